@@ -1,0 +1,14 @@
+include(GoogleTest)
+
+# ravelo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One executable per test file keeps a half-written test from breaking the others.
+function(ravelo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE RAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()

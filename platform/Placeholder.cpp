@@ -1,0 +1,1 @@
+// Platform layers are added one file per facility.

@@ -1,0 +1,12 @@
+# Sourced by the build scripts: one place for the build settings.
+src_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export CCACHE_BASEDIR="$src_dir"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+jobs="$(nproc 2>/dev/null || echo 4)"
+
+# configure_build <dir> [cmake args...]
+configure_build() {
+  local dir="$1"; shift
+  cmake -S "$src_dir" -B "$src_dir/$dir" -G Ninja "$@" >/dev/null
+}

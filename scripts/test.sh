@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+#   scripts/test.sh            normal build and all tests, then the framework
+#                              tests again under AddressSanitizer/UBSan
+#   scripts/test.sh --quick    normal build and tests only
+#   scripts/test.sh --sanitize sanitizer build and all tests under it
+set -euo pipefail
+. "$(dirname "$0")/env.sh"
+
+mode=full
+case "${1:-}" in
+  --quick) mode=quick ;;
+  --sanitize) mode=sanitize ;;
+  "") ;;
+  *) echo "usage: $0 [--quick|--sanitize]" >&2; exit 2 ;;
+esac
+
+"$src_dir/scripts/setup.sh"
+
+run_suite() {
+  local dir="$1" label="$2"; shift 2
+  configure_build "$dir" "$@"
+  cmake --build "$src_dir/$dir" -j "$jobs"
+  local args=(--test-dir "$src_dir/$dir" --output-on-failure -j "$jobs" --timeout 300)
+  if [ -n "$label" ]; then
+    args+=(-L "$label")
+  fi
+  ctest "${args[@]}"
+}
+
+if [ "$mode" != sanitize ]; then
+  run_suite build "" -DRAVELO_SANITIZE=OFF
+fi
+if [ "$mode" = full ]; then
+  ASAN_OPTIONS=detect_leaks=1 run_suite build-asan framework -DRAVELO_SANITIZE=ON
+elif [ "$mode" = sanitize ]; then
+  ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON
+fi
