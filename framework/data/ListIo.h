@@ -1,0 +1,56 @@
+#pragma once
+// Counted lists in the buffer forms: a u32 count, then the items. Reading
+// replaces the list and stops at the first read that runs out of bytes, so
+// that a damaged count costs only the bytes that are really there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/TTBuffer.h"
+
+namespace ravelo::listio {
+
+inline void WriteTexts(CTTBuffer& buffer, const std::vector<std::string>& list)
+{
+    buffer.Write(static_cast<uint32_t>(list.size()));
+    for (const std::string& item : list)
+        buffer.WriteText(item);
+}
+
+inline void ReadTexts(CTTBuffer& buffer, std::vector<std::string>& list)
+{
+    list.clear();
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        std::string item;
+        buffer.ReadText(item);
+        if (buffer.IsReadFailed())
+            break;
+        list.push_back(std::move(item));
+    }
+}
+
+inline void WriteValues(CTTBuffer& buffer, const std::vector<uint32_t>& list)
+{
+    buffer.Write(static_cast<uint32_t>(list.size()));
+    for (uint32_t item : list)
+        buffer.Write(item);
+}
+
+inline void ReadValues(CTTBuffer& buffer, std::vector<uint32_t>& list)
+{
+    list.clear();
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        uint32_t item = 0;
+        buffer.Read(item);
+        if (buffer.IsReadFailed())
+            break;
+        list.push_back(item);
+    }
+}
+
+} // namespace ravelo::listio

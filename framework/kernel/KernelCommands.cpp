@@ -1,0 +1,344 @@
+// The kernel commands (messages for module 0 of this kernel), the module
+// life cycle and the shutdown sequence of CKernelThread.
+
+#include <algorithm>
+#include <string>
+
+#include "framework/kernel/Computer.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/Process.h"
+
+namespace ravelo {
+
+namespace {
+
+bool RemoveFirst(std::vector<uint16_t>& list, uint16_t id)
+{
+    auto it = std::find(list.begin(), list.end(), id);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+CMessage* MakeNotification(uint16_t type) { return new CMessage(type, 0, 0, 0); }
+
+}  // namespace
+
+void CKernelThread::HandleCommand(CMessage* msg)
+{
+    if (HandleConnectionCommand(msg))
+        return;
+
+    CMessage& m = *msg;
+    const bool console = ProgramType() == CPackage::kProgramConsole;
+    bool answered = false;
+
+    switch (m.GetType()) {
+    case ALL_MODULES: {
+        auto* reply = new CMessage(ALL_MODULES, m);
+        reply->SetSource(0, 0, 0);
+        reply->Write(static_cast<uint32_t>(m_computers.GetCount()));
+        CObjectMap<int64_t, CComputer>::Position position;
+        for (CComputer* c = m_computers.GetFirst(position); c != nullptr; c = m_computers.GetNext(position))
+            c->Write(*reply, false);
+        DeliverReply(reply);
+        answered = true;
+        break;
+    }
+    case MODULE_INITIALIZED:
+        if (m_observer != nullptr) {
+            CMessage* note = MakeNotification(CKernelObserver::kModuleInitialized);
+            note->Write(m.GetSourceModule());
+            m_observer->Post(note);
+        }
+        break;
+    case SHUTDOWN_REQUESTED:
+        ShutdownAnswer(m.GetSourceModule());
+        break;
+    case TIMER_MESSAGES:
+        // Handed to the timer service, which then owns it, once it exists.
+        break;
+    case TIMER_EVENT:
+        // The kernel's own tick: corrects the clock against the time host
+        // once the time service exists.
+        break;
+    case REGISTER_HOT_KEY:
+        // Handed to the keyboard hook once it exists.
+        break;
+    case RESOLVE_KERNELS:
+        // Discovery searches on its next pass once it exists.
+        break;
+    case AVAILABLE_KERNEL:
+        SendToLocalModules(m);
+        if (m_observer != nullptr) {
+            CMessage* note = MakeNotification(CKernelObserver::kAvailableKernel);
+            note->CopyBody(m);
+            m_observer->Post(note);
+        }
+        break;
+    case GET_LOG_HISTORY:
+    case ADD_LOG:
+    case ADD_LOG_ERROR:
+        AnswerNothing(m);
+        ForwardLog(msg);
+        return;
+    case ADD_LOG_REMOTE:
+        m.SetType(ADD_LOG);
+        SendToLocalModules(m);
+        break;
+    case STOP_LISTENING:
+        if (!console) {
+            // The socket listener stops here once it exists.
+            WriteKernelLog("connectionstoplisten", "Stop listening for incoming connections", 100);
+        }
+        break;
+    case REQUEST_SHUTDOWN: {
+        uint32_t forced = 0;
+        m.Read(forced);
+        RequestShutdownCommand(forced);
+        break;
+    }
+    case MODULE_START_ALL:
+        PostToAllLocalModules(MODULE_START);
+        break;
+    case MODULE_STOP_ALL:
+        PostToAllLocalModules(MODULE_STOP);
+        break;
+    case MODULE_MODIFY_REMOTE:
+        ModifyRemote(msg);
+        break;
+    case MODULE_MODIFY_LOCAL:
+        ModifyLocal(msg);
+        break;
+    case MODIFY_LANGUAGE: {
+        uint32_t number = 0;
+        m.Read(number);
+        ModifyLanguageCommand(number);
+        break;
+    }
+    case MODIFY_PASSWORD: {
+        if (console)
+            SendToRemoteKernels(m);
+        std::string password;
+        m.Rewind();
+        m.ReadText(password);
+        m_parameters.SetString("root", password);
+        break;
+    }
+    case BROADCAST_LOCAL_MESSAGE:
+        m.SetType(static_cast<uint16_t>(m.GetContext() & 0xFFFF));
+        SendToLocalModules(m);
+        break;
+    case BROADCAST_REMOTE_MESSAGE:
+        m.SetType(static_cast<uint16_t>(m.GetContext() & 0xFFFF));
+        SendToRemoteKernels(m);
+        break;
+    case REQUEST_SERVER_SHUTDOWN:
+        if (console && g_pPackage != nullptr && g_pPackage->GetRemoteServer() == 0) {
+            uint32_t forced = 0;
+            m.Read(forced);
+            CMessage request(REQUEST_SHUTDOWN, 0, 0, 0);
+            request.Write(forced);
+            SendToRemoteKernels(request);
+        }
+        break;
+    case MODIFY_KOR_CONNECTION: {
+        if (console)
+            SendToRemoteKernels(m);
+        uint32_t enabled = 0;
+        m.Rewind();
+        m.Read(enabled);
+        SetSetting("KORConnection", enabled != 0 ? "enabled" : "disabled");
+        break;
+    }
+    default:
+        break;
+    }
+
+    // A module that asked the kernel synchronously for a command without an
+    // answer would otherwise wait for ever.
+    if (!answered)
+        AnswerNothing(m);
+    delete msg;
+}
+
+bool CKernelThread::HandleConnectionCommand(CMessage* msg)
+{
+    // Connection accept, open, close and the module configuration of a new
+    // link are carried out here once kernel links exist; until then they
+    // fall through to the dispatcher, which drops them.
+    (void)msg;
+    return false;
+}
+
+void CKernelThread::PostToAllLocalModules(uint16_t type)
+{
+    CProcess* local = m_localComputer->GetLocalProcess();
+    if (local == nullptr)
+        return;
+    ModuleCursor cursor;
+    for (CModuleContainer* c = local->GetFirstModule(cursor); c != nullptr; c = local->GetNextModule(cursor))
+        Post(new CMessage(type, c->GetModuleId(), 0, 0));
+}
+
+// --- Module life cycle --------------------------------------------------------
+
+void CKernelThread::ModifyLocal(CMessage* msg)
+{
+    CProcess* local = m_localComputer->GetLocalProcess();
+    CModuleContainer* container = local ? local->FindModule(msg->GetSourceModule()) : nullptr;
+    if (container == nullptr)
+        return;
+    uint32_t started = 0;
+    msg->Read(started);
+    if (started != 0) {
+        auto* reply = new CMessage(MODULE_INITIALIZE, *msg);
+        *reply << *static_cast<CZTLModule*>(container);
+        DeliverReply(reply);
+    }
+    CMessage change(MODIFY_MODULE, 0, 0, 0);
+    change.Write(OwnComputerId()).Write(m_localComputer->GetIpAddress()).Write(m_ownKernelId);
+    change << *static_cast<CZTLModule*>(container);
+    SendToLocalModules(change);
+    change.SetType(MODULE_MODIFY_REMOTE);
+    SendToRemoteKernels(change);
+}
+
+void CKernelThread::ModifyRemote(CMessage* msg)
+{
+    int64_t computerId = 0;
+    uint32_t ip = 0;
+    uint32_t kernelId = 0;
+    uint16_t moduleId = 0;
+    msg->Read(computerId).Read(ip).Read(kernelId).Read(moduleId);
+    if (msg->IsReadFailed())
+        return;
+    CComputer* computer = FindComputer(computerId);
+    if (computer == nullptr || kernelId == 0)
+        return;
+    CProcess* process = computer->FindProcess(kernelId);
+    if (process == nullptr || process->IsLocal())
+        return;
+    CModuleContainer* entry = process->FindModule(moduleId);
+    if (entry == nullptr)
+        entry = computer->CreateModuleEntry(kernelId, moduleId);
+    if (entry == nullptr)
+        return;
+    entry->Serialize(*msg, true);
+    CMessage change(MODIFY_MODULE, 0, 0, 0);
+    change.Write(computerId).Write(ip).Write(kernelId);
+    change << *static_cast<CZTLModule*>(entry);
+    SendToLocalModules(change);
+}
+
+void CKernelThread::ForwardLog(CMessage* msg)
+{
+    if (m_logServerKernel == kNoAddress) {
+        // The own logging service takes it once it exists; a console's never
+        // runs, so there the item ends here.
+        delete msg;
+        return;
+    }
+    msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
+    CComputer* computer = FindComputer(m_logServerComputer);
+    if (computer == nullptr) {
+        delete msg;
+        return;
+    }
+    computer->Deliver(m_logServerKernel, msg);
+}
+
+void CKernelThread::ModifyLanguageCommand(uint32_t number)
+{
+    // Nothing happens unless the language texts exist and select the
+    // language; they are a later stage, so the command has no effect yet.
+    (void)number;
+}
+
+// --- Shutdown -----------------------------------------------------------------
+
+void CKernelThread::RequestShutdownCommand(uint32_t forced)
+{
+    m_shutdownAwaited.clear();
+    if (forced == 0) {
+        CProcess* local = m_localComputer->GetLocalProcess();
+        ModuleCursor cursor;
+        for (CModuleContainer* c = local ? local->GetFirstModule(cursor) : nullptr; c != nullptr;
+             c = local->GetNextModule(cursor)) {
+            if (!c->IsActive())
+                continue;
+            m_shutdownAwaited.push_back(c->GetModuleId());
+            auto* ask = new CMessage(SHUTDOWN_REQUESTED, c->GetModuleId(), 0, 0);
+            ask->SetFlags(false, false, 0, OwnVersion());
+            m_localComputer->Deliver(0, ask);
+            DebugPrint("     + Request for shutdown: 0x%04X (%s)\r\n", static_cast<unsigned>(c->GetModuleId()),
+                       c->GetName().c_str());
+        }
+    }
+    if (m_shutdownAwaited.empty())
+        StartStopPhase();
+    Post(new CMessage(STOP_LISTENING, 0, 0, 0));
+}
+
+void CKernelThread::ShutdownAnswer(uint16_t moduleId)
+{
+    RemoveFirst(m_shutdownAwaited, moduleId);
+    if (m_shutdownAwaited.empty())
+        StartStopPhase();
+}
+
+void CKernelThread::StartStopPhase()
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    DebugPrint("   - Stopping modules:\r\n");
+    CProcess* local = m_localComputer->GetLocalProcess();
+    ModuleCursor cursor;
+    for (CModuleContainer* c = local ? local->GetFirstModule(cursor) : nullptr; c != nullptr;
+         c = local->GetNextModule(cursor)) {
+        if (!c->IsActive())
+            continue;
+        m_stopAwaited.push_back(c->GetModuleId());
+        auto* stop = new CMessage(MODULE_STOP, c->GetModuleId(), 0, 0);
+        stop->SetFlags(false, false, 0, OwnVersion());
+        m_localComputer->Deliver(0, stop);
+        DebugPrint("     + Request for stop: 0x%04X (%s)\r\n", static_cast<unsigned>(c->GetModuleId()),
+                   c->GetName().c_str());
+    }
+    StopPhaseHandler(nullptr);
+}
+
+void CKernelThread::StopPhaseHandler(CMessage* msg)
+{
+    if (msg != nullptr) {
+        if (msg->GetDestModule() != 0) {
+            // Dropped; a module that waits for it is still answered, or it
+            // could never handle its own stop.
+            Undeliverable(msg);
+        } else if (msg->GetType() == ADD_LOG) {
+            ForwardLog(msg);
+        } else if (msg->GetType() == MODULE_MODIFY_LOCAL) {
+            RemoveFirst(m_stopAwaited, msg->GetSourceModule());
+            DebugPrint("     + Module stopped : 0x%04X\r\n", static_cast<unsigned>(msg->GetSourceModule()));
+            delete msg;
+        } else {
+            Undeliverable(msg);
+        }
+    }
+    if (!m_allStopped && m_stopAwaited.empty()) {
+        m_allStopped = true;
+        DebugPrint("   - All modules have stopped, shutting down.\r\n");
+        if (m_observer != nullptr)
+            m_observer->Post(MakeNotification(CKernelObserver::kAllModulesStopped));
+    }
+}
+
+}  // namespace ravelo

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/Kernel.h"
+#include "framework/kernel/ObjectMap.h"
+#include "framework/kernel/Parameters.h"
+
+namespace ravelo {
+
+class CComputer;
+class CKernelHooks;
+class CKernelObserver;
+class CKernelSettings;
+class CLoggingThread;
+class CMessage;
+class CSocketListener;
+class CTimeServer;
+class CTimerThread;
+class CUDPServer;
+
+// The message kernel of a program, one per process. Every message that a
+// module, a service, a link or the host hands over passes through
+// HandleMessage, which runs it as a kernel command or routes it to a module
+// container of this process or to another kernel.
+class CKernelThread : public CKernel {
+public:
+    static constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
+    static constexpr int64_t kNoComputer = 0x7FFFFFFFFFFFFFFFll;
+
+    // Reads the settings, makes the local computer and process, starts the
+    // thread (services start there) and tells the observer it is ready.
+    explicit CKernelThread(CKernelObserver* observer);
+    // Saves the settings, stops the thread and services, frees everything.
+    ~CKernelThread() override;
+
+    void AddModule(const ModuleDescriptor& descriptor) override;
+    CModuleContainer* GetFirstModule(ModuleCursor& cursor) override;
+    CModuleContainer* GetNextModule(ModuleCursor& cursor) override;
+    CModuleContainer* FindModule(uint16_t moduleId) override;
+
+    // Message trace: every handled message is printed with DebugPrint.
+    void SetMonitorMessages(bool on) { m_monitorMessages.store(on); }
+    bool GetMonitorMessages() const { return m_monitorMessages.load(); }
+
+    // Kernel thread only.
+    CComputer* FindComputer(int64_t id) const;
+    CComputer* GetLocalComputer() const { return m_localComputer; }
+    void SendToLocalModules(const CMessage& msg);
+    void SendToRemoteKernels(const CMessage& msg);
+    // Posted to the kernel's own queue as ADD_LOG, forwarded like any log item.
+    void WriteKernelLog(const char* key, const char* text, uint8_t priority);
+    // Found: value = the element text, true; else value = defaultValue, false.
+    bool GetSetting(const std::string& key, const std::string& defaultValue, std::string& value);
+    // Creates the element when missing.
+    bool SetSetting(const std::string& key, const std::string& value);
+    CParameters& GetParameters() { return m_parameters; }
+
+    // Ends a message that cannot reach its destination. A request that waits
+    // for an answer gets the no-answer reply so that its sender does not wait
+    // for ever; anything else is deleted without a report.
+    void Undeliverable(CMessage* msg);
+
+    // The kernel that receives this kernel's log items; kNoAddress and
+    // kNoComputer = none (the own logging service takes them).
+    void SetLogServer(uint32_t kernelId, int64_t computerId);
+    uint32_t GetLogServerKernel() const { return m_logServerKernel; }
+    int64_t GetLogServerComputer() const { return m_logServerComputer; }
+
+    const std::string& GetSettingsFileName() const { return m_settingsFileName; }
+    // Full path of the kernel settings file.
+    std::string GetSettingsPath() const;
+
+protected:
+    void OnStart() override;
+    void OnStop() override;
+    void HandleMessage(CMessage* msg) override;
+
+private:
+    // Routing without the command check: by computer, kernel and module.
+    void Route(CMessage* msg, int64_t targetComputer);
+    void DeliverReply(CMessage* reply);
+    // The no-answer reply to a request that waits, when msg is one.
+    void AnswerNothing(const CMessage& msg);
+    void HandleCommand(CMessage* msg);
+    // Kernel commands of the connections (open, close, accept, module
+    // configuration); false when msg is none of them.
+    bool HandleConnectionCommand(CMessage* msg);
+
+    void RequestShutdownCommand(uint32_t forced);
+    void ShutdownAnswer(uint16_t moduleId);
+    void StartStopPhase();
+    void StopPhaseHandler(CMessage* msg);
+    void PostToAllLocalModules(uint16_t type);
+    void ModifyLocal(CMessage* msg);
+    void ModifyRemote(CMessage* msg);
+    void ForwardLog(CMessage* msg);
+    void ModifyLanguageCommand(uint32_t number);
+
+    void ReadSettings();
+    void WriteSettings();
+    void PrintTrace(const CMessage& msg);
+    int64_t OwnComputerId() const;
+    uint32_t OwnVersion() const;
+    uint32_t ProgramType() const;
+
+    CKernelObserver* m_observer;
+    std::atomic<bool> m_monitorMessages{false};
+    std::string m_settingsFileName;
+    CParameters m_parameters;
+    std::vector<uint16_t> m_shutdownAwaited;
+    bool m_stopping = false;
+    bool m_allStopped = false;
+    CObjectMap<int64_t, CComputer> m_computers;
+    CComputer* m_localComputer = nullptr;
+    uint32_t m_timeHost = kNoAddress;
+    // Services of later stages; null until they exist.
+    CKernelHooks* m_keyboardHook = nullptr;
+    CTimerThread* m_timerService = nullptr;
+    CUDPServer* m_discovery = nullptr;
+    CTimeServer* m_timeService = nullptr;
+    CSocketListener* m_socketListener = nullptr;
+    CLoggingThread* m_loggingService = nullptr;
+    std::unique_ptr<CKernelSettings> m_settings;
+    uint32_t m_logServerKernel = kNoAddress;
+    int64_t m_logServerComputer = kNoComputer;
+    std::vector<uint16_t> m_stopAwaited;
+    uint32_t m_ownKernelId = 0;
+    // The language selected at start, written back at the end while no
+    // language texts exist to ask.
+    uint32_t m_languageId = 9;
+    bool m_readySent = false;
+};
+
+}  // namespace ravelo

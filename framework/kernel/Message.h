@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/kernel/TTBuffer.h"
+
+namespace ravelo {
+
+// One end of a message route.
+struct SMessageAddress {
+    uint16_t module = 0;    // 0 is the kernel of the addressed program
+    uint32_t kernel = 0;    // process id; 0 in a destination = this program
+    int64_t computer = 0;   // adapter hardware address; 0 in a destination = this PC
+
+    bool operator==(const SMessageAddress&) const = default;
+};
+
+// Kernel message: the payload is the buffer itself, plus a routing header.
+// The creator owns a message until it posts it; the consumer deletes it.
+class CMessage : public CTTBuffer {
+public:
+    static constexpr uint32_t kInitialPayloadSize = 1024;
+
+    CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer);
+    // A reply routed back to the request's source.
+    CMessage(uint16_t type, const CMessage& request);
+    ~CMessage() override = default;
+
+    // Also stamps this program's version (the package's; 0 without one).
+    void SetSource(uint16_t module, uint32_t kernel, int64_t computer);
+    void SetOrigin(uint16_t module, uint32_t kernel, int64_t computer);
+    void SetDestination(uint16_t module, uint32_t kernel, int64_t computer);
+    void SetFlags(bool request, bool noAnswer, uint8_t reserved, uint32_t version);
+
+    // Payload = exact copy of other's used bytes; context and origin copied;
+    // type, destination, source, version and flags stay this message's own.
+    void CopyBody(const CMessage& other);
+
+    // The message-trace line at the given package time; empty for a timer
+    // event from the kernel.
+    std::string Describe(int64_t now) const;
+    // The same at the package clock's current time (0 without a package).
+    std::string Describe() const;
+
+    uint16_t GetType() const { return m_type; }
+    void SetType(uint16_t type) { m_type = type; }
+
+    const SMessageAddress& GetDestination() const { return m_destination; }
+    uint16_t GetDestModule() const { return m_destination.module; }
+    uint32_t GetDestKernel() const { return m_destination.kernel; }
+    int64_t GetDestComputer() const { return m_destination.computer; }
+
+    const SMessageAddress& GetSource() const { return m_source; }
+    uint16_t GetSourceModule() const { return m_source.module; }
+    uint32_t GetSourceKernel() const { return m_source.kernel; }
+    int64_t GetSourceComputer() const { return m_source.computer; }
+
+    const SMessageAddress& GetOrigin() const { return m_origin; }
+    uint16_t GetOriginModule() const { return m_origin.module; }
+    uint32_t GetOriginKernel() const { return m_origin.kernel; }
+    int64_t GetOriginComputer() const { return m_origin.computer; }
+
+    uint32_t GetVersion() const { return m_version; }
+    int64_t GetContext() const { return m_context; }
+    void SetContext(int64_t context) { m_context = context; }
+    bool IsRequest() const { return m_request; }
+    bool IsNoAnswer() const { return m_noAnswer; }
+    uint8_t GetReserved() const { return m_reserved; }
+
+    // Names of the message trace: kernel message types and well-known
+    // modules; "----" for anything else.
+    static const char* GetTypeName(uint16_t type);
+    static const char* GetModuleName(uint16_t module);
+
+private:
+    uint16_t m_type = 0;
+    SMessageAddress m_destination;
+    SMessageAddress m_source;
+    uint32_t m_version = 0;
+    int64_t m_context = 0;
+    bool m_request = false;
+    bool m_noAnswer = false;
+    uint8_t m_reserved = 0;
+    SMessageAddress m_origin;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,661 @@
+#include "framework/kernel/ModuleContainer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelInfo.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/LogItem.h"
+#include "framework/kernel/ObjectVector.h"
+#include "framework/kernel/Package.h"
+
+namespace ravelo {
+
+namespace {
+
+// Priority of the log line that reports a handler that threw.
+constexpr uint8_t kFailurePriority = 50;
+
+constexpr SMessageAddress kNoAddress{0xFFFF, 0, std::numeric_limits<int64_t>::max()};
+
+std::string Hex4(uint16_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t kernelId, int64_t computerId,
+                                   CZTLMessageThread* kernel, CKernelObserver* hostQueue)
+    : CZTLModule(moduleId, kernelId, computerId),
+      m_kernel(kernel),
+      m_hostQueue(hostQueue),
+      m_settingsName("Module" + Hex4(moduleId)),
+      m_awaited(kNoAddress),
+      m_replySemaphore(0, kMaximumCount)
+{
+}
+
+CModuleContainer::~CModuleContainer()
+{
+    // The worker must be gone before the members it uses; its OnStop deletes
+    // the module object of a started module.
+    Stop();
+    DeleteModule();
+    SaveSettings();
+    std::lock_guard<std::mutex> lock(m_replyLock);
+    delete m_reply;
+    m_reply = nullptr;
+}
+
+void CModuleContainer::Initialize(const ModuleDescriptor& descriptor)
+{
+    m_moduleId = descriptor.moduleId;
+    m_name.assign(descriptor.name, strnlen(descriptor.name, sizeof descriptor.name));
+    m_threadFlag = descriptor.threadFlag;
+    m_factory = descriptor.factory;
+    m_settingsName = "Module" + Hex4(m_moduleId);
+    if (m_threadFlag == 0)
+        Start();
+}
+
+uint32_t CModuleContainer::Stop()
+{
+    ReleaseWaitingRequest(true);
+    const uint32_t result = CZTLMessageThread::Stop();
+    std::lock_guard<std::mutex> lock(m_replyLock);
+    m_stopping = false;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+
+void CModuleContainer::Post(CMessage* msg)
+{
+    if (msg == nullptr)
+        return;
+
+    if (msg->GetSourceModule() == 0 && msg->GetType() == TIMER_EVENT) {
+        const uint32_t pending = ++m_pendingTimerEvents;
+        if (pending > 1) {
+            if (pending <= kTimerSkipLimit) {
+                delete msg;
+                return;
+            }
+            WriteLog("timerenable", "Lot of timer messages were skipped for Module " + m_name +
+                                        ". Re-enabling timer.");
+            m_pendingTimerEvents.store(1);
+        }
+    }
+
+    if (m_threadFlag != 0 && m_hostQueue != nullptr) {
+        CZTLMessageQueue::Push(msg);
+        auto* note = new CMessage(CKernelObserver::kModuleMessages, 0, 0, 0);
+        note->Write(m_moduleId);
+        m_hostQueue->Post(note);
+        return;
+    }
+
+    if (!IsRunning()) {
+        delete msg;
+        return;
+    }
+
+    if (msg->IsRequest()) {
+        std::lock_guard<std::mutex> lock(m_replyLock);
+        if (!(m_awaited == kNoAddress) && IsAwaitedSource(msg->GetSource())) {
+            delete m_reply;
+            m_reply = nullptr;
+            if (msg->IsNoAnswer()) {
+                delete msg;
+            } else {
+                msg->Rewind();
+                m_reply = msg;
+            }
+            // A second answer from the same source is an ordinary message.
+            m_awaited = kNoAddress;
+            m_replyReleased = true;
+            m_replySemaphore.Release();
+            return;
+        }
+    }
+
+    CZTLMessageQueue::Push(msg);
+}
+
+SMessageAddress CModuleContainer::Resolve(const SMessageAddress& address) const
+{
+    // 0 names this program or this PC; the answer carries the real ids.
+    SMessageAddress resolved = address;
+    if (resolved.kernel == 0)
+        resolved.kernel = m_kernelId;
+    if (resolved.computer == 0)
+        resolved.computer = m_computerId;
+    return resolved;
+}
+
+bool CModuleContainer::IsAwaitedSource(const SMessageAddress& source) const
+{
+    return Resolve(source) == m_awaited;
+}
+
+// ---------------------------------------------------------------------------
+// Handling
+
+void CModuleContainer::Run()
+{
+    while (IsRunning())
+        ProcessMessages(true);
+}
+
+void CModuleContainer::ProcessMessages(bool wait)
+{
+    if (wait) {
+        CMessage* msg = Pop(true);
+        if (IsRunning())
+            HandleGuarded(msg);
+        else
+            delete msg;
+        return;
+    }
+    while (CMessage* msg = Pop(false)) {
+        if (!HandleGuarded(msg))
+            return;
+    }
+}
+
+bool CModuleContainer::HandleGuarded(CMessage* msg)
+{
+    // C++ exceptions only: a fault signal means memory can no longer be
+    // trusted, and the process-wide error report ends the program.
+    try {
+        HandleMessage(msg);
+        return true;
+    } catch (const std::exception& e) {
+        ReportHandlerFailure(e.what());
+    } catch (...) {
+        ReportHandlerFailure("unknown exception");
+    }
+    return false;
+}
+
+void CModuleContainer::ReportHandlerFailure(const char* what)
+{
+    DebugPrint("Exception in module (0x%04X): %s\r\n", static_cast<unsigned>(m_moduleId), what);
+    PostLogItem("moduleexception",
+                "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] failed: " + what,
+                kFailurePriority);
+}
+
+void CModuleContainer::HandleMessage(CMessage* msg)
+{
+    std::unique_ptr<CMessage> owned(msg);
+    if (!owned)
+        return;
+
+    if (owned->GetSourceModule() == 0) {
+        HandleKernelMessage(*owned);
+        return;
+    }
+
+    // An empty reply that no request waits for any more (it came too late):
+    // nothing for the module, and never answered, or two modules would pass
+    // empty replies back and forth.
+    if (owned->IsNoAnswer())
+        return;
+
+    if (!IsActive() || m_module == nullptr) {
+        if (owned->IsRequest())
+            SendEmptyReply(*owned);
+        return;
+    }
+
+    CMessage* reply = nullptr;
+    try {
+        reply = m_module->HandleMessage(owned.get());
+    } catch (...) {
+        if (owned->IsRequest())
+            SendEmptyReply(*owned);
+        throw;
+    }
+
+    if (reply != nullptr) {
+        StampSource(*reply);
+        reply->SetFlags(owned->IsRequest(), false, 0, reply->GetVersion());
+        PostToKernel(reply);
+    } else if (owned->IsRequest()) {
+        SendEmptyReply(*owned);
+    }
+}
+
+void CModuleContainer::SendEmptyReply(const CMessage& request)
+{
+    auto* reply = new CMessage(request.GetType(), request);
+    StampSource(*reply);
+    reply->SetFlags(true, true, 0, reply->GetVersion());
+    PostToKernel(reply);
+}
+
+void CModuleContainer::HandleKernelMessage(CMessage& msg)
+{
+    switch (msg.GetType()) {
+    case ALL_MODULES:
+        ReadAllModules(msg);
+        break;
+    case MODIFY_MODULE:
+        if (m_moduleListKnown.load())
+            ReadModifyModule(msg);
+        break;
+    case MODULE_INITIALIZE:
+        InitializeModule(msg);
+        break;
+    case SHUTDOWN_REQUESTED:
+        AnswerShutdown();
+        break;
+    case TIMER_EVENT:
+        m_pendingTimerEvents.store(0);
+        if (m_module != nullptr)
+            m_module->OnTimer();
+        break;
+    case KEY_PRESSED: {
+        int64_t time = 0;
+        uint32_t key = 0;
+        msg.Read(time).Read(key);
+        if (m_module != nullptr && !msg.IsReadFailed())
+            m_module->OnKey(key, time);
+        break;
+    }
+    case AVAILABLE_KERNEL: {
+        CKernelInfo info(0);
+        msg >> info;
+        if (m_module != nullptr && !msg.IsReadFailed())
+            m_module->OnAvailableKernel(info);
+        break;
+    }
+    case GET_LOG_HISTORY:
+        ReadLogHistory(msg);
+        break;
+    case ADD_LOG:
+        ReadLogItem(msg);
+        break;
+    case CONNECTION_OPENED:
+    case CONNECTION_CLOSED: {
+        uint8_t product = 0;
+        int64_t computer = 0;
+        uint32_t address = 0;
+        uint32_t kernel = 0;
+        msg.Read(product).Read(computer).Read(address).Read(kernel);
+        if (m_module == nullptr || msg.IsReadFailed())
+            break;
+        if (msg.GetType() == CONNECTION_OPENED)
+            m_module->OnConnectionOpened(product, computer, address, kernel);
+        else
+            m_module->OnConnectionClosed(product, computer, address, kernel);
+        break;
+    }
+    case CONNECTION_FAILED: {
+        uint32_t address = 0;
+        uint32_t port = 0;
+        msg.Read(address).Read(port);
+        if (m_module != nullptr && !msg.IsReadFailed())
+            m_module->OnConnectionFailed(address, static_cast<uint16_t>(port));
+        break;
+    }
+    case MODULE_START:
+        StartModule();
+        break;
+    case MODULE_STOP:
+        StopModule();
+        break;
+    default:
+        break;
+    }
+}
+
+void CModuleContainer::ReadAllModules(CMessage& msg)
+{
+    m_moduleListKnown.store(true);
+    uint32_t computers = 0;
+    msg.Read(computers);
+    for (uint32_t c = 0; c < computers && !msg.IsReadFailed(); ++c) {
+        int64_t computerId = 0;
+        uint32_t address = 0;
+        uint32_t processes = 0;
+        msg.Read(computerId).Read(address).Read(processes);
+        for (uint32_t p = 0; p < processes && !msg.IsReadFailed(); ++p) {
+            uint32_t kernelId = 0;
+            uint8_t product = 0;
+            uint32_t modules = 0;
+            msg.Read(kernelId).Read(product).Read(modules);
+            for (uint32_t m = 0; m < modules && !msg.IsReadFailed(); ++m) {
+                uint16_t moduleId = 0;
+                std::string name;
+                uint32_t threadFlag = 0;
+                uint32_t active = 0;
+                msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+                if (msg.IsReadFailed())
+                    break;
+                if (m_module != nullptr)
+                    m_module->OnModuleChanged(moduleId, kernelId, computerId, active);
+            }
+        }
+    }
+}
+
+void CModuleContainer::ReadModifyModule(CMessage& msg)
+{
+    int64_t computerId = 0;
+    uint32_t address = 0;
+    uint32_t kernelId = 0;
+    uint16_t moduleId = 0;
+    std::string name;
+    uint32_t threadFlag = 0;
+    uint32_t active = 0;
+    msg.Read(computerId).Read(address).Read(kernelId);
+    msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+    if (m_module != nullptr && !msg.IsReadFailed())
+        m_module->OnModuleChanged(moduleId, kernelId, computerId, active);
+}
+
+void CModuleContainer::ReadLogHistory(CMessage& msg)
+{
+    uint32_t count = 0;
+    msg.Read(count);
+    CObjectVector<CLogItem> items;
+    for (uint32_t i = 0; i < count && !msg.IsReadFailed(); ++i) {
+        uint32_t lead = 0;
+        msg.Read(lead);
+        auto item = std::make_unique<CLogItem>();
+        msg >> *item;
+        if (msg.IsReadFailed())
+            break;
+        items.Add(item.release());
+    }
+    try {
+        if (m_module != nullptr)
+            m_module->OnLogHistory(items);
+    } catch (...) {
+        items.RemoveAll();
+        throw;
+    }
+    items.RemoveAll();
+}
+
+void CModuleContainer::ReadLogItem(CMessage& msg)
+{
+    uint32_t lead = 0;
+    msg.Read(lead);
+    CLogItem item;
+    msg >> item;
+    if (m_module != nullptr && !msg.IsReadFailed())
+        m_module->OnLogItem(item);
+}
+
+void CModuleContainer::InitializeModule(CMessage& msg)
+{
+    uint16_t moduleId = 0;
+    std::string name;
+    uint32_t threadFlag = 0;
+    uint32_t active = 0;
+    msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+    if (msg.IsReadFailed())
+        return;
+    // The kernel thread reads the record while this runs: write only what changed.
+    if (moduleId != m_moduleId)
+        m_moduleId = moduleId;
+    if (name != m_name)
+        m_name = name;
+    if (threadFlag != m_threadFlag)
+        m_threadFlag = threadFlag;
+
+    m_settingsName = "Module" + Hex4(m_moduleId);
+    LoadSettings();
+
+    // A repeated start makes a new module object.
+    DeleteModule();
+    if (m_factory != nullptr)
+        m_module = m_factory();
+    if (m_module != nullptr) {
+        m_module->SetContainer(this);
+        m_module->SetModuleId(m_moduleId);
+        BindCallbacks(*m_module);
+    }
+
+    m_moduleListKnown.store(false);
+    auto* request = new CMessage(ALL_MODULES, 0, 0, 0);
+    StampSource(*request);
+    PostToKernel(request);
+
+    std::string maxPriority;
+    KernelGetSetting("maxpriority", maxPriority, "100");
+    if (m_module != nullptr) {
+        m_module->SetMaxLogPriority(static_cast<uint8_t>(std::atoi(maxPriority.c_str())));
+        m_module->OnInitialize();
+    }
+
+    auto* initialized = new CMessage(MODULE_INITIALIZED, 0, 0, 0);
+    StampSource(*initialized);
+    PostToKernel(initialized);
+}
+
+void CModuleContainer::BindCallbacks(CBaseModule& module)
+{
+    module.KernelSendMessage = std::bind_front(&CModuleContainer::KernelSendMessage, this);
+    module.ThreadSendMessage = std::bind_front(&CModuleContainer::ThreadSendMessage, this);
+    module.KernelSendRequest = std::bind_front(&CModuleContainer::KernelSendRequest, this);
+    module.KernelGetSetting = std::bind_front(&CModuleContainer::KernelGetSetting, this);
+    module.KernelSetSetting = std::bind_front(&CModuleContainer::KernelSetSetting, this);
+    module.KernelStartModule = std::bind_front(&CModuleContainer::KernelStartModule, this);
+}
+
+void CModuleContainer::StartModule()
+{
+    Clear();
+    // The cleared queue holds no timer event any more.
+    m_pendingTimerEvents.store(0);
+    SetActive(1);
+    m_moduleListKnown.store(false);
+    WriteLog("modulestart", "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] is started");
+    auto* report = new CMessage(MODULE_MODIFY_LOCAL, 0, 0, 0);
+    report->Write(static_cast<uint32_t>(1));
+    StampSource(*report);
+    PostToKernel(report);
+}
+
+void CModuleContainer::StopModule()
+{
+    if (!IsActive()) {
+        DebugPrint("StopModule (0x%04X) called, but module is not active\r\n", static_cast<unsigned>(m_moduleId));
+        return;
+    }
+    DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
+    SetActive(0);
+    DeleteModule();
+    WriteLog("modulestop", "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] is stopped");
+    auto* report = new CMessage(MODULE_MODIFY_LOCAL, 0, 0, 0);
+    report->Write(static_cast<uint32_t>(0));
+    StampSource(*report);
+    PostToKernel(report);
+}
+
+void CModuleContainer::AnswerShutdown()
+{
+    if (m_module != nullptr && !m_module->OnShutdownRequested())
+        return;
+    auto* answer = new CMessage(SHUTDOWN_REQUESTED, 0, 0, 0);
+    StampSource(*answer);
+    PostToKernel(answer);
+}
+
+void CModuleContainer::DeleteModule()
+{
+    delete m_module;
+    m_module = nullptr;
+}
+
+void CModuleContainer::OnStop()
+{
+    ReleaseWaitingRequest(false);
+    if (IsActive()) {
+        DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
+        SetActive(0);
+        DeleteModule();
+    } else {
+        DebugPrint("StopModule (0x%04X) called, but module is not active\r\n", static_cast<unsigned>(m_moduleId));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Outgoing
+
+void CModuleContainer::StampSource(CMessage& msg) const
+{
+    msg.SetSource(m_moduleId, m_kernelId, m_computerId);
+}
+
+bool CModuleContainer::PostToKernel(CMessage* msg)
+{
+    if (msg == nullptr)
+        return false;
+    if (m_kernel == nullptr) {
+        delete msg;
+        return false;
+    }
+    m_kernel->Post(msg);
+    return true;
+}
+
+void CModuleContainer::PostLogItem(const std::string& label, const std::string& text, uint8_t priority)
+{
+    CLogItem item(label, text, priority, m_moduleId);
+    auto* msg = new CMessage(ADD_LOG, 0, 0, 0);
+    *msg << item;
+    PostToKernel(msg);
+}
+
+void CModuleContainer::WriteLog(const std::string& label, const std::string& text)
+{
+    PostLogItem(label, text, 100);
+}
+
+bool CModuleContainer::KernelSendMessage(CMessage* msg)
+{
+    if (msg == nullptr)
+        return false;
+    StampSource(*msg);
+    return PostToKernel(msg);
+}
+
+bool CModuleContainer::ThreadSendMessage(CMessage* msg)
+{
+    if (msg == nullptr)
+        return false;
+    StampSource(*msg);
+    msg->SetDestination(m_moduleId, m_kernelId, m_computerId);
+    Post(msg);
+    return true;
+}
+
+CMessage* CModuleContainer::KernelSendRequest(CMessage* msg)
+{
+    std::unique_ptr<CMessage> request(msg);
+    // A module on the host thread would block the host; an answer to a
+    // container without a running thread could never be delivered.
+    if (!request || m_threadFlag != 0 || m_kernel == nullptr || !IsRunning())
+        return nullptr;
+
+    std::lock_guard<std::mutex> one(m_requestLock);
+    StampSource(*request);
+    request->SetFlags(true, false, 0, request->GetVersion());
+    {
+        std::lock_guard<std::mutex> lock(m_replyLock);
+        if (m_stopping)
+            return nullptr;
+        m_awaited = Resolve(request->GetDestination());
+        delete m_reply;
+        m_reply = nullptr;
+        m_replyReleased = false;
+    }
+    m_kernel->Post(request.release());
+
+    bool released = m_replySemaphore.WaitFor(std::chrono::milliseconds(s_requestTimeoutMs.load()));
+    std::lock_guard<std::mutex> lock(m_replyLock);
+    if (!released && m_replyReleased) {
+        // The answer came between the time-out and the lock: take it, and
+        // its count, so that the next request does not wake early.
+        released = m_replySemaphore.TryWait();
+    }
+    CMessage* reply = m_reply;
+    m_reply = nullptr;
+    m_awaited = kNoAddress;
+    m_replyReleased = false;
+    return reply;
+}
+
+void CModuleContainer::ReleaseWaitingRequest(bool stopping)
+{
+    std::lock_guard<std::mutex> lock(m_replyLock);
+    if (stopping)
+        m_stopping = true;
+    if (m_awaited == kNoAddress)
+        return;
+    delete m_reply;
+    m_reply = nullptr;
+    m_awaited = kNoAddress;
+    m_replyReleased = true;
+    m_replySemaphore.Release();
+}
+
+void CModuleContainer::KernelStartModule(uint16_t moduleId, bool start)
+{
+    PostToKernel(new CMessage(start ? MODULE_START : MODULE_STOP, moduleId, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+bool CModuleContainer::KernelGetSetting(const std::string& key, std::string& value, const std::string& defaultValue)
+{
+    auto found = m_settings.find(key);
+    if (found == m_settings.end()) {
+        value = defaultValue;
+        return false;
+    }
+    value = found->second;
+    return true;
+}
+
+bool CModuleContainer::KernelSetSetting(const std::string& key, const std::string& value)
+{
+    m_settings[key] = value;
+    return true;
+}
+
+std::string CModuleContainer::SettingsPath() const
+{
+    const std::string folder = g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
+    return folder + "Config/" + m_settingsName + ".xml";
+}
+
+void CModuleContainer::LoadSettings()
+{
+    // Until the settings file class exists the values live in memory only.
+}
+
+void CModuleContainer::SaveSettings()
+{
+}
+
+}  // namespace ravelo

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/ZTLMessageThread.h"
+#include "framework/kernel/ZTLModule.h"
+#include "platform/Semaphore.h"
+
+namespace ravelo {
+
+class CBaseModule;
+class CKernelObserver;
+
+// Hosts one kernel module: owns the module object, its queue and worker
+// thread (or hands the module's messages to the host thread), and its
+// settings. It is the module's only door to the kernel.
+//
+// The same class describes modules of other programs: such an entry has no
+// kernel and no host queue, is never initialised and never runs.
+class CModuleContainer : public CZTLModule, public CZTLMessageThread {
+public:
+    // A synchronous request gives up after this long with a null result, so
+    // that a request nobody can answer never blocks its module for good.
+    static constexpr uint32_t kDefaultRequestTimeoutMs = 30000;
+    static inline std::atomic<uint32_t> s_requestTimeoutMs{kDefaultRequestTimeoutMs};
+    // Timer events that may arrive while one is still waiting, before the
+    // container logs the skip and lets one more through.
+    static constexpr uint32_t kTimerSkipLimit = 30;
+
+    // kernel: where outgoing messages are posted; hostQueue: told when a
+    // module that runs on the host thread has messages. Neither is owned.
+    CModuleContainer(uint16_t moduleId, uint32_t kernelId, int64_t computerId, CZTLMessageThread* kernel,
+                     CKernelObserver* hostQueue);
+    ~CModuleContainer() override;
+
+    // Module id, name, thread flag and factory; a thread flag of 0 starts the
+    // worker thread.
+    void Initialize(const ModuleDescriptor& descriptor);
+    // Delivery of a message to the module, on the delivering thread.
+    void Post(CMessage* msg) override;
+    // With wait: one message, on the worker thread. Without: every queued
+    // message, on the host thread for a module that runs there.
+    void ProcessMessages(bool wait) override;
+    // The container's own log line (priority 100, the module id as user
+    // field); the module's threshold does not apply.
+    void WriteLog(const std::string& label, const std::string& text);
+    // Lets a synchronous request that still waits return null before the
+    // worker thread is stopped.
+    uint32_t Stop();
+
+    // The callbacks bound into the module object.
+    bool KernelSendMessage(CMessage* msg);
+    bool ThreadSendMessage(CMessage* msg);
+    CMessage* KernelSendRequest(CMessage* msg);
+    bool KernelGetSetting(const std::string& key, std::string& value, const std::string& defaultValue);
+    bool KernelSetSetting(const std::string& key, const std::string& value);
+    void KernelStartModule(uint16_t moduleId, bool start);
+
+    CBaseModule* GetModule() const { return m_module; }
+    bool IsModuleListKnown() const { return m_moduleListKnown.load(); }
+    uint32_t GetPendingTimerEvents() const { return m_pendingTimerEvents.load(); }
+    const std::string& GetSettingsName() const { return m_settingsName; }
+    CZTLMessageThread* GetKernel() const { return m_kernel; }
+
+protected:
+    void OnStop() override;
+    void Run() override;
+    void HandleMessage(CMessage* msg) override;
+
+private:
+    void HandleKernelMessage(CMessage& msg);
+    void ReadAllModules(CMessage& msg);
+    void ReadModifyModule(CMessage& msg);
+    void ReadLogHistory(CMessage& msg);
+    void ReadLogItem(CMessage& msg);
+    void InitializeModule(CMessage& msg);
+    void StartModule();
+    void StopModule();
+    void AnswerShutdown();
+    void BindCallbacks(CBaseModule& module);
+    void DeleteModule();
+
+    // Handles msg under the guard; false when its handler threw.
+    bool HandleGuarded(CMessage* msg);
+    void ReportHandlerFailure(const char* what);
+    // The empty no-answer reply that unblocks a requester.
+    void SendEmptyReply(const CMessage& request);
+    bool PostToKernel(CMessage* msg);
+    void PostLogItem(const std::string& label, const std::string& text, uint8_t priority);
+    void StampSource(CMessage& msg) const;
+    // A waiting request returns null; with stopping, new ones do at once.
+    void ReleaseWaitingRequest(bool stopping);
+    bool IsAwaitedSource(const SMessageAddress& source) const;
+    SMessageAddress Resolve(const SMessageAddress& address) const;
+
+    void LoadSettings();
+    void SaveSettings();
+    std::string SettingsPath() const;
+
+    ModuleDescriptor::Factory m_factory = nullptr;
+    CZTLMessageThread* m_kernel;
+    CKernelObserver* m_hostQueue;
+    CBaseModule* m_module = nullptr;
+    std::atomic<bool> m_moduleListKnown{false};
+    std::atomic<uint32_t> m_pendingTimerEvents{0};
+    std::string m_settingsName;
+    // Stands in for the settings file until the XML settings class exists:
+    // values set since the container was made.
+    std::map<std::string, std::string> m_settings;
+
+    // The synchronous request under way. The lock guards the awaited address,
+    // the reply and the released mark; it is held only briefly and never
+    // while a message is handled.
+    std::mutex m_replyLock;
+    SMessageAddress m_awaited;
+    CMessage* m_reply = nullptr;
+    bool m_replyReleased = false;
+    bool m_stopping = false;
+    platform::CSemaphore m_replySemaphore;
+    // One request at a time, whatever thread the module calls from.
+    std::mutex m_requestLock;
+};
+
+}  // namespace ravelo

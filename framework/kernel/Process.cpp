@@ -1,0 +1,119 @@
+#include "framework/kernel/Process.h"
+
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/TTBuffer.h"
+
+namespace ravelo {
+
+CProcess::CProcess(uint32_t kernelId, uint8_t product, CKernelThread* kernel, CKernelObserver* observer,
+                   CSocketPair* link)
+    : m_kernel(kernel), m_observer(observer), m_kernelId(kernelId), m_productId(product), m_link(link)
+{
+}
+
+CProcess::CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* observer, CSocketPair* link)
+    : CProcess(kernelId, kUnknownProduct, kernel, observer, link)
+{
+}
+
+CProcess::~CProcess()
+{
+    // The kernel link (a later stage) is closed here without the closed
+    // notification and deleted with its process.
+    CloseLink(false);
+    m_modules.RemoveAll();
+}
+
+void CProcess::AddModule(const ModuleDescriptor& descriptor)
+{
+    if (m_modules.Lookup(descriptor.moduleId) != nullptr) {
+        DebugPrint("Error, module already exists [0x%04X]\r\n", static_cast<unsigned>(descriptor.moduleId));
+        return;
+    }
+    uint32_t processId = g_pPackage ? g_pPackage->GetProcessId() : m_kernelId;
+    int64_t computerId = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    auto* container = new CModuleContainer(descriptor.moduleId, processId, computerId, m_kernel, m_observer);
+    container->Initialize(descriptor);
+    m_modules.SetAt(descriptor.moduleId, container);
+}
+
+CModuleContainer* CProcess::CreateModuleEntry(int64_t computerId, uint16_t moduleId)
+{
+    auto* entry = new CModuleContainer(moduleId, m_kernelId, computerId, nullptr, nullptr);
+    delete m_modules.SetAt(moduleId, entry);
+    return entry;
+}
+
+void CProcess::ReadModules(int64_t computerId, CTTBuffer& buffer)
+{
+    buffer.Read(m_productId);
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        uint16_t moduleId = 0;
+        buffer.Read(moduleId);
+        if (m_local) {
+            // Another kernel's picture of this program never replaces the
+            // containers that run here.
+            CModuleContainer scratch(moduleId, m_kernelId, computerId, nullptr, nullptr);
+            scratch.Serialize(buffer, true);
+            continue;
+        }
+        CModuleContainer* entry = CreateModuleEntry(computerId, moduleId);
+        entry->Serialize(buffer, true);
+    }
+}
+
+CModuleContainer* CProcess::FindModule(uint16_t moduleId) const { return m_modules.Lookup(moduleId); }
+
+CModuleContainer* CProcess::GetFirstModule(ModuleCursor& cursor) const { return m_modules.GetFirst(cursor); }
+
+CModuleContainer* CProcess::GetNextModule(ModuleCursor& cursor) const { return m_modules.GetNext(cursor); }
+
+void CProcess::Write(CTTBuffer& buffer, bool markInactive)
+{
+    buffer.Write(m_kernelId).Write(m_productId).Write(static_cast<uint32_t>(m_modules.GetCount()));
+    ModuleCursor cursor;
+    for (CModuleContainer* entry = m_modules.GetFirst(cursor); entry != nullptr; entry = m_modules.GetNext(cursor)) {
+        if (markInactive)
+            entry->SetActive(0);
+        buffer << *static_cast<CZTLModule*>(entry);
+    }
+}
+
+void CProcess::Deliver(CMessage* msg)
+{
+    if (msg == nullptr)
+        return;
+    if (!m_local) {
+        // A remote program is reached only through its kernel link; a process
+        // known from a configuration alone has nobody to hand the message to.
+        m_kernel->Undeliverable(msg);
+        return;
+    }
+    CModuleContainer* container = m_modules.Lookup(msg->GetDestModule());
+    if (container == nullptr) {
+        m_kernel->Undeliverable(msg);
+        return;
+    }
+    // A request for a module that is not started would never be handled;
+    // the kernel answers it instead. Kernel messages (start, stop, ...) are
+    // always delivered.
+    if (msg->IsRequest() && !msg->IsNoAnswer() && msg->GetSourceModule() != 0 && !container->IsActive()) {
+        m_kernel->Undeliverable(msg);
+        return;
+    }
+    container->Post(msg);
+}
+
+void CProcess::CloseLink(bool notify)
+{
+    // Kernel links are a later stage: a process has none yet.
+    (void)notify;
+}
+
+}  // namespace ravelo

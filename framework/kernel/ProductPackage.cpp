@@ -1,0 +1,40 @@
+#include "framework/kernel/ProductPackage.h"
+
+namespace ravelo {
+
+namespace {
+
+// Default texts this product takes over from other keys: target key, source key.
+constexpr const char* kCopiedDefaultTexts[][2] = {
+    {"lgHeader_Car", "lgHeader_CarBike"},
+    {"lgHeader_Car_RegNumber", "lgHeader_CarBike_RegNumber"},
+    {"lgHeader_Car_Transponders", "lgHeader_CarBike_Transponders"},
+    {"lgLabel_Car", "lgLabel_CarBike"},
+    {"lgLabel_Extra_Flag", "lgLabel_Run_Stopped"},
+    {"lgLabel_Select_a_Car", "lgLabel_Select_a_CarBike"},
+};
+
+}  // namespace
+
+CProductPackage::CProductPackage()
+{
+    m_productId = 22;
+    m_productVersion = 0x050F0001;
+    m_buildNumber = 0x0D36E844;
+    m_protocolVersion = 0x04010000;
+    m_companyName = "Ravelo Timing";
+    m_productName = "Ravelo";
+    m_fileNameSuffix = "";
+    m_applicationName = m_productName;
+    m_versionText = "5.15.1";
+    m_releaseName = "Ravelo 5.15";
+}
+
+bool CProductPackage::Init()
+{
+    if (!CPackage::Init())
+        return false;
+    return true;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,333 @@
+#include "framework/kernel/TTBuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kFirstGrowthStep = 32768;
+
+// Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
+uint8_t* AllocateBody(uint64_t size) {
+    void* block = std::calloc(static_cast<size_t>(std::max<uint64_t>(size, 1)), 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return static_cast<uint8_t*>(block);
+}
+
+}  // namespace
+
+CTTBuffer::CTTBuffer(uint32_t initialSize) {
+    // A zero step would make SetLength divide by zero.
+    uint32_t size = std::max<uint32_t>(initialSize, 1);
+    m_body = AllocateBody(size);
+    m_capacity = size;
+    m_step = size;
+}
+
+CTTBuffer::~CTTBuffer() { std::free(m_body); }
+
+bool CTTBuffer::Grow(uint32_t n) {
+    uint64_t required = static_cast<uint64_t>(m_position) + n;
+    if (required > kMaxSize) {
+        return false;
+    }
+    if (required > m_capacity) {
+        if (m_step < kFirstGrowthStep) {
+            m_step = kFirstGrowthStep;
+        } else if (m_step <= (std::numeric_limits<uint32_t>::max() >> 1)) {
+            m_step *= 2;
+        }
+        uint64_t capacity = (required / m_step + 1) * m_step;
+        capacity = std::min(capacity, kMaxSize);
+        uint8_t* body = AllocateBody(capacity);
+        std::memcpy(body, m_body, m_capacity);
+        std::free(m_body);
+        m_body = body;
+        m_capacity = static_cast<uint32_t>(capacity);
+    }
+    if (required > m_used) {
+        m_used = static_cast<uint32_t>(required);
+    }
+    return true;
+}
+
+void CTTBuffer::SetLength(uint32_t n) {
+    uint64_t capacity = static_cast<uint64_t>(n) + m_step - (n % m_step);
+    capacity = std::min(capacity, kMaxSize);
+    uint8_t* body = AllocateBody(capacity);
+    std::memcpy(body, m_body, std::min(m_used, n));
+    std::free(m_body);
+    m_body = body;
+    m_capacity = static_cast<uint32_t>(capacity);
+    m_used = n;
+    m_growable = false;
+}
+
+uint32_t CTTBuffer::SetPosition(uint32_t offset) {
+    uint32_t previous = m_position;
+    m_position = offset;
+    return previous;
+}
+
+uint8_t* CTTBuffer::Rewind() {
+    m_position = 0;
+    return m_body;
+}
+
+void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n) {
+    uint8_t* body = AllocateBody(n);
+    if (n > 0) {
+        std::memcpy(body, data, n);
+    }
+    std::free(m_body);
+    m_body = body;
+    m_capacity = n;
+    m_used = n;
+    m_position = 0;
+    m_growable = true;
+    m_readFailed = false;
+    m_writeFailed = false;
+}
+
+bool CTTBuffer::PrepareWrite(uint32_t n) {
+    bool fits = m_growable ? Grow(n) : static_cast<uint64_t>(m_position) + n <= m_capacity;
+    if (!fits) {
+        m_writeFailed = true;
+    }
+    return fits;
+}
+
+bool CTTBuffer::PrepareRead(uint32_t n) {
+    if (static_cast<uint64_t>(m_position) + n > m_used) {
+        m_readFailed = true;
+        m_position = std::max(m_position, m_used);
+        return false;
+    }
+    return true;
+}
+
+void CTTBuffer::PutBytes(const void* data, uint32_t n) {
+    if (n > 0) {
+        std::memcpy(m_body + m_position, data, n);
+        m_position += n;
+    }
+}
+
+void CTTBuffer::GetBytes(void* data, uint32_t n) {
+    if (n > 0) {
+        std::memcpy(data, m_body + m_position, n);
+        m_position += n;
+    }
+}
+
+template <typename T>
+CTTBuffer& CTTBuffer::WriteLittle(T value) {
+    using U = std::make_unsigned_t<T>;
+    U bits = static_cast<U>(value);
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    if (PrepareWrite(sizeof(T))) {
+        PutBytes(bytes, sizeof(T));
+    }
+    return *this;
+}
+
+template <typename T>
+CTTBuffer& CTTBuffer::ReadLittle(T& value) {
+    using U = std::make_unsigned_t<T>;
+    if (!PrepareRead(sizeof(T))) {
+        value = 0;
+        return *this;
+    }
+    uint8_t bytes[sizeof(T)];
+    GetBytes(bytes, sizeof(T));
+    U bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        bits = static_cast<U>(bits | (static_cast<U>(bytes[i]) << (8 * i)));
+    }
+    value = static_cast<T>(bits);
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::Write(uint8_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(int8_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(char value) { return WriteLittle(static_cast<uint8_t>(value)); }
+CTTBuffer& CTTBuffer::Write(bool value) { return WriteLittle(static_cast<uint8_t>(value ? 1 : 0)); }
+CTTBuffer& CTTBuffer::Write(int16_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(uint16_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(int32_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(uint32_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(int64_t value) { return WriteLittle(value); }
+CTTBuffer& CTTBuffer::Write(uint64_t value) { return WriteLittle(value); }
+
+CTTBuffer& CTTBuffer::Read(uint8_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(int8_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(int16_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(uint16_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(int32_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(uint32_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(int64_t& value) { return ReadLittle(value); }
+CTTBuffer& CTTBuffer::Read(uint64_t& value) { return ReadLittle(value); }
+
+CTTBuffer& CTTBuffer::Read(char& value) {
+    uint8_t byte = 0;
+    ReadLittle(byte);
+    value = static_cast<char>(byte);
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::Read(bool& value) {
+    uint8_t byte = 0;
+    ReadLittle(byte);
+    value = byte != 0;
+    return *this;
+}
+
+namespace {
+
+// Little-endian u32 length prefix.
+void EncodeLength(uint8_t (&bytes)[4], uint32_t n) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(n >> (8 * i));
+    }
+}
+
+}  // namespace
+
+CTTBuffer& CTTBuffer::WriteText(const char* text) {
+    if (text == nullptr) {
+        return WriteRaw("\0\0\0\0", 4);
+    }
+    size_t n = std::strlen(text);
+    if (n > kMaxSize - 4) {
+        m_writeFailed = true;
+        return *this;
+    }
+    // Prefix and bytes are one field: either both fit or neither is written.
+    if (PrepareWrite(static_cast<uint32_t>(n + 4))) {
+        uint8_t prefix[4];
+        EncodeLength(prefix, static_cast<uint32_t>(n));
+        PutBytes(prefix, 4);
+        PutBytes(text, static_cast<uint32_t>(n));
+    }
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::WriteText(const std::string& text) {
+    if (text.size() > kMaxSize - 4) {
+        m_writeFailed = true;
+        return *this;
+    }
+    if (PrepareWrite(static_cast<uint32_t>(text.size() + 4))) {
+        uint8_t prefix[4];
+        EncodeLength(prefix, static_cast<uint32_t>(text.size()));
+        PutBytes(prefix, 4);
+        PutBytes(text.data(), static_cast<uint32_t>(text.size()));
+    }
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::WriteBlock(const std::vector<char>& block) {
+    if (block.size() > kMaxSize - 4) {
+        m_writeFailed = true;
+        return *this;
+    }
+    if (PrepareWrite(static_cast<uint32_t>(block.size() + 4))) {
+        uint8_t prefix[4];
+        EncodeLength(prefix, static_cast<uint32_t>(block.size()));
+        PutBytes(prefix, 4);
+        PutBytes(block.data(), static_cast<uint32_t>(block.size()));
+    }
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
+    if (n > 0 && data == nullptr) {
+        m_writeFailed = true;
+        return *this;
+    }
+    if (PrepareWrite(n)) {
+        PutBytes(data, n);
+    }
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::ReadText(std::string& text) {
+    text.clear();
+    uint32_t n = 0;
+    Read(n);
+    if (PrepareRead(n)) {
+        text.assign(reinterpret_cast<const char*>(m_body + m_position), n);
+        m_position += n;
+    }
+    return *this;
+}
+
+uint32_t CTTBuffer::ReadText(char* destination, uint32_t size) {
+    if (destination != nullptr && size > 0) {
+        destination[0] = '\0';
+    }
+    uint32_t n = 0;
+    Read(n);
+    if (!PrepareRead(n)) {
+        return 0;
+    }
+    uint32_t copied = 0;
+    if (destination != nullptr && size > 0) {
+        copied = std::min(n, size - 1);
+        std::memcpy(destination, m_body + m_position, copied);
+        destination[copied] = '\0';
+    }
+    m_position += n;
+    return copied;
+}
+
+CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block) {
+    if (!PrepareRead(4)) {
+        block.clear();
+        return *this;
+    }
+    uint32_t n = 0;
+    Read(n);
+    if (n == 0) {
+        return *this;
+    }
+    if (!PrepareRead(n)) {
+        block.clear();
+        return *this;
+    }
+    block.resize(n);
+    GetBytes(block.data(), n);
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n) {
+    if (n == 0) {
+        return *this;
+    }
+    if (!PrepareRead(n)) {
+        if (data != nullptr) {
+            std::memset(data, 0, n);
+        }
+        return *this;
+    }
+    if (data == nullptr) {
+        m_position += n;
+        return *this;
+    }
+    GetBytes(data, n);
+    return *this;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ravelo {
+
+// Positional little-endian byte buffer without type tags. Writer and reader
+// agree on the field order; every write and read advances the position and
+// returns the buffer so that calls chain.
+//
+// Reads never go past the used length: a read that needs more bytes than
+// remain yields zero (or an empty text/block), moves the position to the end
+// of the used bytes and sets a sticky read-failure flag that the reader of a
+// message or file tests once after reading everything.
+//
+// A fixed buffer (after SetLength) never grows: a write that would pass its
+// capacity is refused whole (nothing written, position unchanged) and sets a
+// sticky write-failure flag.
+class CTTBuffer {
+public:
+    explicit CTTBuffer(uint32_t initialSize);
+    virtual ~CTTBuffer();
+
+    CTTBuffer(const CTTBuffer&) = delete;
+    CTTBuffer& operator=(const CTTBuffer&) = delete;
+
+    // Integer forms. char and bool get their own one-byte overloads so that
+    // they are never promoted to a four-byte int.
+    CTTBuffer& Write(uint8_t value);
+    CTTBuffer& Write(int8_t value);
+    CTTBuffer& Write(char value);
+    CTTBuffer& Write(bool value);
+    CTTBuffer& Write(int16_t value);
+    CTTBuffer& Write(uint16_t value);
+    CTTBuffer& Write(int32_t value);
+    CTTBuffer& Write(uint32_t value);
+    CTTBuffer& Write(int64_t value);
+    CTTBuffer& Write(uint64_t value);
+
+    // u32 byte count of the UTF-8 text, then the bytes; no terminator.
+    CTTBuffer& WriteText(const char* text);
+    CTTBuffer& WriteText(const std::string& text);
+    // u32 n, then n bytes.
+    CTTBuffer& WriteBlock(const std::vector<char>& block);
+    // The bytes only.
+    CTTBuffer& WriteRaw(const void* data, uint32_t n);
+
+    CTTBuffer& Read(uint8_t& value);
+    CTTBuffer& Read(int8_t& value);
+    CTTBuffer& Read(char& value);
+    CTTBuffer& Read(bool& value);  // true for any nonzero byte
+    CTTBuffer& Read(int16_t& value);
+    CTTBuffer& Read(uint16_t& value);
+    CTTBuffer& Read(int32_t& value);
+    CTTBuffer& Read(uint32_t& value);
+    CTTBuffer& Read(int64_t& value);
+    CTTBuffer& Read(uint64_t& value);
+
+    // The string is emptied first and then holds exactly the stored bytes.
+    CTTBuffer& ReadText(std::string& text);
+    // Copies min(n, size - 1) bytes and a terminating zero into destination,
+    // always skips all n stored bytes; returns the number of bytes copied.
+    uint32_t ReadText(char* destination, uint32_t size);
+    // n > 0: the vector becomes the n bytes; n == 0: the vector is unchanged.
+    CTTBuffer& ReadBlock(std::vector<char>& block);
+    // n raw bytes; on failure the destination is zero-filled.
+    CTTBuffer& ReadRaw(void* data, uint32_t n);
+
+    // Makes room for n bytes at the position and extends the used length to
+    // cover them. Returns false when that is impossible (beyond 4 GiB).
+    bool Grow(uint32_t n);
+    // Turns the buffer into a fixed buffer of n used bytes.
+    void SetLength(uint32_t n);
+    // Returns the previous offset.
+    uint32_t SetPosition(uint32_t offset);
+    uint8_t* Rewind();
+
+    uint8_t* GetData() { return m_body; }
+    const uint8_t* GetData() const { return m_body; }
+    uint32_t GetLength() const { return m_used; }
+    uint32_t GetPosition() const { return m_position; }
+    uint32_t GetCapacity() const { return m_capacity; }
+    uint32_t GetGrowthStep() const { return m_step; }
+    bool IsGrowable() const { return m_growable; }
+    // Bytes between the position and the end of the used bytes.
+    uint32_t GetRemaining() const { return m_position < m_used ? m_used - m_position : 0; }
+
+    // Whole-buffer file transfer on an open file descriptor (Datablock.cpp).
+    // LoadFromFile fixes the buffer at count bytes (SetLength), reads them and
+    // rewinds; a short file leaves only the bytes read. Both return the number
+    // of bytes transferred, or -1.
+    int LoadFromFile(int handle, int count);
+    int SaveToFile(int handle);
+
+    bool IsReadFailed() const { return m_readFailed; }
+    void ClearReadFailed() { m_readFailed = false; }
+    bool IsWriteFailed() const { return m_writeFailed; }
+    void ClearWriteFailed() { m_writeFailed = false; }
+
+protected:
+    // Replaces the body with a copy of n bytes; capacity and step become n
+    // (at least 1), the buffer stays growable and the position is rewound.
+    void AssignBody(const uint8_t* data, uint32_t n);
+
+private:
+    bool PrepareWrite(uint32_t n);
+    bool PrepareRead(uint32_t n);
+    void PutBytes(const void* data, uint32_t n);
+    void GetBytes(void* data, uint32_t n);
+    template <typename T> CTTBuffer& WriteLittle(T value);
+    template <typename T> CTTBuffer& ReadLittle(T& value);
+
+    uint8_t* m_body = nullptr;
+    uint32_t m_position = 0;
+    uint32_t m_capacity = 0;
+    uint32_t m_step = 0;
+    uint32_t m_used = 0;
+    bool m_growable = true;
+    bool m_readFailed = false;
+    bool m_writeFailed = false;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,64 @@
+#include "framework/kernel/ZTLMessageThread.h"
+
+#include "framework/kernel/Message.h"
+
+namespace ravelo {
+
+CZTLMessageThread::CZTLMessageThread() : m_stopSemaphore(0, kMaximumCount) {}
+
+CZTLMessageThread::~CZTLMessageThread() { Stop(); }
+
+void CZTLMessageThread::Post(CMessage* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    if (m_running.load()) {
+        Push(msg);
+    } else {
+        delete msg;
+    }
+}
+
+bool CZTLMessageThread::Start() {
+    std::lock_guard<std::mutex> control(m_controlLock);
+    if (m_running.load()) {
+        return false;
+    }
+    m_running.store(true);
+    m_thread = std::thread(&CZTLMessageThread::ThreadMain, this);
+    return true;
+}
+
+uint32_t CZTLMessageThread::Stop() {
+    std::lock_guard<std::mutex> control(m_controlLock);
+    if (!m_running.exchange(false)) {
+        return 0;
+    }
+    // Pushed directly: Post would delete it now that running is clear.
+    CZTLMessageQueue::Push(new CMessage(0, 0, 0, 0));
+    m_stopSemaphore.Wait();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    return 0;
+}
+
+void CZTLMessageThread::Run() {
+    while (IsRunning()) {
+        CMessage* msg = Pop(true);
+        if (IsRunning()) {
+            HandleMessage(msg);
+        } else {
+            delete msg;
+        }
+    }
+}
+
+void CZTLMessageThread::ThreadMain() {
+    OnStart();
+    Run();
+    OnStop();
+    m_stopSemaphore.Release();
+}
+
+}  // namespace ravelo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace ravelo::platform {
+
+// Every folder below ends with '/'.
+
+// Folder of the running program file (/proc/self/exe); empty when it cannot be read.
+std::string ProgramFolder();
+
+// The shared data folder: RAVELO_DATA_DIR (platform/Overrides.h), else $XDG_DATA_HOME/<name>, else
+// ~/.local/share/<name>. Every missing level is created. False with error set when no folder can be
+// named or created.
+bool SharedDataFolder(const std::string& name, std::string& folder, std::string& error);
+
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else its entry in the user-dirs.dirs file of
+// the configuration folder, else the home folder; a named folder that does not exist is passed
+// over. Empty when none is known.
+std::string DocumentsFolder();
+
+// Creates each level of a folder path in turn; a level that exists already is no error.
+bool CreateFolderLevels(const std::string& path, std::string& error);
+
+}  // namespace ravelo::platform

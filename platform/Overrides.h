@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ravelo::platform {
+
+// Environment variables that replace what the process would otherwise read from the system.
+// They let tests run several "computers" side by side on one machine; this is the one list of them.
+//
+//   RAVELO_COMPUTER_ID       computer id: decimal, or hexadecimal with a leading 0x
+//   RAVELO_IPV4              IPv4 address "a.b.c.d" or "a.b.c.d/len"; without a length the netmask of
+//                            the interface whose network holds the address, else 255.255.255.255
+//   RAVELO_OBJECT_PREFIX     put in front of the names of named objects (lock files, shared memory)
+//   RAVELO_KERNEL_PORT_BASE  replaces 51650 as the base of the kernel port numbers
+//   RAVELO_TIME_PORT_BASE    replaces 52650 as the base of the time service port
+//   RAVELO_DATA_DIR          the shared data folder (created when missing)
+//   RAVELO_RUNTIME_DIR       the folder of the lock files (created when missing, mode 0700)
+//
+// An empty value counts as unset.
+inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
+inline constexpr const char* kEnvIpv4 = "RAVELO_IPV4";
+inline constexpr const char* kEnvObjectPrefix = "RAVELO_OBJECT_PREFIX";
+inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";
+inline constexpr const char* kEnvTimePortBase = "RAVELO_TIME_PORT_BASE";
+inline constexpr const char* kEnvDataDir = "RAVELO_DATA_DIR";
+inline constexpr const char* kEnvRuntimeDir = "RAVELO_RUNTIME_DIR";
+
+// The value of an environment variable (an override or any other), or nothing when unset or empty.
+std::optional<std::string> EnvironmentValue(const char* name);
+
+}  // namespace ravelo::platform

@@ -1,1 +1,0 @@
-// Platform layers are added one file per facility.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ravelo::platform {
+
+uint32_t CurrentProcessId();
+
+// Name of the user the process runs as (password database, else $USER or $LOGNAME); empty when
+// none can be read.
+std::string CurrentUserName();
+
+// The user's home folder without a trailing '/' ($HOME, else the password database); empty when unknown.
+std::string HomeFolder();
+
+}  // namespace ravelo::platform

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Writes the expected stored forms of the data entities, byte by byte.
+
+The layouts are written out here field by field with the struct module, on
+their own, so that the C++ tests compare the entity code against an
+independent statement of the stored records (the server's data files hold
+exactly these bytes).
+
+    make_golden.py            write the .bin files next to this script
+    make_golden.py --check    exit 1 when a committed .bin file differs
+"""
+
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def u8(v):
+    return struct.pack('<B', v)
+
+
+def u16(v):
+    return struct.pack('<H', v)
+
+
+def i16(v):
+    return struct.pack('<h', v)
+
+
+def u32(v):
+    return struct.pack('<I', v)
+
+
+def i32(v):
+    return struct.pack('<i', v)
+
+
+def i64(v):
+    return struct.pack('<q', v)
+
+
+def f64(v):
+    return struct.pack('<d', v)
+
+
+def text(s):
+    b = s.encode('utf-8')
+    return u32(len(b)) + b
+
+
+def passing():
+    # Every field distinct so that a swapped or shifted field shows.
+    out = b''.join([
+        u32(4711),                 # id
+        u8(0x0E),                  # bits: invalid + manual kind
+        u32(0x40000000 | 123456),  # transponder, kind 2
+        u8(1),                     # driver
+        i64(45_296_789_000),       # timeofday
+        u16(0xFEDC),               # hits (top bit set)
+        u16(0x8001),               # strength (top bit set)
+        u8(0x7F),                  # noise
+        u8(0xA5),                  # passingbits
+        u32(0x0A02),               # timelineid
+        u32(0x12345678),           # competitorid
+        u32(0x00080010),           # calculatedbits
+        u32(987654),               # decoderpassingid
+        u32(0x00ABCDEF),           # decoderid
+        i64(-1_234_567),           # rtctime (negative)
+        i64(1_700_000_000_123_456),  # utctime
+        i64(250),                  # offsettime
+        i64(-3_600_000_000),       # utcoffsettime
+        u32(0xCAFEBABE),           # reserved
+    ])
+    assert len(out) == 80
+    return out
+
+
+def range_():
+    return u32(10) + i32(-1) + u32(0xDEADBEEF)  # begin, end (open), value
+
+
+def event():
+    lines = ['Footer one', '', 'Footer three', '996', 'Z\u00fcrich \u2013 4']
+    out = b''.join([
+        u32(0x80000007),           # id, event bit set
+        u8(0x06),                  # flags: active + bit 2 carried
+        u32(0x00000021),           # trackid
+        u32(0xFFFFFFFF),           # parentid: root event
+        text('Grand Prix \u00c9t\u00e9'),  # name
+        text('GP'),                # shortname
+        text(''),                  # description (empty)
+        u32(1_714_550_400),        # startdate
+        u32(1_714_723_200),        # enddate
+        u32(len(lines)),
+    ] + [text(s) for s in lines])
+    return out
+
+
+def timeline():
+    return b''.join([
+        u32(0x0B02),               # id: intermediate speed 2
+        u8(0x85),                  # flags: send to feed, in pit, pit counter
+        text('Speed trap \u00df'),  # name
+        text('ST2'),               # shortname
+        u8(3),                     # order
+        u8(255),                   # overallorder: none
+        f64(1234.5),               # distancefromsf
+        f64(-0.125),               # xpos
+        f64(98.0625),              # ypos
+    ])
+
+
+def competitor():
+    transponders = [0x20000000 | 1234, 0xE0000000 | 0x6000010, 0, 0xFFFFFFFF]
+    drivers = ['Anna \u00c5berg', '', 'Bo']
+    additional = ['add1', '', 'add \u00e9 3']
+    out = b''.join([
+        u32(0x00000309),           # id
+        text('AB-123'),            # registration
+        text('Comment \u00f1'),    # comment
+        u32(len(transponders)),
+    ] + [u32(t) for t in transponders] + [
+        u32(len(drivers)),
+    ] + [text(d) for d in drivers] + [
+        u32(0),                    # reserved
+        u32(len(additional)),
+    ] + [text(a) for a in additional] + [
+        u8(0x81),                  # flags: hidden + bit 7 carried
+        text('42'),                # number
+        text('Pro \u00e6'),        # class
+        u16(0xFFFE),               # startposition
+        text('Grid c'),            # gridcomment
+        u8(200),                   # status
+        u8(1),                     # selectedmaintransponderindex
+        text('DR-9'),              # driverregistration
+        text('Anna'),              # firstname
+        text('\u00c5berg'),        # lastname
+        f64(12.75),                # points
+        text('ABG'),               # TLA
+        i64(-5_000_000),           # correctiontotaltime
+        i16(-2),                   # correctionlaps
+        i64(123_456_789_012),      # correctionbestlaptime
+        f64(-1.5),                 # correctionpoints
+        i16(-3),                   # correctionposition
+        i64(61_500_000),           # minimumlaptime
+    ])
+    return out
+
+
+FILES = {
+    'passing.bin': passing,
+    'range.bin': range_,
+    'event.bin': event,
+    'timeline.bin': timeline,
+    'competitor.bin': competitor,
+}
+
+
+def main():
+    check = '--check' in sys.argv[1:]
+    stale = []
+    for name, make in FILES.items():
+        path = os.path.join(HERE, name)
+        data = make()
+        if check:
+            try:
+                with open(path, 'rb') as f:
+                    if f.read() != data:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+        else:
+            with open(path, 'wb') as f:
+                f.write(data)
+    if stale:
+        print('out of date: ' + ', '.join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

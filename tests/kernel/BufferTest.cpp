@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TTObject.h"
+
+namespace ravelo {
+namespace {
+
+std::vector<uint8_t> Bytes(const CTTBuffer& buffer) {
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
+}
+
+std::vector<char> Pattern(size_t n, int seed) {
+    std::vector<char> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+// ---- growth ----
+
+struct GrowthCase {
+    const char* name;
+    uint32_t initial;
+    std::vector<uint32_t> writes;  // raw writes in order
+    uint32_t capacity;
+    uint32_t used;
+    uint32_t step;
+};
+
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(BufferGrowth, CapacityUsedLengthAndContent) {
+    const GrowthCase& c = GetParam();
+    CTTBuffer buffer(c.initial);
+    std::vector<char> expected;
+    int seed = 0;
+    for (uint32_t n : c.writes) {
+        std::vector<char> chunk = Pattern(n, ++seed);
+        buffer.WriteRaw(chunk.data(), n);
+        expected.insert(expected.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(buffer.GetCapacity(), c.capacity);
+    EXPECT_EQ(buffer.GetLength(), c.used);
+    EXPECT_EQ(buffer.GetGrowthStep(), c.step);
+    EXPECT_EQ(buffer.GetPosition(), c.used);
+    ASSERT_EQ(buffer.GetLength(), expected.size());
+    // Growth must carry every earlier byte over to the new body.
+    EXPECT_EQ(0, std::memcmp(buffer.GetData(), expected.data(), expected.size()));
+    EXPECT_FALSE(buffer.IsWriteFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BufferGrowth,
+    ::testing::Values(
+        GrowthCase{"ExactFitDoesNotGrow", 1024, {1024}, 1024, 1024, 1024},
+        GrowthCase{"OneByteOverGoesTo32k", 1024, {1025}, 32768, 1025, 32768},
+        GrowthCase{"SecondGrowthDoublesStep", 1024, {1025, 40000}, 65536, 41025, 65536},
+        GrowthCase{"ThirdGrowthDoublesAgain", 1024, {1025, 40000, 100000}, 262144, 141025, 131072},
+        GrowthCase{"LargeFirstWriteIsMultipleOf32k", 32, {100000}, 131072, 100000, 32768},
+        GrowthCase{"ManySmallWrites", 32, {16, 16, 1, 31}, 32768, 64, 32768},
+        GrowthCase{"ZeroInitialSizeStillWorks", 0, {5}, 32768, 5, 32768}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- fixed length ----
+
+struct SetLengthCase {
+    const char* name;
+    uint32_t initial;
+    uint32_t prefill;  // bytes written before SetLength
+    uint32_t length;
+    uint32_t capacity;
+};
+
+void PrintTo(const SetLengthCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferSetLength : public ::testing::TestWithParam<SetLengthCase> {};
+
+TEST_P(BufferSetLength, CapacityKeptBytesAndZeroTail) {
+    const SetLengthCase& c = GetParam();
+    CTTBuffer buffer(c.initial);
+    std::vector<char> data = Pattern(c.prefill, 3);
+    buffer.WriteRaw(data.data(), c.prefill);
+    buffer.SetLength(c.length);
+    EXPECT_EQ(buffer.GetCapacity(), c.capacity);
+    EXPECT_EQ(buffer.GetLength(), c.length);
+    EXPECT_FALSE(buffer.IsGrowable());
+    uint32_t kept = std::min(c.prefill, c.length);
+    if (kept > 0) {
+        EXPECT_EQ(0, std::memcmp(buffer.GetData(), data.data(), kept));
+    }
+    for (uint32_t i = kept; i < c.length; ++i) {
+        ASSERT_EQ(buffer.GetData()[i], 0) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BufferSetLength,
+    ::testing::Values(SetLengthCase{"BelowStep", 1024, 0, 1000, 1024},
+                      SetLengthCase{"ExactStepAddsAStep", 1024, 0, 1024, 2048},
+                      SetLengthCase{"Zero", 1024, 0, 0, 1024},
+                      SetLengthCase{"ShrinkKeepsPrefix", 1024, 500, 100, 1024},
+                      SetLengthCase{"ExtendKeepsAllAndZeroes", 1024, 500, 3000, 3072},
+                      SetLengthCase{"AfterGrowthUsesGrownStep", 1024, 1025, 40000, 65536}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength) {
+    CTTBuffer buffer(1024);
+    buffer.SetLength(8);
+    buffer.Rewind();
+    buffer.Write(uint32_t{0x11223344}).Write(uint32_t{0x55667788}).Write(uint32_t{0x99AABBCC});
+    EXPECT_EQ(buffer.GetLength(), 8u);
+    EXPECT_EQ(buffer.GetPosition(), 12u);
+    EXPECT_FALSE(buffer.IsWriteFailed());
+    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}));
+}
+
+TEST(BufferFixed, WritePastCapacityIsRefusedWhole) {
+    CTTBuffer buffer(16);
+    buffer.SetLength(10);  // capacity 16
+    ASSERT_EQ(buffer.GetCapacity(), 16u);
+    buffer.SetPosition(14);
+    buffer.Write(uint32_t{0xDEADBEEF});  // would end at 18
+    EXPECT_TRUE(buffer.IsWriteFailed());
+    EXPECT_EQ(buffer.GetPosition(), 14u);
+    EXPECT_EQ(buffer.GetCapacity(), 16u);
+
+    // A text whose prefix would fit but whose bytes would not leaves no half field.
+    buffer.ClearWriteFailed();
+    buffer.SetPosition(10);
+    buffer.WriteText(std::string("abcdef"));
+    EXPECT_TRUE(buffer.IsWriteFailed());
+    EXPECT_EQ(buffer.GetPosition(), 10u);
+    for (uint32_t i = 10; i < 16; ++i) {
+        EXPECT_EQ(buffer.GetData()[i], 0);
+    }
+
+    // A position far beyond the body must not be written through either.
+    buffer.ClearWriteFailed();
+    buffer.SetPosition(0xFFFFFFF0u);
+    buffer.Write(uint64_t{1}).WriteRaw("xy", 2).Write(uint8_t{1});
+    EXPECT_TRUE(buffer.IsWriteFailed());
+}
+
+// ---- byte forms ----
+
+struct EncodingCase {
+    const char* name;
+    void (*write)(CTTBuffer&);
+    std::vector<uint8_t> bytes;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(BufferEncoding, ExactBytes) {
+    CTTBuffer buffer(32);
+    GetParam().write(buffer);
+    EXPECT_EQ(Bytes(buffer), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BufferEncoding,
+    ::testing::Values(
+        EncodingCase{"U16", [](CTTBuffer& b) { b.Write(uint16_t{0x1234}); }, {0x34, 0x12}},
+        EncodingCase{"I16Negative", [](CTTBuffer& b) { b.Write(int16_t{-2}); }, {0xFE, 0xFF}},
+        EncodingCase{"U32", [](CTTBuffer& b) { b.Write(uint32_t{0x01020304}); }, {4, 3, 2, 1}},
+        EncodingCase{"I32Negative", [](CTTBuffer& b) { b.Write(int32_t{-1}); }, {0xFF, 0xFF, 0xFF, 0xFF}},
+        EncodingCase{"U64One", [](CTTBuffer& b) { b.Write(uint64_t{1}); }, {1, 0, 0, 0, 0, 0, 0, 0}},
+        EncodingCase{"I64LowHalfFirst",
+                     [](CTTBuffer& b) { b.Write(int64_t{0x0102030405060708}); },
+                     {8, 7, 6, 5, 4, 3, 2, 1}},
+        EncodingCase{"BoolIsOneByte", [](CTTBuffer& b) { b.Write(true).Write(false); }, {1, 0}},
+        EncodingCase{"CharIsOneByte", [](CTTBuffer& b) { b.Write('a'); }, {0x61}},
+        EncodingCase{"U8", [](CTTBuffer& b) { b.Write(uint8_t{0xAB}); }, {0xAB}},
+        EncodingCase{"TextAbc", [](CTTBuffer& b) { b.WriteText("abc"); }, {3, 0, 0, 0, 0x61, 0x62, 0x63}},
+        EncodingCase{"EmptyText", [](CTTBuffer& b) { b.WriteText(std::string()); }, {0, 0, 0, 0}},
+        EncodingCase{"NullText", [](CTTBuffer& b) { b.WriteText(static_cast<const char*>(nullptr)); },
+                     {0, 0, 0, 0}},
+        // Lengths count UTF-8 bytes, not characters: "é" is two bytes.
+        EncodingCase{"TextUtf8Bytes", [](CTTBuffer& b) { b.WriteText(std::string("\xC3\xA9")); },
+                     {2, 0, 0, 0, 0xC3, 0xA9}},
+        EncodingCase{"TextEuroSign", [](CTTBuffer& b) { b.WriteText("\xE2\x82\xAC"); },
+                     {3, 0, 0, 0, 0xE2, 0x82, 0xAC}},
+        EncodingCase{"TextWithZeroByte", [](CTTBuffer& b) { b.WriteText(std::string("a\0b", 3)); },
+                     {3, 0, 0, 0, 'a', 0, 'b'}},
+        EncodingCase{"Block", [](CTTBuffer& b) { b.WriteBlock({1, 2}); }, {2, 0, 0, 0, 1, 2}},
+        EncodingCase{"EmptyBlock", [](CTTBuffer& b) { b.WriteBlock({}); }, {0, 0, 0, 0}},
+        EncodingCase{"RawHasNoPrefix", [](CTTBuffer& b) { b.WriteRaw("xy", 2); }, {'x', 'y'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BufferRoundTrip, EveryFormReadsBackWhatWasWritten) {
+    CTTBuffer buffer(16);
+    const std::string utf8 = "Z\xC3\xBCrich \xE2\x82\xAC";
+    buffer.Write(uint8_t{250}).Write(int8_t{-5}).Write(int16_t{-30000}).Write(uint16_t{65000})
+        .Write(int32_t{-2000000000}).Write(uint32_t{4000000000u}).Write(int64_t{INT64_MIN})
+        .Write(uint64_t{UINT64_MAX}).Write(true).Write('q').WriteText(utf8).WriteText("")
+        .WriteBlock({9, 8, 7});
+    buffer.Rewind();
+    uint8_t u8; int8_t i8; int16_t i16; uint16_t u16; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64;
+    bool flag; char ch;
+    std::string text = "stale", empty = "stale";
+    std::vector<char> block;
+    buffer.Read(u8).Read(i8).Read(i16).Read(u16).Read(i32).Read(u32).Read(i64).Read(u64).Read(flag)
+        .Read(ch).ReadText(text).ReadText(empty).ReadBlock(block);
+    EXPECT_EQ(u8, 250);
+    EXPECT_EQ(i8, -5);
+    EXPECT_EQ(i16, -30000);
+    EXPECT_EQ(u16, 65000);
+    EXPECT_EQ(i32, -2000000000);
+    EXPECT_EQ(u32, 4000000000u);
+    EXPECT_EQ(i64, INT64_MIN);
+    EXPECT_EQ(u64, UINT64_MAX);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(ch, 'q');
+    EXPECT_EQ(text, utf8);
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(block, (std::vector<char>{9, 8, 7}));
+    EXPECT_EQ(buffer.GetRemaining(), 0u);
+    EXPECT_FALSE(buffer.IsReadFailed());
+}
+
+TEST(BufferRead, BooleanIsTrueForAnyNonzeroByte) {
+    CTTBuffer buffer(8);
+    buffer.Write(uint8_t{2}).Write(uint8_t{0}).Write(uint8_t{0xFF});
+    buffer.Rewind();
+    bool a = false, b = true, c = false;
+    buffer.Read(a).Read(b).Read(c);
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(c);
+}
+
+TEST(BufferRead, EmptyBlockLeavesVectorAsItWas) {
+    CTTBuffer buffer(8);
+    buffer.WriteBlock({}).WriteBlock({5});
+    buffer.Rewind();
+    std::vector<char> block{1, 2, 3};
+    buffer.ReadBlock(block);
+    EXPECT_EQ(block, (std::vector<char>{1, 2, 3}));
+    buffer.ReadBlock(block);
+    EXPECT_EQ(block, (std::vector<char>{5}));
+}
+
+struct FixedTextCase {
+    const char* name;
+    uint32_t stored;
+    uint32_t size;
+    uint32_t copied;
+};
+
+void PrintTo(const FixedTextCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferReadFixedText : public ::testing::TestWithParam<FixedTextCase> {};
+
+TEST_P(BufferReadFixedText, TruncatesTerminatesAndSkipsWholeText) {
+    const FixedTextCase& c = GetParam();
+    std::string stored(c.stored, 'x');
+    for (uint32_t i = 0; i < c.stored; ++i) {
+        stored[i] = static_cast<char>('a' + i % 26);
+    }
+    CTTBuffer buffer(32);
+    buffer.WriteText(stored).Write(uint16_t{0xBEEF});
+    buffer.Rewind();
+    std::vector<char> destination(c.size + 1, '#');  // one guard byte past the array
+    EXPECT_EQ(buffer.ReadText(destination.data(), c.size), c.copied);
+    if (c.size > 0) {
+        EXPECT_EQ(std::string(destination.data()), stored.substr(0, c.copied));
+    }
+    EXPECT_EQ(destination[c.size], '#') << "wrote past the array";
+    EXPECT_EQ(buffer.GetPosition(), 4 + c.stored);
+    uint16_t after = 0;
+    buffer.Read(after);
+    EXPECT_EQ(after, 0xBEEF);
+    EXPECT_FALSE(buffer.IsReadFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BufferReadFixedText,
+                         ::testing::Values(FixedTextCase{"LongerThanArray", 100, 64, 63},
+                                           FixedTextCase{"FitsWithTerminator", 63, 64, 63},
+                                           FixedTextCase{"ExactlyArraySize", 64, 64, 63},
+                                           FixedTextCase{"Short", 10, 64, 10},
+                                           FixedTextCase{"Empty", 0, 64, 0},
+                                           FixedTextCase{"OneByteArray", 5, 1, 0},
+                                           FixedTextCase{"ZeroSizeArray", 5, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BufferPosition, RewriteInsideKeepsUsedLengthAndOverhangExtendsIt) {
+    CTTBuffer buffer(64);
+    buffer.Write(uint32_t{1}).Write(uint32_t{2}).Write(uint32_t{3});
+    EXPECT_EQ(buffer.SetPosition(0), 12u);
+    buffer.Write(uint32_t{0xAABBCCDD});
+    EXPECT_EQ(buffer.GetLength(), 12u);
+    buffer.SetPosition(10);
+    buffer.Write(uint32_t{0x11111111});
+    EXPECT_EQ(buffer.GetLength(), 14u);
+    EXPECT_EQ(buffer.Rewind(), buffer.GetData());
+    uint32_t first = 0, second = 0;
+    buffer.Read(first).Read(second);
+    EXPECT_EQ(first, 0xAABBCCDDu);
+    EXPECT_EQ(second, 2u);
+}
+
+TEST(BufferPosition, GapLeftBySetPositionReadsAsZero) {
+    CTTBuffer buffer(16);
+    buffer.SetPosition(40000);  // beyond the body: the write grows it
+    buffer.Write(uint8_t{7});
+    EXPECT_EQ(buffer.GetLength(), 40001u);
+    for (uint32_t i = 0; i < 40000; ++i) {
+        ASSERT_EQ(buffer.GetData()[i], 0) << "byte " << i;
+    }
+    EXPECT_EQ(buffer.GetData()[40000], 7);
+}
+
+// ---- reads of truncated data ----
+
+struct TruncatedCase {
+    const char* name;
+    std::vector<uint8_t> data;
+    // Performs the read and returns whether the result is the zero/empty value.
+    bool (*readGivesEmpty)(CTTBuffer&);
+};
+
+void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferTruncated : public ::testing::TestWithParam<TruncatedCase> {};
+
+TEST_P(BufferTruncated, ReadGivesEmptyValueAndStickyFailure) {
+    const TruncatedCase& c = GetParam();
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(c.data.data(), static_cast<uint32_t>(c.data.size()));
+    // Spare capacity after the used bytes must not be read either.
+    buffer.SetLength(static_cast<uint32_t>(c.data.size()));
+    buffer.Rewind();
+    EXPECT_TRUE(c.readGivesEmpty(buffer));
+    EXPECT_TRUE(buffer.IsReadFailed());
+    EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
+    // Sticky: a following read still reports the failure.
+    uint8_t next = 0xEE;
+    buffer.Read(next);
+    EXPECT_EQ(next, 0);
+    EXPECT_TRUE(buffer.IsReadFailed());
+    buffer.ClearReadFailed();
+    EXPECT_FALSE(buffer.IsReadFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BufferTruncated,
+    ::testing::Values(
+        TruncatedCase{"U8FromNothing", {}, [](CTTBuffer& b) { uint8_t v = 9; b.Read(v); return v == 0; }},
+        TruncatedCase{"U16FromOneByte", {0x34}, [](CTTBuffer& b) { uint16_t v = 9; b.Read(v); return v == 0; }},
+        TruncatedCase{"U32FromThree", {1, 2, 3}, [](CTTBuffer& b) { uint32_t v = 9; b.Read(v); return v == 0; }},
+        TruncatedCase{"I64FromSeven", {1, 2, 3, 4, 5, 6, 7},
+                      [](CTTBuffer& b) { int64_t v = 9; b.Read(v); return v == 0; }},
+        TruncatedCase{"BoolFromNothing", {}, [](CTTBuffer& b) { bool v = true; b.Read(v); return !v; }},
+        TruncatedCase{"TextLengthCut", {3, 0},
+                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
+        TruncatedCase{"TextBytesCut", {5, 0, 0, 0, 'a', 'b'},
+                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
+        TruncatedCase{"TextHugeLength", {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
+        TruncatedCase{"FixedTextBytesCut", {50, 0, 0, 0, 'a', 'b', 'c'},
+                      [](CTTBuffer& b) {
+                          char t[8] = "zzzzzzz";
+                          return b.ReadText(t, sizeof t) == 0 && t[0] == '\0';
+                      }},
+        TruncatedCase{"BlockBytesCut", {4, 0, 0, 0, 1},
+                      [](CTTBuffer& b) { std::vector<char> v{1}; b.ReadBlock(v); return v.empty(); }},
+        TruncatedCase{"BlockLengthCut", {4},
+                      [](CTTBuffer& b) { std::vector<char> v{1}; b.ReadBlock(v); return v.empty(); }},
+        TruncatedCase{"RawCut", {1, 2},
+                      [](CTTBuffer& b) {
+                          uint8_t v[4] = {9, 9, 9, 9};
+                          b.ReadRaw(v, 4);
+                          return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BufferTruncated, ListWithOverstatedCountStopsAtTheEnd) {
+    // A reader that trusts a corrupt count keeps reading; every read past the
+    // end must stay inside the body and the flag tells the reader afterwards.
+    CTTBuffer buffer(16);
+    buffer.Write(uint32_t{1000000}).WriteText("one").WriteText("two");
+    buffer.Rewind();
+    uint32_t count = 0;
+    buffer.Read(count);
+    std::vector<std::string> items;
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        std::string item;
+        buffer.ReadText(item);
+        if (!buffer.IsReadFailed()) {
+            items.push_back(item);
+        }
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(buffer.IsReadFailed());
+}
+
+TEST(BufferTruncated, ReadAfterPositionBeyondEndFails) {
+    CTTBuffer buffer(16);
+    buffer.Write(uint32_t{5});
+    buffer.SetPosition(100);
+    uint32_t value = 1;
+    buffer.Read(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(buffer.IsReadFailed());
+    EXPECT_EQ(buffer.GetPosition(), 100u);
+}
+
+// ---- objects ----
+
+class CPoint : public CTTObject {
+public:
+    CPoint() : CTTObject("point") {}
+    void SerializeRow(CParameters&, bool, uint32_t) override {}
+    void Serialize(CTTBuffer& buffer, bool read) override {
+        if (read) {
+            buffer.Read(x).Read(y).ReadText(label);
+        } else {
+            buffer.Write(x).Write(y).WriteText(label);
+        }
+    }
+    int32_t x = 0;
+    int64_t y = 0;
+    std::string label;
+};
+
+TEST(BufferObject, StreamOperatorsRoundTripAnObject) {
+    CPoint original;
+    original.x = -7;
+    original.y = 1LL << 40;
+    original.label = "f\xC3\xBCnf";
+    CTTBuffer buffer(4);
+    buffer << original << original;
+    EXPECT_EQ(buffer.GetLength(), 2u * (4 + 8 + 4 + 5));
+    buffer.Rewind();
+    CPoint first, second;
+    buffer >> first >> second;
+    for (const CPoint* copy : {&first, &second}) {
+        EXPECT_EQ(copy->x, original.x);
+        EXPECT_EQ(copy->y, original.y);
+        EXPECT_EQ(copy->label, original.label);
+    }
+    EXPECT_EQ(first.GetTypeName(), "point");
+    EXPECT_FALSE(buffer.IsReadFailed());
+}
+
+TEST(BufferObject, DerivedBufferIsDeletedThroughBasePointer) {
+    struct CCounted : CTTBuffer {
+        explicit CCounted(int& deaths) : CTTBuffer(8), m_deaths(deaths) {}
+        ~CCounted() override { ++m_deaths; }
+        int& m_deaths;
+    };
+    int deaths = 0;
+    CTTBuffer* buffer = new CCounted(deaths);
+    buffer->Write(uint64_t{1});
+    delete buffer;
+    EXPECT_EQ(deaths, 1);
+}
+
+}  // namespace
+}  // namespace ravelo

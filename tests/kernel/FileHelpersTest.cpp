@@ -1,0 +1,300 @@
+#include "framework/kernel/FileHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ravelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class FileHelpersTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/ravelo-files-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_dir = folder;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    std::vector<std::string> Search(const std::string& folder, const std::string& pattern)
+    {
+        std::vector<std::string> names;
+        FindFileData data;
+        FindHandle handle = FindFirstInFolder(data, folder, pattern);
+        if (handle == kInvalidFind)
+            return names;
+        do
+            names.push_back(data.name + (data.isFolder ? "/" : ""));
+        while (FindNextInFolder(data, handle) == 0);
+        EXPECT_EQ(handle, kInvalidFind);
+        return names;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(FileHelpersTest, WriteReadSeekAndLength)
+{
+    int h = kInvalidFile;
+    ASSERT_EQ(OpenFileForWrite(h, Path("a.txt"), true), 0);
+    ASSERT_NE(h, kInvalidFile);
+    EXPECT_EQ(WriteUtf8Bom(h), 3);
+    EXPECT_EQ(WriteToFile(h, "hello", 5), 5);
+    EXPECT_EQ(SeekTo(h, 4), 0);
+    int64_t length = 0;
+    EXPECT_EQ(GetFileLength(h, length), 0);
+    EXPECT_EQ(length, 8);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFromFile(h, buffer, 2), 2);  // the position stayed at 4
+    EXPECT_EQ(std::string(buffer, 2), "el");
+    EXPECT_EQ(SeekToEnd(h), 0);
+    EXPECT_EQ(WriteToFile(h, "!", 1), 1);
+    EXPECT_EQ(ReadFromFile(h, buffer, sizeof buffer), 0);  // at the end
+    EXPECT_EQ(FlushFile(h), 0);
+    EXPECT_EQ(CloseFile(h), 0);
+    EXPECT_EQ(ReadAll(Path("a.txt")), "\xEF\xBB\xBFhello!");
+
+    // Without truncate the content stays and writing starts at the front.
+    ASSERT_EQ(OpenFileForWrite(h, Path("a.txt"), false), 0);
+    EXPECT_EQ(WriteToFile(h, "XYZ", 3), 3);
+    EXPECT_EQ(CloseFile(h), 0);
+    EXPECT_EQ(ReadAll(Path("a.txt")), "XYZhello!");
+
+    ASSERT_EQ(OpenFileForRead(h, Path("a.txt")), 0);
+    EXPECT_EQ(ReadFromFile(h, buffer, sizeof buffer), 9);
+    EXPECT_EQ(WriteToFile(h, "no", 2), -1);  // read only
+    EXPECT_EQ(CloseFile(h), 0);
+
+    ASSERT_EQ(OpenFileForWrite(h, Path("a.txt"), true), 0);
+    EXPECT_EQ(GetFileLength(h, length), 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(CloseFile(h), 0);
+
+    ASSERT_EQ(OpenFileForWrite(h, Path("new.txt"), false), 0);  // created
+    EXPECT_EQ(CloseFile(h), 0);
+    EXPECT_EQ(FileExists(Path("new.txt")), 1);
+}
+
+TEST_F(FileHelpersTest, FailuresGiveSystemErrorNumbers)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    int h = 12345;
+    EXPECT_EQ(OpenFileForRead(h, Path("missing")), ENOENT);
+    EXPECT_EQ(h, kInvalidFile);
+    EXPECT_EQ(OpenFileForRead(h, m_dir), EISDIR);
+    EXPECT_EQ(h, kInvalidFile);
+    EXPECT_EQ(OpenFileForRead(h, Path("fifo")), EINVAL);  // and does not wait for a writer
+    h = 12345;
+    EXPECT_EQ(OpenFileForWrite(h, Path("no/such/folder.txt"), true), ENOENT);
+    EXPECT_EQ(h, kInvalidFile);
+    EXPECT_EQ(OpenFileForWrite(h, m_dir, false), EISDIR);
+    EXPECT_EQ(DeleteFileUtf8(Path("missing")), ENOENT);
+    EXPECT_EQ(MoveFileUtf8(Path("missing"), Path("other")), ENOENT);
+
+    char buffer[4];
+    int64_t length = 0;
+    EXPECT_EQ(ReadFromFile(kInvalidFile, buffer, 4), -1);
+    EXPECT_EQ(WriteToFile(kInvalidFile, buffer, 4), -1);
+    EXPECT_EQ(WriteUtf8Bom(kInvalidFile), -1);
+    EXPECT_EQ(CloseFile(kInvalidFile), EBADF);
+    EXPECT_EQ(FlushFile(kInvalidFile), EBADF);
+    EXPECT_EQ(GetFileLength(kInvalidFile, length), EBADF);
+    EXPECT_EQ(SeekTo(kInvalidFile, 0), EBADF);
+    EXPECT_EQ(SeekToEnd(kInvalidFile), EBADF);
+
+    ASSERT_EQ(OpenFileForWrite(h, Path("a"), true), 0);
+    EXPECT_EQ(SeekTo(h, -1), EINVAL);
+    CloseFile(h);
+}
+
+TEST_F(FileHelpersTest, FileExistsOnlyForReadableFiles)
+{
+    WriteAll(Path("file"), "x");
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int exists;
+    };
+    const Case cases[] = {{Path("file"), 1}, {Path("missing"), 0}, {m_dir, 0}, {Path("fifo"), 0}, {"", 0}};
+    for (const Case& c : cases) {
+        int out = -1;
+        EXPECT_EQ(FileExists(c.path, &out), c.exists) << c.path;
+        EXPECT_EQ(out, c.exists) << c.path;
+    }
+}
+
+TEST_F(FileHelpersTest, BackslashPathsReachTheFileSystemAsFolders)
+{
+    EXPECT_EQ(ToNativePath("Log\\2024\\a.log"), "Log/2024/a.log");
+    EXPECT_EQ(ToNativePath("/data/Config\\Module0004.xml"), "/data/Config/Module0004.xml");
+    EXPECT_EQ(ToNativePath("plain"), "plain");
+
+    ASSERT_TRUE(fs::create_directory(Path("Config")));
+    int h = kInvalidFile;
+    ASSERT_EQ(OpenFileForWrite(h, m_dir + "\\Config\\Server.xml", true), 0);
+    EXPECT_EQ(WriteToFile(h, "<Kernel/>", 9), 9);
+    EXPECT_EQ(CloseFile(h), 0);
+    EXPECT_EQ(ReadAll(Path("Config/Server.xml")), "<Kernel/>");
+    EXPECT_EQ(FileExists(m_dir + "\\Config\\Server.xml"), 1);
+    EXPECT_EQ(Search(m_dir + "\\Config", "*.xml"), std::vector<std::string>{"Server.xml"});
+    EXPECT_EQ(MoveFileUtf8(m_dir + "\\Config\\Server.xml", m_dir + "\\Config\\Old.xml"), 0);
+    EXPECT_EQ(DeleteFileUtf8(m_dir + "\\Config\\Old.xml"), 0);
+    EXPECT_EQ(DeleteFolderFiles(m_dir + "\\Config"), 0);
+    EXPECT_FALSE(fs::exists(Path("Config")));
+}
+
+TEST_F(FileHelpersTest, MoveNeverReplacesAnExistingTarget)
+{
+    WriteAll(Path("a"), "first");
+    WriteAll(Path("b"), "second");
+    EXPECT_EQ(MoveFileUtf8(Path("a"), Path("b")), EEXIST);
+    EXPECT_EQ(ReadAll(Path("a")), "first");
+    EXPECT_EQ(ReadAll(Path("b")), "second");
+
+    EXPECT_EQ(MoveFileUtf8(Path("a"), Path("c")), 0);
+    EXPECT_FALSE(fs::exists(Path("a")));
+    EXPECT_EQ(ReadAll(Path("c")), "first");
+
+    ASSERT_TRUE(fs::create_directory(Path("folder")));
+    WriteAll(Path("folder/inside"), "x");
+    EXPECT_EQ(MoveFileUtf8(Path("folder"), Path("moved")), 0);
+    EXPECT_EQ(ReadAll(Path("moved/inside")), "x");
+}
+
+TEST_F(FileHelpersTest, MoveCopiesAcrossFileSystems)
+{
+    struct stat here, shm;
+    if (stat(m_dir.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    char other[] = "/dev/shm/ravelo-move-XXXXXX";
+    ASSERT_NE(mkdtemp(other), nullptr);
+    const std::string source = std::string(other) + "/data.bin";
+    const std::string content(200000, '\x5A');
+    WriteAll(source, content);
+    WriteAll(Path("taken"), "keep");
+    EXPECT_EQ(MoveFileUtf8(source, Path("taken")), EEXIST);
+    EXPECT_EQ(ReadAll(Path("taken")), "keep");
+    EXPECT_EQ(MoveFileUtf8(source, Path("data.bin")), 0);
+    EXPECT_EQ(ReadAll(Path("data.bin")), content);
+    EXPECT_FALSE(fs::exists(source));
+    fs::remove_all(other);
+}
+
+TEST_F(FileHelpersTest, FolderSearchListsMatchesInNameOrder)
+{
+    for (const char* name : {"b.txt", "a.TXT", "c.log", "d", "ab.txt"})
+        WriteAll(Path(name), "abc");
+    ASSERT_TRUE(fs::create_directory(Path("sub")));
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.txt", {"a.TXT", "ab.txt", "b.txt"}},
+        {"*.*", {"a.TXT", "ab.txt", "b.txt", "c.log", "d", "sub/"}},
+        {"*", {"a.TXT", "ab.txt", "b.txt", "c.log", "d", "sub/"}},
+        {"?.log", {"c.log"}},
+        {"a*", {"a.TXT", "ab.txt"}},
+        {"A?.TXT", {"ab.txt"}},
+        {"x*", {}},
+        {"D", {"d"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Search(m_dir, c.pattern), c.names) << c.pattern;
+
+    FindFileData data;
+    FindHandle handle = FindFirstInFolder(data, m_dir, "b.txt");
+    ASSERT_NE(handle, kInvalidFind);
+    EXPECT_EQ(data.size, 3);
+    EXPECT_FALSE(data.isFolder);
+    EXPECT_GT(data.modifyTime, int64_t{1600000000} * 1000000);
+    EXPECT_EQ(FindNextInFolder(data, handle), -1);
+    EXPECT_EQ(handle, kInvalidFind);
+    EXPECT_EQ(FindNextInFolder(data, handle), -1);  // an ended search stays ended
+
+    handle = FindFirstInFolder(data, m_dir, "*");
+    ASSERT_NE(handle, kInvalidFind);
+    FindCloseInFolder(handle);  // stopping early frees the search
+    EXPECT_EQ(handle, kInvalidFind);
+
+    EXPECT_EQ(FindFirstInFolder(data, Path("missing"), "*"), kInvalidFind);
+    // folder + separator + pattern must fit in 511 bytes.
+    const std::string longest(511 - m_dir.size() - 1, '*');
+    EXPECT_EQ(Search(m_dir, longest).size(), 6u);
+    EXPECT_EQ(FindFirstInFolder(data, m_dir, longest + "*"), kInvalidFind);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+TEST_F(FileHelpersTest, DeleteFolderFilesKeepsSubfoldersAndLinkTargets)
+{
+    ASSERT_TRUE(fs::create_directory(Path("f")));
+    for (const char* name : {"f/1", "f/2.txt", "outside"})
+        WriteAll(Path(name), "x");
+    fs::create_symlink(Path("outside"), Path("f/link"));
+    EXPECT_EQ(DeleteFolderFiles(Path("f")), 0);
+    EXPECT_FALSE(fs::exists(Path("f")));
+    EXPECT_EQ(ReadAll(Path("outside")), "x");
+
+    ASSERT_TRUE(fs::create_directories(Path("g/sub")));
+    WriteAll(Path("g/file"), "x");
+    WriteAll(Path("g/sub/kept"), "x");
+    EXPECT_EQ(DeleteFolderFiles(Path("g")), ENOTEMPTY);
+    EXPECT_FALSE(fs::exists(Path("g/file")));
+    EXPECT_TRUE(fs::exists(Path("g/sub/kept")));
+
+    EXPECT_EQ(DeleteFolderFiles(Path("missing")), ENOENT);
+}
+
+TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", m_dir.c_str(), 1);
+
+    const std::string first = MakeTempFileName(u"rvl", ".tmp.gz");
+    const std::string second = MakeTempFileName(u"rvl", ".tmp.gz");
+    const std::string odd = MakeTempFileName(u"a/b\u00E9", "");
+    setenv("TMPDIR", Path("missing").c_str(), 1);
+    const std::string none = MakeTempFileName(u"rvl", ".x");
+    if (old != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind(m_dir + "/rvl", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 7), ".tmp.gz");
+        EXPECT_TRUE(fs::is_regular_file(name)) << name;
+        EXPECT_EQ(fs::file_size(name), 0u);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(odd.rfind(m_dir + "/a_b\xC3\xA9", 0), 0u) << odd;
+    EXPECT_TRUE(fs::is_regular_file(odd));
+    EXPECT_EQ(none, "");
+}
+
+}  // namespace
+}  // namespace ravelo

@@ -1,0 +1,213 @@
+// The kernel's settings file: read at start, written owner-only and whole at
+// the end, the remote password kept and never shown, older files still read.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "KernelTestHost.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelSettings.h"
+
+namespace ravelo::test {
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Text of the element <key> in a saved kernel settings file, or "(missing)".
+std::string ElementText(const std::string& file, const std::string& key)
+{
+    CKernelSettings settings;
+    if (!settings.Load(file))
+        return "(unreadable)";
+    std::string value;
+    return settings.Get(key, "(missing)", value) ? value : "(missing)";
+}
+
+// Runs one kernel from start to its normal end.
+struct KernelRun {
+    explicit KernelRun(const std::function<void(TestHost&)>& during = nullptr)
+    {
+        host.StartKernel();
+        host.RunUntil([&] { return host.ready == 1; });
+        if (during)
+            during(host);
+        host.Kernel().RequestShutdown(0);
+        host.RunUntil([&] { return host.allStopped == 1; });
+        host.DeleteKernel();
+    }
+    TestHost host;
+};
+
+struct FileNameCase {
+    uint32_t programType;
+    const char* file;
+};
+
+class KernelSettingsFileTest : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(KernelSettingsFileTest, WrittenOnlyAtTheEndOwnerOnlyAndWhole)
+{
+    TestEnvironment env(GetParam().programType);
+    const std::string path = env.ConfigFile(GetParam().file);
+    {
+        TestHost host;
+        host.StartKernel();
+        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        EXPECT_TRUE(std::filesystem::is_directory(env.DataFolder() + "/Config"));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        host.Kernel().RequestShutdown(1);
+        ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));
+        host.DeleteKernel();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Nothing but the settings file is left in the folder.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(env.DataFolder() + "/Config")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(ElementText(path, "Language"), "9");
+    EXPECT_EQ(ElementText(path, "Remote"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramTypes, KernelSettingsFileTest,
+                         ::testing::Values(FileNameCase{CPackage::kProgramServer, "Server.xml"},
+                                           FileNameCase{CPackage::kProgramSecondServer, "SecondServer.xml"},
+                                           FileNameCase{CPackage::kProgramConsole, "Console.xml"}),
+                         [](const auto& info) { return std::string(info.param.file).substr(0, std::string(info.param.file).size() - 4); });
+
+TEST(KernelSettingsTest, RemotePasswordIsKeptAndNeverShown)
+{
+    TestEnvironment env(CPackage::kProgramServer);
+    const std::string secret = "s3cr&t<pw>";
+    DebugPrintCapture capture;
+    KernelRun first([&](TestHost& host) {
+        host.Kernel().SetMonitorMessages(true);
+        host.Kernel().ModifyPassword(secret);
+    });
+    EXPECT_FALSE(capture.Contains("s3cr")) << capture.Joined();
+    const std::string path = env.ConfigFile("Server.xml");
+    EXPECT_EQ(ElementText(path, "Remote"), secret);
+
+    // The next start reads it back into the kernel parameter.
+    TestHost host;
+    host.StartKernel();
+    std::string root;
+    EXPECT_TRUE(host.Kernel().GetParameters().GetString("root", root));
+    EXPECT_EQ(root, secret);
+    host.DeleteKernel();
+}
+
+struct OlderFileCase {
+    const char* name;
+    uint32_t programType;
+    const char* file;
+    const char* body;  // inside <Kernel>
+    const char* root;
+    bool kor;
+    const char* language;  // written back
+};
+
+class KernelOlderFileTest : public ::testing::TestWithParam<OlderFileCase> {};
+
+TEST_P(KernelOlderFileTest, PlainValuesAreReadAsTheyStand)
+{
+    const OlderFileCase& c = GetParam();
+    TestEnvironment env(c.programType);
+    const std::string path = env.ConfigFile(c.file);
+    WriteFile(path, std::string("<?xml version=\"1.0\"?>\r\n<Kernel>") + c.body + "</Kernel>\r\n");
+
+    TestHost host;
+    host.StartKernel();
+    std::string root = "(none)";
+    host.Kernel().GetParameters().GetString("root", root);
+    EXPECT_EQ(root, c.root);
+    EXPECT_EQ(env.Package().IsKORConnectionEnabled(), c.kor);
+    host.DeleteKernel();
+    EXPECT_EQ(ElementText(path, "Language"), c.language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KernelOlderFileTest,
+    ::testing::Values(
+        OlderFileCase{"Server", CPackage::kProgramServer, "Server.xml",
+                      "<Language>7</Language><Remote>oldpass</Remote><KORConnection>enabled</KORConnection>",
+                      "oldpass", true, "7"},
+        OlderFileCase{"OtherCase", CPackage::kProgramSecondServer, "SecondServer.xml",
+                      "<Remote>x</Remote><KORConnection>Enabled</KORConnection>", "x", false, "9"},
+        OlderFileCase{"ConsoleIgnoresServerKeys", CPackage::kProgramConsole, "Console.xml",
+                      "<Language>12</Language><Remote>oldpass</Remote><KORConnection>enabled</KORConnection>", "(none)",
+                      false, "12"},
+        OlderFileCase{"IllFormed", CPackage::kProgramServer, "Server.xml", "<Language>7</Lang", "", false, "9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LanguageCase {
+    const char* name;
+    const char* lang;
+    const char* expected;
+};
+
+class KernelDefaultLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(KernelDefaultLanguageTest, MissingLanguageTakesTheUsersOrEnglish)
+{
+    TestEnvironment env(CPackage::kProgramConsole);
+    ::setenv("LANG", GetParam().lang, 1);
+    { KernelRun run; }
+    ::setenv("LANG", "C", 1);
+    EXPECT_EQ(ElementText(env.ConfigFile("Console.xml"), "Language"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, KernelDefaultLanguageTest,
+                         ::testing::Values(LanguageCase{"Posix", "C", "9"}, LanguageCase{"German", "de_DE.UTF-8", "7"},
+                                           LanguageCase{"French", "fr_FR", "12"}, LanguageCase{"Unknown", "xx_XX", "9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KernelSettingsTest, KorConnectionCommandWritesTheSetting)
+{
+    TestEnvironment env(CPackage::kProgramServer);
+    KernelRun run([](TestHost& host) {
+        auto* msg = new CMessage(MODIFY_KOR_CONNECTION, 0, 0, 0);
+        msg->Write(static_cast<uint32_t>(1));
+        host.Kernel().Post(msg);
+    });
+    EXPECT_EQ(ElementText(env.ConfigFile("Server.xml"), "KORConnection"), "enabled");
+}
+
+TEST(KernelSettingsFileWriteTest, ReplacesTheFileAtomically)
+{
+    TestEnvironment env;
+    const std::string path = env.DataFolder() + "/file.xml";
+    WriteFile(path, "old");
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(WriteFileAtomically(path, "new text", 0600), 0);
+    EXPECT_EQ(ReadFile(path), "new text");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A folder that does not exist: an error, and nothing written.
+    EXPECT_NE(WriteFileAtomically(env.DataFolder() + "/missing/file.xml", "x", 0600), 0);
+}
+
+}  // namespace
+}  // namespace ravelo::test

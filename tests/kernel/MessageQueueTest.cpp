@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ZTLMessageQueue.h"
+
+namespace ravelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts its own destruction so that tests see who deleted what.
+class CCountedMessage : public CMessage {
+public:
+    CCountedMessage(uint16_t type, std::atomic<int>& destroyed) : CMessage(type, 0, 0, 0), m_destroyed(destroyed) {}
+    ~CCountedMessage() override { m_destroyed.fetch_add(1); }
+
+private:
+    std::atomic<int>& m_destroyed;
+};
+
+CMessage* Numbered(uint32_t producer, uint32_t sequence) {
+    CMessage* msg = new CMessage(static_cast<uint16_t>(producer), 0, 0, 0);
+    msg->Write(producer).Write(sequence);
+    return msg;
+}
+
+TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty) {
+    CZTLMessageQueue queue;
+    EXPECT_EQ(queue.Pop(false), nullptr);
+    for (uint16_t type = 1; type <= 5; ++type) {
+        queue.Push(new CMessage(type, 0, 0, 0));
+    }
+    EXPECT_EQ(queue.GetCount(), 5u);
+    for (uint16_t type = 1; type <= 5; ++type) {
+        std::unique_ptr<CMessage> msg(queue.Pop(type % 2 == 0));
+        ASSERT_NE(msg, nullptr);
+        EXPECT_EQ(msg->GetType(), type);
+    }
+    EXPECT_EQ(queue.Pop(false), nullptr);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull) {
+    CZTLMessageQueue queue;
+    queue.Push(new CMessage(1, 0, 0, 0));
+    std::unique_ptr<CMessage> taken(queue.Pop(false));
+    ASSERT_NE(taken, nullptr);
+    // The push's signal is still counted: the blocking pop returns at once, empty-handed.
+    EXPECT_EQ(queue.Pop(true), nullptr);
+}
+
+TEST(MessageQueue, PoppedMessageIsRewound) {
+    CZTLMessageQueue queue;
+    CMessage* msg = new CMessage(1, 0, 0, 0);
+    msg->Write(uint32_t{0xCAFEBABE}).WriteText("tail");
+    ASSERT_EQ(msg->GetPosition(), msg->GetLength());
+    queue.Push(msg);
+    std::unique_ptr<CMessage> popped(queue.Pop(true));
+    ASSERT_EQ(popped.get(), msg);
+    EXPECT_EQ(popped->GetPosition(), 0u);
+    uint32_t value = 0;
+    std::string text;
+    popped->Read(value).ReadText(text);
+    EXPECT_EQ(value, 0xCAFEBABEu);
+    EXPECT_EQ(text, "tail");
+}
+
+TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread) {
+    CZTLMessageQueue queue;
+    std::atomic<bool> popped{false};
+    std::unique_ptr<CMessage> result;
+    std::thread consumer([&] {
+        result.reset(queue.Pop(true));
+        popped = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(popped.load());
+    queue.Push(new CMessage(9, 0, 0, 0));
+    consumer.join();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetType(), 9);
+}
+
+TEST(MessageQueue, NullPushIsIgnored) {
+    CZTLMessageQueue queue;
+    queue.Push(nullptr);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    queue.Push(new CMessage(3, 0, 0, 0));
+    // The null push left no signal behind, so the first blocking pop gets the real message.
+    std::unique_ptr<CMessage> msg(queue.Pop(true));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->GetType(), 3);
+}
+
+TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
+    std::atomic<int> destroyed{0};
+    {
+        CZTLMessageQueue queue;
+        for (int i = 0; i < 3; ++i) {
+            queue.Push(new CCountedMessage(1, destroyed));
+        }
+        queue.Clear();
+        EXPECT_EQ(destroyed.load(), 3);
+        EXPECT_EQ(queue.Pop(false), nullptr);
+        for (int i = 0; i < 4; ++i) {
+            queue.Push(new CCountedMessage(1, destroyed));
+        }
+    }
+    EXPECT_EQ(destroyed.load(), 7);
+}
+
+TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound) {
+    CZTLMessageQueue queue;
+    std::atomic<int> calls{0};
+    std::atomic<size_t> countSeen{0};
+    queue.SetNotifier([&] {
+        ++calls;
+        countSeen = queue.GetCount();  // the message is queued before the notice
+    });
+    queue.Push(new CMessage(1, 0, 0, 0));
+    queue.Push(new CMessage(2, 0, 0, 0));
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(countSeen.load(), 2u);
+    queue.SetNotifier(nullptr);
+    queue.Push(new CMessage(3, 0, 0, 0));
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(queue.GetCount(), 3u);
+}
+
+TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage) {
+    CZTLMessageQueue queue;
+    queue.SetNotifier([] { throw std::runtime_error("window gone"); });
+    EXPECT_NO_THROW(queue.Push(new CMessage(1, 0, 0, 0)));
+    std::unique_ptr<CMessage> msg(queue.Pop(true));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->GetType(), 1);
+}
+
+// Reads (producer, sequence) pairs until `total` messages arrived and checks
+// that each producer's messages are complete and in the order it pushed them.
+void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perProducer) {
+    std::vector<uint32_t> next(producers, 0);
+    uint64_t received = 0;
+    uint64_t total = uint64_t{producers} * perProducer;
+    while (received < total) {
+        std::unique_ptr<CMessage> msg(queue.Pop(true));
+        if (!msg) {
+            continue;
+        }
+        uint32_t producer = 0, sequence = 0;
+        msg->Read(producer).Read(sequence);
+        ASSERT_FALSE(msg->IsReadFailed());
+        ASSERT_LT(producer, producers);
+        ASSERT_EQ(sequence, next[producer]) << "producer " << producer;
+        ++next[producer];
+        ++received;
+    }
+    for (uint32_t p = 0; p < producers; ++p) {
+        EXPECT_EQ(next[p], perProducer);
+    }
+    EXPECT_EQ(queue.Pop(false), nullptr);
+}
+
+TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder) {
+    constexpr uint32_t kPerProducer = 100000;
+    CZTLMessageQueue queue;
+    std::vector<std::thread> producers;
+    for (uint32_t p = 0; p < 2; ++p) {
+        producers.emplace_back([&queue, p] {
+            for (uint32_t i = 0; i < kPerProducer; ++i) {
+                queue.Push(Numbered(p, i));
+            }
+        });
+    }
+    ConsumeAndCheck(queue, 2, kPerProducer);
+    for (std::thread& t : producers) {
+        t.join();
+    }
+}
+
+TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
+    // Pushes beyond the semaphore's maximum get no signal of their own; the
+    // blocking consumer must still reach every one of them.
+    constexpr uint32_t kTotal = CZTLMessageQueue::kMaximumCount + 50;
+    CZTLMessageQueue queue;
+    for (uint32_t i = 0; i < kTotal; ++i) {
+        queue.Push(Numbered(0, i));
+    }
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        ConsumeAndCheck(queue, 1, kTotal);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    bool delivered = done.load();
+    if (!delivered) {
+        // Unblock the stuck consumer so the test can fail instead of hanging.
+        for (uint32_t i = 0; i < kTotal; ++i) {
+            queue.Push(Numbered(0, kTotal));
+        }
+    }
+    consumer.join();
+    EXPECT_TRUE(delivered) << "blocking pop starved with messages still queued";
+}
+
+}  // namespace
+}  // namespace ravelo

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ZTLMessageThread.h"
+
+namespace ravelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CCountedMessage : public CMessage {
+public:
+    CCountedMessage(uint16_t type, std::atomic<int>& destroyed) : CMessage(type, 0, 0, 0), m_destroyed(destroyed) {}
+    ~CCountedMessage() override { m_destroyed.fetch_add(1); }
+
+private:
+    std::atomic<int>& m_destroyed;
+};
+
+// Records what happens on the worker thread; a message of type kBlockType
+// keeps the handler busy until Release() is called.
+class CRecordingThread : public CZTLMessageThread {
+public:
+    static constexpr uint16_t kBlockType = 999;
+
+    ~CRecordingThread() override { Stop(); }
+
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    // Waits up to the deadline for the predicate over the event log.
+    template <typename Predicate>
+    bool WaitFor(Predicate predicate, std::chrono::milliseconds timeout = 5000ms) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return predicate(m_events); });
+    }
+
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+
+    std::thread::id WorkerId() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_workerId;
+    }
+
+protected:
+    void OnStart() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_workerId = std::this_thread::get_id();
+        Record("start");
+    }
+
+    void OnStop() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::this_thread::get_id() != m_workerId) {
+            Record("stop on wrong thread");
+        }
+        Record("stop");
+    }
+
+    void HandleMessage(CMessage* msg) override {
+        if (msg == nullptr) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        uint16_t type = msg->GetType();
+        if (type == kBlockType) {
+            Record("busy");
+            m_changed.wait(lock, [this] { return m_released; });
+            Record("done");
+        } else {
+            Record(std::to_string(type));
+        }
+        lock.unlock();
+        delete msg;
+    }
+
+private:
+    void Record(std::string event) {
+        m_events.push_back(std::move(event));
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+    std::thread::id m_workerId;
+    bool m_released = false;
+};
+
+bool Contains(const std::vector<std::string>& events, const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker) {
+    CRecordingThread thread;
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_FALSE(thread.Start()) << "a second Start must not start a second worker";
+    for (uint16_t type = 1; type <= 50; ++type) {
+        thread.Post(new CMessage(type, 0, 0, 0));
+    }
+    ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "50"); }));
+    EXPECT_EQ(thread.Stop(), 0u);
+    EXPECT_FALSE(thread.IsRunning());
+
+    std::vector<std::string> expected{"start"};
+    for (int type = 1; type <= 50; ++type) {
+        expected.push_back(std::to_string(type));
+    }
+    expected.push_back("stop");
+    // The wake message of Stop is never handed to HandleMessage ("0" absent).
+    EXPECT_EQ(thread.Events(), expected);
+    EXPECT_NE(thread.WorkerId(), std::this_thread::get_id());
+}
+
+TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage) {
+    std::atomic<int> destroyed{0};
+    CRecordingThread thread;
+    thread.Post(new CCountedMessage(1, destroyed));  // never started
+    EXPECT_EQ(destroyed.load(), 1);
+    thread.Post(nullptr);
+
+    ASSERT_TRUE(thread.Start());
+    thread.Post(new CCountedMessage(2, destroyed));
+    ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "2"); }));
+    thread.Stop();
+    EXPECT_EQ(destroyed.load(), 2);
+
+    thread.Post(new CCountedMessage(3, destroyed));  // stopped
+    EXPECT_EQ(destroyed.load(), 3);
+    EXPECT_FALSE(Contains(thread.Events(), "1"));
+    EXPECT_FALSE(Contains(thread.Events(), "3"));
+}
+
+TEST(MessageThread, StopWaitsForBusyHandlerAndOnStop) {
+    CRecordingThread thread;
+    ASSERT_TRUE(thread.Start());
+    thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
+    ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "busy"); }));
+
+    std::future<uint32_t> stopped = std::async(std::launch::async, [&] { return thread.Stop(); });
+    // While the handler is busy, Stop must not return.
+    EXPECT_EQ(stopped.wait_for(50ms), std::future_status::timeout);
+    EXPECT_FALSE(Contains(thread.Events(), "stop"));
+
+    thread.Release();
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stopped.get(), 0u);
+    // By the time Stop returned, the message was finished and OnStop had run.
+    EXPECT_EQ(thread.Events(), (std::vector<std::string>{"start", "busy", "done", "stop"}));
+}
+
+TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled) {
+    std::atomic<int> destroyed{0};
+    {
+        CRecordingThread thread;
+        ASSERT_TRUE(thread.Start());
+        thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
+        ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "busy"); }));
+        for (uint16_t type = 1; type <= 10; ++type) {
+            thread.Post(new CCountedMessage(type, destroyed));
+        }
+        std::future<uint32_t> stopped = std::async(std::launch::async, [&] { return thread.Stop(); });
+        std::this_thread::sleep_for(10ms);
+        thread.Release();
+        stopped.get();
+        // None of the queued messages ran after Stop cleared running.
+        EXPECT_EQ(thread.Events(), (std::vector<std::string>{"start", "busy", "done", "stop"}));
+    }
+    EXPECT_EQ(destroyed.load(), 10);
+}
+
+TEST(MessageThread, StopWhenNotRunningAndRestart) {
+    CRecordingThread thread;
+    EXPECT_EQ(thread.Stop(), 0u);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(thread.Start());
+        thread.Post(new CMessage(static_cast<uint16_t>(100 + round), 0, 0, 0));
+        std::string expected = std::to_string(100 + round);
+        ASSERT_TRUE(thread.WaitFor([&](const auto& e) { return Contains(e, expected); }));
+        EXPECT_EQ(thread.Stop(), 0u);
+        EXPECT_EQ(thread.Stop(), 0u);
+    }
+    EXPECT_EQ(thread.Events(), (std::vector<std::string>{"start", "100", "stop", "start", "101", "stop", "start",
+                                                         "102", "stop"}));
+}
+
+TEST(MessageThread, DestructionStopsARunningThread) {
+    std::atomic<int> destroyed{0};
+    {
+        CRecordingThread thread;
+        ASSERT_TRUE(thread.Start());
+        for (int i = 0; i < 100; ++i) {
+            thread.Post(new CCountedMessage(1, destroyed));
+        }
+    }
+    EXPECT_EQ(destroyed.load(), 100);
+}
+
+// A thread whose own Run returns early: it still counts as running until
+// Stop, and Stop must return at once and leave it ready for a new Start.
+class CShortRunThread : public CZTLMessageThread {
+public:
+    ~CShortRunThread() override { Stop(); }
+    std::atomic<int> runs{0};
+    std::atomic<int> stops{0};
+
+protected:
+    void Run() override { ++runs; }
+    void OnStop() override { ++stops; }
+    void HandleMessage(CMessage* msg) override { delete msg; }
+};
+
+TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
+    CShortRunThread thread;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(thread.Start());
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (thread.stops.load() < round && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(thread.stops.load(), round);
+        EXPECT_TRUE(thread.IsRunning());
+        EXPECT_FALSE(thread.Start());
+        EXPECT_EQ(thread.Stop(), 0u);
+        EXPECT_FALSE(thread.IsRunning());
+    }
+    EXPECT_EQ(thread.runs.load(), 3);
+}
+
+}  // namespace
+}  // namespace ravelo

@@ -1,0 +1,587 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelInfo.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/LogItem.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
+#include "tests/kernel/FakeKernel.h"
+#include "tests/kernel/TestModule.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint16_t kAlpha = 10;
+
+// A gate a module handler waits at, so that the module is busy.
+class Gate {
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+std::vector<uint16_t> Types(const std::vector<SSeen>& seen)
+{
+    std::vector<uint16_t> types;
+    for (const auto& s : seen)
+        types.push_back(s.type);
+    return types;
+}
+
+class ModuleContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Script().Reset(); }
+    void TearDown() override
+    {
+        for (auto& container : m_containers)
+            m_kernel.Detach(container.get());
+        m_containers.clear();
+    }
+
+    static SModuleScript& Script() { return Scripts()[kAlpha]; }
+
+    CModuleContainer& Make(uint32_t threadFlag, CKernelObserver* host = nullptr)
+    {
+        const ModuleDescriptor descriptor = TestDescriptor<kAlpha>("Alpha", threadFlag);
+        auto container = std::make_unique<CModuleContainer>(descriptor.moduleId, kTestKernelId, kTestComputerId,
+                                                            &m_kernel, host);
+        m_kernel.Attach(container.get());
+        container->Initialize(descriptor);
+        m_containers.push_back(std::move(container));
+        return *m_containers.back();
+    }
+
+    // Started and initialised: module messages reach the module.
+    CModuleContainer& Started()
+    {
+        CModuleContainer& container = Make(0);
+        container.Post(FromKernel(4115, kAlpha));
+        EXPECT_TRUE(m_kernel.WaitForCount(4, 1));
+        EXPECT_TRUE(WaitUntil([&] { return container.IsModuleListKnown(); }));
+        m_kernel.Forget();
+        return container;
+    }
+
+    FakeKernel m_kernel;
+    std::vector<std::unique_ptr<CModuleContainer>> m_containers;
+};
+
+TEST_F(ModuleContainerTest, StartInitialiseStopAndRestart)
+{
+    DebugPrintCapture debug;
+    CModuleContainer& container = Make(0);
+    EXPECT_TRUE(container.IsRunning());
+    EXPECT_FALSE(container.IsActive());
+    EXPECT_EQ(container.GetModule(), nullptr);
+    EXPECT_EQ(container.GetName(), "Alpha");
+    EXPECT_EQ(container.GetSettingsName(), "Module000A");
+
+    container.Post(FromKernel(4115, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    ASSERT_TRUE(WaitUntil([&] { return container.IsModuleListKnown(); }));
+
+    // Start report, module list request and the initialised report, each
+    // from this module's own address; the log line comes first.
+    const auto seen = m_kernel.Seen();
+    EXPECT_EQ(Types(seen), (std::vector<uint16_t>{58, 4118, 1, 4}));
+    const SMessageAddress self{kAlpha, kTestKernelId, kTestComputerId};
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].source, self) << "message " << seen[i].type;
+        EXPECT_EQ(seen[i].destination, (SMessageAddress{0, 0, 0}));
+        EXPECT_FALSE(seen[i].request);
+    }
+    EXPECT_EQ(seen[1].payload, (std::vector<uint8_t>{1, 0, 0, 0}));
+    const CLogItem started = seen[0].LogItem();
+    EXPECT_EQ(started.GetLabel(), "modulestart");
+    EXPECT_EQ(started.GetMessage(), "The 'Alpha' module [10] is started");
+    EXPECT_EQ(started.GetPriority(), 100);
+    EXPECT_EQ(started.GetUserField(), kAlpha);
+    EXPECT_EQ(seen[0].source.module, 0);
+
+    EXPECT_TRUE(container.IsActive());
+    ASSERT_NE(container.GetModule(), nullptr);
+    EXPECT_EQ(container.GetModule()->GetModuleId(), kAlpha);
+    EXPECT_EQ(container.GetModule()->GetContainer(), &container);
+    EXPECT_EQ(Script().created, 1);
+    EXPECT_EQ(Script().Journal(), (std::vector<std::string>{"OnInitialize"}));
+    EXPECT_NE(Script().Threads().at(0), std::this_thread::get_id());
+    // No "maxpriority" setting: the threshold is 100.
+    EXPECT_EQ(Script().maxPriorityAtInitialize, 100);
+
+    m_kernel.Forget();
+    container.Post(FromKernel(4116, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(4118, 1));
+    EXPECT_EQ(m_kernel.Seen(4118).at(0).payload, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(m_kernel.Seen(4118).at(0).source, self);
+    const auto stopped = m_kernel.Logs("modulestop");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].GetMessage(), "The 'Alpha' module [10] is stopped");
+    EXPECT_FALSE(container.IsActive());
+    EXPECT_EQ(container.GetModule(), nullptr);
+    EXPECT_EQ(Script().destroyed, 1);
+    EXPECT_TRUE(debug.Contains("Module (0x000A) is stopping\r\n"));
+
+    // A second stop only prints.
+    m_kernel.Forget();
+    container.Post(FromKernel(4116, kAlpha));
+    ASSERT_TRUE(WaitUntil([&] { return debug.Contains("StopModule (0x000A) called, but module is not active\r\n"); }));
+    ASSERT_TRUE(m_kernel.Flush());
+    EXPECT_EQ(Types(m_kernel.Seen()), (std::vector<uint16_t>{FakeKernel::kFlushMarker}));
+
+    // A new start makes a new module object.
+    container.Post(FromKernel(4115, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    EXPECT_EQ(Script().created, 2);
+    EXPECT_TRUE(container.IsActive());
+}
+
+TEST_F(ModuleContainerTest, EntryOfAnotherProgramNeverRuns)
+{
+    CModuleContainer entry(7, 4242, 77, nullptr, nullptr);
+    EXPECT_FALSE(entry.IsRunning());
+    EXPECT_EQ(entry.GetName(), "Unknown");
+    entry.Post(FromKernel(4115, 7));
+    entry.Post(FromModule(100, 7, true));
+    EXPECT_EQ(entry.GetCount(), 0u);
+    EXPECT_FALSE(entry.IsActive());
+
+    // The module record: u16 id, name, thread flag, active flag; the reader
+    // takes the id itself.
+    CMessage buffer(0, 0, 0, 0);
+    entry.SetName("Remote");
+    entry.SetThreadFlag(1);
+    entry.SetActive(1);
+    buffer << static_cast<CZTLModule&>(entry);
+    EXPECT_EQ(buffer.GetLength(), 2u + 4 + 6 + 4 + 4);
+    buffer.Rewind();
+    uint16_t id = 0;
+    buffer.Read(id);
+    EXPECT_EQ(id, 7);
+    CModuleContainer copy(id, 4242, 77, nullptr, nullptr);
+    buffer >> static_cast<CZTLModule&>(copy);
+    EXPECT_EQ(copy.GetName(), "Remote");
+    EXPECT_EQ(copy.GetThreadFlag(), 1u);
+    EXPECT_EQ(copy.GetActive(), 1u);
+}
+
+TEST_F(ModuleContainerTest, MessagesBeforeStartAreDroppedAndRequestsAnsweredEmpty)
+{
+    CModuleContainer& container = Make(0);
+    container.Post(FromModule(100, kAlpha));
+    container.Post(FromModule(101, kAlpha, true));
+    ASSERT_TRUE(m_kernel.WaitForCount(101, 1));
+    const SSeen answer = m_kernel.Seen(101).at(0);
+    EXPECT_TRUE(answer.request);
+    EXPECT_TRUE(answer.noAnswer);
+    EXPECT_EQ(answer.destination.module, kSender);
+    EXPECT_TRUE(m_kernel.Seen(100).empty());
+    EXPECT_TRUE(Script().Journal().empty());
+}
+
+struct SReplyCase {
+    const char* name;
+    bool request;
+    bool handlerReplies;
+    bool expectSent;
+    uint16_t expectType;
+    bool expectNoAnswer;
+};
+
+void PrintTo(const SReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class ModuleReplyTest : public ModuleContainerTest, public ::testing::WithParamInterface<SReplyCase> {};
+
+TEST_P(ModuleReplyTest, ReplyTakesModuleAddressAndRequestFlag)
+{
+    const SReplyCase c = GetParam();
+    Script().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
+        if (!c.handlerReplies)
+            return nullptr;
+        auto* reply = new CMessage(201, msg);
+        reply->Write(uint32_t{0xABCD});
+        return reply;
+    };
+    Started();
+    m_kernel.Forget();
+    ASSERT_TRUE(m_kernel.Flush());
+    m_containers[0]->Post(FromModule(100, kAlpha, c.request));
+    ASSERT_TRUE(WaitUntil([&] { return Script().Has("message 100"); }));
+    ASSERT_TRUE(m_kernel.Flush());
+
+    std::vector<SSeen> sent;
+    for (const auto& s : m_kernel.Seen())
+        if (s.type != FakeKernel::kFlushMarker)
+            sent.push_back(s);
+    if (!c.expectSent) {
+        EXPECT_TRUE(sent.empty());
+        return;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, c.expectType);
+    EXPECT_EQ(sent[0].source, (SMessageAddress{kAlpha, kTestKernelId, kTestComputerId}));
+    EXPECT_EQ(sent[0].destination, (SMessageAddress{kSender, kTestKernelId, kTestComputerId}));
+    EXPECT_EQ(sent[0].request, c.request);
+    EXPECT_EQ(sent[0].noAnswer, c.expectNoAnswer);
+    EXPECT_EQ(sent[0].payload.empty(), c.expectNoAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModuleReplyTest,
+    ::testing::Values(SReplyCase{"RequestAnswered", true, true, true, 201, false},
+                      SReplyCase{"PlainAnswered", false, true, true, 201, false},
+                      SReplyCase{"RequestWithoutAnswer", true, false, true, 100, true},
+                      SReplyCase{"PlainWithoutAnswer", false, false, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct STimerCase {
+    int events;
+    size_t logLines;
+    int handled;
+};
+
+void PrintTo(const STimerCase& c, std::ostream* os) { *os << c.events << " events"; }
+
+class TimerSkipTest : public ModuleContainerTest, public ::testing::WithParamInterface<STimerCase> {};
+
+TEST_P(TimerSkipTest, BusyModuleGetsAtMostOneWaitingTimerEvent)
+{
+    const STimerCase c = GetParam();
+    Gate gate;
+    Script().onMessage = [&](CBaseModule&, CMessage&) -> CMessage* {
+        gate.Wait();
+        return nullptr;
+    };
+    CModuleContainer& container = Started();
+    container.Post(FromModule(300, kAlpha));
+    ASSERT_TRUE(gate.WaitEntered());
+
+    for (int i = 0; i < c.events; ++i)
+        container.Post(FromKernel(TIMER_EVENT, kAlpha));
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return Script().timers == c.handled; }));
+    ASSERT_TRUE(m_kernel.Flush());
+
+    const auto lines = m_kernel.Logs("timerenable");
+    ASSERT_EQ(lines.size(), c.logLines);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.GetMessage(), "Lot of timer messages were skipped for Module Alpha. Re-enabling timer.");
+        EXPECT_EQ(line.GetPriority(), 100);
+        EXPECT_EQ(line.GetUserField(), kAlpha);
+    }
+    EXPECT_EQ(container.GetPendingTimerEvents(), 0u);
+
+    // Once handled, the next timer event is delivered without a log line.
+    container.Post(FromKernel(TIMER_EVENT, kAlpha));
+    ASSERT_TRUE(WaitUntil([&] { return Script().timers == c.handled + 1; }));
+    ASSERT_TRUE(m_kernel.Flush());
+    EXPECT_EQ(m_kernel.Logs("timerenable").size(), c.logLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TimerSkipTest,
+                         ::testing::Values(STimerCase{1, 0, 1}, STimerCase{30, 0, 1}, STimerCase{31, 1, 2},
+                                           STimerCase{61, 2, 3}),
+                         [](const auto& info) { return std::to_string(info.param.events) + "Events"; });
+
+TEST_F(ModuleContainerTest, TimerEventFromAModuleIsNotThrottled)
+{
+    Gate gate;
+    Script().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
+        if (msg.GetType() == 300)
+            gate.Wait();
+        return nullptr;
+    };
+    CModuleContainer& container = Started();
+    container.Post(FromModule(300, kAlpha));
+    ASSERT_TRUE(gate.WaitEntered());
+    for (int i = 0; i < 40; ++i)
+        container.Post(FromModule(TIMER_EVENT, kAlpha));
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return Script().Journal().size() == 1 + 1 + 40; }));
+    EXPECT_EQ(Script().timers, 0);
+    EXPECT_TRUE(m_kernel.Logs("timerenable").empty());
+}
+
+// Payloads of the kernel's notifications and what the module hears of them.
+struct SNotificationCase {
+    const char* name;
+    uint16_t type;
+    std::function<void(CMessage&)> fill;
+    std::vector<std::string> journal;
+};
+
+void PrintTo(const SNotificationCase& c, std::ostream* os) { *os << c.name; }
+
+CLogItem Item(const std::string& label, const std::string& text)
+{
+    return CLogItem(label, text, 100, 0);
+}
+
+class KernelNotificationTest : public ModuleContainerTest, public ::testing::WithParamInterface<SNotificationCase> {};
+
+TEST_P(KernelNotificationTest, ModuleHearsTheDecodedValues)
+{
+    const SNotificationCase& c = GetParam();
+    CModuleContainer& container = Started();
+    Script().Reset();
+    CMessage* msg = FromKernel(c.type, kAlpha);
+    if (c.fill)
+        c.fill(*msg);
+    container.Post(msg);
+    // A module message behind it shows when the notification has been handled.
+    container.Post(FromModule(100, kAlpha));
+    ASSERT_TRUE(WaitUntil([&] { return Script().Has("message 100"); }));
+    std::vector<std::string> expected = c.journal;
+    expected.push_back("message 100");
+    EXPECT_EQ(Script().Journal(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, KernelNotificationTest,
+    ::testing::Values(
+        SNotificationCase{"KeyPress", 51, [](CMessage& m) { m.Write(int64_t{777}).Write(uint32_t{0x41}); },
+                          {"OnKey 65 777"}},
+        SNotificationCase{"ConnectionOpened", 4099,
+                          [](CMessage& m) {
+                              m.Write(uint8_t{22}).Write(int64_t{85}).Write(uint32_t{0x0100007F}).Write(uint32_t{999});
+                          },
+                          {"OnConnectionOpened 22 85 16777343 999"}},
+        SNotificationCase{"ConnectionFailed", 4100,
+                          [](CMessage& m) { m.Write(uint32_t{0x0100007F}).Write(uint32_t{51738}); },
+                          {"OnConnectionFailed 16777343 51738"}},
+        SNotificationCase{"ConnectionClosed", 4101,
+                          [](CMessage& m) {
+                              m.Write(uint8_t{22}).Write(int64_t{-5}).Write(uint32_t{3}).Write(uint32_t{4});
+                          },
+                          {"OnConnectionClosed 22 -5 3 4"}},
+        SNotificationCase{"ConnectionOpenedCutShort", 4099, [](CMessage& m) { m.Write(uint8_t{22}); }, {}},
+        SNotificationCase{"AddLog", 58,
+                          [](CMessage& m) {
+                              CLogItem item = Item("connectionopen", "Link up");
+                              m << item;
+                          },
+                          {"OnLogItem connectionopen Link up"}},
+        SNotificationCase{"LogHistory", 57,
+                          [](CMessage& m) {
+                              CLogItem first = Item("first", "1");
+                              CLogItem second = Item("second", "2");
+                              m.Write(uint32_t{2});
+                              m << first << second;
+                          },
+                          {"OnLogHistory 2 first second"}},
+        SNotificationCase{"LogHistoryCountBeyondItems", 57,
+                          [](CMessage& m) {
+                              CLogItem first = Item("first", "1");
+                              m.Write(uint32_t{1000000});
+                              m << first;
+                          },
+                          {"OnLogHistory 1 first"}},
+        SNotificationCase{"AvailableKernel", 55,
+                          [](CMessage& m) {
+                              CKernelInfo info(0x1234);
+                              info.SetName("server-pc");
+                              info.SetPort(51738);
+                              info.SetProgramType(0);
+                              m << info;
+                          },
+                          {"OnAvailableKernel server-pc 51738 0"}},
+        SNotificationCase{"ShutdownRequested", 6, nullptr, {"OnShutdownRequested"}},
+        SNotificationCase{"UnknownType", 9999, [](CMessage& m) { m.Write(uint32_t{1}); }, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModuleContainerTest, ShutdownAnswerFollowsTheModule)
+{
+    for (bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "agrees" : "refuses");
+        TearDown();
+        Script().Reset();
+        Script().agreeToShutdown = agree;
+        CModuleContainer& container = Started();
+        container.Post(FromKernel(6, kAlpha));
+        ASSERT_TRUE(WaitUntil([&] { return Script().Has("OnShutdownRequested"); }));
+        ASSERT_TRUE(m_kernel.Flush());
+        const auto answers = m_kernel.Seen(6);
+        ASSERT_EQ(answers.size(), agree ? 1u : 0u);
+        if (agree) {
+            EXPECT_EQ(answers[0].source, (SMessageAddress{kAlpha, kTestKernelId, kTestComputerId}));
+            EXPECT_EQ(answers[0].destination.module, 0);
+        }
+    }
+}
+
+TEST_F(ModuleContainerTest, ModuleChangesCountOnlyAfterTheModuleList)
+{
+    m_kernel.SetAllModulesAnswer(nullptr);  // the list is held back
+    CModuleContainer& container = Make(0);
+    container.Post(FromKernel(4115, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    EXPECT_FALSE(container.IsModuleListKnown());
+
+    auto modify = [&](uint16_t moduleId, uint32_t active) {
+        CMessage* msg = FromKernel(2, kAlpha);
+        msg->Write(int64_t{0x77}).Write(uint32_t{0x0100007F}).Write(uint32_t{4321});
+        msg->Write(moduleId).WriteText("Other").Write(uint32_t{0}).Write(active);
+        container.Post(msg);
+    };
+    modify(5, 1);
+
+    CMessage* list = FromKernel(1, kAlpha);
+    list->Write(uint32_t{1});                                               // computers
+    list->Write(int64_t{0x77}).Write(uint32_t{0x0100007F}).Write(uint32_t{2});  // id, address, processes
+    list->Write(uint32_t{4321}).Write(uint8_t{22}).Write(uint32_t{2});     // kernel, product, modules
+    list->Write(uint16_t{4}).WriteText("Data Manager").Write(uint32_t{0}).Write(uint32_t{1});
+    list->Write(uint16_t{5}).WriteText("Result Manager").Write(uint32_t{0}).Write(uint32_t{0});
+    list->Write(uint32_t{4322}).Write(uint8_t{22}).Write(uint32_t{0});     // a process without modules
+    container.Post(list);
+    modify(5, 1);
+    container.Post(FromModule(100, kAlpha));
+    ASSERT_TRUE(WaitUntil([&] { return Script().Has("message 100"); }));
+
+    EXPECT_TRUE(container.IsModuleListKnown());
+    EXPECT_EQ(Script().Journal(),
+              (std::vector<std::string>{"OnInitialize", "OnModuleChanged 4 4321 119 1", "OnModuleChanged 5 4321 119 0",
+                                        "OnModuleChanged 5 4321 119 1", "message 100"}));
+}
+
+TEST_F(ModuleContainerTest, HandlerExceptionIsReportedAndTheModuleGoesOn)
+{
+    DebugPrintCapture debug;
+    Script().onMessage = [](CBaseModule&, CMessage& msg) -> CMessage* {
+        if (msg.GetType() == 400)
+            throw std::runtime_error("boom");
+        if (msg.GetType() == 401)
+            throw 7;
+        return nullptr;
+    };
+    CModuleContainer& container = Started();
+    container.Post(FromModule(400, kAlpha, true));
+    container.Post(FromModule(401, kAlpha));
+    container.Post(FromModule(100, kAlpha));
+    ASSERT_TRUE(WaitUntil([&] { return Script().Has("message 100"); }));
+    ASSERT_TRUE(m_kernel.Flush());
+
+    EXPECT_TRUE(debug.Contains("Exception in module (0x000A): boom\r\n"));
+    EXPECT_TRUE(debug.Contains("Exception in module (0x000A): unknown exception\r\n"));
+    const auto reports = m_kernel.Logs("moduleexception");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].GetMessage(), "The 'Alpha' module [10] failed: boom");
+    EXPECT_EQ(reports[0].GetPriority(), 50);
+    // The requester of the failed request is not left waiting.
+    const auto answers = m_kernel.Seen(400);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].noAnswer);
+    EXPECT_EQ(answers[0].destination.module, kSender);
+    EXPECT_TRUE(container.IsActive());
+}
+
+TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
+{
+    struct SCase {
+        const char* setting;  // null: none
+        uint8_t threshold;
+    };
+    for (const SCase c : {SCase{nullptr, 100}, SCase{"50", 50}, SCase{"200", 200}, SCase{"abc", 0}}) {
+        SCOPED_TRACE(c.setting != nullptr ? c.setting : "no setting");
+        TearDown();
+        Script().Reset();
+        Script().onInitialize = [](CBaseModule& module) {
+            for (int priority : {1, 50, 51, 100, 101, 200, 201})
+                module.WriteLog("p" + std::to_string(priority), "text", static_cast<uint8_t>(priority), 3);
+        };
+        CModuleContainer& container = Make(0);
+        if (c.setting != nullptr)
+            container.KernelSetSetting("maxpriority", c.setting);
+        container.Post(FromKernel(4115, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+        ASSERT_TRUE(m_kernel.Flush());
+
+        EXPECT_EQ(Script().maxPriorityAtInitialize, c.threshold);
+        std::vector<std::string> written;
+        for (const auto& item : m_kernel.Logs()) {
+            if (item.GetLabel()[0] != 'p')
+                continue;
+            written.push_back(item.GetLabel());
+            EXPECT_EQ(item.GetUserField(), 3u);
+        }
+        std::vector<std::string> expected;
+        for (int priority : {1, 50, 51, 100, 101, 200, 201})
+            if (priority <= c.threshold)
+                expected.push_back("p" + std::to_string(priority));
+        EXPECT_EQ(written, expected);
+        // The module's items travel with the module as their source.
+        for (const auto& seen : m_kernel.Seen(58))
+            if (seen.LogItem().GetLabel()[0] == 'p')
+                EXPECT_EQ(seen.source.module, kAlpha);
+        m_kernel.Forget();
+    }
+}
+
+TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)
+{
+    CModuleContainer& container = Started();
+    CBaseModule& module = *container.GetModule();
+    Script().Reset();
+
+    module.SendMessage(new CMessage(300, 4, 0, 0));
+    module.KernelStartModule(5, true);
+    module.KernelStartModule(5, false);
+    ASSERT_TRUE(m_kernel.Flush());
+    const auto sent = m_kernel.Seen(300);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].source, (SMessageAddress{kAlpha, kTestKernelId, kTestComputerId}));
+    EXPECT_EQ(m_kernel.Seen(4115).at(0).destination, (SMessageAddress{5, 0, 0}));
+    EXPECT_EQ(m_kernel.Seen(4115).at(0).source, SMessageAddress{});
+    EXPECT_EQ(m_kernel.Seen(4116).at(0).destination, (SMessageAddress{5, 0, 0}));
+
+    // Posted to itself: handled later on the module's own thread, never
+    // through the kernel.
+    module.PostToSelf(new CMessage(301, 0, 0, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Script().Has("message 301"); }));
+    EXPECT_NE(Script().Threads().at(0), std::this_thread::get_id());
+    ASSERT_TRUE(m_kernel.Flush());
+    EXPECT_TRUE(m_kernel.Seen(301).empty());
+
+    std::string value;
+    EXPECT_FALSE(module.GetSetting("colour", value, "blue"));
+    EXPECT_EQ(value, "blue");
+    EXPECT_TRUE(module.SetSetting("colour", "red"));
+    EXPECT_TRUE(module.GetSetting("colour", value, "blue"));
+    EXPECT_EQ(value, "red");
+}
+
+}  // namespace
+}  // namespace ravelo::test
