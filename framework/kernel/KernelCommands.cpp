@@ -320,9 +320,15 @@ void CKernelThread::StopPhaseHandler(CMessage* msg)
 {
     if (msg != nullptr) {
         if (msg->GetDestModule() != 0) {
-            // Dropped; a module that waits for it is still answered, or it
-            // could never handle its own stop.
-            Undeliverable(msg);
+            // Dropped, except for what a module that waits for an answer
+            // needs to go on: a module blocked in a request could never
+            // handle its own stop. An answer is delivered; a new request is
+            // answered with nothing.
+            const bool answer = msg->IsRequest() && (msg->IsNoAnswer() || msg->GetOrigin() == msg->GetDestination());
+            if (answer)
+                DeliverReply(msg);
+            else
+                Undeliverable(msg);
         } else if (msg->GetType() == ADD_LOG) {
             ForwardLog(msg);
         } else if (msg->GetType() == MODULE_MODIFY_LOCAL) {

@@ -116,13 +116,15 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
 
 CKernelThread::~CKernelThread()
 {
+    // The thread stops first: its commands change the settings and the
+    // parameters that are written here.
+    Stop();
+
     WriteSettings();
     int error = m_settings->Save(GetSettingsPath());
     if (error != 0)
         DebugPrint("Failed to save the kernel settings %s, error: %d\r\n", m_settingsFileName.c_str(), error);
     m_settings.reset();
-
-    Stop();
 
     m_localComputer = nullptr;
     m_computers.RemoveAll();

@@ -1,5 +1,8 @@
 #include "framework/kernel/ProductPackage.h"
 
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/Languages.h"
+
 namespace ravelo {
 
 namespace {
@@ -34,6 +37,12 @@ bool CProductPackage::Init()
 {
     if (!CPackage::Init())
         return false;
+    if (g_pLanguages == nullptr) {
+        DebugPrint("Error: %s\n", "language texts not created before the package's Init");
+        return true;
+    }
+    for (const auto& [target, source] : kCopiedDefaultTexts)
+        g_pLanguages->CopyDefaultText(target, source);
     return true;
 }
 

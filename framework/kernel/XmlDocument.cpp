@@ -849,18 +849,12 @@ bool CXmlDocument::LoadFile(const char16_t* path) {
         if (swap) read += u"endian swap ";
     } else {
         context.unitCount = context.contentBytes;
-        std::string content;
-        content.reserve(context.contentBytes);
-        size_t nulls = 0;
-        for (size_t i = skip; i < fileLength; ++i) {
-            if (bytes[i] == '\0') {
-                ++nulls;
-            } else {
-                content.push_back(bytes[i]);
-            }
-        }
-        bytes.clear();
-        bytes.shrink_to_fit();
+        // Zero bytes are dropped in place.
+        char* begin = bytes.data() + skip;
+        char* end = bytes.data() + fileLength;
+        if (std::memchr(begin, 0, static_cast<size_t>(end - begin)) != nullptr) end = std::remove(begin, end, '\0');
+        const size_t nulls = static_cast<size_t>(bytes.data() + fileLength - end);
+        const std::string_view content(begin, static_cast<size_t>(end - begin));
         read = u"length " + Number(context.unitCount) + u" ";
         if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
         if (context.encoding.empty()) {
@@ -880,6 +874,8 @@ bool CXmlDocument::LoadFile(const char16_t* path) {
         }
         CEncodingConverter converter(context.encoding, u"UTF-16");
         m_text = converter.ToWide(content.data(), content.size());
+        bytes.clear();
+        bytes.shrink_to_fit();
         read += u"to " + Number(m_text.size()) + u" wide chars ";
     }
 

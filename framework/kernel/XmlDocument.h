@@ -133,6 +133,11 @@ public:
     std::u16string GetElementText() const;
 
     // --- Editing and saving -------------------------------------------------
+    // Edits refuse (false, nothing changed) what would not read back as written:
+    // element and attribute names with blanks or markup characters, a comment
+    // holding "--", an instruction holding "?>", CDATA holding "]]>", a
+    // declaration that is not one, an attribute that would change how an odd
+    // tag such as <a b/> reads.
     bool InsertElement(const char16_t* name, const char16_t* value, int flags);
     bool AddElementUtf8(const std::string& name, const std::string& value);
     bool InsertNode(int type, const char16_t* text, int flags);
@@ -141,6 +146,9 @@ public:
     bool SetIntAttributeAt(int position, const char16_t* name, int value, int flags);
     bool SetAttributeText(const std::string& name, const std::string& value);
     bool SetAttributeInt(const std::string& name, int value);
+    // Written in the form the document was read in: behind a UTF-8 mark always
+    // UTF-8; a text declared UTF-16 as UTF-16 with its mark; an unmarked file
+    // that was read as UTF-8 stays UTF-8 even without a declaration.
     bool SaveFile(const char16_t* path);
     std::string GetDocumentText() const;
     static std::u16string EscapeXmlText(const char16_t* text, int flags);
@@ -160,11 +168,6 @@ private:
     static constexpr uint32_t kMaxStartTag = 0x3FFFFF;
     static constexpr uint32_t kMaxEndTag = 0x3FF;
 
-    struct Range {
-        uint32_t start = 0;
-        uint32_t length = 0;
-    };
-
     // Element table.
     Entry& E(uint32_t position) { return m_pages[position >> 16][position & 0xFFFF]; }
     const Entry& E(uint32_t position) const { return m_pages[position >> 16][position & 0xFFFF]; }
@@ -183,7 +186,7 @@ private:
 
     // Parsing.
     bool Parse(const std::u16string* loadReport);
-    void CloseNotEnded(std::vector<uint32_t>& stack, size_t keep, uint32_t newParent);
+    void CloseNotEnded(std::vector<uint32_t>& positions, size_t keep, uint32_t newParent);
 
     // Reading the text.
     std::u16string_view TagName(uint32_t position) const;

@@ -637,10 +637,14 @@ bool CXmlDocument::MakeNodeMarkup(int type, const char16_t* text, std::u16string
         if (body.find(u"--") != std::u16string_view::npos || (!body.empty() && body.back() == u'-')) return false;
         markup = u"<!--" + std::u16string(body) + u"-->";
         return true;
-    case kNodeDeclaration:
-        if (body.empty()) return false;
+    case kNodeDeclaration: {
+        // Taken as it stands, so it must read back as one declaration.
+        if (body.empty() || body.size() >= 0xFFFFFFF0u) return false;
+        Node node = ScanNode(body.data(), static_cast<uint32_t>(body.size()), 0);
+        if (node.type != kNodeDeclaration || node.end != body.size()) return false;
         markup = std::u16string(body);
         return true;
+    }
     case kNodeCData:
         if (body.find(u"]]>") != std::u16string_view::npos) return false;
         markup = u"<![CDATA[" + std::u16string(body) + u"]]>";
@@ -757,6 +761,18 @@ bool CXmlDocument::SetAttributeAt(int position, const char16_t* name, const char
     const uint32_t pos = static_cast<uint32_t>(position);
     const int64_t startTag = static_cast<int64_t>(StartTagLength(E(pos))) + delta;
     if (startTag > kMaxStartTag) return false;
+    {
+        // A lenient parse takes odd tags such as <a b/> as open; the new tag must
+        // read back the same way.
+        const Entry& e = E(pos);
+        std::u16string tag = m_text.substr(e.start, StartTagLength(e));
+        Node before = ScanNode(tag.data(), static_cast<uint32_t>(tag.size()), 0);
+        tag.replace(offset - e.start, oldLength, replacement);
+        Node after = ScanNode(tag.data(), static_cast<uint32_t>(tag.size()), 0);
+        if (after.type != kNodeElement || after.end != tag.size() || after.selfClosing != before.selfClosing) {
+            return false;
+        }
+    }
     ReplaceText(pos, offset, oldLength, replacement);
     Entry& e = E(pos);
     e.tagLengths = (e.tagLengths & ~kMaxStartTag) | static_cast<uint32_t>(startTag);

@@ -250,6 +250,31 @@ TEST_F(KernelLifecycleTest, ShutdownAnswerWithoutRequestStartsTheStopPhase)
                                         "   - All modules have stopped, shutting down.\r\n"}));
 }
 
+TEST_F(KernelLifecycleTest, RequestUnderWayDoesNotHoldUpAForcedShutdown)
+{
+    AddModules({Descriptor(1, "Alpha", 0), Descriptor(0x38, "Main", 1)});
+    StartAll(2);
+    // Alpha waits for Main, which answers only when the host drains.
+    auto* ask = new CMessage(kAsk, 1, 0, 0);
+    ask->Write(static_cast<uint16_t>(0x38)).Write(env.Pid()).Write(kTestComputer).Write(static_cast<uint32_t>(41));
+    PostFromTest(host.Kernel(), ask);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (host.GetCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(host.GetCount(), 0u);
+
+    DebugPrintCapture capture;
+    host.Kernel().RequestShutdown(1);
+    deadline = std::chrono::steady_clock::now() + 5s;
+    while (!capture.Contains("   - Stopping modules:\r\n") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(TheJournal().Has("asked:1:42:prompt"));
+}
+
 TEST_F(KernelLifecycleTest, StopAllAndRestartMakeANewModuleObject)
 {
     AddModules({Descriptor(1, "Alpha", 0), Descriptor(0x38, "Main", 1)});

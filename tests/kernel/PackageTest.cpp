@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/ProductPackage.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
@@ -149,6 +150,42 @@ TEST_F(PackageTest, GlobalPointerIsClearedWithItsPackage)
     { CProductPackage other; }
     EXPECT_EQ(g_pPackage, &kept);
     g_pPackage = nullptr;
+}
+
+TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
+{
+    static constexpr LanguageText kTexts[] = {
+        {"lgHeader_CarBike", "Car/Bike"},
+        {"lgHeader_CarBike_RegNumber", "Reg. number"},
+        {"lgHeader_CarBike_Transponders", "Transponders"},
+        {"lgLabel_CarBike", "Car/Bike"},
+        {"lgLabel_Run_Stopped", "Run stopped"},
+        {"lgLabel_Select_a_CarBike", "Select a car/bike"},
+        {"lgLabel_Car", "Car"},
+    };
+    CLanguages languages;
+    languages.Init(kTexts, static_cast<int>(std::size(kTexts)), m_root + "/");
+    g_pLanguages = &languages;
+    CProductPackage package;
+    RemoveLater(package.GetTimeBaseMemoryName());
+    EXPECT_TRUE(package.Init());
+    g_pLanguages = nullptr;
+    const std::pair<const char*, const char*> expected[] = {
+        {"lgHeader_Car", "Car/Bike"},
+        {"lgHeader_Car_RegNumber", "Reg. number"},
+        {"lgHeader_Car_Transponders", "Transponders"},
+        {"lgLabel_Car", "Car/Bike"},
+        {"lgLabel_Extra_Flag", "Run stopped"},
+        {"lgLabel_Select_a_Car", "Select a car/bike"},
+    };
+    for (const auto& [key, text] : expected)
+        EXPECT_EQ(languages.Translate(key), text) << key;
+
+    // Without language texts the package still starts, and says why the texts are missing.
+    DebugPrintCapture capture;
+    CProductPackage alone;
+    EXPECT_TRUE(alone.Init());
+    EXPECT_TRUE(capture.Contains("language texts"));
 }
 
 // ---- folders ---------------------------------------------------------------------------------

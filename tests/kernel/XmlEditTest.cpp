@@ -287,6 +287,23 @@ TEST(XmlEditTest, RefusesNamesThatWouldNotReadBack) {
     }
     EXPECT_EQ(Text(d), "<r/>");
     EXPECT_EQ(d.GetFlags() & CXmlDocument::kFlagEdited, 0u);
+
+    // A declaration is taken as it stands, so it must be one.
+    for (const char16_t* text : {u"t<", u"<!DOCTYPE a", u"<!DOCTYPE a><b/>", u"<a/>", u""}) {
+        EXPECT_FALSE(d.InsertNode(CXmlDocument::kNodeDeclaration, text, 0)) << U(text);
+    }
+    EXPECT_EQ(Text(d), "<r/>");
+
+    // <a b/> reads as an open tag; an attribute behind b would make it read as closed.
+    CXmlDocument odd;
+    odd.SetDocument(u"<r><a b/><c/></r>");
+    ASSERT_TRUE(odd.FindElement(u"/r/a"));
+    EXPECT_FALSE(odd.SetAttributeAt(odd.GetCurrentPosition(), u"x", u"1", 0));
+    EXPECT_FALSE(odd.SetAttributeAt(odd.GetCurrentPosition(), u"b", u"1", 0));
+    EXPECT_EQ(Text(odd), "<r><a b/><c/></r>");
+    ASSERT_TRUE(odd.FindElement(u"c"));
+    EXPECT_TRUE(odd.SetAttributeAt(odd.GetCurrentPosition(), u"x", u"1", 0));
+    EXPECT_EQ(Text(odd), "<r><a b/><c x=\"1\"/></r>");
 }
 
 TEST(XmlEditTest, SetsElementContent) {

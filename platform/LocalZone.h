@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ravelo::platform {
+
+// Local time minus UTC in seconds at the given moment (seconds since
+// 1970-01-01 UTC), by the zone rules of the process (TZ), daylight saving
+// time of that day included; 0 when it cannot be determined.
+int64_t LocalZoneOffsetAt(int64_t utcSeconds);
+
+}  // namespace ravelo::platform

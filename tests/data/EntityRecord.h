@@ -1,0 +1,46 @@
+#pragma once
+// Reads a stored entity record as the reader of a list does (the leading id
+// first, then the object from the field after it) and writes it back.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GoldenFile.h"
+#include "framework/kernel/TTBuffer.h"
+
+namespace ravelo::testing {
+
+// For records without an id of their own.
+template <class T>
+std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& object)
+{
+    CTTBuffer in(64);
+    FillBuffer(in, bytes);
+    object.Serialize(in, true);
+    EXPECT_FALSE(in.IsReadFailed());
+    EXPECT_EQ(in.GetRemaining(), 0u) << "bytes left unread";
+    CTTBuffer out(64);
+    object.Serialize(out, false);
+    return BufferBytes(out);
+}
+
+// For records that begin with the id; Id is the id's stored type.
+template <class T, class Id>
+std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& object, Id T::*id)
+{
+    CTTBuffer in(64);
+    FillBuffer(in, bytes);
+    Id value{};
+    in.Read(value);
+    object.*id = value;
+    object.Serialize(in, true);
+    EXPECT_FALSE(in.IsReadFailed());
+    EXPECT_EQ(in.GetRemaining(), 0u) << "bytes left unread";
+    CTTBuffer out(64);
+    object.Serialize(out, false);
+    return BufferBytes(out);
+}
+
+} // namespace ravelo::testing
