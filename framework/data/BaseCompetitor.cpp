@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/FieldIo.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Parameters.h"
@@ -23,13 +24,6 @@ constexpr const char* kAdditionalKeys[CBaseCompetitor::kAdditionalFields] = {
 bool IndexAllowed(long long index)
 {
     return index >= 0 && index <= static_cast<long long>(CBaseCompetitor::kMaxListIndex);
-}
-
-// The translated word for a driver; without language texts a key stands for
-// itself.
-std::string DriverLabel()
-{
-    return "lgLabel_Driver";
 }
 
 std::string TransponderText(uint32_t value)
@@ -122,7 +116,7 @@ std::string CBaseCompetitor::GetDriverDisplayName(uint8_t index) const
         return driver;
     if (m_drivers.empty())
         return m_name;
-    return "?? " + DriverLabel() + " " + std::to_string(static_cast<int>(index) + 1) + " ??";
+    return "?? " + TranslateDataText("lgLabel_Driver") + " " + std::to_string(static_cast<int>(index) + 1) + " ??";
 }
 
 void CBaseCompetitor::UpdateName()

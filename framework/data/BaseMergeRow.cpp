@@ -70,7 +70,7 @@ void CBaseMergeRow::Serialize(CTTBuffer& buffer, bool read)
     m_cells.RemoveAll();
     uint32_t count = 0;
     buffer.Read(count);
-    // A cell takes at least 79 bytes: stop at the first one that is not
+    // A cell takes at least 76 bytes: stop at the first one that is not
     // there instead of trusting a damaged count.
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         auto* cell = new CBaseMergeCell;

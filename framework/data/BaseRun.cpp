@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/FieldIo.h"
 #include "framework/data/ListIo.h"
 #include "framework/kernel/TTBuffer.h"
@@ -33,12 +34,6 @@ constexpr const char* kResultStatusKeys[] = {
     "lgobsLabel_RunResultStatusProvisional",
     "lgobsLabel_RunResultStatusOfficial",
 };
-
-// The display text of a language key.
-std::string TranslateResultStatus(const char* key)
-{
-    return key;
-}
 
 template <size_t N>
 uint8_t FindCode(const char* const (&texts)[N], const std::string& text)
@@ -124,7 +119,7 @@ bool CBaseRun::IsInRanges(unsigned value) const
 std::string CBaseRun::GetResultStatusText() const
 {
     if (m_resultStatus < std::size(kResultStatusKeys))
-        return TranslateResultStatus(kResultStatusKeys[m_resultStatus]);
+        return TranslateDataText(kResultStatusKeys[m_resultStatus]);
     return "Unknown";
 }
 

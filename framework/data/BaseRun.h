@@ -167,6 +167,7 @@ public:
 
     // --- Queries ----------------------------------------------------------
     bool IsTimelineIgnored(unsigned timelineId) const;
+    const std::vector<uint32_t>& GetIgnoredTimelines() const { return m_ignoredTimelines; }
     void SetIgnoredTimelines(const std::vector<uint32_t>& ids) { m_ignoredTimelines = ids; }
     // True when one of the ranges contains the value.
     bool IsInRanges(unsigned value) const;

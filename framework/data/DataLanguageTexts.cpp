@@ -1,5 +1,7 @@
 #include "framework/data/DataLanguageTexts.h"
 
+#include <string_view>
+
 #include "framework/kernel/Languages.h"
 
 namespace ravelo {
@@ -9,6 +11,12 @@ namespace {
 constexpr LanguageText kDataTexts[] = {
     // Stands for a driver without a name: "?? Driver 2 ??".
     {"lgLabel_Driver", "Driver"},
+
+    // Result status of a run.
+    {"lgobsLabel_RunResultStatusNone", "None"},
+    {"lgobsLabel_RunResultStatusActive", "Active"},
+    {"lgobsLabel_RunResultStatusProvisional", "Provisional"},
+    {"lgobsLabel_RunResultStatusOfficial", "Official"},
 };
 
 } // namespace
@@ -24,6 +32,10 @@ std::string TranslateDataText(const char* key)
         return g_pLanguages->Translate(key);
     if (const char* text = FindBuiltInLanguageText(key))
         return text;
+    for (const LanguageText& pair : kDataTexts) {
+        if (std::string_view(pair.key) == key)
+            return pair.text;
+    }
     return key;
 }
 

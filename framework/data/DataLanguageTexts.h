@@ -1,6 +1,6 @@
 #pragma once
-// English texts of the shared data model. The program registers the table
-// at start: RegisterLanguageTable(DataLanguageTable()).
+// English texts of the shared data model. A program registers the table once
+// at start (RegisterLanguageTable), before CLanguages::Init.
 
 #include <string>
 
@@ -10,8 +10,9 @@ namespace ravelo {
 
 LanguageTable DataLanguageTable();
 
-// The display text of a key: the process's language texts when they exist,
-// else the built-in English text, else the key itself.
+// The display text of a key: the process's language texts when there are
+// any, else the English text of the registered tables or of the data table,
+// else the key itself.
 std::string TranslateDataText(const char* key);
 
 } // namespace ravelo

@@ -98,7 +98,8 @@ char* CopyText(char* buffer, size_t size, std::string_view text)
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0)
+        std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return buffer;
 }
@@ -111,7 +112,8 @@ char16_t* CopyText(char16_t* buffer, size_t size, std::u16string_view text)
     size_t n = std::min(text.size(), size - 1);
     if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
         --n;
-    std::copy_n(text.data(), n, buffer);
+    if (n > 0)
+        std::copy_n(text.data(), n, buffer);
     buffer[n] = u'\0';
     return buffer;
 }

@@ -86,7 +86,7 @@ namespace {
 constexpr int kMaxFloatPrecision = 1100;
 const std::u16string_view kNullText = u"(null)";
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -100,7 +100,7 @@ struct Spec {
     size_t narrow = 0;   // h: 2, hh: 1
     bool narrowText = false;
     bool wideText = false;
-    char16_t conversion = 0;
+    char16_t letter = 0;
 };
 
 bool IsConversion(char16_t c)
@@ -119,13 +119,13 @@ bool IsFloatConversion(char16_t c)
 }
 
 // The text conversions read an 8-bit text (or character) when this is true.
-bool ReadsNarrow(const Spec& spec)
+bool ReadsNarrow(const Conversion& conv)
 {
-    if (spec.narrowText)
+    if (conv.narrowText)
         return true;
-    if (spec.wideText)
+    if (conv.wideText)
         return false;
-    return spec.conversion == u'S' || spec.conversion == u'C';
+    return conv.letter == u'S' || conv.letter == u'C';
 }
 
 int ReadNumber(std::u16string_view f, size_t& pos)
@@ -139,71 +139,71 @@ int ReadNumber(std::u16string_view f, size_t& pos)
 }
 
 // pos is on '%'; afterwards it is behind what was read. False when no valid
-// conversion follows.
-bool ParseSpec(std::u16string_view f, size_t& pos, Spec& spec)
+// conversion letter follows.
+bool ParseConversion(std::u16string_view f, size_t& pos, Conversion& conv)
 {
     ++pos;
     for (; pos < f.size(); ++pos) {
         const char16_t c = f[pos];
         if (c == u'-')
-            spec.left = true;
+            conv.left = true;
         else if (c == u'+')
-            spec.plus = true;
+            conv.plus = true;
         else if (c == u' ')
-            spec.space = true;
+            conv.space = true;
         else if (c == u'#')
-            spec.alt = true;
+            conv.alt = true;
         else if (c == u'0')
-            spec.zero = true;
+            conv.zero = true;
         else
             break;
     }
     if (pos < f.size() && f[pos] == u'*') {
-        spec.widthStar = true;
+        conv.widthStar = true;
         ++pos;
     } else {
-        spec.width = ReadNumber(f, pos);
+        conv.width = ReadNumber(f, pos);
     }
     if (pos < f.size() && f[pos] == u'.') {
         ++pos;
         if (pos < f.size() && f[pos] == u'*') {
-            spec.precisionStar = true;
+            conv.precisionStar = true;
             ++pos;
         } else {
-            spec.precision = ReadNumber(f, pos);
+            conv.precision = ReadNumber(f, pos);
         }
     }
     if (pos < f.size()) {
         const char16_t c = f[pos];
         if (c == u'h') {
             ++pos;
-            spec.narrowText = true;
-            spec.narrow = 2;
+            conv.narrowText = true;
+            conv.narrow = 2;
             if (pos < f.size() && f[pos] == u'h') {
-                spec.narrow = 1;
+                conv.narrow = 1;
                 ++pos;
             }
         } else if (c == u'l') {
             ++pos;
-            spec.wideText = true;
+            conv.wideText = true;
             // A plain "long" is 32 bits where these texts come from.
             if (pos < f.size() && f[pos] == u'l') {
-                spec.argSize = 8;
+                conv.argSize = 8;
                 ++pos;
             }
         } else if (c == u'L' || c == u'q' || c == u'j' || c == u'z' || c == u't') {
-            spec.argSize = 8;
+            conv.argSize = 8;
             ++pos;
         } else if (c == u'w') {
-            spec.wideText = true;
+            conv.wideText = true;
             ++pos;
         } else if (c == u'I') {
             ++pos;
-            spec.argSize = 8;
+            conv.argSize = 8;
             if (f.substr(pos, 2) == u"64") {
                 pos += 2;
             } else if (f.substr(pos, 2) == u"32") {
-                spec.argSize = 4;
+                conv.argSize = 4;
                 pos += 2;
             }
         }
@@ -213,7 +213,7 @@ bool ParseSpec(std::u16string_view f, size_t& pos, Spec& spec)
             ++pos;  // the faulty character goes out with the rest
         return false;
     }
-    spec.conversion = f[pos++];
+    conv.letter = f[pos++];
     return true;
 }
 
@@ -265,19 +265,19 @@ private:
 };
 
 // Writes prefix (sign, "0x"), zeros, then the body, padded to the width.
-void Emit(const Spec& spec, Output& out, std::string_view prefix, int64_t zeros, std::u16string_view body,
+void Emit(const Conversion& conv, Output& out, std::string_view prefix, int64_t zeros, std::u16string_view body,
           bool zeroPad)
 {
     const int64_t length = static_cast<int64_t>(prefix.size()) + zeros + static_cast<int64_t>(body.size());
-    const int64_t pad = std::max<int64_t>(0, spec.width - length);
-    if (!spec.left && !zeroPad)
+    const int64_t pad = std::max<int64_t>(0, conv.width - length);
+    if (!conv.left && !zeroPad)
         out.Pad(pad, u' ');
     out.PutAscii(prefix);
-    if (!spec.left && zeroPad)
+    if (!conv.left && zeroPad)
         out.Pad(pad, u'0');
     out.Pad(zeros, u'0');
     out.Put(body);
-    if (spec.left)
+    if (conv.left)
         out.Pad(pad, u' ');
 }
 
@@ -299,11 +299,11 @@ int64_t SignExtend(uint64_t bits, size_t size)
     return static_cast<int64_t>(bits << shift) >> shift;
 }
 
-void FormatInteger(const Spec& spec, Output& out, uint64_t bits, size_t size)
+void FormatInteger(const Conversion& conv, Output& out, uint64_t bits, size_t size)
 {
-    if (spec.narrow != 0)
-        size = std::min(size, spec.narrow);
-    const char16_t c = spec.conversion;
+    if (conv.narrow != 0)
+        size = std::min(size, conv.narrow);
+    const char16_t c = conv.letter;
     bool negative = false;
     uint64_t magnitude = 0;
     if (c == u'd' || c == u'i') {
@@ -319,25 +319,25 @@ void FormatInteger(const Spec& spec, Output& out, uint64_t bits, size_t size)
     if (c == u'X')
         std::transform(digits, end, digits, [](char d) { return d >= 'a' && d <= 'f' ? char(d - 'a' + 'A') : d; });
     std::string_view body(digits, static_cast<size_t>(end - digits));
-    if (spec.precision == 0 && magnitude == 0)
+    if (conv.precision == 0 && magnitude == 0)
         body = {};
-    int64_t zeros = spec.precision > static_cast<int64_t>(body.size()) ? spec.precision - static_cast<int64_t>(body.size()) : 0;
+    int64_t zeros = conv.precision > static_cast<int64_t>(body.size()) ? conv.precision - static_cast<int64_t>(body.size()) : 0;
     std::string prefix;
     if (c == u'd' || c == u'i')
-        prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    else if (spec.alt && c == u'o' && zeros == 0 && (body.empty() || body[0] != '0'))
+        prefix = negative ? "-" : conv.plus ? "+" : conv.space ? " " : "";
+    else if (conv.alt && c == u'o' && zeros == 0 && (body.empty() || body[0] != '0'))
         zeros = 1;
-    else if (spec.alt && magnitude != 0 && (c == u'x' || c == u'X'))
+    else if (conv.alt && magnitude != 0 && (c == u'x' || c == u'X'))
         prefix = c == u'x' ? "0x" : "0X";
-    Emit(spec, out, prefix, zeros, Widen(body), spec.zero && !spec.left && spec.precision < 0);
+    Emit(conv, out, prefix, zeros, Widen(body), conv.zero && !conv.left && conv.precision < 0);
 }
 
-void FormatFloat(const Spec& spec, Output& out, double value)
+void FormatFloat(const Conversion& conv, Output& out, double value)
 {
-    const char16_t c = spec.conversion;
+    const char16_t c = conv.letter;
     const bool upper = c >= u'A' && c <= u'Z';
     const char lower = static_cast<char>(upper ? c - u'A' + u'a' : c);
-    std::string prefix = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string prefix = std::signbit(value) ? "-" : conv.plus ? "+" : conv.space ? " " : "";
     const double magnitude = std::fabs(value);
     std::string body;
     bool finite = std::isfinite(value);
@@ -345,7 +345,7 @@ void FormatFloat(const Spec& spec, Output& out, double value)
         body = std::isnan(value) ? "nan" : "inf";
     } else {
         char text[1600];
-        const int precision = spec.precision < 0 ? 6 : std::min(spec.precision, kMaxFloatPrecision);
+        const int precision = conv.precision < 0 ? 6 : std::min(conv.precision, kMaxFloatPrecision);
         std::to_chars_result r{};
         if (lower == 'f') {
             r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, precision);
@@ -355,14 +355,14 @@ void FormatFloat(const Spec& spec, Output& out, double value)
             r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::general,
                               precision == 0 ? 1 : precision);
         } else {
-            r = spec.precision < 0 ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex)
+            r = conv.precision < 0 ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex)
                                    : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex,
                                                    precision);
             prefix += "0x";
         }
         body.assign(text, r.ptr);
         // '#' keeps the decimal point even without decimals.
-        if (spec.alt && (lower == 'f' || lower == 'e') && body.find('.') == std::string::npos) {
+        if (conv.alt && (lower == 'f' || lower == 'e') && body.find('.') == std::string::npos) {
             const size_t at = lower == 'e' ? body.find('e') : body.size();
             body.insert(at, ".");
         }
@@ -374,21 +374,21 @@ void FormatFloat(const Spec& spec, Output& out, double value)
                 if (ch >= 'a' && ch <= 'z')
                     ch = static_cast<char>(ch - 'a' + 'A');
     }
-    Emit(spec, out, prefix, 0, Widen(body), finite && spec.zero && !spec.left);
+    Emit(conv, out, prefix, 0, Widen(body), finite && conv.zero && !conv.left);
 }
 
-void FormatText(const Spec& spec, Output& out, std::u16string_view text)
+void FormatText(const Conversion& conv, Output& out, std::u16string_view text)
 {
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size()) {
-        size_t cut = static_cast<size_t>(spec.precision);
+    if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < text.size()) {
+        size_t cut = static_cast<size_t>(conv.precision);
         if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
             --cut;
         text = text.substr(0, cut);
     }
-    Emit(spec, out, "", 0, text, false);
+    Emit(conv, out, "", 0, text, false);
 }
 
-void FormatCharacter(const Spec& spec, Output& out, uint32_t code)
+void FormatCharacter(const Conversion& conv, Output& out, uint32_t code)
 {
     std::u16string text;
     if (code > 0xFFFF && code <= 0x10FFFF) {
@@ -398,17 +398,17 @@ void FormatCharacter(const Spec& spec, Output& out, uint32_t code)
     } else {
         text.push_back(static_cast<char16_t>(code & 0xFFFF));
     }
-    Emit(spec, out, "", 0, text, false);
+    Emit(conv, out, "", 0, text, false);
 }
 
-void FormatPointer(const Spec& spec, Output& out, uint64_t bits)
+void FormatPointer(const Conversion& conv, Output& out, uint64_t bits)
 {
     char digits[24];
     char* end = std::to_chars(digits, digits + sizeof digits, bits, 16).ptr;
     std::string body(2 * sizeof(void*) - std::min<size_t>(2 * sizeof(void*), end - digits), '0');
     for (char* d = digits; d < end; ++d)
         body.push_back(*d >= 'a' ? char(*d - 'a' + 'A') : *d);
-    Emit(spec, out, "", 0, Widen(body), false);
+    Emit(conv, out, "", 0, Widen(body), false);
 }
 
 // Narrow character: ASCII as it stands, any other byte is no character.
@@ -435,41 +435,41 @@ public:
         return true;
     }
 
-    bool Convert(const Spec& spec, Output& out)
+    bool Convert(const Conversion& conv, Output& out)
     {
         const FormatArg* arg = Take();
         if (arg == nullptr)
             return false;
         const FormatArg::Kind kind = arg->GetKind();
         const bool integer = kind == FormatArg::Kind::kSigned || kind == FormatArg::Kind::kUnsigned;
-        const char16_t c = spec.conversion;
+        const char16_t c = conv.letter;
         if (IsIntegerConversion(c)) {
             if (!integer)
                 return false;
-            FormatInteger(spec, out, arg->GetBits(), arg->GetSize());
+            FormatInteger(conv, out, arg->GetBits(), arg->GetSize());
         } else if (IsFloatConversion(c)) {
             if (kind == FormatArg::Kind::kDouble)
-                FormatFloat(spec, out, arg->GetDouble());
+                FormatFloat(conv, out, arg->GetDouble());
             else if (kind == FormatArg::Kind::kSigned)
-                FormatFloat(spec, out, static_cast<double>(SignExtend(arg->GetBits(), arg->GetSize())));
+                FormatFloat(conv, out, static_cast<double>(SignExtend(arg->GetBits(), arg->GetSize())));
             else if (kind == FormatArg::Kind::kUnsigned)
-                FormatFloat(spec, out, static_cast<double>(arg->GetBits()));
+                FormatFloat(conv, out, static_cast<double>(arg->GetBits()));
             else
                 return false;
         } else if (c == u'c' || c == u'C') {
             if (!integer)
                 return false;
             const uint64_t bits = Mask(arg->GetBits(), arg->GetSize());
-            FormatCharacter(spec, out, ReadsNarrow(spec) ? NarrowCharacter(bits)
+            FormatCharacter(conv, out, ReadsNarrow(conv) ? NarrowCharacter(bits)
                                                          : static_cast<uint32_t>(std::min<uint64_t>(bits, 0xFFFFFFFF)));
         } else if (c == u's' || c == u'S') {
             if (kind != FormatArg::Kind::kText)
                 return false;
-            FormatText(spec, out, arg->IsNullText() ? kNullText : arg->GetText());
+            FormatText(conv, out, arg->IsNullText() ? kNullText : arg->GetText());
         } else if (c == u'p') {
             if (kind != FormatArg::Kind::kPointer && !integer)
                 return false;
-            FormatPointer(spec, out, arg->GetBits());
+            FormatPointer(conv, out, arg->GetBits());
         } else {
             return false;
         }
@@ -496,23 +496,23 @@ public:
         return true;
     }
 
-    bool Convert(const Spec& spec, Output& out)
+    bool Convert(const Conversion& conv, Output& out)
     {
-        const char16_t c = spec.conversion;
+        const char16_t c = conv.letter;
         if (IsIntegerConversion(c)) {
-            if (spec.argSize == 8)
-                FormatInteger(spec, out, static_cast<uint64_t>(va_arg(m_args, long long)), 8);
+            if (conv.argSize == 8)
+                FormatInteger(conv, out, static_cast<uint64_t>(va_arg(m_args, long long)), 8);
             else
-                FormatInteger(spec, out, static_cast<uint64_t>(static_cast<int64_t>(va_arg(m_args, int))), 4);
+                FormatInteger(conv, out, static_cast<uint64_t>(static_cast<int64_t>(va_arg(m_args, int))), 4);
         } else if (IsFloatConversion(c)) {
-            FormatFloat(spec, out, va_arg(m_args, double));
+            FormatFloat(conv, out, va_arg(m_args, double));
         } else if (c == u'c' || c == u'C') {
             const uint64_t bits = static_cast<unsigned>(va_arg(m_args, int));
-            FormatCharacter(spec, out, ReadsNarrow(spec) ? NarrowCharacter(bits) : static_cast<uint32_t>(bits & 0xFFFF));
+            FormatCharacter(conv, out, ReadsNarrow(conv) ? NarrowCharacter(bits) : static_cast<uint32_t>(bits & 0xFFFF));
         } else if (c == u's' || c == u'S') {
-            FormatText(spec, out, ReadText(spec));
+            FormatText(conv, out, ReadText(conv));
         } else if (c == u'p') {
-            FormatPointer(spec, out, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(va_arg(m_args, void*))));
+            FormatPointer(conv, out, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(va_arg(m_args, void*))));
         } else {
             return false;
         }
@@ -521,23 +521,25 @@ public:
 
 private:
     // A precision bounds how far the text is read: it need not end in a zero.
-    std::u16string_view ReadText(const Spec& spec)
+    std::u16string_view ReadText(const Conversion& conv)
     {
-        const size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
-        if (ReadsNarrow(spec)) {
+        const size_t limit = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : SIZE_MAX;
+        if (ReadsNarrow(conv)) {
             const char* text = va_arg(m_args, const char*);
             if (text == nullptr)
                 return kNullText;
             size_t n = 0;
             while (n < limit && text[n] != 0)
                 ++n;
-            // Back off to a character boundary before converting.
-            if (n == limit && n > 0 && text[n] != 0) {
-                size_t start = n;
-                while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
-                    --start;
-                if (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 0xC0)
-                    n = start - 1;
+            // A character the precision cuts into is left out before converting.
+            if (n == limit && n > 0) {
+                size_t lead = n - 1;
+                while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+                    --lead;
+                const unsigned char first = static_cast<unsigned char>(text[lead]);
+                const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+                if (lead + length > n)
+                    n = lead;
             }
             m_text = Utf8StringToWide(std::string(text, n));
             return m_text;
@@ -568,31 +570,31 @@ std::u16string Run(std::u16string_view format, Source& source, size_t maxUnits)
             continue;
         }
         const size_t start = pos;
-        Spec spec;
-        if (!ParseSpec(format, pos, spec)) {
+        Conversion conv;
+        if (!ParseConversion(format, pos, conv)) {
             out.Put(format.substr(start, pos - start));
             continue;
         }
-        if (spec.conversion == u'%') {
+        if (conv.letter == u'%') {
             out.Put(u'%');
             continue;
         }
         bool ok = true;
-        if (spec.widthStar) {
+        if (conv.widthStar) {
             int width = 0;
             ok = source.Star(width);
             if (width < 0) {
-                spec.left = true;
+                conv.left = true;
                 width = -width;
             }
-            spec.width = width;
+            conv.width = width;
         }
-        if (ok && spec.precisionStar) {
+        if (ok && conv.precisionStar) {
             int precision = 0;
             ok = source.Star(precision);
-            spec.precision = precision < 0 ? -1 : precision;
+            conv.precision = precision < 0 ? -1 : precision;
         }
-        if (!ok || !source.Convert(spec, out))
+        if (!ok || !source.Convert(conv, out))
             out.Put(format.substr(start, pos - start));
     }
     return out.Take();
@@ -621,22 +623,22 @@ std::string FormatArgumentSignature(std::u16string_view format)
             ++pos;
             continue;
         }
-        Spec spec;
-        if (!ParseSpec(format, pos, spec) || spec.conversion == u'%')
+        Conversion conv;
+        if (!ParseConversion(format, pos, conv) || conv.letter == u'%')
             continue;
-        if (spec.widthStar)
+        if (conv.widthStar)
             signature += 'i';
-        if (spec.precisionStar)
+        if (conv.precisionStar)
             signature += 'i';
-        const char16_t c = spec.conversion;
+        const char16_t c = conv.letter;
         if (IsIntegerConversion(c))
-            signature += spec.argSize == 8 ? 'l' : 'i';
+            signature += conv.argSize == 8 ? 'l' : 'i';
         else if (IsFloatConversion(c))
             signature += 'f';
         else if (c == u'c' || c == u'C')
             signature += 'i';
         else if (c == u's' || c == u'S')
-            signature += ReadsNarrow(spec) ? 'S' : 's';
+            signature += ReadsNarrow(conv) ? 'S' : 's';
         else if (c == u'p')
             signature += 'p';
     }

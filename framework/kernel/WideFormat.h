@@ -94,10 +94,10 @@ FormatArg MakeFormatArg(const T& value)
 // was given as UTF-16 or UTF-8, and an integer fits %f.
 std::u16string FormatWide(std::u16string_view format, std::span<const FormatArg> args, size_t maxUnits);
 
-// The same with a C argument list, read as the conversions say (8-bit and
-// 32-bit integers for "", h, hh, l and I32; 64-bit for ll, I64, L, q, j, z, t
-// and I; double for every floating conversion). The caller answers for the
-// arguments matching the format.
+// The same with a C argument list, read as the conversions say: an int for
+// no length, h, hh, l (32 bits where the texts come from) and I32; 64 bits for
+// ll, I64, L, q, j, z, t and I; a double for every floating conversion. The
+// caller answers for the arguments matching the format.
 std::u16string FormatWideV(std::u16string_view format, va_list args, size_t maxUnits);
 
 // The kinds of argument a format reads from a C argument list, one letter per

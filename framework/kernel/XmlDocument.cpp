@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocumentScanner.h"
 
@@ -779,7 +780,8 @@ bool CXmlDocument::LoadFile(const char16_t* path) {
 
     std::string utf8Path = path != nullptr ? WideToUtf8(path) : std::string();
     if (utf8Path.empty()) return fail(ENOENT);
-    context.file = std::fopen(utf8Path.c_str(), "rb");
+    // Backslashes are folder separators, as everywhere in the file helpers.
+    context.file = std::fopen(ToNativePath(utf8Path).c_str(), "rb");
     if (context.file == nullptr) return fail(errno);
 
     struct stat info {};

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/kernel/XmlDocumentScanner.h"
@@ -817,7 +818,8 @@ bool CXmlDocument::SaveFile(const char16_t* path) {
         m_report = SystemMessage(ENOENT);
         return false;
     }
-    context.file = std::fopen(utf8Path.c_str(), "wb");
+    // Backslashes are folder separators, as everywhere in the file helpers.
+    context.file = std::fopen(ToNativePath(utf8Path).c_str(), "wb");
     if (context.file == nullptr) {
         m_report = SystemMessage(errno);
         return false;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "GoldenFile.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/XmlDocument.h"
@@ -245,10 +246,18 @@ TEST(CompetitorTest, NamesDriversAndAdditionalTexts)
     EXPECT_EQ(c.m_drivers, (std::vector<std::string>{"A", "", "C"}));
     EXPECT_EQ(c.GetDriverDisplayName(0), "A");
     EXPECT_EQ(c.GetDriverDisplayName(2), "C");
-    const std::string missing = c.GetDriverDisplayName(1);
-    EXPECT_EQ(missing.rfind("?? ", 0), 0u) << missing;
-    EXPECT_NE(missing.find(" 2 ??"), std::string::npos) << missing;
-    EXPECT_EQ(c.GetDriverDisplayName(9).substr(missing.size() - 5), " 10 ??");
+    EXPECT_EQ(c.GetDriverDisplayName(1), "?? Driver 2 ??");
+    EXPECT_EQ(c.GetDriverDisplayName(9), "?? Driver 10 ??");
+    {
+        // The word comes from the process's language texts when there are any.
+        const LanguageText german[] = {{"lgLabel_Driver", "Fahrer"}};
+        CLanguages languages;
+        languages.Init(german, 1, "/nonexistent/");
+        CLanguages* saved = g_pLanguages;
+        g_pLanguages = &languages;
+        EXPECT_EQ(c.GetDriverDisplayName(1), "?? Fahrer 2 ??");
+        g_pLanguages = saved;
+    }
     EXPECT_EQ(c.GetDriverDisplayName(255), "Team Blue");
     EXPECT_EQ(c.GetDriverName(7), "");
 

@@ -277,6 +277,12 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
     EXPECT_FALSE(d.SaveFile(W(dir.File("no/such/folder.xml")).c_str()));
     EXPECT_EQ(U(d.GetReport()), "No such file or directory");
     EXPECT_FALSE(d.SaveFile(nullptr));
+    // Backslashes separate folders, as in the paths the programs build.
+    std::string backslashed = dir.File("win.xml");
+    backslashed[backslashed.rfind('/')] = '\\';
+    ASSERT_TRUE(d.SaveFile(W(backslashed).c_str()));
+    EXPECT_EQ(ReadBytes(dir.File("win.xml")), "<r/>");
+    EXPECT_TRUE(d.LoadFile(W(backslashed).c_str()));
 }
 
 TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely) {

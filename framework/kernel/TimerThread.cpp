@@ -1,0 +1,115 @@
+#include "framework/kernel/TimerThread.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
+
+namespace ravelo {
+
+namespace {
+
+// A burst of registrations is taken in one pass, but never so many that the
+// ticks of the pass fall behind.
+constexpr int kMessagesPerPass = 64;
+
+}  // namespace
+
+CTimerThread::CTimerThread(CZTLMessageQueue* kernel) : m_kernel(kernel) {}
+
+CTimerThread::~CTimerThread()
+{
+    Stop();
+    m_clients.RemoveAll();
+}
+
+void CTimerThread::OnStart() { DebugPrint("   - Timer service started.\r\n"); }
+
+void CTimerThread::OnStop()
+{
+    DebugPrint("   - Timer service stopped.\r\n");
+    m_clients.RemoveAll();
+}
+
+void CTimerThread::Run()
+{
+    while (IsRunning()) {
+        for (int i = 0; i < kMessagesPerPass; ++i) {
+            CMessage* msg = Pop(false);
+            if (msg == nullptr)
+                break;
+            if (IsRunning())
+                HandleMessage(msg);
+            else
+                delete msg;
+        }
+        if (!IsRunning())
+            break;
+        SendDueEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPassMilliseconds));
+    }
+}
+
+CTimerClient* CTimerThread::FindClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int64_t key)
+{
+    for (CTimerClient* c = m_clients.GetFirst(); c != nullptr; c = m_clients.GetNext())
+        if (c->Matches(moduleId, kernelId, computerId, key))
+            return c;
+    return nullptr;
+}
+
+void CTimerThread::HandleMessage(CMessage* msg)
+{
+    if (msg == nullptr)
+        return;
+    if (msg->GetType() == TIMER_MESSAGES) {
+        int64_t key = 0;
+        int32_t period = 0;
+        msg->Read(key).Read(period);
+        if (!msg->IsReadFailed()) {
+            const uint16_t module = msg->GetSourceModule();
+            const uint32_t kernel = msg->GetSourceKernel();
+            const int64_t computer = msg->GetSourceComputer();
+            CTimerClient* client = FindClient(module, kernel, computer, key);
+            if (period <= 0) {
+                if (client != nullptr) {
+                    m_clients.Remove(client);
+                    delete client;
+                }
+            } else {
+                if (client == nullptr) {
+                    client = new CTimerClient(module, kernel, computer, key);
+                    m_clients.Add(client);
+                }
+                client->m_period = period < kMinimumPeriod ? kMinimumPeriod : period;
+            }
+        }
+    }
+    delete msg;
+}
+
+void CTimerThread::SendDueEvents()
+{
+    if (m_kernel == nullptr)
+        return;
+    const int64_t now = CPackage::GetSteadyMicroseconds();
+    const uint32_t ownKernel = g_pPackage ? g_pPackage->GetProcessId() : 0;
+    const int64_t ownComputer = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    for (CTimerClient* c = m_clients.GetFirst(); c != nullptr; c = m_clients.GetNext()) {
+        // In 64 bits: a 32-bit product of long periods wraps, down to zero
+        // for some of them.
+        const int64_t tick = now / (static_cast<int64_t>(c->m_period) * 1000);
+        if (tick == c->m_lastTick)
+            continue;
+        auto* event = new CMessage(TIMER_EVENT, c->m_moduleId, c->m_kernelId, c->m_computerId);
+        event->Write(c->m_key);
+        event->SetSource(0, ownKernel, ownComputer);
+        c->m_lastTick = tick;
+        m_kernel->Push(event);
+    }
+}
+
+}  // namespace ravelo
