@@ -10,5 +10,7 @@ function(ravelo_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  # Kernels in tests run server discovery: its broadcasts stay on this machine.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+                       ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
 endfunction()

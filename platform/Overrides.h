@@ -16,6 +16,10 @@ namespace ravelo::platform {
 //   RAVELO_TIME_PORT_BASE    replaces 52650 as the base of the time service port
 //   RAVELO_DATA_DIR          the shared data folder (created when missing)
 //   RAVELO_RUNTIME_DIR       the folder of the lock files (created when missing, mode 0700)
+//   RAVELO_DISCOVERY_BROADCAST  "a.b.c.d": where server discovery broadcasts instead of
+//                            255.255.255.255; tests set 127.255.255.255 so nothing leaves the machine
+//   RAVELO_DISCOVERY_PORT    replaces 5701 as the discovery port (1 to 65535), so that tests running
+//                            side by side do not hear each other
 //
 // An empty value counts as unset.
 inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
@@ -25,6 +29,8 @@ inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";
 inline constexpr const char* kEnvTimePortBase = "RAVELO_TIME_PORT_BASE";
 inline constexpr const char* kEnvDataDir = "RAVELO_DATA_DIR";
 inline constexpr const char* kEnvRuntimeDir = "RAVELO_RUNTIME_DIR";
+inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAST";
+inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

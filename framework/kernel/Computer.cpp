@@ -5,6 +5,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Process.h"
+#include "framework/kernel/SocketPair.h"
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {
@@ -48,6 +49,35 @@ CProcess* CComputer::GetOrCreateProcess(uint32_t kernelId)
         m_processes.SetAt(kernelId, process);
     }
     return process;
+}
+
+bool CComputer::AcceptProcess(uint8_t product, uint32_t programType, const std::string& name, int64_t computerId,
+                              uint32_t kernelId, platform::SocketHandle s, bool localPeer, bool requireProof)
+{
+    if (m_processes.Lookup(kernelId) != nullptr) {
+        platform::CloseSocket(s);
+        return false;
+    }
+    auto* link = new CSocketPair(product, programType, name, computerId, m_ip, kernelId, m_kernel);
+    link->SetLocalPeer(localPeer);
+    if (requireProof)
+        link->RequireProof();
+    m_processes.SetAt(kernelId, new CProcess(kernelId, product, m_kernel, m_observer, link));
+    return link->Attach(s);
+}
+
+bool CComputer::AddLinkedProcess(CSocketPair* link)
+{
+    if (link == nullptr)
+        return false;
+    const uint32_t kernelId = link->GetPeerKernelId();
+    if (m_localProcess != nullptr && kernelId == m_localProcess->GetKernelId()) {
+        delete link;
+        return false;
+    }
+    m_id = link->GetPeerComputerId();
+    delete m_processes.SetAt(kernelId, new CProcess(kernelId, link->GetPeerProductId(), m_kernel, m_observer, link));
+    return true;
 }
 
 void CComputer::ReadConfiguration(CTTBuffer& buffer)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ObjectMap.h"
+#include "platform/Socket.h"
 
 namespace ravelo {
 
@@ -31,6 +33,21 @@ public:
     // Makes this program's process (process id and product id of the
     // package, no link) and stores it under its id.
     CProcess* CreateLocalProcess();
+
+    // A connection that the listener accepted: a link for the peer made, a
+    // process with it stored under kernelId and the link started on s. When
+    // the kernel id has an entry already, s is closed and the result is
+    // false. address: where the connection came from; localPeer: the peer
+    // runs on this computer; requireProof: the peer must prove the remote
+    // password before the link passes anything else.
+    bool AcceptProcess(uint8_t product, uint32_t programType, const std::string& name, int64_t computerId,
+                       uint32_t kernelId, platform::SocketHandle s, bool localPeer, bool requireProof);
+    // A link that this program opened, once the peer's hello has come: the
+    // computer takes the peer's computer id and a process with the link is
+    // stored under the peer's kernel id, replacing an entry stored there.
+    // Takes the link; false (link deleted) when the kernel id is this
+    // program's own.
+    bool AddLinkedProcess(CSocketPair* link);
 
     // Reads the rest of a computer description whose id the caller has read.
     void ReadConfiguration(CTTBuffer& buffer);
@@ -71,6 +88,9 @@ public:
     // and stored when the kernel id has none.
     CProcess* GetOrCreateProcess(uint32_t kernelId);
     int GetProcessCount() const { return m_processes.GetCount(); }
+    using ProcessPosition = CObjectMap<uint32_t, CProcess>::Position;
+    CProcess* GetFirstProcess(ProcessPosition& position) const { return m_processes.GetFirst(position); }
+    CProcess* GetNextProcess(ProcessPosition& position) const { return m_processes.GetNext(position); }
 
     int64_t GetId() const { return m_id; }
     void SetId(int64_t id) { m_id = id; }

@@ -275,6 +275,61 @@ int DeleteFolderFiles(const std::string& folder) {
     return ::rmdir(native.c_str()) == 0 ? 0 : errno;
 }
 
+int ReplaceFileAtomically(const std::string& path, unsigned mode,
+                          const std::function<int(const std::string& temporaryPath)>& write) {
+    const std::string target = ToNativePath(path);
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return errno;
+    int error = ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0;
+    ::close(fd);
+    if (error == 0) error = write(temp);
+    if (error == 0) {
+        // Whatever write did, the bytes reach the disk before the rename.
+        fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            if (::fsync(fd) != 0) error = errno;
+            ::close(fd);
+        }
+    }
+    if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // The rename itself survives a crash once the folder is on disk too.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+int WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
+    return ReplaceFileAtomically(path, mode, [&](const std::string& temporaryPath) {
+        int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return errno;
+        int error = 0;
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (::close(fd) != 0 && error == 0) error = errno;
+        return error;
+    });
+}
+
 std::string MakeTempFileName(const char16_t* prefix, const std::string& suffix) {
     const char* base = std::getenv("TMPDIR");
     std::string folder = (base != nullptr && base[0] != '\0') ? base : "/tmp";

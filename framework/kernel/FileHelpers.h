@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ int DeleteFileUtf8(const std::string& path);  // 0 or errno
 // Moves a file or folder; an existing target is not replaced (EEXIST). A file
 // is copied across file systems and the source removed. 0 or errno.
 int MoveFileUtf8(const std::string& from, const std::string& to);
+
+// Replaces path as a whole or not at all: a temporary file beside it (same
+// folder, created with mode) is filled by write, flushed to disk and renamed
+// over path, so that a crash or a full disk never leaves a half-written file.
+// write gets the temporary file's path and returns 0 or an errno. On any
+// failure the temporary file is removed and path is untouched. 0 or errno.
+int ReplaceFileAtomically(const std::string& path, unsigned mode,
+                          const std::function<int(const std::string& temporaryPath)>& write);
+// ReplaceFileAtomically with text as the new content.
+int WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);
 
 // One entry of a folder search.
 struct FindFileData {

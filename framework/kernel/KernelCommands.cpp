@@ -9,10 +9,15 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelThread.h"
+#include "framework/kernel/LoggingThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Process.h"
+#include "framework/kernel/SocketListener.h"
+#include "framework/kernel/TimeServer.h"
+#include "framework/kernel/TimerThread.h"
+#include "framework/kernel/UDPServer.h"
 
 namespace ravelo {
 
@@ -63,17 +68,24 @@ void CKernelThread::HandleCommand(CMessage* msg)
         ShutdownAnswer(m.GetSourceModule());
         break;
     case TIMER_MESSAGES:
-        // Handed to the timer service, which then owns it, once it exists.
+        // The timer service owns it from here.
+        if (m_timerService != nullptr) {
+            AnswerNothing(m);
+            m_timerService->Post(msg);
+            return;
+        }
         break;
     case TIMER_EVENT:
-        // The kernel's own tick: corrects the clock against the time host
-        // once the time service exists.
+        // The kernel's own tick: the clock follows the time host.
+        if (m_timeHost != kNoAddress && m_timeService != nullptr)
+            m_timeService->Synchronize(m_timeHost);
         break;
     case REGISTER_HOT_KEY:
         // Handed to the keyboard hook once it exists.
         break;
     case RESOLVE_KERNELS:
-        // Discovery searches on its next pass once it exists.
+        if (m_discovery != nullptr)
+            m_discovery->Resolve();
         break;
     case AVAILABLE_KERNEL:
         SendToLocalModules(m);
@@ -95,7 +107,7 @@ void CKernelThread::HandleCommand(CMessage* msg)
         break;
     case STOP_LISTENING:
         if (!console) {
-            // The socket listener stops here once it exists.
+            m_socketListener->Stop();
             WriteKernelLog("connectionstoplisten", "Stop listening for incoming connections", 100);
         }
         break;
@@ -124,8 +136,13 @@ void CKernelThread::HandleCommand(CMessage* msg)
         break;
     }
     case MODIFY_PASSWORD: {
+        // The password goes to programs on this computer only, and only
+        // this computer changes it: over the network it would travel in
+        // clear, and any peer could take a server over.
+        if (!FromThisComputer(m))
+            break;
         if (console)
-            SendToRemoteKernels(m);
+            SendToLocalPeers(m);
         std::string password;
         m.Rewind();
         m.ReadText(password);
@@ -167,15 +184,6 @@ void CKernelThread::HandleCommand(CMessage* msg)
     if (!answered)
         AnswerNothing(m);
     delete msg;
-}
-
-bool CKernelThread::HandleConnectionCommand(CMessage* msg)
-{
-    // Connection accept, open, close and the module configuration of a new
-    // link are carried out here once kernel links exist; until then they
-    // fall through to the dispatcher, which drops them.
-    (void)msg;
-    return false;
 }
 
 void CKernelThread::PostToAllLocalModules(uint16_t type)
@@ -241,9 +249,11 @@ void CKernelThread::ModifyRemote(CMessage* msg)
 void CKernelThread::ForwardLog(CMessage* msg)
 {
     if (m_logServerKernel == kNoAddress) {
-        // The own logging service takes it once it exists; a console's never
-        // runs, so there the item ends here.
-        delete msg;
+        // A console's logging service never runs: Post deletes the item there.
+        if (m_loggingService != nullptr)
+            m_loggingService->Post(msg);
+        else
+            delete msg;
         return;
     }
     msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
@@ -331,6 +341,10 @@ void CKernelThread::StopPhaseHandler(CMessage* msg)
                 Undeliverable(msg);
         } else if (msg->GetType() == ADD_LOG) {
             ForwardLog(msg);
+        } else if (msg->GetType() == CONNECTION_ACCEPT) {
+            // Nobody takes the accepted socket any more: closed, not leaked.
+            DropAcceptedSocket(*msg);
+            delete msg;
         } else if (msg->GetType() == MODULE_MODIFY_LOCAL) {
             RemoveFirst(m_stopAwaited, msg->GetSourceModule());
             DebugPrint("     + Module stopped : 0x%04X\r\n", static_cast<unsigned>(msg->GetSourceModule()));

@@ -34,6 +34,8 @@ inline constexpr uint16_t CONNECTION_CLOSED = 4101;
 inline constexpr uint16_t CONNECTION_CLOSE = 4102;
 inline constexpr uint16_t CONNECTION_CLOSE_ALL = 4103;
 inline constexpr uint16_t STOP_LISTENING = 4104;
+inline constexpr uint16_t LINK_OPENED = 4105;
+inline constexpr uint16_t LINK_FAILED = 4106;
 inline constexpr uint16_t REQUEST_SHUTDOWN = 4112;
 inline constexpr uint16_t MODULE_CONFIGURATION = 4113;
 inline constexpr uint16_t MODULE_START_ALL = 4114;
@@ -48,5 +50,9 @@ inline constexpr uint16_t BROADCAST_REMOTE_MESSAGE = 4126;
 inline constexpr uint16_t REQUEST_SERVER_SHUTDOWN = 4128;
 inline constexpr uint16_t MODIFY_KOR_CONNECTION = 4130;
 inline constexpr uint16_t MODULE_STOP_ALL = 4138;
+// Proof of the remote password on a new link (SocketPair.h).
+inline constexpr uint16_t LINK_CHALLENGE = 4144;
+inline constexpr uint16_t LINK_PROOF = 4145;
+inline constexpr uint16_t LINK_VERDICT = 4146;
 
 }  // namespace ravelo

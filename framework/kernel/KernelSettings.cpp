@@ -1,12 +1,5 @@
 #include "framework/kernel/KernelSettings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -95,37 +88,6 @@ bool CKernelSettings::Set(const std::string& key, const std::string& value)
 int CKernelSettings::Save(const std::string& path)
 {
     return WriteFileAtomically(ToNativePath(path), m_document->GetDocumentText(), 0600);
-}
-
-int WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (fchmod(fd, static_cast<mode_t>(mode)) != 0)
-        error = errno;
-    size_t done = 0;
-    while (error == 0 && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temp.c_str());
-    return error;
 }
 
 }  // namespace ravelo

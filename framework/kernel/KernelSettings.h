@@ -46,8 +46,4 @@ private:
     std::unique_ptr<CXmlDocument> m_document;
 };
 
-// Writes text to path through a temporary file in the same folder with the
-// given mode, flushed to disk and renamed over path. 0 or errno.
-int WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);
-
 }  // namespace ravelo

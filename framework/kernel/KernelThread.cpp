@@ -12,10 +12,18 @@
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelSettings.h"
 #include "framework/kernel/LogItem.h"
+#include "framework/kernel/LoggingThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Process.h"
+#include "framework/kernel/SocketListener.h"
+#include "framework/kernel/SocketPair.h"
+#include "framework/kernel/TimeServer.h"
+#include "framework/kernel/TimerThread.h"
+#include "framework/kernel/UDPServer.h"
+#include "framework/kernel/Languages.h"
+#include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/UserLanguage.h"
 
@@ -58,6 +66,31 @@ bool IsAwaitingRequest(const CMessage& msg)
 {
     return msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0;
 }
+
+// --- Timer and time service: start failure --------------------------------
+// A service that does not start ends the program: logged, shown, and a
+// forced shutdown posted to the kernel itself.
+void ReportServiceFailure(CKernelThread& kernel, const std::string& text)
+{
+    kernel.WriteKernelLog("serviceserror", text.c_str(), 10);
+    DebugPrint("%s\r\n", text.c_str());
+    const uint32_t programType = g_pPackage ? g_pPackage->GetProgramType() : CPackage::kProgramConsole;
+    const int port = g_pPackage ? g_pPackage->GetPort(programType, 255) : 0;
+    const std::string application = g_pPackage ? g_pPackage->GetApplicationName() : "";
+    const std::string version = g_pPackage ? g_pPackage->GetVersionText() : "";
+    const std::string inUse = g_pLanguages
+                                  ? g_pLanguages->TranslateFormat("lgobsLabel_CouldNotStartInternalServicePortInUse", port)
+                                  : std::string("lgobsLabel_CouldNotStartInternalServicePortInUse");
+    platform::ShowMessageBox(nullptr, inUse, application + " Server " + version, MB_OK | MB_ICONERROR);
+    kernel.WriteKernelLog("shutdown", "Shutdown forced", 10);
+    const std::string shutdown =
+        g_pLanguages ? g_pLanguages->Translate("lgLabel_ProgramShutdown") : std::string("lgLabel_ProgramShutdown");
+    platform::ShowMessageBox(nullptr, shutdown, application, MB_OK | MB_ICONINFORMATION);
+    auto* forced = new CMessage(REQUEST_SHUTDOWN, 0, 0, 0);
+    forced->Write(static_cast<uint32_t>(1));
+    kernel.Post(forced);
+}
+// --- end of timer and time service -----------------------------------------
 
 }  // namespace
 
@@ -104,8 +137,18 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
     m_localComputer->CreateLocalProcess();
     m_computers.SetAt(m_localComputer->GetId(), m_localComputer);
 
-    // Keyboard hook, time service, discovery, timer service, socket listener
-    // and logging service are made here once they exist.
+    // Keyboard hook, time service, discovery and timer service are made
+    // here once they exist, then the socket listener, then the logging
+    // service.
+    m_socketListener = new CSocketListener(this);
+    // Every kernel has a time service for Synchronize; only the server runs it.
+    m_timeService = new CTimeServer();
+    // Discovery: found kernels come back as AVAILABLE_KERNEL on this queue.
+    m_discovery = new CUDPServer(this);
+    m_timerService = new CTimerThread(this);
+    // Every program has a logging service, only the server starts it: log
+    // items that reach a stopped one are deleted.
+    m_loggingService = new CLoggingThread(this);
 
     m_logServerKernel = kNoAddress;
     m_logServerComputer = kNoComputer;
@@ -118,6 +161,9 @@ CKernelThread::~CKernelThread()
 {
     // The thread stops first: its commands change the settings and the
     // parameters that are written here.
+    // A clock correction under way must not hold the thread's end.
+    if (m_timeService != nullptr)
+        m_timeService->Interrupt();
     Stop();
 
     WriteSettings();
@@ -126,8 +172,22 @@ CKernelThread::~CKernelThread()
         DebugPrint("Failed to save the kernel settings %s, error: %d\r\n", m_settingsFileName.c_str(), error);
     m_settings.reset();
 
+    // Links still exchanging their hellos end before the registry goes.
+    for (auto& [reference, link] : m_pendingLinks)
+        delete link;
+    m_pendingLinks.clear();
     m_localComputer = nullptr;
     m_computers.RemoveAll();
+    delete m_timeService;
+    m_timeService = nullptr;
+    delete m_discovery;
+    m_discovery = nullptr;
+    delete m_timerService;
+    m_timerService = nullptr;
+    delete m_socketListener;
+    m_socketListener = nullptr;
+    delete m_loggingService;
+    m_loggingService = nullptr;
     // Time service, discovery, timer service, socket listener, logging
     // service and keyboard hook are deleted here, in this order.
 }
@@ -174,10 +234,45 @@ void CKernelThread::OnStart()
 {
     DebugPrint("   Starting services...\r\n");
     DebugPrint("   --------------------\r\n");
-    // The logging service (server only), the timer service, discovery, and
-    // then the keyboard hook (console) or the socket listener and the time
-    // service (server) start here once they exist; a failure forces the
-    // shutdown.
+    // The logging service (server only), the timer service and discovery
+    // start here once they exist; a failure forces the shutdown.
+    if (ProgramType() == CPackage::kProgramServer && m_loggingService != nullptr)
+        m_loggingService->Start();
+    // --- Timer and time service
+    if (m_timerService != nullptr)
+        m_timerService->Start();
+    // Discovery; a console asks for its first search round right away.
+    if (m_discovery != nullptr) {
+        std::string failure;
+        if (!m_discovery->Start(failure))
+            ReportServiceFailure(*this, failure);
+        else if (ProgramType() == CPackage::kProgramConsole)
+            m_discovery->Resolve();
+    }
+    // Socket listener: servers only; a console never listens.
+    bool listening = true;
+    if (ProgramType() != CPackage::kProgramConsole) {
+        std::string error;
+        listening = m_socketListener->Start(error);
+        if (!listening)
+            ReportServiceFailure(*this, error);
+    }
+    if (ProgramType() == CPackage::kProgramConsole) {
+        // The kernel's own 60-second tick corrects the clock against the
+        // time host.
+        if (m_timerService != nullptr) {
+            auto* tick = new CMessage(TIMER_MESSAGES, 0, 0, 0);
+            tick->SetSource(0, 0, 0);
+            tick->Write(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))).Write(static_cast<int32_t>(60000));
+            m_timerService->Post(tick);
+        }
+    } else if (ProgramType() == CPackage::kProgramServer && m_timeService != nullptr && listening) {
+        // After the socket listener.
+        std::string failure;
+        if (!m_timeService->Start(failure))
+            ReportServiceFailure(*this, failure);
+    }
+    // --- end of timer and time service
 
     // The registry has been in place since construction: the host may
     // register its modules now. Sent once, also when a service failed.
@@ -195,6 +290,18 @@ void CKernelThread::OnStop()
     DebugPrint("   --------------------\r\n");
     // Timer service, discovery, then the keyboard hook (console) or the
     // socket listener, time service and logging service stop here.
+    if (m_timerService != nullptr)
+        m_timerService->Stop();
+    if (m_discovery != nullptr)
+        m_discovery->Stop();
+    if (ProgramType() != CPackage::kProgramConsole)
+        m_socketListener->Stop();
+    // After the socket listener.
+    if (ProgramType() == CPackage::kProgramServer && m_timeService != nullptr)
+        m_timeService->Stop();
+    // The logging service last: the others log until they stop.
+    if (m_loggingService != nullptr)
+        m_loggingService->Stop();
 }
 
 // --- Routing ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class CKernelSettings;
 class CLoggingThread;
 class CMessage;
 class CSocketListener;
+class CSocketPair;
+struct SLinkDescription;
 class CTimeServer;
 class CTimerThread;
 class CUDPServer;
@@ -71,6 +74,11 @@ public:
     uint32_t GetLogServerKernel() const { return m_logServerKernel; }
     int64_t GetLogServerComputer() const { return m_logServerComputer; }
 
+    // The listener of a server or second server; null in a console.
+    CSocketListener* GetSocketListener() const { return m_socketListener; }
+    // The link to that program, or null.
+    CSocketPair* FindLink(int64_t computerId, uint32_t kernelId) const;
+
     const std::string& GetSettingsFileName() const { return m_settingsFileName; }
     // Full path of the kernel settings file.
     std::string GetSettingsPath() const;
@@ -90,6 +98,35 @@ private:
     // Kernel commands of the connections (open, close, accept, module
     // configuration); false when msg is none of them.
     bool HandleConnectionCommand(CMessage* msg);
+
+    // The connection commands (KernelConnections.cpp).
+    void ConnectionOpen(CMessage& msg);
+    void ConnectionAccept(CMessage& msg);
+    void LinkOpened(CMessage& msg);
+    void LinkFailed(CMessage& msg);
+    void ConnectionOpened(CMessage& msg);
+    void ConnectionClose(CMessage& msg);
+    void ConnectionClosed(CMessage& msg);
+    void ConnectionCloseAll();
+    static void DropAcceptedSocket(CMessage& accept);
+    void ModuleConfiguration(CMessage& msg);
+    void LinkChallenge(CMessage& msg);
+    void LinkProofCommand(CMessage& msg);
+    void LinkVerdict(CMessage& msg);
+    // Log server, module configuration, observer and modules: what follows
+    // once a link may be trusted.
+    void AnnounceLink(const SLinkDescription& peer);
+    void SendModuleConfiguration(uint32_t kernelId, int64_t computerId, bool withParameters);
+    // The remote password is asked of a peer that does not run here.
+    bool NeedsProof(bool localPeer) const;
+    bool IsLocalAddress(int64_t computerId, uint32_t address) const;
+    // Kernel commands that change this program's password come from this
+    // computer only.
+    bool FromThisComputer(const CMessage& msg) const;
+    void SendToLocalPeers(const CMessage& msg);
+    // A message for module 0 of another kernel, handed to its computer at
+    // once (never to this kernel, even when the two process ids are equal).
+    void SendToKernel(CMessage* msg);
 
     void RequestShutdownCommand(uint32_t forced);
     void ShutdownAnswer(uint16_t moduleId);
@@ -134,6 +171,8 @@ private:
     // language texts exist to ask.
     uint32_t m_languageId = 9;
     bool m_readySent = false;
+    // Outgoing links whose hellos are not yet exchanged, by reference.
+    std::map<uint32_t, CSocketPair*> m_pendingLinks;
 };
 
 }  // namespace ravelo

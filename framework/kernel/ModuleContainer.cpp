@@ -1,5 +1,8 @@
 #include "framework/kernel/ModuleContainer.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/ZTLSettings.h"
 
 namespace ravelo {
 
@@ -42,6 +46,7 @@ CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t kernelId, int64_t
       m_kernel(kernel),
       m_hostQueue(hostQueue),
       m_settingsName("Module" + Hex4(moduleId)),
+      m_settings(std::make_unique<CZTLSettings>()),
       m_awaited(kNoAddress),
       m_replySemaphore(0, kMaximumCount)
 {
@@ -628,34 +633,57 @@ void CModuleContainer::KernelStartModule(uint16_t moduleId, bool start)
 
 bool CModuleContainer::KernelGetSetting(const std::string& key, std::string& value, const std::string& defaultValue)
 {
-    auto found = m_settings.find(key);
-    if (found == m_settings.end()) {
-        value = defaultValue;
-        return false;
-    }
-    value = found->second;
-    return true;
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return m_settings->Get(key, value, defaultValue);
 }
 
 bool CModuleContainer::KernelSetSetting(const std::string& key, const std::string& value)
 {
-    m_settings[key] = value;
-    return true;
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return m_settings->Set(key, value);
 }
 
 std::string CModuleContainer::SettingsPath() const
 {
-    const std::string folder = g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
+    std::string folder = g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
+    if (folder.empty())
+        return {};
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
     return folder + "Config/" + m_settingsName + ".xml";
 }
 
 void CModuleContainer::LoadSettings()
 {
-    // Until the settings file class exists the values live in memory only.
+    const std::string path = SettingsPath();
+    if (path.empty())
+        return;
+    // A restarted module reads the file again; what its earlier run set is
+    // written first, or kept when that fails, so that nothing set is lost.
+    if (const int error = SaveSettings(); error != 0) {
+        WriteLog("settingssave", "The settings of the '" + m_name + "' module [" + std::to_string(m_moduleId) +
+                                     "] could not be written to " + path + ", error " + std::to_string(error));
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_settings->Load(path);
 }
 
-void CModuleContainer::SaveSettings()
+int CModuleContainer::SaveSettings()
 {
+    const std::string path = SettingsPath();
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    if (path.empty() || !m_settings->IsModified())
+        return 0;
+    // The kernel makes the folder at its start; a container may outlive a
+    // folder removed meanwhile, or run without that kernel.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        DebugPrint("Failed to create the folder %s, error: %d\r\n", folder.c_str(), errno);
+    const int error = m_settings->Save(path);
+    if (error != 0)
+        DebugPrint("Failed to save the settings %s, error: %d\r\n", path.c_str(), error);
+    return error;
 }
 
 }  // namespace ravelo

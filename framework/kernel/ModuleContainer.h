@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -16,6 +16,7 @@ namespace ravelo {
 
 class CBaseModule;
 class CKernelObserver;
+class CZTLSettings;
 
 // Hosts one kernel module: owns the module object, its queue and worker
 // thread (or hands the module's messages to the host thread), and its
@@ -99,8 +100,13 @@ private:
     bool IsAwaitedSource(const SMessageAddress& source) const;
     SMessageAddress Resolve(const SMessageAddress& address) const;
 
+    // Reads the module's settings file; values set since the last write that
+    // cannot be written first are kept instead.
     void LoadSettings();
-    void SaveSettings();
+    // Writes the settings file when anything changed; 0 or the errno.
+    int SaveSettings();
+    // <shared data>/Config/ModuleXXXX.xml; "" without a shared data folder,
+    // and then the settings live in memory only.
     std::string SettingsPath() const;
 
     ModuleDescriptor::Factory m_factory = nullptr;
@@ -110,9 +116,10 @@ private:
     std::atomic<bool> m_moduleListKnown{false};
     std::atomic<uint32_t> m_pendingTimerEvents{0};
     std::string m_settingsName;
-    // Stands in for the settings file until the XML settings class exists:
-    // values set since the container was made.
-    std::map<std::string, std::string> m_settings;
+    // Normally used by the module's thread only; the lock keeps a module
+    // that calls from a helper thread from racing the initialisation.
+    std::unique_ptr<CZTLSettings> m_settings;
+    std::mutex m_settingsLock;
 
     // The synchronous request under way. The lock guards the awaited address,
     // the reply and the released mark; it is held only briefly and never

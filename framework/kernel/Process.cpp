@@ -5,6 +5,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/SocketPair.h"
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {
@@ -22,9 +23,9 @@ CProcess::CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* ob
 
 CProcess::~CProcess()
 {
-    // The kernel link (a later stage) is closed here without the closed
-    // notification and deleted with its process.
     CloseLink(false);
+    delete m_link;
+    m_link = nullptr;
     m_modules.RemoveAll();
 }
 
@@ -89,6 +90,12 @@ void CProcess::Deliver(CMessage* msg)
 {
     if (msg == nullptr)
         return;
+    if (m_link != nullptr) {
+        // The link sends and deletes it; a closed link keeps it until it is
+        // deleted itself.
+        m_link->Push(msg);
+        return;
+    }
     if (!m_local) {
         // A remote program is reached only through its kernel link; a process
         // known from a configuration alone has nobody to hand the message to.
@@ -112,8 +119,10 @@ void CProcess::Deliver(CMessage* msg)
 
 void CProcess::CloseLink(bool notify)
 {
-    // Kernel links are a later stage: a process has none yet.
-    (void)notify;
+    // Nobody was told of a peer that never proved the password, so nobody
+    // is told that it has gone.
+    if (m_link != nullptr)
+        m_link->Close(notify && m_link->IsTrusted());
 }
 
 }  // namespace ravelo

@@ -66,6 +66,17 @@ void CZTLMessageQueue::Clear() {
     }
 }
 
+bool CZTLMessageQueue::Remove(CMessage* msg) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+        if (*it == msg) {
+            m_messages.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 size_t CZTLMessageQueue::GetCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_messages.size();

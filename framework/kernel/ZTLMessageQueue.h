@@ -40,6 +40,11 @@ public:
     // here to learn of new messages through its own loop. Null unbinds.
     void SetNotifier(std::function<void()> notifier);
 
+protected:
+    // Takes one pending message out of the queue without deleting it;
+    // false when it is not queued.
+    bool Remove(CMessage* msg);
+
 private:
     using Notifier = std::function<void()>;
 

@@ -35,10 +35,16 @@ uint32_t CZTLMessageThread::Stop() {
         return 0;
     }
     // Pushed directly: Post would delete it now that running is clear.
-    CZTLMessageQueue::Push(new CMessage(0, 0, 0, 0));
+    auto* wake = new CMessage(0, 0, 0, 0);
+    CZTLMessageQueue::Push(wake);
     m_stopSemaphore.Wait();
     if (m_thread.joinable()) {
         m_thread.join();
+    }
+    // A worker that saw running cleared before it blocked never popped the
+    // wake message; left queued it would reach the handler after a restart.
+    if (Remove(wake)) {
+        delete wake;
     }
     return 0;
 }

@@ -116,7 +116,7 @@ TEST(RunTest, BufferReadSetsFlag0x10AndTakesTheUploadedByteAsBool)
     EXPECT_EQ(run.m_id, 17u) << "the id is not read";
 }
 
-TEST(RunTest, PartsWriteTheBufferFormPieceByPiece)
+TEST(RunTest, SplitWritesAndReadsMatchTheWholeBufferForm)
 {
     const auto bytes = ReadGolden("run.bin");
     CBaseRun run;

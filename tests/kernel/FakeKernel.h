@@ -89,7 +89,25 @@ public:
     static constexpr uint16_t kFlushMarker = 0xFFFE;
 
     FakeKernel() { Start(); }
-    ~FakeKernel() override { Stop(); }
+    ~FakeKernel() override
+    {
+        Resume();
+        Stop();
+    }
+
+    // While held the kernel thread handles nothing: whatever reaches it waits
+    // in its queue, so a test decides when the kernel's answers go out.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_held = true;
+    }
+    void Resume()
+    {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_held = false;
+        m_gateChanged.notify_all();
+    }
 
     void Attach(CModuleContainer* container)
     {
@@ -161,6 +179,10 @@ protected:
         std::unique_ptr<CMessage> owned(msg);
         if (!owned)
             return;
+        {
+            std::unique_lock<std::mutex> gate(m_gateLock);
+            m_gateChanged.wait(gate, [&] { return !m_held; });
+        }
         std::lock_guard<std::mutex> lock(m_lock);
         SSeen seen;
         seen.type = owned->GetType();
@@ -198,6 +220,9 @@ private:
     }
 
     mutable std::mutex m_lock;
+    std::mutex m_gateLock;
+    std::condition_variable m_gateChanged;
+    bool m_held = false;
     std::map<uint16_t, CModuleContainer*> m_containers;
     std::vector<SSeen> m_seen;
     std::function<void(CMessage&)> m_allModules = [](CMessage& answer) { answer.Write(uint32_t{0}); };

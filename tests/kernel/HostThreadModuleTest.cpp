@@ -72,17 +72,26 @@ TEST_F(HostThreadModuleTest, RunsOnlyWhenTheHostProcessesIt)
     EXPECT_EQ(drainNotifications(), (std::vector<uint16_t>{kAlpha}));
     EXPECT_EQ(host.wakes, 1);
     EXPECT_FALSE(container.IsActive());
+    // A drain handles whatever is queued until the queue is empty, so an
+    // answer of the kernel that came in meanwhile would be handled by the
+    // same call: the kernel is held until the drain has returned.
+    m_kernel.Hold();
     container.ProcessMessages(false);
     EXPECT_TRUE(container.IsActive());
+    m_kernel.Resume();
 
     // The kernel's MODULE_INITIALIZE and ALL_MODULES answers come in through
-    // the host queue too.
-    ASSERT_TRUE(WaitUntil([&] { return container.GetCount() == 1; }));
+    // the host queue too. The notification follows the queued message.
+    ASSERT_TRUE(WaitUntil([&] { return host.GetCount() == 1; }));
+    EXPECT_EQ(container.GetCount(), 1u);
     EXPECT_EQ(drainNotifications(), (std::vector<uint16_t>{kAlpha}));
     EXPECT_EQ(container.GetModule(), nullptr);
+    m_kernel.Hold();
     container.ProcessMessages(false);
     ASSERT_NE(container.GetModule(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return container.GetCount() == 1; }));
+    m_kernel.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return host.GetCount() == 1; }));
+    EXPECT_EQ(container.GetCount(), 1u);
     EXPECT_EQ(drainNotifications(), (std::vector<uint16_t>{kAlpha}));
     EXPECT_FALSE(container.IsModuleListKnown());
     container.ProcessMessages(false);

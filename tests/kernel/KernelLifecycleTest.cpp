@@ -209,6 +209,8 @@ TEST_P(KernelShutdownTest, PrintsTheShutdownSequence)
     // already stopped; the host-thread module has no thread.
     EXPECT_EQ(capture.Texts(),
               (std::vector<std::string>{"\r\n\r\n   Stopping services...\r\n", "   --------------------\r\n",
+                                        "   - Timer service stopped.\r\n",
+                                        "   - Multicast server-resolving service stopped.\r\n",
                                         "StopModule (0x0001) called, but module is not active\r\n",
                                         "StopModule (0x0004) called, but module is not active\r\n",
                                         "StopModule (0x0005) called, but module is not active\r\n"}));

@@ -11,6 +11,7 @@
 
 #include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelSettings.h"
 
 namespace ravelo::test {

@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
@@ -24,6 +29,8 @@
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
+// Kernels run discovery: it must broadcast on this machine only.
+#include "tests/kernel/LoopbackDiscovery.h"
 
 namespace ravelo::test {
 
@@ -34,7 +41,53 @@ constexpr int64_t kTestComputer = 0x0000554433221100ll;
 class TestPackage : public CProductPackage {
 public:
     void SetComputerId(uint64_t id) { m_computerId = id; }
+    void SetHostName(const std::string& name) { m_hostName = name; }
 };
+
+// A kernel port base under which this product's server port (base + 88) was
+// free a moment ago, so that tests running side by side never meet.
+inline uint32_t FreeKernelPortBase()
+{
+    constexpr uint32_t kServerOffset = 4 * 22;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        uint32_t port = 0;
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+            port = ntohs(at.sin_port);
+        if (s >= 0)
+            ::close(s);
+        // The second server's port (one above) must exist too.
+        if (port > kServerOffset && port + 1 <= 65535 && port - kServerOffset + 4 * 255 + 3 <= 65535)
+            return port - kServerOffset;
+    }
+    return 30000 + static_cast<uint32_t>(::getpid()) % 20000;
+}
+
+// A time port base under which this product's time service port (base + 22)
+// was free a moment ago.
+inline uint32_t FreeTimePortBase()
+{
+    constexpr uint32_t kProductOffset = 22;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof at;
+    uint32_t port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin_port);
+    if (s >= 0)
+        ::close(s);
+    if (port > kProductOffset && port - kProductOffset + 255 <= 65535)
+        return port - kProductOffset;
+    return 20000 + static_cast<uint32_t>(::getpid()) % 20000;
+}
 
 // A fresh data folder and package for each test; the package is the
 // process's g_pPackage while it lives.
@@ -46,6 +99,10 @@ public:
         const char* made = ::mkdtemp(pattern);
         m_folder = made ? made : "/tmp";
         ::setenv("RAVELO_DATA_DIR", m_folder.c_str(), 1);
+        // A server kernel listens: never on the real port, never on another test's.
+        ::setenv("RAVELO_KERNEL_PORT_BASE", std::to_string(FreeKernelPortBase()).c_str(), 1);
+        // The server's time service likewise.
+        ::setenv("RAVELO_TIME_PORT_BASE", std::to_string(FreeTimePortBase()).c_str(), 1);
         ::setenv("LANG", "C", 1);
         ::unsetenv("LC_ALL");
         ::unsetenv("LC_MESSAGES");

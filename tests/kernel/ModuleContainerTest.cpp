@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -19,7 +20,9 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
+#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/TestModule.h"
+#include "tests/kernel/XmlTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -510,21 +513,32 @@ TEST_F(ModuleContainerTest, HandlerExceptionIsReportedAndTheModuleGoesOn)
 
 TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
 {
+    TestEnvironment env;
+    std::filesystem::create_directories(env.DataFolder() + "/Config");
+    const std::string file = env.ConfigFile("Module000A.xml");
     struct SCase {
-        const char* setting;  // null: none
+        const char* what;
+        std::string text;  // of the settings file; empty: no file
         uint8_t threshold;
     };
-    for (const SCase c : {SCase{nullptr, 100}, SCase{"50", 50}, SCase{"200", 200}, SCase{"abc", 0}}) {
-        SCOPED_TRACE(c.setting != nullptr ? c.setting : "no setting");
+    const auto withSetting = [](const std::string& value) {
+        return "<?xml version=\"1.0\"?>\r\n<settings>\r\n<maxpriority>" + value + "</maxpriority>\r\n</settings>\r\n";
+    };
+    for (const SCase& c : {SCase{"no file", "", 100}, SCase{"50", withSetting("50"), 50},
+                           SCase{"200", withSetting("200"), 200}, SCase{"abc", withSetting("abc"), 0},
+                           SCase{"no such setting", "<settings><other>5</other></settings>", 100},
+                           SCase{"broken file", "<settings><maxpriority>50</settings", 100}}) {
+        SCOPED_TRACE(c.what);
         TearDown();
         Script().Reset();
         Script().onInitialize = [](CBaseModule& module) {
             for (int priority : {1, 50, 51, 100, 101, 200, 201})
                 module.WriteLog("p" + std::to_string(priority), "text", static_cast<uint8_t>(priority), 3);
         };
+        std::filesystem::remove(file);
+        if (!c.text.empty())
+            xmltest::WriteBytes(file, c.text);
         CModuleContainer& container = Make(0);
-        if (c.setting != nullptr)
-            container.KernelSetSetting("maxpriority", c.setting);
         container.Post(FromKernel(4115, kAlpha));
         ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
         ASSERT_TRUE(m_kernel.Flush());
@@ -543,11 +557,110 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
                 expected.push_back("p" + std::to_string(priority));
         EXPECT_EQ(written, expected);
         // The module's items travel with the module as their source.
-        for (const auto& seen : m_kernel.Seen(58))
-            if (seen.LogItem().GetLabel()[0] == 'p')
+        for (const auto& seen : m_kernel.Seen(58)) {
+            if (seen.LogItem().GetLabel()[0] == 'p') {
                 EXPECT_EQ(seen.source.module, kAlpha);
+            }
+        }
         m_kernel.Forget();
+        // Reading changed nothing: the file stays as it was.
+        TearDown();
+        if (c.text.empty())
+            EXPECT_FALSE(std::filesystem::exists(file));
+        else
+            EXPECT_EQ(xmltest::ReadBytes(file), c.text);
     }
+}
+
+// The container on a package whose shared data folder is a fresh folder.
+class ModuleSettingsTest : public ModuleContainerTest {
+protected:
+    std::string File() const { return m_env.ConfigFile("Module000A.xml"); }
+    void Stop(CModuleContainer& container)
+    {
+        const size_t stops = m_kernel.Seen(4118).size() + 1;
+        container.Post(FromKernel(4116, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(4118, stops));
+    }
+    void Restart(CModuleContainer& container)
+    {
+        const size_t initialised = m_kernel.Seen(4).size() + 1;
+        container.Post(FromKernel(4115, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(4, initialised));
+        ASSERT_NE(container.GetModule(), nullptr);
+    }
+
+    TestEnvironment m_env;
+};
+
+TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
+{
+    std::filesystem::create_directories(m_env.DataFolder() + "/Config");
+    xmltest::WriteBytes(File(), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>green</colour>\r\n</settings>\r\n");
+    CModuleContainer& container = Started();
+    CBaseModule& module = *container.GetModule();
+    std::string value;
+    EXPECT_TRUE(module.GetSetting("colour", value, "blue"));
+    EXPECT_EQ(value, "green");
+    EXPECT_TRUE(module.SetSetting("colour", "red"));
+    EXPECT_TRUE(module.SetSetting("window/width", 640));
+    EXPECT_TRUE(module.SetSetting("note", "a < b & c"));
+    // Written when the container goes, not before.
+    EXPECT_EQ(xmltest::ReadBytes(File()).find("red"), std::string::npos);
+
+    TearDown();
+    EXPECT_EQ(xmltest::ReadBytes(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
+                                          "<window>\r\n<width>640</width>\r\n</window>\r\n"
+                                          "<note>a &lt; b &amp; c</note>\r\n</settings>\r\n");
+    if (xmltest::HaveXmllint()) {
+        std::string messages;
+        EXPECT_TRUE(xmltest::XmllintAccepts(File(), messages)) << messages;
+    }
+
+    // The next container of the module reads it.
+    CModuleContainer& next = Started();
+    EXPECT_TRUE(next.GetModule()->GetSetting("window/width", value, "0"));
+    EXPECT_EQ(value, "640");
+    EXPECT_TRUE(next.GetModule()->GetSetting("note", value, ""));
+    EXPECT_EQ(value, "a < b & c");
+}
+
+TEST_F(ModuleSettingsTest, ARestartedModuleKeepsWhatItsEarlierRunSet)
+{
+    CModuleContainer& container = Started();
+    EXPECT_TRUE(container.GetModule()->SetSetting("colour", "red"));
+    Stop(container);
+    Restart(container);
+    std::string value;
+    EXPECT_TRUE(container.GetModule()->GetSetting("colour", value, "blue"));
+    EXPECT_EQ(value, "red");
+    // It was written before the file was read again; the Config folder is
+    // made when it is missing.
+    EXPECT_NE(xmltest::ReadBytes(File()).find("<colour>red</colour>"), std::string::npos);
+}
+
+TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
+{
+    // Config is a regular file: nothing can be written below it.
+    xmltest::WriteBytes(m_env.DataFolder() + "/Config", "not a folder");
+    DebugPrintCapture debug;
+    CModuleContainer& container = Started();
+    EXPECT_TRUE(container.GetModule()->SetSetting("colour", "red"));
+    Stop(container);
+    Restart(container);
+    std::string value;
+    EXPECT_TRUE(container.GetModule()->GetSetting("colour", value, "blue"));
+    EXPECT_EQ(value, "red");
+    const auto reported = m_kernel.Logs("settingssave");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].GetMessage().find("The settings of the 'Alpha' module [10] could not be written to " + File()),
+              std::string::npos)
+        << reported[0].GetMessage();
+
+    debug.Clear();
+    TearDown();
+    EXPECT_TRUE(debug.Contains("Failed to save the settings " + File())) << debug.Joined();
+    EXPECT_EQ(xmltest::ReadBytes(m_env.DataFolder() + "/Config"), "not a folder");
 }
 
 TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)
@@ -581,6 +694,9 @@ TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)
     EXPECT_TRUE(module.SetSetting("colour", "red"));
     EXPECT_TRUE(module.GetSetting("colour", value, "blue"));
     EXPECT_EQ(value, "red");
+    // Without a shared data folder the settings live in memory only.
+    TearDown();
+    EXPECT_FALSE(std::filesystem::exists("Config/Module000A.xml"));
 }
 
 }  // namespace

@@ -1,0 +1,531 @@
+// How CKernelThread opens, registers and removes kernel links, what it tells
+// its host and its modules about them, the module configuration that two
+// kernels exchange when a link opens, and the proof of the remote password
+// (SocketPair.h).
+
+#include <string>
+
+#include "framework/kernel/Computer.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/LinkProof.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/Process.h"
+#include "framework/kernel/SocketPair.h"
+#include "framework/kernel/TextConversion.h"
+#include "platform/Socket.h"
+
+namespace ravelo {
+
+namespace {
+
+std::string Dotted(uint32_t address)
+{
+    char text[32];
+    return FormatIpAddress(text, sizeof text, address);
+}
+
+uint8_t OwnProduct() { return g_pPackage ? g_pPackage->GetProductId() : 0; }
+
+bool IsServerType(uint32_t programType)
+{
+    return programType == CPackage::kProgramServer || programType == CPackage::kProgramSecondServer;
+}
+
+}  // namespace
+
+bool CKernelThread::HandleConnectionCommand(CMessage* msg)
+{
+    CMessage& m = *msg;
+    switch (m.GetType()) {
+    case CONNECTION_ACCEPT:
+        ConnectionAccept(m);
+        break;
+    case CONNECTION_OPEN:
+        ConnectionOpen(m);
+        break;
+    case CONNECTION_OPENED:
+        ConnectionOpened(m);
+        break;
+    case CONNECTION_CLOSE:
+        ConnectionClose(m);
+        break;
+    case CONNECTION_CLOSED:
+        ConnectionClosed(m);
+        break;
+    case CONNECTION_CLOSE_ALL:
+        ConnectionCloseAll();
+        break;
+    case LINK_OPENED:
+        LinkOpened(m);
+        break;
+    case LINK_FAILED:
+        LinkFailed(m);
+        break;
+    case MODULE_CONFIGURATION:
+        ModuleConfiguration(m);
+        break;
+    case LINK_CHALLENGE:
+        LinkChallenge(m);
+        break;
+    case LINK_PROOF:
+        LinkProofCommand(m);
+        break;
+    case LINK_VERDICT:
+        LinkVerdict(m);
+        break;
+    default:
+        return false;
+    }
+    AnswerNothing(m);
+    delete msg;
+    return true;
+}
+
+// --- Helpers ------------------------------------------------------------------
+
+CSocketPair* CKernelThread::FindLink(int64_t computerId, uint32_t kernelId) const
+{
+    CComputer* computer = FindComputer(computerId);
+    CProcess* process = computer ? computer->FindProcess(kernelId) : nullptr;
+    return process ? process->GetLink() : nullptr;
+}
+
+bool CKernelThread::IsLocalAddress(int64_t computerId, uint32_t address) const
+{
+    const uint32_t own = g_pPackage ? g_pPackage->GetIpAddress() : 0;
+    return computerId == OwnComputerId() && (platform::IsLoopbackAddress(address) || address == own);
+}
+
+bool CKernelThread::NeedsProof(bool localPeer) const
+{
+    if (ProgramType() == CPackage::kProgramConsole || localPeer)
+        return false;
+    std::string password;
+    m_parameters.GetString("root", password);
+    return !password.empty();
+}
+
+bool CKernelThread::FromThisComputer(const CMessage& msg) const
+{
+    if (msg.GetSourceKernel() == 0 || msg.GetSourceKernel() == m_ownKernelId)
+        return true;
+    const CSocketPair* link = FindLink(msg.GetSourceComputer(), msg.GetSourceKernel());
+    return link != nullptr && link->IsLocalPeer();
+}
+
+void CKernelThread::SendToLocalPeers(const CMessage& msg)
+{
+    CComputer::ProcessPosition position;
+    for (CProcess* p = m_localComputer->GetFirstProcess(position); p != nullptr;
+         p = m_localComputer->GetNextProcess(position)) {
+        if (p->IsLocal() || p->GetLink() == nullptr || !p->GetLink()->IsLocalPeer())
+            continue;
+        auto* copy = new CMessage(msg.GetType(), 0, p->GetKernelId(), OwnComputerId());
+        copy->CopyBody(msg);
+        copy->SetSource(0, m_ownKernelId, OwnComputerId());
+        p->Deliver(copy);
+    }
+}
+
+void CKernelThread::SendToKernel(CMessage* msg)
+{
+    CComputer* computer = FindComputer(msg->GetDestComputer());
+    if (computer == nullptr) {
+        delete msg;
+        return;
+    }
+    computer->Deliver(msg->GetDestKernel(), msg);
+}
+
+// --- Opening ------------------------------------------------------------------
+
+void CKernelThread::ConnectionOpen(CMessage& m)
+{
+    uint32_t address = 0;
+    uint16_t port = 0;
+    m.Read(address).Read(port);
+    if (m.IsReadFailed())
+        return;
+    auto* link = new CSocketPair(CProcess::kUnknownProduct, CPackage::kProgramConsole, "", kNoComputer, address,
+                                 CSocketPair::kUnknownKernel, this);
+    if (link->Connect(port))
+        m_pendingLinks[link->GetReference()] = link;
+    else
+        delete link;
+    const std::string text = "Open connection to " + Dotted(address) + " (" + std::to_string(port) + ")";
+    WriteKernelLog("openconnection", text.c_str(), 100);
+}
+
+void CKernelThread::DropAcceptedSocket(CMessage& m)
+{
+    uint32_t protocol = 0;
+    uint8_t product = 0;
+    uint32_t programType = 0;
+    std::string name;
+    int64_t computerId = 0;
+    uint32_t address = 0;
+    uint32_t kernelId = 0;
+    uint32_t socket = 0;
+    m.Rewind();
+    m.Read(protocol).Read(product).Read(programType).ReadText(name);
+    m.Read(computerId).Read(address).Read(kernelId).Read(socket);
+    if (!m.IsReadFailed())
+        platform::CloseSocket(static_cast<platform::SocketHandle>(socket));
+}
+
+void CKernelThread::LinkOpened(CMessage& m)
+{
+    SLinkDescription peer;
+    if (!peer.Read(m))
+        return;
+    auto pending = m_pendingLinks.find(peer.reference);
+    if (pending == m_pendingLinks.end())
+        return;
+    CSocketPair* link = pending->second;
+    m_pendingLinks.erase(pending);
+    link->SetLocalPeer(IsLocalAddress(peer.computerId, peer.ip));
+
+    CComputer* computer = FindComputer(peer.computerId);
+    if (computer == nullptr) {
+        computer = new CComputer(this, nullptr, peer.computerId, peer.ip);
+        m_computers.SetAt(peer.computerId, computer);
+    }
+    if (!computer->AddLinkedProcess(link))
+        return;  // a link to this very program
+    if (peer.productId == OwnProduct() && peer.computerId != OwnComputerId()) {
+        m_timeHost = peer.ip;
+        // The time service corrects the clock against the time host here
+        // once it exists.
+    }
+    const std::string text =
+        "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(link->GetPort()) + ")";
+    WriteKernelLog("connectionopensuccess", text.c_str(), 100);
+}
+
+void CKernelThread::LinkFailed(CMessage& m)
+{
+    SLinkDescription peer;
+    if (!peer.Read(m))
+        return;
+    auto pending = m_pendingLinks.find(peer.reference);
+    if (pending == m_pendingLinks.end())
+        return;
+    CSocketPair* link = pending->second;
+    m_pendingLinks.erase(pending);
+    const uint32_t port = link->GetPort();
+    if (peer.protocolVersion != 0) {
+        if (m_observer != nullptr) {
+            auto* note = new CMessage(CKernelObserver::kProtocolMismatch, 0, 0, 0);
+            note->Write(peer.ip).Write(peer.protocolVersion);
+            m_observer->Post(note);
+        }
+    } else {
+        if (m_observer != nullptr) {
+            auto* note = new CMessage(CKernelObserver::kConnectionFailed, 0, 0, 0);
+            note->Write(peer.ip).Write(port);
+            m_observer->Post(note);
+        }
+        CMessage failed(CONNECTION_FAILED, 0, 0, 0);
+        failed.Write(peer.ip).Write(port);
+        SendToLocalModules(failed);
+    }
+    const std::string text = "Failed to open connection to " + Dotted(peer.ip) + " (" + std::to_string(port) + ")";
+    WriteKernelLog("connectionopenfailed", text.c_str(), 100);
+    delete link;
+}
+
+void CKernelThread::ConnectionAccept(CMessage& m)
+{
+    uint32_t protocol = 0;
+    uint8_t product = 0;
+    uint32_t programType = 0;
+    std::string name;
+    int64_t computerId = 0;
+    uint32_t address = 0;
+    uint32_t kernelId = 0;
+    uint32_t socket = 0;
+    m.Read(protocol).Read(product).Read(programType).ReadText(name);
+    m.Read(computerId).Read(address).Read(kernelId).Read(socket);
+    if (m.IsReadFailed())
+        return;
+    const auto s = static_cast<platform::SocketHandle>(socket);
+    CComputer* computer = FindComputer(computerId);
+    if (computer == nullptr) {
+        computer = new CComputer(this, nullptr, computerId, address);
+        m_computers.SetAt(computerId, computer);
+    }
+    const bool localPeer = IsLocalAddress(computerId, address);
+    computer->AcceptProcess(product, programType, name, computerId, kernelId, s, localPeer, NeedsProof(localPeer));
+}
+
+void CKernelThread::ConnectionOpened(CMessage& m)
+{
+    SLinkDescription peer;
+    if (!peer.Read(m))
+        return;
+    CSocketPair* link = FindLink(peer.computerId, peer.kernelId);
+    // A link that has been replaced or removed since it wrote this.
+    if (link == nullptr || link->GetReference() != peer.reference)
+        return;
+    if (link->IsTrusted()) {
+        AnnounceLink(peer);
+        return;
+    }
+    std::vector<char> nonce = MakeLinkNonce();
+    if (nonce.empty()) {
+        // Without a random source there is no proof: the guard gives the
+        // peer up when the handshake time is over.
+        WriteKernelLog("linkproofunavailable", "No random numbers for the remote password challenge", 10);
+        return;
+    }
+    auto* challenge = new CMessage(LINK_CHALLENGE, 0, peer.kernelId, peer.computerId);
+    challenge->SetSource(0, m_ownKernelId, OwnComputerId());
+    challenge->Write(kLinkProofMethod).WriteBlock(nonce);
+    link->SetNonce(std::move(nonce));
+    link->Push(challenge);
+}
+
+void CKernelThread::AnnounceLink(const SLinkDescription& peer)
+{
+    const bool sameProduct = peer.productId == OwnProduct();
+    const bool withParameters =
+        ProgramType() != CPackage::kProgramConsole && sameProduct && peer.programType != CPackage::kProgramServer;
+    if (sameProduct && (peer.programType == CPackage::kProgramServer ||
+                        (peer.programType == CPackage::kProgramSecondServer &&
+                         ProgramType() == CPackage::kProgramConsole)))
+        SetLogServer(peer.kernelId, peer.computerId);
+
+    SendModuleConfiguration(peer.kernelId, peer.computerId, withParameters);
+
+    if (m_observer != nullptr) {
+        auto* note = new CMessage(CKernelObserver::kLinkOpened, 0, 0, 0);
+        note->Write(peer.productId).Write(peer.programType).WriteText(peer.name);
+        note->Write(peer.computerId).Write(peer.ip).Write(peer.kernelId);
+        m_observer->Post(note);
+    }
+    CMessage opened(CONNECTION_OPENED, 0, 0, 0);
+    opened.Write(peer.productId).Write(peer.computerId).Write(peer.ip).Write(peer.kernelId);
+    SendToLocalModules(opened);
+}
+
+void CKernelThread::SendModuleConfiguration(uint32_t kernelId, int64_t computerId, bool withParameters)
+{
+    auto* configuration = new CMessage(MODULE_CONFIGURATION, 0, kernelId, computerId);
+    configuration->SetSource(0, m_ownKernelId, OwnComputerId());
+    m_localComputer->Write(*configuration, true);
+    if (withParameters) {
+        // Everything but the password: a peer proves it knows the password,
+        // it is never told it.
+        CParameters travelling = m_parameters;
+        travelling.Remove("root");
+        configuration->Write(static_cast<uint32_t>(1));
+        WriteParameters(*configuration, travelling);
+    } else {
+        configuration->Write(static_cast<uint32_t>(0));
+    }
+    if (m_monitorMessages.load())
+        PrintTrace(*configuration);
+    SendToKernel(configuration);
+}
+
+// --- Module configuration -------------------------------------------------------
+
+void CKernelThread::ModuleConfiguration(CMessage& m)
+{
+    const uint32_t senderKernel = m.GetSourceKernel();
+    const int64_t senderComputer = m.GetSourceComputer();
+    const CSocketPair* link = FindLink(senderComputer, senderKernel);
+
+    int64_t computerId = 0;
+    m.Read(computerId);
+    CComputer* computer = FindComputer(computerId);
+    // A peer describes its own computer and process; what it says of any
+    // other is not taken.
+    const bool known = computer != nullptr && link != nullptr && computerId == senderComputer;
+    if (known) {
+        computer->ReadConfiguration(m);
+    } else {
+        CComputer scratch(this, nullptr, computerId, 0);
+        scratch.ReadConfiguration(m);
+    }
+
+    uint32_t parametersFlag = 0;
+    m.Read(parametersFlag);
+    if (parametersFlag != 0 && !m.IsReadFailed()) {
+        CParameters incoming;
+        ReadParameters(m, incoming);
+        // Parameters come from a server to the programs it serves, never the
+        // other way round.
+        const bool fromServer = link != nullptr && link->GetPeerProductId() == OwnProduct() &&
+                                IsServerType(link->GetPeerProgramType());
+        if (fromServer && ProgramType() != CPackage::kProgramServer && !m.IsReadFailed()) {
+            std::string ownPassword;
+            const bool hasPassword = m_parameters.GetString("root", ownPassword);
+            m_parameters = incoming;
+            if (hasPassword)
+                m_parameters.SetString("root", ownPassword);
+        }
+    }
+
+    if (known) {
+        CMessage all(ALL_MODULES, 0, 0, 0);
+        computer->WriteProcess(all, senderKernel, false);
+        SendToLocalModules(all);
+    }
+}
+
+// --- Password proof --------------------------------------------------------------
+
+void CKernelThread::LinkChallenge(CMessage& m)
+{
+    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    if (link == nullptr)
+        return;
+    uint32_t method = 0;
+    std::vector<char> nonce;
+    m.Read(method).ReadBlock(nonce);
+    if (m.IsReadFailed() || method != kLinkProofMethod)
+        return;
+    std::string password;
+    m_parameters.GetString("root", password);
+    if (password.empty())
+        WriteKernelLog("linkproofnopassword", "The server asks for the remote password, and none is set", 50);
+    const std::vector<char> proof = MakeLinkProof(password, nonce, OwnComputerId(), m_ownKernelId,
+                                                  link->GetPeerComputerId(), link->GetPeerKernelId());
+    if (proof.empty())
+        return;
+    auto* answer = new CMessage(LINK_PROOF, 0, link->GetPeerKernelId(), link->GetPeerComputerId());
+    answer->SetSource(0, m_ownKernelId, OwnComputerId());
+    answer->Write(kLinkProofMethod).WriteBlock(proof);
+    link->Push(answer);
+}
+
+void CKernelThread::LinkProofCommand(CMessage& m)
+{
+    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    if (link == nullptr || !link->IsGuarded() || link->IsProven())
+        return;
+    // One answer per challenge.
+    const std::vector<char> nonce = link->TakeNonce();
+    if (nonce.empty())
+        return;
+    uint32_t method = 0;
+    std::vector<char> proof;
+    m.Read(method).ReadBlock(proof);
+    std::string password;
+    m_parameters.GetString("root", password);
+    const std::vector<char> expected = MakeLinkProof(password, nonce, link->GetPeerComputerId(),
+                                                     link->GetPeerKernelId(), OwnComputerId(), m_ownKernelId);
+    const bool accepted = !m.IsReadFailed() && method == kLinkProofMethod && LinkProofsEqual(expected, proof);
+    if (accepted)
+        link->SetProven();
+
+    auto* verdict = new CMessage(LINK_VERDICT, 0, link->GetPeerKernelId(), link->GetPeerComputerId());
+    verdict->SetSource(0, m_ownKernelId, OwnComputerId());
+    verdict->Write(static_cast<uint32_t>(accepted ? 1 : 0));
+    link->Push(verdict);
+
+    const std::string peer = link->GetPeerName() + " (" + Dotted(link->GetPeerIpAddress()) + ")";
+    if (!accepted) {
+        // The guard ends the link when the peer does not.
+        const std::string text = "Remote password refused for " + peer;
+        WriteKernelLog("linkproofrefused", text.c_str(), 50);
+        return;
+    }
+    const std::string text = "Remote password accepted from " + peer;
+    WriteKernelLog("linkproofaccepted", text.c_str(), 100);
+    AnnounceLink(link->Describe());
+}
+
+void CKernelThread::LinkVerdict(CMessage& m)
+{
+    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    if (link == nullptr)
+        return;
+    uint32_t accepted = 0;
+    m.Read(accepted);
+    const SLinkDescription peer = link->Describe();
+    if (accepted != 0 && !m.IsReadFailed()) {
+        // What was sent before the proof was not taken: send it again.
+        const bool withParameters = ProgramType() != CPackage::kProgramConsole && peer.productId == OwnProduct() &&
+                                    peer.programType != CPackage::kProgramServer;
+        SendModuleConfiguration(peer.kernelId, peer.computerId, withParameters);
+        return;
+    }
+    const std::string text = "The remote password was refused by " + Dotted(peer.ip);
+    WriteKernelLog("linkproofrefused", text.c_str(), 50);
+    if (CComputer* computer = FindComputer(peer.computerId))
+        computer->RemoveProcess(peer.kernelId, true);
+}
+
+// --- Closing --------------------------------------------------------------------
+
+void CKernelThread::ConnectionClose(CMessage& m)
+{
+    int64_t computerId = 0;
+    uint32_t kernelId = 0;
+    m.Read(computerId).Read(kernelId);
+    if (m.IsReadFailed())
+        return;
+    CComputer* computer = FindComputer(computerId);
+    if (computer == nullptr)
+        return;
+    CProcess* process = computer->FindProcess(kernelId);
+    if (process != nullptr && process->IsLocal())
+        return;
+    CSocketPair* link = process ? process->GetLink() : nullptr;
+    if (m.GetRemaining() >= 4) {
+        // From a link: only the link that died is removed, not a newer one.
+        uint32_t reference = 0;
+        m.Read(reference);
+        if (link == nullptr || link->GetReference() != reference)
+            return;
+    }
+    const bool announced = link == nullptr || link->IsTrusted();
+    if (announced) {
+        CMessage all(ALL_MODULES, 0, 0, 0);
+        computer->WriteProcess(all, kernelId, true);
+        SendToLocalModules(all);
+    }
+    computer->RemoveProcess(kernelId, announced);
+    const std::string text = "Close connection " + Dotted(computer->GetIpAddress());
+    WriteKernelLog("connectionclose", text.c_str(), 100);
+}
+
+void CKernelThread::ConnectionClosed(CMessage& m)
+{
+    SLinkDescription peer;
+    if (!peer.Read(m))
+        return;
+    CComputer* computer = FindComputer(peer.computerId);
+    if (computer == nullptr)
+        return;
+    const uint32_t address = computer->GetIpAddress();
+    if (address == m_timeHost && peer.productId == OwnProduct())
+        m_timeHost = kNoAddress;
+    if (m_observer != nullptr) {
+        auto* note = new CMessage(CKernelObserver::kLinkClosed, 0, 0, 0);
+        note->Write(peer.productId).Write(peer.programType).WriteText(peer.name);
+        note->Write(peer.computerId).Write(address).Write(peer.kernelId);
+        m_observer->Post(note);
+    }
+    CMessage closed(CONNECTION_CLOSED, 0, 0, 0);
+    closed.Write(peer.productId).Write(peer.computerId).Write(address).Write(peer.kernelId);
+    SendToLocalModules(closed);
+    const std::string text = "Connection to " + Dotted(address) + " is closed";
+    WriteKernelLog("connectionclosed", text.c_str(), 100);
+}
+
+void CKernelThread::ConnectionCloseAll()
+{
+    CObjectMap<int64_t, CComputer>::Position position;
+    for (CComputer* c = m_computers.GetFirst(position); c != nullptr; c = m_computers.GetNext(position))
+        c->CloseLinks();
+    WriteKernelLog("connectioncloseall", "Close all connections", 100);
+    m_timeHost = kNoAddress;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/ZTLMessageThread.h"
+
+namespace ravelo {
+
+class CKernelLogItem;
+class CMessage;
+
+// The server's logging service. Log items (ADD_LOG) are appended to one file
+// per day, "<shared data>/Log/<yyyy-mm-dd>.log", whose every opening starts
+// with nine header items; each written item is handed back to the kernel for
+// the local modules (ADD_LOG) and the linked programs (ADD_LOG_REMOTE).
+// Error reports (ADD_LOG_ERROR) are stored beside the day files, and
+// GET_LOG_HISTORY is answered from the current day's file.
+//
+// The file belongs to the service's thread. When it cannot be opened the
+// failure goes to the debug output and the next item tries again, so a log
+// folder that comes back (or a new day) loses only the items in between.
+class CLoggingThread : public CZTLMessageThread {
+public:
+    // Items at most in a GET_LOG_HISTORY answer: the newest of the day.
+    static constexpr size_t kHistoryMaximum = 1000;
+    // Reports of one second beyond the first get "-1" ... in their name.
+    static constexpr int kReportNamesPerSecond = 100;
+
+    // kernel receives the broadcasts and the history answers; not owned.
+    // Creates the log folder (an existing one is no error).
+    explicit CLoggingThread(CZTLMessageQueue* kernel);
+    ~CLoggingThread() override;
+
+    // Service thread only (or while the thread is stopped). Appends the
+    // item's line to the current day's file, opening that file first when
+    // none is open or the day has changed; false when no file can be opened
+    // or the line cannot be written.
+    bool WriteItem(CKernelLogItem& item);
+
+    // "<shared data>/Log/", with its trailing separator.
+    const std::string& GetLogFolder() const { return m_logFolder; }
+    // The day file of the package clock's current date.
+    std::string GetCurrentLogPath() const;
+
+protected:
+    void OnStart() override;
+    void OnStop() override;
+    // Handles every popped message, also those popped while the service
+    // stops: an item that was queued before the stop is written, not lost.
+    void Run() override;
+    void HandleMessage(CMessage* msg) override;
+
+private:
+    // Closes an open file and opens the day's file of the package clock,
+    // appending the header; false when it cannot be opened.
+    bool OpenLogFile();
+    void CloseLogFile();
+    bool AppendLine(const CKernelLogItem& item);
+    void WriteHeader();
+
+    void AddLog(CMessage& msg);
+    void AddLogError(CMessage& msg);
+    void GetLogHistory(CMessage& msg);
+    void Broadcast(CKernelLogItem& item);
+    void PostToKernel(CMessage* msg);
+
+    CZTLMessageQueue* m_kernel;
+    int m_logFile = kInvalidFile;
+    std::string m_logFolder;
+    uint32_t m_day = 0;
+    // The open failure is reported once until a file opens again.
+    bool m_openFailureReported = false;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,196 @@
+#include "framework/kernel/SocketListener.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include <poll.h>
+
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/SocketPair.h"
+#include "framework/kernel/ZTLMessageQueue.h"
+
+namespace ravelo {
+
+namespace {
+
+using platform::kNoSocket;
+using platform::SocketHandle;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CSocketListener::CSocketListener(CZTLMessageQueue* kernel) : m_kernel(kernel), m_acceptEnded(0, 100000) {}
+
+CSocketListener::~CSocketListener() { Stop(); }
+
+bool CSocketListener::Start(std::string& error)
+{
+    if (m_listening.load())
+        return true;
+    int code = 0;
+    const SocketHandle s = platform::CreateTcpSocket(code);
+    if (s == kNoSocket) {
+        error = "Could not start the Socket Listener: creating a new socket failed";
+        return false;
+    }
+    const uint32_t programType = g_pPackage ? g_pPackage->GetProgramType() : CPackage::kProgramServer;
+    const uint16_t port = g_pPackage ? g_pPackage->GetPort(programType, 255) : 0;
+    if (!platform::BindAndListen(s, port, kBacklog, code)) {
+        platform::CloseSocket(s);
+        DebugPrint("   - Connection service -NOT- started on port %d.\r\n", static_cast<int>(port));
+        DebugPrint("     Reason: listen-socket error (%d).\r\n", code);
+        error = "Could not start the Socket Listener on port " + std::to_string(port) + ": Error " +
+                std::to_string(code);
+        return false;
+    }
+    m_socket = s;
+    m_port = platform::BoundPort(s);
+    DebugPrint("   - Connection service started on port %d.\r\n", static_cast<int>(m_port));
+    m_stop.Reset();
+    m_listening.store(true);
+    m_helloThread = std::thread(&CSocketListener::HelloThread, this);
+    m_acceptThread = std::thread(&CSocketListener::AcceptThread, this);
+    return true;
+}
+
+void CSocketListener::Stop()
+{
+    if (!m_listening.exchange(false))
+        return;
+    m_stop.Signal();
+    if (m_acceptThread.joinable()) {
+        m_acceptEnded.Wait();
+        m_acceptThread.join();
+    }
+    if (m_helloThread.joinable())
+        m_helloThread.join();
+    platform::CloseSocket(m_socket);
+    m_socket = kNoSocket;
+    std::lock_guard<std::mutex> lock(m_handoffLock);
+    for (SPending& p : m_handoff)
+        platform::CloseSocket(p.socket);
+    m_handoff.clear();
+    DebugPrint("   - Connection service stopped.\r\n");
+}
+
+void CSocketListener::AcceptThread()
+{
+    while (m_listening.load()) {
+        int error = 0;
+        const platform::WaitResult w = platform::WaitReadable(m_socket, -1, &m_stop, error);
+        if (w == platform::WaitResult::kWoken)
+            break;
+        uint32_t address = 0;
+        const SocketHandle s = w == platform::WaitResult::kReady ? platform::AcceptTcp(m_socket, address, error)
+                                                                  : kNoSocket;
+        if (s == kNoSocket) {
+            // Out of descriptors and the like: not a reason to spin.
+            if (error != EAGAIN && error != ECONNABORTED)
+                platform::WaitReadable(m_stop.Handle(), 100, nullptr, error);
+            continue;
+        }
+        SPending pending;
+        pending.socket = s;
+        pending.address = address;
+        pending.deadlineMs = NowMs() + CSocketPair::GetTimings().handshakeMs;
+        {
+            std::lock_guard<std::mutex> lock(m_handoffLock);
+            m_handoff.push_back(pending);
+        }
+        m_handoffSignal.Signal();
+    }
+    m_acceptEnded.Release();
+}
+
+void CSocketListener::HelloThread()
+{
+    std::vector<SPending> pending;
+    std::vector<pollfd> fds;
+    while (m_listening.load()) {
+        fds.clear();
+        fds.push_back({m_stop.Handle(), POLLIN, 0});
+        fds.push_back({m_handoffSignal.Handle(), POLLIN, 0});
+        int64_t next = -1;
+        for (const SPending& p : pending) {
+            fds.push_back({p.socket, POLLIN, 0});
+            next = next < 0 ? p.deadlineMs : std::min(next, p.deadlineMs);
+        }
+        const int timeout = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents != 0)
+            break;
+        const int64_t now = NowMs();
+        std::vector<SPending> kept;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            SPending& p = pending[i];
+            bool done = false;
+            if (fds[i + 2].revents != 0) {
+                int error = 0;
+                const ssize_t n =
+                    platform::ReceiveSome(p.socket, p.hello + p.received, sizeof p.hello - p.received, error);
+                if (n > 0) {
+                    p.received += static_cast<size_t>(n);
+                    if (p.received == sizeof p.hello) {
+                        FinishHello(p);
+                        done = true;
+                    }
+                } else if (n == 0 || error != EAGAIN) {
+                    platform::CloseSocket(p.socket);
+                    done = true;
+                }
+            }
+            if (!done && now >= p.deadlineMs) {
+                platform::CloseSocket(p.socket);
+                done = true;
+            }
+            if (!done)
+                kept.push_back(p);
+        }
+        pending.swap(kept);
+        if (fds[1].revents != 0) {
+            m_handoffSignal.Reset();
+            std::lock_guard<std::mutex> lock(m_handoffLock);
+            for (SPending& p : m_handoff) {
+                if (pending.size() < kMaxPendingHellos)
+                    pending.push_back(p);
+                else
+                    platform::CloseSocket(p.socket);
+            }
+            m_handoff.clear();
+        }
+    }
+    for (SPending& p : pending)
+        platform::CloseSocket(p.socket);
+}
+
+void CSocketListener::FinishHello(SPending& p)
+{
+    const SHello peer = SHello::Decode(p.hello);
+    uint8_t own[SHello::kSize];
+    SHello::Own().Encode(own);
+    int error = 0;
+    const ssize_t sent = platform::SendSome(p.socket, own, sizeof own, nullptr, 0, error);
+    const uint32_t protocol = g_pPackage ? g_pPackage->GetProtocolVersion() : 0;
+    if (sent != static_cast<ssize_t>(sizeof own) || peer.protocolVersion != protocol || m_kernel == nullptr) {
+        platform::CloseSocket(p.socket);
+        return;
+    }
+    auto* accept = new CMessage(CONNECTION_ACCEPT, 0, 0, 0);
+    accept->Write(peer.protocolVersion).Write(peer.productId).Write(peer.programType);
+    accept->WriteText(peer.name);
+    accept->Write(peer.computerId).Write(p.address).Write(peer.kernelId);
+    accept->Write(static_cast<uint32_t>(p.socket));
+    m_kernel->Push(accept);
+}
+
+}  // namespace ravelo

@@ -1,0 +1,73 @@
+#pragma once
+// Accepts the kernel links of other programs on this program's kernel port
+// (servers only; a console never listens). The accept thread only accepts;
+// a second thread exchanges the hellos of all new connections at once, each
+// within the handshake time, so that a peer that connects and says nothing
+// holds up nobody. A connection whose hello has the own protocol version is
+// handed to the kernel as CONNECTION_ACCEPT.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Semaphore.h"
+#include "platform/Socket.h"
+
+namespace ravelo {
+
+class CZTLMessageQueue;
+
+class CSocketListener {
+public:
+    static constexpr int kBacklog = 10;
+    // Connections whose hello is awaited at the same time; more are closed.
+    static constexpr size_t kMaxPendingHellos = 64;
+
+    explicit CSocketListener(CZTLMessageQueue* kernel);
+    // Stops listening.
+    virtual ~CSocketListener();
+
+    CSocketListener(const CSocketListener&) = delete;
+    CSocketListener& operator=(const CSocketListener&) = delete;
+
+    // Listens on the package's kernel port for its program type; false with
+    // error set when the port cannot be had. True at once while listening.
+    bool Start(std::string& error);
+    // Only while listening: ends both threads and closes every socket.
+    void Stop();
+    bool IsListening() const { return m_listening.load(); }
+    uint16_t GetPort() const { return m_port; }
+
+private:
+    struct SPending {
+        platform::SocketHandle socket = platform::kNoSocket;
+        uint32_t address = 0;
+        uint8_t hello[85] = {};
+        size_t received = 0;
+        int64_t deadlineMs = 0;
+    };
+
+    void AcceptThread();
+    void HelloThread();
+    // The peer's hello is complete: answer it and hand the socket on, or
+    // close it.
+    void FinishHello(SPending& pending);
+
+    CZTLMessageQueue* m_kernel;
+    platform::SocketHandle m_socket = platform::kNoSocket;
+    std::atomic<bool> m_listening{false};
+    platform::CSemaphore m_acceptEnded;
+
+    uint16_t m_port = 0;
+    platform::CSocketWake m_stop;
+    platform::CSocketWake m_handoffSignal;
+    std::mutex m_handoffLock;
+    std::vector<SPending> m_handoff;
+    std::thread m_acceptThread;
+    std::thread m_helloThread;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,205 @@
+#pragma once
+// One end of a kernel link: a TCP connection over which two kernels exchange
+// messages.
+//
+// On the wire: an 85-byte hello each way (SHello), then frames of a 63-byte
+// little-endian header and the payload. A link that hears nothing sends a
+// KEEP_ALIVE request every keepAliveTicks silent ticks, answers the peer's
+// requests with an empty KEEP_ALIVE, and gives up after giveUpTicks.
+//
+// Remote password. A server with a password does not take a link from
+// another computer at its word. Before it routes the peer's messages, obeys
+// its kernel commands or tells anyone of it, the kernel asks for a proof
+// (three kernel messages between the two kernels, module 0 to module 0, sent
+// only when the server has a password):
+//   LINK_CHALLENGE  server -> peer  u32 method (1), block of 32 random bytes
+//   LINK_PROOF      peer -> server  u32 method, block HMAC-SHA-256 keyed by
+//                                   the password (LinkProof.h)
+//   LINK_VERDICT    server -> peer  u32 1 accepted / 0 refused
+// Until the proof is accepted the link is guarded: it passes only the proof
+// up and sends only the challenge, the verdict and keep-alives; a peer that
+// has not proved it within the handshake time is given up. One answer per
+// link. After the verdict both kernels send their module configuration. The
+// password itself never goes over a link, and hello and frames are those of
+// every other link.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/kernel/ZTLMessageQueue.h"
+#include "platform/Semaphore.h"
+#include "platform/Socket.h"
+
+namespace ravelo {
+
+class CMessage;
+class CTTBuffer;
+
+// Times of every link in this process; the defaults are those of the
+// programs, tests shorten them.
+struct SLinkTimings {
+    uint32_t tickMs = 1000;       // one wait of the receive thread
+    uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
+    uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
+    uint32_t handshakeMs = 5000;  // connect, each hello and the password proof
+};
+
+// The hello: what a kernel tells about itself when a link opens.
+struct SHello {
+    static constexpr uint32_t kSize = 85;
+    static constexpr uint32_t kNameSize = 64;
+
+    uint32_t protocolVersion = 0;
+    uint8_t productId = 255;
+    uint32_t programType = 3;
+    int64_t computerId = 0;
+    uint32_t kernelId = 0;
+    std::string name;
+
+    // This program's, from the package.
+    static SHello Own();
+    void Encode(uint8_t (&bytes)[kSize]) const;
+    // The name up to its first zero byte.
+    static SHello Decode(const uint8_t (&bytes)[kSize]);
+};
+
+// Payload of the notifications a link posts to its kernel.
+struct SLinkDescription {
+    uint32_t reference = 0;
+    uint32_t protocolVersion = 0;
+    uint8_t productId = 255;
+    uint32_t programType = 3;
+    std::string name;
+    int64_t computerId = 0;
+    uint32_t ip = 0;
+    uint32_t kernelId = 0;
+
+    void Write(CTTBuffer& buffer) const;
+    // False when the payload is short.
+    bool Read(CTTBuffer& buffer);
+};
+
+class CSocketPair : public CZTLMessageQueue {
+public:
+    static constexpr uint32_t kHeaderSize = 63;
+    static constexpr uint32_t kSendPiece = 4096;
+    static constexpr uint32_t kDefaultMaxPayload = 64u << 20;
+    static constexpr uint32_t kUnknownKernel = 0xFFFFFFFFu;
+    static constexpr int64_t kUnknownComputer = 0x7FFFFFFFFFFFFFFFll;
+
+    static void SetTimings(const SLinkTimings& timings);
+    static SLinkTimings GetTimings();
+    // A received frame whose payload length is negative or above this ends
+    // the link.
+    static void SetMaxPayload(uint32_t bytes);
+    static uint32_t GetMaxPayload();
+
+    // ip in network byte order; target receives the notifications, the log
+    // items and every received message. Not running, no socket.
+    CSocketPair(uint8_t product, uint32_t programType, const std::string& name, int64_t computerId, uint32_t ip,
+                uint32_t kernelId, CZTLMessageQueue* target);
+    // Closes without notification; the queue deletes what is still queued.
+    ~CSocketPair() override;
+
+    // Outgoing link: starts the connect thread; false when there is a socket
+    // already or the thread is under way.
+    bool Connect(uint16_t port);
+    // Incoming link, for a socket whose hellos the listener exchanged. False
+    // (and s closed) when the link has a socket already.
+    bool Attach(platform::SocketHandle s);
+    // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
+    // follows. Nothing when closing has begun already.
+    void Close(bool notify);
+    // A message of that type with the link description, to the target.
+    void Notify(uint16_t type);
+    // An ADD_LOG for module 0 to the target; text and peer cut to 127.
+    void Log(const char* key, const std::string& text, uint8_t priority);
+
+    // The peer runs on this computer (same computer id, reached over
+    // loopback or this computer's own address); set by the kernel.
+    void SetLocalPeer(bool local) { m_localPeer.store(local); }
+    bool IsLocalPeer() const { return m_localPeer.load(); }
+
+    // Password guard: set before Attach on a link that must prove the
+    // password, cleared for good by SetProven.
+    void RequireProof() { m_guarded.store(true); }
+    bool IsGuarded() const { return m_guarded.load(); }
+    bool IsProven() const { return m_proven.load(); }
+    void SetProven() { m_proven.store(true); }
+    // The kernel may tell others of the peer and hand it messages.
+    bool IsTrusted() const { return !IsGuarded() || IsProven(); }
+    // The challenge under way (kernel thread only); taken once.
+    void SetNonce(std::vector<char> nonce) { m_nonce = std::move(nonce); }
+    std::vector<char> TakeNonce() { return std::move(m_nonce); }
+
+    SLinkDescription Describe() const;
+    uint32_t GetReference() const { return m_reference; }
+    bool IsRunning() const { return m_running.load(); }
+    bool IsClosing() const { return m_closing.load(); }
+    uint8_t GetPeerProductId() const { return m_peerProduct; }
+    uint32_t GetPeerProgramType() const { return m_peerProgramType; }
+    uint32_t GetPeerKernelId() const { return m_peerKernel; }
+    const std::string& GetPeerName() const { return m_peerName; }
+    uint32_t GetPeerIpAddress() const { return m_peerIp; }
+    uint16_t GetPort() const { return m_port; }
+    int64_t GetPeerComputerId() const { return m_peerComputer; }
+    uint32_t GetPeerProtocolVersion() const { return m_peerProtocol; }
+    platform::SocketHandle GetSocket() const { return m_socket.load(); }
+
+    // Name of a program type in log lines ("Data Server", "Result Server",
+    // "Console"; empty for any other).
+    static const char* ProgramTypeName(uint32_t programType);
+
+private:
+    enum class ReadResult { kDone, kClosed, kSilent, kWoken };
+
+    void ConnectThread();
+    void SendThread();
+    void ReceiveThread();
+    void StartTransfer();
+
+    bool SendFrame(const CMessage& msg, std::string& failure);
+    bool SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure);
+    // One message or null; Algorithms of the receive side.
+    CMessage* ReceiveMessage();
+    // Exactly size bytes; silent ticks count while the peer sends nothing.
+    ReadResult ReadExact(uint8_t* data, size_t size);
+    // The hello bytes within the handshake time.
+    bool ReadForHandshake(uint8_t* data, size_t size);
+    bool PassesGuardIn(const CMessage& msg) const;
+    bool PassesGuardOut(const CMessage& msg) const;
+    void PushKeepAlive(bool request);
+    void GiveUp();
+
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_closing{false};
+    uint8_t m_peerProduct;
+    uint32_t m_peerProgramType;
+    uint32_t m_peerKernel;
+    std::string m_peerName;
+    uint32_t m_peerIp;
+    uint16_t m_port = 0;
+    int64_t m_peerComputer;
+    uint32_t m_peerProtocol = 0;
+    std::atomic<platform::SocketHandle> m_socket{platform::kNoSocket};
+    uint32_t m_silentTicks = 0;
+    platform::CSemaphore m_senderEnded;
+    platform::CSemaphore m_receiverEnded;
+    CZTLMessageQueue* m_target;
+
+    const uint32_t m_reference;
+    platform::CSocketWake m_wake;
+    std::thread m_connectThread;
+    std::thread m_sendThread;
+    std::thread m_receiveThread;
+    std::atomic<bool> m_localPeer{false};
+    std::atomic<bool> m_guarded{false};
+    std::atomic<bool> m_proven{false};
+    std::vector<char> m_nonce;
+    uint32_t m_unprovenTicks = 0;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,272 @@
+#include "platform/Socket.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace ravelo::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes read and dropped when a socket is closed; a peer that keeps sending
+// must not hold the closing thread.
+constexpr size_t kDrainLimit = 1 << 16;
+
+// Polls the socket (for events) and the wake event. kReady with the socket's
+// returned events in revents.
+WaitResult Poll(SocketHandle s, short events, int timeoutMs, const CSocketWake* wake, short& revents, int& error)
+{
+    pollfd fds[2] = {{s, events, 0}, {wake ? wake->Handle() : -1, POLLIN, 0}};
+    const nfds_t count = wake != nullptr && wake->Handle() >= 0 ? 2 : 1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        const int ready = ::poll(fds, count, wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return WaitResult::kError;
+        }
+        if (count == 2 && fds[1].revents != 0)
+            return WaitResult::kWoken;
+        if (ready == 0)
+            return WaitResult::kTimeout;
+        if (fds[0].revents & POLLNVAL) {
+            error = EBADF;
+            return WaitResult::kError;
+        }
+        revents = fds[0].revents;
+        return WaitResult::kReady;
+    }
+}
+
+void SetNonBlocking(SocketHandle s)
+{
+    const int flags = ::fcntl(s, F_GETFL, 0);
+    if (flags >= 0)
+        ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+CSocketWake::CSocketWake() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CSocketWake::~CSocketWake()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void CSocketWake::Signal()
+{
+    const uint64_t one = 1;
+    if (m_fd >= 0) {
+        [[maybe_unused]] ssize_t n = ::write(m_fd, &one, sizeof one);
+    }
+}
+
+void CSocketWake::Reset()
+{
+    uint64_t count = 0;
+    if (m_fd >= 0) {
+        [[maybe_unused]] ssize_t n = ::read(m_fd, &count, sizeof count);
+    }
+}
+
+bool CSocketWake::IsSignalled() const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    return m_fd >= 0 && ::poll(&p, 1, 0) == 1;
+}
+
+SocketHandle CreateTcpSocket(int& error)
+{
+    const SocketHandle s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0)
+        error = errno;
+    return s < 0 ? kNoSocket : s;
+}
+
+bool ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake, int& error)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = address;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+        return true;
+    if (errno != EINPROGRESS && errno != EINTR) {
+        error = errno;
+        return false;
+    }
+    bool exception = false;
+    switch (WaitWritable(s, timeoutMs, wake, exception, error)) {
+    case WaitResult::kReady:
+        break;
+    case WaitResult::kTimeout:
+        error = ETIMEDOUT;
+        return false;
+    case WaitResult::kWoken:
+        error = ECANCELED;
+        return false;
+    case WaitResult::kError:
+        return false;
+    }
+    int result = 0;
+    socklen_t length = sizeof result;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &result, &length) != 0) {
+        error = errno;
+        return false;
+    }
+    if (result != 0) {
+        error = result;
+        return false;
+    }
+    return true;
+}
+
+bool BindAndListen(SocketHandle s, uint16_t port, int backlog, int& error)
+{
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(s, backlog) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+uint16_t BoundPort(SocketHandle s)
+{
+    sockaddr_in at{};
+    socklen_t length = sizeof at;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+        return 0;
+    return ntohs(at.sin_port);
+}
+
+SocketHandle AcceptTcp(SocketHandle listener, uint32_t& peerAddress, int& error)
+{
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const SocketHandle s =
+        ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (s < 0) {
+        error = errno;
+        return kNoSocket;
+    }
+    peerAddress = from.sin_addr.s_addr;
+    return s;
+}
+
+WaitResult WaitReadable(SocketHandle s, int timeoutMs, const CSocketWake* wake, int& error)
+{
+    short revents = 0;
+    return Poll(s, POLLIN, timeoutMs, wake, revents, error);
+}
+
+WaitResult WaitWritable(SocketHandle s, int timeoutMs, const CSocketWake* wake, bool& exception, int& error)
+{
+    short revents = 0;
+    const WaitResult result = Poll(s, POLLOUT, timeoutMs, wake, revents, error);
+    exception = result == WaitResult::kReady && (revents & (POLLERR | POLLHUP)) != 0;
+    return result;
+}
+
+ssize_t SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize,
+                 int& error)
+{
+    iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = secondSize > 0 ? 2 : 1;
+    for (;;) {
+        const ssize_t sent = ::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return sent;
+        if (errno == EINTR)
+            continue;
+        error = errno == EWOULDBLOCK ? EAGAIN : errno;
+        return -1;
+    }
+}
+
+ssize_t ReceiveSome(SocketHandle s, void* data, size_t size, int& error)
+{
+    for (;;) {
+        const ssize_t got = ::recv(s, data, size, MSG_DONTWAIT);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        error = errno == EWOULDBLOCK ? EAGAIN : errno;
+        return -1;
+    }
+}
+
+void SetNoDelay(SocketHandle s, bool on)
+{
+    const int value = on ? 1 : 0;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+}
+
+void SetKeepAlive(SocketHandle s, bool on)
+{
+    const int value = on ? 1 : 0;
+    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &value, sizeof value);
+}
+
+void SetLingerOff(SocketHandle s)
+{
+    linger off{};
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+}
+
+void ShutdownSocket(SocketHandle s)
+{
+    if (s != kNoSocket)
+        ::shutdown(s, SHUT_RDWR);
+}
+
+void CloseSocket(SocketHandle s)
+{
+    if (s == kNoSocket)
+        return;
+    SetNonBlocking(s);
+    ::shutdown(s, SHUT_RDWR);
+    char scrap[512];
+    size_t drained = 0;
+    while (drained < kDrainLimit) {
+        const ssize_t got = ::recv(s, scrap, sizeof scrap, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        drained += static_cast<size_t>(got);
+    }
+    ::close(s);
+}
+
+bool IsLoopbackAddress(uint32_t address) { return (ntohl(address) >> 24) == 127; }
+
+}  // namespace ravelo::platform

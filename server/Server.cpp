@@ -1,0 +1,272 @@
+#include "server/Server.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/ProductPackage.h"
+#include "framework/kernel/SocketListener.h"
+#include "framework/kernel/UDPServer.h"
+#include "platform/MessageBox.h"
+#include "platform/NamedMutex.h"
+#include "platform/Overrides.h"
+#include "platform/ProgramSemaphore.h"
+#include "platform/TerminationSignals.h"
+#include "server/WebFileManager.h"
+
+namespace ravelo {
+
+namespace {
+
+// How long the main loop waits at most before it looks again on its own.
+constexpr int kIdleWaitMs = 100;
+
+constexpr const char* kAlreadyRunning = "There's already a server running.\nPress OK to close this one.";
+
+// When a module of the table is registered.
+enum class EKorChoice { kAlways, kWithKor, kWithoutKor };
+
+struct SServerModule {
+    ModuleDescriptor (*describe)();
+    EKorChoice when;
+};
+
+// Registration order. The data manager (4), the result manager (5), the decoder connectors
+// (3 and 19 with the KOR connection, the N6 link manager as 3 without it) and the data feed
+// (32) take their places after the file server, in this order, as they are built.
+constexpr SServerModule kServerModules[] = {
+    {&GetFileServerModule, EKorChoice::kAlways},
+};
+
+}  // namespace
+
+CServer::CServer(platform::CTerminationSignals* signals) : m_signals(signals)
+{
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CServer::~CServer()
+{
+    // The kernel posts into this queue: it goes first.
+    delete m_kernel;
+    m_kernel = nullptr;
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+CKernelThread* CServer::GetKernelThread() const { return static_cast<CKernelThread*>(m_kernel); }
+
+std::vector<ModuleDescriptor> CServer::GetServerModules(bool korConnection)
+{
+    std::vector<ModuleDescriptor> modules;
+    for (const SServerModule& m : kServerModules) {
+        if (m.when == EKorChoice::kWithKor && !korConnection)
+            continue;
+        if (m.when == EKorChoice::kWithoutKor && korConnection)
+            continue;
+        modules.push_back(m.describe());
+    }
+    return modules;
+}
+
+void CServer::Run()
+{
+    StartKernel();
+    GetKernelThread()->SetMonitorMessages(true);
+    // The tray icon is shown here once it exists.
+    MainLoop();
+    delete m_kernel;
+    m_kernel = nullptr;
+}
+
+void CServer::Wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void CServer::WaitForWork()
+{
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_signals ? m_signals->GetDescriptor() : -1, POLLIN, 0}};
+    if (::poll(fds, 2, kIdleWaitMs) > 0 && (fds[0].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
+    }
+}
+
+void CServer::TakeSignals()
+{
+    if (m_signals == nullptr)
+        return;
+    while (const int signal = m_signals->Take()) {
+        DebugPrint("Signal %d received: shutting down.\r\n", signal);
+        RequestStop();
+    }
+}
+
+void CServer::RequestStop()
+{
+    if (m_stopRequested || m_kernel == nullptr)
+        return;
+    m_stopRequested = true;
+    m_kernel->RequestShutdown(1);
+}
+
+void CServer::MainLoop()
+{
+    m_running = true;
+    while (m_running) {
+        try {
+            TakeSignals();
+            if (CMessage* note = Pop(false)) {
+                std::unique_ptr<CMessage> owned(note);
+                Dispatch(note);
+            } else {
+                WaitForWork();
+            }
+        } catch (...) {
+            WriteExceptionReport(std::current_exception(), m_kernel, true);
+        }
+    }
+}
+
+void CServer::OnKernelReady(int64_t value)
+{
+    PrintStartInfo();
+    RegisterModules();
+}
+
+void CServer::RegisterModules()
+{
+    CKernelThread* kernel = GetKernelThread();
+    if (kernel == nullptr)
+        return;
+    const bool kor = g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled();
+    for (const ModuleDescriptor& descriptor : GetServerModules(kor))
+        kernel->AddModule(descriptor);
+    if (g_pPackage != nullptr)
+        g_pPackage->ApplyTimePrecision();
+    kernel->StartAllModules();
+}
+
+void CServer::OnAllModulesStopped() { m_running = false; }
+
+void CServer::PrintStartInfo() const
+{
+    if (g_pPackage == nullptr)
+        return;
+    const CSocketListener* listener = GetKernelThread() ? GetKernelThread()->GetSocketListener() : nullptr;
+    const bool listening = listener != nullptr && listener->IsListening();
+    const unsigned kernelPort = listening ? listener->GetPort() : g_pPackage->GetPort(CPackage::kProgramServer);
+    uint16_t discoveryPort = CUDPServer::kPort;
+    if (const auto text = platform::EnvironmentValue(platform::kEnvDiscoveryPort)) {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error == std::errc() && end == text->data() + text->size() && value >= 1 && value <= 65535)
+            discoveryPort = static_cast<uint16_t>(value);
+    }
+    std::printf("%sServer %s\n", g_pPackage->GetProductName().c_str(), g_pPackage->GetVersionText().c_str());
+    std::printf("Data folder: %s\n", g_pPackage->GetFolder(CPackage::kFolderSharedData).c_str());
+    std::printf("Kernel port: %u (TCP%s)\n", kernelPort, listening ? "" : ", not listening");
+    std::printf("Time service port: %u (TCP)\n", static_cast<unsigned>(g_pPackage->GetTimeServerPort()));
+    std::printf("Discovery port: %u (UDP)\n", static_cast<unsigned>(discoveryPort));
+    std::fflush(stdout);
+}
+
+// --- The program ----------------------------------------------------------------
+
+namespace {
+
+// Everything the program made before its server, released in reverse order.
+struct SProgramEnvironment {
+    std::unique_ptr<CLanguages> languages;
+    std::unique_ptr<CProductPackage> package;
+
+    ~SProgramEnvironment()
+    {
+        g_pPackage = nullptr;
+        package.reset();
+        g_pLanguages = nullptr;
+        languages.reset();
+    }
+};
+
+}  // namespace
+
+int ServerMain(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread inherits the blocked signals.
+    platform::CTerminationSignals signals;
+    if (!signals.Block())
+        std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over; they end the server at once.\n");
+    // A peer that closes its link must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SetDebugPrintConsole(false);
+
+    SProgramEnvironment environment;
+    environment.languages = std::make_unique<CLanguages>();
+    g_pLanguages = environment.languages.get();
+    environment.package = std::make_unique<CProductPackage>();
+    g_pPackage = environment.package.get();
+    CProductPackage& package = *environment.package;
+    package.SetProgramType(CPackage::kProgramServer);
+    g_pLanguages->Init(package.GetFolder(CPackage::kFolderProgram));
+    if (!package.Init()) {
+        std::fprintf(stderr, "Failed to open the shared time base. Exiting.\n");
+        return 0;
+    }
+
+    if (!package.InitNetwork()) {
+        DebugPrint("Failed to initialize socket layer. Exiting.\r\n");
+        std::fprintf(stderr, "Failed to initialize socket layer. Exiting.\n");
+        return 0;
+    }
+
+    platform::CProgramSemaphore semaphore;
+    bool existed = false;
+    std::string error;
+    if (!semaphore.Create(package.GetProgramSemaphoreName(CPackage::kProgramServer), existed, error)) {
+        std::fprintf(stderr, "Cannot tell whether a server runs already (%s). Exiting.\n", error.c_str());
+        return 0;
+    }
+    if (existed) {
+        // No kernel runs in this process, and the running server's log is not ours to write:
+        // the box's line on stderr and the debug output are all this instance leaves.
+        DebugPrint("%s\r\n", kAlreadyRunning);
+        platform::ShowMessageBox(nullptr, kAlreadyRunning, package.GetProductName() + " server warning",
+                                 MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+
+    platform::CNamedMutex mutex;
+    if (!mutex.Create(package.GetMutexName(), false, existed, error))
+        DebugPrint("Failed to create the program mutex: %s\r\n", error.c_str());
+
+    {
+        CServer server(&signals);
+        server.Run();
+    }
+
+    mutex.Close();
+    semaphore.Close();
+    return 0;
+}
+
+}  // namespace ravelo

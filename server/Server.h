@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/ModuleDescriptor.h"
+
+namespace ravelo {
+
+class CKernelThread;
+
+namespace platform {
+class CTerminationSignals;
+}
+
+// RaveloServer's application object: it creates the kernel, registers the server modules when
+// the kernel is ready, starts them and runs the program's main loop on the first thread until
+// the kernel reports that every module has stopped. SIGTERM and SIGINT ask the kernel for the
+// same shutdown as the tray's "Exit".
+class CServer : public CKernelObserver {
+public:
+    // signals: read by the main loop; null when the program handles none.
+    explicit CServer(platform::CTerminationSignals* signals);
+    ~CServer() override;
+    CServer(const CServer&) = delete;
+    CServer& operator=(const CServer&) = delete;
+
+    // Kernel, main loop, then the kernel's destruction.
+    void Run();
+    // One notification or signal per pass until the modules have stopped. A failure inside a
+    // pass is reported (error report to the kernel and the report file) and the loop goes on.
+    void MainLoop();
+    // On the kernel-ready notification: the module table, the time precision, then all starts.
+    void RegisterModules();
+    // The forced shutdown that the tray's "Exit" asks for; once only.
+    void RequestStop();
+
+    void Wake() override;
+    void OnKernelReady(int64_t value) override;
+    void OnAllModulesStopped() override;
+
+    CKernelThread* GetKernelThread() const;
+    bool IsStopRequested() const { return m_stopRequested; }
+
+    // The modules of the server in the order they are registered, for a KOR-connection choice.
+    static std::vector<ModuleDescriptor> GetServerModules(bool korConnection);
+
+private:
+    // Returns after a notification or signal arrived or a short while passed.
+    void WaitForWork();
+    void TakeSignals();
+    void PrintStartInfo() const;
+
+    platform::CTerminationSignals* m_signals;
+    int m_wakeFd = -1;
+    bool m_running = false;
+    bool m_stopRequested = false;
+};
+
+// The program: environment, single-instance test, CServer, clean-up. Returns the exit code.
+int ServerMain(int argc, char** argv);
+
+}  // namespace ravelo

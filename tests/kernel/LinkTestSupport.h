@@ -1,0 +1,749 @@
+#pragma once
+// Support for the kernel link tests: another program in its own process
+// (LinkPeer), raw TCP peers that speak the hello and frames byte by byte,
+// a relay that records every byte two kernels exchange, and a probe module
+// that writes what it sees into the journal.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "framework/kernel/SocketPair.h"
+#include "framework/kernel/ZTLMessageQueue.h"
+#include "tests/kernel/KernelTestHost.h"
+#include "tests/kernel/LinkMessages.h"
+
+namespace ravelo::test {
+
+constexpr uint32_t kProtocol = 0x04010000;
+constexpr uint8_t kProduct = 22;
+constexpr int64_t kOtherComputer = 0x0000AA0000BB00CCll;
+
+inline uint32_t Loopback() { return htonl(0x7F000001u); }
+
+inline std::string Hex(uint64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// A free port (UDP or TCP) at this moment.
+inline uint16_t FreePort(int type = SOCK_STREAM)
+{
+    const int s = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = Loopback();
+    socklen_t length = sizeof at;
+    uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin_port);
+    ::close(s);
+    return port;
+}
+
+// The program type's kernel port under a port base.
+inline uint16_t KernelPort(uint32_t base, uint32_t programType) { return static_cast<uint16_t>(base + 88 + programType); }
+
+// --- Another program ------------------------------------------------------------
+
+struct PeerOptions {
+    uint32_t programType = 0;
+    int64_t computerId = kOtherComputer;
+    std::string modules = "4";
+    uint32_t tickMs = 1000;
+    uint32_t handshakeMs = 5000;
+    uint32_t protocol = 0;
+    std::string password;
+    uint16_t connectPort = 0;
+};
+
+// LinkPeer in its own process, its own data folder, its own computer id and
+// ports. Stopped (stdin closed, then killed) when the object goes.
+class PeerProcess {
+public:
+    PeerProcess(const PeerOptions& options, uint32_t portBase) : m_portBase(portBase)
+    {
+        char pattern[] = "/tmp/ravelo-peer-XXXXXX";
+        m_folder = ::mkdtemp(pattern) ? pattern : "/tmp";
+        std::vector<std::string> args = {LINK_PEER_PATH,
+                                         "--type", std::to_string(options.programType),
+                                         "--modules", options.modules,
+                                         "--tick", std::to_string(options.tickMs),
+                                         "--handshake", std::to_string(options.handshakeMs)};
+        if (options.protocol != 0)
+            args.insert(args.end(), {"--protocol", Hex(options.protocol)});
+        if (!options.password.empty())
+            args.insert(args.end(), {"--password", options.password});
+        if (options.connectPort != 0)
+            args.insert(args.end(), {"--connect", std::to_string(options.connectPort)});
+        std::vector<std::string> env = {
+            "RAVELO_DATA_DIR=" + m_folder + "/data",
+            "RAVELO_RUNTIME_DIR=" + m_folder + "/run",
+            "HOME=" + m_folder,
+            "RAVELO_OBJECT_PREFIX=peer" + std::to_string(::getpid()) + "-",
+            "RAVELO_COMPUTER_ID=" + Hex(static_cast<uint64_t>(options.computerId)),
+            "RAVELO_IPV4=127.0.0.1/8",
+            "RAVELO_KERNEL_PORT_BASE=" + std::to_string(portBase),
+            "RAVELO_TIME_PORT_BASE=" + std::to_string(FreePort() - 22),
+            "RAVELO_DISCOVERY_BROADCAST=127.255.255.255",
+            "RAVELO_DISCOVERY_PORT=" + std::to_string(FreePort(SOCK_DGRAM)),
+            "LANG=C",
+        };
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& e : env)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_stdin = in[1];
+        m_stdout = out[0];
+    }
+    ~PeerProcess()
+    {
+        Stop();
+        if (m_stdout >= 0)
+            ::close(m_stdout);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // The next line that starts with prefix, within the time; empty if none.
+    std::string WaitLine(const std::string& prefix, std::chrono::milliseconds timeout = 10s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            for (size_t i = m_seen; i < m_lines.size(); ++i)
+                if (m_lines[i].rfind(prefix, 0) == 0)
+                    return m_lines[i];
+            m_seen = m_lines.size();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || m_stdout < 0)
+                return {};
+            pollfd p{m_stdout, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) != 1)
+                return {};
+            char buffer[4096];
+            const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+            if (n <= 0)
+                return {};
+            m_partial.append(buffer, static_cast<size_t>(n));
+            for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
+                m_lines.push_back(m_partial.substr(0, nl));
+                m_partial.erase(0, nl + 1);
+            }
+        }
+    }
+    // Waits for READY; the peer's kernel id (its pid).
+    uint32_t WaitReady()
+    {
+        const std::string line = WaitLine("READY ");
+        if (line.empty())
+            return 0;
+        m_kernelId = static_cast<uint32_t>(std::stoul(line.substr(6)));
+        return m_kernelId;
+    }
+    // Ends the program the normal way; its exit status (-1 when killed).
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return m_status;
+        if (m_stdin >= 0) {
+            ::close(m_stdin);
+            m_stdin = -1;
+        }
+        ::kill(m_pid, SIGCONT);
+        int status = 0;
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return m_status;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        m_status = -1;
+        return m_status;
+    }
+    void Signal(int signal)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
+    }
+    bool Started() const { return m_pid > 0; }
+    uint32_t KernelId() const { return m_kernelId; }
+
+private:
+    std::string m_folder;
+    uint32_t m_portBase;
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_stdout = -1;
+    int m_status = -1;
+    uint32_t m_kernelId = 0;
+    std::string m_partial;
+    std::vector<std::string> m_lines;
+    size_t m_seen = 0;
+};
+
+// --- Raw peers --------------------------------------------------------------------
+
+inline void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+inline uint64_t GetLe(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+struct RawHello {
+    uint32_t protocol = kProtocol;
+    uint8_t product = kProduct;
+    uint32_t programType = 3;
+    int64_t computerId = kOtherComputer;
+    uint32_t kernelId = 4242;
+    std::string name = "rawpeer";
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out;
+        PutLe(out, protocol, 4);
+        out.push_back(product);
+        PutLe(out, programType, 4);
+        PutLe(out, static_cast<uint64_t>(computerId), 8);
+        PutLe(out, kernelId, 4);
+        std::string padded = name;
+        padded.resize(64, '\0');
+        out.insert(out.end(), padded.begin(), padded.end());
+        return out;
+    }
+};
+
+// A frame header written field by field, as a peer on the wire does.
+struct RawFrame {
+    uint16_t type = 0;
+    uint16_t destModule = 0;
+    uint32_t destKernel = 0;
+    int64_t destComputer = 0;
+    uint16_t sourceModule = 0;
+    uint32_t sourceKernel = 0;
+    int64_t sourceComputer = 0;
+    uint32_t version = 0x050F0001;
+    int64_t context = 0;
+    uint16_t originModule = 0;
+    uint32_t originKernel = 0;
+    int64_t originComputer = 0;
+    uint8_t request = 0;
+    uint8_t noAnswer = 0;
+    uint8_t reserved = 0;
+    int32_t length = 0;  // as written; the payload below is sent as it is
+    std::vector<uint8_t> payload;
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out;
+        PutLe(out, type, 2);
+        PutLe(out, destModule, 2);
+        PutLe(out, destKernel, 4);
+        PutLe(out, static_cast<uint64_t>(destComputer), 8);
+        PutLe(out, sourceModule, 2);
+        PutLe(out, sourceKernel, 4);
+        PutLe(out, static_cast<uint64_t>(sourceComputer), 8);
+        PutLe(out, version, 4);
+        PutLe(out, static_cast<uint64_t>(context), 8);
+        PutLe(out, originModule, 2);
+        PutLe(out, originKernel, 4);
+        PutLe(out, static_cast<uint64_t>(originComputer), 8);
+        out.push_back(request);
+        out.push_back(noAnswer);
+        out.push_back(reserved);
+        PutLe(out, static_cast<uint32_t>(length), 4);
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    }
+    // Reads a header (63 bytes) and its payload.
+    static RawFrame Parse(const uint8_t* h)
+    {
+        RawFrame f;
+        f.type = static_cast<uint16_t>(GetLe(h, 2));
+        f.destModule = static_cast<uint16_t>(GetLe(h + 2, 2));
+        f.destKernel = static_cast<uint32_t>(GetLe(h + 4, 4));
+        f.destComputer = static_cast<int64_t>(GetLe(h + 8, 8));
+        f.sourceModule = static_cast<uint16_t>(GetLe(h + 16, 2));
+        f.sourceKernel = static_cast<uint32_t>(GetLe(h + 18, 4));
+        f.sourceComputer = static_cast<int64_t>(GetLe(h + 22, 8));
+        f.version = static_cast<uint32_t>(GetLe(h + 30, 4));
+        f.context = static_cast<int64_t>(GetLe(h + 34, 8));
+        f.originModule = static_cast<uint16_t>(GetLe(h + 42, 2));
+        f.originKernel = static_cast<uint32_t>(GetLe(h + 44, 4));
+        f.originComputer = static_cast<int64_t>(GetLe(h + 48, 8));
+        f.request = h[56];
+        f.noAnswer = h[57];
+        f.reserved = h[58];
+        f.length = static_cast<int32_t>(GetLe(h + 59, 4));
+        return f;
+    }
+};
+
+// A blocking TCP client on 127.0.0.1.
+class RawClient {
+public:
+    explicit RawClient(uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = Loopback();
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    explicit RawClient(int fd, bool) : m_fd(fd) {}
+    ~RawClient() { Close(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    bool Send(const std::vector<uint8_t>& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Exactly n bytes within the time; false on time-out or end.
+    bool Read(uint8_t* data, size_t n, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        size_t done = 0;
+        while (done < n) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1)
+                return false;
+            const ssize_t got = ::recv(m_fd, data + done, n - done, 0);
+            if (got <= 0)
+                return false;
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    // True when the peer closed (or reset) within the time; bytes before
+    // that are dropped.
+    bool WaitClosed(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1)
+                return false;
+            uint8_t scrap[4096];
+            if (::recv(m_fd, scrap, sizeof scrap, 0) <= 0)
+                return true;
+        }
+    }
+    // The next frame within the time.
+    bool ReadFrame(RawFrame& frame, std::chrono::milliseconds timeout = 5s)
+    {
+        uint8_t header[63];
+        if (!Read(header, sizeof header, timeout))
+            return false;
+        frame = RawFrame::Parse(header);
+        frame.payload.assign(frame.length > 0 ? static_cast<size_t>(frame.length) : 0, 0);
+        return frame.payload.empty() || Read(frame.payload.data(), frame.payload.size(), timeout);
+    }
+    // Sends the hello and reads the peer's; false when none came.
+    bool Handshake(const RawHello& hello, std::vector<uint8_t>* peer = nullptr)
+    {
+        std::vector<uint8_t> answer(85);
+        if (!Send(hello.Bytes()) || !Read(answer.data(), answer.size()))
+            return false;
+        if (peer != nullptr)
+            *peer = answer;
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A listening socket on a port of its own.
+class RawServer {
+public:
+    RawServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = Loopback();
+        socklen_t length = sizeof at;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(m_fd, 8);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
+        m_port = ntohs(at.sin_port);
+    }
+    ~RawServer() { ::close(m_fd); }
+    uint16_t Port() const { return m_port; }
+    // The next connection within the time (-1 if none).
+    int Accept(std::chrono::milliseconds timeout = 5s)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+            return -1;
+        return ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+// --- A queue that keeps what reaches it ----------------------------------------------
+
+// Stands in for the kernel as the target of a link or a listener.
+class RecordingQueue : public CZTLMessageQueue {
+public:
+    // The next message of that type not taken before, within the time; the
+    // queue keeps it.
+    CMessage* WaitFor(uint16_t type, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            while (CMessage* m = Pop(false))
+                m_seen.emplace_back(m);
+            for (auto& m : m_seen)
+                if (m && m->GetType() == type && m_taken.insert(m.get()).second) {
+                    m->Rewind();
+                    return m.get();
+                }
+            if (std::chrono::steady_clock::now() > deadline)
+                return nullptr;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    // Messages of that type so far.
+    int Count(uint16_t type)
+    {
+        while (CMessage* m = Pop(false))
+            m_seen.emplace_back(m);
+        return static_cast<int>(std::count_if(m_seen.begin(), m_seen.end(),
+                                              [&](const auto& m) { return m->GetType() == type; }));
+    }
+    // The log items so far, as "key|text".
+    std::vector<std::string> LogLines()
+    {
+        Count(ADD_LOG);
+        std::vector<std::string> lines;
+        for (auto& m : m_seen) {
+            if (m->GetType() != ADD_LOG)
+                continue;
+            m->Rewind();
+            uint32_t lead = 0;
+            m->Read(lead);
+            CLogItem item;
+            *m >> item;
+            lines.push_back(item.GetLabel() + "|" + item.GetMessage());
+        }
+        return lines;
+    }
+    // The first log line with that key, or empty.
+    std::string LogLine(const std::string& key, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            for (const std::string& line : LogLines())
+                if (line.rfind(key + "|", 0) == 0)
+                    return line.substr(key.size() + 1);
+            if (std::chrono::steady_clock::now() > deadline)
+                return {};
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<CMessage>> m_seen;
+    std::set<CMessage*> m_taken;
+};
+
+// --- Relay that records ------------------------------------------------------------
+
+// Listens on a port of its own and joins the first connection to target,
+// keeping every byte that passes in either direction.
+class RecordingRelay {
+public:
+    explicit RecordingRelay(uint16_t target) : m_target(target)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = Loopback();
+        socklen_t length = sizeof at;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(m_listener, 4);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &length);
+        m_port = ntohs(at.sin_port);
+        ::pipe2(m_stop, O_CLOEXEC);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~RecordingRelay()
+    {
+        [[maybe_unused]] ssize_t n = ::write(m_stop[1], "x", 1);
+        m_thread.join();
+        ::close(m_listener);
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+    uint16_t Port() const { return m_port; }
+    std::string Recorded() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_toTarget + m_fromTarget;
+    }
+
+private:
+    void Run()
+    {
+        pollfd first[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (::poll(first, 2, -1) <= 0 || first[1].revents != 0)
+            return;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        RawClient server(m_target);
+        if (client < 0 || !server.Connected()) {
+            if (client >= 0)
+                ::close(client);
+            return;
+        }
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(server.Fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        for (;;) {
+            pollfd fds[3] = {{client, POLLIN, 0}, {server.Fd(), POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 3, -1) <= 0 || fds[2].revents != 0)
+                break;
+            if (!Pump(fds[0], client, server.Fd(), m_toTarget) || !Pump(fds[1], server.Fd(), client, m_fromTarget))
+                break;
+        }
+        ::close(client);
+    }
+    bool Pump(const pollfd& p, int from, int to, std::string& record)
+    {
+        if (p.revents == 0)
+            return true;
+        char buffer[65536];
+        const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            record.append(buffer, static_cast<size_t>(n));
+        }
+        size_t done = 0;
+        while (done < static_cast<size_t>(n)) {
+            const ssize_t sent = ::send(to, buffer + done, static_cast<size_t>(n) - done, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
+    uint16_t m_target;
+    uint16_t m_port = 0;
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::string m_toTarget;
+    std::string m_fromTarget;
+};
+
+// --- In-process kernel --------------------------------------------------------------
+
+constexpr uint16_t kProbe = 0x108;
+
+// Writes what it sees into the journal: "opened:<kernel>", "closed:<kernel>",
+// "failed:<port>", "module:<id>:<kernel>:<active>"; kAsk (u16 module, u32
+// kernel, i64 computer, u32 value) pings there and notes "reply:<value>" or
+// "reply:null".
+class ProbeModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() == kAsk) {
+            uint16_t module = 0;
+            uint32_t kernel = 0;
+            int64_t computer = 0;
+            uint32_t value = 0;
+            msg->Read(module).Read(kernel).Read(computer).Read(value);
+            auto* request = new CMessage(kPing, module, kernel, computer);
+            request->Write(value);
+            CMessage* reply = SendRequest(request);
+            std::string result = "null";
+            if (reply != nullptr) {
+                uint32_t answer = 0;
+                reply->Read(answer);
+                result = std::to_string(answer);
+                delete reply;
+            }
+            TheJournal().Add("reply:" + result);
+        }
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t, uint32_t active) override
+    {
+        TheJournal().Add("module:" + std::to_string(moduleId) + ":" + std::to_string(kernelId) + ":" +
+                         std::to_string(active));
+    }
+    void OnConnectionOpened(uint8_t, int64_t, uint32_t, uint32_t kernelId) override
+    {
+        TheJournal().Add("opened:" + std::to_string(kernelId));
+    }
+    void OnConnectionClosed(uint8_t, int64_t, uint32_t, uint32_t kernelId) override
+    {
+        TheJournal().Add("closed:" + std::to_string(kernelId));
+    }
+    void OnConnectionFailed(uint32_t, uint16_t port) override { TheJournal().Add("failed:" + std::to_string(port)); }
+};
+
+inline CBaseModule* MakeProbe() { return new ProbeModule(); }
+
+// The host of the in-process kernel; also notes the link notifications.
+class LinkHost : public TestHost {
+public:
+    void OnLinkOpened(uint8_t product, uint32_t programType, std::string, int64_t computerId, uint32_t,
+                      uint32_t kernelId) override
+    {
+        TheJournal().Add("host-opened:" + std::to_string(product) + ":" + std::to_string(programType) + ":" +
+                         Hex(static_cast<uint64_t>(computerId)) + ":" + std::to_string(kernelId));
+    }
+    void OnLinkClosed(uint8_t, uint32_t, std::string, int64_t, uint32_t, uint32_t kernelId) override
+    {
+        TheJournal().Add("host-closed:" + std::to_string(kernelId));
+    }
+    void OnConnectionFailed(uint32_t) override { TheJournal().Add("host-failed"); }
+    void OnProtocolMismatch(uint32_t, uint32_t version, uint8_t) override
+    {
+        TheJournal().Add("host-mismatch:" + Hex(version));
+    }
+};
+
+// A kernel of this process with the probe module started; programType and
+// computer id as given, short link times.
+class LocalKernel {
+public:
+    LocalKernel(uint32_t programType, const SLinkTimings& timings, int64_t computerId = kTestComputer)
+        : m_env(programType)
+    {
+        TheJournal().Clear();
+        CSocketPair::SetTimings(timings);
+        m_env.Package().SetComputerId(static_cast<uint64_t>(computerId));
+        m_host.StartKernel();
+        m_host.RunUntil([&] { return m_host.ready == 1; });
+        ModuleDescriptor d;
+        d.moduleId = kProbe;
+        std::snprintf(d.name, sizeof d.name, "Probe");
+        d.threadFlag = 0;
+        d.factory = &MakeProbe;
+        m_host.Kernel().AddModule(d);
+        m_host.Kernel().StartModule(kProbe, true);
+        m_host.RunUntil([&] { return m_host.initialized.size() == 1; });
+    }
+    ~LocalKernel()
+    {
+        m_host.Kernel().RequestShutdown(1);
+        m_host.RunUntil([&] { return m_host.allStopped == 1; });
+        m_host.DeleteKernel();
+        CSocketPair::SetTimings(SLinkTimings{});
+    }
+
+    CKernelThread& Kernel() { return m_host.Kernel(); }
+    LinkHost& Host() { return m_host; }
+    TestEnvironment& Env() { return m_env; }
+    // Drains the host while waiting for the journal entry.
+    bool WaitFor(const std::string& entry, std::chrono::milliseconds timeout = 10s)
+    {
+        return m_host.RunUntil([&] { return TheJournal().Has(entry); }, timeout);
+    }
+    void Ask(uint16_t module, uint32_t kernel, int64_t computer, uint32_t value)
+    {
+        auto* ask = new CMessage(kAsk, kProbe, 0, 0);
+        ask->Write(module).Write(kernel).Write(computer).Write(value);
+        PostFromTest(m_host.Kernel(), ask);
+    }
+    // Position of an entry in the journal, or -1.
+    static int IndexOf(const std::string& entry)
+    {
+        const auto entries = TheJournal().Entries();
+        const auto it = std::find(entries.begin(), entries.end(), entry);
+        return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+    }
+
+private:
+    TestEnvironment m_env;
+    LinkHost m_host;
+};
+
+}  // namespace ravelo::test

@@ -1,0 +1,119 @@
+// RaveloServer as a program: what it prints at start, one server at a time, and the orderly end
+// that SIGTERM and SIGINT ask for.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ServerProcess.h"
+
+namespace ravelo::test {
+namespace {
+
+// The lines of a text, the line ends ("\n" or "\r\n") removed.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Positions of the lines in text, in the order given; npos for a missing one.
+std::vector<size_t> Positions(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::vector<size_t> positions;
+    for (const std::string& line : lines)
+        positions.push_back(text.find(line));
+    return positions;
+}
+
+std::string TheLogFile(const ServerEnvironment& environment)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log", ignored))
+        if (entry.path().extension() == ".log")
+            return entry.path().string();
+    return {};
+}
+
+TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
+{
+    ServerEnvironment environment;
+    struct Round {
+        int signal;
+        const char* name;
+    };
+    // The second round starts on what the first left behind: lock, ports and files released.
+    for (const Round round : {Round{SIGTERM, "SIGTERM"}, Round{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(round.name);
+        std::filesystem::remove(environment.root + "/debug.log");
+        ChildProgram server(environment, ServerProgram(), std::string("server-") + round.name);
+        ASSERT_TRUE(server.Started());
+        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        const std::vector<std::string> expectedOut = {
+            "RaveloServer 5.15.1",
+            "Data folder: " + environment.DataFolder(),
+            "Kernel port: " + std::to_string(environment.kernelPort) + " (TCP)",
+            "Time service port: " + std::to_string(environment.timePort) + " (TCP)",
+            "Discovery port: " + std::to_string(environment.discoveryPort) + " (UDP)",
+        };
+        EXPECT_EQ(Lines(server.Out()), expectedOut);
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 5s));
+
+        ChildProgram second(environment, ServerProgram(), std::string("second-") + round.name, {},
+                            {{"RAVELO_DEBUG_LOG", environment.root + "/second-debug.log"}});
+        EXPECT_EQ(second.WaitExit(10s), 0);
+        EXPECT_EQ(second.Err(), "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
+        EXPECT_EQ(second.Out(), "") << "the second server never got as far as its kernel";
+        const std::string secondDebug = ReadWholeFile(environment.root + "/second-debug.log");
+        EXPECT_EQ(secondDebug.find("Starting services"), std::string::npos) << secondDebug;
+        EXPECT_TRUE(server.Running()) << "the first server goes on";
+        EXPECT_TRUE(CanConnect(environment.kernelPort));
+
+        ASSERT_TRUE(server.Signal(round.signal));
+        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+
+        const std::string debug = ReadWholeFile(environment.root + "/debug.log");
+        const std::vector<size_t> at = Positions(debug, {
+                                                            "   - Stopping modules:\r\n",
+                                                            "     + Request for stop: 0x0001 (File Server)\r\n",
+                                                            "     + Module stopped : 0x0001\r\n",
+                                                            "   - All modules have stopped, shutting down.\r\n",
+                                                            "   Stopping services...\r\n",
+                                                        });
+        for (size_t i = 0; i < at.size(); ++i) {
+            ASSERT_NE(at[i], std::string::npos) << "line " << i << " missing:\n" << debug;
+            if (i > 0)
+                EXPECT_LT(at[i - 1], at[i]) << "line " << i << " out of order";
+        }
+
+        // The day's log was written to its end: the module's stop is its last, whole line.
+        const std::string logPath = TheLogFile(environment);
+        ASSERT_FALSE(logPath.empty());
+        const std::string log = ReadWholeFile(logPath);
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+        const std::vector<std::string> logLines = Lines(log);
+        ASSERT_FALSE(logLines.empty());
+        EXPECT_NE(logLines.back().find("\tmodulestop\tThe 'File Server' module [1] is stopped\t"), std::string::npos)
+            << logLines.back();
+        EXPECT_NE(log.find("\tmodulestart\tThe 'File Server' module [1] is started\t"), std::string::npos);
+        EXPECT_FALSE(CanConnect(environment.kernelPort)) << "the listener is gone with the program";
+    }
+}
+
+}  // namespace
+}  // namespace ravelo::test
