@@ -14,6 +14,7 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelInfo.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
@@ -189,8 +190,10 @@ bool CModuleContainer::HandleGuarded(CMessage* msg)
         HandleMessage(msg);
         return true;
     } catch (const std::exception& e) {
+        WriteExceptionReport(std::current_exception(), m_kernel, true);
         ReportHandlerFailure(e.what());
     } catch (...) {
+        WriteExceptionReport(std::current_exception(), m_kernel, true);
         ReportHandlerFailure("unknown exception");
     }
     return false;

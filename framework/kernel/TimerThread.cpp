@@ -26,7 +26,19 @@ CTimerThread::~CTimerThread()
     m_clients.RemoveAll();
 }
 
-void CTimerThread::OnStart() { DebugPrint("   - Timer service started.\r\n"); }
+bool CTimerThread::Start()
+{
+    if (!CZTLMessageThread::Start())
+        return false;
+    m_started.Wait();
+    return true;
+}
+
+void CTimerThread::OnStart()
+{
+    DebugPrint("   - Timer service started.\r\n");
+    m_started.Release();
+}
 
 void CTimerThread::OnStop()
 {

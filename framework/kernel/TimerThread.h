@@ -4,6 +4,7 @@
 
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/ZTLMessageThread.h"
+#include "platform/Semaphore.h"
 
 namespace ravelo {
 
@@ -44,6 +45,10 @@ public:
     explicit CTimerThread(CZTLMessageQueue* kernel);
     ~CTimerThread() override;
 
+    // Returns once the service thread has announced itself, so that its
+    // start line always comes before whatever the kernel prints next.
+    bool Start();
+
     // Service thread only (tests look at it while the thread is stopped).
     int GetClientCount() const { return m_clients.GetCount(); }
 
@@ -60,6 +65,7 @@ private:
 
     CZTLMessageQueue* m_kernel;
     CObjectVector<CTimerClient> m_clients;  // owns its registrations
+    platform::CSemaphore m_started{0, 1};
 };
 
 }  // namespace ravelo

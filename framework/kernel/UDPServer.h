@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/kernel/ObjectMap.h"
 #include "framework/kernel/R5Parser.h"

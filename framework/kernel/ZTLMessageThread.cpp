@@ -1,6 +1,7 @@
 #include "framework/kernel/ZTLMessageThread.h"
 
 #include "framework/kernel/Message.h"
+#include "platform/CrashHandler.h"
 
 namespace ravelo {
 
@@ -61,6 +62,9 @@ void CZTLMessageThread::Run() {
 }
 
 void CZTLMessageThread::ThreadMain() {
+    // Threads do not inherit the alternate signal stack; without one a stack
+    // overflow on this thread could not be reported.
+    platform::EnableAlternateSignalStack();
     OnStart();
     Run();
     OnStop();

@@ -35,6 +35,9 @@ std::vector<TraceLine> ParseTrace(const std::vector<std::string>& texts)
         names >> line.source >> arrow >> line.destination;
         if (arrow != "->")
             continue;
+        // Discovery reports come whenever the network answers: not part of any sequence here.
+        if (line.type == AVAILABLE_KERNEL)
+            continue;
         lines.push_back(line);
     }
     return lines;

@@ -138,13 +138,14 @@ TEST(KernelTimeServiceTest, ServerKernelServesTheTimeUntilItEnds)
         host.StartKernel();
         ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
         ASSERT_TRUE(host.RunUntil([&] { return AnswerSize(port) == 20u; }, 2s));
-        EXPECT_TRUE(capture.Contains("   - Timer service started.\r\n"));
         EXPECT_TRUE(capture.Contains("   - Time-synchronization service started on port " + std::to_string(port) +
                                      " (RFC 868).\r\n"));
         host.Kernel().RequestShutdown(1);
         ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));
     }
     EXPECT_TRUE(capture.Contains("   - Time-synchronization service stopped.\r\n"));
+    // Printed by the timer's own thread as it began.
+    EXPECT_TRUE(capture.Contains("   - Timer service started.\r\n"));
     EXPECT_EQ(AnswerSize(port), 0u);
 }
 

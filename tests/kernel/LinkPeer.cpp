@@ -20,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "framework/kernel/BaseModule.h"
@@ -189,7 +190,9 @@ int main(int argc, char** argv)
 
     if (!password.empty() && type != CPackage::kProgramConsole) {
         CKernelSettings settings;
-        const std::string file = package.GetFolder(CPackage::kFolderSharedData) + "Config/" +
+        const std::string folder = package.GetFolder(CPackage::kFolderSharedData) + "Config";
+        ::mkdir(folder.c_str(), 0700);
+        const std::string file = folder + "/" +
                                  (type == CPackage::kProgramServer ? "Server.xml" : "SecondServer.xml");
         settings.Load(file);
         settings.Set("Remote", password);

@@ -34,7 +34,8 @@ namespace ravelo::test {
 
 constexpr uint32_t kProtocol = 0x04010000;
 constexpr uint8_t kProduct = 22;
-constexpr int64_t kOtherComputer = 0x0000AA0000BB00CCll;
+constexpr int64_t kOtherComputer = 0x0000AA0000BB00CCll;  // the PC of LinkPeer
+constexpr int64_t kRawComputer = 0x0000DD0000DD00DDll;    // the PC of a raw peer
 
 inline uint32_t Loopback() { return htonl(0x7F000001u); }
 
@@ -246,7 +247,7 @@ struct RawHello {
     uint32_t protocol = kProtocol;
     uint8_t product = kProduct;
     uint32_t programType = 3;
-    int64_t computerId = kOtherComputer;
+    int64_t computerId = kRawComputer;
     uint32_t kernelId = 4242;
     std::string name = "rawpeer";
 
@@ -560,6 +561,20 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_toTarget + m_fromTarget;
+    }
+    // The types of the frames that the target sent, after its hello.
+    std::vector<uint16_t> TargetFrameTypes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<uint16_t> types;
+        size_t at = 85;
+        while (at + 63 <= m_fromTarget.size()) {
+            const auto* h = reinterpret_cast<const uint8_t*>(m_fromTarget.data() + at);
+            const RawFrame f = RawFrame::Parse(h);
+            types.push_back(f.type);
+            at += 63 + static_cast<size_t>(std::max<int32_t>(f.length, 0));
+        }
+        return types;
     }
 
 private:

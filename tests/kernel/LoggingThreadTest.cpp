@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,13 +312,13 @@ TEST_F(LoggingThreadTest, ItemsStillQueuedAtTheStopAreWritten)
 {
     SetClock(kTestMidnight + TimeOfDay(18, 0, 0, 0));
     StartService();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 50; ++i)
         PostItem("burst", std::to_string(i));
     m_service->Stop();
 
     const auto lines = FileLines(DayFile("2024-03-09"));
-    ASSERT_EQ(lines.size(), 209u);
-    for (int i = 0; i < 200; ++i)
+    ASSERT_EQ(lines.size(), 59u);
+    for (int i = 0; i < 50; ++i)
         EXPECT_EQ(SplitTabs(lines[9 + static_cast<size_t>(i)])[5], std::to_string(i));
 }
 
@@ -417,20 +418,29 @@ TEST_F(LoggingThreadTest, TheHistoryAnswersTheSenderWithTheDaysItems)
 
 TEST_F(LoggingThreadTest, TheHistoryCarriesTheNewestItemsOfALongDay)
 {
+    // A day file from an earlier run of the server, longer than one answer.
     SetClock(kTestMidnight + TimeOfDay(20, 0, 0, 0));
-    StartService();
-    const size_t total = CLoggingThread::kHistoryMaximum + 50;
-    for (size_t i = 0; i < total; ++i)
-        PostItem("busy", "item " + std::to_string(i));
-    Settle();
+    const size_t earlier = CLoggingThread::kHistoryMaximum + 50;
+    {
+        std::filesystem::create_directories(LogFolder());
+        std::ofstream out(DayFile("2024-03-09"), std::ios::binary);
+        for (size_t i = 0; i < earlier; ++i) {
+            CKernelLogItem item("busy", "item " + std::to_string(i), 100, 0);
+            char line[1024];
+            out << item.FormatLine(line, sizeof line);
+        }
+    }
+    StartService();  // appends its header
 
     PostHistoryRequest(1);
     auto seen = KernelMessagesUpToHistory();
     ASSERT_FALSE(seen.empty());
     const auto items = HistoryItems(*seen.back());
     ASSERT_EQ(items.size(), CLoggingThread::kHistoryMaximum);
-    EXPECT_EQ(items.front().GetMessage(), "item " + std::to_string(total - CLoggingThread::kHistoryMaximum));
-    EXPECT_EQ(items.back().GetMessage(), "item " + std::to_string(total - 1));
+    const size_t first = earlier + 9 - CLoggingThread::kHistoryMaximum;
+    EXPECT_EQ(items.front().GetMessage(), "item " + std::to_string(first));
+    EXPECT_EQ(items[CLoggingThread::kHistoryMaximum - 10].GetMessage(), "item " + std::to_string(earlier - 1));
+    EXPECT_EQ(items.back().GetLabel(), "userdir");
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST_F(UDPServerTest, SearchesAreAnsweredFieldByField)
         EXPECT_EQ(tags, c.tags);
     }
     // Answers to other programs' searches never become kernel descriptions here.
+    m_found.WaitFor([](const CKernelInfo&) { return false; }, 50ms);
     EXPECT_TRUE(m_found.Keys().empty());
 }
 

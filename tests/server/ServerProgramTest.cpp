@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
 
         ASSERT_TRUE(server.Signal(round.signal));
         EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+        EXPECT_EQ(server.Err(), "") << "nothing went wrong on the way out";
 
         const std::string debug = ReadWholeFile(environment.root + "/debug.log");
         const std::vector<size_t> at = Positions(debug, {
@@ -113,6 +116,95 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         EXPECT_NE(log.find("\tmodulestart\tThe 'File Server' module [1] is started\t"), std::string::npos);
         EXPECT_FALSE(CanConnect(environment.kernelPort)) << "the listener is gone with the program";
     }
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+        files[std::filesystem::relative(it->path(), folder).string()] =
+            it->is_regular_file() ? ReadWholeFile(it->path().string()) : "<entry>";
+    return files;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
+{
+    ServerEnvironment environment;
+    const std::string data = environment.DataFolder();
+    std::filesystem::create_directories(data + "Tracks");
+    {
+        std::ofstream(environment.root + "/outside/secret.txt") << "outside secret";
+    }
+    std::filesystem::create_symlink(environment.root + "/outside", data + "linkout");
+    std::filesystem::create_symlink(environment.root + "/outside/secret.txt", data + "linkfile");
+    const auto outsideBefore = Snapshot(environment.root + "/outside");
+    const std::string programFolder = std::string(RAVELO_BINARY_DIR) + "/server/";
+    ASSERT_FALSE(std::filesystem::exists(programFolder + "planted.txt"));
+
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+
+    const std::vector<std::string> steps = {
+        "store",  "1", "Tracks\\layout.xml", "<tracklayout/>", "0",
+        "store",  "1", "Tracks\\layout.xml", "other", "0",
+        "list",   "1", "Tracks",
+        "fetch",  "1", "Tracks\\layout.xml",
+        "delete", "1", "Tracks\\layout.xml",
+        "fetch",  "1", "..\\outside\\secret.txt",
+        "fetch",  "1", "linkfile",
+        "store",  "1", "linkout\\planted.txt", "planted", "1",
+        "store",  "1", "..\\outside\\planted.txt", "planted", "1",
+        "delete", "1", "..\\outside\\secret.txt",
+        "list",   "1", "linkout",
+        "store",  "0", "planted.txt", "planted", "1",
+    };
+    std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    ChildProgram client(environment, std::string(RAVELO_BINARY_DIR) + "/tests/server/FileClientProgram", "client",
+                        arguments,
+                        {{"RAVELO_DATA_DIR", environment.root + "/client-data"},
+                         {"RAVELO_DEBUG_LOG", environment.root + "/client-debug.log"}});
+    EXPECT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
+
+    const std::vector<std::string> expected = {
+        "server " + std::to_string(server.Pid()),
+        "stored 0 ok Tracks\\layout.xml",
+        "stored 1 failed File already exists:\\r\\n" + data + "\\Tracks\\layout.xml",
+        "list 2 1: Tracks\\layout.xml/d0/14",
+        "file 3 ok Tracks\\layout.xml [<tracklayout/>]",
+        "deleted 4 ok " + data + "Tracks\\layout.xml",
+        "file 5 failed Cannot find file:\\r\\n" + data + "\\..\\outside\\secret.txt []",
+        "file 6 failed Cannot find file:\\r\\n" + data + "\\linkfile []",
+        "stored 7 failed Unable to open file:\\r\\n" + data + "\\linkout\\planted.txt",
+        "stored 8 failed Unable to open file:\\r\\n" + data + "\\..\\outside\\planted.txt",
+        "deleted 9 failed Cannot find file:\\r\\n" + data + "..\\outside\\secret.txt",
+        "list 10 0:",
+        "stored 11 failed Unable to open file:\\r\\n" + programFolder + "\\planted.txt",
+        "DONE",
+    };
+    EXPECT_EQ(Lines(client.Out()), expected);
+
+    EXPECT_EQ(Snapshot(environment.root + "/outside"), outsideBefore) << "nothing outside was written";
+    EXPECT_TRUE(std::filesystem::is_empty(data + "Tracks"));
+    EXPECT_FALSE(std::filesystem::exists(programFolder + "planted.txt"));
+
+    ASSERT_TRUE(server.Signal(SIGTERM));
+    EXPECT_EQ(server.WaitExit(20s), 0);
+    EXPECT_EQ(server.Err(), "");
+    EXPECT_EQ(client.Err(), "");
+    const std::string log = ReadWholeFile(TheLogFile(environment));
+    EXPECT_EQ(CountOf(log, "\tfilerefused\t"), 7u) << log;
+    EXPECT_NE(log.find("the program folder is read-only for other programs"), std::string::npos);
 }
 
 }  // namespace

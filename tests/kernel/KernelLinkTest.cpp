@@ -1,0 +1,438 @@
+// Two programs linked over TCP on this machine, as two PCs: the modules of
+// each learn the other's, requests and replies cross, failed and lost links
+// are reported, the listener shrugs off bad peers, and a server with a
+// remote password lets a peer on another computer in only with the proof.
+
+#include <gtest/gtest.h>
+
+#include "framework/kernel/Computer.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/kernel/Process.h"
+#include "framework/kernel/SocketListener.h"
+#include "framework/kernel/SocketPair.h"
+#include "tests/kernel/LinkTestSupport.h"
+
+namespace ravelo::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+SLinkTimings Fast()
+{
+    SLinkTimings t;
+    t.tickMs = 20;
+    t.handshakeMs = 2000;
+    return t;
+}
+
+std::string Module(uint16_t id, uint32_t kernel, int active)
+{
+    return "module:" + std::to_string(id) + ":" + std::to_string(kernel) + ":" + std::to_string(active);
+}
+
+struct ServerCase {
+    const char* name;
+    uint32_t programType;
+};
+
+class LinkedServerTest : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
+{
+    const ServerCase& c = GetParam();
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.programType = c.programType;
+    options.modules = "4,5";
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, c.programType));
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
+    EXPECT_TRUE(console.WaitFor(Module(5, pid, 1)));
+    EXPECT_TRUE(TheJournal().Has("opened:" + std::to_string(pid)));
+    EXPECT_TRUE(TheJournal().Has("host-opened:22:" + std::to_string(c.programType) + ":" + Hex(kOtherComputer) +
+                                 ":" + std::to_string(pid)));
+    // The console's log items go to the server (either kind, no other server).
+    EXPECT_EQ(console.Kernel().GetLogServerKernel(), pid);
+
+    console.Ask(4, pid, kOtherComputer, 41);
+    EXPECT_TRUE(console.WaitFor("reply:42"));
+    console.Ask(6, pid, kOtherComputer, 41);  // no such module there
+    EXPECT_TRUE(console.WaitFor("reply:null"));
+
+    // A lost server: first its modules are inactive, then the link is closed.
+    server.Signal(SIGKILL);
+    ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid)));
+    const int inactive = LocalKernel::IndexOf(Module(4, pid, 0));
+    ASSERT_GE(inactive, 0);
+    EXPECT_LT(inactive, LocalKernel::IndexOf("closed:" + std::to_string(pid)));
+    EXPECT_TRUE(console.WaitFor("host-closed:" + std::to_string(pid)));
+    EXPECT_EQ(console.Kernel().FindLink(kOtherComputer, pid), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,
+                         ::testing::Values(ServerCase{"Server", CPackage::kProgramServer},
+                                           ServerCase{"SecondServer", CPackage::kProgramSecondServer}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KernelLinkTest, AServerSeesTheConsoleAndServesIt)
+{
+    LocalKernel server(CPackage::kProgramServer, Fast());
+    const uint16_t port = server.Kernel().GetSocketListener()->GetPort();
+    PeerOptions options;
+    options.programType = CPackage::kProgramConsole;
+    options.modules = "0x38";
+    options.connectPort = port;
+    PeerProcess console(options, FreeKernelPortBase());
+    const uint32_t pid = console.WaitReady();
+    ASSERT_NE(pid, 0u);
+    EXPECT_TRUE(server.WaitFor(Module(0x38, pid, 1)));
+    EXPECT_TRUE(server.WaitFor("opened:" + std::to_string(pid)));
+    // The console hears of the server's probe; the server's own log items
+    // stay with it.
+    EXPECT_NE(console.WaitLine("module " + std::to_string(kProbe) + " " + std::to_string(server.Env().Pid()) + " 1"),
+              "");
+    EXPECT_EQ(server.Kernel().GetLogServerKernel(), CKernelThread::kNoAddress);
+    server.Ask(0x38, pid, kOtherComputer, 7);
+    EXPECT_TRUE(server.WaitFor("reply:8"));
+    EXPECT_EQ(console.Stop(), 0);
+    EXPECT_TRUE(server.WaitFor("closed:" + std::to_string(pid)));
+}
+
+TEST(KernelLinkTest, ConnectionsThatFailAreReportedAsTheyFail)
+{
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.protocol = 0x04020000;
+    PeerProcess other(options, base);
+    ASSERT_NE(other.WaitReady(), 0u);
+
+    // Another protocol version: the host is told, the modules are not.
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    ASSERT_TRUE(console.WaitFor("host-mismatch:0x4020000"));
+    // Nobody listening: the host and the modules are told.
+    const uint16_t nobody = FreePort();
+    console.Kernel().OpenConnection(Loopback(), nobody);
+    ASSERT_TRUE(console.WaitFor("failed:" + std::to_string(nobody)));
+    EXPECT_TRUE(console.WaitFor("host-failed"));
+    EXPECT_EQ(LocalKernel::IndexOf("failed:" + std::to_string(KernelPort(base, 0))), -1);
+    for (const auto& e : TheJournal().Entries()) {
+        EXPECT_NE(e.rfind("opened:", 0), 0u) << e;
+    }
+}
+
+TEST(KernelLinkTest, AStoppedServerIsGivenUpAfterThirtySilentTicks)
+{
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.tickMs = 20;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
+
+    // Two idle kernels keep each other alive.
+    console.Host().RunUntil([] { return false; }, 60 * 20ms);
+    EXPECT_FALSE(TheJournal().Has("closed:" + std::to_string(pid)));
+
+    server.Signal(SIGSTOP);
+    const auto start = Clock::now();
+    ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid), 5s));
+    EXPECT_GE(Clock::now() - start, 25 * 20ms);
+    EXPECT_TRUE(TheJournal().Has(Module(4, pid, 0)));
+    server.Signal(SIGCONT);
+}
+
+TEST(KernelLinkTest, ASilentClientHoldsUpNoConsole)
+{
+    CSocketPair::SetTimings(SLinkTimings{});
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.handshakeMs = 3000;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+    RawClient silent(KernelPort(base, 0));
+    ASSERT_TRUE(silent.Connected());
+
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    const auto start = Clock::now();
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1), 2s));
+    EXPECT_LT(Clock::now() - start, 2s);
+    // Still waiting for its hello, and given up when the time is over.
+    EXPECT_FALSE(silent.WaitClosed(100ms));
+    EXPECT_TRUE(silent.WaitClosed(5s));
+}
+
+struct BadPeerCase {
+    const char* name;
+    bool hello;                   // a good hello first
+    std::vector<uint8_t> bytes;   // then these
+};
+
+std::vector<uint8_t> Header(int32_t length, uint16_t type = 100)
+{
+    RawFrame f;
+    f.type = type;
+    f.destModule = 4;
+    f.sourceModule = 0x38;
+    f.length = length;
+    return f.Bytes();
+}
+
+class BadPeerTest : public ::testing::TestWithParam<BadPeerCase> {};
+
+TEST_P(BadPeerTest, IsDroppedAndTheServerGoesOn)
+{
+    const BadPeerCase& c = GetParam();
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.handshakeMs = 1000;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+
+    RawClient bad(KernelPort(base, 0));
+    ASSERT_TRUE(bad.Connected());
+    if (c.hello) {
+        ASSERT_TRUE(bad.Handshake(RawHello{}));
+    }
+    bad.Send(c.bytes);
+    EXPECT_TRUE(bad.WaitClosed(5s));
+
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
+    console.Ask(4, pid, kOtherComputer, 1);
+    EXPECT_TRUE(console.WaitFor("reply:2"));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, BadPeerTest,
+    ::testing::Values(BadPeerCase{"GarbageForAHello", false, std::vector<uint8_t>(200, 0xA5)},
+                      BadPeerCase{"AbsurdPayloadLength", true, Header(0x7FFFFFFF)},
+                      BadPeerCase{"NegativePayloadLength", true, Header(-5)},
+                      BadPeerCase{"GarbageForAHeader", true, std::vector<uint8_t>(63, 0xFF)},
+                      BadPeerCase{"HalfAHelloThenNothing", false, std::vector<uint8_t>(40, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Remote password -------------------------------------------------------------------
+
+constexpr const char* kSecret = "Tr0ub4dor&3-x";
+
+struct PasswordCase {
+    const char* name;
+    const char* serverPassword;
+    const char* consolePassword;
+    bool sameComputer;
+    bool linked;
+};
+
+class RemotePasswordTest : public ::testing::TestWithParam<PasswordCase> {};
+
+TEST_P(RemotePasswordTest, OnlyAProvenPeerIsServedAndThePasswordNeverTravels)
+{
+    const PasswordCase& c = GetParam();
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.password = c.serverPassword;
+    options.handshakeMs = 1500;
+    if (c.sameComputer)
+        options.computerId = kTestComputer;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+    RecordingRelay relay(KernelPort(base, 0));
+
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    if (*c.consolePassword != '\0')
+        console.Kernel().ModifyPassword(c.consolePassword);
+    console.Kernel().OpenConnection(Loopback(), relay.Port());
+    const int64_t serverComputer = c.sameComputer ? kTestComputer : kOtherComputer;
+    if (c.linked) {
+        ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
+        console.Ask(4, pid, serverComputer, 99);
+        EXPECT_TRUE(console.WaitFor("reply:100"));
+    } else {
+        // Refused: the link goes, and the server's modules were never shown.
+        ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid), 5s));
+        EXPECT_FALSE(TheJournal().Has(Module(4, pid, 1)));
+        console.Ask(4, pid, serverComputer, 99);
+        EXPECT_TRUE(console.WaitFor("reply:null"));
+    }
+    // Asked for the proof exactly when the server has a password and the
+    // console runs elsewhere; answered with the verdict.
+    const std::vector<uint16_t> types = relay.TargetFrameTypes();
+    const bool challenged = *c.serverPassword != '\0' && !c.sameComputer;
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front() == LINK_CHALLENGE, challenged);
+    EXPECT_EQ(std::count(types.begin(), types.end(), LINK_VERDICT), challenged ? 1 : 0);
+    // The console keeps its own password: a server's configuration does not
+    // replace it.
+    std::string own;
+    console.Kernel().GetParameters().GetString("root", own);
+    EXPECT_EQ(own, c.consolePassword);
+    const std::string wire = relay.Recorded();
+    EXPECT_FALSE(wire.empty());
+    for (const std::string& password : {std::string(c.serverPassword), std::string(c.consolePassword)}) {
+        if (!password.empty()) {
+            EXPECT_EQ(wire.find(password), std::string::npos) << "password on the wire";
+        }
+    }
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemotePasswordTest,
+    ::testing::Values(PasswordCase{"RightPassword", kSecret, kSecret, false, true},
+                      PasswordCase{"WrongPassword", kSecret, "Tr0ub4dor&4", false, false},
+                      PasswordCase{"NoPassword", kSecret, "", false, false},
+                      PasswordCase{"SameComputerNeedsNone", kSecret, "", true, true},
+                      PasswordCase{"ServerWithoutPassword", "", "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A raw peer on another computer sends a ping to module 4 straight after the
+// hellos: a server with a password answers only with its challenge.
+TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
+{
+    for (const bool withPassword : {false, true}) {
+        SCOPED_TRACE(withPassword ? "with password" : "without password");
+        const uint32_t base = FreeKernelPortBase();
+        PeerOptions options;
+        options.handshakeMs = 800;
+        if (withPassword)
+            options.password = kSecret;
+        PeerProcess server(options, base);
+        const uint32_t pid = server.WaitReady();
+        ASSERT_NE(pid, 0u);
+        RawClient peer(KernelPort(base, 0));
+        RawHello hello;
+        ASSERT_TRUE(peer.Handshake(hello));
+        RawFrame ping;
+        ping.type = kPing;
+        ping.destModule = 4;
+        ping.destKernel = pid;
+        ping.destComputer = kOtherComputer;
+        ping.sourceModule = 0x38;
+        ping.sourceKernel = hello.kernelId;
+        ping.sourceComputer = hello.computerId;
+        ping.request = 1;
+        ping.length = 4;
+        ping.payload = {5, 0, 0, 0};
+        ASSERT_TRUE(peer.Send(ping.Bytes()));
+
+        std::vector<uint16_t> types;
+        RawFrame f;
+        while (peer.ReadFrame(f, 400ms)) {
+            types.push_back(f.type);
+            if (f.type == kPing) {
+                EXPECT_EQ(GetLe(f.payload.data(), 4), 6u);
+            }
+        }
+        const bool answered = std::find(types.begin(), types.end(), kPing) != types.end();
+        const bool configured = std::find(types.begin(), types.end(), MODULE_CONFIGURATION) != types.end();
+        EXPECT_EQ(answered, !withPassword);
+        EXPECT_EQ(configured, !withPassword);
+        if (withPassword) {
+            ASSERT_FALSE(types.empty());
+            EXPECT_EQ(types.front(), LINK_CHALLENGE);
+            // No proof within the handshake time: given up.
+            EXPECT_TRUE(peer.WaitClosed(3s));
+        }
+        EXPECT_EQ(server.Stop(), 0);
+    }
+}
+
+// What a peer must not do to a server, each followed by a console on
+// another computer that links without a password, as it can only while the
+// server has none.
+struct AttackCase {
+    const char* name;
+    std::vector<uint8_t> (*payload)();
+    uint16_t type;
+};
+
+std::vector<uint8_t> ConfigurationWithPassword()
+{
+    CMessage m(0, 0, 0, 0);
+    m.Write(kOtherComputer).Write(Loopback()).Write(static_cast<uint32_t>(0));
+    m.Write(static_cast<uint32_t>(1));
+    CParameters parameters;
+    parameters.SetString("root", "taken-over");
+    WriteParameters(m, parameters);
+    return std::vector<uint8_t>(m.GetData(), m.GetData() + m.GetLength());
+}
+
+std::vector<uint8_t> NewPassword()
+{
+    CMessage m(0, 0, 0, 0);
+    m.WriteText("taken-over");
+    return std::vector<uint8_t>(m.GetData(), m.GetData() + m.GetLength());
+}
+
+std::vector<uint8_t> Nothing() { return {}; }
+
+class PeerAttackTest : public ::testing::TestWithParam<AttackCase> {};
+
+TEST_P(PeerAttackTest, LeavesTheServerAsItWas)
+{
+    const AttackCase& c = GetParam();
+    const uint32_t base = FreeKernelPortBase();
+    PeerProcess server(PeerOptions{}, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
+
+    RawClient attacker(KernelPort(base, 0));
+    RawHello hello;
+    hello.computerId = 0x0000EE0000EE00EEll;
+    ASSERT_TRUE(attacker.Handshake(hello));
+    RawFrame f;
+    f.type = c.type;
+    f.destKernel = pid;
+    f.destComputer = kOtherComputer;
+    f.sourceKernel = hello.kernelId;
+    f.sourceComputer = hello.computerId;
+    f.payload = c.payload();
+    f.length = static_cast<int32_t>(f.payload.size());
+    ASSERT_TRUE(attacker.Send(f.Bytes()));
+    std::this_thread::sleep_for(200ms);
+
+    // The linked console is still served.
+    console.Ask(4, pid, kOtherComputer, 10);
+    EXPECT_TRUE(console.WaitFor("reply:11"));
+    EXPECT_FALSE(TheJournal().Has("closed:" + std::to_string(pid)));
+
+    // A second console without a password still gets in.
+    TheJournal().Clear();
+    console.Kernel().CloseAllConnections();
+    ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid)));
+    // The server must have let the old link of this console go first.
+    console.Host().RunUntil([] { return false; }, 300ms);
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    EXPECT_TRUE(console.WaitFor(Module(4, pid, 1)));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, PeerAttackTest,
+    ::testing::Values(AttackCase{"ParametersWithAPassword", &ConfigurationWithPassword, MODULE_CONFIGURATION},
+                      AttackCase{"PasswordChange", &NewPassword, MODIFY_PASSWORD},
+                      AttackCase{"CloseEveryLink", &Nothing, CONNECTION_CLOSE_ALL},
+                      AttackCase{"StopListening", &Nothing, STOP_LISTENING}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ravelo::test
