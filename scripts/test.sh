@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh            normal build and all tests, then the framework
-#                              tests again under AddressSanitizer/UBSan
+#   scripts/test.sh            normal build and all tests, then all tests
+#                              again under AddressSanitizer/UBSan
 #   scripts/test.sh --quick    normal build and tests only
-#   scripts/test.sh --sanitize sanitizer build and all tests under it
+#   scripts/test.sh --sanitize the sanitizer pass only
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -31,8 +31,6 @@ run_suite() {
 if [ "$mode" != sanitize ]; then
   run_suite build "" -DRAVELO_SANITIZE=OFF
 fi
-if [ "$mode" = full ]; then
-  ASAN_OPTIONS=detect_leaks=1 run_suite build-asan framework -DRAVELO_SANITIZE=ON
-elif [ "$mode" = sanitize ]; then
+if [ "$mode" != quick ]; then
   ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON
 fi

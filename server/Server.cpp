@@ -149,7 +149,9 @@ void CServer::MainLoop()
 void CServer::OnKernelReady(int64_t value)
 {
     PrintStartInfo();
-    RegisterModules();
+    // A signal that came during start-up has asked for the end already.
+    if (!m_stopRequested)
+        RegisterModules();
 }
 
 void CServer::RegisterModules()

@@ -18,6 +18,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/SocketPair.h"
 #include "server/FileServerPaths.h"
 
 namespace ravelo {
@@ -320,6 +321,14 @@ CMessage* CWebFileManager::SendFile(CMessage& request)
     }
     if (fd < 0) {
         WriteLog("filenotfound", "Cannot find file: " + shownPath, 100, 0);
+        return missing();
+    }
+    // A reply above the links' frame limit would make the requester's kernel drop the link.
+    const uint64_t replySize = 12u + name.size() + 4u + static_cast<uint64_t>(info.st_size);
+    if (replySize > CSocketPair::GetMaxPayload()) {
+        ::close(fd);
+        WriteLog("filetoolarge",
+                 "The file is too large to be sent (" + std::to_string(info.st_size) + " bytes): " + shownPath, 50, 0);
         return missing();
     }
 

@@ -4,6 +4,7 @@
 
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/FieldIo.h"
+#include "framework/data/ListIo.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
@@ -50,23 +51,6 @@ uint16_t ParseStartPosition(const std::string& text)
     if (negative)
         value = 0u - value;
     return static_cast<uint16_t>(value);
-}
-
-// Reads a counted list whose items each take at least minItemBytes; stops at
-// the first failed read so that a damaged count cannot run away.
-template <class T, class ReadItem>
-void ReadList(CTTBuffer& buffer, std::vector<T>& list, ReadItem&& readItem)
-{
-    list.clear();
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        T item{};
-        readItem(item);
-        if (buffer.IsReadFailed())
-            break;
-        list.push_back(std::move(item));
-    }
 }
 
 } // namespace
@@ -316,10 +300,10 @@ void CBaseCompetitor::Serialize(CTTBuffer& buffer, bool read)
     if (read) {
         uint32_t reserved = 0;
         buffer.ReadText(m_registration).ReadText(m_comment);
-        ReadList(buffer, m_transponders, [&](uint32_t& v) { buffer.Read(v); });
-        ReadList(buffer, m_drivers, [&](std::string& s) { buffer.ReadText(s); });
+        listio::ReadValues(buffer, m_transponders);
+        listio::ReadTexts(buffer, m_drivers);
         buffer.Read(reserved);
-        ReadList(buffer, m_additional, [&](std::string& s) { buffer.ReadText(s); });
+        listio::ReadTexts(buffer, m_additional);
         buffer.Read(m_flags)
             .ReadText(m_number)
             .ReadText(m_class)
@@ -338,16 +322,10 @@ void CBaseCompetitor::Serialize(CTTBuffer& buffer, bool read)
         return;
     }
     buffer.Write(m_id).WriteText(m_registration).WriteText(m_comment);
-    buffer.Write(static_cast<uint32_t>(m_transponders.size()));
-    for (uint32_t value : m_transponders)
-        buffer.Write(value);
-    buffer.Write(static_cast<uint32_t>(m_drivers.size()));
-    for (const std::string& driver : m_drivers)
-        buffer.WriteText(driver);
+    listio::WriteValues(buffer, m_transponders);
+    listio::WriteTexts(buffer, m_drivers);
     buffer.Write(static_cast<uint32_t>(0));
-    buffer.Write(static_cast<uint32_t>(m_additional.size()));
-    for (const std::string& text : m_additional)
-        buffer.WriteText(text);
+    listio::WriteTexts(buffer, m_additional);
     buffer.Write(m_flags)
         .WriteText(m_number)
         .WriteText(m_class)

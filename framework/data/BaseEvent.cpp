@@ -4,8 +4,10 @@
 
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/FieldIo.h"
+#include "framework/data/ListIo.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
 namespace ravelo {
@@ -32,32 +34,6 @@ uint32_t NowSeconds()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
-
-// Decimal reading as the C library's atoi does it: blanks, a sign, digits up
-// to the first non-digit; no digits give 0. Saturates instead of overflowing.
-int ParseLeadingInt(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 0x80000000LL)
-            value = 0x80000000LL;
-    }
-    if (negative)
-        value = -value;
-    if (value > 0x7FFFFFFFLL)
-        value = 0x7FFFFFFFLL;
-    return static_cast<int>(value);
 }
 
 } // namespace
@@ -142,7 +118,7 @@ int CBaseEvent::GetSport() const
 {
     if (m_textLines.size() <= static_cast<size_t>(kLineSport) || m_textLines[kLineSport].empty())
         return kDefaultSport;
-    return ParseLeadingInt(m_textLines[kLineSport]);
+    return ParseWholeNumber(m_textLines[kLineSport]);
 }
 
 void CBaseEvent::SetCompetitorContainer(CBaseCompetitorContainer* container)
@@ -194,8 +170,6 @@ void CBaseEvent::SerializeRow(CParameters& row, bool read, uint32_t mask)
 void CBaseEvent::Serialize(CTTBuffer& buffer, bool read)
 {
     if (read) {
-        m_textLines.clear();
-        uint32_t count = 0;
         buffer.Read(m_flags)
             .Read(m_trackId)
             .Read(m_parentId)
@@ -203,18 +177,8 @@ void CBaseEvent::Serialize(CTTBuffer& buffer, bool read)
             .ReadText(m_shortName)
             .ReadText(m_description)
             .Read(m_startDate)
-            .Read(m_endDate)
-            .Read(count);
-        // Each line takes at least its four length bytes: a count that the
-        // rest of the buffer cannot hold is damaged data, not a reason to
-        // reserve gigabytes.
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            std::string line;
-            buffer.ReadText(line);
-            if (buffer.IsReadFailed())
-                break;
-            m_textLines.push_back(std::move(line));
-        }
+            .Read(m_endDate);
+        listio::ReadTexts(buffer, m_textLines);
         return;
     }
     buffer.Write(m_id)
@@ -225,10 +189,8 @@ void CBaseEvent::Serialize(CTTBuffer& buffer, bool read)
         .WriteText(m_shortName)
         .WriteText(m_description)
         .Write(m_startDate)
-        .Write(m_endDate)
-        .Write(static_cast<uint32_t>(m_textLines.size()));
-    for (const std::string& line : m_textLines)
-        buffer.WriteText(line);
+        .Write(m_endDate);
+    listio::WriteTexts(buffer, m_textLines);
 }
 
 void CBaseEvent::SerializeXml(CXmlDocument& document, bool read)

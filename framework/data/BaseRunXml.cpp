@@ -23,31 +23,6 @@ const char* YesNo(bool value)
     return value ? "yes" : "no";
 }
 
-// Decimal reading as atoi does it: blanks, a sign, digits up to the first
-// non-digit; no digits give 0. Saturates at the 32-bit limits.
-int32_t ParseWholeNumber(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 0x80000000LL)
-            value = 0x80000000LL;
-    }
-    if (negative)
-        value = -value;
-    if (value > 0x7FFFFFFFLL)
-        value = 0x7FFFFFFFLL;
-    return static_cast<int32_t>(value);
-}
-
 // The whole part of a double as "%d", kept inside the 32-bit range.
 std::string WholeNumberText(double value)
 {

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
@@ -21,61 +23,59 @@ inline void ReadDouble(CTTBuffer& buffer, double& value)
     value = std::bit_cast<double>(bits);
 }
 
+namespace detail {
+
+// Sets the field from what the getter read, only when it found a value.
+template <class Value, class Field>
+void ReadRowWith(bool (CParameters::*get)(std::string_view, Value&) const, const CParameters& row, const char* key,
+                 Field& field)
+{
+    Value v{};
+    if ((row.*get)(key, v))
+        field = static_cast<Field>(std::move(v));
+}
+
+} // namespace detail
+
 inline void ReadRow(const CParameters& row, const char* key, uint32_t& field)
 {
-    uint32_t v;
-    if (row.GetUInt(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetUInt, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, int32_t& field)
 {
-    int32_t v;
-    if (row.GetInt(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetInt, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, uint8_t& field)
 {
-    uint8_t v;
-    if (row.GetUInt8(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetUInt8, row, key, field);
 }
 
 // 16-bit fields travel as signed text.
 inline void ReadRow(const CParameters& row, const char* key, int16_t& field)
 {
-    int16_t v;
-    if (row.GetInt16(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetInt16, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, uint16_t& field)
 {
-    int16_t v;
-    if (row.GetInt16(key, v))
-        field = static_cast<uint16_t>(v);
+    detail::ReadRowWith(&CParameters::GetInt16, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, int64_t& field)
 {
-    int64_t v;
-    if (row.GetInt64(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetInt64, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, double& field)
 {
-    double v;
-    if (row.GetDouble(key, v))
-        field = v;
+    detail::ReadRowWith(&CParameters::GetDouble, row, key, field);
 }
 
 inline void ReadRow(const CParameters& row, const char* key, std::string& field)
 {
-    std::string v;
-    if (row.GetString(key, v))
-        field = std::move(v);
+    detail::ReadRowWith(&CParameters::GetString, row, key, field);
 }
 
 } // namespace ravelo::fieldio

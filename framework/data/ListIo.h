@@ -5,11 +5,28 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo::listio {
+
+// Replaces list by a counted list read with readItem (buffer, item).
+template <class T, class ReadItem>
+void ReadCounted(CTTBuffer& buffer, std::vector<T>& list, ReadItem readItem)
+{
+    list.clear();
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        T item{};
+        readItem(buffer, item);
+        if (buffer.IsReadFailed())
+            break;
+        list.push_back(std::move(item));
+    }
+}
 
 inline void WriteTexts(CTTBuffer& buffer, const std::vector<std::string>& list)
 {
@@ -20,16 +37,7 @@ inline void WriteTexts(CTTBuffer& buffer, const std::vector<std::string>& list)
 
 inline void ReadTexts(CTTBuffer& buffer, std::vector<std::string>& list)
 {
-    list.clear();
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        std::string item;
-        buffer.ReadText(item);
-        if (buffer.IsReadFailed())
-            break;
-        list.push_back(std::move(item));
-    }
+    ReadCounted(buffer, list, [](CTTBuffer& b, std::string& item) { b.ReadText(item); });
 }
 
 inline void WriteValues(CTTBuffer& buffer, const std::vector<uint32_t>& list)
@@ -41,16 +49,7 @@ inline void WriteValues(CTTBuffer& buffer, const std::vector<uint32_t>& list)
 
 inline void ReadValues(CTTBuffer& buffer, std::vector<uint32_t>& list)
 {
-    list.clear();
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t item = 0;
-        buffer.Read(item);
-        if (buffer.IsReadFailed())
-            break;
-        list.push_back(item);
-    }
+    ReadCounted(buffer, list, [](CTTBuffer& b, uint32_t& item) { b.Read(item); });
 }
 
 } // namespace ravelo::listio

@@ -6,23 +6,16 @@ CModifyCompetitor& CModifyCompetitor::operator=(const CBaseCompetitor& source)
 {
     if (this == &source)
         return *this;
+    // The identity as CopyFrom takes it; the transponders below keep their
+    // kind bits, which CopyFrom drops.
+    CopyFrom(source, false);
     m_id = source.m_id;
     m_flags = source.m_flags;
-    m_number = source.m_number;
-    m_class = source.m_class;
-    m_firstName = source.m_firstName;
-    m_lastName = source.m_lastName;
-    m_name = source.GetDriverDisplayName(kFullName);
-    m_tla = source.m_tla;
-    m_registration = source.m_registration;
-    m_driverRegistration = source.m_driverRegistration;
     m_startPosition = source.m_startPosition;
     m_status = source.m_status;
     m_points = source.m_points;
     m_comment = source.m_comment;
     m_gridComment = source.m_gridComment;
-    m_selectedMainTransponderIndex = source.m_selectedMainTransponderIndex;
-    m_additional = source.m_additional;
     m_drivers = source.m_drivers;
     m_correctionTotalTime = source.m_correctionTotalTime;
     m_correctionBestLapTime = source.m_correctionBestLapTime;

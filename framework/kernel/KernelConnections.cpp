@@ -15,6 +15,7 @@
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/TimeServer.h"
 #include "platform/Socket.h"
 
 namespace ravelo {
@@ -197,8 +198,8 @@ void CKernelThread::LinkOpened(CMessage& m)
         return;  // a link to this very program
     if (peer.productId == OwnProduct() && peer.computerId != OwnComputerId()) {
         m_timeHost = peer.ip;
-        // The time service corrects the clock against the time host here
-        // once it exists.
+        if (m_timeService != nullptr)
+            m_timeService->Synchronize(m_timeHost);
     }
     const std::string text =
         "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(link->GetPort()) + ")";

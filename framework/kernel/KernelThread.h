@@ -74,7 +74,7 @@ public:
     uint32_t GetLogServerKernel() const { return m_logServerKernel; }
     int64_t GetLogServerComputer() const { return m_logServerComputer; }
 
-    // The listener of a server or second server; null in a console.
+    // The listener; started only in a server or a second server.
     CSocketListener* GetSocketListener() const { return m_socketListener; }
     // The link to that program, or null.
     CSocketPair* FindLink(int64_t computerId, uint32_t kernelId) const;

@@ -79,9 +79,9 @@ CLoggingThread::~CLoggingThread()
     CloseLogFile();
 }
 
-std::string CLoggingThread::GetCurrentLogPath() const
+std::string CLoggingThread::DayFilePath(int64_t now) const
 {
-    return m_logFolder + ClockText("%Y-%m-%d", GetCurrentTimeMicros()) + ".log";
+    return m_logFolder + ClockText("%Y-%m-%d", now) + ".log";
 }
 
 // --- Thread -------------------------------------------------------------------
@@ -134,7 +134,7 @@ bool CLoggingThread::OpenLogFile()
 {
     CloseLogFile();
     const int64_t now = GetCurrentTimeMicros();
-    const std::string path = m_logFolder + ClockText("%Y-%m-%d", now) + ".log";
+    const std::string path = DayFilePath(now);
     int file = kInvalidFile;
     if (OpenFileForWrite(file, path, false) != 0) {
         // No message box: it would hold this thread, and the items behind it,
@@ -300,7 +300,7 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
         return;
 
     const int64_t now = GetCurrentTimeMicros();
-    const std::string path = m_logFolder + ClockText("%Y-%m-%d", now) + ".log";
+    const std::string path = DayFilePath(now);
     const int64_t dayStart = static_cast<int64_t>(DayOf(now)) * kDayMicros;
 
     // Read through an own handle: the writing handle's position stays, and

@@ -41,8 +41,6 @@ public:
 
     // "<shared data>/Log/", with its trailing separator.
     const std::string& GetLogFolder() const { return m_logFolder; }
-    // The day file of the package clock's current date.
-    std::string GetCurrentLogPath() const;
 
 protected:
     void OnStart() override;
@@ -57,6 +55,8 @@ private:
     // appending the header; false when it cannot be opened.
     bool OpenLogFile();
     void CloseLogFile();
+    // The day file of the date of package time now.
+    std::string DayFilePath(int64_t now) const;
     bool AppendLine(const CKernelLogItem& item);
     void WriteHeader();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
 
@@ -30,41 +31,6 @@ const char* SkipBlanks(const char* p, const char* end)
     while (p != end && IsBlank(*p))
         ++p;
     return p;
-}
-
-// "%d" rules: leading blanks, an optional sign, then digits up to the first
-// non-digit. At least one digit is needed. Saturates beyond 64 bits.
-bool ParseInteger(const std::string& text, int64_t& value)
-{
-    const char* p = SkipBlanks(text.data(), text.data() + text.size());
-    const char* end = text.data() + text.size();
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == end || *p < '0' || *p > '9')
-        return false;
-    // Accumulate as a negative number so that INT64_MIN fits.
-    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    int64_t accumulated = 0;
-    bool overflow = false;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-        const int digit = *p - '0';
-        if (!overflow) {
-            if (accumulated < (kMin + digit) / 10)
-                overflow = true;
-            else
-                accumulated = accumulated * 10 - digit;
-        }
-    }
-    if (overflow)
-        value = negative ? kMin : std::numeric_limits<int64_t>::max();
-    else if (negative)
-        value = accumulated;
-    else
-        value = accumulated == kMin ? std::numeric_limits<int64_t>::max() : -accumulated;
-    return true;
 }
 
 // "%lf" rules with a decimal point whatever the locale.

@@ -504,15 +504,15 @@ bool CSocketPair::SendFrame(const CMessage& msg, std::string& failure)
     EncodeHeader(msg, header);
     const uint8_t* payload = msg.GetData();
     const uint32_t length = msg.GetLength();
-    // The header goes with the first piece: one segment for a small message.
-    uint32_t sent = std::min(length, kSendPiece);
+    // The header goes with the first chunk: one segment for a small message.
+    uint32_t sent = std::min(length, kSendChunk);
     if (!SendAll(header, sizeof header, payload, sent, failure))
         return false;
     while (sent < length) {
-        const uint32_t piece = std::min(length - sent, kSendPiece);
-        if (!SendAll(nullptr, 0, payload + sent, piece, failure))
+        const uint32_t chunk = std::min(length - sent, kSendChunk);
+        if (!SendAll(nullptr, 0, payload + sent, chunk, failure))
             return false;
-        sent += piece;
+        sent += chunk;
     }
     return true;
 }

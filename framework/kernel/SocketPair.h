@@ -85,7 +85,7 @@ struct SLinkDescription {
 class CSocketPair : public CZTLMessageQueue {
 public:
     static constexpr uint32_t kHeaderSize = 63;
-    static constexpr uint32_t kSendPiece = 4096;
+    static constexpr uint32_t kSendChunk = 4096;
     static constexpr uint32_t kDefaultMaxPayload = 64u << 20;
     static constexpr uint32_t kUnknownKernel = 0xFFFFFFFFu;
     static constexpr int64_t kUnknownComputer = 0x7FFFFFFFFFFFFFFFll;

@@ -523,6 +523,42 @@ double ParseDecimal(const char* text) {
     return negative ? -number : number;
 }
 
+bool ParseInteger(std::string_view text, int64_t& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && IsCSpace(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !IsDigit(*p)) return false;
+    // Gathered as a negative number so that INT64_MIN fits.
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t accumulated = 0;
+    bool overflow = false;
+    for (; p != end && IsDigit(*p); ++p) {
+        const int digit = *p - '0';
+        if (!overflow) {
+            if (accumulated < (kMin + digit) / 10)
+                overflow = true;
+            else
+                accumulated = accumulated * 10 - digit;
+        }
+    }
+    if (overflow)
+        value = negative ? kMin : std::numeric_limits<int64_t>::max();
+    else if (negative)
+        value = accumulated;
+    else
+        value = accumulated == kMin ? std::numeric_limits<int64_t>::max() : -accumulated;
+    return true;
+}
+
+int32_t ParseWholeNumber(std::string_view text) {
+    int64_t value = 0;
+    ParseInteger(text, value);
+    return static_cast<int32_t>(Clamp<int64_t>(std::numeric_limits<int32_t>::min(),
+                                               std::numeric_limits<int32_t>::max(), value));
+}
+
 char* FormatInt64(char* buffer, size_t size, int64_t value) {
     char text[24];
     auto result = std::to_chars(text, text + sizeof text, value);

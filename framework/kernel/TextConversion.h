@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ravelo {
 
@@ -103,6 +104,15 @@ double ParseDouble(const char* text);
 // Decimal digits, sign and at most one '.', then an optional exponent; the
 // digits are gathered into one number and scaled by ten step by step.
 double ParseDecimal(const char* text);
+// A whole number as the C library reads one ("%d", atoi), whatever the locale:
+// leading white space (' ', '\t', '\n', '\v', '\f', '\r'), an optional sign,
+// then the digits up to the first other character. No digit after that: false,
+// value left as it was. Beyond the 64-bit range it saturates at INT64_MIN or
+// INT64_MAX.
+bool ParseInteger(std::string_view text, int64_t& value);
+// The same kept to 32 bits: saturates at INT32_MIN or INT32_MAX; 0 without a
+// digit.
+int32_t ParseWholeNumber(std::string_view text);
 char* FormatInt64(char* buffer, size_t size, int64_t value);
 // address in network byte order (first octet in the first byte).
 char* FormatIpAddress(char* buffer, size_t size, uint32_t address);

@@ -5,6 +5,7 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/SocketPair.h"
 
 namespace ravelo {
 
@@ -57,6 +58,9 @@ int CWFComm::DeleteFile(uint32_t folderKind, const std::string& name, CFileObser
 int CWFComm::SendFile(uint32_t folderKind, const std::string& name, CFileObserver* observer, uint32_t reserved,
                       uint32_t overwrite, const std::vector<char>& content)
 {
+    // Above the links' frame limit the server's kernel would drop the link.
+    if (24u + name.size() + content.size() > CSocketPair::GetMaxPayload())
+        return -1;
     return Send(kStoreFile, observer, [&](CMessage& m) {
         m.Write(folderKind).WriteText(name).Write(reserved).Write(overwrite).WriteBlock(content);
     });

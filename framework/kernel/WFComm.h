@@ -55,7 +55,8 @@ public:
     CWFComm(const CWFComm&) = delete;
     CWFComm& operator=(const CWFComm&) = delete;
 
-    // Each returns the request id, or -1 when no file server is known (nothing is sent then).
+    // Each returns the request id, or -1 when no file server is known or a store's content is too
+    // large for one message over a link (nothing is sent then).
     int RequestFileList(uint32_t folderKind, const std::string& folder, CFileObserver* observer);
     int RequestFile(uint32_t folderKind, const std::string& name, CFileObserver* observer);
     int DeleteFile(uint32_t folderKind, const std::string& name, CFileObserver* observer);

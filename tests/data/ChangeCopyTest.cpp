@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EntityRecord.h"
 #include "GoldenFile.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/ModifyCompetitor.h"
@@ -21,14 +22,8 @@ namespace {
 using testing::BufferBytes;
 using testing::FillBuffer;
 using testing::ReadGolden;
-
-template <class T>
-std::vector<uint8_t> Written(T& object)
-{
-    CTTBuffer out(64);
-    object.Serialize(out, false);
-    return BufferBytes(out);
-}
+using testing::ReadWithId;
+using testing::Written;
 
 // Reads a stored record (leading id first) into the object.
 template <class T, class Id>
@@ -38,10 +33,7 @@ void ReadStored(const char* name, T& object, Id T::*id)
     ASSERT_FALSE(bytes.empty()) << name;
     CTTBuffer in(64);
     FillBuffer(in, bytes);
-    Id value{};
-    in.Read(value);
-    object.*id = value;
-    object.Serialize(in, true);
+    ReadWithId(in, object, id);
     ASSERT_FALSE(in.IsReadFailed()) << name;
 }
 

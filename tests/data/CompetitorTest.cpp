@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "GoldenFile.h"
+#include "RowKeys.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
@@ -21,15 +22,8 @@ namespace {
 
 using testing::BufferBytes;
 using testing::FillBuffer;
+using testing::Keys;
 using testing::ReadGolden;
-
-std::set<std::string> Keys(const CParameters& row)
-{
-    std::set<std::string> keys;
-    for (const auto& [key, value] : row.GetTexts())
-        keys.insert(key);
-    return keys;
-}
 
 // The competitor that make_golden.py writes.
 CBaseCompetitor GoldenCompetitor()

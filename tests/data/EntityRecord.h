@@ -12,6 +12,25 @@
 
 namespace ravelo::testing {
 
+// The object's stored form.
+template <class T>
+std::vector<uint8_t> Written(T& object)
+{
+    CTTBuffer out(64);
+    object.Serialize(out, false);
+    return BufferBytes(out);
+}
+
+// Reads the leading id into the id member, then the object from the rest.
+template <class T, class Id>
+void ReadWithId(CTTBuffer& in, T& object, Id T::*id)
+{
+    Id value{};
+    in.Read(value);
+    object.*id = value;
+    object.Serialize(in, true);
+}
+
 // For records without an id of their own.
 template <class T>
 std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& object)
@@ -21,9 +40,7 @@ std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& obje
     object.Serialize(in, true);
     EXPECT_FALSE(in.IsReadFailed());
     EXPECT_EQ(in.GetRemaining(), 0u) << "bytes left unread";
-    CTTBuffer out(64);
-    object.Serialize(out, false);
-    return BufferBytes(out);
+    return Written(object);
 }
 
 // For records that begin with the id; Id is the id's stored type.
@@ -32,15 +49,10 @@ std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& obje
 {
     CTTBuffer in(64);
     FillBuffer(in, bytes);
-    Id value{};
-    in.Read(value);
-    object.*id = value;
-    object.Serialize(in, true);
+    ReadWithId(in, object, id);
     EXPECT_FALSE(in.IsReadFailed());
     EXPECT_EQ(in.GetRemaining(), 0u) << "bytes left unread";
-    CTTBuffer out(64);
-    object.Serialize(out, false);
-    return BufferBytes(out);
+    return Written(object);
 }
 
 } // namespace ravelo::testing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GoldenFile.h"
+#include "RowKeys.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
@@ -17,6 +18,7 @@ namespace {
 
 using testing::BufferBytes;
 using testing::FillBuffer;
+using testing::Keys;
 using testing::ReadGolden;
 
 uint32_t Now()
@@ -24,14 +26,6 @@ uint32_t Now()
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
-}
-
-std::set<std::string> Keys(const CParameters& row)
-{
-    std::set<std::string> keys;
-    for (const auto& [key, value] : row.GetTexts())
-        keys.insert(key);
-    return keys;
 }
 
 TEST(EventTest, NewEventIsARootWithoutTrackDatedNow)

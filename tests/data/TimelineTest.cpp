@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GoldenFile.h"
+#include "RowKeys.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 
@@ -14,15 +15,8 @@ namespace {
 
 using testing::BufferBytes;
 using testing::FillBuffer;
+using testing::Keys;
 using testing::ReadGolden;
-
-std::set<std::string> Keys(const CParameters& row)
-{
-    std::set<std::string> keys;
-    for (const auto& [key, value] : row.GetTexts())
-        keys.insert(key);
-    return keys;
-}
 
 TEST(TimelineTest, NewTimelineSendsToFeedAndHasNoOverallOrder)
 {

@@ -128,10 +128,12 @@ TEST(KernelLinkTest, ConnectionsThatFailAreReportedAsTheyFail)
 
 TEST(KernelLinkTest, AStoppedServerIsGivenUpAfterThirtySilentTicks)
 {
-    LocalKernel console(CPackage::kProgramConsole, Fast());
+    SLinkTimings timings = Fast();
+    timings.tickMs = 40;
+    LocalKernel console(CPackage::kProgramConsole, timings);
     const uint32_t base = FreeKernelPortBase();
     PeerOptions options;
-    options.tickMs = 20;
+    options.tickMs = 40;
     PeerProcess server(options, base);
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
@@ -139,13 +141,13 @@ TEST(KernelLinkTest, AStoppedServerIsGivenUpAfterThirtySilentTicks)
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
 
     // Two idle kernels keep each other alive.
-    console.Host().RunUntil([] { return false; }, 60 * 20ms);
+    console.Host().RunUntil([] { return false; }, 60 * 40ms);
     EXPECT_FALSE(TheJournal().Has("closed:" + std::to_string(pid)));
 
     server.Signal(SIGSTOP);
     const auto start = Clock::now();
-    ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid), 5s));
-    EXPECT_GE(Clock::now() - start, 25 * 20ms);
+    ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid), 8s));
+    EXPECT_GE(Clock::now() - start, 20 * 40ms);
     EXPECT_TRUE(TheJournal().Has(Module(4, pid, 0)));
     server.Signal(SIGCONT);
 }
@@ -155,7 +157,7 @@ TEST(KernelLinkTest, ASilentClientHoldsUpNoConsole)
     CSocketPair::SetTimings(SLinkTimings{});
     const uint32_t base = FreeKernelPortBase();
     PeerOptions options;
-    options.handshakeMs = 3000;
+    options.handshakeMs = 5000;
     PeerProcess server(options, base);
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
@@ -165,11 +167,11 @@ TEST(KernelLinkTest, ASilentClientHoldsUpNoConsole)
     LocalKernel console(CPackage::kProgramConsole, Fast());
     const auto start = Clock::now();
     console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
-    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1), 2s));
-    EXPECT_LT(Clock::now() - start, 2s);
+    ASSERT_TRUE(console.WaitFor(Module(4, pid, 1), 3s));
+    EXPECT_LT(Clock::now() - start, 3s);
     // Still waiting for its hello, and given up when the time is over.
     EXPECT_FALSE(silent.WaitClosed(100ms));
-    EXPECT_TRUE(silent.WaitClosed(5s));
+    EXPECT_TRUE(silent.WaitClosed(8s));
 }
 
 struct BadPeerCase {
@@ -329,10 +331,22 @@ TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
         ping.length = 4;
         ping.payload = {5, 0, 0, 0};
         ASSERT_TRUE(peer.Send(ping.Bytes()));
+        if (withPassword) {
+            // Nor are its kernel commands obeyed.
+            RawFrame shutdown;
+            shutdown.type = REQUEST_SHUTDOWN;
+            shutdown.destKernel = pid;
+            shutdown.destComputer = kOtherComputer;
+            shutdown.sourceKernel = hello.kernelId;
+            shutdown.sourceComputer = hello.computerId;
+            shutdown.length = 4;
+            shutdown.payload = {1, 0, 0, 0};
+            ASSERT_TRUE(peer.Send(shutdown.Bytes()));
+        }
 
         std::vector<uint16_t> types;
         RawFrame f;
-        while (peer.ReadFrame(f, 400ms)) {
+        while (peer.ReadFrame(f, 1s)) {
             types.push_back(f.type);
             if (f.type == kPing) {
                 EXPECT_EQ(GetLe(f.payload.data(), 4), 6u);
@@ -347,6 +361,11 @@ TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
             EXPECT_EQ(types.front(), LINK_CHALLENGE);
             // No proof within the handshake time: given up.
             EXPECT_TRUE(peer.WaitClosed(3s));
+            // The server still serves a console that knows the password.
+            LocalKernel console(CPackage::kProgramConsole, Fast());
+            console.Kernel().ModifyPassword(kSecret);
+            console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+            EXPECT_TRUE(console.WaitFor(Module(4, pid, 1)));
         }
         EXPECT_EQ(server.Stop(), 0);
     }

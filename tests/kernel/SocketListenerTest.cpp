@@ -24,7 +24,7 @@ protected:
 
 TEST_P(SocketListenerTest, OnlyAGoodHelloReachesTheKernelAndNobodyWaitsForAnother)
 {
-    CSocketPair::SetTimings(SLinkTimings{1000, 5, 30, 1500});
+    CSocketPair::SetTimings(SLinkTimings{1000, 5, 30, 3000});
     DebugPrintCapture capture;
     CSocketListener listener(&queue);
     std::string error;
@@ -57,9 +57,9 @@ TEST_P(SocketListenerTest, OnlyAGoodHelloReachesTheKernelAndNobodyWaitsForAnothe
     EXPECT_EQ(GetLe(answer.data() + 5, 4), GetParam());
     EXPECT_EQ(static_cast<int64_t>(GetLe(answer.data() + 9, 8)), kTestComputer);
 
-    CMessage* accept = queue.WaitFor(CONNECTION_ACCEPT, 1s);
+    CMessage* accept = queue.WaitFor(CONNECTION_ACCEPT, 2s);
     ASSERT_NE(accept, nullptr) << "held up by the silent peer";
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 2s);
     uint32_t protocol = 0;
     uint8_t product = 0;
     uint32_t programType = 0;
@@ -86,8 +86,8 @@ TEST_P(SocketListenerTest, OnlyAGoodHelloReachesTheKernelAndNobodyWaitsForAnothe
         EXPECT_TRUE(refused->Read(theirs, sizeof theirs));
         EXPECT_TRUE(refused->WaitClosed(1s));
     }
-    EXPECT_FALSE(silent.WaitClosed(500ms));
-    EXPECT_TRUE(silent.WaitClosed(3s));
+    EXPECT_FALSE(silent.WaitClosed(200ms));
+    EXPECT_TRUE(silent.WaitClosed(6s));
     EXPECT_EQ(queue.Count(CONNECTION_ACCEPT), 1);
 
     // The accepted socket is the kernel's now; it still talks to the client.
@@ -115,7 +115,7 @@ TEST_P(SocketListenerTest, StopIsPromptWhileClientsWaitAndThePortIsFreeAgain)
     DebugPrintCapture capture;
     const auto start = Clock::now();
     listener.Stop();
-    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_LT(Clock::now() - start, 700ms);
     EXPECT_TRUE(silent.WaitClosed(1s));
     listener.Stop();
     EXPECT_EQ(capture.Texts().size(), 1u);

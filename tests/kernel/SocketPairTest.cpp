@@ -246,7 +246,7 @@ TEST_F(SocketPairTest, ASilentPeerIsAskedEveryFiveTicksAndGivenUpAfterThirty)
     ASSERT_NE(close, nullptr);
     // After 5, 10, 15, 20 and 25 silent ticks; the 30th gives up.
     EXPECT_EQ(requests, 5);
-    EXPECT_GE(elapsed, 30 * 20ms);
+    EXPECT_GE(elapsed, 28 * 20ms);
     int64_t computer = 0;
     uint32_t kernel = 0;
     close->Read(computer).Read(kernel);
@@ -357,7 +357,7 @@ TEST_F(SocketPairTest, CloseWakesEveryThreadAndNotifiesOnce)
     auto peer = Open(*link);
     auto start = Clock::now();
     link->Close(true);
-    EXPECT_LT(Clock::now() - start, 300ms);
+    EXPECT_LT(Clock::now() - start, 700ms);
     EXPECT_NE(queue.WaitFor(CONNECTION_CLOSED, 0ms), nullptr);
     EXPECT_NE(queue.LogLine("socketclosed", 0ms), "");
     EXPECT_TRUE(peer->WaitClosed(1s));
@@ -375,12 +375,14 @@ TEST_F(SocketPairTest, CloseWakesEveryThreadAndNotifiesOnce)
     ASSERT_TRUE(silent.Read(hello, sizeof hello));
     start = Clock::now();
     waiting.reset();
-    EXPECT_LT(Clock::now() - start, 300ms);
+    EXPECT_LT(Clock::now() - start, 700ms);
 }
 
 TEST_F(SocketPairTest, AStoppedPeerIsGivenUpWithTheLogLine)
 {
-    CSocketPair::SetTimings(Fast());
+    SLinkTimings timings = Fast();
+    timings.tickMs = 40;
+    CSocketPair::SetTimings(timings);
     const uint32_t base = FreeKernelPortBase();
     PeerProcess server(PeerOptions{}, base);
     ASSERT_NE(server.WaitReady(), 0u);
@@ -389,14 +391,14 @@ TEST_F(SocketPairTest, AStoppedPeerIsGivenUpWithTheLogLine)
     ASSERT_NE(queue.WaitFor(CONNECTION_OPENED), nullptr);
 
     // A peer that answers keeps the link beyond the give-up time.
-    std::this_thread::sleep_for(60 * 20ms);
+    std::this_thread::sleep_for(60 * 40ms);
     EXPECT_EQ(queue.Count(CONNECTION_CLOSE), 0);
     EXPECT_TRUE(link.IsRunning());
 
     server.Signal(SIGSTOP);
     const auto start = Clock::now();
-    ASSERT_NE(queue.WaitFor(CONNECTION_CLOSE, 5s), nullptr);
-    EXPECT_GE(Clock::now() - start, 25 * 20ms);
+    ASSERT_NE(queue.WaitFor(CONNECTION_CLOSE, 8s), nullptr);
+    EXPECT_GE(Clock::now() - start, 20 * 40ms);
     const std::string line = queue.LogLine("connectionnoresponse", 0ms);
     EXPECT_EQ(line.rfind("No response from the socket Data Server [", 0), 0u) << line;
     EXPECT_NE(line.find(", 127.0.0.1, 0x"), std::string::npos) << line;

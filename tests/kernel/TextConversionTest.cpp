@@ -405,6 +405,56 @@ TEST(TextConversionTest, ParseDoubleAndParseDecimalReadNumbers)
     EXPECT_TRUE(std::isnan(ParseDouble("nan")));
 }
 
+TEST(TextConversionTest, WholeNumbersReadAsTheCLibraryDoesAndSaturate)
+{
+    struct Case {
+        const char* text;
+        bool digits;
+        int64_t wide;
+        int32_t whole;
+    };
+    const Case cases[] = {
+        {"42", true, 42, 42},
+        {" \t\n\v\f\r-17x", true, -17, -17},
+        {"+8 9", true, 8, 8},
+        {"007", true, 7, 7},
+        {"12.9", true, 12, 12},
+        {"2147483647", true, 2147483647, INT32_MAX},
+        {"2147483648", true, 2147483648LL, INT32_MAX},
+        {"-2147483648", true, -2147483648LL, INT32_MIN},
+        {"-2147483649", true, -2147483649LL, INT32_MIN},
+        {"4294967296", true, 4294967296LL, INT32_MAX},  // no wrap to 0
+        {"9223372036854775807", true, INT64_MAX, INT32_MAX},
+        {"9223372036854775808", true, INT64_MAX, INT32_MAX},
+        {"-9223372036854775808", true, INT64_MIN, INT32_MIN},
+        {"-9223372036854775809", true, INT64_MIN, INT32_MIN},
+        {"123456789012345678901234567890", true, INT64_MAX, INT32_MAX},
+        {"-123456789012345678901234567890", true, INT64_MIN, INT32_MIN},
+        {"", false, 0, 0},
+        {"   ", false, 0, 0},
+        {"-", false, 0, 0},
+        {"+-1", false, 0, 0},
+        {"- 1", false, 0, 0},
+        {"x1", false, 0, 0},
+        {"\xC2\xA0" "5", false, 0, 0},  // no-break space is not white space here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t wide = 99;
+        EXPECT_EQ(ParseInteger(c.text, wide), c.digits);
+        EXPECT_EQ(wide, c.digits ? c.wide : 99);
+        EXPECT_EQ(ParseWholeNumber(c.text), c.whole);
+        EXPECT_EQ(ParseWholeNumber(c.text), static_cast<int32_t>(Clamp<long long>(INT32_MIN, INT32_MAX,
+                                                                                   std::strtoll(c.text, nullptr, 10))))
+            << "the C library in the \"C\" locale";
+    }
+    // Only the viewed characters count, even when digits follow them.
+    const std::string longer = "12345";
+    EXPECT_EQ(ParseWholeNumber(std::string_view(longer).substr(0, 3)), 123);
+    const std::string withZero("7\0" "8", 3);
+    EXPECT_EQ(ParseWholeNumber(withZero), 7);
+}
+
 TEST(TextConversionTest, IntegerAndAddressTexts)
 {
     struct Case {

@@ -13,6 +13,7 @@
 
 #include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/SocketPair.h"
 #include "framework/kernel/WFComm.h"
 #include "server/WebFileManager.h"
 #include "tests/server/BoundModule.h"
@@ -142,6 +143,21 @@ TEST_F(WFCommTest, RequestsCarryTheirPayloadsToTheKnownFileServer)
     EXPECT_EQ(std::string(content.begin(), content.end()), "abc");
     EXPECT_EQ(messages[2]->GetRemaining(), 0u);
     EXPECT_EQ(comm.GetPendingCount(), 4);
+}
+
+TEST_F(WFCommTest, AStoreTooLargeForALinkIsNotSent)
+{
+    comm.OnModuleChanged(1, kServerKernel, kServerComputer, true);
+    const uint32_t saved = CSocketPair::GetMaxPayload();
+    CSocketPair::SetMaxPayload(1000);
+    const int big = comm.SendFile(1, "big.bin", &observer, 0, 1, std::vector<char>(2000, 'b'));
+    const int fits = comm.SendFile(1, "fits.bin", &observer, 0, 1, std::vector<char>(900, 'f'));
+    CSocketPair::SetMaxPayload(saved);
+    EXPECT_EQ(big, -1);
+    EXPECT_GE(fits, 0);
+    ASSERT_EQ(sent.Messages().size(), 1u);
+    EXPECT_LE(sent.Messages()[0]->GetLength(), 1000u);
+    EXPECT_EQ(comm.GetPendingCount(), 1);
 }
 
 TEST_F(WFCommTest, EachAnswerReachesItsObserverOnceAndIsThenForgotten)

@@ -99,8 +99,9 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
                                                         });
         for (size_t i = 0; i < at.size(); ++i) {
             ASSERT_NE(at[i], std::string::npos) << "line " << i << " missing:\n" << debug;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(at[i - 1], at[i]) << "line " << i << " out of order";
+            }
         }
 
         // The day's log was written to its end: the module's stop is its last, whole line.

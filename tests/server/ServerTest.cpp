@@ -110,8 +110,9 @@ TEST_F(ServerTest, AFailingPassIsReportedAndTheLoopGoesOn)
         const std::string name = entry.path().filename().string();
         written += name.rfind("ExtraErrorLog-", 0) == 0 ? 1 : 0;
         stored += name.rfind("error-", 0) == 0 ? 1 : 0;
-        if (name.rfind("ExtraErrorLog-", 0) == 0)
+        if (name.rfind("ExtraErrorLog-", 0) == 0) {
             EXPECT_NE(ReadWholeFile(entry.path().string()).find("C++ Exception"), std::string::npos);
+        }
     }
     EXPECT_EQ(written, 1);
     EXPECT_EQ(stored, 1);

@@ -18,6 +18,7 @@
 #include "BoundModule.h"
 #include "FileServerFixture.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/SocketPair.h"
 #include "server/WebFileManager.h"
 
 namespace ravelo::test {
@@ -253,6 +254,23 @@ TEST_F(WebFileManagerTest, FetchSendsTheWholeFileOrTheMissingText)
     EXPECT_FALSE(a.cutShort);
 
     EXPECT_EQ(Fetch(1, "Print").ok, 0u) << "a folder is no file";
+}
+
+TEST_F(WebFileManagerTest, AFileTooLargeForALinkIsNotSent)
+{
+    WriteTextFile(folders.Data("big.bin"), std::string(3000, 'b'));
+    WriteTextFile(folders.Data("fits.bin"), std::string(900, 'f'));
+    const uint32_t saved = CSocketPair::GetMaxPayload();
+    CSocketPair::SetMaxPayload(1000);
+    const Answer big = Fetch(1, "big.bin");
+    const Answer fits = Fetch(1, "fits.bin");
+    CSocketPair::SetMaxPayload(saved);
+
+    EXPECT_EQ(big.ok, 0u);
+    EXPECT_EQ(big.text, "Cannot find file:\r\n" + folders.Folder(1) + "\\big.bin");
+    EXPECT_TRUE(sent.HasLog("filetoolarge"));
+    EXPECT_EQ(fits.ok, 1u);
+    EXPECT_EQ(fits.content.size(), 900u);
 }
 
 TEST_F(WebFileManagerTest, StoreCreatesRefusesOrReplaces)

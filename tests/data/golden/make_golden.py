@@ -1,53 +1,22 @@
 #!/usr/bin/env python3
 """Writes the expected stored forms of the data entities, byte by byte.
 
-The layouts are written out here field by field with the struct module, on
-their own, so that the C++ tests compare the entity code against an
-independent statement of the stored records (the server's data files hold
-exactly these bytes).
+The layouts are written out here field by field with the little-endian
+packers of golden_bytes.py, on their own, so that the C++ tests compare the
+entity code against an independent statement of the stored records (the
+server's data files hold exactly these bytes).
 
     make_golden.py            write the .bin files next to this script
     make_golden.py --check    exit 1 when a committed .bin file differs
 """
 
 import os
-import struct
 import sys
 
+import golden_bytes
+from golden_bytes import f64, i16, i32, i64, text, u8, u16, u32
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def u8(v):
-    return struct.pack('<B', v)
-
-
-def u16(v):
-    return struct.pack('<H', v)
-
-
-def i16(v):
-    return struct.pack('<h', v)
-
-
-def u32(v):
-    return struct.pack('<I', v)
-
-
-def i32(v):
-    return struct.pack('<i', v)
-
-
-def i64(v):
-    return struct.pack('<q', v)
-
-
-def f64(v):
-    return struct.pack('<d', v)
-
-
-def text(s):
-    b = s.encode('utf-8')
-    return u32(len(b)) + b
 
 
 def passing():
@@ -158,27 +127,5 @@ FILES = {
 }
 
 
-def main():
-    check = '--check' in sys.argv[1:]
-    stale = []
-    for name, make in FILES.items():
-        path = os.path.join(HERE, name)
-        data = make()
-        if check:
-            try:
-                with open(path, 'rb') as f:
-                    if f.read() != data:
-                        stale.append(name)
-            except OSError:
-                stale.append(name)
-        else:
-            with open(path, 'wb') as f:
-                f.write(data)
-    if stale:
-        print('out of date: ' + ', '.join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(golden_bytes.main(HERE, FILES))

@@ -3,56 +3,21 @@
 merges, byte by byte.
 
 Like make_golden.py, the layouts are stated here field by field with the
-struct module, apart from the C++ code, so that the entity tests compare the
-code against an independent statement of the records that messages and the
-server's data files carry.
+packers of golden_bytes.py, apart from the C++ code, so that the entity tests
+compare the code against an independent statement of the records that
+messages and the server's data files carry.
 
     make_golden_entities.py            write the .bin files next to this script
     make_golden_entities.py --check    exit 1 when a committed .bin file differs
 """
 
 import os
-import struct
 import sys
 
+import golden_bytes
+from golden_bytes import block, f64, i64, text, texts, u8, u16, u32, u64
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def u8(v):
-    return struct.pack('<B', v)
-
-
-def u16(v):
-    return struct.pack('<H', v)
-
-
-def u32(v):
-    return struct.pack('<I', v)
-
-
-def i64(v):
-    return struct.pack('<q', v)
-
-
-def u64(v):
-    return struct.pack('<Q', v)
-
-
-def f64(v):
-    return struct.pack('<d', v)
-
-
-def text(s):
-    b = s.encode('utf-8')
-    return u32(len(b)) + b
-
-
-def block(b):
-    return u32(len(b)) + b
-
-
-def texts(items):
-    return u32(len(items)) + b''.join(text(s) for s in items)
 
 
 def parameters(entries, blocks):
@@ -247,27 +212,5 @@ FILES = {
 }
 
 
-def main():
-    check = '--check' in sys.argv[1:]
-    stale = []
-    for name, make in FILES.items():
-        path = os.path.join(HERE, name)
-        data = make()
-        if check:
-            try:
-                with open(path, 'rb') as f:
-                    if f.read() != data:
-                        stale.append(name)
-            except OSError:
-                stale.append(name)
-        else:
-            with open(path, 'wb') as f:
-                f.write(data)
-    if stale:
-        print('out of date: ' + ', '.join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(golden_bytes.main(HERE, FILES))
