@@ -166,10 +166,12 @@ size_t CollectFrames(SStackFrame* frames, size_t capacity, uintptr_t failingAddr
     UnwindList list{raw, kRawCapacity, 0};
     _Unwind_Backtrace(OnFrame, &list);
 
+    // The failing location itself is listed first: a crash report whose
+    // frames leave out the function that failed hides what matters most.
     size_t first = 0;
     for (size_t i = 0; i < list.count; ++i) {
         if (raw[i].address == failingAddress) {
-            first = i + 1;
+            first = i;
             break;
         }
     }

@@ -493,10 +493,11 @@ TEST_F(ErrorReportTest, ExceptionReportGoesToTheKernelAndIntoTheFile)
 #endif
     EXPECT_EQ(stack.rfind("<stack>\r\n<dump>\r\n<![CDATA[\r\n0x", 0), 0u);
 
-    // The failing location itself is not listed: the first frame is the guard's caller.
+    // The failing location comes first, then the guard's caller.
     const std::vector<std::string> functions = FrameFunctions(stack);
-    ASSERT_FALSE(functions.empty()) << stack;
-    EXPECT_NE(functions[0].find("GuardCaller"), std::string::npos) << functions[0];
+    ASSERT_GE(functions.size(), 2u) << stack;
+    EXPECT_NE(functions[0].find("ReportFromGuard"), std::string::npos) << functions[0];
+    EXPECT_NE(functions[1].find("GuardCaller"), std::string::npos) << functions[1];
     EXPECT_TRUE(std::any_of(functions.begin(), functions.end(),
                             [](const std::string& f) { return f.find("TestBody") != std::string::npos; }));
 
@@ -689,7 +690,7 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
     GTEST_SKIP() << "AddressSanitizer handles fatal signals itself";
 #endif
     const FatalCase cases[] = {
-        {"null pointer", CrashCaller, SIGSEGV, "caused an Access Violation (0xc0000005)", "CrashCaller",
+        {"null pointer", CrashCaller, SIGSEGV, "caused an Access Violation (0xc0000005)", "DereferenceNull",
          "DereferenceNull"},
         {"division by zero", DivideByZero, SIGFPE, "caused an Integer Divide by Zero (0xc0000094)", "", "DivideByZero"},
         {"abort", [] { std::abort(); return 0; }, SIGABRT, "caused an Unknown exception type (0x40000015)", "", ""},
