@@ -261,6 +261,11 @@ int ServerMain(int argc, char** argv)
     if (!mutex.Create(package.GetMutexName(), false, existed, error))
         DebugPrint("Failed to create the program mutex: %s\r\n", error.c_str());
 
+    // A fatal signal from here on leaves its report in the log folder and, once the kernel
+    // runs, in the server's log.
+    if (!InstallErrorReport())
+        DebugPrint("Failed to install the error report for fatal signals.\r\n");
+
     {
         CServer server(&signals);
         server.Run();

@@ -752,4 +752,9 @@ void SetErrorReportTarget(CZTLMessageQueue* target)
     g_fatalTarget.store(target);
 }
 
+void ReleaseErrorReportTarget(CZTLMessageQueue* target)
+{
+    g_fatalTarget.compare_exchange_strong(target, nullptr);
+}
+
 }  // namespace ravelo

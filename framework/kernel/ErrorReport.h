@@ -118,5 +118,7 @@ void RemoveErrorReport();
 // The queue (the kernel's) that also receives the report of a fatal signal
 // before the process ends; null = none.
 void SetErrorReportTarget(CZTLMessageQueue* target);
+// Sets the target to none when it is target; another one set since stays.
+void ReleaseErrorReportTarget(CZTLMessageQueue* target);
 
 }  // namespace ravelo

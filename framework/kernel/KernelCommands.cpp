@@ -9,6 +9,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/LoggingThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -98,7 +99,6 @@ void CKernelThread::HandleCommand(CMessage* msg)
     case GET_LOG_HISTORY:
     case ADD_LOG:
     case ADD_LOG_ERROR:
-        AnswerNothing(m);
         ForwardLog(msg);
         return;
     case ADD_LOG_REMOTE:
@@ -248,28 +248,72 @@ void CKernelThread::ModifyRemote(CMessage* msg)
 
 void CKernelThread::ForwardLog(CMessage* msg)
 {
-    if (m_logServerKernel == kNoAddress) {
-        // A console's logging service never runs: Post deletes the item there.
-        if (m_loggingService != nullptr)
-            m_loggingService->Post(msg);
-        else
-            delete msg;
-        return;
+    // The history is answered where it is read, by the logging service that
+    // takes it (an empty answer included); items and reports have no answer,
+    // so a sender that waits for one is let go here, and the log server is
+    // not asked to answer it again.
+    const bool answeredThere = msg->GetType() == GET_LOG_HISTORY;
+    if (!answeredThere && IsAwaitingRequest(*msg)) {
+        AnswerNothing(*msg);
+        msg->SetFlags(false, false, 0, msg->GetVersion());
     }
-    msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
-    CComputer* computer = FindComputer(m_logServerComputer);
-    if (computer == nullptr) {
+    if (m_logServerKernel == kNoAddress) {
+        // A console's logging service never runs: nobody takes the item there.
+        if (m_loggingService != nullptr && m_loggingService->IsRunning()) {
+            m_loggingService->Post(msg);
+            return;
+        }
+        AnswerNothing(*msg);
         delete msg;
         return;
     }
-    computer->Deliver(m_logServerKernel, msg);
+    CComputer* computer = FindComputer(m_logServerComputer);
+    CProcess* server = computer ? computer->FindProcess(m_logServerKernel) : nullptr;
+    if (server == nullptr || server->IsLocal()) {
+        AnswerNothing(*msg);
+        delete msg;
+        return;
+    }
+    if (IsAwaitingRequest(*msg))
+        m_forwardedHistory[msg->GetSourceModule()] = {m_logServerKernel, m_logServerComputer};
+    msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
+    server->Deliver(msg);
+}
+
+void CKernelThread::TakeForwardedAnswer(CMessage& msg)
+{
+    if (msg.GetType() != GET_LOG_HISTORY || !msg.IsRequest() || msg.GetSourceModule() != 0)
+        return;
+    if (msg.GetDestKernel() != 0 && msg.GetDestKernel() != m_ownKernelId)
+        return;
+    auto entry = m_forwardedHistory.find(msg.GetDestModule());
+    if (entry == m_forwardedHistory.end() || entry->second.kernelId != msg.GetSourceKernel() ||
+        entry->second.computerId != msg.GetSourceComputer())
+        return;
+    m_forwardedHistory.erase(entry);
+    // The module asked its own kernel and waits for its answer: the log
+    // server's answer is given as this kernel's.
+    msg.SetSource(0, m_ownKernelId, OwnComputerId());
 }
 
 void CKernelThread::ModifyLanguageCommand(uint32_t number)
 {
-    // Nothing happens unless the language texts exist and select the
-    // language; they are a later stage, so the command has no effect yet.
-    (void)number;
+    // The current language again, or one that is not listed, changes nothing.
+    if (g_pLanguages == nullptr || !g_pLanguages->SelectLanguage(number))
+        return;
+    m_languageId = number;
+    m_languageFromTexts = true;
+    // A console whose server runs on this computer changes the server too.
+    if (ProgramType() == CPackage::kProgramConsole && g_pPackage != nullptr && g_pPackage->GetRemoteServer() == 0) {
+        CMessage change(MODIFY_LANGUAGE, 0, 0, 0);
+        change.Write(number);
+        SendToRemoteKernels(change);
+    }
+    if (m_observer != nullptr) {
+        CMessage* note = MakeNotification(CKernelObserver::kLanguageChanged);
+        note->Write(number);
+        m_observer->Post(note);
+    }
 }
 
 // --- Shutdown -----------------------------------------------------------------

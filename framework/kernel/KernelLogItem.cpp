@@ -7,6 +7,7 @@
 
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
+#include "framework/kernel/Utf.h"
 
 namespace ravelo {
 
@@ -38,17 +39,6 @@ std::string OneLine(const std::string& text)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
     return result;
-}
-
-// Cuts to at most max bytes without splitting a UTF-8 character.
-void CutUtf8(std::string& text, size_t max)
-{
-    if (text.size() <= max)
-        return;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    text.resize(n);
 }
 
 std::string Number(uint64_t value, int base)

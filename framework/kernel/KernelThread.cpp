@@ -7,6 +7,7 @@
 
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
@@ -60,11 +61,6 @@ std::string JoinFolder(std::string folder, const std::string& name)
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
     return folder + name;
-}
-
-bool IsAwaitingRequest(const CMessage& msg)
-{
-    return msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0;
 }
 
 // --- Timer and time service: start failure --------------------------------
@@ -153,12 +149,16 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
     m_logServerKernel = kNoAddress;
     m_logServerComputer = kNoComputer;
 
+    // A fatal signal's report reaches the log through this kernel.
+    SetErrorReportTarget(this);
     // OnStart tells the observer that the kernel is ready.
     Start();
 }
 
 CKernelThread::~CKernelThread()
 {
+    // A fatal signal from here on must not post into a kernel that goes.
+    ReleaseErrorReportTarget(this);
     // The thread stops first: its commands change the settings and the
     // parameters that are written here.
     // A clock correction under way must not hold the thread's end.
@@ -326,6 +326,8 @@ void CKernelThread::HandleMessage(CMessage* msg)
     }
     int64_t target;
     if (msg->GetDestModule() != 0) {
+        if (!m_forwardedHistory.empty())
+            TakeForwardedAnswer(*msg);
         target = msg->GetDestComputer() != 0 ? msg->GetDestComputer() : OwnComputerId();
     } else if (msg->GetDestKernel() == 0 || msg->GetDestKernel() == m_ownKernelId) {
         HandleCommand(msg);
@@ -362,6 +364,11 @@ void CKernelThread::Undeliverable(CMessage* msg)
     if (!(msg->GetOrigin() == msg->GetDestination()))
         AnswerNothing(*msg);
     delete msg;
+}
+
+bool CKernelThread::IsAwaitingRequest(const CMessage& msg)
+{
+    return msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0;
 }
 
 void CKernelThread::AnswerNothing(const CMessage& msg)
@@ -432,7 +439,10 @@ void CKernelThread::ReadSettings()
     std::string text;
     GetSetting("Language", std::to_string(defaultLanguage), text);
     m_languageId = static_cast<uint32_t>(ParseDecimalPrefix(text));
-    // The language texts select m_languageId here once they exist.
+    // A language whose file is missing now keeps its setting for the next
+    // start instead of being overwritten with the English shown meanwhile.
+    m_languageFromTexts = g_pLanguages != nullptr && (g_pLanguages->SelectLanguage(m_languageId) ||
+                                                      g_pLanguages->GetLanguageId() == m_languageId);
 
     if (ProgramType() != CPackage::kProgramConsole) {
         std::string password;
@@ -447,7 +457,9 @@ void CKernelThread::ReadSettings()
 
 void CKernelThread::WriteSettings()
 {
-    SetSetting("Language", std::to_string(static_cast<int32_t>(m_languageId)));
+    const uint32_t language =
+        g_pLanguages != nullptr && m_languageFromTexts ? g_pLanguages->GetLanguageId() : m_languageId;
+    SetSetting("Language", std::to_string(static_cast<int32_t>(language)));
     std::string password;
     m_parameters.GetString("root", password);
     SetSetting("Remote", password);

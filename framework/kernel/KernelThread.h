@@ -92,6 +92,8 @@ private:
     // Routing without the command check: by computer, kernel and module.
     void Route(CMessage* msg, int64_t targetComputer);
     void DeliverReply(CMessage* reply);
+    // A request whose sending module waits for an answer.
+    static bool IsAwaitingRequest(const CMessage& msg);
     // The no-answer reply to a request that waits, when msg is one.
     void AnswerNothing(const CMessage& msg);
     void HandleCommand(CMessage* msg);
@@ -136,6 +138,9 @@ private:
     void ModifyLocal(CMessage* msg);
     void ModifyRemote(CMessage* msg);
     void ForwardLog(CMessage* msg);
+    // The log server's answer to a history request that a module of this
+    // process waits for: made this kernel's answer, which the module awaits.
+    void TakeForwardedAnswer(CMessage& msg);
     void ModifyLanguageCommand(uint32_t number);
 
     void ReadSettings();
@@ -167,10 +172,20 @@ private:
     int64_t m_logServerComputer = kNoComputer;
     std::vector<uint16_t> m_stopAwaited;
     uint32_t m_ownKernelId = 0;
-    // The language selected at start, written back at the end while no
-    // language texts exist to ask.
+    // The language of the settings, or the last one the kernel selected;
+    // written back at the end unless the language texts know better.
     uint32_t m_languageId = 9;
+    // The language texts hold the kernel's language: their current id is
+    // the one to keep.
+    bool m_languageFromTexts = false;
     bool m_readySent = false;
+    struct SLogServer {
+        uint32_t kernelId;
+        int64_t computerId;
+    };
+    // History requests sent on to the log server whose modules wait, by
+    // module id: the log server that was asked.
+    std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Outgoing links whose hellos are not yet exchanged, by reference.
     std::map<uint32_t, CSocketPair*> m_pendingLinks;
 };

@@ -7,6 +7,7 @@
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 
 namespace ravelo {
 
@@ -23,17 +24,6 @@ constexpr int64_t kHeadBytes = 3 * 4 + static_cast<int64_t>(CLanguages::kMaxText
 bool IsValidUtf8(const std::string& text)
 {
     return text.empty() || !Utf8StringToWide(text).empty();
-}
-
-// Cuts text to at most max bytes without splitting a character.
-void CutUtf8(std::string& text, size_t max)
-{
-    if (text.size() <= max)
-        return;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    text.resize(n);
 }
 
 // Reads up to limit bytes of the file into buffer. False when it cannot be

@@ -296,8 +296,17 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
 {
     uint32_t flag = 0;
     msg.Read(flag);
-    if (msg.IsReadFailed() || flag == 0)
+    if (msg.IsReadFailed() || flag == 0) {
+        // No history; a sender that waits for it gets the empty answer.
+        if (msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0) {
+            auto* empty = new CMessage(GET_LOG_HISTORY, msg);
+            if (g_pPackage != nullptr)
+                empty->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+            empty->SetFlags(true, true, 0, empty->GetVersion());
+            PostToKernel(empty);
+        }
         return;
+    }
 
     const int64_t now = GetCurrentTimeMicros();
     const std::string path = DayFilePath(now);

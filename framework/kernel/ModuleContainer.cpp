@@ -32,6 +32,21 @@ constexpr uint8_t kFailurePriority = 50;
 
 constexpr SMessageAddress kNoAddress{0xFFFF, 0, std::numeric_limits<int64_t>::max()};
 
+// A module as the kernel's messages describe it.
+struct ModuleRecord {
+    uint16_t moduleId = 0;
+    std::string name;
+    uint32_t threadFlag = 0;
+    uint32_t active = 0;
+};
+
+ModuleRecord ReadModuleRecord(CTTBuffer& buffer)
+{
+    ModuleRecord record;
+    buffer.Read(record.moduleId).ReadText(record.name).Read(record.threadFlag).Read(record.active);
+    return record;
+}
+
 std::string Hex4(uint16_t value)
 {
     char text[8];
@@ -348,15 +363,11 @@ void CModuleContainer::ReadAllModules(CMessage& msg)
             uint32_t modules = 0;
             msg.Read(kernelId).Read(product).Read(modules);
             for (uint32_t m = 0; m < modules && !msg.IsReadFailed(); ++m) {
-                uint16_t moduleId = 0;
-                std::string name;
-                uint32_t threadFlag = 0;
-                uint32_t active = 0;
-                msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+                const ModuleRecord module = ReadModuleRecord(msg);
                 if (msg.IsReadFailed())
                     break;
                 if (m_module != nullptr)
-                    m_module->OnModuleChanged(moduleId, kernelId, computerId, active);
+                    m_module->OnModuleChanged(module.moduleId, kernelId, computerId, module.active);
             }
         }
     }
@@ -367,14 +378,10 @@ void CModuleContainer::ReadModifyModule(CMessage& msg)
     int64_t computerId = 0;
     uint32_t address = 0;
     uint32_t kernelId = 0;
-    uint16_t moduleId = 0;
-    std::string name;
-    uint32_t threadFlag = 0;
-    uint32_t active = 0;
     msg.Read(computerId).Read(address).Read(kernelId);
-    msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+    const ModuleRecord module = ReadModuleRecord(msg);
     if (m_module != nullptr && !msg.IsReadFailed())
-        m_module->OnModuleChanged(moduleId, kernelId, computerId, active);
+        m_module->OnModuleChanged(module.moduleId, kernelId, computerId, module.active);
 }
 
 void CModuleContainer::ReadLogHistory(CMessage& msg)
@@ -413,20 +420,16 @@ void CModuleContainer::ReadLogItem(CMessage& msg)
 
 void CModuleContainer::InitializeModule(CMessage& msg)
 {
-    uint16_t moduleId = 0;
-    std::string name;
-    uint32_t threadFlag = 0;
-    uint32_t active = 0;
-    msg.Read(moduleId).ReadText(name).Read(threadFlag).Read(active);
+    const ModuleRecord module = ReadModuleRecord(msg);
     if (msg.IsReadFailed())
         return;
     // The kernel thread reads the record while this runs: write only what changed.
-    if (moduleId != m_moduleId)
-        m_moduleId = moduleId;
-    if (name != m_name)
-        m_name = name;
-    if (threadFlag != m_threadFlag)
-        m_threadFlag = threadFlag;
+    if (module.moduleId != m_moduleId)
+        m_moduleId = module.moduleId;
+    if (module.name != m_name)
+        m_name = module.name;
+    if (module.threadFlag != m_threadFlag)
+        m_threadFlag = module.threadFlag;
 
     m_settingsName = "Module" + Hex4(m_moduleId);
     LoadSettings();

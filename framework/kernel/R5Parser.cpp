@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/kernel/LittleEndian.h"
+
 namespace ravelo {
 
 namespace {
@@ -47,12 +49,11 @@ bool Unescape(std::vector<uint8_t>& raw) {
 }
 
 void PutLittle16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    PutLittleEndian<uint16_t>(bytes.data() + offset, value);
 }
 
 uint16_t GetLittle16(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    return GetLittleEndian<uint16_t>(bytes.data() + offset);
 }
 
 }  // namespace

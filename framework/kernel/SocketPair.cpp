@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
@@ -34,37 +35,12 @@ std::atomic<uint32_t> g_handshakeMs{5000};
 std::atomic<uint32_t> g_maxPayload{CSocketPair::kDefaultMaxPayload};
 std::atomic<uint32_t> g_nextReference{1};
 
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put64(uint8_t* p, int64_t v)
-{
-    const auto u = static_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-int64_t Get64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
-}
+void Put16(uint8_t* p, uint16_t v) { PutLittleEndian<uint16_t>(p, v); }
+void Put32(uint8_t* p, uint32_t v) { PutLittleEndian<uint32_t>(p, v); }
+void Put64(uint8_t* p, int64_t v) { PutLittleEndian<int64_t>(p, v); }
+uint16_t Get16(const uint8_t* p) { return GetLittleEndian<uint16_t>(p); }
+uint32_t Get32(const uint8_t* p) { return GetLittleEndian<uint32_t>(p); }
+int64_t Get64(const uint8_t* p) { return GetLittleEndian<int64_t>(p); }
 
 uint32_t OwnKernelId() { return g_pPackage ? g_pPackage->GetProcessId() : 0; }
 int64_t OwnComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
@@ -252,8 +228,10 @@ bool CSocketPair::Attach(SocketHandle s)
     platform::SetLingerOff(s);
     platform::SetNoDelay(s, true);
     m_socket.store(s);
-    StartTransfer();
+    // Before anything the peer sends: the kernel takes the link as opened
+    // before it reads the peer's first message.
     Notify(CONNECTION_OPENED);
+    StartTransfer();
     Log("connectionaccept", "Connection accepted from", 100);
     return true;
 }
@@ -398,8 +376,9 @@ void CSocketPair::ConnectThread()
         if (opened && !m_closing.load()) {
             m_running.store(true);
             Notify(LINK_OPENED);
-            StartTransfer();
+            // Both before the receiver posts the peer's first message.
             Notify(CONNECTION_OPENED);
+            StartTransfer();
             Log("socketopened", "Socket opened connection to", 100);
             return;
         }

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
+
+#include "framework/kernel/LittleEndian.h"
 
 namespace ravelo {
 
@@ -131,12 +132,8 @@ void CTTBuffer::GetBytes(void* data, uint32_t n) {
 
 template <typename T>
 CTTBuffer& CTTBuffer::WriteLittle(T value) {
-    using U = std::make_unsigned_t<T>;
-    U bits = static_cast<U>(value);
     uint8_t bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
+    PutLittleEndian<T>(bytes, value);
     if (PrepareWrite(sizeof(T))) {
         PutBytes(bytes, sizeof(T));
     }
@@ -145,18 +142,13 @@ CTTBuffer& CTTBuffer::WriteLittle(T value) {
 
 template <typename T>
 CTTBuffer& CTTBuffer::ReadLittle(T& value) {
-    using U = std::make_unsigned_t<T>;
     if (!PrepareRead(sizeof(T))) {
         value = 0;
         return *this;
     }
     uint8_t bytes[sizeof(T)];
     GetBytes(bytes, sizeof(T));
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        bits = static_cast<U>(bits | (static_cast<U>(bytes[i]) << (8 * i)));
-    }
-    value = static_cast<T>(bits);
+    value = GetLittleEndian<T>(bytes);
     return *this;
 }
 
@@ -194,22 +186,7 @@ CTTBuffer& CTTBuffer::Read(bool& value) {
     return *this;
 }
 
-namespace {
-
-// Little-endian u32 length prefix.
-void EncodeLength(uint8_t (&bytes)[4], uint32_t n) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(n >> (8 * i));
-    }
-}
-
-}  // namespace
-
-CTTBuffer& CTTBuffer::WriteText(const char* text) {
-    if (text == nullptr) {
-        return WriteRaw("\0\0\0\0", 4);
-    }
-    size_t n = std::strlen(text);
+CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n) {
     if (n > kMaxSize - 4) {
         m_writeFailed = true;
         return *this;
@@ -217,40 +194,23 @@ CTTBuffer& CTTBuffer::WriteText(const char* text) {
     // Prefix and bytes are one field: either both fit or neither is written.
     if (PrepareWrite(static_cast<uint32_t>(n + 4))) {
         uint8_t prefix[4];
-        EncodeLength(prefix, static_cast<uint32_t>(n));
+        PutLittleEndian<uint32_t>(prefix, static_cast<uint32_t>(n));
         PutBytes(prefix, 4);
-        PutBytes(text, static_cast<uint32_t>(n));
+        PutBytes(data, static_cast<uint32_t>(n));
     }
     return *this;
 }
 
-CTTBuffer& CTTBuffer::WriteText(const std::string& text) {
-    if (text.size() > kMaxSize - 4) {
-        m_writeFailed = true;
-        return *this;
+CTTBuffer& CTTBuffer::WriteText(const char* text) {
+    if (text == nullptr) {
+        return WriteRaw("\0\0\0\0", 4);
     }
-    if (PrepareWrite(static_cast<uint32_t>(text.size() + 4))) {
-        uint8_t prefix[4];
-        EncodeLength(prefix, static_cast<uint32_t>(text.size()));
-        PutBytes(prefix, 4);
-        PutBytes(text.data(), static_cast<uint32_t>(text.size()));
-    }
-    return *this;
+    return WriteCounted(text, std::strlen(text));
 }
 
-CTTBuffer& CTTBuffer::WriteBlock(const std::vector<char>& block) {
-    if (block.size() > kMaxSize - 4) {
-        m_writeFailed = true;
-        return *this;
-    }
-    if (PrepareWrite(static_cast<uint32_t>(block.size() + 4))) {
-        uint8_t prefix[4];
-        EncodeLength(prefix, static_cast<uint32_t>(block.size()));
-        PutBytes(prefix, 4);
-        PutBytes(block.data(), static_cast<uint32_t>(block.size()));
-    }
-    return *this;
-}
+CTTBuffer& CTTBuffer::WriteText(const std::string& text) { return WriteCounted(text.data(), text.size()); }
+
+CTTBuffer& CTTBuffer::WriteBlock(const std::vector<char>& block) { return WriteCounted(block.data(), block.size()); }
 
 CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
     if (n > 0 && data == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,6 +110,8 @@ private:
     bool PrepareRead(uint32_t n);
     void PutBytes(const void* data, uint32_t n);
     void GetBytes(void* data, uint32_t n);
+    // u32 n, then the n bytes at data, as one field.
+    CTTBuffer& WriteCounted(const void* data, size_t n);
     template <typename T> CTTBuffer& WriteLittle(T value);
     template <typename T> CTTBuffer& ReadLittle(T& value);
 

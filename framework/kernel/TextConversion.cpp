@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/kernel/Utf.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
@@ -28,84 +29,25 @@ size_t Length16(const char16_t* text) {
     return n;
 }
 
-// Appends one code point as UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Reads the code point at text[i], advancing i; false for malformed UTF-8.
-bool NextUtf8(const unsigned char* text, size_t length, size_t& i, uint32_t& cp) {
-    unsigned char lead = text[i];
-    if (lead < 0x80) {
-        cp = lead;
-        ++i;
-        return true;
-    }
-    size_t extra;
-    uint32_t min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, min = 0x80, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, min = 0x800, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, min = 0x10000, cp = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (length - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-        unsigned char c = text[i + k];
-        if ((c & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-    return true;
-}
-
 bool DecodeUtf8(const char* text, size_t length, std::u16string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     out.reserve(length);
     for (size_t i = 0; i < length;) {
-        uint32_t cp;
-        if (!NextUtf8(p, length, i, cp)) return false;
-        if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        }
+        const CodePointRead c = ReadUtf8Char(p + i, length - i);
+        if (!c.valid) return false;
+        AppendUtf16(out, c.codePoint);
+        i += c.units;
     }
     return true;
 }
 
 bool EncodeUtf8(const char16_t* text, size_t length, std::string& out) {
     out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= length || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return false;
-        }
-        AppendUtf8(out, cp);
+    for (size_t i = 0; i < length;) {
+        const CodePointRead c = ReadUtf16Char(text + i, length - i);
+        if (!c.valid) return false;
+        AppendUtf8(out, c.codePoint);
+        i += c.units;
     }
     return true;
 }
@@ -287,10 +229,10 @@ std::string Utf8ToCodePage(uint32_t codePage, const std::string& text) {
     if (!DecodeUtf8(text.data(), text.size(), wide)) return {};
     std::string utf32;
     utf32.reserve(wide.size() * 4);
-    for (size_t i = 0; i < wide.size(); ++i) {
-        uint32_t cp = wide[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        for (int b = 0; b < 4; ++b) utf32.push_back(static_cast<char>((cp >> (8 * b)) & 0xFF));
+    for (size_t i = 0; i < wide.size();) {
+        const CodePointRead c = ReadUtf16Char(wide.data() + i, wide.size() - i);
+        for (int b = 0; b < 4; ++b) utf32.push_back(static_cast<char>((c.codePoint >> (8 * b)) & 0xFF));
+        i += c.units;
     }
     Converter converter(name, "UTF-32LE");
     std::string out;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/Package.h"
 #include "platform/ProgramSemaphore.h"
 #include "platform/SystemClock.h"
@@ -31,21 +32,6 @@ constexpr int kClientCloseMilliseconds = 200;
 constexpr int kBacklog = 10;
 
 int64_t Now() { return CPackage::GetSteadyMicroseconds(); }
-
-void PutLittleEndian(uint8_t* out, int64_t value)
-{
-    const auto bits = static_cast<uint64_t>(value);
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int64_t GetLittleEndian(const uint8_t* in)
-{
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | in[i];
-    return static_cast<int64_t>(bits);
-}
 
 void SetOption(int fd, int level, int name, const void* value, socklen_t size)
 {
@@ -82,8 +68,8 @@ std::array<uint8_t, CTimeServer::kAnswerSize> CTimeServer::MakeAnswer(int64_t lo
     answer[1] = static_cast<uint8_t>(word >> 16);
     answer[2] = static_cast<uint8_t>(word >> 8);
     answer[3] = static_cast<uint8_t>(word);
-    PutLittleEndian(answer.data() + 4, localTime);
-    PutLittleEndian(answer.data() + 12, bias);
+    PutLittleEndian<int64_t>(answer.data() + 4, localTime);
+    PutLittleEndian<int64_t>(answer.data() + 12, bias);
     return answer;
 }
 
@@ -312,8 +298,8 @@ uint32_t CTimeServer::Synchronize(uint32_t serverAddress)
 
     // The server read its clock somewhere in the round trip: taken as the
     // middle, it is the server's time at t1 once half the trip is added.
-    const int64_t serverTime = GetLittleEndian(answer + 4) + (t1 - t0) / 2;
-    const int64_t serverBias = GetLittleEndian(answer + 12);
+    const int64_t serverTime = GetLittleEndian<int64_t>(answer + 4) + (t1 - t0) / 2;
+    const int64_t serverBias = GetLittleEndian<int64_t>(answer + 12);
     const int64_t utc = serverTime + serverBias;
     // A server on this computer keeps the time base of its own programs; a
     // console here that follows a server elsewhere must not move it.

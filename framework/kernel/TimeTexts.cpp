@@ -13,6 +13,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "platform/SystemClock.h"
 
 namespace ravelo {
@@ -93,11 +94,7 @@ char* CopyText(char* buffer, size_t size, std::string_view text)
 {
     if (buffer == nullptr || size == 0)
         return buffer;
-    size_t n = std::min(text.size(), size - 1);
-    if (n < text.size()) {
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
+    const size_t n = Utf8PrefixLength(text, size - 1);
     if (n > 0)
         std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';

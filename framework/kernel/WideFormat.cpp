@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 
 namespace ravelo {
 
@@ -390,14 +391,9 @@ void FormatText(const Conversion& conv, Output& out, std::u16string_view text)
 
 void FormatCharacter(const Conversion& conv, Output& out, uint32_t code)
 {
+    // Beyond U+10FFFF only the low 16 bits are taken.
     std::u16string text;
-    if (code > 0xFFFF && code <= 0x10FFFF) {
-        code -= 0x10000;
-        text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-        text.push_back(static_cast<char16_t>(code & 0xFFFF));
-    }
+    AppendUtf16(text, code <= 0x10FFFF ? code : code & 0xFFFF);
     Emit(conv, out, "", 0, text, false);
 }
 

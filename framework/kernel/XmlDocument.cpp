@@ -31,28 +31,13 @@ uint32_t Find(const char16_t* t, uint32_t n, uint32_t from, std::u16string_view 
     return kNone;
 }
 
-// Where an ill-formed node ends: behind the next '>' outside quotes, or before the next '<'.
-uint32_t IllFormedEnd(const char16_t* t, uint32_t n, uint32_t from) {
+// Behind the next '>' outside quotes; kNone when there is none. With
+// stopAtTag a '<', quoted or not, ends the search first, at the '<'.
+uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from, bool stopAtTag = false) {
     char16_t quote = 0;
     for (uint32_t i = from; i < n; ++i) {
         char16_t c = t[i];
-        if (c == u'<') return i;
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return i + 1;
-        }
-    }
-    return n;
-}
-
-// Behind the next '>' outside quotes; kNone when there is none.
-uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from) {
-    char16_t quote = 0;
-    for (uint32_t i = from; i < n; ++i) {
-        char16_t c = t[i];
+        if (stopAtTag && c == u'<') return i;
         if (quote != 0) {
             if (c == quote) quote = 0;
         } else if (c == u'"' || c == u'\'') {
@@ -62,6 +47,12 @@ uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from) {
         }
     }
     return kNone;
+}
+
+// Where an ill-formed node ends: behind the next '>' outside quotes, or before the next '<'.
+uint32_t IllFormedEnd(const char16_t* t, uint32_t n, uint32_t from) {
+    const uint32_t end = QuotedEnd(t, n, from, true);
+    return end == kNone ? n : end;
 }
 
 Node Unterminated(Node node, int kind, uint32_t n) {
@@ -657,39 +648,9 @@ bool SameText(const char16_t* t, uint32_t start, uint32_t end, std::u16string_vi
 // The value of an attribute inside [tagStart, tagEnd), without decoding.
 bool RawAttribute(const char16_t* t, uint32_t tagStart, uint32_t tagEnd, std::u16string_view name,
                   std::u16string_view& value) {
-    uint32_t i = tagStart + 1;
-    if (i < tagEnd && t[i] == u'?') ++i;
-    while (i < tagEnd && !IsBlank(t[i]) && t[i] != u'/' && t[i] != u'>' && t[i] != u'?') ++i;
-    for (;;) {
-        while (i < tagEnd && IsBlank(t[i])) ++i;
-        if (i >= tagEnd || t[i] == u'/' || t[i] == u'>' || t[i] == u'?') return false;
-        uint32_t nameStart = i;
-        while (i < tagEnd && t[i] != u'=' && !IsBlank(t[i]) && t[i] != u'>' && t[i] != u'/' && t[i] != u'?') ++i;
-        uint32_t nameEnd = i;
-        uint32_t j = i;
-        while (j < tagEnd && IsBlank(t[j])) ++j;
-        uint32_t valueStart = i, valueEnd = i;
-        if (j < tagEnd && t[j] == u'=') {
-            j++;
-            while (j < tagEnd && IsBlank(t[j])) ++j;
-            if (j < tagEnd && (t[j] == u'"' || t[j] == u'\'')) {
-                char16_t quote = t[j];
-                valueStart = j + 1;
-                valueEnd = valueStart;
-                while (valueEnd < tagEnd && t[valueEnd] != quote) ++valueEnd;
-                i = std::min(valueEnd + 1, tagEnd);
-            } else {
-                valueStart = j;
-                valueEnd = j;
-                while (valueEnd < tagEnd && !IsBlank(t[valueEnd]) && t[valueEnd] != u'>') ++valueEnd;
-                i = valueEnd;
-            }
-        }
-        if (SameText(t, nameStart, nameEnd, name)) {
-            value = std::u16string_view(t + valueStart, valueEnd - valueStart);
-            return true;
-        }
-    }
+    const AttributeScan scan = ScanAttributes(t, tagStart, tagEnd, name, true);
+    if (scan.found) value = std::u16string_view(t + scan.valueStart, scan.valueEnd - scan.valueStart);
+    return scan.found;
 }
 
 bool IsWordChar(char16_t c) {

@@ -46,18 +46,10 @@ bool IsAttributeName(std::u16string_view name) {
     return true;
 }
 
-struct AttributeScan {
-    bool found = false;
-    uint32_t valueStart = 0, valueEnd = 0;    // without quotes
-    uint32_t replaceStart = 0, replaceEnd = 0; // the value with its quotes, if any
-    bool hasValue = false;
-    uint32_t insertAt = 0;                    // behind the last attribute, or the tag name
-};
+}  // namespace
 
-// Reads the attributes of the tag in [tagStart, tagEnd), tagEnd being where its
-// closing '>' or "?>" begins.
-AttributeScan ScanAttributes(const char16_t* t, uint32_t tagStart, uint32_t tagEnd, std::u16string_view name,
-                             bool instruction) {
+AttributeScan xmldoc::ScanAttributes(const char16_t* t, uint32_t tagStart, uint32_t tagEnd,
+                                     std::u16string_view name, bool instruction) {
     AttributeScan scan;
     uint32_t i = tagStart + 1;
     if (instruction && i < tagEnd && t[i] == u'?') ++i;
@@ -106,6 +98,8 @@ AttributeScan ScanAttributes(const char16_t* t, uint32_t tagStart, uint32_t tagE
         if (i == nameStart) ++i;  // never stall
     }
 }
+
+namespace {
 
 struct Segment {
     std::u16string_view name;
@@ -442,20 +436,8 @@ std::u16string CXmlDocument::EscapeXmlText(const char16_t* text, int flags) {
         case u'<': out += u"&lt;"; break;
         case u'&': out += u"&amp;"; break;
         case u'>': out += u"&gt;"; break;
-        case u'\'':
-            if (quotes) {
-                out += u"&apos;";
-            } else {
-                out.push_back(*p);
-            }
-            break;
-        case u'"':
-            if (quotes) {
-                out += u"&quot;";
-            } else {
-                out.push_back(*p);
-            }
-            break;
+        case u'\'': out += quotes ? u"&apos;" : u"'"; break;
+        case u'"': out += quotes ? u"&quot;" : u"\""; break;
         default: out.push_back(*p);
         }
     }

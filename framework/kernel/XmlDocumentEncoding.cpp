@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/kernel/XmlDocumentScanner.h"
 
@@ -15,46 +16,13 @@ namespace ravelo {
 
 namespace xmldoc {
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-void AppendUtf16(std::u16string& out, uint32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
-}  // namespace
-
 std::u16string Utf8ToUtf16(const char* text, size_t length) {
     std::u16string out;
     out.reserve(length);
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length) {
-        unsigned char lead = s[i];
-        if (lead < 0x80) {
+        if (s[i] < 0x80) {
             // Runs of ASCII are the common case.
             size_t j = i;
             while (j < length && s[j] < 0x80) ++j;
@@ -62,33 +30,9 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
             i = j;
             continue;
         }
-        size_t extra;
-        uint32_t min, cp;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, min = 0x80, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, min = 0x800, cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, min = 0x10000, cp = lead & 0x07;
-        } else {
-            out.push_back(u'\xFFFD');
-            ++i;
-            continue;
-        }
-        size_t k = 1;
-        for (; k <= extra && i + k < length; ++k) {
-            unsigned char c = s[i + k];
-            if ((c & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (k <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            // The lead and the continuation bytes taken so far make one bad sequence.
-            out.push_back(u'\xFFFD');
-            i += k <= extra ? k : extra + 1;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i += extra + 1;
+        const CodePointRead c = ReadUtf8Char(s + i, length - i);
+        AppendUtf16(out, c.valid ? c.codePoint : 0xFFFD);
+        i += c.units;
     }
     return out;
 }
@@ -96,19 +40,10 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     std::string out;
     out.reserve(length + length / 8);
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t cp = text[i];
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        AppendUtf8(out, cp);
+    for (size_t i = 0; i < length;) {
+        const CodePointRead c = ReadUtf16Char(text + i, length - i);
+        AppendUtf8(out, c.valid ? c.codePoint : 0xFFFD);
+        i += c.units;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ravelo::xmldoc {
 
@@ -35,6 +36,21 @@ struct Node {
 
 // The node that begins at offset; nothing past limit is read.
 Node ScanNode(const char16_t* text, uint32_t limit, uint32_t offset);
+
+// The attributes of a tag, read while looking for one of them.
+struct AttributeScan {
+    bool found = false;
+    uint32_t valueStart = 0, valueEnd = 0;    // without quotes
+    uint32_t replaceStart = 0, replaceEnd = 0; // the value with its quotes, if any
+    bool hasValue = false;
+    uint32_t insertAt = 0;                    // behind the last attribute, or the tag name
+};
+
+// Reads the attributes of the tag in [tagStart, tagEnd), tagEnd being where its
+// closing '>' or "?>" begins; the first one named name is the one found. In an
+// instruction a '?' also ends the target name.
+AttributeScan ScanAttributes(const char16_t* text, uint32_t tagStart, uint32_t tagEnd, std::u16string_view name,
+                             bool instruction);
 
 // The message of an ill-formed node.
 std::u16string FaultMessage(const Node& node);

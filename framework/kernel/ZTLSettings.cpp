@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/SettingsDocument.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "framework/kernel/XmlDocument.h"
 
 namespace ravelo {
@@ -37,12 +39,11 @@ bool IsNameChar(char32_t c)
 template <typename Visit>
 bool EachCodePoint(const std::u16string& text, Visit visit)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (!visit(c))
+    for (size_t i = 0; i < text.size();) {
+        const CodePointRead c = ReadUtf16Char(text.data() + i, text.size() - i);
+        if (!visit(static_cast<char32_t>(c.codePoint)))
             return false;
+        i += c.units;
     }
     return true;
 }
@@ -94,22 +95,15 @@ CZTLSettings::~CZTLSettings() = default;
 
 void CZTLSettings::MakeEmptyDocument()
 {
-    m_document = std::make_unique<CXmlDocument>();
-    m_document->SetDocumentString(std::u16string());
-    if (m_document->InsertNode(CXmlDocument::kNodeProcessingInstruction, u"xml version=\"1.0\"", 0)) {
-        m_document->AddElementUtf8(m_rootName, "");
-        m_document->EnterElement();
-    }
+    m_document = NewSettingsDocument(m_rootName);
 }
 
 bool CZTLSettings::Load(const std::string& path)
 {
     m_modified = false;
     m_document = std::make_unique<CXmlDocument>();
-    const std::u16string widePath = Utf8StringToWide(path);
     // A file of another kind would get a second root element from Set.
-    if (!widePath.empty() && m_document->LoadFile(widePath.c_str()) && m_document->IsValid() &&
-        m_document->FindElementUtf8(m_rootName))
+    if (LoadSettingsDocument(*m_document, path) && m_document->FindElementUtf8(m_rootName))
         return true;
     MakeEmptyDocument();
     return false;
@@ -129,10 +123,8 @@ std::string CZTLSettings::PathOf(const std::string& key) const
 bool CZTLSettings::Get(const std::string& key, std::string& value, const std::string& defaultValue)
 {
     const std::string path = PathOf(key);
-    if (!path.empty() && m_document->FindElementUtf8(path)) {
-        value = WideStringToUtf8(m_document->GetElementText());
+    if (!path.empty() && ReadSettingElement(*m_document, path, value))
         return true;
-    }
     value = defaultValue;
     return false;
 }
@@ -141,28 +133,8 @@ bool CZTLSettings::Set(const std::string& key, const std::string& value)
 {
     const std::string path = PathOf(key);
     std::u16string wideValue;
-    if (path.empty() || !IsStorableValue(value, wideValue))
+    if (path.empty() || !IsStorableValue(value, wideValue) || !FindOrAddSettingElement(*m_document, path))
         return false;
-
-    if (!m_document->FindElementUtf8(path)) {
-        // Each missing segment before the last is inserted where the walk
-        // stands and entered; the last one is added inside it.
-        size_t start = 0;
-        size_t slash;
-        while ((slash = path.find('/', start)) != std::string::npos) {
-            const std::string segment = path.substr(start, slash - start);
-            if (!segment.empty()) {
-                if (!m_document->FindElementUtf8(path.substr(0, slash)))
-                    m_document->InsertElement(Utf8StringToWide(segment).c_str(), u"", 0);
-                m_document->EnterElement();
-            }
-            start = slash + 1;
-        }
-        if (!m_document->FindElementUtf8(path))
-            m_document->AddElementUtf8(path.substr(start), "");
-        if (!m_document->FindElementUtf8(path))
-            return false;
-    }
     if (!m_document->SetElementText(m_document->GetCurrentPosition(), wideValue.c_str(), 0))
         return false;
     m_modified = true;

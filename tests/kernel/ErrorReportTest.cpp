@@ -33,6 +33,7 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/CrashHandler.h"
 #include "platform/StackWalk.h"
+#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/PackageTestEnvironment.h"
 
 namespace ravelo {
@@ -756,6 +757,71 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         }
         EXPECT_NE(ReadWholeFile(posted).find(c.caused), std::string::npos) << "not posted to the kernel";
     }
+}
+
+// The report of a fatal signal in a program whose kernel runs: the failing
+// thread writes its own file, and the kernel hands the report to the server's
+// logging service, which stores it and logs where.
+TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer handles fatal signals itself";
+#endif
+    std::error_code ignored;
+    fs::remove_all(LogFolder(), ignored);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A server of its own ports, on the test's data folder.
+        ::setenv(platform::kEnvKernelPortBase, std::to_string(test::FreeKernelPortBase()).c_str(), 1);
+        ::setenv(platform::kEnvTimePortBase, std::to_string(test::FreeTimePortBase()).c_str(), 1);
+        auto* package = new CProductPackage();
+        package->SetProgramType(CPackage::kProgramServer);
+        if (!package->Init())
+            ::_exit(5);
+        g_pPackage = package;
+        test::TestHost host;
+        host.StartKernel();
+        if (!host.RunUntil([&] { return host.ready == 1; }, 20s))
+            ::_exit(4);
+        if (!InstallErrorReport())
+            ::_exit(2);
+        CrashCaller();
+        ::_exit(3);
+    }
+
+    int status = 0;
+    pid_t done = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         (done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the failing child did not end";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    EXPECT_EQ(ReportFiles(LogFolder()).size(), 1u) << "the failing thread's own file";
+    std::vector<fs::path> stored;
+    for (const auto& entry : fs::directory_iterator(LogFolder(), ignored))
+        if (entry.path().filename().string().rfind("error-", 0) == 0)
+            stored.push_back(entry.path());
+    ASSERT_EQ(stored.size(), 1u) << "not stored by the logging service";
+    const std::string report = ReadWholeFile(stored[0]);
+    EXPECT_NE(report.find("<message>\r\nRavelo caused an Access Violation (0xc0000005) in module  at "),
+              std::string::npos)
+        << report.substr(0, 400);
+    std::string lint;
+    EXPECT_TRUE(XmlLintAccepts(stored[0], lint)) << lint;
+    std::string day;
+    for (const auto& entry : fs::directory_iterator(LogFolder(), ignored))
+        if (entry.path().extension() == ".log")
+            day += ReadWholeFile(entry.path());
+    EXPECT_NE(day.find("\texception\tException occurred (report stored [" + stored[0].filename().string() + "])\t"),
+              std::string::npos)
+        << day;
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
+#include "platform/SystemClock.h"
 #include "tests/kernel/LinkTestSupport.h"
 
 namespace ravelo::test {
@@ -77,6 +80,54 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
 INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,
                          ::testing::Values(ServerCase{"Server", CPackage::kProgramServer},
                                            ServerCase{"SecondServer", CPackage::kProgramSecondServer}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClockCase {
+    const char* name;
+    int64_t serverComputer;
+    bool follows;  // the console's clock becomes the server's
+};
+
+class LinkClockTest : public ::testing::TestWithParam<ClockCase> {};
+
+// A console corrects its clock against a server on another computer as soon
+// as the link opens; a server on its own computer shares its clock already.
+TEST_P(LinkClockTest, AConsoleTakesTheTimeOfAServerOnAnotherComputer)
+{
+    const ClockCase& c = GetParam();
+    constexpr int64_t kAhead = 6ll * 3600 * 1000000;  // the server's clock runs six hours ahead
+    constexpr int64_t kSlack = 2 * 1000000;
+    LocalKernel console(CPackage::kProgramConsole, Fast(), kTestComputer, true);
+    CPackage& package = console.Env().Package();
+    const int64_t ownBias = package.GetTimeZoneBias();
+    ASSERT_LT(std::llabs(package.GetCurrentTime() - (platform::UtcMicroseconds() - ownBias)), kSlack);
+
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.programType = CPackage::kProgramServer;
+    options.computerId = c.serverComputer;
+    options.timePortBase = package.GetTimeServerPort() - 22;
+    options.clockShift = kAhead;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u) << server.DebugOutput();
+
+    console.Kernel().OpenConnection(Loopback(), KernelPort(base, CPackage::kProgramServer));
+    // The correction runs before the modules hear of the link.
+    ASSERT_TRUE(console.WaitFor("opened:" + std::to_string(pid)));
+    const int64_t utc = platform::UtcMicroseconds();
+    if (c.follows) {
+        EXPECT_LT(std::llabs(package.GetCurrentTime() - (utc + kAhead)), kSlack);
+        EXPECT_EQ(package.GetTimeZoneBias(), 0) << "the server's zone bias comes along";
+    } else {
+        EXPECT_LT(std::llabs(package.GetCurrentTime() - (utc - ownBias)), kSlack);
+        EXPECT_EQ(package.GetTimeZoneBias(), ownBias);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LinkClockTest,
+                         ::testing::Values(ClockCase{"OnAnotherComputer", kOtherComputer, true},
+                                           ClockCase{"OnThisComputer", kTestComputer, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KernelLinkTest, AServerSeesTheConsoleAndServesIt)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 constexpr uint16_t kWriteLog = 110;      // text label, text message: WriteLog of them
 constexpr uint16_t kAskHistory = 111;    // the module asks the kernel for the log history
 constexpr uint16_t kReportError = 112;   // the module sends an error report
+constexpr uint16_t kAskHistoryNow = 113; // u32 flag: the module asks for the history and waits for it
 
 class LogWritingModule : public RecordingModule {
 public:
@@ -34,6 +36,17 @@ public:
             auto* ask = new CMessage(GET_LOG_HISTORY, 0, 0, 0);
             ask->Write(static_cast<uint32_t>(1));
             SendMessage(ask);
+            return nullptr;
+        }
+        case kAskHistoryNow: {
+            uint32_t flag = 0;
+            msg->Read(flag);
+            auto* ask = new CMessage(GET_LOG_HISTORY, 0, 0, 0);
+            ask->Write(flag);
+            const auto start = std::chrono::steady_clock::now();
+            const std::string answer = HistoryAnswer(SendRequest(ask));
+            const bool prompt = std::chrono::steady_clock::now() - start < std::chrono::seconds(2);
+            TheJournal().Add("waited:" + std::to_string(GetModuleId()) + ":" + answer + (prompt ? ":prompt" : ":slow"));
             return nullptr;
         }
         case kReportError: {
@@ -163,6 +176,55 @@ TEST_F(KernelLoggingTest, AModuleAsksForTheHistoryAndGetsTheDaysItems)
     // Only the asking module gets the answer.
     for (const auto& e : TheJournal().Entries())
         EXPECT_TRUE(e.rfind("history:", 0) != 0 || e == entry) << e;
+}
+
+TEST_F(KernelLoggingTest, AModuleThatWaitsForTheHistoryGetsTheServicesAnswer)
+{
+    auto* write = new CMessage(kWriteLog, 1, 0, 0);
+    write->WriteText("beforewaiting").WriteText("x");
+    PostFromTest(host.Kernel(), write);
+    ASSERT_TRUE(AllModulesGot("beforewaiting"));
+
+    const struct {
+        uint32_t flag;
+        const char* answer;  // the start of what the module got
+    } cases[] = {
+        {1, "application,release,version,"},
+        // No history is asked for: the module is let go at once, empty-handed.
+        {0, "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        TheJournal().Clear();
+        auto* ask = new CMessage(kAskHistoryNow, 4, 0, 0);
+        ask->Write(c.flag);
+        PostFromTest(host.Kernel(), ask);
+        std::string entry;
+        ASSERT_TRUE(host.RunUntil([&] {
+            for (const auto& e : TheJournal().Entries())
+                if (e.rfind("waited:4:", 0) == 0) {
+                    entry = e;
+                    return true;
+                }
+            return false;
+        }));
+        EXPECT_EQ(entry.rfind(std::string("waited:4:") + c.answer, 0), 0u) << entry;
+        EXPECT_EQ(entry.substr(entry.size() - 7), ":prompt") << entry;
+        if (c.flag != 0) {
+            EXPECT_NE(entry.find(",beforewaiting,"), std::string::npos) << entry;
+        }
+    }
+    // The answer was the waiting module's alone: it did not come again as a
+    // message. Another module's history, asked for after it, has arrived.
+    PostFromTest(host.Kernel(), new CMessage(kAskHistory, 1, 0, 0));
+    ASSERT_TRUE(host.RunUntil([&] {
+        for (const auto& e : TheJournal().Entries())
+            if (e.rfind("history:1:", 0) == 0)
+                return true;
+        return false;
+    }));
+    for (const auto& e : TheJournal().Entries())
+        EXPECT_NE(e.rfind("history:4:", 0), 0u) << e;
 }
 
 TEST_F(KernelLoggingTest, AModulesErrorReportIsStoredAndAnnounced)

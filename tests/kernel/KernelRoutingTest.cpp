@@ -168,7 +168,7 @@ TEST_F(KernelRoutingTest, MessagesForUnknownPlacesAreDroppedSilently)
     host.RunUntil([] { return false; }, 20ms);
     for (const auto& e : TheJournal().Entries())
         EXPECT_TRUE(e == "silent:1" || e.rfind("changed:", 0) == 0 || e.rfind("init:", 0) == 0) << e;
-    EXPECT_TRUE(capture.Texts().empty());
+    EXPECT_TRUE(capture.Texts().empty()) << capture.Joined();
 }
 
 // --- The registry below the kernel -------------------------------------------

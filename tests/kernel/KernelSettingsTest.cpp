@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "KernelTestHost.h"
+#include "LanguageFiles.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelSettings.h"
+#include "framework/kernel/Languages.h"
 
 namespace ravelo::test {
 namespace {
@@ -194,6 +197,72 @@ TEST(KernelSettingsTest, KorConnectionCommandWritesTheSetting)
     });
     EXPECT_EQ(ElementText(env.ConfigFile("Server.xml"), "KORConnection"), "enabled");
 }
+
+// --- The language of the kernel settings ----------------------------------------
+
+class LanguageHost : public TestHost {
+public:
+    void OnLanguageChanged(uint32_t number) override { changes.push_back(number); }
+    std::vector<uint32_t> changes;
+};
+
+struct KernelLanguageCase {
+    const char* name;
+    const char* setting;             // "Language" in the file; null: none
+    uint32_t atStart;                // the language selected once the kernel runs
+    std::vector<uint32_t> commands;  // MODIFY_LANGUAGE numbers, in order
+    std::vector<uint32_t> changes;   // notifications 11 the host got
+    const char* written;             // "Language" at the end
+};
+
+class KernelLanguageTest : public ::testing::TestWithParam<KernelLanguageCase> {};
+
+TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
+{
+    const KernelLanguageCase& c = GetParam();
+    ProgramFolder program;
+    program.Write("german.lang", MakeLanguageFile(1, 7, "Deutsch", {{"lgButton_Abort", "Abbrechen"}}));
+    program.Write("russian.lang", MakeLanguageFile(2, 1049, "Russian", {{"lgButton_Abort", "Otmena"}}));
+    CLanguages languages;
+    languages.Init(program.Path());
+    g_pLanguages = &languages;
+
+    TestEnvironment env(CPackage::kProgramConsole);
+    if (c.setting != nullptr)
+        WriteFile(env.ConfigFile("Console.xml"),
+                  std::string("<?xml version=\"1.0\"?>\r\n<Kernel><Language>") + c.setting + "</Language></Kernel>\r\n");
+    {
+        LanguageHost host;
+        host.StartKernel();
+        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        EXPECT_EQ(languages.GetLanguageId(), c.atStart);
+        for (uint32_t number : c.commands)
+            host.Kernel().ModifyLanguage(number);
+        host.RunUntil([&] { return host.changes.size() >= c.changes.size(); });
+        // A command that changed nothing would have told the host before the last one did.
+        EXPECT_EQ(host.changes, c.changes);
+        host.Kernel().RequestShutdown(0);
+        host.RunUntil([&] { return host.allStopped == 1; });
+        host.DeleteKernel();
+    }
+    EXPECT_EQ(ElementText(env.ConfigFile("Console.xml"), "Language"), c.written);
+    if (c.atStart == 7 && c.commands.empty()) {
+        EXPECT_EQ(languages.Translate("lgButton_Abort"), "Abbrechen");
+    }
+    g_pLanguages = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KernelLanguageTest,
+    ::testing::Values(
+        KernelLanguageCase{"ListedLanguage", "7", 7, {}, {}, "7"},
+        // English is shown while the file is missing; the choice stays for a later start.
+        KernelLanguageCase{"LanguageWithoutFile", "12", 9, {}, {}, "12"},
+        KernelLanguageCase{"NoSetting", nullptr, 9, {}, {}, "9"},
+        // The current language again and one that is not listed change nothing.
+        KernelLanguageCase{"Commands", "7", 7, {1049, 1049, 3, 7}, {1049, 7}, "7"},
+        KernelLanguageCase{"CommandAfterMissingFile", "12", 9, {1049}, {1049}, "1049"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KernelSettingsFileWriteTest, ReplacesTheFileAtomically)
 {

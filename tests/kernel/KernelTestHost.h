@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "framework/kernel/ProductPackage.h"
 // Kernels run discovery: it must broadcast on this machine only.
 #include "tests/kernel/LoopbackDiscovery.h"
+#include "tests/kernel/TestPorts.h"
 
 namespace ravelo::test {
 
@@ -44,27 +46,15 @@ public:
     void SetHostName(const std::string& name) { m_hostName = name; }
 };
 
-// A kernel port base under which this product's server port (base + 88) was
-// free a moment ago, so that tests running side by side never meet.
+// A kernel port base under which this product's server and second-server
+// ports (base + 88 and base + 89) were free a moment ago, so that tests
+// running side by side never meet.
 inline uint32_t FreeKernelPortBase()
 {
     constexpr uint32_t kServerOffset = 4 * 22;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        uint32_t port = 0;
-        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
-            port = ntohs(at.sin_port);
-        if (s >= 0)
-            ::close(s);
-        // The second server's port (one above) must exist too.
-        if (port > kServerOffset && port + 1 <= 65535 && port - kServerOffset + 4 * 255 + 3 <= 65535)
-            return port - kServerOffset;
-    }
+    const uint32_t port = FreeTcpPorts(2);
+    if (port > kServerOffset && port - kServerOffset + 4 * 255 + 3 <= 65535)
+        return port - kServerOffset;
     return 30000 + static_cast<uint32_t>(::getpid()) % 20000;
 }
 
@@ -73,17 +63,7 @@ inline uint32_t FreeKernelPortBase()
 inline uint32_t FreeTimePortBase()
 {
     constexpr uint32_t kProductOffset = 22;
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof at;
-    uint32_t port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
-        port = ntohs(at.sin_port);
-    if (s >= 0)
-        ::close(s);
+    const uint32_t port = FreeTcpPorts(1);
     if (port > kProductOffset && port - kProductOffset + 255 <= 65535)
         return port - kProductOffset;
     return 20000 + static_cast<uint32_t>(::getpid()) % 20000;
@@ -177,6 +157,27 @@ inline Journal& TheJournal()
 {
     static Journal journal;
     return journal;
+}
+
+// What a module got for a synchronous GET_LOG_HISTORY: "null" without an
+// answer, else the labels of the answer's items, each followed by a comma.
+// Takes the reply.
+inline std::string HistoryAnswer(CMessage* reply)
+{
+    if (reply == nullptr)
+        return "null";
+    std::unique_ptr<CMessage> owned(reply);
+    uint32_t count = 0;
+    reply->Read(count);
+    std::string labels;
+    for (uint32_t i = 0; i < count && !reply->IsReadFailed(); ++i) {
+        uint32_t lead = 0;
+        reply->Read(lead);
+        CLogItem item;
+        *reply >> item;
+        labels += reply->IsReadFailed() ? std::string("<unreadable>") : item.GetLabel() + ",";
+    }
+    return labels;
 }
 
 // Messages the recording module understands.

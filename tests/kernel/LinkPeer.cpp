@@ -5,6 +5,10 @@
 //
 //   LinkPeer --type 0|1|3 [--modules 4,5] [--tick ms] [--handshake ms]
 //            [--protocol 0x...] [--password text] [--connect port]
+//            [--clock-shift microseconds]
+//
+// With --clock-shift the program keeps a clock of its own (its own shared
+// time base, zone bias 0) that runs that far ahead of UTC.
 //
 // Lines written: "READY <pid> <kernel port>" once the modules run, then for a
 // console ("--connect") what its probe module sees: "opened <kernel>",
@@ -33,6 +37,8 @@
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/SocketPair.h"
+#include "platform/SharedTimeBase.h"
+#include "platform/SystemClock.h"
 #include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/LinkMessages.h"
 
@@ -157,6 +163,7 @@ int main(int argc, char** argv)
     uint32_t protocol = 0;
     std::string password;
     int connectPort = 0;
+    int64_t clockShift = 0;
     SLinkTimings timings;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -175,6 +182,8 @@ int main(int argc, char** argv)
             password = value;
         else if (key == "--connect")
             connectPort = static_cast<int>(std::strtol(value.c_str(), nullptr, 0));
+        else if (key == "--clock-shift")
+            clockShift = std::strtoll(value.c_str(), nullptr, 0);
     }
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGPIPE, SIG_IGN);
@@ -187,6 +196,8 @@ int main(int argc, char** argv)
     if (protocol != 0)
         package.SetProtocol(protocol);
     g_pPackage = &package;
+    if (clockShift != 0 && !package.Init())
+        return 4;
 
     if (!password.empty() && type != CPackage::kProgramConsole) {
         CKernelSettings settings;
@@ -206,6 +217,9 @@ int main(int argc, char** argv)
         host.Drain();
         ::usleep(1000);
     }
+    // After the kernel, which sets the clock from the system's when it starts.
+    if (clockShift != 0)
+        package.SetTimeBase(platform::UtcMicroseconds() + clockShift - CPackage::GetSteadyMicroseconds(), 0);
     if (type == CPackage::kProgramConsole && !password.empty())
         host.Kernel().ModifyPassword(password);
     if (connectPort != 0 && !modules.empty())
@@ -238,5 +252,7 @@ int main(int argc, char** argv)
     }
     host.DeleteKernel();
     g_pPackage = nullptr;
+    if (clockShift != 0)
+        platform::CSharedTimeBase::Remove(package.GetTimeBaseMemoryName());
     return 0;
 }

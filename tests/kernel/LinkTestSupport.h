@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +29,8 @@
 
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/ZTLMessageQueue.h"
+#include "platform/Overrides.h"
+#include "platform/SharedTimeBase.h"
 #include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/LinkMessages.h"
 
@@ -76,6 +80,11 @@ struct PeerOptions {
     uint32_t protocol = 0;
     std::string password;
     uint16_t connectPort = 0;
+    // The time service's port base; 0: a free port of its own.
+    uint32_t timePortBase = 0;
+    // The program's clock runs this far ahead of UTC (zone bias 0); 0: no
+    // clock of its own.
+    int64_t clockShift = 0;
 };
 
 // LinkPeer in its own process, its own data folder, its own computer id and
@@ -97,6 +106,9 @@ public:
             args.insert(args.end(), {"--password", options.password});
         if (options.connectPort != 0)
             args.insert(args.end(), {"--connect", std::to_string(options.connectPort)});
+        if (options.clockShift != 0)
+            args.insert(args.end(), {"--clock-shift", std::to_string(options.clockShift)});
+        const uint32_t timePortBase = options.timePortBase != 0 ? options.timePortBase : FreeTimePortBase();
         std::vector<std::string> env = {
             "RAVELO_DATA_DIR=" + m_folder + "/data",
             "RAVELO_RUNTIME_DIR=" + m_folder + "/run",
@@ -105,10 +117,11 @@ public:
             "RAVELO_COMPUTER_ID=" + Hex(static_cast<uint64_t>(options.computerId)),
             "RAVELO_IPV4=127.0.0.1/8",
             "RAVELO_KERNEL_PORT_BASE=" + std::to_string(portBase),
-            "RAVELO_TIME_PORT_BASE=" + std::to_string(FreePort() - 22),
+            "RAVELO_TIME_PORT_BASE=" + std::to_string(timePortBase),
             "RAVELO_DISCOVERY_BROADCAST=127.255.255.255",
             "RAVELO_DISCOVERY_PORT=" + std::to_string(FreePort(SOCK_DGRAM)),
             "LANG=C",
+            "RAVELO_DEBUG_LOG=" + m_folder + "/debug.log",
         };
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             env.push_back(std::string("ASAN_OPTIONS=") + asan);
@@ -213,6 +226,12 @@ public:
     }
     bool Started() const { return m_pid > 0; }
     uint32_t KernelId() const { return m_kernelId; }
+    // What the program wrote to its debug output so far.
+    std::string DebugOutput() const
+    {
+        std::ifstream in(m_folder + "/debug.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
 private:
     std::string m_folder;
@@ -706,15 +725,22 @@ public:
 };
 
 // A kernel of this process with the probe module started; programType and
-// computer id as given, short link times.
+// computer id as given, short link times. With ownClock the package opens a
+// shared time base of this test's own, so that the kernel can move its clock.
 class LocalKernel {
 public:
-    LocalKernel(uint32_t programType, const SLinkTimings& timings, int64_t computerId = kTestComputer)
+    LocalKernel(uint32_t programType, const SLinkTimings& timings, int64_t computerId = kTestComputer,
+                bool ownClock = false)
         : m_env(programType)
     {
         TheJournal().Clear();
         CSocketPair::SetTimings(timings);
         m_env.Package().SetComputerId(static_cast<uint64_t>(computerId));
+        if (ownClock) {
+            ::setenv(platform::kEnvObjectPrefix, ("clock" + std::to_string(::getpid()) + "-").c_str(), 1);
+            m_timeBase = m_env.Package().GetTimeBaseMemoryName();
+            m_env.Package().Init();
+        }
         m_host.StartKernel();
         m_host.RunUntil([&] { return m_host.ready == 1; });
         ModuleDescriptor d;
@@ -732,6 +758,10 @@ public:
         m_host.RunUntil([&] { return m_host.allStopped == 1; });
         m_host.DeleteKernel();
         CSocketPair::SetTimings(SLinkTimings{});
+        if (!m_timeBase.empty()) {
+            platform::CSharedTimeBase::Remove(m_timeBase);
+            ::unsetenv(platform::kEnvObjectPrefix);
+        }
     }
 
     CKernelThread& Kernel() { return m_host.Kernel(); }
@@ -759,6 +789,7 @@ public:
 private:
     TestEnvironment m_env;
     LinkHost m_host;
+    std::string m_timeBase;  // the own shared time base; empty: none
 };
 
 }  // namespace ravelo::test

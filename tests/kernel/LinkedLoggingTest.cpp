@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/kernel/LinkTestSupport.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr uint16_t kWriteLog = 110;    // text label, text message: WriteLog of them
 constexpr uint16_t kAskHistory = 111;  // the module asks for the log history
+constexpr uint16_t kAskHistoryNow = 113;  // the module asks for the log history and waits for it
 constexpr uint16_t kConsoleModule = 0x38;
 
 // Notes "opened:<kernel>", "log:<id>:<label>" for each item it is given and
@@ -25,6 +27,13 @@ public:
             std::string text;
             msg->ReadText(label).ReadText(text);
             WriteLog(label, text, 100, 0x1F4);
+        } else if (msg->GetType() == kAskHistoryNow) {
+            auto* ask = new CMessage(GET_LOG_HISTORY, 0, 0, 0);
+            ask->Write(static_cast<uint32_t>(1));
+            const auto start = std::chrono::steady_clock::now();
+            const std::string answer = HistoryAnswer(SendRequest(ask));
+            const bool prompt = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+            TheJournal().Add("waited:" + answer + (prompt ? ":prompt" : ":slow"));
         } else if (msg->GetType() == kAskHistory) {
             auto* ask = new CMessage(GET_LOG_HISTORY, 0, 0, 0);
             ask->Write(static_cast<uint32_t>(1));
@@ -80,6 +89,10 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
         host.Kernel().StartModule(kConsoleModule, true);
         ASSERT_TRUE(host.RunUntil([&] { return host.initialized.size() == 1; }));
 
+        // Before the link, nobody keeps a log: the module is let go empty-handed.
+        PostFromTest(host.Kernel(), new CMessage(kAskHistoryNow, kConsoleModule, 0, 0));
+        ASSERT_TRUE(host.RunUntil([&] { return TheJournal().Has("waited:null:prompt"); }, 10s));
+
         host.Kernel().OpenConnection(Loopback(), KernelPort(base, CPackage::kProgramServer));
         ASSERT_TRUE(host.RunUntil([&] { return TheJournal().Has("opened:" + std::to_string(pid)); }, 10s));
 
@@ -94,6 +107,21 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
         ASSERT_TRUE(host.RunUntil([&] { return TheJournal().Has("history-end"); }, 10s));
         EXPECT_TRUE(TheJournal().Has("logged:application:0:0"));
         EXPECT_TRUE(TheJournal().Has("logged:consoleitem:56:3"));
+
+        // A module that waits gets the server's answer, not an empty one from
+        // its own kernel.
+        TheJournal().Clear();
+        PostFromTest(host.Kernel(), new CMessage(kAskHistoryNow, kConsoleModule, 0, 0));
+        std::string waited;
+        ASSERT_TRUE(host.RunUntil([&] {
+            for (const auto& e : TheJournal().Entries())
+                if (e.rfind("waited:", 0) == 0)
+                    waited = e;
+            return !waited.empty();
+        }, 10s));
+        EXPECT_EQ(waited.rfind("waited:application,release,version,", 0), 0u) << waited;
+        EXPECT_NE(waited.find(",consoleitem,"), std::string::npos) << waited;
+        EXPECT_EQ(waited.substr(waited.size() - 7), ":prompt") << waited;
 
         host.Kernel().RequestShutdown(1);
         host.RunUntil([&] { return host.allStopped == 1; });

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -348,8 +350,13 @@ TEST_F(TimeServerTest, HalfTheRoundTripIsAddedToTheServerClock)
         ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     });
     ASSERT_TRUE(slow.Ok());
+    const auto start = Clock::now();
     const uint32_t utc = server->Synchronize(kLoopback);
-    EXPECT_NEAR(static_cast<double>(Offset()), static_cast<double>(target), 10000.0);
+    // Beyond the server's 200 ms the trip took d1 there and d2 back; the
+    // estimate is off by (d1 - d2) / 2, which a busy machine makes larger.
+    const auto extra = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start - 200ms).count();
+    const double slack = std::max(10000.0, static_cast<double>(extra) / 2 + 2000.0);
+    EXPECT_NEAR(static_cast<double>(Offset()), static_cast<double>(target), slack);
     EXPECT_EQ(package->GetTimeZoneBias(), 2 * kHour);
     EXPECT_NEAR(static_cast<double>(utc), static_cast<double>(package->GetCurrentTime() / kSecond + 7200), 1.0);
 }
@@ -395,6 +402,7 @@ TEST_F(TimeServerTest, SynchronizeWithoutServiceOrInterruptedReturnsAtOnce)
 
 struct SyncReport {
     uint32_t result = 0;
+    int64_t roundTrip = 0;     // microseconds the client's Synchronize took
     int64_t offsetBefore = 0;  // the client's clock minus the steady clock
     int64_t offsetAfter = 0;   // the same, read by a package started afterwards
     int64_t biasAfter = 0;
@@ -445,7 +453,9 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
                 char byte = 0;
                 if (::read(go[0], &byte, 1) == 1) {
                     CTimeServer service;
+                    const int64_t t0 = CPackage::GetSteadyMicroseconds();
                     r.result = service.Synchronize(kLoopback);
+                    r.roundTrip = CPackage::GetSteadyMicroseconds() - t0;
                 }
                 CProductPackage later;  // another program on the client computer
                 if (later.Init()) {
@@ -486,8 +496,10 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
         EXPECT_EQ(r.biasAfter, 5 * kHour);
     } else {
         // Both read the same monotonic counter: the clocks agree within a
-        // few milliseconds, zone included.
-        EXPECT_NEAR(static_cast<double>(r.offsetAfter), static_cast<double>(serverOffset), 3000.0);
+        // few milliseconds, zone included. The server read its clock
+        // somewhere in the round trip, so half of it bounds the error.
+        const double slack = std::max(3000.0, static_cast<double>(r.roundTrip) / 2 + 1000.0);
+        EXPECT_NEAR(static_cast<double>(r.offsetAfter), static_cast<double>(serverOffset), slack);
         EXPECT_EQ(r.biasAfter, -kHour);
     }
 }

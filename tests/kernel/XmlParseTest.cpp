@@ -260,6 +260,54 @@ TEST(XmlParseTest, DecodesUtf8Sequences) {
     EXPECT_EQ(CXmlDocument::DecodeUtf8Char(empty, lone), -1);
 }
 
+// A document is never lost for a bad byte: each bad sequence becomes one
+// U+FFFD and the characters around it stay.
+TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
+    struct Utf8Case {
+        std::string bytes;
+        std::u16string text;
+    };
+    const Utf8Case utf8Cases[] = {
+        {"a\xC3\xA9z", u"a\u00E9z"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a\x80z", u"a\uFFFDz"},
+        {"\xFF" "z", u"\uFFFDz"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},      // a lead that is never valid, then a lone continuation byte
+        {"\xE2\x82z", u"\uFFFDz"},          // the lead and its one continuation byte are one bad sequence
+        {"\xE2z\xAC", u"\uFFFDz\uFFFD"},
+        {"\xED\xA0\x80z", u"\uFFFDz"},      // a surrogate written in UTF-8
+        {"\xF4\x90\x80\x80z", u"\uFFFDz"},  // above U+10FFFF
+        {"\xE0\x80\xAFz", u"\uFFFDz"},      // overlong
+    };
+    for (const Utf8Case& c : utf8Cases) {
+        CXmlDocument d;
+        ASSERT_TRUE(d.SetDocumentUtf8("<r>" + c.bytes + "</r>")) << c.bytes;
+        ASSERT_TRUE(d.FindElement(u"/r")) << c.bytes;
+        EXPECT_EQ(d.GetElementText(), c.text) << c.bytes;
+    }
+    // A text cut inside a character loses only that character.
+    CXmlDocument cut;
+    cut.SetDocumentUtf8("<r/>\xF0\x9F\x98");
+    EXPECT_EQ(cut.GetDocumentText(), "<r/>\xEF\xBF\xBD");
+
+    struct Utf16Case {
+        std::u16string text;
+        std::string bytes;
+    };
+    const Utf16Case utf16Cases[] = {
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {u"\u20AC", "\xE2\x82\xAC"},
+        {std::u16string{0xD800, u'x', 0xDC00}, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+        {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
+        {std::u16string{u'x', 0xD83D}, "x\xEF\xBF\xBD"},
+    };
+    for (const Utf16Case& c : utf16Cases) {
+        CXmlDocument d;
+        d.SetDocumentString(u"<r>" + c.text + u"</r>");
+        EXPECT_EQ(d.GetDocumentText(), "<r>" + c.bytes + "</r>") << c.bytes;
+    }
+}
+
 TEST(XmlParseTest, FindsTheDeclaredEncoding) {
     struct DeclarationCase {
         const char* text;

@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/kernel/TestPorts.h"
+
 extern char** environ;
 
 namespace ravelo::test {
@@ -90,8 +92,10 @@ public:
         root = made ? made : "/tmp/ravelo-server-test-failed";
         for (const char* sub : {"data", "run", "home", "documents", "outside"})
             std::filesystem::create_directories(root + "/" + sub);
-        const uint16_t kernelPort = FreePort(SOCK_STREAM);
-        const uint16_t timePort = FreePort(SOCK_STREAM);
+        const uint16_t kernelPort = FreeTcpPorts(1);
+        uint16_t timePort = FreeTcpPorts(1);
+        while (timePort == kernelPort)
+            timePort = FreeTcpPorts(1);
         const uint16_t discoveryPort = FreePort(SOCK_DGRAM);
         // The server listens on base + 4 x 22; the time service on base + 22.
         this->kernelPort = kernelPort;

@@ -119,6 +119,45 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
     }
 }
 
+// A fatal signal ends the server with its error report: the failing thread's own file, and the
+// copy that the kernel hands to the logging service.
+TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    ASSERT_TRUE(server.Signal(SIGABRT));
+    EXPECT_EQ(server.WaitExit(30s), -1) << "ended by the signal, not by an exit";
+    EXPECT_FALSE(server.Running());
+
+    const std::string folder = environment.DataFolder() + "Log";
+    std::vector<std::string> own;
+    std::vector<std::string> stored;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ExtraErrorLog-", 0) == 0)
+            own.push_back(entry.path().string());
+        else if (name.rfind("error-", 0) == 0)
+            stored.push_back(entry.path().string());
+    }
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_EQ(stored.size(), 1u);
+    for (const std::string& path : {own[0], stored[0]}) {
+        const std::string report = ReadWholeFile(path);
+        EXPECT_EQ(report.rfind("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<errorreport>\r\n<message>\r\n"
+                               "Ravelo caused an Unknown exception type (0x40000015) in module  at ",
+                               0),
+                  0u)
+            << path << "\n"
+            << report.substr(0, 300);
+        EXPECT_EQ(report.substr(report.size() - 16), "</errorreport>\r\n") << path;
+    }
+    EXPECT_NE(ReadWholeFile(TheLogFile(environment)).find("\texception\tException occurred (report stored [error-"),
+              std::string::npos);
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> files;
