@@ -245,6 +245,10 @@ CCachedText<4096> g_logFolder;  // native path ending with '/'; "" = none
 std::atomic<int64_t> g_zoneOffsetSeconds{0};  // local time - UTC, without a package
 
 std::atomic<CZTLMessageQueue*> g_fatalTarget{nullptr};
+// Reports passed on so far (NoteErrorReportPassedOn).
+std::atomic<uint32_t> g_reportsPassedOn{0};
+// How long the fatal path waits for its report to be passed on.
+constexpr int64_t kPassOnWaitNanoseconds = 3ll * 1000 * 1000 * 1000;
 
 // The stack walk and the memory reader of ordinary reports run one at a time;
 // the fatal path has a reader of its own and takes no lock.
@@ -579,13 +583,19 @@ void OnFatalSignal(const platform::SExceptionInfo& info)
         return;
     // From here on the heap is used: worth it for the server's log, and the
     // crash handler's watchdog ends the process should it hang.
+    const uint32_t passedBefore = g_reportsPassedOn.load();
     target->Push(MakeReportMessage(message.View(), system.View(), registers.View(), stack.View()));
-    // Give the kernel a moment to pass the report on before the process ends.
-    for (int i = 0; i < 100 && target->GetCount() > 0; ++i) {
-        timespec pause{0, 10 * 1000 * 1000};
+    // The other threads still run: the kernel hands the report on, and the
+    // logging service or the link to the log server says when it is done.
+    // A busy machine may take its time, a dead kernel never answers.
+    constexpr int64_t kStep = 10 * 1000 * 1000;
+    for (int64_t waited = 0; waited < kPassOnWaitNanoseconds && g_reportsPassedOn.load() == passedBefore;
+         waited += kStep) {
+        timespec pause{0, kStep};
         ::nanosleep(&pause, nullptr);
     }
-    timespec grace{0, 200 * 1000 * 1000};
+    // The last bytes of a file or a socket on their way.
+    timespec grace{0, 50 * 1000 * 1000};
     ::nanosleep(&grace, nullptr);
 }
 
@@ -755,6 +765,11 @@ void SetErrorReportTarget(CZTLMessageQueue* target)
 void ReleaseErrorReportTarget(CZTLMessageQueue* target)
 {
     g_fatalTarget.compare_exchange_strong(target, nullptr);
+}
+
+void NoteErrorReportPassedOn()
+{
+    g_reportsPassedOn.fetch_add(1);
 }
 
 }  // namespace ravelo

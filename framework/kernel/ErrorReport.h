@@ -120,5 +120,10 @@ void RemoveErrorReport();
 void SetErrorReportTarget(CZTLMessageQueue* target);
 // Sets the target to none when it is target; another one set since stays.
 void ReleaseErrorReportTarget(CZTLMessageQueue* target);
+// A report has gone as far as this program takes it: stored by the logging
+// service, sent to the log server, or dropped for want of either. The report
+// of a fatal signal waits for this (a few seconds at most) before the process
+// ends.
+void NoteErrorReportPassedOn();
 
 }  // namespace ravelo

@@ -6,6 +6,7 @@
 
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelThread.h"
@@ -263,21 +264,27 @@ void CKernelThread::ForwardLog(CMessage* msg)
             m_loggingService->Post(msg);
             return;
         }
-        AnswerNothing(*msg);
-        delete msg;
+        DropLog(msg);
         return;
     }
     CComputer* computer = FindComputer(m_logServerComputer);
     CProcess* server = computer ? computer->FindProcess(m_logServerKernel) : nullptr;
     if (server == nullptr || server->IsLocal()) {
-        AnswerNothing(*msg);
-        delete msg;
+        DropLog(msg);
         return;
     }
     if (IsAwaitingRequest(*msg))
         m_forwardedHistory[msg->GetSourceModule()] = {m_logServerKernel, m_logServerComputer};
     msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
     server->Deliver(msg);
+}
+
+void CKernelThread::DropLog(CMessage* msg)
+{
+    AnswerNothing(*msg);
+    if (msg->GetType() == ADD_LOG_ERROR)
+        NoteErrorReportPassedOn();
+    delete msg;
 }
 
 void CKernelThread::TakeForwardedAnswer(CMessage& msg)

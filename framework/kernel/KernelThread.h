@@ -138,6 +138,8 @@ private:
     void ModifyLocal(CMessage* msg);
     void ModifyRemote(CMessage* msg);
     void ForwardLog(CMessage* msg);
+    // A log message that nobody takes: a waiting sender is let go.
+    void DropLog(CMessage* msg);
     // The log server's answer to a history request that a module of this
     // process waits for: made this kernel's answer, which the module awaits.
     void TakeForwardedAnswer(CMessage& msg);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/KernelLogItem.h"
 #include "framework/kernel/KernelMessages.h"
@@ -242,6 +243,10 @@ void CLoggingThread::AddLog(CMessage& msg)
 
 void CLoggingThread::AddLogError(CMessage& msg)
 {
+    // Stored or not, the report has gone as far as it goes.
+    struct SPassedOn {
+        ~SPassedOn() { NoteErrorReportPassedOn(); }
+    } passedOn;
     std::string message;
     std::string system;
     std::string stack;

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 
+#include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/LogItem.h"
@@ -422,6 +423,9 @@ void CSocketPair::SendThread()
                     m_running.store(false);
             }
         }
+        // Sent or not, an error report has gone as far as this program takes it.
+        if (msg->GetType() == ADD_LOG_ERROR)
+            NoteErrorReportPassedOn();
         delete msg;
     }
     m_senderEnded.Release();

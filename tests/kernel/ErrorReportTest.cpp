@@ -716,6 +716,8 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
                     msg->ReadText(message);
                     std::ofstream(posted) << message;
                 }
+                // As the logging service does once it has stored a report.
+                NoteErrorReportPassedOn();
             }).detach();
             SetErrorReportTarget(kernel);
             if (!InstallErrorReport())
