@@ -277,6 +277,35 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
 
 // --- Fetch ----------------------------------------------------------------------
 
+// Checks the name of a fetch, store or delete request and resolves it inside
+// its folder kind's folder; false, with the refusal logged, when the request
+// must be refused. Writes into the program folder are for this program only.
+bool CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
+                                      const std::string& folder, const std::string& name, bool writes,
+                                      SServedPath& path)
+{
+    std::vector<std::string> parts;
+    std::string reason;
+    if (!complete)
+        reason = "the request is incomplete";
+    else if (folder.empty())
+        reason = "there is no folder of this kind";
+    else if (SplitRelativeName(name, parts, reason) && parts.empty())
+        reason = "the name names no file";
+    else if (reason.empty() && writes && kind == kProgramFolder && !IsLocalPeer(request))
+        reason = "the program folder is read-only for other programs";
+    if (!reason.empty()) {
+        LogRefusal(request, operation, kind, name, reason);
+        return false;
+    }
+    path = ResolveServedPath(folder, parts);
+    if (path.result == SServedPath::kOutside) {
+        LogRefusal(request, operation, kind, name, path.reason);
+        return false;
+    }
+    return true;
+}
+
 CMessage* CWebFileManager::SendFile(CMessage& request)
 {
     uint32_t requestId = 0;
@@ -292,23 +321,9 @@ CMessage* CWebFileManager::SendFile(CMessage& request)
         return reply;
     };
 
-    std::vector<std::string> parts;
-    std::string reason;
-    if (!complete)
-        reason = "the request is incomplete";
-    else if (folder.empty())
-        reason = "there is no folder of this kind";
-    else if (SplitRelativeName(name, parts, reason) && parts.empty())
-        reason = "the name names no file";
-    if (!reason.empty()) {
-        LogRefusal(request, "the fetch", kind, name, reason);
+    SServedPath path;
+    if (!ResolveFileName(request, "the fetch", complete, kind, folder, name, false, path))
         return missing();
-    }
-    const SServedPath path = ResolveServedPath(folder, parts);
-    if (path.result == SServedPath::kOutside) {
-        LogRefusal(request, "the fetch", kind, name, path.reason);
-        return missing();
-    }
 
     int fd = -1;
     struct stat info {};
@@ -380,25 +395,9 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
         return reply;
     };
 
-    std::vector<std::string> parts;
-    std::string reason;
-    if (!complete)
-        reason = "the request is incomplete";
-    else if (folder.empty())
-        reason = "there is no folder of this kind";
-    else if (SplitRelativeName(name, parts, reason) && parts.empty())
-        reason = "the name names no file";
-    else if (reason.empty() && kind == kProgramFolder && !IsLocalPeer(request))
-        reason = "the program folder is read-only for other programs";
-    if (!reason.empty()) {
-        LogRefusal(request, "the store", kind, name, reason);
+    SServedPath path;
+    if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
         return fail(kUnableToOpen);
-    }
-    const SServedPath path = ResolveServedPath(folder, parts);
-    if (path.result == SServedPath::kOutside) {
-        LogRefusal(request, "the store", kind, name, path.reason);
-        return fail(kUnableToOpen);
-    }
     if (path.result != SServedPath::kInside)
         return fail(kUnableToOpen);
 
@@ -459,25 +458,9 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
         return reply;
     };
 
-    std::vector<std::string> parts;
-    std::string reason;
-    if (!complete)
-        reason = "the request is incomplete";
-    else if (folder.empty())
-        reason = "there is no folder of this kind";
-    else if (SplitRelativeName(name, parts, reason) && parts.empty())
-        reason = "the name names no file";
-    else if (reason.empty() && kind == kProgramFolder && !IsLocalPeer(request))
-        reason = "the program folder is read-only for other programs";
-    if (!reason.empty()) {
-        LogRefusal(request, "the deletion", kind, name, reason);
+    SServedPath path;
+    if (!ResolveFileName(request, "the deletion", complete, kind, folder, name, true, path))
         return fail(kCannotFind);
-    }
-    const SServedPath path = ResolveServedPath(folder, parts);
-    if (path.result == SServedPath::kOutside) {
-        LogRefusal(request, "the deletion", kind, name, path.reason);
-        return fail(kCannotFind);
-    }
     struct stat info {};
     if (path.result != SServedPath::kInside || !path.exists || ::stat(path.resolved.c_str(), &info) != 0 ||
         !S_ISREG(info.st_mode))

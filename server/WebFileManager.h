@@ -9,6 +9,7 @@
 namespace ravelo {
 
 class CTTBuffer;
+struct SServedPath;
 
 // Module 1, "File Server": lists, fetches, stores and deletes files of the program, shared data
 // and documents folders for other modules, answering each request with a reply of its type. It
@@ -71,6 +72,8 @@ private:
     uint32_t ListOpenFolder(int folderFd, int& counter, int32_t parentId, uint32_t depth,
                             const std::string& folderPath, const std::string& relativeFolder, CTTBuffer& reply,
                             const std::string& base);
+    bool ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
+                         const std::string& folder, const std::string& name, bool writes, SServedPath& path);
     void LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
                     const std::string& reason);
 };

@@ -328,24 +328,29 @@ void CKernelThread::ModifyLanguageCommand(uint32_t number)
 void CKernelThread::RequestShutdownCommand(uint32_t forced)
 {
     m_shutdownAwaited.clear();
-    if (forced == 0) {
-        CProcess* local = m_localComputer->GetLocalProcess();
-        ModuleCursor cursor;
-        for (CModuleContainer* c = local ? local->GetFirstModule(cursor) : nullptr; c != nullptr;
-             c = local->GetNextModule(cursor)) {
-            if (!c->IsActive())
-                continue;
-            m_shutdownAwaited.push_back(c->GetModuleId());
-            auto* ask = new CMessage(SHUTDOWN_REQUESTED, c->GetModuleId(), 0, 0);
-            ask->SetFlags(false, false, 0, OwnVersion());
-            m_localComputer->Deliver(0, ask);
-            DebugPrint("     + Request for shutdown: 0x%04X (%s)\r\n", static_cast<unsigned>(c->GetModuleId()),
-                       c->GetName().c_str());
-        }
-    }
+    if (forced == 0)
+        AskActiveModules(SHUTDOWN_REQUESTED, m_shutdownAwaited, "     + Request for shutdown: 0x%04X (%s)\r\n");
     if (m_shutdownAwaited.empty())
         StartStopPhase();
     Post(new CMessage(STOP_LISTENING, 0, 0, 0));
+}
+
+// Sends the message type to every active local module, notes each in the
+// awaited list and prints its line.
+void CKernelThread::AskActiveModules(uint16_t type, std::vector<uint16_t>& awaited, const char* line)
+{
+    CProcess* local = m_localComputer->GetLocalProcess();
+    ModuleCursor cursor;
+    for (CModuleContainer* c = local ? local->GetFirstModule(cursor) : nullptr; c != nullptr;
+         c = local->GetNextModule(cursor)) {
+        if (!c->IsActive())
+            continue;
+        awaited.push_back(c->GetModuleId());
+        auto* ask = new CMessage(type, c->GetModuleId(), 0, 0);
+        ask->SetFlags(false, false, 0, OwnVersion());
+        m_localComputer->Deliver(0, ask);
+        DebugPrint(line, static_cast<unsigned>(c->GetModuleId()), c->GetName().c_str());
+    }
 }
 
 void CKernelThread::ShutdownAnswer(uint16_t moduleId)
@@ -361,19 +366,7 @@ void CKernelThread::StartStopPhase()
         return;
     m_stopping = true;
     DebugPrint("   - Stopping modules:\r\n");
-    CProcess* local = m_localComputer->GetLocalProcess();
-    ModuleCursor cursor;
-    for (CModuleContainer* c = local ? local->GetFirstModule(cursor) : nullptr; c != nullptr;
-         c = local->GetNextModule(cursor)) {
-        if (!c->IsActive())
-            continue;
-        m_stopAwaited.push_back(c->GetModuleId());
-        auto* stop = new CMessage(MODULE_STOP, c->GetModuleId(), 0, 0);
-        stop->SetFlags(false, false, 0, OwnVersion());
-        m_localComputer->Deliver(0, stop);
-        DebugPrint("     + Request for stop: 0x%04X (%s)\r\n", static_cast<unsigned>(c->GetModuleId()),
-                   c->GetName().c_str());
-    }
+    AskActiveModules(MODULE_STOP, m_stopAwaited, "     + Request for stop: 0x%04X (%s)\r\n");
     StopPhaseHandler(nullptr);
 }
 

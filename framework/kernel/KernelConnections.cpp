@@ -22,6 +22,26 @@ namespace ravelo {
 
 namespace {
 
+// The payload of CONNECTION_ACCEPT, posted by the listener for a socket
+// whose hello has arrived.
+struct SAcceptedSocket {
+    uint32_t protocol = 0;
+    uint8_t product = 0;
+    uint32_t programType = 0;
+    std::string name;
+    int64_t computerId = 0;
+    uint32_t address = 0;
+    uint32_t kernelId = 0;
+    uint32_t socket = 0;
+
+    bool Read(CMessage& m)
+    {
+        m.Read(protocol).Read(product).Read(programType).ReadText(name);
+        m.Read(computerId).Read(address).Read(kernelId).Read(socket);
+        return !m.IsReadFailed();
+    }
+};
+
 std::string Dotted(uint32_t address)
 {
     char text[32];
@@ -162,19 +182,10 @@ void CKernelThread::ConnectionOpen(CMessage& m)
 
 void CKernelThread::DropAcceptedSocket(CMessage& m)
 {
-    uint32_t protocol = 0;
-    uint8_t product = 0;
-    uint32_t programType = 0;
-    std::string name;
-    int64_t computerId = 0;
-    uint32_t address = 0;
-    uint32_t kernelId = 0;
-    uint32_t socket = 0;
+    SAcceptedSocket accepted;
     m.Rewind();
-    m.Read(protocol).Read(product).Read(programType).ReadText(name);
-    m.Read(computerId).Read(address).Read(kernelId).Read(socket);
-    if (!m.IsReadFailed())
-        platform::CloseSocket(static_cast<platform::SocketHandle>(socket));
+    if (accepted.Read(m))
+        platform::CloseSocket(static_cast<platform::SocketHandle>(accepted.socket));
 }
 
 void CKernelThread::LinkOpened(CMessage& m)
@@ -240,26 +251,18 @@ void CKernelThread::LinkFailed(CMessage& m)
 
 void CKernelThread::ConnectionAccept(CMessage& m)
 {
-    uint32_t protocol = 0;
-    uint8_t product = 0;
-    uint32_t programType = 0;
-    std::string name;
-    int64_t computerId = 0;
-    uint32_t address = 0;
-    uint32_t kernelId = 0;
-    uint32_t socket = 0;
-    m.Read(protocol).Read(product).Read(programType).ReadText(name);
-    m.Read(computerId).Read(address).Read(kernelId).Read(socket);
-    if (m.IsReadFailed())
+    SAcceptedSocket a;
+    if (!a.Read(m))
         return;
-    const auto s = static_cast<platform::SocketHandle>(socket);
-    CComputer* computer = FindComputer(computerId);
+    const auto s = static_cast<platform::SocketHandle>(a.socket);
+    CComputer* computer = FindComputer(a.computerId);
     if (computer == nullptr) {
-        computer = new CComputer(this, nullptr, computerId, address);
-        m_computers.SetAt(computerId, computer);
+        computer = new CComputer(this, nullptr, a.computerId, a.address);
+        m_computers.SetAt(a.computerId, computer);
     }
-    const bool localPeer = IsLocalAddress(computerId, address);
-    computer->AcceptProcess(product, programType, name, computerId, kernelId, s, localPeer, NeedsProof(localPeer));
+    const bool localPeer = IsLocalAddress(a.computerId, a.address);
+    computer->AcceptProcess(a.product, a.programType, a.name, a.computerId, a.kernelId, s, localPeer,
+                            NeedsProof(localPeer));
 }
 
 void CKernelThread::ConnectionOpened(CMessage& m)

@@ -133,6 +133,7 @@ private:
     void RequestShutdownCommand(uint32_t forced);
     void ShutdownAnswer(uint16_t moduleId);
     void StartStopPhase();
+    void AskActiveModules(uint16_t type, std::vector<uint16_t>& awaited, const char* line);
     void StopPhaseHandler(CMessage* msg);
     void PostToAllLocalModules(uint16_t type);
     void ModifyLocal(CMessage* msg);
