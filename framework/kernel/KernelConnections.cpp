@@ -114,6 +114,26 @@ CSocketPair* CKernelThread::FindLink(int64_t computerId, uint32_t kernelId) cons
     return process ? process->GetLink() : nullptr;
 }
 
+CComputer* CKernelThread::FindOrAddComputer(int64_t computerId, uint32_t address)
+{
+    CComputer* computer = FindComputer(computerId);
+    if (computer == nullptr) {
+        computer = new CComputer(this, nullptr, computerId, address);
+        m_computers.SetAt(computerId, computer);
+    }
+    return computer;
+}
+
+CSocketPair* CKernelThread::TakePendingLink(uint32_t reference)
+{
+    auto pending = m_pendingLinks.find(reference);
+    if (pending == m_pendingLinks.end())
+        return nullptr;
+    CSocketPair* link = pending->second;
+    m_pendingLinks.erase(pending);
+    return link;
+}
+
 bool CKernelThread::IsLocalAddress(int64_t computerId, uint32_t address) const
 {
     const uint32_t own = g_pPackage ? g_pPackage->GetIpAddress() : 0;
@@ -193,18 +213,12 @@ void CKernelThread::LinkOpened(CMessage& m)
     SLinkDescription peer;
     if (!peer.Read(m))
         return;
-    auto pending = m_pendingLinks.find(peer.reference);
-    if (pending == m_pendingLinks.end())
+    CSocketPair* link = TakePendingLink(peer.reference);
+    if (link == nullptr)
         return;
-    CSocketPair* link = pending->second;
-    m_pendingLinks.erase(pending);
     link->SetLocalPeer(IsLocalAddress(peer.computerId, peer.ip));
 
-    CComputer* computer = FindComputer(peer.computerId);
-    if (computer == nullptr) {
-        computer = new CComputer(this, nullptr, peer.computerId, peer.ip);
-        m_computers.SetAt(peer.computerId, computer);
-    }
+    CComputer* computer = FindOrAddComputer(peer.computerId, peer.ip);
     if (!computer->AddLinkedProcess(link))
         return;  // a link to this very program
     if (peer.productId == OwnProduct() && peer.computerId != OwnComputerId()) {
@@ -222,11 +236,9 @@ void CKernelThread::LinkFailed(CMessage& m)
     SLinkDescription peer;
     if (!peer.Read(m))
         return;
-    auto pending = m_pendingLinks.find(peer.reference);
-    if (pending == m_pendingLinks.end())
+    CSocketPair* link = TakePendingLink(peer.reference);
+    if (link == nullptr)
         return;
-    CSocketPair* link = pending->second;
-    m_pendingLinks.erase(pending);
     const uint32_t port = link->GetPort();
     if (peer.protocolVersion != 0) {
         if (m_observer != nullptr) {
@@ -255,11 +267,7 @@ void CKernelThread::ConnectionAccept(CMessage& m)
     if (!a.Read(m))
         return;
     const auto s = static_cast<platform::SocketHandle>(a.socket);
-    CComputer* computer = FindComputer(a.computerId);
-    if (computer == nullptr) {
-        computer = new CComputer(this, nullptr, a.computerId, a.address);
-        m_computers.SetAt(a.computerId, computer);
-    }
+    CComputer* computer = FindOrAddComputer(a.computerId, a.address);
     const bool localPeer = IsLocalAddress(a.computerId, a.address);
     computer->AcceptProcess(a.product, a.programType, a.name, a.computerId, a.kernelId, s, localPeer,
                             NeedsProof(localPeer));

@@ -122,6 +122,9 @@ private:
     // The remote password is asked of a peer that does not run here.
     bool NeedsProof(bool localPeer) const;
     bool IsLocalAddress(int64_t computerId, uint32_t address) const;
+    CComputer* FindOrAddComputer(int64_t computerId, uint32_t address);
+    // Takes the outgoing link of that reference out of the pending ones; null when none.
+    CSocketPair* TakePendingLink(uint32_t reference);
     // Kernel commands that change this program's password come from this
     // computer only.
     bool FromThisComputer(const CMessage& msg) const;
