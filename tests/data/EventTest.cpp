@@ -18,7 +18,7 @@ namespace {
 
 using testing::BufferBytes;
 using testing::FillBuffer;
-using testing::Keys;
+using testing::ExpectKeysPerMask;
 using testing::ReadGolden;
 
 uint32_t Now()
@@ -56,22 +56,15 @@ TEST(EventTest, RowFormWritesTheMaskedKeysAndReadsWhatIsPresent)
     event.m_trackId = 5;
     event.m_parentId = 0x80000000;
 
-    struct Case {
-        uint32_t mask;
-        std::set<std::string> keys;
-    };
-    const Case cases[] = {
-        {0x06, {"name", "description"}},
-        {0xFF, {"id", "name", "description", "shortname", "startdate", "enddate", "trackid", "parentid"}},
-        {0x01 | 0x40 | 0x80, {"id", "trackid", "parentid"}},
-        {0x00, {}},
-        {0xFFFFFF00, {}},
-    };
-    for (const Case& c : cases) {
-        CParameters row;
-        event.SerializeRow(row, false, c.mask);
-        EXPECT_EQ(Keys(row), c.keys) << std::hex << c.mask;
-    }
+    ExpectKeysPerMask(event, {
+                                 {0x06, {"name", "description"}},
+                                 {0xFF,
+                                  {"id", "name", "description", "shortname", "startdate", "enddate", "trackid",
+                                   "parentid"}},
+                                 {0x01 | 0x40 | 0x80, {"id", "trackid", "parentid"}},
+                                 {0x00, {}},
+                                 {0xFFFFFF00, {}},
+                             });
 
     CParameters row;
     event.SerializeRow(row, false, 0xFF);

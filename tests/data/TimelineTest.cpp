@@ -15,7 +15,7 @@ namespace {
 
 using testing::BufferBytes;
 using testing::FillBuffer;
-using testing::Keys;
+using testing::ExpectKeysPerMask;
 using testing::ReadGolden;
 
 TEST(TimelineTest, NewTimelineSendsToFeedAndHasNoOverallOrder)
@@ -107,23 +107,14 @@ TEST(TimelineTest, RowFormFollowsTheMask)
     t.m_flags = 0x82;
     t.m_overallOrder = 9;
 
-    struct Case {
-        uint32_t mask;
-        std::set<std::string> keys;
-    };
-    const Case cases[] = {
-        {0x7F, {"id", "name", "shortname", "order", "distancefromsf", "xpos", "ypos"}},
-        {0x01, {"id"}},
-        {0x18, {"order", "distancefromsf"}},
-        {0x60, {"xpos", "ypos"}},
-        {0x00, {}},
-        {0xFFFFFF80, {}},
-    };
-    for (const Case& c : cases) {
-        CParameters row;
-        t.SerializeRow(row, false, c.mask);
-        EXPECT_EQ(Keys(row), c.keys) << std::hex << c.mask;
-    }
+    ExpectKeysPerMask(t, {
+                             {0x7F, {"id", "name", "shortname", "order", "distancefromsf", "xpos", "ypos"}},
+                             {0x01, {"id"}},
+                             {0x18, {"order", "distancefromsf"}},
+                             {0x60, {"xpos", "ypos"}},
+                             {0x00, {}},
+                             {0xFFFFFF80, {}},
+                         });
 
     CParameters row;
     t.SerializeRow(row, false, 0x7F);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingObjects.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,22 +12,9 @@
 namespace ravelo {
 namespace {
 
-struct Record {
-    Record(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
-    ~Record() { log->push_back(name); }
-    std::string name;
-    std::vector<std::string>* log;
-};
-
-struct Base {
-    virtual ~Base() = default;
-};
-
-struct Derived : Base {
-    explicit Derived(std::vector<std::string>* log) : log(log) {}
-    ~Derived() override { log->push_back("derived"); }
-    std::vector<std::string>* log;
-};
+using testing::Base;
+using testing::Derived;
+using testing::Record;
 
 struct Watcher {
     Watcher(CObjectMap<int64_t, Watcher>* owner, int64_t key, std::vector<bool>* seen)

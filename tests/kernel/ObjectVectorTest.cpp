@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingObjects.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,24 +11,9 @@
 namespace ravelo {
 namespace {
 
-// Records its destruction in a shared log, so a test sees what was deleted
-// and in which order.
-struct Record {
-    Record(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
-    ~Record() { log->push_back(name); }
-    std::string name;
-    std::vector<std::string>* log;
-};
-
-struct Base {
-    virtual ~Base() = default;
-};
-
-struct Derived : Base {
-    explicit Derived(std::vector<std::string>* log) : log(log) {}
-    ~Derived() override { log->push_back("derived"); }
-    std::vector<std::string>* log;
-};
+using testing::Base;
+using testing::Derived;
+using testing::Record;
 
 // Looks at its container while being deleted.
 struct Watcher {
