@@ -58,25 +58,25 @@ bool CComputer::AcceptProcess(uint8_t product, uint32_t programType, const std::
         platform::CloseSocket(s);
         return false;
     }
-    auto* link = new CSocketPair(product, programType, name, computerId, m_ip, kernelId, m_kernel);
+    auto link = std::make_unique<CSocketPair>(product, programType, name, computerId, m_ip, kernelId, m_kernel);
     link->SetLocalPeer(localPeer);
     if (requireProof)
         link->RequireProof();
-    m_processes.SetAt(kernelId, new CProcess(kernelId, product, m_kernel, m_observer, link));
-    return link->Attach(s);
+    CSocketPair* started = link.get();
+    m_processes.SetAt(kernelId, new CProcess(kernelId, product, m_kernel, m_observer, std::move(link)));
+    return started->Attach(s);
 }
 
-bool CComputer::AddLinkedProcess(CSocketPair* link)
+bool CComputer::AddLinkedProcess(std::unique_ptr<CSocketPair> link)
 {
     if (link == nullptr)
         return false;
     const uint32_t kernelId = link->GetPeerKernelId();
-    if (m_localProcess != nullptr && kernelId == m_localProcess->GetKernelId()) {
-        delete link;
+    if (m_localProcess != nullptr && kernelId == m_localProcess->GetKernelId())
         return false;
-    }
     m_id = link->GetPeerComputerId();
-    delete m_processes.SetAt(kernelId, new CProcess(kernelId, link->GetPeerProductId(), m_kernel, m_observer, link));
+    const uint8_t product = link->GetPeerProductId();
+    delete m_processes.SetAt(kernelId, new CProcess(kernelId, product, m_kernel, m_observer, std::move(link)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/kernel/Kernel.h"
@@ -45,9 +46,8 @@ public:
     // A link that this program opened, once the peer's hello has come: the
     // computer takes the peer's computer id and a process with the link is
     // stored under the peer's kernel id, replacing an entry stored there.
-    // Takes the link; false (link deleted) when the kernel id is this
-    // program's own.
-    bool AddLinkedProcess(CSocketPair* link);
+    // False (link deleted) when the kernel id is this program's own.
+    bool AddLinkedProcess(std::unique_ptr<CSocketPair> link);
 
     // Reads the rest of a computer description whose id the caller has read.
     void ReadConfiguration(CTTBuffer& buffer);

@@ -2,6 +2,7 @@
 // life cycle and the shutdown sequence of CKernelThread.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "framework/kernel/Computer.h"
@@ -38,10 +39,12 @@ CMessage* MakeNotification(uint16_t type) { return new CMessage(type, 0, 0, 0); 
 
 }  // namespace
 
-void CKernelThread::HandleCommand(CMessage* msg)
+void CKernelThread::HandleCommand(std::unique_ptr<CMessage> msg)
 {
-    if (HandleConnectionCommand(msg))
+    if (HandleConnectionCommand(*msg)) {
+        AnswerNothing(*msg);
         return;
+    }
 
     CMessage& m = *msg;
     const bool console = ProgramType() == CPackage::kProgramConsole;
@@ -73,7 +76,7 @@ void CKernelThread::HandleCommand(CMessage* msg)
         // The timer service owns it from here.
         if (m_timerService != nullptr) {
             AnswerNothing(m);
-            m_timerService->Post(msg);
+            m_timerService->Post(msg.release());
             return;
         }
         break;
@@ -100,7 +103,7 @@ void CKernelThread::HandleCommand(CMessage* msg)
     case GET_LOG_HISTORY:
     case ADD_LOG:
     case ADD_LOG_ERROR:
-        ForwardLog(msg);
+        ForwardLog(std::move(msg));
         return;
     case ADD_LOG_REMOTE:
         m.SetType(ADD_LOG);
@@ -125,10 +128,10 @@ void CKernelThread::HandleCommand(CMessage* msg)
         PostToAllLocalModules(MODULE_STOP);
         break;
     case MODULE_MODIFY_REMOTE:
-        ModifyRemote(msg);
+        ModifyRemote(msg.get());
         break;
     case MODULE_MODIFY_LOCAL:
-        ModifyLocal(msg);
+        ModifyLocal(msg.get());
         break;
     case MODIFY_LANGUAGE: {
         uint32_t number = 0;
@@ -184,7 +187,6 @@ void CKernelThread::HandleCommand(CMessage* msg)
     // answer would otherwise wait for ever.
     if (!answered)
         AnswerNothing(m);
-    delete msg;
 }
 
 void CKernelThread::PostToAllLocalModules(uint16_t type)
@@ -247,7 +249,7 @@ void CKernelThread::ModifyRemote(CMessage* msg)
     SendToLocalModules(change);
 }
 
-void CKernelThread::ForwardLog(CMessage* msg)
+void CKernelThread::ForwardLog(std::unique_ptr<CMessage> msg)
 {
     // The history is answered where it is read, by the logging service that
     // takes it (an empty answer included); items and reports have no answer,
@@ -261,30 +263,29 @@ void CKernelThread::ForwardLog(CMessage* msg)
     if (m_logServerKernel == kNoAddress) {
         // A console's logging service never runs: nobody takes the item there.
         if (m_loggingService != nullptr && m_loggingService->IsRunning()) {
-            m_loggingService->Post(msg);
+            m_loggingService->Post(msg.release());
             return;
         }
-        DropLog(msg);
+        DropLog(std::move(msg));
         return;
     }
     CComputer* computer = FindComputer(m_logServerComputer);
     CProcess* server = computer ? computer->FindProcess(m_logServerKernel) : nullptr;
     if (server == nullptr || server->IsLocal()) {
-        DropLog(msg);
+        DropLog(std::move(msg));
         return;
     }
     if (IsAwaitingRequest(*msg))
         m_forwardedHistory[msg->GetSourceModule()] = {m_logServerKernel, m_logServerComputer};
     msg->SetDestination(0, m_logServerKernel, m_logServerComputer);
-    server->Deliver(msg);
+    server->Deliver(msg.release());
 }
 
-void CKernelThread::DropLog(CMessage* msg)
+void CKernelThread::DropLog(std::unique_ptr<CMessage> msg)
 {
     AnswerNothing(*msg);
     if (msg->GetType() == ADD_LOG_ERROR)
         NoteErrorReportPassedOn();
-    delete msg;
 }
 
 void CKernelThread::TakeForwardedAnswer(CMessage& msg)
@@ -370,7 +371,7 @@ void CKernelThread::StartStopPhase()
     StopPhaseHandler(nullptr);
 }
 
-void CKernelThread::StopPhaseHandler(CMessage* msg)
+void CKernelThread::StopPhaseHandler(std::unique_ptr<CMessage> msg)
 {
     if (msg != nullptr) {
         if (msg->GetDestModule() != 0) {
@@ -380,21 +381,19 @@ void CKernelThread::StopPhaseHandler(CMessage* msg)
             // answered with nothing.
             const bool answer = msg->IsRequest() && (msg->IsNoAnswer() || msg->GetOrigin() == msg->GetDestination());
             if (answer)
-                DeliverReply(msg);
+                DeliverReply(msg.release());
             else
-                Undeliverable(msg);
+                Undeliverable(msg.release());
         } else if (msg->GetType() == ADD_LOG) {
-            ForwardLog(msg);
+            ForwardLog(std::move(msg));
         } else if (msg->GetType() == CONNECTION_ACCEPT) {
             // Nobody takes the accepted socket any more: closed, not leaked.
             DropAcceptedSocket(*msg);
-            delete msg;
         } else if (msg->GetType() == MODULE_MODIFY_LOCAL) {
             RemoveFirst(m_stopAwaited, msg->GetSourceModule());
             DebugPrint("     + Module stopped : 0x%04X\r\n", static_cast<unsigned>(msg->GetSourceModule()));
-            delete msg;
         } else {
-            Undeliverable(msg);
+            Undeliverable(msg.release());
         }
     }
     if (!m_allStopped && m_stopAwaited.empty()) {

@@ -3,6 +3,7 @@
 // kernels exchange when a link opens, and the proof of the remote password
 // (SocketPair.h).
 
+#include <memory>
 #include <string>
 
 #include "framework/kernel/Computer.h"
@@ -57,9 +58,8 @@ bool IsServerType(uint32_t programType)
 
 }  // namespace
 
-bool CKernelThread::HandleConnectionCommand(CMessage* msg)
+bool CKernelThread::HandleConnectionCommand(CMessage& m)
 {
-    CMessage& m = *msg;
     switch (m.GetType()) {
     case CONNECTION_ACCEPT:
         ConnectionAccept(m);
@@ -100,8 +100,6 @@ bool CKernelThread::HandleConnectionCommand(CMessage* msg)
     default:
         return false;
     }
-    AnswerNothing(m);
-    delete msg;
     return true;
 }
 
@@ -124,12 +122,12 @@ CComputer* CKernelThread::FindOrAddComputer(int64_t computerId, uint32_t address
     return computer;
 }
 
-CSocketPair* CKernelThread::TakePendingLink(uint32_t reference)
+std::unique_ptr<CSocketPair> CKernelThread::TakePendingLink(uint32_t reference)
 {
     auto pending = m_pendingLinks.find(reference);
     if (pending == m_pendingLinks.end())
         return nullptr;
-    CSocketPair* link = pending->second;
+    std::unique_ptr<CSocketPair> link = std::move(pending->second);
     m_pendingLinks.erase(pending);
     return link;
 }
@@ -190,12 +188,11 @@ void CKernelThread::ConnectionOpen(CMessage& m)
     m.Read(address).Read(port);
     if (m.IsReadFailed())
         return;
-    auto* link = new CSocketPair(CProcess::kUnknownProduct, CPackage::kProgramConsole, "", kNoComputer, address,
-                                 CSocketPair::kUnknownKernel, this);
+    auto link = std::make_unique<CSocketPair>(CProcess::kUnknownProduct, CPackage::kProgramConsole, "", kNoComputer,
+                                              address, CSocketPair::kUnknownKernel, this);
+    // A link that cannot start is deleted here.
     if (link->Connect(port))
-        m_pendingLinks[link->GetReference()] = link;
-    else
-        delete link;
+        m_pendingLinks[link->GetReference()] = std::move(link);
     const std::string text = "Open connection to " + Dotted(address) + " (" + std::to_string(port) + ")";
     WriteKernelLog("openconnection", text.c_str(), 100);
 }
@@ -213,13 +210,14 @@ void CKernelThread::LinkOpened(CMessage& m)
     SLinkDescription peer;
     if (!peer.Read(m))
         return;
-    CSocketPair* link = TakePendingLink(peer.reference);
+    std::unique_ptr<CSocketPair> link = TakePendingLink(peer.reference);
     if (link == nullptr)
         return;
     link->SetLocalPeer(IsLocalAddress(peer.computerId, peer.ip));
+    const uint16_t port = link->GetPort();
 
     CComputer* computer = FindOrAddComputer(peer.computerId, peer.ip);
-    if (!computer->AddLinkedProcess(link))
+    if (!computer->AddLinkedProcess(std::move(link)))
         return;  // a link to this very program
     if (peer.productId == OwnProduct() && peer.computerId != OwnComputerId()) {
         m_timeHost = peer.ip;
@@ -227,7 +225,7 @@ void CKernelThread::LinkOpened(CMessage& m)
             m_timeService->Synchronize(m_timeHost);
     }
     const std::string text =
-        "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(link->GetPort()) + ")";
+        "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(port) + ")";
     WriteKernelLog("connectionopensuccess", text.c_str(), 100);
 }
 
@@ -236,7 +234,7 @@ void CKernelThread::LinkFailed(CMessage& m)
     SLinkDescription peer;
     if (!peer.Read(m))
         return;
-    CSocketPair* link = TakePendingLink(peer.reference);
+    const std::unique_ptr<CSocketPair> link = TakePendingLink(peer.reference);
     if (link == nullptr)
         return;
     const uint32_t port = link->GetPort();
@@ -258,7 +256,6 @@ void CKernelThread::LinkFailed(CMessage& m)
     }
     const std::string text = "Failed to open connection to " + Dotted(peer.ip) + " (" + std::to_string(port) + ")";
     WriteKernelLog("connectionopenfailed", text.c_str(), 100);
-    delete link;
 }
 
 void CKernelThread::ConnectionAccept(CMessage& m)

@@ -133,18 +133,15 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
     m_localComputer->CreateLocalProcess();
     m_computers.SetAt(m_localComputer->GetId(), m_localComputer);
 
-    // Keyboard hook, time service, discovery and timer service are made
-    // here once they exist, then the socket listener, then the logging
-    // service.
-    m_socketListener = new CSocketListener(this);
+    m_socketListener = std::make_unique<CSocketListener>(this);
     // Every kernel has a time service for Synchronize; only the server runs it.
-    m_timeService = new CTimeServer();
+    m_timeService = std::make_unique<CTimeServer>();
     // Discovery: found kernels come back as AVAILABLE_KERNEL on this queue.
-    m_discovery = new CUDPServer(this);
-    m_timerService = new CTimerThread(this);
+    m_discovery = std::make_unique<CUDPServer>(this);
+    m_timerService = std::make_unique<CTimerThread>(this);
     // Every program has a logging service, only the server starts it: log
     // items that reach a stopped one are deleted.
-    m_loggingService = new CLoggingThread(this);
+    m_loggingService = std::make_unique<CLoggingThread>(this);
 
     m_logServerKernel = kNoAddress;
     m_logServerComputer = kNoComputer;
@@ -162,8 +159,7 @@ CKernelThread::~CKernelThread()
     // The thread stops first: its commands change the settings and the
     // parameters that are written here.
     // A clock correction under way must not hold the thread's end.
-    if (m_timeService != nullptr)
-        m_timeService->Interrupt();
+    m_timeService->Interrupt();
     Stop();
 
     WriteSettings();
@@ -172,24 +168,16 @@ CKernelThread::~CKernelThread()
         DebugPrint("Failed to save the kernel settings %s, error: %d\r\n", m_settingsFileName.c_str(), error);
     m_settings.reset();
 
-    // Links still exchanging their hellos end before the registry goes.
-    for (auto& [reference, link] : m_pendingLinks)
-        delete link;
+    // Links still exchanging their hellos end before the registry goes,
+    // the registry before the services.
     m_pendingLinks.clear();
     m_localComputer = nullptr;
     m_computers.RemoveAll();
-    delete m_timeService;
-    m_timeService = nullptr;
-    delete m_discovery;
-    m_discovery = nullptr;
-    delete m_timerService;
-    m_timerService = nullptr;
-    delete m_socketListener;
-    m_socketListener = nullptr;
-    delete m_loggingService;
-    m_loggingService = nullptr;
-    // Time service, discovery, timer service, socket listener, logging
-    // service and keyboard hook are deleted here, in this order.
+    m_timeService.reset();
+    m_discovery.reset();
+    m_timerService.reset();
+    m_socketListener.reset();
+    m_loggingService.reset();
 }
 
 std::string CKernelThread::GetSettingsPath() const
@@ -314,14 +302,15 @@ void CKernelThread::PrintTrace(const CMessage& msg)
         DebugPrint("%s", line.c_str());
 }
 
-void CKernelThread::HandleMessage(CMessage* msg)
+void CKernelThread::HandleMessage(CMessage* message)
 {
+    std::unique_ptr<CMessage> msg(message);
     if (msg == nullptr)
         return;
     if (m_monitorMessages.load())
         PrintTrace(*msg);
     if (m_stopping) {
-        StopPhaseHandler(msg);
+        StopPhaseHandler(std::move(msg));
         return;
     }
     int64_t target;
@@ -330,12 +319,12 @@ void CKernelThread::HandleMessage(CMessage* msg)
             TakeForwardedAnswer(*msg);
         target = msg->GetDestComputer() != 0 ? msg->GetDestComputer() : OwnComputerId();
     } else if (msg->GetDestKernel() == 0 || msg->GetDestKernel() == m_ownKernelId) {
-        HandleCommand(msg);
+        HandleCommand(std::move(msg));
         return;
     } else {
         target = msg->GetDestComputer();
     }
-    Route(msg, target);
+    Route(msg.release(), target);
 }
 
 void CKernelThread::Route(CMessage* msg, int64_t targetComputer)

@@ -14,7 +14,6 @@
 namespace ravelo {
 
 class CComputer;
-class CKernelHooks;
 class CKernelObserver;
 class CKernelSettings;
 class CLoggingThread;
@@ -75,7 +74,7 @@ public:
     int64_t GetLogServerComputer() const { return m_logServerComputer; }
 
     // The listener; started only in a server or a second server.
-    CSocketListener* GetSocketListener() const { return m_socketListener; }
+    CSocketListener* GetSocketListener() const { return m_socketListener.get(); }
     // The link to that program, or null.
     CSocketPair* FindLink(int64_t computerId, uint32_t kernelId) const;
 
@@ -90,16 +89,17 @@ protected:
 
 private:
     // Routing without the command check: by computer, kernel and module.
+    // Takes msg, as every routing function here does.
     void Route(CMessage* msg, int64_t targetComputer);
     void DeliverReply(CMessage* reply);
     // A request whose sending module waits for an answer.
     static bool IsAwaitingRequest(const CMessage& msg);
     // The no-answer reply to a request that waits, when msg is one.
     void AnswerNothing(const CMessage& msg);
-    void HandleCommand(CMessage* msg);
+    void HandleCommand(std::unique_ptr<CMessage> msg);
     // Kernel commands of the connections (open, close, accept, module
     // configuration); false when msg is none of them.
-    bool HandleConnectionCommand(CMessage* msg);
+    bool HandleConnectionCommand(CMessage& msg);
 
     // The connection commands (KernelConnections.cpp).
     void ConnectionOpen(CMessage& msg);
@@ -124,7 +124,7 @@ private:
     bool IsLocalAddress(int64_t computerId, uint32_t address) const;
     CComputer* FindOrAddComputer(int64_t computerId, uint32_t address);
     // Takes the outgoing link of that reference out of the pending ones; null when none.
-    CSocketPair* TakePendingLink(uint32_t reference);
+    std::unique_ptr<CSocketPair> TakePendingLink(uint32_t reference);
     // Kernel commands that change this program's password come from this
     // computer only.
     bool FromThisComputer(const CMessage& msg) const;
@@ -137,13 +137,14 @@ private:
     void ShutdownAnswer(uint16_t moduleId);
     void StartStopPhase();
     void AskActiveModules(uint16_t type, std::vector<uint16_t>& awaited, const char* line);
-    void StopPhaseHandler(CMessage* msg);
+    // Null: no message, only the check whether all modules have stopped.
+    void StopPhaseHandler(std::unique_ptr<CMessage> msg);
     void PostToAllLocalModules(uint16_t type);
     void ModifyLocal(CMessage* msg);
     void ModifyRemote(CMessage* msg);
-    void ForwardLog(CMessage* msg);
+    void ForwardLog(std::unique_ptr<CMessage> msg);
     // A log message that nobody takes: a waiting sender is let go.
-    void DropLog(CMessage* msg);
+    void DropLog(std::unique_ptr<CMessage> msg);
     // The log server's answer to a history request that a module of this
     // process waits for: made this kernel's answer, which the module awaits.
     void TakeForwardedAnswer(CMessage& msg);
@@ -166,13 +167,13 @@ private:
     CObjectMap<int64_t, CComputer> m_computers;
     CComputer* m_localComputer = nullptr;
     uint32_t m_timeHost = kNoAddress;
-    // Services of later stages; null until they exist.
-    CKernelHooks* m_keyboardHook = nullptr;
-    CTimerThread* m_timerService = nullptr;
-    CUDPServer* m_discovery = nullptr;
-    CTimeServer* m_timeService = nullptr;
-    CSocketListener* m_socketListener = nullptr;
-    CLoggingThread* m_loggingService = nullptr;
+    // The services, made with the kernel and deleted with it; OnStart
+    // decides which of them run.
+    std::unique_ptr<CTimerThread> m_timerService;
+    std::unique_ptr<CUDPServer> m_discovery;
+    std::unique_ptr<CTimeServer> m_timeService;
+    std::unique_ptr<CSocketListener> m_socketListener;
+    std::unique_ptr<CLoggingThread> m_loggingService;
     std::unique_ptr<CKernelSettings> m_settings;
     uint32_t m_logServerKernel = kNoAddress;
     int64_t m_logServerComputer = kNoComputer;
@@ -193,7 +194,7 @@ private:
     // module id: the log server that was asked.
     std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Outgoing links whose hellos are not yet exchanged, by reference.
-    std::map<uint32_t, CSocketPair*> m_pendingLinks;
+    std::map<uint32_t, std::unique_ptr<CSocketPair>> m_pendingLinks;
 };
 
 }  // namespace ravelo

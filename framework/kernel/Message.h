@@ -17,7 +17,17 @@ struct SMessageAddress {
 };
 
 // Kernel message: the payload is the buffer itself, plus a routing header.
-// The creator owns a message until it posts it; the consumer deletes it.
+//
+// Who owns a message, two rules side by side:
+// - Queues and the threads behind them: the creator owns a message until it
+//   posts it; a queue owns what it holds; a message thread's HandleMessage
+//   and the kernel's commands consume what they get and delete it.
+// - Modules: a module's HandleMessage never deletes its argument, and the
+//   reply it returns belongs to its caller.
+// Signatures the system fixes (Post, HandleMessage) keep their raw CMessage*
+// and the callee adopts it into a std::unique_ptr on its first line; a
+// function that passes a message on along some paths and deletes it along
+// others takes a std::unique_ptr.
 class CMessage : public CTTBuffer {
 public:
     static constexpr uint32_t kInitialPayloadSize = 1024;

@@ -11,21 +11,21 @@
 namespace ravelo {
 
 CProcess::CProcess(uint32_t kernelId, uint8_t product, CKernelThread* kernel, CKernelObserver* observer,
-                   CSocketPair* link)
-    : m_kernel(kernel), m_observer(observer), m_kernelId(kernelId), m_productId(product), m_link(link)
+                   std::unique_ptr<CSocketPair> link)
+    : m_kernel(kernel), m_observer(observer), m_kernelId(kernelId), m_productId(product), m_link(std::move(link))
 {
 }
 
-CProcess::CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* observer, CSocketPair* link)
-    : CProcess(kernelId, kUnknownProduct, kernel, observer, link)
+CProcess::CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* observer,
+                   std::unique_ptr<CSocketPair> link)
+    : CProcess(kernelId, kUnknownProduct, kernel, observer, std::move(link))
 {
 }
 
 CProcess::~CProcess()
 {
     CloseLink(false);
-    delete m_link;
-    m_link = nullptr;
+    m_link.reset();
     m_modules.RemoveAll();
 }
 

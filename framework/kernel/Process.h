@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ModuleDescriptor.h"
@@ -23,10 +24,12 @@ class CProcess {
 public:
     static constexpr uint8_t kUnknownProduct = 255;
 
+    // link: the kernel link to the program, none for this program's own
+    // process and for a program known only from a configuration.
     CProcess(uint32_t kernelId, uint8_t product, CKernelThread* kernel, CKernelObserver* observer,
-             CSocketPair* link);
+             std::unique_ptr<CSocketPair> link);
     // Product id unknown (255): a process first met in a configuration.
-    CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* observer, CSocketPair* link);
+    CProcess(uint32_t kernelId, CKernelThread* kernel, CKernelObserver* observer, std::unique_ptr<CSocketPair> link);
     // Closes the link without the closed notification, then deletes every
     // container or module entry.
     virtual ~CProcess();
@@ -58,7 +61,7 @@ public:
     uint32_t GetKernelId() const { return m_kernelId; }
     uint8_t GetProductId() const { return m_productId; }
     void SetProductId(uint8_t productId) { m_productId = productId; }
-    CSocketPair* GetLink() const { return m_link; }
+    CSocketPair* GetLink() const { return m_link.get(); }
     // True for the process of this program.
     bool IsLocal() const { return m_local; }
     void SetLocal(bool local) { m_local = local; }
@@ -69,7 +72,7 @@ private:
     CKernelObserver* m_observer;
     uint32_t m_kernelId;
     uint8_t m_productId;
-    CSocketPair* m_link;
+    std::unique_ptr<CSocketPair> m_link;
     CObjectMap<uint16_t, CModuleContainer> m_modules;
     bool m_local = false;
 };

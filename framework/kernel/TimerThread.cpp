@@ -1,6 +1,7 @@
 #include "framework/kernel/TimerThread.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "framework/kernel/DebugPrint.h"
@@ -73,8 +74,9 @@ CTimerClient* CTimerThread::FindClient(uint16_t moduleId, uint32_t kernelId, int
     return nullptr;
 }
 
-void CTimerThread::HandleMessage(CMessage* msg)
+void CTimerThread::HandleMessage(CMessage* message)
 {
+    std::unique_ptr<CMessage> msg(message);
     if (msg == nullptr)
         return;
     if (msg->GetType() == TIMER_MESSAGES) {
@@ -100,7 +102,6 @@ void CTimerThread::HandleMessage(CMessage* msg)
             }
         }
     }
-    delete msg;
 }
 
 void CTimerThread::SendDueEvents()
