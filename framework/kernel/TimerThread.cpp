@@ -11,14 +11,6 @@
 
 namespace ravelo {
 
-namespace {
-
-// A burst of registrations is taken in one pass, but never so many that the
-// ticks of the pass fall behind.
-constexpr int kMessagesPerPass = 64;
-
-}  // namespace
-
 CTimerThread::CTimerThread(CZTLMessageQueue* kernel) : m_kernel(kernel) {}
 
 CTimerThread::~CTimerThread()
@@ -50,10 +42,9 @@ void CTimerThread::OnStop()
 void CTimerThread::Run()
 {
     while (IsRunning()) {
-        for (int i = 0; i < kMessagesPerPass; ++i) {
-            CMessage* msg = Pop(false);
-            if (msg == nullptr)
-                break;
+        // One registration per pass: a burst of them is spread over as many
+        // passes, each still sending the events that are due.
+        if (CMessage* msg = Pop(false)) {
             if (IsRunning())
                 HandleMessage(msg);
             else

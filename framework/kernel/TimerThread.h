@@ -32,10 +32,11 @@ public:
 };
 
 // The timer service of a kernel. A TIMER_MESSAGES (i64 key, i32 period in
-// ms; 0 or less removes) registers its source; every 5 ms the thread sends a
-// TIMER_EVENT (i64 key) to each registration whose period boundary of the
-// steady clock has passed since its last event. Registrations arrive only
-// through the queue, so the list belongs to the service thread alone.
+// ms; 0 or less removes) registers its source; every 5 ms the thread takes at
+// most one queued message and sends a TIMER_EVENT (i64 key) to each
+// registration whose period boundary of the steady clock has passed since its
+// last event. Registrations arrive only through the queue, so the list
+// belongs to the service thread alone.
 class CTimerThread : public CZTLMessageThread {
 public:
     static constexpr int32_t kMinimumPeriod = 100;  // ms

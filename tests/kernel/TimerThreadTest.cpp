@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -82,6 +84,19 @@ protected:
         for (;;) {
             Collect();
             if (events.size() >= count)
+                return true;
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    bool WaitForKey(int64_t key, std::chrono::milliseconds timeout = 2s)
+    {
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            Collect();
+            if (!WithKey(key).empty())
                 return true;
             if (Clock::now() > end)
                 return false;
@@ -212,8 +227,10 @@ TEST_F(TimerThreadTest, PeriodOfZeroOrLessRemovesOnlyItsOwnRegistration)
     Register(3, -5);  // never registered: changes nothing
     Register(2, 100, 9);  // same key, other module: another registration
     Register(2, -1, 9);
-    std::this_thread::sleep_for(30ms);  // a few passes take the messages
-    Collect();
+    // Messages are taken in order: once the marker ticks, all before it
+    // have been taken.
+    Register(99, 100);
+    ASSERT_TRUE(WaitForKey(99));
     events.clear();
     CollectFor(350ms);
     EXPECT_TRUE(WithKey(1).empty());
@@ -222,6 +239,61 @@ TEST_F(TimerThreadTest, PeriodOfZeroOrLessRemovesOnlyItsOwnRegistration)
     EXPECT_GE(kept.size(), 3u);
     for (const Event& e : kept)
         EXPECT_EQ(e.destination.module, 7);
+}
+
+// Stamps each event as the service posts it.
+class StampingQueue : public CZTLMessageQueue {
+public:
+    void Push(CMessage* msg) override
+    {
+        int64_t key = 0;
+        msg->Rewind();
+        msg->Read(key);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_firstEvents.try_emplace(key, Clock::now());
+        }
+        CZTLMessageQueue::Push(msg);
+    }
+    // When the first event of each key was posted, by key.
+    std::map<int64_t, Clock::time_point> FirstEvents() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_firstEvents;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<int64_t, Clock::time_point> m_firstEvents;
+};
+
+// Each pass takes one message and then sends what is due, so the first
+// events of a burst of registrations are a pass apart, in the order of the
+// registrations.
+TEST(TimerThreadPassTest, ABurstOfRegistrationsIsTakenOnePerPass)
+{
+    constexpr int kBurst = 12;
+    TestEnvironment env;
+    StampingQueue kernel;
+    CTimerThread timer(&kernel);
+    ASSERT_TRUE(timer.Start());
+    for (int64_t key = 1; key <= kBurst; ++key) {
+        auto* msg = new CMessage(TIMER_MESSAGES, 0, 0, 0);
+        msg->Write(key).Write(static_cast<int32_t>(100000));
+        msg->SetSource(7, 1234, 0x0A0B0C0D);
+        timer.Post(msg);
+    }
+    const auto end = Clock::now() + 5s;
+    while (kernel.FirstEvents().size() < static_cast<size_t>(kBurst) && Clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    timer.Stop();
+    kernel.Clear();
+
+    const std::map<int64_t, Clock::time_point> first = kernel.FirstEvents();
+    ASSERT_EQ(first.size(), static_cast<size_t>(kBurst));
+    for (int64_t key = 2; key <= kBurst; ++key)
+        EXPECT_GE(first.at(key) - first.at(key - 1), std::chrono::milliseconds(CTimerThread::kPassMilliseconds))
+            << "key " << key;
 }
 
 TEST_F(TimerThreadTest, LongPeriodsNeitherWrapNorStopTheService)
