@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -222,45 +223,8 @@ void CKernelThread::OnStart()
 {
     DebugPrint("   Starting services...\r\n");
     DebugPrint("   --------------------\r\n");
-    // The logging service (server only), the timer service and discovery
-    // start here once they exist; a failure forces the shutdown.
-    if (ProgramType() == CPackage::kProgramServer && m_loggingService != nullptr)
-        m_loggingService->Start();
-    // --- Timer and time service
-    if (m_timerService != nullptr)
-        m_timerService->Start();
-    // Discovery; a console asks for its first search round right away.
-    if (m_discovery != nullptr) {
-        std::string failure;
-        if (!m_discovery->Start(failure))
-            ReportServiceFailure(*this, failure);
-        else if (ProgramType() == CPackage::kProgramConsole)
-            m_discovery->Resolve();
-    }
-    // Socket listener: servers only; a console never listens.
-    bool listening = true;
-    if (ProgramType() != CPackage::kProgramConsole) {
-        std::string error;
-        listening = m_socketListener->Start(error);
-        if (!listening)
-            ReportServiceFailure(*this, error);
-    }
-    if (ProgramType() == CPackage::kProgramConsole) {
-        // The kernel's own 60-second tick corrects the clock against the
-        // time host.
-        if (m_timerService != nullptr) {
-            auto* tick = new CMessage(TIMER_MESSAGES, 0, 0, 0);
-            tick->SetSource(0, 0, 0);
-            tick->Write(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))).Write(static_cast<int32_t>(60000));
-            m_timerService->Post(tick);
-        }
-    } else if (ProgramType() == CPackage::kProgramServer && m_timeService != nullptr && listening) {
-        // After the socket listener.
-        std::string failure;
-        if (!m_timeService->Start(failure))
-            ReportServiceFailure(*this, failure);
-    }
-    // --- end of timer and time service
+    if (std::optional<std::string> failure = StartServices())
+        ReportServiceFailure(*this, *failure);
 
     // The registry has been in place since construction: the host may
     // register its modules now. Sent once, also when a service failed.
@@ -270,6 +234,33 @@ void CKernelThread::OnStart()
         ready->Write(OwnComputerId());
         m_observer->Post(ready);
     }
+}
+
+std::optional<std::string> CKernelThread::StartServices()
+{
+    const uint32_t programType = ProgramType();
+    if (programType == CPackage::kProgramServer)
+        m_loggingService->Start();
+    m_timerService->Start();
+    std::string failure;
+    if (!m_discovery->Start(failure))
+        return failure;
+    if (programType == CPackage::kProgramConsole) {
+        // A console never listens. It asks for a first search round right
+        // away, and its own 60-second tick corrects the clock against the
+        // time host.
+        m_discovery->Resolve();
+        auto* tick = new CMessage(TIMER_MESSAGES, 0, 0, 0);
+        tick->SetSource(0, 0, 0);
+        tick->Write(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))).Write(static_cast<int32_t>(60000));
+        m_timerService->Post(tick);
+        return std::nullopt;
+    }
+    if (!m_socketListener->Start(failure))
+        return failure;
+    if (programType == CPackage::kProgramServer && !m_timeService->Start(failure))
+        return failure;
+    return std::nullopt;
 }
 
 void CKernelThread::OnStop()

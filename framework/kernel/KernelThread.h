@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ protected:
     void HandleMessage(CMessage* msg) override;
 
 private:
+    // The services of this program type in their order; the first that does
+    // not start ends the start. Its failure text, or none when all run.
+    std::optional<std::string> StartServices();
     // Routing without the command check: by computer, kernel and module.
     // Takes msg, as every routing function here does.
     void Route(CMessage* msg, int64_t targetComputer);
