@@ -352,10 +352,11 @@ TEST_F(SeparatorRowsTest, EachGroupGetsAnEmptyLineAndAHeader)
     EXPECT_EQ(m_grouped.GetSeparatorRows().size(), 4u);
     EXPECT_EQ(m_grouped.GetInfoText(static_cast<int32_t>(m_grouped.GetOrderedRows()[1]->GetGroup())), "A");
 
-    // Two texts become one: two separator rows are given up and deleted after the update.
+    // Two texts become one: two separator rows are given up and deleted after
+    // the updates (the removed rows are valid through both).
     Writer().ApplyChanged(m_grouped, {{2, "B"}}, {Row(3, 2, "Cy")});
     EXPECT_EQ(m_observer.TakeCalls(),
-              "changing 2\nupdate 2 changed=[3 blank head2] removed=[]\n"
+              "changing 2\nupdate 2 changed=[3 blank head2] removed=[blank head1]\n"
               "update 3 changed=[] removed=[blank head1]\n");
     EXPECT_EQ(OrderedLabels(m_grouped), "1 2 blank head2 3");
     EXPECT_EQ(m_grouped.GetSeparatorRows().size(), 2u);
@@ -401,7 +402,8 @@ TEST_F(SeparatorRowsTest, RemovedRowsMessageReportsItsSeparatorRows)
     Fill({{1, "A"}, {2, "B"}}, {Row(1, 1, "Ann"), Row(3, 2, "Cy")});
     Writer().ApplyRemoved(m_grouped, {{1, "A"}}, {Row(3, 2, "Cy")});
     EXPECT_EQ(m_observer.TakeCalls(),
-              "changing 3\nupdate 2 changed=[blank head1] removed=[]\nupdate 3 changed=[] removed=[3 blank head1]\n");
+              "changing 3\nupdate 2 changed=[blank head1] removed=[3 blank head1]\n"
+              "update 3 changed=[] removed=[3 blank head1]\n");
     EXPECT_EQ(OrderedLabels(m_grouped), "blank head1 1");
 }
 
