@@ -22,14 +22,14 @@ const CViewWriter& Writer()
     return writer;
 }
 
-SRowSpec Row(uint32_t id, uint32_t group, const std::string& name) { return {id, group, {std::to_string(id), name, "0"}}; }
+SRowDef Row(uint32_t id, uint32_t group, const std::string& name) { return {id, group, {std::to_string(id), name, "0"}}; }
 
 class ViewTableTest : public ::testing::Test {
 protected:
     ViewTableTest() : m_view("lgView_Results", 4, false, 0, false, CParameters()) {}
 
     // Observed, with the layout and a first whole view.
-    void Fill(const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    void Fill(const InfoTexts& info, const std::vector<SRowDef>& rows)
     {
         m_observer.AttachView(&m_view);
         Writer().ApplyLayout(m_view);
@@ -334,7 +334,7 @@ class SeparatorRowsTest : public ViewTableTest {
 protected:
     SeparatorRowsTest() : m_grouped("lgView_Results", 5, false, 1, false, CParameters()) {}
 
-    void Fill(const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    void Fill(const InfoTexts& info, const std::vector<SRowDef>& rows)
     {
         m_observer.AttachView(&m_grouped);
         Writer().ApplyLayout(m_grouped);
@@ -382,7 +382,7 @@ TEST_F(SeparatorRowsTest, PairsGoToGroupsWithATextInWalkingOrder)
         CRecordingObserver observer;
         observer.AttachView(&view);
         Writer().ApplyLayout(view);
-        std::vector<SRowSpec> rows;
+        std::vector<SRowDef> rows;
         for (size_t i = 0; i < c.groups.size(); ++i)
             rows.push_back(Row(static_cast<uint32_t>(i + 1), c.groups[i], "n"));
         Writer().ApplyWhole(view, c.info, rows);
