@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StoreFixture.h"
+#include "framework/data/PassingList.h"
 #include "framework/kernel/DebugPrint.h"
 
 namespace ravelo::test {
@@ -44,30 +45,7 @@ TEST_F(DataStoreTest, FullDataSetTellsInOrder)
     Follow();
     Clear();
     DeliverBytes(DATA_FULL_SET, ReadGolden("dataset.bin"), 3, 9);
-    const Lines expected = {
-        // Tracks have their ids when announced; events, runs and merges not yet.
-        "callback:OnTrackAdded 0x00000021",
-        "callback:OnTrackAdded 0x00000022",
-        "callback:OnTracksLoaded",
-        "tracks 0 - 3 9",
-        "callback:OnEventAdded 0x00000000",
-        "callback:OnEventAdded 0x00000000",
-        "callback:OnEventAdded 0x00000000",
-        "callback:OnEventsLoaded",
-        "events 0 - 3 9",
-        "callback:OnRunAdded 0xFFFFFFFF",
-        "callback:OnRunAdded 0xFFFFFFFF",
-        "callback:OnRunsLoaded",
-        "runs 0 - 3 9",
-        "callback:OnMergeAdded 0xFFFFFFFF",
-        "callback:OnMergesLoaded",
-        "merges 0 - 3 9",
-        // Translations are read without a word.
-        "championships 0 - 3 9",
-        "notifications 0 - 3 9",
-        "settings 0 '' 3 9",
-        "callback:OnDataLoaded",
-    };
+    const Lines expected = FullDataSetLog(3, 9);
     EXPECT_EQ(StoreLog(), expected);
     EXPECT_EQ(m_loader.IsLoaded(), 1u);
     EXPECT_TRUE(m_sent.Messages().empty());
@@ -487,6 +465,47 @@ TEST_F(DataStoreTest, SingleAddsAnnounceTheNewObject)
         "events 1 0x80000040 3 4",
     };
     EXPECT_EQ(StoreLog(), expected);
+}
+
+// Passings written as the data module writes them, kind and transponder given.
+std::function<void(CMessage&)> Passings(uint32_t runId, std::vector<std::pair<uint32_t, uint8_t>> passings)
+{
+    return [=](CMessage& m) {
+        m.Write(runId).Write(static_cast<uint32_t>(passings.size()));
+        for (auto [id, kind] : passings) {
+            CBasePassing p(id);
+            p.m_bits = kind;
+            p.m_transponder = 1000 + id;
+            p.Serialize(m, false);
+        }
+    };
+}
+
+TEST_F(DataStoreTest, StoresPassingListTakesEveryRunsPassings)
+{
+    Load();
+    Deliver(PASSINGS, Passings(0xFFFFFFFF, {{1, 0}, {2, 0}}), 1, 1);
+    Deliver(PASSINGS_ADDED, Passings(0x40000005, {{3, CBasePassing::kKindDropped}}), 2, 2);
+    Deliver(PASSINGS_ADDED, Passings(0x40000099, {{2, CBasePassing::kKindManual}}), 3, 3);
+    Deliver(PASSINGS_CHANGED, Passings(0x40000099, {{9, 0}, {1, CBasePassing::kKindDropped}}), 4, 4);
+    const Lines expected = {
+        "passings 0 - 1 1",
+        "run 0x40000005 got 113 ctx 2 2 rest " + Rest(*From(0, Passings(0x40000005, {{3, CBasePassing::kKindDropped}})))
+                                                     .substr(8),
+        // A passing of kind 5 is not kept; the list still tells, empty.
+        "passings 1 0 2 2",
+        // An id already held updates the held passing.
+        "passings 1 1 3 3",
+        // An unknown id in a change is added and announced first.
+        "passings 1 1 4 4",
+        "passings 2 1 4 4",
+    };
+    EXPECT_EQ(StoreLog(), expected);
+    std::vector<uint32_t> ids;
+    for (CBasePassing* p = Data().GetFirstPassing(); p != nullptr; p = Data().GetNextPassing())
+        ids.push_back(p->m_id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 9}));
+    EXPECT_EQ(Data().GetPassingList().GetPassing(2)->GetKind(), CBasePassing::kKindManual);
 }
 
 }  // namespace

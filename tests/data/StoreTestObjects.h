@@ -352,4 +352,35 @@ private:
     }
 };
 
+// The log of a store that reads the golden full data set (dataset.bin) with
+// the given context: callbacks and notifications in their order.
+inline std::vector<std::string> FullDataSetLog(int lo, int hi)
+{
+    const std::string ctx = " " + std::to_string(lo) + " " + std::to_string(hi);
+    return {
+        // Tracks have their ids when announced; events, runs and merges not yet.
+        "callback:OnTrackAdded 0x00000021",
+        "callback:OnTrackAdded 0x00000022",
+        "callback:OnTracksLoaded",
+        "tracks 0 -" + ctx,
+        "callback:OnEventAdded 0x00000000",
+        "callback:OnEventAdded 0x00000000",
+        "callback:OnEventAdded 0x00000000",
+        "callback:OnEventsLoaded",
+        "events 0 -" + ctx,
+        "callback:OnRunAdded 0xFFFFFFFF",
+        "callback:OnRunAdded 0xFFFFFFFF",
+        "callback:OnRunsLoaded",
+        "runs 0 -" + ctx,
+        "callback:OnMergeAdded 0xFFFFFFFF",
+        "callback:OnMergesLoaded",
+        "merges 0 -" + ctx,
+        // Translations are read without a word.
+        "championships 0 -" + ctx,
+        "notifications 0 -" + ctx,
+        "settings 0 ''" + ctx,
+        "callback:OnDataLoaded",
+    };
+}
+
 } // namespace ravelo::test
