@@ -351,7 +351,8 @@ void CSocketPair::ConnectThread()
         address = htonl(0x7F000001u);
     const Expected<SocketHandle> created = platform::CreateTcpSocket();
     const SocketHandle s = created.value_or(kNoSocket);
-    if (created && platform::ConnectTcp(s, address, m_port, static_cast<int>(GetTimings().handshakeMs), &m_wake)) {
+    // No limit of its own: the connect ends when the system's ends or Close wakes it.
+    if (created && platform::ConnectTcp(s, address, m_port, -1, &m_wake)) {
         platform::SetNoDelay(s, true);
         m_socket.store(s);
         uint8_t hello[SHello::kSize];
@@ -584,7 +585,9 @@ CMessage* CSocketPair::ReceiveMessage()
     }
     int32_t length = 0;
     CMessage* msg = DecodeHeader(header, length);
-    if (length < 0 || static_cast<uint32_t>(length) > GetMaxPayload()) {
+    // A length of 0 or below: no payload bytes follow.
+    length = std::max<int32_t>(length, 0);
+    if (static_cast<uint32_t>(length) > GetMaxPayload()) {
         delete msg;
         Log("failreceive", "Refused a frame of " + std::to_string(length) + " payload bytes", 50);
         if (!m_closing.load())
