@@ -113,8 +113,8 @@ std::string CWebFileManager::FolderOfKind(uint32_t kind)
 
 bool CWebFileManager::IsLocalPeer(const CMessage& msg) const
 {
-    uint32_t ownKernel = g_pPackage ? g_pPackage->GetProcessId() : 0;
-    int64_t ownComputer = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    uint32_t ownKernel = OwnKernelId();
+    int64_t ownComputer = OwnComputerId();
     if (CModuleContainer* container = GetContainer()) {
         ownKernel = container->GetKernelId();
         ownComputer = container->GetComputerId();

@@ -548,7 +548,7 @@ CMessage* MakeReportMessage(std::string_view message, std::string_view system, s
 {
     auto* msg = new CMessage(ADD_LOG_ERROR, 0, 0, 0);
     if (g_pPackage != nullptr)
-        msg->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+        msg->SetSource(0, OwnKernelId(), OwnComputerId());
     for (std::string_view text : {message, system, stack, registers}) {
         msg->Write(static_cast<uint32_t>(text.size()));
         msg->WriteRaw(text.data(), static_cast<uint32_t>(text.size()));

@@ -103,7 +103,7 @@ void CKernelObserver::StartKernel()
 
 CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), m_parameters("")
 {
-    m_ownKernelId = g_pPackage ? g_pPackage->GetProcessId() : 0;
+    m_ownKernelId = OwnKernelId();
 
     std::string configFolder = JoinFolder(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
     if (::mkdir(ToNativePath(configFolder).c_str(), 0755) != 0 && errno != EEXIST)
@@ -185,11 +185,6 @@ std::string CKernelThread::GetSettingsPath() const
 {
     std::string folder = g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
     return JoinFolder(JoinFolder(folder, "Config"), m_settingsFileName);
-}
-
-int64_t CKernelThread::OwnComputerId() const
-{
-    return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
 }
 
 uint32_t CKernelThread::OwnVersion() const { return g_pPackage ? g_pPackage->GetProductVersion() : 0; }

@@ -306,7 +306,7 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
         if (msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0) {
             auto* empty = new CMessage(GET_LOG_HISTORY, msg);
             if (g_pPackage != nullptr)
-                empty->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+                empty->SetSource(0, OwnKernelId(), OwnComputerId());
             empty->SetFlags(true, true, 0, empty->GetVersion());
             PostToKernel(empty);
         }
@@ -358,7 +358,7 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
 
     auto* reply = new CMessage(GET_LOG_HISTORY, msg);
     if (g_pPackage != nullptr)
-        reply->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+        reply->SetSource(0, OwnKernelId(), OwnComputerId());
     reply->Write(static_cast<uint32_t>(items.size()));
     for (auto& item : items)
         *reply << *item;

@@ -43,8 +43,6 @@ uint16_t Get16(const uint8_t* p) { return GetLittleEndian<uint16_t>(p); }
 uint32_t Get32(const uint8_t* p) { return GetLittleEndian<uint32_t>(p); }
 int64_t Get64(const uint8_t* p) { return GetLittleEndian<int64_t>(p); }
 
-uint32_t OwnKernelId() { return g_pPackage ? g_pPackage->GetProcessId() : 0; }
-int64_t OwnComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
 uint32_t OwnProtocol() { return g_pPackage ? g_pPackage->GetProtocolVersion() : 0; }
 
 void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
