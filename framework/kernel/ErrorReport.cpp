@@ -18,6 +18,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/ZTLMessageQueue.h"
+#include "platform/Folders.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SystemInfo.h"
 
@@ -514,7 +515,7 @@ bool SaveSections(std::string_view message, std::string_view system, std::string
     if (folder[0] == '\0')
         return false;
     // The logging service makes the folder on a server; a console may not have it yet.
-    if (::mkdir(folder, 0755) != 0 && errno != EEXIST)
+    if (!platform::CreateFolder(folder))
         return false;
 
     char stampStorage[32];

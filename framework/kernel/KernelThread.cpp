@@ -1,10 +1,8 @@
 #include "framework/kernel/KernelThread.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
@@ -25,6 +23,7 @@
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/UDPServer.h"
 #include "framework/kernel/Languages.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/UserLanguage.h"
@@ -55,13 +54,6 @@ int64_t ParseDecimalPrefix(const std::string& text)
             value = 0xFFFFFFFFll;
     }
     return negative ? -value : value;
-}
-
-std::string JoinFolder(std::string folder, const std::string& name)
-{
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + name;
 }
 
 // --- Timer and time service: start failure --------------------------------
@@ -105,9 +97,8 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
 {
     m_ownKernelId = OwnKernelId();
 
-    std::string configFolder = JoinFolder(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
-    if (::mkdir(ToNativePath(configFolder).c_str(), 0755) != 0 && errno != EEXIST)
-        DebugPrint("Failed to create the folder %s, error: %d\r\n", configFolder.c_str(), errno);
+    std::string configFolder = platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
+    EnsureFolder(configFolder);
 
     switch (ProgramType()) {
     case CPackage::kProgramServer:
@@ -184,7 +175,7 @@ CKernelThread::~CKernelThread()
 std::string CKernelThread::GetSettingsPath() const
 {
     std::string folder = g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
-    return JoinFolder(JoinFolder(folder, "Config"), m_settingsFileName);
+    return platform::JoinPath(platform::JoinPath(folder, "Config"), m_settingsFileName);
 }
 
 uint32_t CKernelThread::OwnVersion() const { return g_pPackage ? g_pPackage->GetProductVersion() : 0; }
