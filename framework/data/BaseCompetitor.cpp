@@ -37,20 +37,8 @@ std::string TransponderText(uint32_t value)
 // Decimal reading as atoi does it, kept to the low 16 bits.
 uint16_t ParseStartPosition(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');  // wraps, only 16 bits kept
-    if (negative)
-        value = 0u - value;
-    return static_cast<uint16_t>(value);
+    const SIntegerPrefix number = ReadIntegerPrefix(text);
+    return static_cast<uint16_t>(number.negative ? 0u - number.wrapped : number.wrapped);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeServer.h"
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/UDPServer.h"
@@ -34,27 +35,6 @@ namespace {
 
 constexpr size_t kMaxLogText = 127;
 constexpr uint32_t kEnglish = 9;
-
-// The C library's decimal reading: leading blanks, a sign, digits up to the
-// first other character; 0 without digits.
-int64_t ParseDecimalPrefix(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 0xFFFFFFFFll)
-            value = 0xFFFFFFFFll;
-    }
-    return negative ? -value : value;
-}
 
 // --- Timer and time service: start failure --------------------------------
 // A service that does not start ends the program: logged, shown, and a
@@ -404,7 +384,7 @@ void CKernelThread::ReadSettings()
         defaultLanguage = kEnglish;
     std::string text;
     GetSetting("Language", std::to_string(defaultLanguage), text);
-    m_languageId = static_cast<uint32_t>(ParseDecimalPrefix(text));
+    m_languageId = ParseUnsignedWholeNumber(text);
     // A language whose file is missing now keeps its setting for the next
     // start instead of being overwritten with the English shown meanwhile.
     m_languageFromTexts = g_pLanguages != nullptr && (g_pLanguages->SelectLanguage(m_languageId) ||

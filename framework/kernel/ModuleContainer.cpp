@@ -20,6 +20,7 @@
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/ZTLSettings.h"
 #include "platform/Folders.h"
 
@@ -452,7 +453,7 @@ void CModuleContainer::InitializeModule(CMessage& msg)
     std::string maxPriority;
     KernelGetSetting("maxpriority", maxPriority, "100");
     if (m_module != nullptr) {
-        m_module->SetMaxLogPriority(static_cast<uint8_t>(std::atoi(maxPriority.c_str())));
+        m_module->SetMaxLogPriority(static_cast<uint8_t>(ParseWholeNumber(maxPriority)));
         m_module->OnInitialize();
     }
 
