@@ -375,17 +375,14 @@ void CBaseCompetitor::SerializeXml(CXmlDocument& document, bool read)
         }
         if (document.HasAttribute(u"drivers")) {
             m_drivers.clear();
+            // Every piece, the last one too: an empty text is one driver without a name.
             const std::string text = document.GetAttributeText("drivers");
             size_t start = 0;
-            while (!text.empty()) {
-                const size_t comma = text.find(", ", start);
-                if (comma == std::string::npos) {
-                    m_drivers.push_back(text.substr(start));
-                    break;
-                }
+            for (size_t comma = text.find(", "); comma != std::string::npos; comma = text.find(", ", start)) {
                 m_drivers.push_back(text.substr(start, comma - start));
                 start = comma + 2;
             }
+            m_drivers.push_back(text.substr(start));
         }
         if (document.HasAttribute(u"selectedmaintransponder")) {
             const uint32_t main = ParseTransponderNumber(document.GetAttributeText("selectedmaintransponder").c_str());
