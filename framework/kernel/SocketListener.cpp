@@ -178,11 +178,11 @@ void CSocketListener::HelloThread()
 void CSocketListener::FinishHello(SPending& p)
 {
     const SHello peer = SHello::Decode(p.hello);
+    const SHello self = SHello::Own();
     uint8_t own[SHello::kSize];
-    SHello::Own().Encode(own);
+    self.Encode(own);
     const Expected<size_t> sent = platform::SendSome(p.socket, own, sizeof own, nullptr, 0);
-    const uint32_t protocol = g_pPackage ? g_pPackage->GetProtocolVersion() : 0;
-    if (sent.value_or(0) != sizeof own || peer.protocolVersion != protocol || m_kernel == nullptr) {
+    if (sent.value_or(0) != sizeof own || peer.protocolVersion != self.protocolVersion || m_kernel == nullptr) {
         platform::CloseSocket(p.socket);
         return;
     }

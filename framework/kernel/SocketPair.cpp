@@ -43,8 +43,6 @@ uint16_t Get16(const uint8_t* p) { return GetLittleEndian<uint16_t>(p); }
 uint32_t Get32(const uint8_t* p) { return GetLittleEndian<uint32_t>(p); }
 int64_t Get64(const uint8_t* p) { return GetLittleEndian<int64_t>(p); }
 
-uint32_t OwnProtocol() { return g_pPackage ? g_pPackage->GetProtocolVersion() : 0; }
-
 void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
 {
     Put16(h + 0, m.GetType());
@@ -354,13 +352,14 @@ void CSocketPair::ConnectThread()
         platform::SetNoDelay(s, true);
         m_socket.store(s);
         uint8_t hello[SHello::kSize];
-        SHello::Own().Encode(hello);
+        const SHello own = SHello::Own();
+        own.Encode(hello);
         std::string failure;
         uint8_t peer[SHello::kSize] = {};
         if (SendAll(hello, sizeof hello, nullptr, 0, failure) && ReadForHandshake(peer, 4))
             m_peerProtocol = Get32(peer);
         bool opened = false;
-        if (m_peerProtocol != 0 && m_peerProtocol == OwnProtocol()) {
+        if (m_peerProtocol != 0 && m_peerProtocol == own.protocolVersion) {
             if (ReadForHandshake(peer + 4, SHello::kSize - 4)) {
                 const SHello h = SHello::Decode(peer);
                 m_peerProduct = h.productId;
