@@ -157,7 +157,6 @@ private:
     void ReadSettings();
     void WriteSettings();
     void PrintTrace(const CMessage& msg);
-    int64_t OwnComputerId() const;
     uint32_t OwnVersion() const;
     uint32_t ProgramType() const;
 

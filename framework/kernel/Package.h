@@ -161,4 +161,9 @@ private:
 // The process's package; set by the program right after it creates it, cleared when it is destroyed.
 extern CPackage* g_pPackage;
 
+// This program's kernel id (its process id) and its computer id, as its messages carry them; 0
+// while there is no package.
+uint32_t OwnKernelId();
+int64_t OwnComputerId();
+
 }  // namespace ravelo

@@ -44,7 +44,7 @@ struct SLinkTimings {
     uint32_t tickMs = 1000;       // one wait of the receive thread
     uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
     uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
-    uint32_t handshakeMs = 5000;  // connect, each hello and the password proof
+    uint32_t handshakeMs = 5000;  // each hello and the password proof
 };
 
 // The hello: what a kernel tells about itself when a link opens.
@@ -92,8 +92,8 @@ public:
 
     static void SetTimings(const SLinkTimings& timings);
     static SLinkTimings GetTimings();
-    // A received frame whose payload length is negative or above this ends
-    // the link.
+    // A received frame whose payload length is above this ends the link; one
+    // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
     static uint32_t GetMaxPayload();
 

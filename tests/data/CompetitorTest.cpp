@@ -619,7 +619,15 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
          [](const CBaseCompetitor& c) {
              EXPECT_EQ(c.m_drivers, (std::vector<std::string>{"A", "B,C", ""}));
          }},
-        {"<competitor drivers=''/>", [](const CBaseCompetitor& c) { EXPECT_TRUE(c.m_drivers.empty()); }},
+        {"<competitor drivers=''/>",
+         [](const CBaseCompetitor& c) {
+             EXPECT_EQ(c.m_drivers, (std::vector<std::string>{""}));
+             EXPECT_EQ(c.GetDriverDisplayName(0), "?? Driver 1 ??");
+         }},
+        // Kept to the low 16 bits of the number, whatever its size and sign.
+        {"<competitor startpos='-1'/>", [](const CBaseCompetitor& c) { EXPECT_EQ(c.m_startPosition, 0xFFFF); }},
+        {"<competitor startpos='18446744073709551617'/>",
+         [](const CBaseCompetitor& c) { EXPECT_EQ(c.m_startPosition, 1); }},
         {"<competitor startpos='70000' points='1.5e1' hidden='YES'/>",
          [](const CBaseCompetitor& c) {
              EXPECT_EQ(c.m_startPosition, 70000 & 0xFFFF);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/DebugPrint.h"
+#include "platform/Folders.h"
+
 namespace ravelo {
 namespace {
 
@@ -294,6 +297,60 @@ TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
     EXPECT_EQ(odd.rfind(m_dir + "/a_b\xC3\xA9", 0), 0u) << odd;
     EXPECT_TRUE(fs::is_regular_file(odd));
     EXPECT_EQ(none, "");
+}
+
+TEST(JoinPathTest, OneSlashBetweenFolderAndName)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/data", "Config", "/data/Config"},
+        {"/data/", "Config", "/data/Config"},
+        {"/", "etc", "/etc"},
+        {"", "Config", "Config"},  // relative stays relative
+        {"/data", "", "/data/"},   // the folder as a folder path
+        {"/data/", "", "/data/"},
+        {"", "", ""},
+        {"a", "b/c.xml", "a/b/c.xml"},
+        {"C:\\data\\", "Log/", "C:\\data\\/Log/"},  // '\\' is left to ToNativePath
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+TEST_F(FileHelpersTest, FoldersAreCreatedOnceAndOnlyAsFolders)
+{
+    struct Case {
+        const char* name;
+        int error;  // of platform::CreateFolder
+    };
+    WriteAll(Path("file"), "x");
+    ASSERT_EQ(::mkdir(Path("there").c_str(), 0755), 0);
+    const Case cases[] = {
+        {"new", 0},
+        {"there", 0},            // an existing folder is no error
+        {"file", ENOTDIR},       // a file of that name is
+        {"missing/new", ENOENT}, // one level only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Expected<void> made = platform::CreateFolder(Path(c.name).c_str());
+        EXPECT_EQ(made.has_value(), c.error == 0);
+        EXPECT_EQ(made.error().code, c.error);
+        EXPECT_EQ(fs::is_directory(Path(c.name)), c.error == 0);
+    }
+
+    // In the system's spelling, failures on the debug output.
+    DebugPrintCapture capture;
+    EnsureFolder(m_dir + "\\spelled");
+    EXPECT_TRUE(fs::is_directory(Path("spelled")));
+    EXPECT_TRUE(capture.Texts().empty());
+    EnsureFolder(Path("file"));
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Failed to create the folder " + Path("file") + ", error: " +
+                                                         std::to_string(ENOTDIR) + "\r\n"}));
 }
 
 }  // namespace

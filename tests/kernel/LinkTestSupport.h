@@ -491,7 +491,7 @@ private:
 // A listening socket on a port of its own.
 class RawServer {
 public:
-    RawServer()
+    explicit RawServer(int backlog = 8)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in at{};
@@ -499,7 +499,7 @@ public:
         at.sin_addr.s_addr = Loopback();
         socklen_t length = sizeof at;
         ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(m_fd, 8);
+        ::listen(m_fd, backlog);
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
         m_port = ntohs(at.sin_port);
     }
