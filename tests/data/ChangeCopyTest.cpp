@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
@@ -15,15 +13,17 @@
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/ModifyTrackRecord.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadGolden;
-using testing::ReadWithId;
-using testing::Written;
+using test::BufferBytes;
+using test::FillBuffer;
+using test::ReadGolden;
+using test::ReadWithId;
+using test::Written;
 
 // Reads a stored record (leading id first) into the object.
 template <class T, class Id>

@@ -11,6 +11,7 @@
 
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
+#include "tests/support/GlobalGuards.h"
 
 namespace ravelo {
 namespace {
@@ -41,9 +42,8 @@ TEST(DataLanguageTextsTest, RegisteredBesideTheKernelsTableWithoutARepeatedKey)
     languages.Init("/nonexistent-program-folder/");
     EXPECT_EQ(languages.Translate("lgobsLabel_RunResultStatusOfficial"), "Official");
     EXPECT_EQ(TranslateDataText("lgLabel_Driver"), "Driver");
-    g_pLanguages = &languages;
+    const test::LanguagesGuard current(&languages);
     EXPECT_EQ(TranslateDataText("lgobsLabel_RunResultStatusProvisional"), "Provisional");
-    g_pLanguages = nullptr;
 }
 
 }  // namespace

@@ -6,20 +6,20 @@
 #include <set>
 #include <string>
 
-#include "GoldenFile.h"
-#include "RowKeys.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/XmlDocument.h"
+#include "tests/data/GoldenFile.h"
+#include "tests/data/RowKeys.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ExpectKeysPerMask;
-using testing::ReadGolden;
+using test::BufferBytes;
+using test::FillBuffer;
+using test::ExpectKeysPerMask;
+using test::ReadGolden;
 
 uint32_t Now()
 {

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
+using test::BufferBytes;
+using test::FillBuffer;
+using test::ReadAndWriteBack;
+using test::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 

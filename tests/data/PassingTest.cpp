@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "GoldenFile.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/GoldenFile.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadGolden;
+using test::BufferBytes;
+using test::FillBuffer;
+using test::ReadGolden;
 
 // The resolution is process-wide; every test leaves it as it found it.
 class PassingTest : public ::testing::Test {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseField.h"
@@ -11,13 +9,15 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
+using test::BufferBytes;
+using test::ReadAndWriteBack;
+using test::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 

@@ -5,18 +5,18 @@
 #include <set>
 #include <string>
 
-#include "GoldenFile.h"
-#include "RowKeys.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/GoldenFile.h"
+#include "tests/data/RowKeys.h"
 
 namespace ravelo {
 namespace {
 
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ExpectKeysPerMask;
-using testing::ReadGolden;
+using test::BufferBytes;
+using test::FillBuffer;
+using test::ExpectKeysPerMask;
+using test::ReadGolden;
 
 TEST(TimelineTest, NewTimelineSendsToFeedAndHasNoOverallOrder)
 {

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
 namespace ravelo {
 namespace {
 
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
+using test::ReadAndWriteBack;
+using test::ReadGolden;
 
 TEST(TrackTest, NewTrackDefaults)
 {

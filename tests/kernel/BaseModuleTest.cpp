@@ -13,6 +13,7 @@
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
+#include "tests/support/CountedMessage.h"
 
 namespace ravelo {
 namespace {
@@ -25,15 +26,6 @@ public:
 
 // Counts its own destruction, to show that a message that cannot be sent is
 // not leaked.
-class CCountedMessage : public CMessage {
-public:
-    CCountedMessage(std::atomic<int>& destroyed) : CMessage(300, 4, 0, 0), m_destroyed(destroyed) {}
-    ~CCountedMessage() override { ++m_destroyed; }
-
-private:
-    std::atomic<int>& m_destroyed;
-};
-
 std::vector<uint8_t> Payload(const CMessage& msg)
 {
     return std::vector<uint8_t>(msg.GetData(), msg.GetData() + msg.GetLength());
@@ -91,9 +83,12 @@ TEST_P(UnboundModuleTest, FailsNamingWhatIsMissingAndLeaksNothing)
     EXPECT_EQ(destroyed, 1);
 }
 
-bool Send(CBaseModule& m, std::atomic<int>& d) { return !m.SendMessage(new CCountedMessage(d)); }
-bool Request(CBaseModule& m, std::atomic<int>& d) { return m.SendRequest(new CCountedMessage(d)) == nullptr; }
-bool ToSelf(CBaseModule& m, std::atomic<int>& d) { return !m.PostToSelf(new CCountedMessage(d)); }
+// A message for module 4 that counts its deletion in d.
+CMessage* Counted(std::atomic<int>& d) { return new test::CountedMessage(d, 300, 4); }
+
+bool Send(CBaseModule& m, std::atomic<int>& d) { return !m.SendMessage(Counted(d)); }
+bool Request(CBaseModule& m, std::atomic<int>& d) { return m.SendRequest(Counted(d)) == nullptr; }
+bool ToSelf(CBaseModule& m, std::atomic<int>& d) { return !m.PostToSelf(Counted(d)); }
 bool Get(CBaseModule& m, std::atomic<int>& d)
 {
     ++d;  // nothing to delete

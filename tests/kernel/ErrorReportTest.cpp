@@ -33,8 +33,12 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/CrashHandler.h"
 #include "platform/StackWalk.h"
-#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/Xmllint.h"
 
 namespace ravelo {
 namespace {
@@ -120,13 +124,7 @@ int OverflowTheStack()
 
 // --- Helpers ------------------------------------------------------------------
 
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadWholeFile;
 
 std::vector<fs::path> ReportFiles(const fs::path& folder)
 {
@@ -139,19 +137,6 @@ std::vector<fs::path> ReportFiles(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// xmllint's verdict; output holds what it said.
-bool XmlLintAccepts(const fs::path& file, std::string& output)
-{
-    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    return ::pclose(pipe) == 0;
 }
 
 // The four texts of an ADD_LOG_ERROR message, in message order.
@@ -270,11 +255,11 @@ protected:
         m_package = std::make_unique<CProductPackage>();
         RemoveLater(m_package->GetTimeBaseMemoryName());
         ASSERT_TRUE(m_package->Init());
-        g_pPackage = m_package.get();
+        m_current.emplace(m_package.get());
     }
     void TearDown() override
     {
-        g_pPackage = nullptr;
+        m_current.reset();
         m_package.reset();
         PackageEnvironment::TearDown();
     }
@@ -295,6 +280,7 @@ protected:
     }
 
     std::unique_ptr<CProductPackage> m_package;
+    std::optional<test::PackageGuard> m_current;
 };
 
 // --- Texts ----------------------------------------------------------------------
@@ -513,7 +499,7 @@ TEST_F(ErrorReportTest, ExceptionReportGoesToTheKernelAndIntoTheFile)
     for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 1))
         ASSERT_EQ(content[at - 1], '\r') << "bare line feed at " << at;
     std::string lint;
-    EXPECT_TRUE(XmlLintAccepts(files[0], lint)) << lint;
+    EXPECT_TRUE(test::XmllintAccepts(files[0].string(), lint)) << lint;
 }
 
 TEST_F(ErrorReportTest, ExceptionKindsTargetsAndTheWriteFlag)
@@ -727,22 +713,15 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         }
 
         int status = 0;
-        pid_t done = 0;
-        for (auto deadline = std::chrono::steady_clock::now() + 60s;
-             (done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(10ms);
-        if (done == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+        if (!test::WaitForChild(child, status, 60s))
             FAIL() << "the failing child did not end";
-        }
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
 
         const std::vector<fs::path> files = ReportFiles(LogFolder());
         ASSERT_EQ(files.size(), 1u);
         std::string lint;
-        EXPECT_TRUE(XmlLintAccepts(files[0], lint)) << lint;
+        EXPECT_TRUE(test::XmllintAccepts(files[0].string(), lint)) << lint;
         const std::string report = ReadWholeFile(files[0]);
         EXPECT_NE(report.find("<message>\r\nRavelo " + std::string(c.caused) + " in module  at "), std::string::npos)
             << report.substr(0, 400);
@@ -793,15 +772,8 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
     }
 
     int status = 0;
-    pid_t done = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         (done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(10ms);
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    if (!test::WaitForChild(child, status, 60s))
         FAIL() << "the failing child did not end";
-    }
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -816,7 +788,7 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
               std::string::npos)
         << report.substr(0, 400);
     std::string lint;
-    EXPECT_TRUE(XmlLintAccepts(stored[0], lint)) << lint;
+    EXPECT_TRUE(test::XmllintAccepts(stored[0].string(), lint)) << lint;
     std::string day;
     for (const auto& entry : fs::directory_iterator(LogFolder(), ignored))
         if (entry.path().extension() == ".log")

@@ -9,6 +9,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ProductPackage.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/GlobalGuards.h"
 
 namespace ravelo {
 namespace {
@@ -311,7 +312,7 @@ TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
     EXPECT_EQ(msg.Describe().substr(0, 13), "0:00:00.000 |");
     {
         CProductPackage package;
-        g_pPackage = &package;
+        const test::PackageGuard current(&package);
         msg.SetSource(5, 0, 0);
         EXPECT_EQ(msg.GetVersion(), package.GetProductVersion());
         EXPECT_EQ(msg.GetVersion(), 0x050F0001u);
@@ -329,7 +330,6 @@ TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
         }
         std::string atBefore = msg.Describe(before);
         EXPECT_EQ(line.substr(line.find(" | ")), atBefore.substr(atBefore.find(" | ")));
-        g_pPackage = nullptr;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,43 +19,15 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
-#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/TestModule.h"
 #include "tests/kernel/XmlTestSupport.h"
+#include "tests/support/Gate.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
 
 constexpr uint16_t kAlpha = 10;
-
-// A gate a module handler waits at, so that the module is busy.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    bool WaitEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_open = false;
-};
 
 std::vector<uint16_t> Types(const std::vector<SSeen>& seen)
 {
@@ -286,7 +257,7 @@ TEST_P(TimerSkipTest, BusyModuleGetsAtMostOneWaitingTimerEvent)
     const STimerCase c = GetParam();
     Gate gate;
     Script().onMessage = [&](CBaseModule&, CMessage&) -> CMessage* {
-        gate.Wait();
+        gate.Pass();
         return nullptr;
     };
     CModuleContainer& container = Started();
@@ -325,7 +296,7 @@ TEST_F(ModuleContainerTest, TimerEventFromAModuleIsNotThrottled)
     Gate gate;
     Script().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
         if (msg.GetType() == 300)
-            gate.Wait();
+            gate.Pass();
         return nullptr;
     };
     CModuleContainer& container = Started();
@@ -537,7 +508,7 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
         };
         std::filesystem::remove(file);
         if (!c.text.empty())
-            xmltest::WriteBytes(file, c.text);
+            test::WriteWholeFile(file, c.text);
         CModuleContainer& container = Make(0);
         container.Post(FromKernel(4115, kAlpha));
         ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
@@ -568,7 +539,7 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
         if (c.text.empty())
             EXPECT_FALSE(std::filesystem::exists(file));
         else
-            EXPECT_EQ(xmltest::ReadBytes(file), c.text);
+            EXPECT_EQ(test::ReadWholeFile(file), c.text);
     }
 }
 
@@ -596,7 +567,7 @@ protected:
 TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
 {
     std::filesystem::create_directories(m_env.DataFolder() + "/Config");
-    xmltest::WriteBytes(File(), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>green</colour>\r\n</settings>\r\n");
+    test::WriteWholeFile(File(), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>green</colour>\r\n</settings>\r\n");
     CModuleContainer& container = Started();
     CBaseModule& module = *container.GetModule();
     std::string value;
@@ -606,15 +577,15 @@ TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
     EXPECT_TRUE(module.SetSetting("window/width", 640));
     EXPECT_TRUE(module.SetSetting("note", "a < b & c"));
     // Written when the container goes, not before.
-    EXPECT_EQ(xmltest::ReadBytes(File()).find("red"), std::string::npos);
+    EXPECT_EQ(test::ReadWholeFile(File()).find("red"), std::string::npos);
 
     TearDown();
-    EXPECT_EQ(xmltest::ReadBytes(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
+    EXPECT_EQ(test::ReadWholeFile(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
                                           "<window>\r\n<width>640</width>\r\n</window>\r\n"
                                           "<note>a &lt; b &amp; c</note>\r\n</settings>\r\n");
-    if (xmltest::HaveXmllint()) {
+    if (test::HaveXmllint()) {
         std::string messages;
-        EXPECT_TRUE(xmltest::XmllintAccepts(File(), messages)) << messages;
+        EXPECT_TRUE(test::XmllintAccepts(File(), messages)) << messages;
     }
 
     // The next container of the module reads it.
@@ -636,13 +607,13 @@ TEST_F(ModuleSettingsTest, ARestartedModuleKeepsWhatItsEarlierRunSet)
     EXPECT_EQ(value, "red");
     // It was written before the file was read again; the Config folder is
     // made when it is missing.
-    EXPECT_NE(xmltest::ReadBytes(File()).find("<colour>red</colour>"), std::string::npos);
+    EXPECT_NE(test::ReadWholeFile(File()).find("<colour>red</colour>"), std::string::npos);
 }
 
 TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
 {
     // Config is a regular file: nothing can be written below it.
-    xmltest::WriteBytes(m_env.DataFolder() + "/Config", "not a folder");
+    test::WriteWholeFile(m_env.DataFolder() + "/Config", "not a folder");
     DebugPrintCapture debug;
     CModuleContainer& container = Started();
     EXPECT_TRUE(container.GetModule()->SetSetting("colour", "red"));
@@ -660,7 +631,7 @@ TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
     debug.Clear();
     TearDown();
     EXPECT_TRUE(debug.Contains("Failed to save the settings " + File())) << debug.Joined();
-    EXPECT_EQ(xmltest::ReadBytes(m_env.DataFolder() + "/Config"), "not a folder");
+    EXPECT_EQ(test::ReadWholeFile(m_env.DataFolder() + "/Config"), "not a folder");
 }
 
 TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)

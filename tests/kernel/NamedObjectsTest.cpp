@@ -14,6 +14,7 @@
 #include "platform/NamedObjects.h"
 #include "platform/ProgramSemaphore.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
 
 namespace ravelo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingObjects.h"
+#include "tests/kernel/RecordingObjects.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +12,9 @@
 namespace ravelo {
 namespace {
 
-using testing::Base;
-using testing::Derived;
-using testing::Record;
+using test::Base;
+using test::Derived;
+using test::Record;
 
 struct Watcher {
     Watcher(CObjectMap<int64_t, Watcher>* owner, int64_t key, std::vector<bool>* seen)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingObjects.h"
+#include "tests/kernel/RecordingObjects.h"
 
 #include <memory>
 #include <string>
@@ -11,9 +11,9 @@
 namespace ravelo {
 namespace {
 
-using testing::Base;
-using testing::Derived;
-using testing::Record;
+using test::Base;
+using test::Derived;
+using test::Record;
 
 // Looks at its container while being deleted.
 struct Watcher {

@@ -16,6 +16,7 @@
 #include "platform/SteadyClock.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
 
 namespace ravelo {
 namespace {

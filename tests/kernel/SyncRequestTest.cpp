@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
 #include "tests/kernel/TestModule.h"
+#include "tests/support/Gate.h"
 
 namespace ravelo::test {
 namespace {
@@ -33,26 +33,6 @@ class TimeoutGuard {
 public:
     explicit TimeoutGuard(uint32_t ms) { CModuleContainer::s_requestTimeoutMs = ms; }
     ~TimeoutGuard() { CModuleContainer::s_requestTimeoutMs = CModuleContainer::kDefaultRequestTimeoutMs; }
-};
-
-class Latch {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
 };
 
 class SyncRequestTest : public ::testing::Test {
@@ -241,11 +221,11 @@ TEST_F(SyncRequestTest, StopOfTheOwnContainerEndsTheWait)
 TEST_F(SyncRequestTest, LateAnswerIsNeitherTakenForTheNextRequestNorBouncedBack)
 {
     TimeoutGuard timeout(100);
-    Latch firstAnswer;
+    Gate firstAnswer;
     std::atomic<int> asked{0};
     Answerer().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
         if (++asked == 1)
-            firstAnswer.Wait();
+            firstAnswer.Pass();
         uint32_t number = 0;
         msg.Read(number);
         auto* reply = new CMessage(kAnswer, msg);

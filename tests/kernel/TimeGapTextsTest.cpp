@@ -10,6 +10,7 @@
 #include "framework/kernel/TimeTexts.h"
 #include "tests/kernel/CommaLocale.h"
 #include "tests/kernel/LanguageFiles.h"
+#include "tests/support/GlobalGuards.h"
 
 namespace ravelo {
 namespace {
@@ -72,7 +73,7 @@ TEST(TimeGapTextsTest, LapTextsComeFromTheSelectedLanguage)
     folder.Write("fr.lang", test::MakeLanguageFile(1, 12, "Français", {{"lgLabel_Laps", "Tours à faire"}}));
     CLanguages languages;
     languages.Init(folder.Path());
-    g_pLanguages = &languages;
+    const test::LanguagesGuard current(&languages);
     ASSERT_TRUE(languages.SelectLanguage(7));
     EXPECT_EQ(Diff(3 * kLap, true, true, 3), "3 Runden");
     EXPECT_EQ(Diff(kLap, true, true, 3), "1 Lap");  // empty translation: English
@@ -85,7 +86,6 @@ TEST(TimeGapTextsTest, LapTextsComeFromTheSelectedLanguage)
     EXPECT_EQ(std::u16string(wide), u"3 Tours à faire");
     FormatTimeDiffW(wide, 10, 3 * kLap, true, true, 3);
     EXPECT_EQ(std::u16string(wide), u"3 Tours à");
-    g_pLanguages = nullptr;
 }
 
 TEST(TimeGapTextsTest, WideFormsGiveTheSameTextCutToTheBuffer)

@@ -421,7 +421,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
 TEST(UDPServerBind, PortHeldByAnotherSocketFailsTheStart)
 {
     DiscoveryEnvironment environment;
-    const uint16_t port = UnusedUdpPort();
+    const uint16_t port = FreePort(SOCK_DGRAM);
     RawPeer exclusive(port, false);
     ASSERT_TRUE(exclusive.Bound());
     EnvironmentGuard env;

@@ -13,9 +13,9 @@
 namespace ravelo {
 namespace {
 
-using xmltest::Dump;
-using xmltest::U;
-using xmltest::W;
+using test::Dump;
+using test::U;
+using test::W;
 
 std::string Text(const CXmlDocument& d) { return U(d.GetText()); }
 

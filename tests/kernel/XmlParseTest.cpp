@@ -16,9 +16,9 @@
 namespace ravelo {
 namespace {
 
-using xmltest::Dump;
-using xmltest::U;
-using xmltest::W;
+using test::Dump;
+using test::U;
+using test::W;
 
 struct ParseCase {
     const char* text;
