@@ -16,14 +16,8 @@
 #include "tests/data/EntityRecord.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ReadGolden;
-using test::ReadWithId;
-using test::Written;
 
 // Reads a stored record (leading id first) into the object.
 template <class T, class Id>
@@ -333,4 +327,4 @@ TEST(ChangeCopyTest, MergeRowCopyHasNoRowForm)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

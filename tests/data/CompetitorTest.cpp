@@ -19,13 +19,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/Xmllint.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::Keys;
-using test::ReadGolden;
 
 // The competitor that make_golden.py writes.
 CBaseCompetitor GoldenCompetitor()
@@ -441,7 +436,7 @@ class CompetitorXmlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::HaveXmllint())
+        if (!HaveXmllint())
             GTEST_SKIP() << "xmllint is not installed";
         m_file = m_folder.File("competitor.xml");
     }
@@ -463,7 +458,7 @@ protected:
     std::string Attribute(const std::string& name)
     {
         std::string out;
-        test::RunXmllint("--xpath \"concat(count(/competitor/@" + name + "), ':', /competitor/@" + name + ")\" '" +
+        RunXmllint("--xpath \"concat(count(/competitor/@" + name + "), ':', /competitor/@" + name + ")\" '" +
                              m_file + "'",
                          out);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
@@ -484,7 +479,7 @@ protected:
         c.SerializeXml(doc, true);
     }
 
-    test::TempFolder m_folder{"competitor"};
+    TempFolder m_folder{"competitor"};
     std::string m_file;
 };
 
@@ -637,4 +632,4 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

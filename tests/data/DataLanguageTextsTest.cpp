@@ -13,7 +13,7 @@
 #include "framework/kernel/Languages.h"
 #include "tests/support/GlobalGuards.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 TEST(DataLanguageTextsTest, RegisteredBesideTheKernelsTableWithoutARepeatedKey)
@@ -42,9 +42,9 @@ TEST(DataLanguageTextsTest, RegisteredBesideTheKernelsTableWithoutARepeatedKey)
     languages.Init("/nonexistent-program-folder/");
     EXPECT_EQ(languages.Translate("lgobsLabel_RunResultStatusOfficial"), "Official");
     EXPECT_EQ(TranslateDataText("lgLabel_Driver"), "Driver");
-    const test::LanguagesGuard current(&languages);
+    const LanguagesGuard current(&languages);
     EXPECT_EQ(TranslateDataText("lgobsLabel_RunResultStatusProvisional"), "Provisional");
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -13,13 +13,8 @@
 #include "tests/data/GoldenFile.h"
 #include "tests/data/RowKeys.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ExpectKeysPerMask;
-using test::ReadGolden;
 
 uint32_t Now()
 {
@@ -255,4 +250,4 @@ TEST(EventTest, XmlFormCarriesNameAndDescription)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -9,13 +9,8 @@
 #include "tests/data/EntityRecord.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ReadAndWriteBack;
-using test::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
@@ -260,4 +255,4 @@ TEST(MergeTest, CopyAssignmentTakesTheDefinition)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -8,12 +8,8 @@
 #include "framework/kernel/TTBuffer.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ReadGolden;
 
 // The resolution is process-wide; every test leaves it as it found it.
 class PassingTest : public ::testing::Test {
@@ -285,4 +281,4 @@ TEST(RangeTest, BufferFormAndContains)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

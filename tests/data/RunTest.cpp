@@ -7,13 +7,8 @@
 #include "tests/data/EntityRecord.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ReadAndWriteBack;
-using test::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
@@ -420,4 +415,4 @@ TEST(RunTest, SetNamedBlocksReplacesByName)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -15,7 +15,7 @@
 #include "tests/support/Xmllint.h"
 #include "tests/support/ZoneGuard.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
@@ -59,11 +59,11 @@ protected:
     // Runs xmllint on the file; its exit code and what it printed.
     int Lint(const std::string& arguments, std::string& output)
     {
-        return test::RunXmllint(arguments + " '" + m_file + "'", output);
+        return RunXmllint(arguments + " '" + m_file + "'", output);
     }
 
-    test::ZoneGuard m_zone;
-    test::TempFolder m_folder{"runxml"};
+    ZoneGuard m_zone;
+    TempFolder m_folder{"runxml"};
     std::string m_file;
 };
 
@@ -149,7 +149,7 @@ TEST_F(RunXmlTest, EveryFlagCombinationIsWellFormedAndReadsBackEqual)
                 file << text << "\n";
             file << "</runs>\n";
         }
-        if (test::HaveXmllint()) {
+        if (HaveXmllint()) {
             std::string output;
             EXPECT_EQ(Lint("--noout", output), 0) << zone << ": " << output;
         }
@@ -354,7 +354,7 @@ TEST_F(RunXmlTest, HandWrittenAttributes)
 
 TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
 {
-    if (!test::HaveXmllint())
+    if (!HaveXmllint())
         GTEST_SKIP() << "xmllint is not installed";
     UseZone("Europe/Berlin");
     CBaseRun run;
@@ -375,4 +375,4 @@ TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -12,12 +12,8 @@
 #include "tests/data/EntityRecord.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::ReadAndWriteBack;
-using test::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
@@ -351,4 +347,4 @@ TEST(SmallEntitiesTest, CopiesCarryEveryField)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

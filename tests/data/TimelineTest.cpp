@@ -10,13 +10,8 @@
 #include "tests/data/GoldenFile.h"
 #include "tests/data/RowKeys.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::BufferBytes;
-using test::FillBuffer;
-using test::ExpectKeysPerMask;
-using test::ReadGolden;
 
 TEST(TimelineTest, NewTimelineSendsToFeedAndHasNoOverallOrder)
 {
@@ -137,4 +132,4 @@ TEST(TimelineTest, RowFormFollowsTheMask)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

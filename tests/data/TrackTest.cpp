@@ -7,11 +7,8 @@
 #include "tests/data/EntityRecord.h"
 #include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::ReadAndWriteBack;
-using test::ReadGolden;
 
 TEST(TrackTest, NewTrackDefaults)
 {
@@ -229,4 +226,4 @@ TEST_F(TrackWithChildren, DestroyingTheTrackDeletesItsChildren)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

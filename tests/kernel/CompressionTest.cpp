@@ -13,7 +13,7 @@
 
 #include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -73,7 +73,7 @@ TEST(CompressionTest, GzipRoundTripsAndWritesTheGzipHeader)
 
 TEST(CompressionTest, GzipAgreesWithPython)
 {
-    const test::TempFolder folder("gzip");
+    const TempFolder folder("gzip");
     const std::string dir = folder.Path();
     const Bytes data = Sample(200000);
     WriteFile(dir + "/data", data);
@@ -165,4 +165,4 @@ TEST(CompressionTest, Crc32IsZlibsChecksum)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -14,7 +14,7 @@
 #include "framework/kernel/FileHelpers.h"
 #include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 class DatablockFiles : public ::testing::Test {
@@ -32,7 +32,7 @@ protected:
         return handle;
     }
 
-    test::TempFolder m_folder{"datablock"};
+    TempFolder m_folder{"datablock"};
     std::string m_dir;
 };
 
@@ -150,4 +150,4 @@ TEST_F(DatablockFiles, FailuresReturnMinusOne) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

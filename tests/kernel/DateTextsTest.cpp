@@ -17,7 +17,7 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/ZoneGuard.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kSecond = 1000000;
@@ -36,7 +36,7 @@ std::string Date(int64_t time, size_t size = 48)
 
 TEST(DateTextsTest, FormatDateWritesTheUtcDay)
 {
-    test::ZoneGuard zone("XYZ-14");  // far east: the local day would differ
+    ZoneGuard zone("XYZ-14");  // far east: the local day would differ
     struct Case {
         int64_t time;
         const char* text;
@@ -80,10 +80,10 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
         {kMidnightChange, "2018-10-20", 1540004400},
     };
     for (const Case& c : cases) {
-        test::ZoneGuard zone(c.zone);
+        ZoneGuard zone(c.zone);
         EXPECT_EQ(ParseDate(c.text), c.seconds * kSecond) << c.zone << " " << c.text;
     }
-    test::ZoneGuard zone("UTC0");
+    ZoneGuard zone("UTC0");
     for (const char* text : {"2024-05", "2024/05/01", "", "abc", "-", "99999999999-01-01"})
         EXPECT_EQ(ParseDate(text), 0) << '"' << text << '"';
     EXPECT_EQ(ParseDate(nullptr), 0);
@@ -91,7 +91,7 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
 
 TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
 {
-    test::ZoneGuard zone(kCentralEurope);
+    ZoneGuard zone(kCentralEurope);
     struct Case {
         uint32_t number;
         int result;
@@ -116,7 +116,7 @@ TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
 
 TEST(DateTextsTest, FormatDateTimeChoosesUtcOrLocalTime)
 {
-    test::ZoneGuard zone(kCentralEurope);
+    ZoneGuard zone(kCentralEurope);
     const int64_t moment = 1714525323;  // 2024-05-01 01:02:03 UTC
     char buffer[512];
     EXPECT_EQ(FormatDateTime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", moment, true), buffer);
@@ -145,11 +145,11 @@ TEST(DateTextsTest, FormatDateTimeChoosesUtcOrLocalTime)
 }
 
 // Without a package the system clock stands in; with one its time base counts.
-class CurrentTimeTest : public test::PackageEnvironment {};
+class CurrentTimeTest : public PackageEnvironment {};
 
 TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
 {
-    test::ZoneGuard zone("XYZ-3");  // three hours east, no daylight saving
+    ZoneGuard zone("XYZ-3");  // three hours east, no daylight saving
     ASSERT_EQ(g_pPackage, nullptr);
     EXPECT_EQ(GetTimeZoneBiasMicros(), -3 * 3600 * kSecond);
     EXPECT_EQ(GetTimeZoneBiasSeconds(), -3 * 3600);
@@ -162,7 +162,7 @@ TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
         RemoveLater(names.GetTimeBaseMemoryName());
     }
     ASSERT_TRUE(package.Init());
-    const test::PackageGuard current(&package);
+    const PackageGuard current(&package);
     // A clock at 2024-05-01 23:59:00 local time, bias -2 h.
     const int64_t local = (1714521600 + 86340) * kSecond;
     const int64_t bias = -2 * 3600 * kSecond;
@@ -183,4 +183,4 @@ TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -19,11 +19,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::ReadWholeFile;
-using test::RunInChild;
 
 class DebugPrintTest : public testing::Test {
 protected:
@@ -33,7 +30,7 @@ protected:
         SetDebugPrintQuiet(false);
         SetDebugPrintConsole(false);
     }
-    test::TempFolder m_temp{"debugprint"};
+    TempFolder m_temp{"debugprint"};
     std::string m_folder;
 };
 
@@ -69,7 +66,7 @@ TEST_F(DebugPrintTest, LongTextsAreCutAt2047Bytes)
 
 TEST_F(DebugPrintTest, NumbersIgnoreTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     DebugPrintCapture capture;
@@ -185,4 +182,4 @@ TEST_F(DebugPrintTest, ThreadsNeverMixTheirTexts)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

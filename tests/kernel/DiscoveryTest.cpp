@@ -14,10 +14,8 @@
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using namespace test;
 
 // Keeps the kernel descriptions that reach the host.
 class DiscoveryHost : public TestHost {
@@ -96,4 +94,4 @@ TEST(DiscoveryProcesses, TwoProgramsFindEachOther)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -40,7 +40,7 @@
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/Xmllint.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,7 +124,6 @@ int OverflowTheStack()
 
 // --- Helpers ------------------------------------------------------------------
 
-using test::ReadWholeFile;
 
 std::vector<fs::path> ReportFiles(const fs::path& folder)
 {
@@ -247,7 +246,7 @@ std::string StampOf(const fs::path& file)
     return name.size() > 29 ? name.substr(14, 15) : std::string();
 }
 
-class ErrorReportTest : public test::PackageEnvironment {
+class ErrorReportTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -280,7 +279,7 @@ protected:
     }
 
     std::unique_ptr<CProductPackage> m_package;
-    std::optional<test::PackageGuard> m_current;
+    std::optional<PackageGuard> m_current;
 };
 
 // --- Texts ----------------------------------------------------------------------
@@ -499,7 +498,7 @@ TEST_F(ErrorReportTest, ExceptionReportGoesToTheKernelAndIntoTheFile)
     for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 1))
         ASSERT_EQ(content[at - 1], '\r') << "bare line feed at " << at;
     std::string lint;
-    EXPECT_TRUE(test::XmllintAccepts(files[0].string(), lint)) << lint;
+    EXPECT_TRUE(XmllintAccepts(files[0].string(), lint)) << lint;
 }
 
 TEST_F(ErrorReportTest, ExceptionKindsTargetsAndTheWriteFlag)
@@ -713,7 +712,7 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         }
 
         int status = 0;
-        if (!test::WaitForChild(child, status, 60s))
+        if (!WaitForChild(child, status, 60s))
             FAIL() << "the failing child did not end";
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
@@ -721,7 +720,7 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         const std::vector<fs::path> files = ReportFiles(LogFolder());
         ASSERT_EQ(files.size(), 1u);
         std::string lint;
-        EXPECT_TRUE(test::XmllintAccepts(files[0].string(), lint)) << lint;
+        EXPECT_TRUE(XmllintAccepts(files[0].string(), lint)) << lint;
         const std::string report = ReadWholeFile(files[0]);
         EXPECT_NE(report.find("<message>\r\nRavelo " + std::string(c.caused) + " in module  at "), std::string::npos)
             << report.substr(0, 400);
@@ -754,14 +753,14 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A server of its own ports, on the test's data folder.
-        ::setenv(platform::kEnvKernelPortBase, std::to_string(test::FreeKernelPortBase()).c_str(), 1);
-        ::setenv(platform::kEnvTimePortBase, std::to_string(test::FreeTimePortBase()).c_str(), 1);
+        ::setenv(platform::kEnvKernelPortBase, std::to_string(FreeKernelPortBase()).c_str(), 1);
+        ::setenv(platform::kEnvTimePortBase, std::to_string(FreeTimePortBase()).c_str(), 1);
         auto* package = new CProductPackage();
         package->SetProgramType(CPackage::kProgramServer);
         if (!package->Init())
             ::_exit(5);
         g_pPackage = package;
-        test::TestHost host;
+        TestHost host;
         host.StartKernel();
         if (!host.RunUntil([&] { return host.ready == 1; }, 20s))
             ::_exit(4);
@@ -772,7 +771,7 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
     }
 
     int status = 0;
-    if (!test::WaitForChild(child, status, 60s))
+    if (!WaitForChild(child, status, 60s))
         FAIL() << "the failing child did not end";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -788,7 +787,7 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
               std::string::npos)
         << report.substr(0, 400);
     std::string lint;
-    EXPECT_TRUE(test::XmllintAccepts(stored[0].string(), lint)) << lint;
+    EXPECT_TRUE(XmllintAccepts(stored[0].string(), lint)) << lint;
     std::string day;
     for (const auto& entry : fs::directory_iterator(LogFolder(), ignored))
         if (entry.path().extension() == ".log")
@@ -799,4 +798,4 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

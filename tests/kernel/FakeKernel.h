@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -117,7 +118,7 @@ public:
     std::vector<CLogItem> Logs() const
     {
         std::vector<CLogItem> result;
-        for (const auto& seen : Seen(58))
+        for (const auto& seen : Seen(ADD_LOG))
             result.push_back(seen.LogItem());
         return result;
     }
@@ -171,12 +172,12 @@ protected:
         CModuleContainer* sender = Find(owned->GetSourceModule());
         if (sender == nullptr)
             return;
-        if (owned->GetType() == 4118 && seen.FirstU32() == 1) {
-            auto* init = new CMessage(3, *owned);
+        if (owned->GetType() == MODULE_MODIFY_LOCAL && seen.FirstU32() == 1) {
+            auto* init = new CMessage(MODULE_INITIALIZE, *owned);
             *init << *static_cast<CZTLModule*>(sender);
             sender->Post(init);
-        } else if (owned->GetType() == 1 && m_allModules) {
-            auto* answer = new CMessage(1, *owned);
+        } else if (owned->GetType() == ALL_MODULES && m_allModules) {
+            auto* answer = new CMessage(ALL_MODULES, *owned);
             m_allModules(*answer);
             sender->Post(answer);
         }

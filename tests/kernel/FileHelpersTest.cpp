@@ -15,13 +15,11 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-using test::ReadWholeFile;
-using test::WriteWholeFile;
 
 class FileHelpersTest : public testing::Test {
 protected:
@@ -43,7 +41,7 @@ protected:
         return names;
     }
 
-    test::TempFolder m_folder{"files"};
+    TempFolder m_folder{"files"};
     std::string m_dir;
 };
 
@@ -261,7 +259,7 @@ TEST_F(FileHelpersTest, DeleteFolderFilesKeepsSubfoldersAndLinkTargets)
 
 TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
 {
-    test::EnvironmentGuard env("TMPDIR", m_dir);
+    EnvironmentGuard env("TMPDIR", m_dir);
 
     const std::string first = MakeTempFileName(u"rvl", ".tmp.gz");
     const std::string second = MakeTempFileName(u"rvl", ".tmp.gz");
@@ -283,4 +281,4 @@ TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

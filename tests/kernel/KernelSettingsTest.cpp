@@ -222,7 +222,7 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
     program.Write("russian.lang", MakeLanguageFile(2, 1049, "Russian", {{"lgButton_Abort", "Otmena"}}));
     CLanguages languages;
     languages.Init(program.Path());
-    const test::LanguagesGuard current(&languages);
+    const LanguagesGuard current(&languages);
 
     TestEnvironment env(CPackage::kProgramConsole);
     if (c.setting != nullptr)

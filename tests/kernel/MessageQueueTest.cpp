@@ -12,7 +12,7 @@
 #include "tests/support/CountedMessage.h"
 #include "tests/support/WaitUntil.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,13 +97,13 @@ TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
     {
         CZTLMessageQueue queue;
         for (int i = 0; i < 3; ++i) {
-            queue.Push(new test::CountedMessage(destroyed, 1));
+            queue.Push(new CountedMessage(destroyed, 1));
         }
         queue.Clear();
         EXPECT_EQ(destroyed.load(), 3);
         EXPECT_EQ(queue.Pop(false), nullptr);
         for (int i = 0; i < 4; ++i) {
-            queue.Push(new test::CountedMessage(destroyed, 1));
+            queue.Push(new CountedMessage(destroyed, 1));
         }
     }
     EXPECT_EQ(destroyed.load(), 7);
@@ -191,7 +191,7 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
         ConsumeAndCheck(queue, 1, kTotal);
         done = true;
     });
-    const bool delivered = test::WaitUntil([&] { return done.load(); }, 10s);
+    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
     if (!delivered) {
         // Unblock the stuck consumer so the test can fail instead of hanging.
         for (uint32_t i = 0; i < kTotal; ++i) {
@@ -203,4 +203,4 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

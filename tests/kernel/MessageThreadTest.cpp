@@ -15,7 +15,7 @@
 #include "tests/support/CountedMessage.h"
 #include "tests/support/WaitUntil.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,17 +125,17 @@ TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker) {
 TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage) {
     std::atomic<int> destroyed{0};
     CRecordingThread thread;
-    thread.Post(new test::CountedMessage(destroyed, 1));  // never started
+    thread.Post(new CountedMessage(destroyed, 1));  // never started
     EXPECT_EQ(destroyed.load(), 1);
     thread.Post(nullptr);
 
     ASSERT_TRUE(thread.Start());
-    thread.Post(new test::CountedMessage(destroyed, 2));
+    thread.Post(new CountedMessage(destroyed, 2));
     ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "2"); }));
     thread.Stop();
     EXPECT_EQ(destroyed.load(), 2);
 
-    thread.Post(new test::CountedMessage(destroyed, 3));  // stopped
+    thread.Post(new CountedMessage(destroyed, 3));  // stopped
     EXPECT_EQ(destroyed.load(), 3);
     EXPECT_FALSE(Contains(thread.Events(), "1"));
     EXPECT_FALSE(Contains(thread.Events(), "3"));
@@ -167,7 +167,7 @@ TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled) {
         thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
         ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "busy"); }));
         for (uint16_t type = 1; type <= 10; ++type) {
-            thread.Post(new test::CountedMessage(destroyed, type));
+            thread.Post(new CountedMessage(destroyed, type));
         }
         std::future<uint32_t> stopped = std::async(std::launch::async, [&] { return thread.Stop(); });
         std::this_thread::sleep_for(10ms);
@@ -200,7 +200,7 @@ TEST(MessageThread, DestructionStopsARunningThread) {
         CRecordingThread thread;
         ASSERT_TRUE(thread.Start());
         for (int i = 0; i < 100; ++i) {
-            thread.Post(new test::CountedMessage(destroyed, 1));
+            thread.Post(new CountedMessage(destroyed, 1));
         }
     }
     EXPECT_EQ(destroyed.load(), 100);
@@ -224,7 +224,7 @@ TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
     CShortRunThread thread;
     for (int round = 1; round <= 3; ++round) {
         ASSERT_TRUE(thread.Start());
-        test::WaitUntil([&] { return thread.stops.load() >= round; });
+        WaitUntil([&] { return thread.stops.load() >= round; });
         ASSERT_EQ(thread.stops.load(), round);
         EXPECT_TRUE(thread.IsRunning());
         EXPECT_FALSE(thread.Start());
@@ -235,4 +235,4 @@ TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::Base;
-using test::Derived;
-using test::Record;
 
 struct Watcher {
     Watcher(CObjectMap<int64_t, Watcher>* owner, int64_t key, std::vector<bool>* seen)
@@ -306,4 +302,4 @@ TEST_F(ObjectMapTest, CopyIsShallowAndStartsWithoutCursor)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::Base;
-using test::Derived;
-using test::Record;
 
 // Looks at its container while being deleted.
 struct Watcher {
@@ -296,4 +292,4 @@ TEST_F(ObjectVectorTest, MoveLeavesTheSourceEmptyAndCopyIsShallow)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -15,7 +15,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 std::vector<uint8_t> Bytes(const CTTBuffer& buffer)
@@ -444,13 +444,13 @@ TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
 
     {
         SCOPED_TRACE("C++ global locale");
-        const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new test::CommaNumpunct));
+        const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
         exercise();
         std::locale::global(previous);
     }
     {
         SCOPED_TRACE("C library locale");
-        test::CommaCLocale comma;
+        CommaCLocale comma;
         if (!comma.Active())
             GTEST_SKIP() << "localedef could not build a decimal-comma locale";
         char probe[32];
@@ -461,4 +461,4 @@ TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/kernel/BaseModule.h"
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
@@ -93,9 +94,9 @@ protected:
         CModuleContainer& result = *container;
         m_containers.push_back(std::move(container));
         if (start) {
-            const size_t before = m_kernel.Seen(4).size();
-            result.Post(new CMessage(4115, Id, 0, 0));
-            EXPECT_TRUE(m_kernel.WaitForCount(4, before + 1));
+            const size_t before = m_kernel.Seen(MODULE_INITIALIZED).size();
+            result.Post(new CMessage(MODULE_START, Id, 0, 0));
+            EXPECT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, before + 1));
             EXPECT_TRUE(WaitUntil([&] { return result.IsModuleListKnown(); }));
         }
         return result;

@@ -31,7 +31,7 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/TestPorts.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -90,8 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Sockets of the tests ----------------------------------------------------
 
-using test::ConnectLoopback;
-using test::FreePort;
 
 // Everything the peer sends until it closes, waiting at most the timeout.
 std::vector<uint8_t> ReadToEnd(int fd, std::chrono::milliseconds timeout = 3s)
@@ -156,7 +154,7 @@ private:
 
 // A package of its own (named objects, data folder, time port) as the
 // process's g_pPackage, in a zone one hour east of Greenwich.
-class TimeServerTest : public test::PackageEnvironment {
+class TimeServerTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -185,7 +183,7 @@ protected:
 
     uint16_t port = 0;
     std::unique_ptr<CProductPackage> package;
-    std::optional<test::PackageGuard> m_current;
+    std::optional<PackageGuard> m_current;
     std::unique_ptr<CTimeServer> server = std::make_unique<CTimeServer>();
 };
 
@@ -222,7 +220,7 @@ TEST_F(TimeServerTest, ClientGetsTwentyBytesOfUtcWordLocalClockAndBiasThenTheEnd
 
 TEST_F(TimeServerTest, StartFailsWithTheBindTextWhenThePortIsTaken)
 {
-    test::ScopedFd other = test::ListenOnPort(port);
+    ScopedFd other = ListenOnPort(port);
     ASSERT_TRUE(other.Valid());
 
     DebugPrintCapture capture;
@@ -483,4 +481,4 @@ INSTANTIATE_TEST_SUITE_P(Computers, TimeSyncTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

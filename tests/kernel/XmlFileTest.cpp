@@ -9,17 +9,8 @@
 #include "framework/kernel/XmlDocument.h"
 #include "tests/kernel/XmlTestSupport.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::Dump;
-using test::ReadWholeFile;
-using test::TempFolder;
-using test::U;
-using test::Utf16Be;
-using test::Utf16Le;
-using test::W;
-using test::WriteWholeFile;
 
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 const std::string kText =  // Zürich – € é ☺ 😀
@@ -96,14 +87,14 @@ TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte) {
 }
 
 TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
-    if (!test::HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
     TempFolder dir;
     const std::string value = "caf\xC3\xA9 <&> \"quoted\" 'single'";  // fits every code page of the corpus
     for (const CorpusFile& file : Corpus()) {
         std::string in = dir.File(file.name), out = dir.File(std::string("edited-") + file.name);
         WriteWholeFile(in, file.bytes);
         std::string messages;
-        ASSERT_TRUE(test::XmllintAccepts(in, messages)) << file.name << "\n" << messages;
+        ASSERT_TRUE(XmllintAccepts(in, messages)) << file.name << "\n" << messages;
         CXmlDocument d;
         ASSERT_TRUE(d.LoadFile(W(in).c_str())) << file.name;
         ASSERT_TRUE(d.FindElement(u"r"));
@@ -115,7 +106,7 @@ TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
         ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeComment, u" added ", 0));
         ASSERT_TRUE(d.SaveFile(W(out).c_str())) << file.name;
         EXPECT_EQ(U(d.GetReport()).find("lost"), std::string::npos) << file.name;
-        EXPECT_TRUE(test::XmllintAccepts(out, messages)) << file.name << "\n" << messages;
+        EXPECT_TRUE(XmllintAccepts(out, messages)) << file.name << "\n" << messages;
 
         CXmlDocument back;
         ASSERT_TRUE(back.LoadFile(W(out).c_str())) << file.name << ": " << U(back.GetReport());
@@ -129,7 +120,7 @@ TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
 }
 
 TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
-    if (!test::HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
     TempFolder dir;
     CXmlDocument d;
     ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeProcessingInstruction, u"xml version=\"1.0\"", 0));
@@ -147,7 +138,7 @@ TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
     ASSERT_TRUE(d.LeaveElement());
     std::string path = dir.File("new.xml"), messages;
     ASSERT_TRUE(d.SaveFile(W(path).c_str()));
-    EXPECT_TRUE(test::XmllintAccepts(path, messages)) << messages << "\n" << ReadWholeFile(path);
+    EXPECT_TRUE(XmllintAccepts(path, messages)) << messages << "\n" << ReadWholeFile(path);
     EXPECT_EQ(ReadWholeFile(path), d.GetDocumentText());
 
     // Declared as UTF-16 without a mark: written with the mark, so that it reads back.
@@ -157,7 +148,7 @@ TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
     ASSERT_TRUE(wide.SaveFile(W(widePath).c_str()));
     EXPECT_EQ(U(wide.GetReport()), "UTF-16LE BOM + length 53 ");
     EXPECT_EQ(ReadWholeFile(widePath).substr(0, 4), std::string("\xFF\xFE<\0", 4));
-    EXPECT_TRUE(test::XmllintAccepts(widePath, messages)) << messages;
+    EXPECT_TRUE(XmllintAccepts(widePath, messages)) << messages;
     CXmlDocument back;
     ASSERT_TRUE(back.LoadFile(W(widePath).c_str()));
     EXPECT_EQ(back.GetText(), wide.GetText());
@@ -301,4 +292,4 @@ TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

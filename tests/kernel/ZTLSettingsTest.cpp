@@ -14,9 +14,6 @@
 namespace ravelo::test {
 namespace {
 
-using test::ReadWholeFile;
-using test::WriteWholeFile;
-
 // What xmllint's XPath makes of a file; "" with ok false when it fails.
 std::string XPathString(const std::string& file, const std::string& expression, bool& ok)
 {
@@ -44,10 +41,10 @@ class ZTLSettingsTest : public ::testing::Test {
 protected:
     void ExpectWellFormed(const std::string& file)
     {
-        if (!test::HaveXmllint())
+        if (!HaveXmllint())
             return;
         std::string messages;
-        EXPECT_TRUE(test::XmllintAccepts(file, messages)) << messages << ReadWholeFile(file);
+        EXPECT_TRUE(XmllintAccepts(file, messages)) << messages << ReadWholeFile(file);
     }
     size_t FilesInFolder() const
     {
@@ -57,7 +54,7 @@ protected:
         return count;
     }
 
-    test::TempFolder m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
@@ -97,7 +94,7 @@ TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
 
 TEST_F(ZTLSettingsTest, XmllintReadsWhatWasSet)
 {
-    if (!test::HaveXmllint())
+    if (!HaveXmllint())
         GTEST_SKIP() << "xmllint not installed";
     const std::string file = m_dir.File("Module000C.xml");
     CZTLSettings settings;
@@ -194,7 +191,7 @@ TEST_F(ZTLSettingsTest, TextIsWrittenInTheFilesDeclaredEncoding)
     std::string value;
     EXPECT_TRUE(again.Get("city", value, ""));
     EXPECT_EQ(value, "Zürich");
-    if (test::HaveXmllint()) {
+    if (HaveXmllint()) {
         bool ok = false;
         EXPECT_EQ(XPathString(file, "/settings/city", ok), "Zürich");
         EXPECT_TRUE(ok);
