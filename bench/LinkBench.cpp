@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {

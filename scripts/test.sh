@@ -19,7 +19,8 @@ esac
 
 run_suite() {
   local dir="$1" label="$2"; shift 2
-  configure_build "$dir" "$@"
+  # Warnings fail the build here, so they fail CI.
+  configure_build "$dir" -DRAVELO_WERROR=ON "$@"
   cmake --build "$src_dir/$dir" -j "$jobs"
   local args=(--test-dir "$src_dir/$dir" --output-on-failure -j "$jobs" --timeout 300)
   if [ -n "$label" ]; then

@@ -8,7 +8,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "platform/VolumeInfo.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr uint32_t kCoded = 0x6000000;
@@ -140,4 +140,4 @@ TEST(IdentifierTextsTest, MachineIdTextsParse)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -14,7 +14,7 @@
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
 #include "platform/SystemClock.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {

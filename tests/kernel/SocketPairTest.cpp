@@ -8,7 +8,7 @@
 
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/SocketPair.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {

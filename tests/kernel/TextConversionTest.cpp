@@ -16,7 +16,7 @@
 #include "platform/MessageBox.h"
 #include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 // The reference: glibc's own converter.
@@ -571,7 +571,7 @@ TEST(TextConversionTest, ClampKeepsValuesInRange)
 
 TEST(TextConversionTest, NumberTextsIgnoreTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     char text[64];
@@ -618,4 +618,4 @@ TEST(TextConversionTest, MessageBoxAnswersWithItsDefaultButton)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

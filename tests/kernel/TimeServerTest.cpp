@@ -28,8 +28,10 @@
 #include "platform/ProgramSemaphore.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/TestPorts.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -88,33 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Sockets of the tests ----------------------------------------------------
 
-// A port that was free a moment ago.
-uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-int ConnectLoopback(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = kLoopback;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Everything the peer sends until it closes, waiting at most the timeout.
 std::vector<uint8_t> ReadToEnd(int fd, std::chrono::milliseconds timeout = 3s)
@@ -179,7 +154,7 @@ private:
 
 // A package of its own (named objects, data folder, time port) as the
 // process's g_pPackage, in a zone one hour east of Greenwich.
-class TimeServerTest : public test::PackageEnvironment {
+class TimeServerTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -192,12 +167,12 @@ protected:
         ASSERT_TRUE(package->Init());
         RemoveLater(package->GetTimeBaseMemoryName());
         ASSERT_EQ(package->GetTimeServerPort(), port);
-        g_pPackage = package.get();
+        m_current.emplace(package.get());
     }
     void TearDown() override
     {
         server.reset();
-        g_pPackage = nullptr;
+        m_current.reset();
         package.reset();
         PackageEnvironment::TearDown();
         ::tzset();
@@ -208,6 +183,7 @@ protected:
 
     uint16_t port = 0;
     std::unique_ptr<CProductPackage> package;
+    std::optional<PackageGuard> m_current;
     std::unique_ptr<CTimeServer> server = std::make_unique<CTimeServer>();
 };
 
@@ -244,13 +220,8 @@ TEST_F(TimeServerTest, ClientGetsTwentyBytesOfUtcWordLocalClockAndBiasThenTheEnd
 
 TEST_F(TimeServerTest, StartFailsWithTheBindTextWhenThePortIsTaken)
 {
-    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(other, 1), 0);
+    ScopedFd other = ListenOnPort(port);
+    ASSERT_TRUE(other.Valid());
 
     DebugPrintCapture capture;
     std::string error;
@@ -259,7 +230,7 @@ TEST_F(TimeServerTest, StartFailsWithTheBindTextWhenThePortIsTaken)
                          std::to_string(EADDRINUSE));
     EXPECT_FALSE(server->IsRunning());
     EXPECT_TRUE(capture.Texts().empty());
-    ::close(other);
+    other.Close();
 
     // Free again: the service starts, also right after serving and stopping.
     ASSERT_TRUE(server->Start(error)) << error;
@@ -510,4 +481,4 @@ INSTANTIATE_TEST_SUITE_P(Computers, TimeSyncTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test
