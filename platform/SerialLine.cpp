@@ -99,11 +99,32 @@ Expected<SSerialLine> ReadSerialLine(int fd)
     return line;
 }
 
+Expected<unsigned> SerialFormatFlags(const SSerialLine& line)
+{
+    if (line.dataBits < 5 || line.dataBits > 8 || (line.stopBits != 1 && line.stopBits != 2))
+        return Unexpected(EINVAL, std::strerror(EINVAL));
+    constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    tcflag_t flags = kSizes[line.dataBits - 5];
+    if (line.stopBits == 2)
+        flags |= CSTOPB;
+    switch (line.parity) {
+    case ESerialParity::kNone: break;
+    case ESerialParity::kEven: flags |= PARENB; break;
+    case ESerialParity::kOdd: flags |= PARENB | PARODD; break;
+    case ESerialParity::kMark: flags |= PARENB | CMSPAR | PARODD; break;
+    case ESerialParity::kSpace: flags |= PARENB | CMSPAR; break;
+    default: return Unexpected(EINVAL, std::strerror(EINVAL));
+    }
+    return static_cast<unsigned>(flags);
+}
+
 Expected<void> WriteSerialLine(int fd, const SSerialLine& line)
 {
     speed_t speed = 0;
-    if (!SpeedConstant(line.baudRate, speed) || line.dataBits < 5 || line.dataBits > 8 ||
-        (line.stopBits != 1 && line.stopBits != 2))
+    Expected<unsigned> format = SerialFormatFlags(line);
+    if (!format)
+        return Unexpected(format.error());
+    if (!SpeedConstant(line.baudRate, speed))
         return Unexpected(EINVAL, std::strerror(EINVAL));
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
@@ -112,18 +133,7 @@ Expected<void> WriteSerialLine(int fd, const SSerialLine& line)
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
     t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-    t.c_cflag |= CLOCAL | CREAD;
-    constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= kSizes[line.dataBits - 5];
-    if (line.stopBits == 2)
-        t.c_cflag |= CSTOPB;
-    switch (line.parity) {
-    case ESerialParity::kNone: break;
-    case ESerialParity::kEven: t.c_cflag |= PARENB; break;
-    case ESerialParity::kOdd: t.c_cflag |= PARENB | PARODD; break;
-    case ESerialParity::kMark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case ESerialParity::kSpace: t.c_cflag |= PARENB | CMSPAR; break;
-    }
+    t.c_cflag |= CLOCAL | CREAD | static_cast<tcflag_t>(*format);
     if (::tcsetattr(fd, TCSANOW, &t) != 0)
         return SystemError();
     return {};

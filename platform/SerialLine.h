@@ -34,6 +34,11 @@ Expected<SSerialLine> ReadSerialLine(int fd);
 // Raw mode with the given speed, parity (mark and space through CMSPAR),
 // data and stop bits. EINVAL for a speed termios has no constant for.
 Expected<void> WriteSerialLine(int fd, const SSerialLine& line);
+// The character-format bits of the termios control flags (CSIZE, CSTOPB,
+// PARENB, PARODD, CMSPAR) that WriteSerialLine sets for the line. A
+// pseudo-terminal keeps only some of them: it forces 8 data bits and no
+// parity bit.
+Expected<unsigned> SerialFormatFlags(const SSerialLine& line);
 // No hardware or software flow control; DTR and RTS are dropped where the
 // device has modem lines.
 Expected<void> DisableFlowControl(int fd);
