@@ -11,7 +11,8 @@ them shrink their receive buffer and never read. Then answers:
   start            readers start on the clients that are not stalled
   wait TOTAL SECS  waits until every open reader has TOTAL bytes: bytes per
                    client
-  latency          p50 p99 count of record latencies in microseconds
+  latency          p50 p99 count of the record latencies (microseconds) since
+                   the previous latency command
   refuse N SECS    N more connection attempts (at most 5000), each waiting for
                    the server to close it: how many it closed
   quit
@@ -127,7 +128,12 @@ def main(argv):
                 time.sleep(0.005)
             print(" ".join(str(readers[i].bytes) if i in readers else "-" for i in range(count)), flush=True)
         elif command == "latency":
-            values = sorted(v for r in readers.values() for v in r.latencies)
+            values = []
+            for r in readers.values():
+                with r.lock:
+                    values.extend(r.latencies)
+                    r.latencies = []
+            values.sort()
             if values:
                 p50 = values[len(values) // 2]
                 p99 = values[min(len(values) - 1, (len(values) * 99) // 100)]
