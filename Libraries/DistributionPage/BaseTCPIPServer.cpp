@@ -20,13 +20,6 @@ constexpr int kBacklog = 10;
 // Bytes a client may have sent that one pass reads and drops.
 constexpr size_t kDiscardPerPass = 16384;
 
-std::string Format(const char* format, auto... values)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
 }  // namespace
 
 CBaseTCPIPServer::CBaseTCPIPServer(CTTLogWriter* log, std::string name, int maxClients)
@@ -49,7 +42,7 @@ void CBaseTCPIPServer::LogLine(const char* key, const std::string& text, uint8_t
 void CBaseTCPIPServer::Start(uint16_t port)
 {
     m_port.store(port);
-    LogLine("tcpserverstart", Format("Starting TCP/IP server (port %d)", static_cast<int>(port)), 100);
+    LogLine("tcpserverstart", FormatText("Starting TCP/IP server (port %d)", static_cast<int>(port)), 100);
     if (m_running.load()) {
         DebugPrint("Listen socket already initialized");
         return;
@@ -68,7 +61,7 @@ void CBaseTCPIPServer::Stop()
     if (m_thread.joinable())
         m_thread.join();
     if (wasRunning)
-        LogLine("tcpserverstop", Format("Stopping TCP/IP server (port %d)", static_cast<int>(m_port.load())), 100);
+        LogLine("tcpserverstop", FormatText("Stopping TCP/IP server (port %d)", static_cast<int>(m_port.load())), 100);
 }
 
 void CBaseTCPIPServer::ThreadMain()
@@ -95,7 +88,7 @@ bool CBaseTCPIPServer::OpenListener()
         return false;
     }
     auto fail = [this](const char* format, int code) {
-        const std::string text = Format(format, code);
+        const std::string text = FormatText(format, code);
         LogLine("tcpserver", text, 0);
         DebugPrint("%s\r\n", text.c_str());
         return false;
@@ -227,7 +220,7 @@ CBaseTCPIPSocket* CBaseTCPIPServer::AcceptClient(const ClientFactory& make)
     char address[32];
     FormatIpAddress(address, sizeof address, accepted->address);
     LogLine("connectionaccept",
-            Format("Accepting connection (handle=0x%X, IP=%s) to %s", static_cast<unsigned>(accepted->handle), address,
+            FormatText("Accepting connection (handle=0x%X, IP=%s) to %s", static_cast<unsigned>(accepted->handle), address,
                    m_name.c_str()),
             100);
     m_calls.SetOption(accepted->handle, ESocketOption::kKeepAlive, false);

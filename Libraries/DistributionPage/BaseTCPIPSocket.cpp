@@ -1,9 +1,8 @@
 #include "Libraries/DistributionPage/BaseTCPIPSocket.h"
 
-#include <cstdio>
-
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
+#include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
 
@@ -15,9 +14,7 @@ CBaseTCPIPSocket::CBaseTCPIPSocket(SocketHandle handle, uint32_t address, std::s
 
 CBaseTCPIPSocket::~CBaseTCPIPSocket()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Closing and removing socket (handle=0x%x)", static_cast<unsigned>(m_handle));
-    Log(text);
+    Log(FormatText("Closing and removing socket (handle=0x%x)", static_cast<unsigned>(m_handle)));
     m_socket->Close(m_handle);
 }
 

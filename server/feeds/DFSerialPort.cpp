@@ -6,6 +6,7 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 #include "platform/SerialLine.h"
 
 namespace ravelo {
@@ -16,19 +17,12 @@ namespace {
 // per byte, as the port is opened with.
 constexpr int64_t kWriteTimeoutMs = 1000;
 
-std::string Format(const char* format, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
 }  // namespace
 
 std::string ComPortDevicePath(CBaseModule& module, int port)
 {
     std::string path;
-    module.GetSetting(Format("SerialDevices/COM%d", port), path, Format("/dev/ttyS%d", port - 1));
+    module.GetSetting(FormatText("SerialDevices/COM%d", port), path, FormatText("/dev/ttyS%d", port - 1));
     return path;
 }
 
@@ -56,16 +50,16 @@ bool CDFSerialPort::Open(int port, uint32_t baudRate, uint8_t parity, uint8_t da
         platform::CloseSerialDevice(m_fd);
         m_fd = -1;
     }
-    Log("openport", Format("%s Opening COM%d, %d baud.", m_name.c_str(), port, static_cast<int>(baudRate)));
+    Log("openport", FormatText("%s Opening COM%d, %d baud.", m_name.c_str(), port, static_cast<int>(baudRate)));
 
     const std::string path = ComPortDevicePath(m_module, port);
     Expected<int> fd = platform::OpenSerialDevice(path);
     if (!fd) {
-        LogPortError(Format("Error: %s - Cannot open port.", path.c_str()));
+        LogPortError(FormatText("Error: %s - Cannot open port.", path.c_str()));
         return false;
     }
     auto fail = [&](const char* what) {
-        LogPortError(Format("Error: %s - %s", path.c_str(), what));
+        LogPortError(FormatText("Error: %s - %s", path.c_str(), what));
         platform::CloseSerialDevice(*fd);
         return false;
     };
@@ -80,7 +74,7 @@ bool CDFSerialPort::Open(int port, uint32_t baudRate, uint8_t parity, uint8_t da
     line.parity = static_cast<platform::ESerialParity>(parity);
     line.stopBits = stopBits == 0 ? 1 : 2;
     if (stopBits == 1)
-        Log("openport", Format("%s COM%d: one and a half stop bits are not available, two are used.", m_name.c_str(),
+        Log("openport", FormatText("%s COM%d: one and a half stop bits are not available, two are used.", m_name.c_str(),
                                port));
     if (!platform::WriteSerialLine(*fd, line))
         return fail("SetCommState()");
@@ -99,7 +93,7 @@ void CDFSerialPort::Close()
 {
     if (m_fd < 0)
         return;
-    Log("closeport", Format("%s Closing COM%d.", m_name.c_str(), static_cast<int>(m_port)));
+    Log("closeport", FormatText("%s Closing COM%d.", m_name.c_str(), static_cast<int>(m_port)));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_queue.clear();

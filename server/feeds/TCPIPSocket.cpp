@@ -1,9 +1,10 @@
 #include "server/feeds/TCPIPSocket.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
 
@@ -22,12 +23,10 @@ void CTCPIPSocket::Enqueue(const std::string& text)
         return;
     const uint64_t waiting = m_counter2.load();
     if (waiting + text.size() > kMaxWaitingBytes) {
-        char line[128];
-        std::snprintf(line, sizeof line, "Client does not read: %u bytes waiting, dropping it (handle=0x%x)",
-                      static_cast<unsigned>(waiting), static_cast<unsigned>(GetHandle()));
         MarkClosed();
         m_queue.clear();
-        Log(line);
+        Log(FormatText("Client does not read: %u bytes waiting, dropping it (handle=0x%x)",
+                       static_cast<unsigned>(waiting), static_cast<unsigned>(GetHandle())));
         return;
     }
     m_queue.push_back(text);
