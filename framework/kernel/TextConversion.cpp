@@ -3,8 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -537,6 +539,22 @@ char* FormatInt64(char* buffer, size_t size, int64_t value) {
     char text[24];
     auto result = std::to_chars(text, text + sizeof text, value);
     return CopyToBuffer(buffer, size, text, static_cast<size_t>(result.ptr - text));
+}
+
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
 }
 
 char* FormatIpAddress(char* buffer, size_t size, uint32_t address) {

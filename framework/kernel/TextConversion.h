@@ -134,6 +134,9 @@ int32_t ParseWholeNumber(std::string_view text);
 // and a '-' then negates modulo 2^32; 0 without a digit.
 uint32_t ParseUnsignedWholeNumber(std::string_view text);
 char* FormatInt64(char* buffer, size_t size, int64_t value);
+// printf into a text of any length; for integer and text conversions (a
+// floating-point one would follow the process locale).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // address in network byte order (first octet in the first byte).
 char* FormatIpAddress(char* buffer, size_t size, uint32_t address);
 
