@@ -28,7 +28,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "server/feeds/OutputStreamMLFeed.h"
 #include "tests/feeds/FeedPeers.h"
-#include "tests/kernel/TestPorts.h"
+#include "tests/support/TestPorts.h"
 
 using namespace ravelo;
 using namespace ravelo::test;

@@ -11,26 +11,27 @@ Unexpected Failure(int error) { return Unexpected(error, std::strerror(error)); 
 
 }  // namespace
 
+// The socket layer's errors, with the system's text where it gives none.
+Unexpected Failure(const SError& error) { return error.text.empty() ? Failure(error.code) : Unexpected(error); }
+
 Expected<size_t> WindowsSocket::Receive(SocketHandle s, void* data, size_t size)
 {
-    int error = 0;
-    const ssize_t got = platform::ReceiveSome(s, data, size, error);
-    if (got < 0)
-        return Failure(error);
-    return static_cast<size_t>(got);
+    Expected<size_t> got = platform::ReceiveSome(s, data, size);
+    if (!got)
+        return Failure(got.error());
+    return got;
 }
 
 Expected<bool> WindowsSocket::SelectWritable(SocketHandle s, int timeoutMs)
 {
-    int error = 0;
-    bool exception = false;
-    switch (platform::WaitWritable(s, timeoutMs, nullptr, exception, error)) {
+    const Expected<platform::WaitResult> waited = platform::WaitWritable(s, timeoutMs, nullptr);
+    if (!waited)
+        return Failure(waited.error());
+    switch (*waited) {
     case platform::WaitResult::kReady:
-        if (exception)
-            return Failure(ECONNRESET);
         return true;
-    case platform::WaitResult::kError:
-        return Failure(error);
+    case platform::WaitResult::kException:
+        return Failure(ECONNRESET);
     default:
         return false;
     }
@@ -38,10 +39,9 @@ Expected<bool> WindowsSocket::SelectWritable(SocketHandle s, int timeoutMs)
 
 Expected<SocketHandle> WindowsSocket::CreateSocket()
 {
-    int error = 0;
-    const SocketHandle s = platform::CreateTcpSocket(error);
-    if (s == platform::kNoSocket)
-        return Failure(error);
+    Expected<SocketHandle> s = platform::CreateTcpSocket();
+    if (!s)
+        return Failure(s.error());
     return s;
 }
 
@@ -55,9 +55,9 @@ uint16_t WindowsSocket::HostToNetworkShort(uint16_t value)
 
 Expected<void> WindowsSocket::Connect(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs)
 {
-    int error = 0;
-    if (!platform::ConnectTcp(s, address, port, timeoutMs, nullptr, error))
-        return Failure(error);
+    const Expected<void> connected = platform::ConnectTcp(s, address, port, timeoutMs, nullptr);
+    if (!connected)
+        return Failure(connected.error());
     return {};
 }
 
@@ -76,33 +76,35 @@ void WindowsSocket::SetOption(SocketHandle s, ESocketOption option, bool on)
 
 Expected<size_t> WindowsSocket::Send(SocketHandle s, const void* data, size_t size)
 {
-    int error = 0;
-    const ssize_t sent = platform::SendSome(s, data, size, nullptr, 0, error);
-    if (sent >= 0)
-        return static_cast<size_t>(sent);
-    if (error == EAGAIN)
+    const Expected<size_t> sent = platform::SendSome(s, data, size, nullptr, 0);
+    if (sent)
+        return sent;
+    if (sent.error().code == EAGAIN)
         return size_t{0};
-    return Failure(error);
+    return Failure(sent.error());
 }
 
 Expected<void> WindowsSocket::Listen(SocketHandle s, uint16_t port, int backlog)
 {
-    int error = 0;
-    if (!platform::BindAndListen(s, port, backlog, error))
-        return Failure(error);
+    Expected<void> done = platform::BindTcp(s, port);
+    if (done)
+        done = platform::ListenTcp(s, backlog);
+    if (!done)
+        return Failure(done.error());
     return {};
 }
 
-uint16_t WindowsSocket::LocalPort(SocketHandle s) { return platform::BoundPort(s); }
+uint16_t WindowsSocket::LocalPort(SocketHandle s) { return platform::BoundPort(s).value_or(0); }
 
 Expected<SAcceptedSocket> WindowsSocket::Accept(SocketHandle listener)
 {
-    int error = 0;
-    SAcceptedSocket accepted;
-    accepted.handle = platform::AcceptTcp(listener, accepted.address, error);
-    if (accepted.handle == platform::kNoSocket)
-        return Failure(error);
-    return accepted;
+    const Expected<platform::SAccepted> accepted = platform::AcceptTcp(listener);
+    if (!accepted)
+        return Failure(accepted.error());
+    SAcceptedSocket result;
+    result.handle = accepted->socket;
+    result.address = accepted->peerAddress;
+    return result;
 }
 
 void WindowsSocket::Close(SocketHandle s) { platform::CloseSocket(s); }

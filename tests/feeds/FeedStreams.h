@@ -9,7 +9,7 @@
 #include "FeedTestSupport.h"
 #include "server/feeds/OutputStreamMLFeed.h"
 #include "server/feeds/OutputStreamStrevon.h"
-#include "tests/kernel/TestPorts.h"
+#include "tests/support/TestPorts.h"
 
 namespace ravelo::test {
 
