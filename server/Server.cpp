@@ -78,7 +78,6 @@ void CServer::Run()
 {
     StartKernel();
     GetKernelThread()->SetMonitorMessages(true);
-    // The tray icon is shown here once it exists.
     MainLoop();
     delete m_kernel;
     m_kernel = nullptr;
