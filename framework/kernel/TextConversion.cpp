@@ -277,6 +277,32 @@ std::string EscapeXml(const std::string& text) {
 
 std::string EscapeXml(const char* text) { return EscapeXml(std::string(text != nullptr ? text : "")); }
 
+void AppendEscapedJson(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    size_t plain = 0;  // start of the bytes not yet copied
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        if (c >= 0x20) {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+            out.append(escape, sizeof escape);
+        }
+    }
+    out.append(text, plain, text.size() - plain);
+}
+
+std::string EscapeJson(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscapedJson(out, text);
+    return out;
+}
+
 std::string EscapeBackslashQuotes(const char* text) {
     static const char* const kTable[] = {"\\\"", "\\\\"};
     return ReplaceChars(std::string(text != nullptr ? text : ""), kTable, "\"\\");

@@ -52,7 +52,15 @@ int Utf8MessageBox(void* owner, const std::string& text, const std::string& capt
 std::string EscapeXml(const std::string& text);
 std::string EscapeXml(const char* text);
 
-// Each '"' and '\\' gets a backslash in front (text inside JSON strings).
+// The text as the inside of a JSON string: '"' and '\\' get a backslash in
+// front, bytes below 0x20 become "\u00XX" (upper-case hex digits); every other
+// byte, non-ASCII ones included, is copied unchanged.
+std::string EscapeJson(std::string_view text);
+// The same, appended to out.
+void AppendEscapedJson(std::string& out, std::string_view text);
+
+// Each '"' and '\\' gets a backslash in front; control characters stay as
+// they are (EscapeJson is the form for JSON texts).
 std::string EscapeBackslashQuotes(const char* text);
 
 // Each character of text found in chars is replaced by table[index of it in

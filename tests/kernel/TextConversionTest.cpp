@@ -226,6 +226,27 @@ TEST(TextConversionTest, EscapesReplaceTheirCharacters)
     EXPECT_EQ(ReplaceChars(std::string("a\0-", 3), table, "-_"), std::string("a\0+", 3));
 }
 
+TEST(TextConversionTest, EscapeJsonWritesControlBytesAsUnicodeEscapes)
+{
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"say \"hi\" C:\\x", "say \\\"hi\\\" C:\\\\x"},
+        {"a\tb\nc\rd", "a\\u0009b\\u000Ac\\u000Dd"},
+        {std::string("\0\x1F\x20", 3), "\\u0000\\u001F "},
+        {"\x7F\xC3\xA9", "\x7F\xC3\xA9"},  // DEL and UTF-8 bytes are fine inside JSON strings
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeJson(c.text), c.expected) << c.expected;
+        std::string appended = "[";
+        AppendEscapedJson(appended, c.text);
+        EXPECT_EQ(appended, "[" + c.expected);
+    }
+}
+
 TEST(TextConversionTest, ReplaceAllSearchesOnBehindEachReplacement)
 {
     struct Case {

@@ -1,0 +1,120 @@
+// The JSON fragment and the XML element of a view.
+
+#include "framework/views/TTView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/kernel/Parameters.h"
+#include "framework/kernel/TextConversion.h"
+#include "tests/views/ViewTestSupport.h"
+
+namespace ravelo::test {
+namespace {
+
+class ViewTextTest : public ::testing::Test {
+protected:
+    ViewTextTest() : m_view("lgView_Results", 1, true, 1, false, CParameters()) { m_observer.AttachView(&m_view); }
+
+    void Show(const std::vector<SColumnSpec>& columns, const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    {
+        const CViewWriter writer(columns);
+        writer.ApplyLayout(m_view);
+        writer.ApplyWhole(m_view, info, rows);
+    }
+
+    CTTView m_view;
+    CRecordingObserver m_observer;
+};
+
+const std::vector<SColumnSpec> kPosName{{"lgHeader_Pos", kCellInteger, "Pos"}, {"lgHeader_Name", kCellString, "Name"}};
+
+TEST_F(ViewTextTest, ColumnsAndOrderedRows)
+{
+    Show(kPosName, {}, {{1, 0, {"1", "Ann"}}, {2, 0, {"2", "Bob"}}});
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["1","Ann"],["2","Bob"]])");
+    EXPECT_EQ(m_view.ToXml(), "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
+                              "<row lgHeader_Pos=\"1\" lgHeader_Name=\"Ann\" />"
+                              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
+    // The reused text gives the same again, and follows the table.
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["1","Ann"],["2","Bob"]])");
+    m_view.SetSortColumn("lgHeader_Pos", false);
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["2","Bob"],["1","Ann"]])");
+}
+
+TEST_F(ViewTextTest, EmptyTables)
+{
+    Show(kPosName, {}, {});
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[])");
+    EXPECT_EQ(m_view.ToXml(), "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" /></table>");
+    Show({}, {}, {{1, 0, {}}, {2, 0, {}}});
+    EXPECT_EQ(m_view.ToJson(), R"("columns":[],"rows":[[],[]])");
+    EXPECT_EQ(m_view.ToXml(), "<table><columns /><row /><row /></table>");
+
+    CTTView fresh("v", 2, false, 0, false, CParameters());
+    EXPECT_EQ(fresh.ToJson(), R"("columns":[],"rows":[])");
+    EXPECT_EQ(fresh.ToXml(), "<table><columns /></table>");
+}
+
+TEST_F(ViewTextTest, TextsAreEscaped)
+{
+    Show({{"k", kCellString, "A & <B>"}}, {}, {{1, 0, {"say \"hi\" C:\\x"}}, {2, 0, {"tab\there\nline"}}, {3, 0, {"a<b & 'c'"}}});
+    EXPECT_EQ(m_view.ToJson(),
+              R"("columns":["k"],"rows":[["say \"hi\" C:\\x"],["tab\u0009here\u000Aline"],["a<b & 'c'"]])");
+    EXPECT_EQ(m_view.ToXml(), "<table><columns k=\"A &amp; &lt;B&gt;\" />"
+                              "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab\there\nline\" />"
+                              "<row k=\"a&lt;b &amp; &apos;c&apos;\" /></table>");
+}
+
+// The words are taken out of keys and cell texts alike, exactly as taking them
+// out of the whole fragment would.
+TEST_F(ViewTextTest, PrefixWordsLeaveTheWholeFragment)
+{
+    const std::vector<std::string> texts = {
+        "lgLabel_Laps", "3 lgLabel", "lgobsHeader_Gap", "lglgHeaderHeader", "lgobslgHeaderHeader",
+        "x\"lgHeader\\", "\tlgLabel\n", "lg", "lgHeaderlgLabellgobsHeader", "no prefix",
+    };
+    std::vector<SRowSpec> rows;
+    std::string whole = R"("columns":["lgHeader_K","lgobsHeader_L"],"rows":[)";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        rows.push_back({static_cast<uint32_t>(i + 1), 0, {texts[i], "lgLabel"}});
+        whole += (i > 0 ? ",[\"" : "[\"") + EscapeJson(texts[i]) + "\",\"lgLabel\"]";
+    }
+    whole += "]";
+    for (const char* word : {"lgHeader", "lgobsHeader", "lgLabel"})
+        ReplaceAll(whole, word, "");
+    Show({{"lgHeader_K", kCellString}, {"lgobsHeader_L", kCellString}}, {}, rows);
+    EXPECT_EQ(m_view.ToJson(), whole);
+    // The XML keeps keys and texts as they are.
+    EXPECT_NE(m_view.ToXml().find("<row lgHeader_K=\"lgLabel_Laps\" lgobsHeader_L=\"lgLabel\" />"),
+              std::string::npos);
+}
+
+TEST_F(ViewTextTest, FilteredRowsAreLeftOutAndSeparatorsAreEmptyRows)
+{
+    Show(kPosName, {{1, "Group A"}}, {{1, 1, {"1", "Ann"}}, {2, 1, {"2", "Bob"}}});
+    m_view.SetFilter({"lgHeader_Name"}, {"Bob"}, 0, false);
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["",""],["",""],["2","Bob"]])");
+    EXPECT_EQ(m_view.ToXml(), "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
+                              "<row lgHeader_Pos=\"\" lgHeader_Name=\"\" /><row lgHeader_Pos=\"\" lgHeader_Name=\"\" />"
+                              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
+}
+
+TEST_F(ViewTextTest, RawRowsShowEmptyCells)
+{
+    CTTView raw("v", 3, false, 0, true, CParameters());
+    CRecordingObserver observer;
+    observer.AttachView(&raw);
+    const CViewWriter writer(kPosName);
+    writer.ApplyLayout(raw);
+    writer.ApplyWhole(raw, {}, {{1, 0, {"1", "Ann"}}});
+    EXPECT_EQ(raw.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["",""]])");
+    EXPECT_EQ(raw.FindRow(1)->GetRawBytes().size(), raw.FindRow(1)->GetRawLength());
+    raw.SetSortColumn("lgHeader_Name", true);  // sorting finds no cells and keeps the row
+    EXPECT_EQ(OrderedLabels(raw), "1");
+}
+
+} // namespace
+} // namespace ravelo::test
