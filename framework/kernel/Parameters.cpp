@@ -102,15 +102,8 @@ void CParameters::Write(CTTBuffer& buffer) const
         buffer.WriteText(key).WriteBlock(block);
 }
 
-void CParameters::Serialize(CTTBuffer& buffer, bool read)
+void CParameters::ReadPairs(CTTBuffer& buffer)
 {
-    if (!read) {
-        Write(buffer);
-        return;
-    }
-    Reset();
-    if (buffer.IsReadFailed())
-        return;
     // Nothing is reserved from a count: every entry takes at least 8 bytes
     // and the loop stops at the first failed read, so a garbage count only
     // costs the bytes that are really there.
@@ -124,7 +117,19 @@ void CParameters::Serialize(CTTBuffer& buffer, bool read)
             return;
         m_texts.insert_or_assign(std::move(key), std::move(value));
     }
-    count = 0;
+}
+
+void CParameters::Serialize(CTTBuffer& buffer, bool read)
+{
+    if (!read) {
+        Write(buffer);
+        return;
+    }
+    Reset();
+    if (buffer.IsReadFailed())
+        return;
+    ReadPairs(buffer);
+    uint32_t count = 0;
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         std::string key;

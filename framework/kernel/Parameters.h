@@ -50,6 +50,10 @@ public:
     bool operator==(const CParameters& other) const;
 
     void Serialize(CTTBuffer& buffer, bool read);
+    // A u32 count, then that many name and value texts, each stored as
+    // SetString stores it; the entries held before stay. A read that runs
+    // out of bytes keeps the pairs completed before it.
+    void ReadPairs(CTTBuffer& buffer);
     void Write(CTTBuffer& buffer) const;
 
     void SetString(std::string_view key, const std::string& value);

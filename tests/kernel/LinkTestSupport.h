@@ -85,6 +85,10 @@ struct PeerOptions {
     // The program's clock runs this far ahead of UTC (zone bias 0); 0: no
     // clock of its own.
     int64_t clockShift = 0;
+    // Another program that takes the same arguments; empty: LinkPeer.
+    std::string program;
+    // Further arguments of that program.
+    std::vector<std::string> arguments;
 };
 
 // LinkPeer in its own process, its own data folder, its own computer id and
@@ -95,7 +99,7 @@ public:
     {
         char pattern[] = "/tmp/ravelo-peer-XXXXXX";
         m_folder = ::mkdtemp(pattern) ? pattern : "/tmp";
-        std::vector<std::string> args = {LINK_PEER_PATH,
+        std::vector<std::string> args = {options.program.empty() ? std::string(LINK_PEER_PATH) : options.program,
                                          "--type", std::to_string(options.programType),
                                          "--modules", options.modules,
                                          "--tick", std::to_string(options.tickMs),
@@ -108,6 +112,7 @@ public:
             args.insert(args.end(), {"--connect", std::to_string(options.connectPort)});
         if (options.clockShift != 0)
             args.insert(args.end(), {"--clock-shift", std::to_string(options.clockShift)});
+        args.insert(args.end(), options.arguments.begin(), options.arguments.end());
         const uint32_t timePortBase = options.timePortBase != 0 ? options.timePortBase : FreeTimePortBase();
         std::vector<std::string> env = {
             "RAVELO_DATA_DIR=" + m_folder + "/data",
@@ -167,23 +172,34 @@ public:
                 if (m_lines[i].rfind(prefix, 0) == 0)
                     return m_lines[i];
             m_seen = m_lines.size();
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || m_stdout < 0)
+            if (!ReadSome(deadline))
                 return {};
-            pollfd p{m_stdout, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) != 1)
-                return {};
-            char buffer[4096];
-            const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
-            if (n <= 0)
-                return {};
-            m_partial.append(buffer, static_cast<size_t>(n));
-            for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
-                m_lines.push_back(m_partial.substr(0, nl));
-                m_partial.erase(0, nl + 1);
-            }
         }
+    }
+    // The lines after those already taken, up to and including the first that
+    // starts with prefix; they count as taken. Empty (nothing taken) when no
+    // such line comes within the time.
+    std::vector<std::string> TakeThrough(const std::string& prefix, std::chrono::milliseconds timeout = 10s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (size_t i = m_taken;;) {
+            for (; i < m_lines.size(); ++i) {
+                if (m_lines[i].rfind(prefix, 0) == 0) {
+                    std::vector<std::string> taken(m_lines.begin() + static_cast<std::ptrdiff_t>(m_taken),
+                                                   m_lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                    m_taken = i + 1;
+                    return taken;
+                }
+            }
+            if (!ReadSome(deadline))
+                return {};
+        }
+    }
+    // Writes one line to the program's stdin.
+    bool Send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        return m_stdin >= 0 && ::write(m_stdin, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     // Waits for READY; the peer's kernel id (its pid).
     uint32_t WaitReady()
@@ -234,6 +250,28 @@ public:
     }
 
 private:
+    // Reads what the program wrote into lines; false at the deadline or the end.
+    bool ReadSome(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_stdout < 0)
+            return false;
+        pollfd p{m_stdout, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) != 1)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        m_partial.append(buffer, static_cast<size_t>(n));
+        for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
+            m_lines.push_back(m_partial.substr(0, nl));
+            m_partial.erase(0, nl + 1);
+        }
+        return true;
+    }
+
     std::string m_folder;
     uint32_t m_portBase;
     pid_t m_pid = -1;
@@ -244,6 +282,7 @@ private:
     std::string m_partial;
     std::vector<std::string> m_lines;
     size_t m_seen = 0;
+    size_t m_taken = 0;
 };
 
 // --- Raw peers --------------------------------------------------------------------

@@ -515,5 +515,35 @@ TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
     }
 }
 
+// The pairs form: a count, then names and values, no blocks. Pairs join the
+// entries held; a cut keeps the pairs completed before it and nothing more.
+TEST(ParametersTest, ReadPairsAddsCountedNamesAndValues)
+{
+    CTTBuffer whole(64);
+    whole.Write(uint32_t{2}).WriteText("b").WriteText("2").WriteText("a").WriteText("1").Write(uint32_t{7});
+    for (uint32_t length = 0; length <= whole.GetLength(); ++length) {
+        CTTBuffer cut(64);
+        cut.WriteRaw(whole.GetData(), length);
+        cut.Rewind();
+        CParameters set;
+        set.SetString("held", "x");
+        set.ReadPairs(cut);
+        const bool complete = length >= 4 + 5 + 5 + 5 + 5;
+        EXPECT_EQ(cut.IsReadFailed(), !complete) << length;
+        EXPECT_EQ(set.GetValue("held"), "x");
+        EXPECT_EQ(set.HasValue("b"), length >= 4 + 5 + 5) << length;
+        EXPECT_EQ(set.HasValue("a"), complete) << length;
+        if (complete)
+            EXPECT_EQ(cut.GetRemaining(), length - 24) << "the bytes after the pairs stay unread";
+    }
+    CTTBuffer huge(16);
+    huge.Write(uint32_t{0xFFFFFFFF}).WriteText("k");
+    huge.Rewind();
+    CParameters set;
+    set.ReadPairs(huge);
+    EXPECT_TRUE(huge.IsReadFailed());
+    EXPECT_EQ(set.GetTextCount(), 0);
+}
+
 } // namespace
 } // namespace ravelo

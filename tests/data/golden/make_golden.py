@@ -46,18 +46,18 @@ def passing():
     return out
 
 
-def range_():
-    return u32(10) + i32(-1) + u32(0xDEADBEEF)  # begin, end (open), value
+def range_(begin=10, end=-1, value=0xDEADBEEF):
+    return u32(begin) + i32(end) + u32(value)  # begin, end (-1: open), value
 
 
-def event():
+def event(id=0x80000007, parent=0xFFFFFFFF, name='Grand Prix \u00c9t\u00e9'):
     lines = ['Footer one', '', 'Footer three', '996', 'Z\u00fcrich \u2013 4']
     out = b''.join([
-        u32(0x80000007),           # id, event bit set
+        u32(id),                   # id, event bit set
         u8(0x06),                  # flags: active + bit 2 carried
         u32(0x00000021),           # trackid
-        u32(0xFFFFFFFF),           # parentid: root event
-        text('Grand Prix \u00c9t\u00e9'),  # name
+        u32(parent),               # parentid: 0xFFFFFFFF for a root event
+        text(name),                # name
         text('GP'),                # shortname
         text(''),                  # description (empty)
         u32(1_714_550_400),        # startdate

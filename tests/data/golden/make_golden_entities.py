@@ -31,13 +31,13 @@ def parameters(entries, blocks):
     return out
 
 
-def run():
+def run(id=0x40000005, flags=0x0007A539, event_id=0x80000002, name='Finale \u2013 Lauf 1'):
     named = {'Pro \u00e6': b'\x00\x01\xfe\xff', 'Juniors': b'', 'A': b'xyz'}
     out = b''.join([
-        u32(0x40000005),           # id, run bit set
-        u32(0x0007A539),           # flags: deleted, lap, 0x10, flag start, red and section bits
-        u32(0x80000002),           # event id
-        text('Finale \u2013 Lauf 1'),  # name
+        u32(id),                   # id, run bit set
+        u32(flags),                # flags (default: deleted, lap, 0x10, flag start, red and section bits)
+        u32(event_id),             # event id
+        text(name),                # name
         u32(1_719_835_200),        # date and time
         u16(25),                   # race distance
         i64(1_800_000_000),        # race time
@@ -59,11 +59,11 @@ def run():
     return out
 
 
-def track():
+def track(id=0x00000021, name='N\u00fcrburgring'):
     return b''.join([
-        u32(0x00000021),           # id
+        u32(id),                   # id
         u8(0x02),                  # flags: miles
-        text('N\u00fcrburgring'),  # name
+        text(name),                # name
         text('Eifel'),             # venue
         f64(3.2735),               # length
         f64(0.125),                # remote start length
@@ -112,8 +112,8 @@ def notification():
     return u32(0x33) + u8(0x02) + u32(1_714_550_400) + text('Decoder 2 \u00fcber time')
 
 
-def tx_translation():
-    return u32(0x20000064) + text('Car 100')
+def tx_translation(id=0x20000064, label='Car 100'):
+    return u32(id) + text(label)
 
 
 def championship():

@@ -1,0 +1,178 @@
+// CData: change copies and the commit that sends them.
+
+#include "framework/data/BaseChampionship.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseField.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseNotification.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTxTranslation.h"
+#include "framework/data/Data.h"
+#include "framework/data/DataMessages.h"
+#include "framework/data/DataObjects.h"
+#include "framework/data/PassingList.h"
+#include "framework/kernel/Message.h"
+
+namespace ravelo {
+
+namespace {
+
+// A new change copy: a copy of source when there is one, else fresh.
+template <class TModify, class T>
+std::unique_ptr<TModify> CopyOf(const T* source)
+{
+    auto copy = std::make_unique<TModify>();
+    if (source != nullptr)
+        *copy = *source;
+    return copy;
+}
+
+int64_t Context(int ctx1, int ctx2)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(ctx2)) << 32) |
+                                static_cast<uint32_t>(ctx1));
+}
+
+} // namespace
+
+CModifyTrack* CData::NewTrack(const CBaseTrack* templ) { return m_trackChanges.AddNew(CopyOf<CModifyTrack>(templ)); }
+
+CModifyTrack* CData::ModifyTrack(const CBaseTrack* track)
+{
+    return m_trackChanges.AddModified(CopyOf<CModifyTrack>(track));
+}
+
+CModifyEvent* CData::NewEvent(const CBaseEvent* templ) { return m_eventChanges.AddNew(CopyOf<CModifyEvent>(templ)); }
+
+CModifyEvent* CData::ModifyEvent(const CBaseEvent* event)
+{
+    return m_eventChanges.AddModified(CopyOf<CModifyEvent>(event));
+}
+
+CModifyRun* CData::NewRun(const CBaseRun* templ) { return m_runChanges.AddNew(CopyOf<CModifyRun>(templ)); }
+
+CModifyRun* CData::ModifyRun(const CBaseRun* run) { return m_runChanges.AddModified(CopyOf<CModifyRun>(run)); }
+
+CModifyMerge* CData::NewMerge(const CBaseMerge* templ) { return m_mergeChanges.AddNew(CopyOf<CModifyMerge>(templ)); }
+
+CModifyMerge* CData::ModifyMerge(const CBaseMerge* merge)
+{
+    return m_mergeChanges.AddModified(CopyOf<CModifyMerge>(merge));
+}
+
+CModifyNotification* CData::NewNotification(const CBaseNotification* templ)
+{
+    return m_notificationChanges.AddNew(CopyOf<CModifyNotification>(templ));
+}
+
+CModifyNotification* CData::ModifyNotification(const CBaseNotification* notification)
+{
+    return m_notificationChanges.AddModified(CopyOf<CModifyNotification>(notification));
+}
+
+CModifyTxTranslation* CData::NewTxTranslation()
+{
+    return m_translationChanges.AddNew(std::make_unique<CModifyTxTranslation>());
+}
+
+CModifyChampionship* CData::NewChampionship()
+{
+    return m_championshipChanges.AddNew(std::make_unique<CModifyChampionship>());
+}
+
+CModifyChampionship* CData::ModifyChampionship(unsigned id)
+{
+    const CBaseChampionship* held = m_championships.Lookup(id);
+    return held != nullptr ? m_championshipChanges.AddModified(CopyOf<CModifyChampionship>(held)) : nullptr;
+}
+
+CModifyField* CData::ModifyField(unsigned type, unsigned index)
+{
+    const CBaseField* field = GetField(type, index);
+    if (field == nullptr)
+        return nullptr;
+    auto copy = CopyOf<CModifyField>(field);
+    copy->m_fieldType = type;
+    copy->m_index = static_cast<int32_t>(index);
+    return m_fieldChanges.AddModified(std::move(copy));
+}
+
+CModifyPassing* CData::NewPassing() { return m_passings->GetChangeSet().AddNew(std::make_unique<CModifyPassing>()); }
+
+CModifyPassing* CData::ModifyPassing(const CBasePassing* passing)
+{
+    return m_passings->GetChangeSet().AddModified(CopyOf<CModifyPassing>(passing));
+}
+
+template <class T, class TModify>
+void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1,
+                          int ctx2)
+{
+    const auto send = [&](CObjectVector<TModify>& list, uint16_t type) {
+        for (TModify* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
+            std::unique_ptr<CMessage> message = CreateMessage(type);
+            message->SetContext(Context(ctx1, ctx2));
+            copy->Serialize(*message, false);
+            SendMessage(std::move(message));
+        }
+    };
+    send(changes.GetAddList(), addType);
+    send(changes.GetModifyList(), modifyType);
+    changes.Clear();
+}
+
+void CData::SendFieldChanges(int ctx1, int ctx2)
+{
+    CObjectVector<CModifyField>& added = m_fieldChanges.GetAddList();
+    for (CModifyField* copy = added.GetFirst(); copy != nullptr; copy = added.GetNext()) {
+        std::unique_ptr<CMessage> message = CreateMessage(FIELD_ADD);
+        message->SetContext(Context(ctx1, ctx2));
+        message->Write(copy->m_fieldType);
+        copy->Serialize(*message, false);
+        SendMessage(std::move(message));
+    }
+    CObjectVector<CModifyField>& modified = m_fieldChanges.GetModifyList();
+    for (CModifyField* copy = modified.GetFirst(); copy != nullptr; copy = modified.GetNext()) {
+        std::unique_ptr<CMessage> message = CreateMessage(FIELD_MODIFY);
+        message->SetContext(Context(ctx1, ctx2));
+        message->Write(copy->m_fieldType).Write(copy->m_index);
+        copy->Serialize(*message, false);
+        SendMessage(std::move(message));
+    }
+    m_fieldChanges.Clear();
+}
+
+bool CData::Commit(int ctx1, int ctx2)
+{
+    // Messages without a destination would be dropped by the kernel while the
+    // caller takes the edits as sent: they wait for the next module instead.
+    if (!IsFollowing())
+        return false;
+    // The children commit with walks of their own: a caller-held position
+    // leaves the maps' cursors to the users of the store.
+    SendChangeSet(m_trackChanges, TRACK_ADD, TRACK_MODIFY, ctx1, ctx2);
+    CObjectMap<uint32_t, CBaseTrack>::Position tracks;
+    for (CBaseTrack* t = m_tracks.GetFirst(tracks); t != nullptr && m_objects; t = m_tracks.GetNext(tracks))
+        m_objects->Commit(*t, ctx1, ctx2);
+    SendChangeSet(m_eventChanges, EVENT_ADD, EVENT_MODIFY, ctx1, ctx2);
+    CObjectMap<uint32_t, CBaseEvent>::Position events;
+    for (CBaseEvent* e = m_events.GetFirst(events); e != nullptr && m_objects; e = m_events.GetNext(events))
+        m_objects->Commit(*e, ctx1, ctx2);
+    SendChangeSet(m_runChanges, RUN_ADD, RUN_MODIFY, ctx1, ctx2);
+    CObjectMap<uint32_t, CBaseRun>::Position runs;
+    for (CBaseRun* r = m_runs.GetFirst(runs); r != nullptr && m_objects; r = m_runs.GetNext(runs))
+        m_objects->Commit(*r, ctx1, ctx2);
+    SendChangeSet(m_mergeChanges, MERGE_ADD, MERGE_MODIFY, ctx1, ctx2);
+    CObjectMap<uint32_t, CBaseMerge>::Position merges;
+    for (CBaseMerge* m = m_merges.GetFirst(merges); m != nullptr && m_objects; m = m_merges.GetNext(merges))
+        m_objects->Commit(*m, ctx1, ctx2);
+    SendChangeSet(m_translationChanges, TXTRANSLATION_ADD, TXTRANSLATION_MODIFY, ctx1, ctx2);
+    SendChangeSet(m_championshipChanges, CHAMPIONSHIP_ADD, CHAMPIONSHIP_MODIFY, ctx1, ctx2);
+    SendChangeSet(m_notificationChanges, NOTIFICATION_ADD, NOTIFICATION_MODIFY, ctx1, ctx2);
+    SendFieldChanges(ctx1, ctx2);
+    m_passings->Commit(ctx1, ctx2);
+    return true;
+}
+
+} // namespace ravelo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/BasePassing.h"
+#include "framework/data/ModifyPassing.h"
+#include "framework/data/ModifyVector.h"
+#include "framework/kernel/ObjectMap.h"
+
+namespace ravelo {
+
+class CBaseModule;
+class CData;
+class CMessage;
+class CPassingsSubject;
+
+// The passings of one run, or in the data store those of the data module's
+// passing file that the store asked for and every new or changed passing of
+// any run. It reads the messages its owner hands on (the owner's id already
+// read), notifies the owner's passing subject once per message, and commits
+// its change set as messages that carry the subject's owner id.
+//
+// Used only on the thread of the module that owns the data store.
+class CPassingList {
+public:
+    // A null subject makes the list inert: it reads and commits nothing.
+    CPassingList(CBaseModule* module, CData* data, CPassingsSubject* subject);
+    // Destroys every passing and every pending change copy.
+    virtual ~CPassingList();
+    CPassingList(const CPassingList&) = delete;
+    CPassingList& operator=(const CPassingList&) = delete;
+
+    // 112 (a full load: subject action 0) and 113 (new passings: action 1
+    // with the list of those added, possibly empty). A passing of kind 5 is
+    // not kept; one under an id already held updates the held passing.
+    void ReadNew(CMessage& message);
+    // 114: changed passings (action 2); an unknown id is added (action 1,
+    // announced first).
+    void ReadChanged(CMessage& message);
+    // Destroys every passing; nobody is told.
+    void Clear() { m_passings.RemoveAll(); }
+    // 113 for the new copies, 114 for the changed ones, each with context 0;
+    // then the change set is cleared, its delete list unsent.
+    void Commit(int ctx1, int ctx2);
+
+    // Walk in id order with the map's cursor.
+    CBasePassing* GetFirst() { return m_passings.GetFirst(); }
+    CBasePassing* GetNext() { return m_passings.GetNext(); }
+    CBasePassing* GetPassing(uint32_t id) const { return m_passings.Lookup(id); }
+    int GetCount() const { return m_passings.GetCount(); }
+    CModifyVector<CBasePassing, CModifyPassing>& GetChangeSet() { return m_changes; }
+
+private:
+    // Reads one passing (id first) and enters it; the passing held under its
+    // id, or null when the read failed or the passing was dropped.
+    CBasePassing* ReadOne(CMessage& message, bool dropKind5, bool& known);
+    void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
+
+    CBaseModule* m_module;                                 // not owned
+    CData* m_data;                                         // not owned
+    CPassingsSubject* m_subject;                           // not owned
+    CObjectMap<uint32_t, CBasePassing> m_passings;         // owning
+    CModifyVector<CBasePassing, CModifyPassing> m_changes;
+};
+
+} // namespace ravelo
