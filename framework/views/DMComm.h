@@ -222,6 +222,7 @@ private:
     void ClearMirror();
     void Bind(uint32_t kernelId, int64_t computerId);
     void SendEmpty(uint16_t type);
+    void SendId(uint16_t type, uint32_t id);
     // Sends type with the decoder id when the decoder is held.
     void SendForDecoder(uint16_t type, uint32_t decoderId);
     void SendRestoreQueue();

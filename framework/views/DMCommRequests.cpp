@@ -27,13 +27,17 @@ bool CDMComm::Send(std::unique_ptr<CMessage> message)
 
 void CDMComm::SendEmpty(uint16_t type) { Send(NewRequest(type)); }
 
+void CDMComm::SendId(uint16_t type, uint32_t id)
+{
+    std::unique_ptr<CMessage> message = NewRequest(type);
+    message->Write(id);
+    Send(std::move(message));
+}
+
 void CDMComm::SendForDecoder(uint16_t type, uint32_t decoderId)
 {
-    if (GetDecoder(decoderId) == nullptr)
-        return;
-    std::unique_ptr<CMessage> message = NewRequest(type);
-    message->Write(decoderId);
-    Send(std::move(message));
+    if (GetDecoder(decoderId) != nullptr)
+        SendId(type, decoderId);
 }
 
 // --- Requests ------------------------------------------------------------------
@@ -45,11 +49,8 @@ void CDMComm::RequestPorts() { SendEmpty(DM_PORT_LIST); }
 void CDMComm::DeletePort(uint32_t portId)
 {
     // The mirror changes when the manager's 35 comes back.
-    if (GetPort(portId) == nullptr)
-        return;
-    std::unique_ptr<CMessage> message = NewRequest(DM_PORT_DELETE);
-    message->Write(portId);
-    Send(std::move(message));
+    if (GetPort(portId) != nullptr)
+        SendId(DM_PORT_DELETE, portId);
 }
 
 void CDMComm::RequestManualSync() { SendEmpty(DM_MANUAL_SYNC); }

@@ -20,6 +20,7 @@
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
 #include "tests/data/GoldenFile.h"
+#include "tests/data/StoreTestObjects.h"
 #include "tests/kernel/KernelTestHost.h"
 #include "tests/server/BoundModule.h"
 
@@ -29,18 +30,8 @@ constexpr int64_t kElsewhere = 0x0000AA0000BB00CCll;  // a computer other than t
 constexpr uint32_t kManagerKernel = 4100;
 constexpr uint16_t kOwner = 0x38;
 
-inline std::string Hex(const uint8_t* data, uint32_t n)
-{
-    std::string out;
-    char byte[4];
-    for (uint32_t i = 0; i < n; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", data[i]);
-        out += byte;
-    }
-    return out;
-}
-
-inline std::string Hex(const std::vector<uint8_t>& bytes) { return Hex(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+inline std::string Hex(const uint8_t* data, uint32_t n) { return HexBytes(data, n); }
+inline std::string Hex(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size())); }
 
 inline std::vector<uint8_t> Golden(const std::string& name) { return ravelo::testing::ReadGolden(name); }
 
