@@ -28,6 +28,21 @@ private:
     size_t* m_position;
 };
 
+// Reads the id of each of count rows and hands it to read, which reads the
+// rest of the row; stops at the first failed read, so a count from the
+// message only bounds the loop.
+template <class F>
+void ReadRows(CTTBuffer& buffer, uint32_t count, F&& read)
+{
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        buffer.Read(id);
+        if (buffer.IsReadFailed())
+            return;
+        read(id);
+    }
+}
+
 } // namespace
 
 CTTView::CTTView(std::string name, uint32_t id, bool isPrivate, uint32_t grouping, bool rawRows,
@@ -252,17 +267,13 @@ void CTTView::SerializeRows(CTTBuffer& buffer, bool read)
         leftover.insert(leftover.end(), entry.first);
     uint32_t count = 0;
     buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t id = 0;
-        buffer.Read(id);
-        if (buffer.IsReadFailed())
-            break;
+    ReadRows(buffer, count, [&](uint32_t id) {
         CTTViewRow* row = FindRow(id);
         if (row == nullptr) {
             auto created = NewRow(id);
             created->Serialize(buffer, true);
             if (buffer.IsReadFailed())
-                break;
+                return;
             row = created.get();
             m_rows.emplace(id, std::move(created));
             m_ordered.push_back(row);
@@ -271,7 +282,7 @@ void CTTView::SerializeRows(CTTBuffer& buffer, bool read)
             row->Serialize(buffer, true);
         }
         m_changed.push_back(row);
-    }
+    });
     // A set cut short says nothing about the rows it did not reach: they stay.
     if (!buffer.IsReadFailed()) {
         for (uint32_t id : leftover) {
@@ -325,26 +336,22 @@ void CTTView::ApplyAddedRows(CTTBuffer& buffer)
     // Rows the view holds already: read over and reported as changed, so that
     // the map keeps one row per id and the ordered list only rows of the map.
     std::vector<CTTViewRow*> reread;
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t id = 0;
-        buffer.Read(id);
-        if (buffer.IsReadFailed())
-            break;
+    ReadRows(buffer, count, [&](uint32_t id) {
         if (CTTViewRow* held = FindRow(id)) {
             held->Serialize(buffer, true);
             if (std::find(reread.begin(), reread.end(), held) == reread.end())
                 reread.push_back(held);
-            continue;
+            return;
         }
         auto row = NewRow(id);
         row->Serialize(buffer, true);
         if (buffer.IsReadFailed())
-            break;
+            return;
         CTTViewRow* added = row.get();
         m_rows.emplace(id, std::move(row));
         m_ordered.push_back(added);
         m_changed.push_back(added);
-    }
+    });
     Sort();
     ApplyFilter();
     SortRows(reread);
@@ -367,18 +374,14 @@ void CTTView::ApplyChangedRows(CTTBuffer& buffer)
     uint32_t count = 0;
     if (!BeginRowMessage(buffer, kNotifyRowsChanged, count))
         return;
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t id = 0;
-        buffer.Read(id);
-        if (buffer.IsReadFailed())
-            break;
+    ReadRows(buffer, count, [&](uint32_t id) {
         if (CTTViewRow* held = FindRow(id)) {
             held->Serialize(buffer, true);
             m_changed.push_back(held);
         } else {
             SkipRow(buffer);
         }
-    }
+    });
     Sort();
     ApplyFilter();
     InsertSeparatorRows();
@@ -396,21 +399,17 @@ void CTTView::ApplyRemovedRows(CTTBuffer& buffer)
     uint32_t count = 0;
     if (!BeginRowMessage(buffer, kNotifyRowsRemoved, count))
         return;
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t id = 0;
-        buffer.Read(id);
-        if (buffer.IsReadFailed())
-            break;
+    ReadRows(buffer, count, [&](uint32_t id) {
         const auto it = m_rows.find(id);
         if (it == m_rows.end()) {
             SkipRow(buffer);
-            continue;
+            return;
         }
         it->second->Serialize(buffer, true);
         TakeOutOfOrdered(it->second.get());
         m_removed.push_back(std::move(it->second));
         m_rows.erase(it);
-    }
+    });
     InsertSeparatorRows();
     if (!m_changed.empty()) {
         NotifyChanged(kNotifyRowsChanged);

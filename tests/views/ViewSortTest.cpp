@@ -20,7 +20,7 @@ namespace {
 // A view of the given columns with rows 1, 2, 3 ... holding the texts, observed.
 class CFilledView {
 public:
-    CFilledView(const std::string& name, const std::vector<SColumnSpec>& columns,
+    CFilledView(const std::string& name, const std::vector<SColumnDef>& columns,
                 const std::vector<std::vector<std::string>>& rows, bool isPrivate = false, uint32_t grouping = 0,
                 const std::vector<uint32_t>& groups = {})
         : m_view(name, 1, isPrivate, grouping, false, CParameters()), m_writer(columns)
@@ -44,14 +44,14 @@ public:
     CTTView m_view;
     CViewWriter m_writer;
     CRecordingObserver m_observer;
-    std::vector<SRowSpec> m_rows;
+    std::vector<SRowDef> m_rows;
     InfoTexts m_info;
 };
 
 struct SSortCase {
     const char* what;
     const char* viewName;
-    std::vector<SColumnSpec> columns;
+    std::vector<SColumnDef> columns;
     std::vector<std::vector<std::string>> rows;
     const char* sortKey;
     bool ascending;
@@ -60,8 +60,8 @@ struct SSortCase {
 
 TEST(ViewSortTest, EachColumnKindSortsByItsKey)
 {
-    const SColumnSpec pos{"lgHeader_Pos", kCellInteger};
-    const SColumnSpec name{"lgHeader_Name", kCellString};
+    const SColumnDef pos{"lgHeader_Pos", kCellInteger};
+    const SColumnDef name{"lgHeader_Name", kCellString};
     const SSortCase cases[] = {
         {"integer ascending", "v", {pos}, {{"3"}, {"1"}, {"2"}}, "lgHeader_Pos", true, "2 3 1"},
         {"integer descending", "v", {pos}, {{"3"}, {"1"}, {"2"}}, "lgHeader_Pos", false, "1 3 2"},

@@ -22,14 +22,14 @@ const CViewWriter& Writer()
     return writer;
 }
 
-SRowSpec Row(uint32_t id, uint32_t group, const std::string& name) { return {id, group, {std::to_string(id), name, "0"}}; }
+SRowDef Row(uint32_t id, uint32_t group, const std::string& name) { return {id, group, {std::to_string(id), name, "0"}}; }
 
 class ViewTableTest : public ::testing::Test {
 protected:
     ViewTableTest() : m_view("lgView_Results", 4, false, 0, false, CParameters()) {}
 
     // Observed, with the layout and a first whole view.
-    void Fill(const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    void Fill(const InfoTexts& info, const std::vector<SRowDef>& rows)
     {
         m_observer.AttachView(&m_view);
         Writer().ApplyLayout(m_view);
@@ -334,7 +334,7 @@ class SeparatorRowsTest : public ViewTableTest {
 protected:
     SeparatorRowsTest() : m_grouped("lgView_Results", 5, false, 1, false, CParameters()) {}
 
-    void Fill(const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    void Fill(const InfoTexts& info, const std::vector<SRowDef>& rows)
     {
         m_observer.AttachView(&m_grouped);
         Writer().ApplyLayout(m_grouped);
@@ -352,10 +352,11 @@ TEST_F(SeparatorRowsTest, EachGroupGetsAnEmptyLineAndAHeader)
     EXPECT_EQ(m_grouped.GetSeparatorRows().size(), 4u);
     EXPECT_EQ(m_grouped.GetInfoText(static_cast<int32_t>(m_grouped.GetOrderedRows()[1]->GetGroup())), "A");
 
-    // Two texts become one: two separator rows are given up and deleted after the update.
+    // Two texts become one: two separator rows are given up and deleted after
+    // the updates (the removed rows are valid through both).
     Writer().ApplyChanged(m_grouped, {{2, "B"}}, {Row(3, 2, "Cy")});
     EXPECT_EQ(m_observer.TakeCalls(),
-              "changing 2\nupdate 2 changed=[3 blank head2] removed=[]\n"
+              "changing 2\nupdate 2 changed=[3 blank head2] removed=[blank head1]\n"
               "update 3 changed=[] removed=[blank head1]\n");
     EXPECT_EQ(OrderedLabels(m_grouped), "1 2 blank head2 3");
     EXPECT_EQ(m_grouped.GetSeparatorRows().size(), 2u);
@@ -381,7 +382,7 @@ TEST_F(SeparatorRowsTest, PairsGoToGroupsWithATextInWalkingOrder)
         CRecordingObserver observer;
         observer.AttachView(&view);
         Writer().ApplyLayout(view);
-        std::vector<SRowSpec> rows;
+        std::vector<SRowDef> rows;
         for (size_t i = 0; i < c.groups.size(); ++i)
             rows.push_back(Row(static_cast<uint32_t>(i + 1), c.groups[i], "n"));
         Writer().ApplyWhole(view, c.info, rows);
@@ -401,7 +402,8 @@ TEST_F(SeparatorRowsTest, RemovedRowsMessageReportsItsSeparatorRows)
     Fill({{1, "A"}, {2, "B"}}, {Row(1, 1, "Ann"), Row(3, 2, "Cy")});
     Writer().ApplyRemoved(m_grouped, {{1, "A"}}, {Row(3, 2, "Cy")});
     EXPECT_EQ(m_observer.TakeCalls(),
-              "changing 3\nupdate 2 changed=[blank head1] removed=[]\nupdate 3 changed=[] removed=[3 blank head1]\n");
+              "changing 3\nupdate 2 changed=[blank head1] removed=[3 blank head1]\n"
+              "update 3 changed=[] removed=[3 blank head1]\n");
     EXPECT_EQ(OrderedLabels(m_grouped), "blank head1 1");
 }
 

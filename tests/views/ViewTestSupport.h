@@ -90,7 +90,7 @@ private:
     std::vector<std::string> m_calls;
 };
 
-struct SColumnSpec {
+struct SColumnDef {
     std::string key;
     uint8_t type;
     std::string caption = "";
@@ -99,7 +99,7 @@ struct SColumnSpec {
 // A row given by texts, one per column. Value fields are read from the texts:
 // numbers for the numeric and time kinds, comma-separated numbers for a
 // transponder cell.
-struct SRowSpec {
+struct SRowDef {
     uint32_t id;
     uint32_t group;
     std::vector<std::string> texts;
@@ -110,16 +110,16 @@ using InfoTexts = std::map<int32_t, std::string>;
 // Writes view message payloads (after the view id) for one column list.
 class CViewWriter {
 public:
-    explicit CViewWriter(std::vector<SColumnSpec> columns) : m_columns(std::move(columns)) {}
+    explicit CViewWriter(std::vector<SColumnDef> columns) : m_columns(std::move(columns)) {}
 
     std::vector<uint8_t> Layout() const
     {
         CTTBuffer buffer(256);
         buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(m_columns.size()));
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            const SColumnSpec& spec = m_columns[i];
-            CTTColumn column(static_cast<uint32_t>(i), CTTColumn::kNoGroup, spec.type, spec.key,
-                             spec.caption.empty() ? spec.key : spec.caption, 50, 0, 0);
+            const SColumnDef& def = m_columns[i];
+            CTTColumn column(static_cast<uint32_t>(i), CTTColumn::kNoGroup, def.type, def.key,
+                             def.caption.empty() ? def.key : def.caption, 50, 0, 0);
             column.Serialize(buffer, false);
         }
         return WrittenBytes(buffer);
@@ -127,27 +127,27 @@ public:
 
     // Information texts, a count and the rows: the payload of the whole view
     // and of the three row messages.
-    std::vector<uint8_t> Rows(const InfoTexts& info, const std::vector<SRowSpec>& rows) const
+    std::vector<uint8_t> Rows(const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         CTTBuffer buffer(1024);
         buffer.Write(static_cast<uint32_t>(info.size()));
         for (const auto& [key, text] : info)
             buffer.Write(key).WriteText(text).WriteText(text);
         buffer.Write(static_cast<uint32_t>(rows.size()));
-        for (const SRowSpec& spec : rows)
-            WriteRow(buffer, spec);
+        for (const SRowDef& def : rows)
+            WriteRow(buffer, def);
         return WrittenBytes(buffer);
     }
 
-    void WriteRow(CTTBuffer& buffer, const SRowSpec& spec) const
+    void WriteRow(CTTBuffer& buffer, const SRowDef& def) const
     {
-        CTTViewRow row(spec.id, false);
-        row.SetGroup(spec.group);
+        CTTViewRow row(def.id, false);
+        row.SetGroup(def.group);
         row.SetFlags(0);
         CTTBuffer cells(256);
         for (size_t i = 0; i < m_columns.size(); ++i) {
             auto cell = CreateViewCell(m_columns[i].type);
-            Fill(*cell, i < spec.texts.size() ? spec.texts[i] : std::string());
+            Fill(*cell, i < def.texts.size() ? def.texts[i] : std::string());
             cell->Serialize(cells, false);
             row.AddCell(std::move(cell));
         }
@@ -157,19 +157,19 @@ public:
 
     // Applies a message to the view.
     void ApplyLayout(CTTView& view) const { Apply(Layout(), [&](CTTBuffer& b) { view.SerializeLayout(b, true); }); }
-    void ApplyWhole(CTTView& view, const InfoTexts& info, const std::vector<SRowSpec>& rows) const
+    void ApplyWhole(CTTView& view, const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         Apply(Rows(info, rows), [&](CTTBuffer& b) { view.Serialize(b, true); });
     }
-    void ApplyAdded(CTTView& view, const InfoTexts& info, const std::vector<SRowSpec>& rows) const
+    void ApplyAdded(CTTView& view, const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         Apply(Rows(info, rows), [&](CTTBuffer& b) { view.ApplyAddedRows(b); });
     }
-    void ApplyChanged(CTTView& view, const InfoTexts& info, const std::vector<SRowSpec>& rows) const
+    void ApplyChanged(CTTView& view, const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         Apply(Rows(info, rows), [&](CTTBuffer& b) { view.ApplyChangedRows(b); });
     }
-    void ApplyRemoved(CTTView& view, const InfoTexts& info, const std::vector<SRowSpec>& rows) const
+    void ApplyRemoved(CTTView& view, const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         Apply(Rows(info, rows), [&](CTTBuffer& b) { view.ApplyRemovedRows(b); });
     }
@@ -227,7 +227,7 @@ private:
         }
     }
 
-    std::vector<SColumnSpec> m_columns;
+    std::vector<SColumnDef> m_columns;
 };
 
 } // namespace ravelo::test

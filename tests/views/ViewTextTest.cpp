@@ -18,7 +18,7 @@ class ViewTextTest : public ::testing::Test {
 protected:
     ViewTextTest() : m_view("lgView_Results", 1, true, 1, false, CParameters()) { m_observer.AttachView(&m_view); }
 
-    void Show(const std::vector<SColumnSpec>& columns, const InfoTexts& info, const std::vector<SRowSpec>& rows)
+    void Show(const std::vector<SColumnDef>& columns, const InfoTexts& info, const std::vector<SRowDef>& rows)
     {
         const CViewWriter writer(columns);
         writer.ApplyLayout(m_view);
@@ -29,7 +29,7 @@ protected:
     CRecordingObserver m_observer;
 };
 
-const std::vector<SColumnSpec> kPosName{{"lgHeader_Pos", kCellInteger, "Pos"}, {"lgHeader_Name", kCellString, "Name"}};
+const std::vector<SColumnDef> kPosName{{"lgHeader_Pos", kCellInteger, "Pos"}, {"lgHeader_Name", kCellString, "Name"}};
 
 TEST_F(ViewTextTest, ColumnsAndOrderedRows)
 {
@@ -76,7 +76,7 @@ TEST_F(ViewTextTest, PrefixWordsLeaveTheWholeFragment)
         "lgLabel_Laps", "3 lgLabel", "lgobsHeader_Gap", "lglgHeaderHeader", "lgobslgHeaderHeader",
         "x\"lgHeader\\", "\tlgLabel\n", "lg", "lgHeaderlgLabellgobsHeader", "no prefix",
     };
-    std::vector<SRowSpec> rows;
+    std::vector<SRowDef> rows;
     std::string whole = R"("columns":["lgHeader_K","lgobsHeader_L"],"rows":[)";
     for (size_t i = 0; i < texts.size(); ++i) {
         rows.push_back({static_cast<uint32_t>(i + 1), 0, {texts[i], "lgLabel"}});
