@@ -209,7 +209,8 @@ bool CData::RequestPassings(unsigned first, unsigned last)
 {
     m_passings->Clear();
     return SendRequest(PASSINGS, [&](CMessage& m) {
-        m.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(static_cast<uint32_t>(first)).Write(static_cast<uint32_t>(last));
+        m.Write(static_cast<uint32_t>(0xFFFFFFFF));
+        m.Write(static_cast<uint32_t>(first)).Write(static_cast<uint32_t>(last));
     });
 }
 

@@ -104,9 +104,11 @@ public:
     bool SetParameter(const std::string& name, const std::string& value);
     bool SetParameter(const std::string& name, const char* value) { return SetParameter(name, std::string(value)); }
     bool SetParameter(const std::string& name, int64_t value);
-    bool SetParameter(const std::string& name, int32_t value) { return SetParameter(name, static_cast<int64_t>(value)); }
-    bool SetParameter(const std::string& name, uint32_t value) { return SetParameter(name, static_cast<int64_t>(value)); }
-    bool SetParameter(const std::string& name, uint16_t value) { return SetParameter(name, static_cast<int64_t>(value)); }
+    // Numbers go as signed 64-bit decimal text; unsigned values are extended
+    // with zeros, signed ones with their sign.
+    bool SetParameter(const std::string& name, int32_t value) { return SetParameter(name, int64_t{value}); }
+    bool SetParameter(const std::string& name, uint32_t value) { return SetParameter(name, int64_t{value}); }
+    bool SetParameter(const std::string& name, uint16_t value) { return SetParameter(name, int64_t{value}); }
     // As CParameters::SetDouble writes it, so that the store reads it back.
     bool SetParameter(const std::string& name, double value);
 

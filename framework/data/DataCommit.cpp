@@ -124,22 +124,20 @@ void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, 
 
 void CData::SendFieldChanges(int ctx1, int ctx2)
 {
-    CObjectVector<CModifyField>& added = m_fieldChanges.GetAddList();
-    for (CModifyField* copy = added.GetFirst(); copy != nullptr; copy = added.GetNext()) {
-        std::unique_ptr<CMessage> message = CreateMessage(FIELD_ADD);
-        message->SetContext(Context(ctx1, ctx2));
-        message->Write(copy->m_fieldType);
-        copy->Serialize(*message, false);
-        SendMessage(std::move(message));
-    }
-    CObjectVector<CModifyField>& modified = m_fieldChanges.GetModifyList();
-    for (CModifyField* copy = modified.GetFirst(); copy != nullptr; copy = modified.GetNext()) {
-        std::unique_ptr<CMessage> message = CreateMessage(FIELD_MODIFY);
-        message->SetContext(Context(ctx1, ctx2));
-        message->Write(copy->m_fieldType).Write(copy->m_index);
-        copy->Serialize(*message, false);
-        SendMessage(std::move(message));
-    }
+    // A field has no id: its type, and for a change its place, go in front.
+    const auto send = [&](CObjectVector<CModifyField>& list, uint16_t type) {
+        for (CModifyField* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
+            std::unique_ptr<CMessage> message = CreateMessage(type);
+            message->SetContext(Context(ctx1, ctx2));
+            message->Write(copy->m_fieldType);
+            if (type == FIELD_MODIFY)
+                message->Write(copy->m_index);
+            copy->Serialize(*message, false);
+            SendMessage(std::move(message));
+        }
+    };
+    send(m_fieldChanges.GetAddList(), FIELD_ADD);
+    send(m_fieldChanges.GetModifyList(), FIELD_MODIFY);
     m_fieldChanges.Clear();
 }
 

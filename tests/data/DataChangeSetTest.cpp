@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "StoreFixture.h"
+#include "framework/data/BaseAnnouncement.h"
+#include "framework/data/ModifyAnnouncement.h"
 
 namespace ravelo::test {
 namespace {
@@ -187,6 +189,30 @@ TEST_F(DataChangeSetTest, CopiesAreCopies)
     CModifyTrack* track = Data().NewTrack(Data().GetDefaultTrack());
     EXPECT_EQ(track->m_name, "Def@ult Track Properties");
     EXPECT_EQ(track->GetTimelineCount(), 0);
+
+    CModifyTxTranslation translation;
+    translation = *Data().GetTxTranslation(0x20000064);
+    EXPECT_EQ(translation.m_id, 0x20000064u);
+    EXPECT_EQ(translation.m_text, "Car 100");
+    CBaseAnnouncement announcement;
+    announcement.m_id = 9;
+    announcement.m_text = "Pit lane open";
+    announcement.m_flags = 1;
+    CModifyAnnouncement announcementCopy;
+    announcementCopy = announcement;
+    CMessage original(0, 0, 0, 0);
+    CMessage copied(0, 0, 0, 0);
+    announcement.Serialize(original, false);
+    announcementCopy.Serialize(copied, false);
+    EXPECT_EQ(Payload(copied), Payload(original));
+    // A field copy keeps its own type and place when it takes a field's data.
+    CModifyField field;
+    field.m_fieldType = 3;
+    field.m_index = 2;
+    field = *Data().GetField(0, 0);
+    EXPECT_EQ(field.m_fieldType, 3u);
+    EXPECT_EQ(field.m_index, 2);
+    EXPECT_EQ(field.m_firstText, "Sponsor");
 }
 
 // --- Direct requests --------------------------------------------------------------
@@ -234,7 +260,8 @@ TEST_P(RequestTest, UnfollowedSendsNothing)
 std::function<void(CMessage&)> Form(std::function<void(CMessage&)> f) { return f; }
 
 const SRequestCase kRequests[] = {
-    {"backup", [](CData& d) { return d.RequestBackup("C:\\Backup"); }, 4, Form([](CMessage& m) { m.WriteText("C:\\Backup"); })},
+    {"backup", [](CData& d) { return d.RequestBackup("C:\\Backup"); }, 4,
+     Form([](CMessage& m) { m.WriteText("C:\\Backup"); })},
     {"restore", [](CData& d) { return d.RequestRestore("f", 1, 2); }, 5,
      Form([](CMessage& m) { m.WriteText("f").Write(uint32_t{1}).Write(uint32_t{2}); })},
     {"validate", [](CData& d) { return d.RequestBackupValidation("f", 3); }, 6,
@@ -266,13 +293,8 @@ const SRequestCase kRequests[] = {
      Form([](CMessage& m) { m.WriteText("a").WriteText("2.500000"); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(Requests, RequestTest, ::testing::ValuesIn(kRequests), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Requests, RequestTest, ::testing::ValuesIn(kRequests),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(DataChangeSetTest, RequestPassingsEmptiesTheStoresList)
 {

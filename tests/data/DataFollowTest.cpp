@@ -74,13 +74,8 @@ TEST_P(FollowTest, ModuleEvents)
     EXPECT_EQ(Data().GetModuleComputerId(), c.followed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, FollowTest, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Events, FollowTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 class DataFollowTest : public StoreFixture {};
 

@@ -56,7 +56,10 @@ Lines Logs(const Lines& lines)
     return logs;
 }
 
-bool Has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+bool Has(const Lines& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // The next line with the prefix, the lines before it passed over; empty when
 // none comes.
@@ -66,7 +69,10 @@ std::string Next(PeerProcess& program, const std::string& prefix)
     return taken.empty() ? std::string() : taken.back();
 }
 
-std::string HexOf(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+std::string HexOf(const std::vector<uint8_t>& bytes)
+{
+    return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
 
 // A server with the scripted modules and a console that follows one of them.
 struct SLinked {

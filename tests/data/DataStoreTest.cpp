@@ -178,13 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, RootEventTest,
                                            SRootCase{"loop", {{E1, E2}, {E2, E1}, {E3, E2}}, E3, 0},
                                            SRootCase{"self loop", {{E1, E1}}, E1, 0},
                                            SRootCase{"no event", {{E1, kNone}}, 0x80000077, 0}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(DataStoreTest, DefaultTrackNeedsTheWholeName)
 {
@@ -269,8 +263,10 @@ std::function<void(CMessage&)> U32(std::vector<uint32_t> values, std::string tai
 const SStoreCase kStoreCases[] = {
     {"field added", FIELD_ADD, FieldMessage(2, -1, "Added"), {"callback:OnFieldAdded 2 Added"},
      [](CData& d) { EXPECT_EQ(d.GetFieldCount(2), 1); }},
-    {"field of no type", FIELD_ADD, FieldMessage(4, -1, "Added"), {}, [](CData& d) { EXPECT_EQ(d.GetFieldCount(4), 0); }},
-    {"field deleted, later ones move up", FIELD_DELETE, FieldMessage(1, 0, nullptr), {"callback:OnFieldDeleted 1 Sponsor"},
+    {"field of no type", FIELD_ADD, FieldMessage(4, -1, "Added"), {},
+     [](CData& d) { EXPECT_EQ(d.GetFieldCount(4), 0); }},
+    {"field deleted, later ones move up", FIELD_DELETE, FieldMessage(1, 0, nullptr),
+     {"callback:OnFieldDeleted 1 Sponsor"},
      [](CData& d) { EXPECT_EQ(d.GetFieldCount(1), 1); }},
     {"field deleted past the end", FIELD_DELETE, FieldMessage(1, 2, nullptr), {"callback:OnFieldDeleted 1 null"},
      [](CData& d) { EXPECT_EQ(d.GetFieldCount(1), 2); }},
@@ -278,7 +274,8 @@ const SStoreCase kStoreCases[] = {
     {"field modified", FIELD_MODIFY, FieldMessage(0, 0, "Renamed"), {"callback:OnFieldModified 0 Renamed"},
      [](CData& d) { EXPECT_EQ(d.GetField(0, 0)->m_firstText, "Renamed"); }},
     {"field modified past the end", FIELD_MODIFY, FieldMessage(0, 1, "Renamed"), {}, {}},
-    {"translation added", TXTRANSLATION_ADD, Translation(0x20000070, "Car 112"), {"translations 1 0x20000070 Car 112 5 6"},
+    {"translation added", TXTRANSLATION_ADD, Translation(0x20000070, "Car 112"),
+     {"translations 1 0x20000070 Car 112 5 6"},
      [](CData& d) { EXPECT_EQ(d.GetTxTranslation(0x20000070)->m_text, "Car 112"); }},
     // An id already held updates the held object: no second live copy.
     {"translation added again", TXTRANSLATION_ADD, Translation(0x20000064, "Car 100b"),
@@ -287,10 +284,12 @@ const SStoreCase kStoreCases[] = {
          EXPECT_EQ(d.FindTxTranslation("Car 100"), nullptr);
          EXPECT_EQ(d.GetTxTranslation(0x20000064)->m_text, "Car 100b");
      }},
-    {"translation modified", TXTRANSLATION_MODIFY, Translation(0x20000065, "X"), {"translations 2 0x20000065 X 5 6"}, {}},
+    {"translation modified", TXTRANSLATION_MODIFY, Translation(0x20000065, "X"),
+     {"translations 2 0x20000065 X 5 6"}, {}},
     {"unknown translation modified", TXTRANSLATION_MODIFY, Translation(0x20000077, "X"), {}, {}},
     // The observer still sees the translation while it is announced.
-    {"translation deleted", TXTRANSLATION_DELETE, Translation(0x20000065, nullptr), {"translations 3 0x20000065 Car 101 5 6"},
+    {"translation deleted", TXTRANSLATION_DELETE, Translation(0x20000065, nullptr),
+     {"translations 3 0x20000065 Car 101 5 6"},
      [](CData& d) { EXPECT_EQ(d.GetTxTranslation(0x20000065), nullptr); }},
     {"unknown translation deleted", TXTRANSLATION_DELETE, Translation(0x20000077, nullptr), {}, {}},
     {"championship added", CHAMPIONSHIP_ADD, Championship(9, "<c/>"), {"championships 1 0x00000009 5 6"},
@@ -315,7 +314,8 @@ const SStoreCase kStoreCases[] = {
     {"backup validated", DATA_BACKUP_VALIDATED, U32({3}), {"callback:OnBackupValidated 3"}, {}},
     {"message 8", DATA_MESSAGE_8, {}, {"callback:OnDataMessage8"}, {}},
     {"run file imported", RUN_FILE_IMPORT, U32({0x80000007}), {"callback:OnRunFileImported 0x80000007"}, {}},
-    {"run file exported", RUN_FILE_EXPORT, U32({0x80000007}, "<groups/>"), {"callback:OnRunFileExported 0x80000007 <groups/>"},
+    {"run file exported", RUN_FILE_EXPORT, U32({0x80000007}, "<groups/>"),
+     {"callback:OnRunFileExported 0x80000007 <groups/>"},
      {}},
     {"no such row", 9, U32({1}), {}, {}, false},
     {"no such row either", 276, Texts({"a", "b"}), {}, {}, false},
@@ -353,13 +353,8 @@ TEST_P(StoreMessageTest, CutShortChangesNothing)
     EXPECT_EQ(Data().GetParameterInt64("maxpos"), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StoreMessageTest, ::testing::ValuesIn(kStoreCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Rows, StoreMessageTest, ::testing::ValuesIn(kStoreCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(DataStoreTest, MessagesOfAnotherInstanceAreDropped)
 {
@@ -506,6 +501,26 @@ TEST_F(DataStoreTest, StoresPassingListTakesEveryRunsPassings)
         ids.push_back(p->m_id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 9}));
     EXPECT_EQ(Data().GetPassingList().GetPassing(2)->GetKind(), CBasePassing::kKindManual);
+}
+
+// A run tells the store when its active flag changed; the store follows it.
+TEST_F(DataStoreTest, ActiveRunFollowsTheRunsFlag)
+{
+    Load();
+    CBaseRun* run = Data().GetRun(0x40000005);
+    CBaseRun* before = Data().GetActiveRun();
+    run->SetFlag(CBaseRun::kFlagActive, true);
+    Data().SetActiveRun(run);
+    EXPECT_EQ(Data().GetActiveRun(), run);
+    before->SetFlag(CBaseRun::kFlagActive, false);
+    Data().SetActiveRun(before);
+    EXPECT_EQ(Data().GetActiveRun(), run) << "another run's flag leaves the active run";
+    run->SetFlag(CBaseRun::kFlagActive, false);
+    Data().SetActiveRun(run);
+    EXPECT_EQ(Data().GetActiveRun(), nullptr);
+    Data().NotifyRunPassingsCleared(run);
+    EXPECT_EQ(StoreLog(), (Lines{"callback:OnActiveRunChanged 0x40000005", "callback:OnActiveRunChanged null",
+                                 "callback:OnActiveRunChanged null", "callback:OnRunPassingsCleared 0x40000005"}));
 }
 
 }  // namespace

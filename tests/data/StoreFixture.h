@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,15 @@ inline std::string Address(const CMessage& m)
                   static_cast<unsigned>(m.GetDestModule()), static_cast<unsigned>(m.GetDestKernel()),
                   static_cast<unsigned long long>(m.GetDestComputer()));
     return text;
+}
+
+// A case name as gtest takes it: letters and digits, the rest "_".
+inline std::string CaseName(std::string name)
+{
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
 
 inline std::vector<uint8_t> Payload(const CMessage& m) { return {m.GetData(), m.GetData() + m.GetLength()}; }

@@ -75,6 +75,11 @@ inline std::string Got(const char* kind, uint32_t id, const CMessage& message)
            Rest(message);
 }
 
+inline void NoteCommit(const char* kind, uint32_t id, int ctx1, int ctx2)
+{
+    Note(std::string("commit ") + kind + " " + HexId(id) + " " + std::to_string(ctx1) + " " + std::to_string(ctx2));
+}
+
 // Reads one child (id first, of type TId) into a map of the owner; a failed
 // read keeps nothing, an id already held is replaced.
 template <class TId, class TChild>
@@ -121,7 +126,7 @@ public:
             m_data->CTracksSubject::Notify(2, this, ContextLow(message), ContextHigh(message));
         }
     }
-    void Commit(int ctx1, int ctx2) { Note("commit track " + HexId(m_id) + " " + std::to_string(ctx1) + " " + std::to_string(ctx2)); }
+    void Commit(int ctx1, int ctx2) { NoteCommit("track", m_id, ctx1, ctx2); }
 
 private:
     CData* m_data;
@@ -146,7 +151,7 @@ public:
             m_data->CEventsSubject::Notify(2, this, ContextLow(message), ContextHigh(message));
         }
     }
-    void Commit(int ctx1, int ctx2) { Note("commit event " + HexId(m_id) + " " + std::to_string(ctx1) + " " + std::to_string(ctx2)); }
+    void Commit(int ctx1, int ctx2) { NoteCommit("event", m_id, ctx1, ctx2); }
 
 private:
     CData* m_data;
@@ -184,7 +189,7 @@ public:
             m_data->CRunsSubject::Notify(2, this, ContextLow(message), ContextHigh(message));
         }
     }
-    void Commit(int ctx1, int ctx2) { Note("commit run " + HexId(m_id) + " " + std::to_string(ctx1) + " " + std::to_string(ctx2)); }
+    void Commit(int ctx1, int ctx2) { NoteCommit("run", m_id, ctx1, ctx2); }
 
 private:
     CData* m_data;
@@ -209,7 +214,7 @@ public:
             m_data->CMergesSubject::Notify(2, this, ContextLow(message), ContextHigh(message));
         }
     }
-    void Commit(int ctx1, int ctx2) { Note("commit merge " + HexId(m_id) + " " + std::to_string(ctx1) + " " + std::to_string(ctx2)); }
+    void Commit(int ctx1, int ctx2) { NoteCommit("merge", m_id, ctx1, ctx2); }
 
 private:
     CData* m_data;

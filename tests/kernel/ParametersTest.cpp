@@ -533,8 +533,9 @@ TEST(ParametersTest, ReadPairsAddsCountedNamesAndValues)
         EXPECT_EQ(set.GetValue("held"), "x");
         EXPECT_EQ(set.HasValue("b"), length >= 4 + 5 + 5) << length;
         EXPECT_EQ(set.HasValue("a"), complete) << length;
-        if (complete)
+        if (complete) {
             EXPECT_EQ(cut.GetRemaining(), length - 24) << "the bytes after the pairs stay unread";
+        }
     }
     CTTBuffer huge(16);
     huge.Write(uint32_t{0xFFFFFFFF}).WriteText("k");
