@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/DataLanguageTexts.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMPort.h"
@@ -422,6 +424,19 @@ TEST(DMRecordsTest, TimelineTextsInEnglishAndCutToTheBuffer)
     char16_t untouched = u'x';
     GetTimelineTypeText(0x0101, &untouched, 0);
     EXPECT_EQ(untouched, u'x');
+}
+
+TEST(DMRecordsTest, LanguageTableRegisteredBesideTheOthersWithoutARepeatedKey)
+{
+    EXPECT_TRUE(RegisterLanguageTable(DataLanguageTable()));
+    EXPECT_TRUE(RegisterLanguageTable(DecoderLanguageTable()));
+    std::vector<std::string> repeated;
+    for (const DuplicateLanguageKey& d : FindDuplicateLanguageKeys(GetLanguageTables()))
+        repeated.push_back(d.key + " in " + d.firstTable + " and " + d.secondTable);
+    EXPECT_EQ(repeated, std::vector<std::string>{});
+    // Registered, the texts come from the registered tables.
+    EXPECT_EQ(TranslateDecoderText("lgLabel_Strength"), "Strength");
+    EXPECT_EQ(TranslateDecoderText("lgLabel_NoSuchKey"), "lgLabel_NoSuchKey");
 }
 
 }  // namespace
