@@ -372,8 +372,9 @@ void CDMComm::OnConnectionSettings(CMessage& message)
     SDMConnectionSettings s;
     std::string password;
     message.ReadText(s.m_name).ReadText(s.m_host).Read(s.m_settingsValue).ReadText(s.m_userName).ReadText(password);
-    // The stored password is not the client's to keep or hand on.
-    std::fill(password.begin(), password.end(), '\0');
+    // The stored password is not the client's to keep or hand on: it is read
+    // past, and the mirror and the observers see an empty text.
+    password.clear();
     message.Read(s.m_connected).Read(s.m_applianceInUse).Read(s.m_connectValue);
     if (message.IsReadFailed())
         return;
