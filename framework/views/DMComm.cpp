@@ -10,12 +10,6 @@
 
 namespace ravelo {
 
-namespace {
-
-int64_t LocalComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
-
-} // namespace
-
 bool SDMTimeBase::Read(CTTBuffer& buffer)
 {
     return ReadWholeRecord(*this, buffer, [&](SDMTimeBase& t) {
@@ -50,7 +44,7 @@ void CDMComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comp
             Reset(true);
         return;
     }
-    const int64_t local = LocalComputerId();
+    const int64_t local = OwnComputerId();
     // A bound client never moves to a decoder manager on another computer.
     if (computerId != local && IsBound())
         return;

@@ -21,8 +21,8 @@
 #include "framework/views/DMMessages.h"
 #include "tests/data/GoldenFile.h"
 #include "tests/data/StoreTestObjects.h"
-#include "tests/kernel/KernelTestHost.h"
-#include "tests/server/BoundModule.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/BoundModule.h"
 
 namespace ravelo::test {
 
@@ -33,7 +33,7 @@ constexpr uint16_t kOwner = 0x38;
 inline std::string Hex(const uint8_t* data, uint32_t n) { return HexBytes(data, n); }
 inline std::string Hex(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size())); }
 
-inline std::vector<uint8_t> Golden(const std::string& name) { return ravelo::testing::ReadGolden(name); }
+inline std::vector<uint8_t> Golden(const std::string& name) { return ravelo::test::ReadGolden(name); }
 
 // The golden full form with another port and timelines.
 inline std::vector<uint8_t> FullForm(uint32_t port, uint32_t timeline, uint32_t second)

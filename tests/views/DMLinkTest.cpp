@@ -18,7 +18,7 @@
 #include "tests/data/DataProgram.h"
 #include "tests/data/GoldenFile.h"
 #include "tests/data/StoreTestObjects.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -187,7 +187,7 @@ TEST(DMLinkTest, TheClientBindsToOneManagerAndThisComputersWins)
         CTTBuffer list(256);
         list.Write(uint32_t{1}).Write(uint32_t{0x00123456});
         for (const char* name : {"dm_decoder_full.bin", "dm_sync_block.bin"}) {
-            const std::vector<uint8_t> bytes = ravelo::testing::ReadGolden(name);
+            const std::vector<uint8_t> bytes = ravelo::test::ReadGolden(name);
             list.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
         }
         list.Write(uint8_t{1}).Write(uint32_t{0}).Write(int32_t{0}).WriteText("0 GMT");

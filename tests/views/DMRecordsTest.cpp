@@ -22,9 +22,9 @@
 namespace ravelo::test {
 namespace {
 
-using ravelo::testing::BufferBytes;
-using ravelo::testing::FillBuffer;
-using ravelo::testing::ReadGolden;
+using ravelo::test::BufferBytes;
+using ravelo::test::FillBuffer;
+using ravelo::test::ReadGolden;
 
 std::vector<uint8_t> Written(const std::function<void(CTTBuffer&)>& write)
 {
