@@ -18,6 +18,9 @@ struct SMessageAddress {
 
 // Kernel message: the payload is the buffer itself, plus a routing header.
 // The creator owns a message until it posts it; the consumer deletes it.
+//
+// Threads: a message belongs to one thread at a time, whoever holds it; Post and
+// Push hand it over together with its ownership.
 class CMessage : public CTTBuffer {
 public:
     static constexpr uint32_t kInitialPayloadSize = 1024;
