@@ -404,6 +404,7 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 
 void CSocketPair::SendThread()
 {
+    m_sendingThread.Bind();
     for (;;) {
         CMessage* msg = Pop(true);
         if (m_closing.load()) {
@@ -432,6 +433,7 @@ void CSocketPair::SendThread()
 
 bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure)
 {
+    RAVELO_CHECK_THREAD(m_sendingThread);
     const SocketHandle s = m_socket.load();
     while (headSize + size > 0) {
         const Expected<size_t> sent = headSize > 0 ? platform::SendSome(s, head, headSize, data, size)
@@ -463,6 +465,7 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
 
 bool CSocketPair::SendFrame(const CMessage& msg, std::string& failure)
 {
+    RAVELO_CHECK_THREAD(m_sendingThread);
     const Expected<WaitResult> writable = platform::WaitWritable(m_socket.load(), -1, &m_wake);
     if (!writable || *writable != WaitResult::kReady) {
         failure = !writable ? "Select" : "Socket closed";
@@ -496,6 +499,7 @@ bool CSocketPair::PassesGuardIn(const CMessage& msg) const
 
 void CSocketPair::PushKeepAlive(bool request)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     auto* msg = new CMessage(KEEP_ALIVE, 0, m_peerKernel, m_peerComputer);
     msg->SetSource(0, OwnKernelId(), OwnComputerId());
     if (request)
@@ -505,12 +509,14 @@ void CSocketPair::PushKeepAlive(bool request)
 
 void CSocketPair::GiveUp()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     m_running.store(false);
     Log("connectionnoresponse", "No response from the socket", 50);
 }
 
 CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SocketHandle s = m_socket.load();
     size_t got = 0;
     while (got < size) {
@@ -543,6 +549,7 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
 
 CMessage* CSocketPair::ReceiveMessage()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SLinkTimings timings = GetTimings();
     const Expected<WaitResult> wait = platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
     if (!wait) {
@@ -616,6 +623,7 @@ CMessage* CSocketPair::ReceiveMessage()
 
 void CSocketPair::ReceiveThread()
 {
+    m_receivingThread.Bind();
     const auto proofDeadline = Clock::now() + std::chrono::milliseconds(GetTimings().handshakeMs);
     while (m_running.load() && !m_closing.load()) {
         if (IsGuarded() && !IsProven() && Clock::now() >= proofDeadline) {
