@@ -28,12 +28,6 @@ std::unique_ptr<TModify> CopyOf(const T* source)
     return copy;
 }
 
-int64_t Context(int ctx1, int ctx2)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(ctx2)) << 32) |
-                                static_cast<uint32_t>(ctx1));
-}
-
 } // namespace
 
 CModifyTrack* CData::NewTrack(const CBaseTrack* templ) { return m_trackChanges.AddNew(CopyOf<CModifyTrack>(templ)); }
@@ -112,7 +106,7 @@ void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, 
     const auto send = [&](CObjectVector<TModify>& list, uint16_t type) {
         for (TModify* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
             std::unique_ptr<CMessage> message = CreateMessage(type);
-            message->SetContext(Context(ctx1, ctx2));
+            message->SetContext(MakeContext(ctx1, ctx2));
             copy->Serialize(*message, false);
             SendMessage(std::move(message));
         }
@@ -128,7 +122,7 @@ void CData::SendFieldChanges(int ctx1, int ctx2)
     const auto send = [&](CObjectVector<CModifyField>& list, uint16_t type) {
         for (CModifyField* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
             std::unique_ptr<CMessage> message = CreateMessage(type);
-            message->SetContext(Context(ctx1, ctx2));
+            message->SetContext(MakeContext(ctx1, ctx2));
             message->Write(copy->m_fieldType);
             if (type == FIELD_MODIFY)
                 message->Write(copy->m_index);
