@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/data/Data.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/FileHelpers.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
@@ -41,7 +41,7 @@ bool Set(const CXmlDocument& document, const char* name) { return Whole(document
 std::string Labelled(const CXmlDocument& document, const char* label, const char* plain)
 {
     const std::string key = Text(document, label);
-    const std::string translated = g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key;
+    const std::string translated = TranslateDataText(key.c_str());
     return translated == key ? Text(document, plain) : translated;
 }
 
