@@ -108,29 +108,18 @@ void CAnnouncementContainer::ReadList(CMessage& message)
         m_callback->AnnouncementsLoaded(ContextLow(message), ContextHigh(message));
 }
 
-CModifyAnnouncement* CAnnouncementContainer::AddNewCopy()
-{
-    return m_changes.AddNew(std::make_unique<CModifyAnnouncement>());
-}
+CModifyAnnouncement* CAnnouncementContainer::AddNewCopy() { return m_changes.AddNewCopy(nullptr); }
 
 CModifyAnnouncement* CAnnouncementContainer::AddModifyCopy(uint32_t id)
 {
     const CBaseAnnouncement* held = m_announcements.Lookup(id);
-    if (held == nullptr)
-        return nullptr;
-    auto copy = std::make_unique<CModifyAnnouncement>();
-    *copy = *held;
-    return m_changes.AddModified(std::move(copy));
+    return held != nullptr ? m_changes.AddModifiedCopy(held) : nullptr;
 }
 
 CModifyAnnouncement* CAnnouncementContainer::AddDeleteCopy(uint32_t id)
 {
     const CBaseAnnouncement* held = m_announcements.Lookup(id);
-    if (held == nullptr)
-        return nullptr;
-    auto copy = std::make_unique<CModifyAnnouncement>();
-    *copy = *held;
-    return m_changes.AddDeleted(std::move(copy));
+    return held != nullptr ? m_changes.AddDeletedCopy(held) : nullptr;
 }
 
 void CAnnouncementContainer::Commit(unsigned ownerId, int ctx1, int ctx2)

@@ -141,18 +141,12 @@ void CCompetitorContainer::ReadModified(CMessage& message)
 
 void CCompetitorContainer::ReadDeleted(CMessage& message)
 {
-    uint32_t count = 0;
-    message.Read(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        message.Read(id);
-        if (message.IsReadFailed())
-            break;
+    ReadIdList(message, [this](uint32_t id) {
         if (CBaseCompetitor* held = m_competitors.Lookup(id)) {
             m_competitors.RemoveKey(id);
             m_deleted.Add(held);
         }
-    }
+    });
     // The observers may still read the deleted competitors during the call.
     if (m_callback != nullptr)
         m_callback->CompetitorsDeleted(ContextLow(message), ContextHigh(message));
@@ -160,29 +154,18 @@ void CCompetitorContainer::ReadDeleted(CMessage& message)
     RebuildTransponderIndex();
 }
 
-CModifyCompetitor* CCompetitorContainer::AddNewCopy()
-{
-    return m_changes.AddNew(std::make_unique<CModifyCompetitor>());
-}
+CModifyCompetitor* CCompetitorContainer::AddNewCopy() { return m_changes.AddNewCopy(nullptr); }
 
 CModifyCompetitor* CCompetitorContainer::AddModifyCopy(uint32_t id)
 {
     const CBaseCompetitor* held = m_competitors.Lookup(id);
-    if (held == nullptr)
-        return nullptr;
-    auto copy = std::make_unique<CModifyCompetitor>();
-    *copy = *held;
-    return m_changes.AddModified(std::move(copy));
+    return held != nullptr ? m_changes.AddModifiedCopy(held) : nullptr;
 }
 
 CModifyCompetitor* CCompetitorContainer::AddDeleteCopy(uint32_t id)
 {
     const CBaseCompetitor* held = m_competitors.Lookup(id);
-    if (held == nullptr)
-        return nullptr;
-    auto copy = std::make_unique<CModifyCompetitor>();
-    *copy = *held;
-    return m_changes.AddDeleted(std::move(copy));
+    return held != nullptr ? m_changes.AddDeletedCopy(held) : nullptr;
 }
 
 void CCompetitorContainer::SendCopies(uint16_t type, CObjectVector<CModifyCompetitor>& list, unsigned ownerId,

@@ -150,19 +150,13 @@ void CMerge::ReadRowsDeleted(CMessage& message)
 {
     if (!IsSubscribed())
         return;
-    uint32_t count = 0;
-    message.Read(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        message.Read(id);
-        if (message.IsReadFailed())
-            break;
+    ReadIdList(message, [this](uint32_t id) {
         if (CBaseMergeRow* row = m_rowsById.Lookup(id)) {
             m_rows.Remove(row);
             m_rowsById.RemoveKey(id);
             m_deletedRows.Add(row);
         }
-    }
+    });
     // The observers may still read the deleted rows during the notification.
     OnRowsDeleted(ContextLow(message), ContextHigh(message));
     CMergeRowsSubject::Notify(3, ContextLow(message), ContextHigh(message));
@@ -180,27 +174,20 @@ void CMerge::ClearRows()
     m_changedRows.Clear();
 }
 
-CModifyMergeRow* CMerge::ModifyRow(unsigned rowId)
+CModifyMergeRow* CMerge::CopyRow(unsigned rowId, CObjectVector<CModifyMergeRow>& list)
 {
     const CBaseMergeRow* row = m_rowsById.Lookup(rowId);
     if (row == nullptr)
         return nullptr;
     auto copy = std::make_unique<CModifyMergeRow>();
     *copy = *row;
-    CModifyMergeRow* added = copy.release();
-    m_rowsToModify.Add(added);
-    return added;
+    list.Add(copy.get());
+    return copy.release();
 }
 
-void CMerge::DeleteRow(unsigned rowId)
-{
-    const CBaseMergeRow* row = m_rowsById.Lookup(rowId);
-    if (row == nullptr)
-        return;
-    auto copy = std::make_unique<CModifyMergeRow>();
-    *copy = *row;
-    m_rowsToDelete.Add(copy.release());
-}
+CModifyMergeRow* CMerge::ModifyRow(unsigned rowId) { return CopyRow(rowId, m_rowsToModify); }
+
+void CMerge::DeleteRow(unsigned rowId) { CopyRow(rowId, m_rowsToDelete); }
 
 void CMerge::WriteRows(CTTBuffer& buffer) const
 {

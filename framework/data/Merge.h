@@ -111,6 +111,8 @@ private:
     void ReadRowsModified(CMessage& message);
     void ReadRowsDeleted(CMessage& message);
     void SendRows(uint16_t type, CObjectVector<CModifyMergeRow>& rows, int ctx1, int ctx2);
+    // A copy of the held row on the list (which owns it), or null.
+    CModifyMergeRow* CopyRow(unsigned rowId, CObjectVector<CModifyMergeRow>& list);
 
     CDeferredDelete m_release;
 };

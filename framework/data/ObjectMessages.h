@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/kernel/TTBuffer.h"
+
 namespace ravelo {
 
 class CBaseEvent;
@@ -31,6 +33,22 @@ int ModifiedAction(bool wasDeleted, bool isDeleted);
 // The store's event of the id and the track of that event's root event; each
 // null when it is missing.
 void ResolveEventAndTrack(CData& data, uint32_t eventId, CBaseEvent*& event, CBaseTrack*& track);
+
+// Reads a u32 count and that many u32 ids, handing each to take; stops where
+// the message ends.
+template <class F>
+void ReadIdList(CTTBuffer& message, F take)
+{
+    uint32_t count = 0;
+    message.Read(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        message.Read(id);
+        if (message.IsReadFailed())
+            return;
+        take(id);
+    }
+}
 
 // Deletes an owner's child containers once no message handling of the owner
 // is under way. A container's callback tells the owner's observers, and an

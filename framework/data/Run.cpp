@@ -253,19 +253,12 @@ void CRun::OnPassingsAnswer(CMessage& message)
     m_passingList->ReadNew(message);
 }
 
-CModifyPassing* CRun::NewPassing()
-{
-    return m_passingList->GetChangeSet().AddNew(std::make_unique<CModifyPassing>());
-}
+CModifyPassing* CRun::NewPassing() { return m_passingList->GetChangeSet().AddNewCopy(nullptr); }
 
 CModifyPassing* CRun::ModifyPassing(unsigned id)
 {
     const CBasePassing* held = m_passingList->GetPassing(id);
-    if (held == nullptr)
-        return nullptr;
-    auto copy = std::make_unique<CModifyPassing>();
-    *copy = *held;
-    return m_passingList->GetChangeSet().AddModified(std::move(copy));
+    return held != nullptr ? m_passingList->GetChangeSet().AddModifiedCopy(held) : nullptr;
 }
 
 CBasePassing* CRun::GetFirstPassing() { return m_passingList->GetFirst(); }

@@ -416,37 +416,22 @@ CBaseSection* CTrack::FindSection(unsigned entryTimelineId, unsigned exitTimelin
 
 // --- Change copies and the commit ---------------------------------------------------
 
-CModifyTimeline* CTrack::NewTimeline() { return m_timelineChanges.AddNew(std::make_unique<CModifyTimeline>()); }
+CModifyTimeline* CTrack::NewTimeline() { return m_timelineChanges.AddNewCopy(nullptr); }
 
 CModifyTimeline* CTrack::ModifyTimeline(const CBaseTimeline* timeline)
 {
-    auto copy = std::make_unique<CModifyTimeline>();
-    if (timeline != nullptr)
-        *copy = *timeline;
-    return m_timelineChanges.AddModified(std::move(copy));
+    return m_timelineChanges.AddModifiedCopy(timeline);
 }
 
-CModifySection* CTrack::NewSection() { return m_sectionChanges.AddNew(std::make_unique<CModifySection>()); }
+CModifySection* CTrack::NewSection() { return m_sectionChanges.AddNewCopy(nullptr); }
 
-CModifySection* CTrack::ModifySection(const CBaseSection* section)
-{
-    auto copy = std::make_unique<CModifySection>();
-    if (section != nullptr)
-        *copy = *section;
-    return m_sectionChanges.AddModified(std::move(copy));
-}
+CModifySection* CTrack::ModifySection(const CBaseSection* section) { return m_sectionChanges.AddModifiedCopy(section); }
 
-CModifyTrackRecord* CTrack::NewTrackRecord()
-{
-    return m_trackRecordChanges.AddNew(std::make_unique<CModifyTrackRecord>());
-}
+CModifyTrackRecord* CTrack::NewTrackRecord() { return m_trackRecordChanges.AddNewCopy(nullptr); }
 
 CModifyTrackRecord* CTrack::ModifyTrackRecord(const CBaseTrackRecord* record)
 {
-    auto copy = std::make_unique<CModifyTrackRecord>();
-    if (record != nullptr)
-        *copy = *record;
-    return m_trackRecordChanges.AddModified(std::move(copy));
+    return m_trackRecordChanges.AddModifiedCopy(record);
 }
 
 void CTrack::DeleteTimeline(const CBaseTimeline* timeline)

@@ -118,7 +118,7 @@ void ReadSection(const CXmlDocument& document, CModifySection& section)
         section.m_length = Decimal(document, "length");
 }
 
-void WriteTimeline(CXmlDocument& document, const CBaseTimeline& timeline)
+void WriteTimeline(CXmlDocument& document, const CModifyTimeline& timeline)
 {
     document.SetAttributeText("type", std::to_string(GetTimelineKind(timeline.m_id)));
     document.SetAttributeText("index", std::to_string(GetTimelineNumber(timeline.m_id)));
@@ -134,7 +134,7 @@ void WriteTimeline(CXmlDocument& document, const CBaseTimeline& timeline)
     document.SetAttributeText("distancefromsf", Fixed(timeline.m_distanceFromSf, 6));
 }
 
-void WriteSection(CXmlDocument& document, const CBaseSection& section)
+void WriteSection(CXmlDocument& document, const CModifySection& section)
 {
     document.SetAttributeText("entrytype", std::to_string(GetTimelineKind(section.m_entryTimelineId)));
     document.SetAttributeText("entryindex", std::to_string(GetTimelineNumber(section.m_entryTimelineId)));
@@ -150,6 +150,21 @@ void WriteSection(CXmlDocument& document, const CBaseSection& section)
         document.SetAttributeText("timeout", std::to_string(static_cast<int32_t>(section.m_stopTimeout / kMicros)));
     if (section.m_length > 0)
         document.SetAttributeText("length", Fixed(section.m_length, 6));
+}
+
+// The list element with one element per item, each written by write.
+template <class T>
+void WriteList(CXmlDocument& document, const char16_t* list, const char16_t* item, const CObjectVector<T>& items,
+               void (*write)(CXmlDocument&, const T&))
+{
+    document.InsertElement(list, nullptr, 0);
+    document.EnterElement();
+    CObjectVector<T> walk = items;
+    for (T* each = walk.GetFirst(); each != nullptr; each = walk.GetNext()) {
+        document.InsertElement(item, nullptr, 0);
+        write(document, *each);
+    }
+    document.LeaveElement();
 }
 
 } // namespace
@@ -294,22 +309,8 @@ int CTrackDefinition::Save(const std::string& path) const
         document.SetAttributeText("length", Fixed(m_length, 6));
     }
     document.EnterElement();
-    document.InsertElement(u"timelines", nullptr, 0);
-    document.EnterElement();
-    CObjectVector<CModifyTimeline> timelines = m_timelines;
-    for (CModifyTimeline* t = timelines.GetFirst(); t != nullptr; t = timelines.GetNext()) {
-        document.InsertElement(u"timeline", nullptr, 0);
-        WriteTimeline(document, *t);
-    }
-    document.LeaveElement();
-    document.InsertElement(u"sections", nullptr, 0);
-    document.EnterElement();
-    CObjectVector<CModifySection> sections = m_sections;
-    for (CModifySection* s = sections.GetFirst(); s != nullptr; s = sections.GetNext()) {
-        document.InsertElement(u"section", nullptr, 0);
-        WriteSection(document, *s);
-    }
-    document.LeaveElement();
+    WriteList(document, u"timelines", u"timeline", m_timelines, WriteTimeline);
+    WriteList(document, u"sections", u"section", m_sections, WriteSection);
     return WriteFileAtomically(ToNativePath(path), document.GetDocumentText(), 0644);
 }
 
