@@ -377,5 +377,22 @@ TEST_F(PassingListTest, CollectTakesOneCompetitorOrAll)
     EXPECT_EQ(all.size(), 3u);
 }
 
+// The numbers the data module and the objects agree on.
+TEST(ObjectMessageNumbersTest, PinnedOnTheWire)
+{
+    const std::vector<std::pair<uint16_t, uint16_t>> numbers = {
+        {TIMELINE_ADD, 35},     {TIMELINE_MODIFY, 36},     {TIMELINE_DELETE, 37},     {SECTION_ADD, 38},
+        {SECTION_MODIFY, 39},   {SECTION_DELETE, 40},      {TRACK_RECORD_ADD, 41},    {TRACK_RECORD_MODIFY, 42},
+        {TRACK_RECORD_DELETE, 43}, {EVENT_SUBSCRIBE, 51},  {EVENT_UNSUBSCRIBE, 52},   {RANGE_ADD, 67},
+        {RANGE_MODIFY, 68},     {RANGE_DELETE, 69},        {ANNOUNCEMENT_ADD, 70},    {ANNOUNCEMENT_MODIFY, 71},
+        {ANNOUNCEMENT_DELETE, 72}, {RUN_SUBSCRIBE, 73},    {RUN_UNSUBSCRIBE, 74},     {MERGE_ROWS_ADD, 83},
+        {MERGE_ROWS_MODIFY, 84}, {MERGE_ROWS_DELETE, 85},  {MERGE_SUBSCRIBE, 86},     {MERGE_UNSUBSCRIBE, 87},
+        {COMPETITOR_ADD, 98},   {COMPETITOR_MODIFY, 99},   {COMPETITOR_DELETE, 100},  {PASSINGS, 112},
+        {PASSINGS_ADDED, 113},  {PASSINGS_CHANGED, 114},   {PASSINGS_RELEASE, 115},
+    };
+    for (auto [name, number] : numbers)
+        EXPECT_EQ(name, number);
+}
+
 } // namespace
 } // namespace ravelo::test
