@@ -22,6 +22,12 @@ int ContextLow(const CMessage& message) { return static_cast<int>(message.GetCon
 
 int ContextHigh(const CMessage& message) { return static_cast<int>(static_cast<uint64_t>(message.GetContext()) >> 32); }
 
+int64_t MakeContext(int low, int high)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                                static_cast<uint32_t>(low));
+}
+
 CData::CData(CBaseModule* module, CDataCallback* callback, CDataObjects* objects)
     : m_module(module),
       m_callback(callback),
