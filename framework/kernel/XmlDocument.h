@@ -114,7 +114,9 @@ public:
 
     static std::u16string DecodeXmlEntities(const char16_t* text, int length);
     static int GetEncodingCodePage(const char16_t* name);
-    // One UTF-8 sequence at cursor; -1 when it is not one. Advances cursor.
+    // One UTF-8 sequence at cursor, advancing cursor past it; -1 (cursor
+    // unchanged) for a cut or bad sequence, an overlong form, a surrogate, a
+    // value above U+10FFFF or a continuation byte without its lead.
     static int DecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end);
     static std::u16string FindEncodingDeclaration(const char16_t* text);
 
