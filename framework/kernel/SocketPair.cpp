@@ -251,18 +251,19 @@ public:
             tokens -= 1.0;
             return true;
         }
+        if (m_droppedItems == 0 && m_droppedReports == 0)
+            m_firstDrop = now;
         ++(report ? m_droppedReports : m_droppedItems);
         return false;
     }
-    // The line about what was dropped since the last one, at most one a
-    // second (or at once with force); empty when nothing was dropped.
+    // The line about what was dropped, a second after the first drop that
+    // it tells of (or at once with force); empty when nothing was dropped.
     std::string TakeSummary(Clock::time_point now, bool force)
     {
         if (m_droppedItems == 0 && m_droppedReports == 0)
             return {};
-        if (!force && now - m_lastSummary < std::chrono::seconds(1))
+        if (!force && now - m_firstDrop < std::chrono::seconds(1))
             return {};
-        m_lastSummary = now;
         std::string text = "Dropped " + std::to_string(m_droppedItems) + " log items and " +
                            std::to_string(m_droppedReports) + " error reports over the caps from";
         m_droppedItems = 0;
@@ -278,7 +279,6 @@ private:
             m_itemTokens = limits.logItemBurst;
             m_reportTokens = limits.errorReportsPerMinute;
             m_last = now;
-            m_lastSummary = now - std::chrono::seconds(1);
             return;
         }
         const double seconds = std::chrono::duration<double>(now - m_last).count();
@@ -292,7 +292,7 @@ private:
     double m_itemTokens = 0;
     double m_reportTokens = 0;
     Clock::time_point m_last;
-    Clock::time_point m_lastSummary;
+    Clock::time_point m_firstDrop;
     uint32_t m_droppedItems = 0;
     uint32_t m_droppedReports = 0;
 };
@@ -433,13 +433,22 @@ CSocketPair::CSocketPair(uint8_t product, uint32_t programType, const std::strin
     ++g_linksByAddress[m_countedAddress];
 }
 
+namespace {
+
+void UncountAddress(uint32_t address)
+{
+    if (--g_linksByAddress[address] == 0)
+        g_linksByAddress.erase(address);
+}
+
+}  // namespace
+
 CSocketPair::~CSocketPair()
 {
     Close(false);
     std::lock_guard<std::mutex> lock(g_linksLock);
     --g_linkCount;
-    if (--g_linksByAddress[m_countedAddress] == 0)
-        g_linksByAddress.erase(m_countedAddress);
+    UncountAddress(m_countedAddress);
 }
 
 bool CSocketPair::Connect(uint16_t port)
@@ -461,6 +470,12 @@ bool CSocketPair::Attach(SocketHandle s)
     if (m_socket.load() != kNoSocket || m_closing.load() || m_connectThread.joinable()) {
         platform::CloseSocket(s);
         return false;
+    }
+    if (const Expected<uint32_t> from = platform::PeerAddress(s); from && *from != m_countedAddress) {
+        std::lock_guard<std::mutex> lock(g_linksLock);
+        UncountAddress(m_countedAddress);
+        m_countedAddress = *from;
+        ++g_linksByAddress[m_countedAddress];
     }
     m_running.store(true);
     platform::SetKeepAlive(s, false);

@@ -275,8 +275,11 @@ private:
     std::shared_ptr<SLinkBacklog> m_backlog;
     // Receive thread only.
     std::unique_ptr<CLinkLogLimiter> m_logLimiter;
-    // This link counts in the per-address link count under this address.
-    const uint32_t m_countedAddress;
+    // The address this link counts under in the per-address link count:
+    // the peer's, and for an incoming link where its connection came from
+    // (a computer's links may come from several addresses). Guarded by the
+    // process's link count lock.
+    uint32_t m_countedAddress;
 };
 
 }  // namespace ravelo
