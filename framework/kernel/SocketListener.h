@@ -22,7 +22,10 @@ class CZTLMessageQueue;
 
 class CSocketListener {
 public:
-    static constexpr int kBacklog = 10;
+    // Connections the system completes before the accept thread takes them:
+    // under a burst of connections a short queue drops the connection
+    // attempts of everyone, who then wait a second or more to try again.
+    static constexpr int kBacklog = 128;
     // Connections whose hello is awaited at the same time, in all and from
     // one address. A newcomer that finds no room closes the oldest of its own
     // address, or when the table is full the oldest of the busiest address:

@@ -22,7 +22,8 @@ constexpr int64_t kSecond = 1000000;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int64_t kAnswerTimeout = 2 * kSecond;
 constexpr int kClientCloseMilliseconds = 200;
-constexpr int kBacklog = 10;
+// As the kernel listener's: a burst of clients must not make a synchronisation wait.
+constexpr int kBacklog = 128;
 // How long the service waits for a free descriptor before it tries again.
 constexpr int kDescriptorWaitMs = 50;
 
