@@ -24,7 +24,6 @@ constexpr LanguageText kTexts[] = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::Quiet();
     std::filesystem::create_directories(fuzz::FilePath("Languages"));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,7 +63,14 @@ protected:
     }
 
     std::string Port() const { return std::to_string(m_environment.kernelPort); }
-    int64_t Growth() const { return PeakResidentMiB(m_server->Pid()) - m_baseline; }
+    // How far the resident set rose above its start, told in the test's output as a figure.
+    int64_t Growth() const
+    {
+        const int64_t growth = PeakResidentMiB(m_server->Pid()) - m_baseline;
+        std::printf("resident set: %lld MiB at the start, up by %lld MiB at most\n", static_cast<long long>(m_baseline),
+                    static_cast<long long>(growth));
+        return growth;
+    }
 
     // A console from source links: seconds until the server's module configuration came, -1 if
     // it did not within timeout seconds.
@@ -128,6 +136,7 @@ TEST_F(ServerLimitsTest, AThousandIdleLinksLeaveRoomForAConsoleWithinASecond)
     // Two threads a link, for at most as many links as four addresses may have.
     EXPECT_LE(ProcessStatus(m_server->Pid(), "Threads"), 2 * 4 * limits.maxLinksPerAddress + 64) << ready;
     const double seconds = ConsoleLinks("127.0.0.1", 5);
+    std::printf("%s; console linked after %.3f s\n", ready.c_str(), seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 1.0);
 }
@@ -138,6 +147,7 @@ TEST_F(ServerLimitsTest, SilentConnectionsFromOneAddressKeepNoConsoleOut)
     ASSERT_NE(attack.WaitLine("READY", 30s).find("connections=100"), std::string::npos);
     // Well before the hello time-out would have freed the table.
     const double seconds = ConsoleLinks("127.0.0.1", 3);
+    std::printf("console linked after %.3f s\n", seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 2.0);
 }
@@ -166,6 +176,7 @@ TEST_F(ServerLimitsTest, AFloodOfLogItemsIsCappedAndTheDayFileStaysWhole)
         start = end + 2;
     }
     const SLinkLimits limits;
+    std::printf("%s; %zu of them written, %zu lines in the day file\n", ready.c_str(), flood, lines);
     EXPECT_GE(flood, 1u);
     // The burst, and a second's worth for each second the flood can have lasted.
     EXPECT_LE(flood, limits.logItemBurst + 60 * limits.logItemsPerSecond);
@@ -181,6 +192,7 @@ TEST_F(ServerLimitsTest, SilentTimeClientsDelayNoSynchronisation)
     // A synchronising kernel waits 2 s for its 20 bytes.
     HostileClients client("time-client", {"--port", timePort, "--timeout", "2"});
     const double seconds = ResultSeconds(client.WaitLine("RESULT", 10s));
+    std::printf("time client answered after %.3f s\n", seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 2.0);
 }
