@@ -90,7 +90,8 @@ CDataManager::CDataManager(const std::string& sharedFolder)
 
 CDataManager::~CDataManager()
 {
-    SaveFields(0);
+    if (m_loaded)
+        SaveFields(0);
     m_pendingObjects.clear();
     m_store.reset();
 }
@@ -459,6 +460,7 @@ void CDataManager::LoadAll()
     (void)BeginTransaction();
     LoadFields();
     (void)CommitTransaction();
+    m_loaded = true;
 }
 
 void CDataManager::CreateDefaultFields()

@@ -50,8 +50,8 @@ public:
     CDataManager();
     // The data folder under sharedFolder (ends with '/'), for tests.
     explicit CDataManager(const std::string& sharedFolder);
-    // Saves the general field list (unless its file is kept unread and nothing changed), then
-    // frees everything.
+    // Saves the general field list (unless its file is kept unread and nothing changed, or it
+    // was never loaded), then frees everything.
     ~CDataManager() override;
 
     // --- CBaseModule ---
@@ -141,6 +141,8 @@ private:
     std::string m_backupFolder;
     std::string m_objectStorePath;
     bool m_generalFieldsModified = false;
+    // Nothing is saved by a module whose lists were never loaded: it would write empty lists.
+    bool m_loaded = false;
     uint32_t m_lastSaveTick = 0;
     uint32_t m_timerPeriodMs = kTimerPeriodMs;
     uint32_t m_savePeriodMs = kSavePeriodMs;

@@ -141,10 +141,17 @@ private:
     std::string m_bytes;
 };
 
-// A field record of "FieldInfo.data" in the current layout.
-inline Bytes& FieldRecord(Bytes& bytes, const std::string& caption, const std::string& key)
+// A field record of "FieldInfo.data" in the layout of the version.
+inline Bytes& FieldRecord(Bytes& bytes, const std::string& caption, const std::string& key,
+                          uint32_t version = 0x050D0000)
 {
-    return bytes.U32(0).Text(caption).Text(key).U32(50).U8(100).U8(0).U32(0).U8(0).U32(0);
+    bytes.U32(0).Text(caption);
+    if (version >= 0x01000000)
+        bytes.Text(key).U32(50);
+    bytes.U8(100).U8(0).U32(0);
+    if (version > 0x03000192)
+        bytes.U8(0);
+    return bytes.U32(0);
 }
 
 // A whole "FieldInfo.data" with n fields "F<i>" of the version.
@@ -153,7 +160,7 @@ inline std::string FieldFile(uint32_t version, int n)
     Bytes bytes;
     bytes.U32(version).U32(static_cast<uint32_t>(n));
     for (int i = 0; i < n; ++i)
-        FieldRecord(bytes, "F" + std::to_string(i), "lgKey" + std::to_string(i));
+        FieldRecord(bytes, "F" + std::to_string(i), "lgKey" + std::to_string(i), version);
     return bytes.Get();
 }
 
