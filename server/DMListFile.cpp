@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/Package.h"
@@ -80,8 +82,28 @@ Unexpected CDMListFile::Keep(const std::string& path, const char* reason)
     return Unexpected(std::string(reason));
 }
 
+void CDMListFile::RemoveTemporaryFiles(const std::string& folder, const char* name)
+{
+    // ReplaceFileAtomically names them <name>.XXXXXX.
+    FindFileData found;
+    FindHandle search = FindFirstInFolder(found, folder, std::string(name) + ".??????");
+    std::vector<std::string> stale;
+    while (search != kInvalidFind) {
+        const std::string suffix = found.name.substr(found.name.size() - 6);
+        if (!found.isFolder && std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            stale.push_back(folder + found.name);
+        FindNextInFolder(found, search);
+    }
+    for (const std::string& path : stale) {
+        if (DeleteFileUtf8(path) == 0)
+            m_owner.WriteLog("datamanager", "Temporary file [ " + path + " ] of an interrupted save removed.", 100, 0);
+    }
+}
+
 Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
 {
+    RemoveTemporaryFiles(m_owner.GetDataFolder(), m_names.file);
+    RemoveTemporaryFiles(m_owner.GetBackupFolder(), m_names.backupFile);
     const std::string older = GetOlderPath();
     const bool useOlder = !older.empty() && IsFile(older);
     const std::string chosen = useOlder ? older : GetCurrentPath();

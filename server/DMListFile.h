@@ -94,6 +94,8 @@ public:
 
 private:
     Expected<SContent> ReadPath(const std::string& path, bool isCurrent, const SReadOptions& options);
+    // Temporary files that a save cut short by a crash left beside the file.
+    void RemoveTemporaryFiles(const std::string& folder, const char* name);
     // Keeps the file unread and gives the reason back as the failure.
     Unexpected Keep(const std::string& path, const char* reason);
     // The kept file under a new name of the same folder; false when it cannot be moved.

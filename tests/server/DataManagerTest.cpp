@@ -464,6 +464,19 @@ TEST_F(DataManagerTest, AWriteThatFailsPartwayLeavesTheOldFileWhole)
     EXPECT_EQ(StoredFields().substr(0, 8), Bytes().U32(0x050D0000).U32(5).Get());
 }
 
+TEST_F(DataManagerTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAndKeptFilesStay)
+{
+    std::filesystem::create_directories(dm.Backup());
+    for (const std::string& name : {dm.Data() + "FieldInfo.data.Ab12Cd", dm.Backup() + "FieldsInfo.data.zzzzzz",
+                                    dm.Data() + "FieldInfo.data.unread-1", dm.Data() + "FieldInfo.data.x-y_z1"})
+        WriteFileBytes(name, "partial");
+    dm.Start();
+    EXPECT_FALSE(std::filesystem::exists(dm.Data() + "FieldInfo.data.Ab12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(dm.Backup() + "FieldsInfo.data.zzzzzz"));
+    EXPECT_TRUE(std::filesystem::exists(dm.Data() + "FieldInfo.data.unread-1"));
+    EXPECT_TRUE(std::filesystem::exists(dm.Data() + "FieldInfo.data.x-y_z1")) << "not a name the writer makes";
+}
+
 TEST_F(DataManagerTest, ANewerCopyInTheBackupFolderIsReadBack)
 {
     std::filesystem::create_directories(dm.Backup());
