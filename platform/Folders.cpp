@@ -15,13 +15,6 @@ namespace ravelo::platform {
 
 namespace {
 
-std::string WithSlash(std::string path)
-{
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat st{};
@@ -35,7 +28,7 @@ std::string Absolute(const std::string& path)
     std::vector<char> buffer(4096);
     if (::getcwd(buffer.data(), buffer.size()) == nullptr)
         return path;
-    return WithSlash(buffer.data()) + path;
+    return JoinPath(buffer.data(), path);
 }
 
 // XDG_DOCUMENTS_DIR="$HOME/Documents" in the user-dirs.dirs file; empty when not given.
@@ -47,7 +40,7 @@ std::string DocumentsFromUserDirs(const std::string& home)
             return {};
         config = home + "/.config";
     }
-    std::ifstream in(WithSlash(config) + "user-dirs.dirs");
+    std::ifstream in(JoinPath(config, "user-dirs.dirs"));
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";
     while (std::getline(in, line)) {
@@ -88,6 +81,30 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+Expected<void> CreateFolder(const char* path, unsigned mode)
+{
+    if (::mkdir(path, static_cast<mode_t>(mode)) == 0)
+        return {};
+    if (errno != EEXIST)
+        return Unexpected(errno);
+    // Something of that name is there: only a folder will do.
+    struct stat st{};
+    if (::stat(path, &st) != 0)
+        return Unexpected(errno);
+    if (!S_ISDIR(st.st_mode))
+        return Unexpected(ENOTDIR);
+    return {};
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
 bool CreateFolderLevels(const std::string& path, std::string& error)
 {
     if (path.empty()) {
@@ -100,8 +117,8 @@ bool CreateFolderLevels(const std::string& path, std::string& error)
         const std::string level = path.substr(0, pos);
         if (level.empty() || level.back() == '/')
             continue;
-        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = "cannot create " + level + ": " + std::strerror(errno);
+        if (const Expected<void> made = CreateFolder(level.c_str(), 0777); !made) {
+            error = "cannot create " + level + ": " + std::strerror(made.error().code);
             return false;
         }
     }
@@ -118,7 +135,7 @@ bool SharedDataFolder(const std::string& name, std::string& folder, std::string&
     if (auto given = EnvironmentValue(kEnvDataDir)) {
         path = Absolute(*given);
     } else if (auto xdg = EnvironmentValue("XDG_DATA_HOME"); xdg && xdg->front() == '/') {
-        path = WithSlash(*xdg) + name;
+        path = JoinPath(*xdg, name);
     } else {
         const std::string home = HomeFolder();
         if (home.empty()) {
@@ -129,7 +146,7 @@ bool SharedDataFolder(const std::string& name, std::string& folder, std::string&
     }
     if (!CreateFolderLevels(path, error))
         return false;
-    folder = WithSlash(path);
+    folder = JoinPath(path, "");
     return true;
 }
 
@@ -139,9 +156,9 @@ std::string DocumentsFolder()
     for (const std::string& candidate :
          {EnvironmentValue("XDG_DOCUMENTS_DIR").value_or(""), DocumentsFromUserDirs(home)}) {
         if (!candidate.empty() && candidate.front() == '/' && IsFolder(candidate))
-            return WithSlash(candidate);
+            return JoinPath(candidate, "");
     }
-    return home.empty() ? std::string() : WithSlash(home);
+    return JoinPath(home, "");
 }
 
 }  // namespace ravelo::platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/Expected.h"
 
 namespace ravelo::platform {
 
@@ -21,5 +24,13 @@ std::string DocumentsFolder();
 
 // Creates each level of a folder path in turn; a level that exists already is no error.
 bool CreateFolderLevels(const std::string& path, std::string& error);
+
+// Creates one folder; one that exists already is no error, anything else of that name is
+// (ENOTDIR). Allocates nothing, so that the fatal-signal path can use it.
+Expected<void> CreateFolder(const char* path, unsigned mode = 0755);
+
+// folder, a '/' unless folder is empty or ends with one, and name. JoinPath(folder, "") is the
+// folder with its trailing '/'.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace ravelo::platform

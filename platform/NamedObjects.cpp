@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/Overrides.h"
 
 namespace ravelo::platform {
@@ -14,8 +15,8 @@ namespace {
 
 bool EnsurePrivateFolder(const std::string& path, std::string& error)
 {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+    if (const Expected<void> made = CreateFolder(path.c_str(), 0700); !made) {
+        error = "cannot create " + path + ": " + std::strerror(made.error().code);
         return false;
     }
     struct stat st{};
@@ -34,13 +35,6 @@ bool EnsurePrivateFolder(const std::string& path, std::string& error)
     return true;
 }
 
-std::string WithSlash(std::string path)
-{
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
-
 }  // namespace
 
 bool RuntimeFolder(std::string& folder, std::string& error)
@@ -49,7 +43,7 @@ bool RuntimeFolder(std::string& folder, std::string& error)
     if (auto given = EnvironmentValue(kEnvRuntimeDir)) {
         path = *given;
     } else if (auto xdg = EnvironmentValue("XDG_RUNTIME_DIR")) {
-        path = WithSlash(*xdg) + "ravelo";
+        path = JoinPath(*xdg, "ravelo");
     } else {
         path = "/tmp/ravelo-" + std::to_string(::geteuid());
     }
@@ -57,7 +51,7 @@ bool RuntimeFolder(std::string& folder, std::string& error)
         path.pop_back();
     if (!EnsurePrivateFolder(path, error))
         return false;
-    folder = WithSlash(path);
+    folder = JoinPath(path, "");
     return true;
 }
 

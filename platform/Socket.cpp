@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 // must not hold the closing thread.
 constexpr size_t kDrainLimit = 1 << 16;
 
-// Polls the socket (for events) and the wake event. kReady with the socket's
-// returned events in revents.
-WaitResult Poll(SocketHandle s, short events, int timeoutMs, const CSocketWake* wake, short& revents, int& error)
+// Polls the socket (for events) and the wake event; kReady with the socket's returned events
+// in revents.
+Expected<WaitResult> Poll(SocketHandle s, short events, int timeoutMs, const CSocketWake* wake, short& revents)
 {
     pollfd fds[2] = {{s, events, 0}, {wake ? wake->Handle() : -1, POLLIN, 0}};
     const nfds_t count = wake != nullptr && wake->Handle() >= 0 ? 2 : 1;
@@ -42,17 +42,14 @@ WaitResult Poll(SocketHandle s, short events, int timeoutMs, const CSocketWake* 
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
-            return WaitResult::kError;
+            return Unexpected(errno);
         }
         if (count == 2 && fds[1].revents != 0)
             return WaitResult::kWoken;
         if (ready == 0)
             return WaitResult::kTimeout;
-        if (fds[0].revents & POLLNVAL) {
-            error = EBADF;
-            return WaitResult::kError;
-        }
+        if (fds[0].revents & POLLNVAL)
+            return Unexpected(EBADF);
         revents = fds[0].revents;
         return WaitResult::kReady;
     }
@@ -97,53 +94,53 @@ bool CSocketWake::IsSignalled() const
     return m_fd >= 0 && ::poll(&p, 1, 0) == 1;
 }
 
-SocketHandle CreateTcpSocket(int& error)
+bool CSocketWake::WaitSignalled(int timeoutMs) const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&p, m_fd >= 0 ? 1 : 0, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready == 1;
+    }
+}
+
+Expected<SocketHandle> CreateTcpSocket()
 {
     const SocketHandle s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0)
-        error = errno;
-    return s < 0 ? kNoSocket : s;
+        return Unexpected(errno);
+    return s;
 }
 
-bool ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake, int& error)
+Expected<void> ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake)
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = address;
     if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
-        return true;
-    if (errno != EINPROGRESS && errno != EINTR) {
-        error = errno;
-        return false;
-    }
-    bool exception = false;
-    switch (WaitWritable(s, timeoutMs, wake, exception, error)) {
-    case WaitResult::kReady:
-        break;
-    case WaitResult::kTimeout:
-        error = ETIMEDOUT;
-        return false;
-    case WaitResult::kWoken:
-        error = ECANCELED;
-        return false;
-    case WaitResult::kError:
-        return false;
-    }
+        return {};
+    if (errno != EINPROGRESS && errno != EINTR)
+        return Unexpected(errno);
+    // Writable once the system has connected or given up; SO_ERROR tells which.
+    const Expected<WaitResult> wait = WaitWritable(s, timeoutMs, wake);
+    if (!wait)
+        return Unexpected(wait.error());
+    if (*wait == WaitResult::kTimeout)
+        return Unexpected(ETIMEDOUT);
+    if (*wait == WaitResult::kWoken)
+        return Unexpected(ECANCELED);
     int result = 0;
     socklen_t length = sizeof result;
-    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &result, &length) != 0) {
-        error = errno;
-        return false;
-    }
-    if (result != 0) {
-        error = result;
-        return false;
-    }
-    return true;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &result, &length) != 0)
+        return Unexpected(errno);
+    if (result != 0)
+        return Unexpected(result);
+    return {};
 }
 
-bool BindAndListen(SocketHandle s, uint16_t port, int backlog, int& error)
+Expected<void> BindTcp(SocketHandle s, uint16_t port)
 {
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -151,52 +148,55 @@ bool BindAndListen(SocketHandle s, uint16_t port, int backlog, int& error)
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
     at.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(s, backlog) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+        return Unexpected(errno);
+    return {};
 }
 
-uint16_t BoundPort(SocketHandle s)
+Expected<void> ListenTcp(SocketHandle s, int backlog)
+{
+    if (::listen(s, backlog) != 0)
+        return Unexpected(errno);
+    return {};
+}
+
+Expected<uint16_t> BoundPort(SocketHandle s)
 {
     sockaddr_in at{};
     socklen_t length = sizeof at;
     if (::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) != 0)
-        return 0;
+        return Unexpected(errno);
     return ntohs(at.sin_port);
 }
 
-SocketHandle AcceptTcp(SocketHandle listener, uint32_t& peerAddress, int& error)
+Expected<SAccepted> AcceptTcp(SocketHandle listener)
 {
     sockaddr_in from{};
     socklen_t length = sizeof from;
     const SocketHandle s =
         ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (s < 0) {
-        error = errno;
-        return kNoSocket;
-    }
-    peerAddress = from.sin_addr.s_addr;
-    return s;
+    if (s < 0)
+        return Unexpected(errno == EWOULDBLOCK ? EAGAIN : errno);
+    return SAccepted{s, from.sin_addr.s_addr};
 }
 
-WaitResult WaitReadable(SocketHandle s, int timeoutMs, const CSocketWake* wake, int& error)
+Expected<WaitResult> WaitReadable(SocketHandle s, int timeoutMs, const CSocketWake* wake)
 {
     short revents = 0;
-    return Poll(s, POLLIN, timeoutMs, wake, revents, error);
+    return Poll(s, POLLIN, timeoutMs, wake, revents);
 }
 
-WaitResult WaitWritable(SocketHandle s, int timeoutMs, const CSocketWake* wake, bool& exception, int& error)
+Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWake* wake)
 {
     short revents = 0;
-    const WaitResult result = Poll(s, POLLOUT, timeoutMs, wake, revents, error);
-    exception = result == WaitResult::kReady && (revents & (POLLERR | POLLHUP)) != 0;
+    const Expected<WaitResult> result = Poll(s, POLLOUT, timeoutMs, wake, revents);
+    if (result && *result == WaitResult::kReady && (revents & (POLLERR | POLLHUP)) != 0)
+        return WaitResult::kException;
     return result;
 }
 
-ssize_t SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize,
-                 int& error)
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
+                          size_t secondSize)
 {
     iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
     msghdr message{};
@@ -205,24 +205,22 @@ ssize_t SendSome(SocketHandle s, const void* first, size_t firstSize, const void
     for (;;) {
         const ssize_t sent = ::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0)
-            return sent;
+            return static_cast<size_t>(sent);
         if (errno == EINTR)
             continue;
-        error = errno == EWOULDBLOCK ? EAGAIN : errno;
-        return -1;
+        return Unexpected(errno == EWOULDBLOCK ? EAGAIN : errno);
     }
 }
 
-ssize_t ReceiveSome(SocketHandle s, void* data, size_t size, int& error)
+Expected<size_t> ReceiveSome(SocketHandle s, void* data, size_t size)
 {
     for (;;) {
         const ssize_t got = ::recv(s, data, size, MSG_DONTWAIT);
         if (got >= 0)
-            return got;
+            return static_cast<size_t>(got);
         if (errno == EINTR)
             continue;
-        error = errno == EWOULDBLOCK ? EAGAIN : errno;
-        return -1;
+        return Unexpected(errno == EWOULDBLOCK ? EAGAIN : errno);
     }
 }
 
@@ -263,6 +261,28 @@ void CloseSocket(SocketHandle s)
         if (got <= 0)
             break;
         drained += static_cast<size_t>(got);
+    }
+    ::close(s);
+}
+
+void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wake)
+{
+    if (s == kNoSocket)
+        return;
+    ::shutdown(s, SHUT_WR);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char discard[512];
+    for (;;) {
+        const Expected<size_t> got = ReceiveSome(s, discard, sizeof discard);
+        if (got && *got > 0)
+            continue;
+        if (got || got.error().code != EAGAIN)
+            break;  // the peer has closed, or the socket failed
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const Expected<WaitResult> wait = left > 0 ? WaitReadable(s, static_cast<int>(left), wake)
+                                                   : Expected<WaitResult>(WaitResult::kTimeout);
+        if (!wait || *wait != WaitResult::kReady)
+            break;
     }
     ::close(s);
 }

@@ -1,20 +1,21 @@
 #pragma once
-// TCP sockets for the kernel links. Every socket made here is non-blocking and
-// close-on-exec; every wait polls the socket together with a wake event, so
-// that a thread blocked on the network can be released at shutdown, and no
-// send ever raises SIGPIPE.
+// TCP sockets for the kernel links and the time service, and the wake event of the
+// project. Every socket made here is non-blocking and close-on-exec; every wait polls the
+// socket together with a wake event, so that a thread blocked on the network can be released
+// at shutdown, and no send ever raises SIGPIPE. Failures carry the system's error number.
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
+
+#include "platform/Expected.h"
 
 namespace ravelo::platform {
 
 using SocketHandle = int;
 inline constexpr SocketHandle kNoSocket = -1;
 
-// Releases every wait that was given it, now and later: once signalled it
-// stays signalled until Reset.
+// Releases every wait that was given it, now and later: once signalled it stays signalled
+// until Reset. Signal, Reset and the waits are safe from any thread.
 class CSocketWake {
 public:
     CSocketWake();
@@ -25,55 +26,69 @@ public:
     void Signal();
     void Reset();
     bool IsSignalled() const;
+    // True when signalled within timeoutMs (negative: no limit).
+    bool WaitSignalled(int timeoutMs) const;
     int Handle() const { return m_fd; }
 
 private:
     int m_fd = -1;
 };
 
-enum class WaitResult { kReady, kTimeout, kWoken, kError };
+enum class WaitResult {
+    kReady,
+    kTimeout,
+    kWoken,      // the wake event was signalled
+    kException,  // WaitWritable only: the socket reports a hang-up or an error instead
+};
 
-// A TCP socket for IPv4; kNoSocket with error set on failure.
-SocketHandle CreateTcpSocket(int& error);
+// A TCP socket for IPv4.
+Expected<SocketHandle> CreateTcpSocket();
 
-// address in network byte order. Waits at most timeoutMs (negative: no
-// limit); false with error set (ETIMEDOUT on time-out, ECANCELED when woken).
-bool ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake,
-                int& error);
+// address in network byte order. Waits at most timeoutMs (negative: as long as the system
+// tries); ETIMEDOUT on time-out, ECANCELED when woken.
+Expected<void> ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake);
 
-// Address reuse, bound to every local address on port, listening.
-bool BindAndListen(SocketHandle s, uint16_t port, int backlog, int& error);
-// The port a bound socket has (0 on failure).
-uint16_t BoundPort(SocketHandle s);
+// Address reuse allowed, bound to every local address on port.
+Expected<void> BindTcp(SocketHandle s, uint16_t port);
+Expected<void> ListenTcp(SocketHandle s, int backlog);
+// The port a bound socket has.
+Expected<uint16_t> BoundPort(SocketHandle s);
 
-// The next connection, non-blocking; kNoSocket with error (EAGAIN when none
-// waits). peerAddress in network byte order.
-SocketHandle AcceptTcp(SocketHandle listener, uint32_t& peerAddress, int& error);
+struct SAccepted {
+    SocketHandle socket = kNoSocket;
+    uint32_t peerAddress = 0;  // network byte order
+};
+// The next connection, non-blocking; EAGAIN when none waits.
+Expected<SAccepted> AcceptTcp(SocketHandle listener);
 
-// timeoutMs negative waits without a limit. kError sets error; an exception
-// on the socket (hang-up, error) counts as ready for reading, so that the
-// following read reports it.
-WaitResult WaitReadable(SocketHandle s, int timeoutMs, const CSocketWake* wake, int& error);
-// exception is set when the socket reports a hang-up or an error instead.
-WaitResult WaitWritable(SocketHandle s, int timeoutMs, const CSocketWake* wake, bool& exception, int& error);
+// s may be any descriptor that can be polled. timeoutMs negative waits without a limit. An
+// exception on the socket (hang-up, error) counts as ready, so that the following read reports
+// it.
+Expected<WaitResult> WaitReadable(SocketHandle s, int timeoutMs, const CSocketWake* wake);
+// kException when the socket reports a hang-up or an error instead.
+Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWake* wake);
 
-// One gathering send of the two blocks (the second may be empty). The number
-// of bytes sent; -1 with error set (EAGAIN when it would block).
-ssize_t SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize,
-                 int& error);
-// One read: the number of bytes, 0 when the peer has closed, -1 with error
-// set (EAGAIN when nothing is there).
-ssize_t ReceiveSome(SocketHandle s, void* data, size_t size, int& error);
+// One gathering send of the two blocks (the second may be empty): the number of bytes sent;
+// EAGAIN when it would block.
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
+                          size_t secondSize);
+// One read: the number of bytes, 0 when the peer has closed; EAGAIN when nothing is there.
+Expected<size_t> ReceiveSome(SocketHandle s, void* data, size_t size);
 
+// Tuning only: a socket works the same when the system refuses them.
 void SetNoDelay(SocketHandle s, bool on);
 void SetKeepAlive(SocketHandle s, bool on);
 void SetLingerOff(SocketHandle s);
 
 // Both directions shut down; wakes a thread that polls the socket.
 void ShutdownSocket(SocketHandle s);
-// Shut down, whatever the peer still sent read and discarded without
-// waiting for more, then closed. kNoSocket is ignored.
+// Shut down, whatever the peer still sent read and discarded without waiting for more, then
+// closed. kNoSocket is ignored.
 void CloseSocket(SocketHandle s);
+// Sending shut down, then what the peer still sends read and dropped until it closes, timeoutMs
+// pass or wake is signalled, then closed: a peer that sent more than was read still receives
+// everything sent to it. kNoSocket is ignored.
+void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wake);
 
 // 127.0.0.0/8; address in network byte order.
 bool IsLoopbackAddress(uint32_t address);

@@ -75,27 +75,23 @@ void CUdpSocket::Close()
     }
 }
 
-uint16_t CUdpSocket::GetLocalPort() const { return IsOpen() ? BoundPort(m_fd) : 0; }
+uint16_t CUdpSocket::GetLocalPort() const { return IsOpen() ? BoundPort(m_fd).value_or(0) : 0; }
 
-WaitResult CUdpSocket::WaitReadable(std::chrono::milliseconds timeout)
+Expected<WaitResult> CUdpSocket::WaitReadable(std::chrono::milliseconds timeout)
 {
     if (!IsOpen())
-        return WaitResult::kError;
-    int error = 0;
-    const WaitResult result = platform::WaitReadable(m_fd, Milliseconds(timeout), &m_wake, error);
-    if (result == WaitResult::kWoken)
+        return Unexpected(EBADF);
+    const Expected<WaitResult> result = platform::WaitReadable(m_fd, Milliseconds(timeout), &m_wake);
+    if (result && *result == WaitResult::kWoken)
         m_wake.Reset();
     return result;
 }
 
-WaitResult CUdpSocket::WaitWritable(std::chrono::milliseconds timeout)
+Expected<WaitResult> CUdpSocket::WaitWritable(std::chrono::milliseconds timeout)
 {
     if (!IsOpen())
-        return WaitResult::kError;
-    bool exception = false;
-    int error = 0;
-    const WaitResult result = platform::WaitWritable(m_fd, Milliseconds(timeout), nullptr, exception, error);
-    return exception ? WaitResult::kError : result;
+        return Unexpected(EBADF);
+    return platform::WaitWritable(m_fd, Milliseconds(timeout), nullptr);
 }
 
 long CUdpSocket::Receive(void* buffer, size_t capacity, uint32_t& senderAddress, uint16_t& senderPort, int& error)

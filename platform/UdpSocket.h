@@ -35,9 +35,9 @@ public:
 
     // kWoken when Wake was called since the last wait (also before this one); a wake counts once.
     // An error pending on the socket counts as ready: the following Receive reports it.
-    WaitResult WaitReadable(std::chrono::milliseconds timeout);
-    // kError also when the socket reports an error instead.
-    WaitResult WaitWritable(std::chrono::milliseconds timeout);
+    Expected<WaitResult> WaitReadable(std::chrono::milliseconds timeout);
+    // kException when the socket reports an error instead.
+    Expected<WaitResult> WaitWritable(std::chrono::milliseconds timeout);
     // Takes one datagram without blocking. Returns its full size, which may be larger than capacity
     // (then only capacity bytes were stored), or -1 with the error number in error.
     long Receive(void* buffer, size_t capacity, uint32_t& senderAddress, uint16_t& senderPort, int& error);

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libsqlite3-dev sqlite3
-  libxml2-utils python3 iproute2 procps
+  libxml2-utils python3 iproute2 procps socat
 )
 
 missing=()

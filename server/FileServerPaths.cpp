@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/Folders.h"
+
 namespace ravelo {
 
 namespace {
@@ -85,7 +87,7 @@ SServedPath ResolveServedPath(const std::string& folder, const std::vector<std::
 
     std::string parentPath = out.base;
     for (size_t i = 0; i + 1 < parts.size(); ++i)
-        parentPath += "/" + parts[i];
+        parentPath = platform::JoinPath(parentPath, parts[i]);
     if (!Canonical(parentPath, out.parent)) {
         out.result = SServedPath::kNoFolder;
         out.reason = "the folder that holds the name does not exist";
@@ -104,7 +106,7 @@ SServedPath ResolveServedPath(const std::string& folder, const std::vector<std::
     }
 
     out.leaf = parts.back();
-    const std::string leafPath = out.parent == "/" ? "/" + out.leaf : out.parent + "/" + out.leaf;
+    const std::string leafPath = platform::JoinPath(out.parent, out.leaf);
     struct stat info {};
     if (::lstat(leafPath.c_str(), &info) != 0) {
         out.resolved = leafPath;

@@ -8,10 +8,6 @@
 #include <memory>
 #include <string>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelThread.h"
@@ -57,18 +53,13 @@ constexpr SServerModule kServerModules[] = {
 
 }  // namespace
 
-CServer::CServer(platform::CTerminationSignals* signals) : m_signals(signals)
-{
-    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+CServer::CServer(platform::CTerminationSignals* signals) : m_signals(signals) {}
 
 CServer::~CServer()
 {
     // The kernel posts into this queue: it goes first.
     delete m_kernel;
     m_kernel = nullptr;
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
 }
 
 CKernelThread* CServer::GetKernelThread() const { return static_cast<CKernelThread*>(m_kernel); }
@@ -90,27 +81,20 @@ void CServer::Run()
 {
     StartKernel();
     GetKernelThread()->SetMonitorMessages(true);
-    // The tray icon is shown here once it exists.
     MainLoop();
     delete m_kernel;
     m_kernel = nullptr;
 }
 
-void CServer::Wake()
-{
-    if (m_wakeFd < 0)
-        return;
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
-}
+void CServer::Wake() { m_wake.Signal(); }
 
 void CServer::WaitForWork()
 {
-    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_signals ? m_signals->GetDescriptor() : -1, POLLIN, 0}};
-    if (::poll(fds, 2, kIdleWaitMs) > 0 && (fds[0].revents & POLLIN) != 0) {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
-    }
+    // Without signals only the wake event and the idle time end the wait.
+    const int signals = m_signals ? m_signals->GetDescriptor() : -1;
+    const Expected<platform::WaitResult> woken = platform::WaitReadable(signals, kIdleWaitMs, &m_wake);
+    if (woken && *woken == platform::WaitResult::kWoken)
+        m_wake.Reset();
 }
 
 void CServer::TakeSignals()

@@ -5,6 +5,7 @@
 
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/ModuleDescriptor.h"
+#include "platform/Socket.h"
 
 namespace ravelo {
 
@@ -53,7 +54,7 @@ private:
     void PrintStartInfo() const;
 
     platform::CTerminationSignals* m_signals;
-    int m_wakeFd = -1;
+    platform::CSocketWake m_wake;
     bool m_running = false;
     bool m_stopRequested = false;
 };

@@ -19,6 +19,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/SocketPair.h"
+#include "platform/Folders.h"
 #include "server/FileServerPaths.h"
 
 namespace ravelo {
@@ -41,11 +42,6 @@ uint32_t LowFileTime(const struct stat& info)
     const uint64_t ticks = static_cast<uint64_t>(info.st_mtim.tv_sec) * 10000000ull +
                            static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100u + kFileTimeEpoch;
     return static_cast<uint32_t>(ticks & 0xFFFFFFFFu);
-}
-
-std::string JoinNative(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // Reads a whole request; false when it was cut short.
@@ -113,8 +109,8 @@ std::string CWebFileManager::FolderOfKind(uint32_t kind)
 
 bool CWebFileManager::IsLocalPeer(const CMessage& msg) const
 {
-    uint32_t ownKernel = g_pPackage ? g_pPackage->GetProcessId() : 0;
-    int64_t ownComputer = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    uint32_t ownKernel = OwnKernelId();
+    int64_t ownComputer = OwnComputerId();
     if (CModuleContainer* container = GetContainer()) {
         ownKernel = container->GetKernelId();
         ownComputer = container->GetComputerId();
@@ -241,7 +237,7 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
         bool descend = S_ISDIR(info.st_mode);
         if (S_ISLNK(info.st_mode)) {
             descend = false;
-            char* target = ::realpath(JoinNative(folderPath, name).c_str(), nullptr);
+            char* target = ::realpath(platform::JoinPath(folderPath, name).c_str(), nullptr);
             const bool inside = target != nullptr && IsInsideFolder(base, target);
             std::free(target);
             if (!inside || ::fstatat(folderFd, name.c_str(), &info, 0) != 0)
@@ -262,7 +258,7 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
         ++count;
 
         if (descend && depth + 1 <= kMaxDepth) {
-            const std::string subPath = JoinNative(folderPath, name);
+            const std::string subPath = platform::JoinPath(folderPath, name);
             const std::string subRelative = relativeFolder.empty() ? name : relativeFolder + "\\" + name;
             if (subPath.size() + 2 > kMaxPattern)
                 continue;
@@ -412,7 +408,7 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
     // half-written file, and a reader never sees one.
     const size_t slash = path.resolved.find_last_of('/');
     const std::string targetFolder = slash == 0 ? "/" : path.resolved.substr(0, slash);
-    std::string temporary = JoinNative(targetFolder, ".upload-XXXXXX");
+    std::string temporary = platform::JoinPath(targetFolder, ".upload-XXXXXX");
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -467,7 +463,7 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
         return fail(kCannotFind);
 
     // A link is removed itself; what it points to stays.
-    const std::string entry = JoinNative(path.parent, path.leaf);
+    const std::string entry = platform::JoinPath(path.parent, path.leaf);
     if (::unlink(entry.c_str()) != 0) {
         const int error = errno;
         WriteLog("failwrite", "Unable to delete file: " + shownPath + " (" + std::strerror(error) + ")", 10, 0);

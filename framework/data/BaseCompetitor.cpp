@@ -37,20 +37,8 @@ std::string TransponderText(uint32_t value)
 // Decimal reading as atoi does it, kept to the low 16 bits.
 uint16_t ParseStartPosition(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');  // wraps, only 16 bits kept
-    if (negative)
-        value = 0u - value;
-    return static_cast<uint16_t>(value);
+    const SIntegerPrefix number = ReadIntegerPrefix(text);
+    return static_cast<uint16_t>(number.negative ? 0u - number.wrapped : number.wrapped);
 }
 
 } // namespace
@@ -387,17 +375,14 @@ void CBaseCompetitor::SerializeXml(CXmlDocument& document, bool read)
         }
         if (document.HasAttribute(u"drivers")) {
             m_drivers.clear();
+            // Every piece, the last one too: an empty text is one driver without a name.
             const std::string text = document.GetAttributeText("drivers");
             size_t start = 0;
-            while (!text.empty()) {
-                const size_t comma = text.find(", ", start);
-                if (comma == std::string::npos) {
-                    m_drivers.push_back(text.substr(start));
-                    break;
-                }
+            for (size_t comma = text.find(", "); comma != std::string::npos; comma = text.find(", ", start)) {
                 m_drivers.push_back(text.substr(start, comma - start));
                 start = comma + 2;
             }
+            m_drivers.push_back(text.substr(start));
         }
         if (document.HasAttribute(u"selectedmaintransponder")) {
             const uint32_t main = ParseTransponderNumber(document.GetAttributeText("selectedmaintransponder").c_str());

@@ -1,6 +1,5 @@
 #include "framework/kernel/BaseModule.h"
 
-#include <cctype>
 #include <charconv>
 #include <memory>
 
@@ -8,33 +7,11 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
 
 namespace {
-
-// The C library's decimal reading: blanks, a sign, digits up to the first
-// other character; 0 when there are none. Out-of-range values saturate.
-int DecimalValue(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL)
-            value = 2147483648LL;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        value = 2147483647LL;
-    return static_cast<int>(value);
-}
 
 // True only for a text that is a whole decimal number (blanks around allowed).
 bool WholeDecimal(const std::string& text, long long& value)
@@ -118,7 +95,7 @@ bool CBaseModule::GetSetting(const std::string& key, int& value, int defaultValu
         value = defaultValue;
         return false;
     }
-    value = DecimalValue(text);
+    value = ParseWholeNumber(text);
     return true;
 }
 

@@ -10,14 +10,6 @@
 
 namespace ravelo {
 
-namespace {
-
-uint32_t OwnProcessId() { return g_pPackage ? g_pPackage->GetProcessId() : 0; }
-
-int64_t OwnComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
-
-}  // namespace
-
 CComputer::CComputer(CKernelThread* kernel, CKernelObserver* observer, int64_t id, uint32_t ip)
     : m_kernel(kernel), m_observer(observer), m_id(id), m_ip(ip)
 {
@@ -34,7 +26,7 @@ CProcess* CComputer::CreateLocalProcess()
     if (m_localProcess != nullptr)
         return m_localProcess;
     uint8_t product = g_pPackage ? g_pPackage->GetProductId() : 0;
-    auto* process = new CProcess(OwnProcessId(), product, m_kernel, m_observer, nullptr);
+    auto* process = new CProcess(OwnKernelId(), product, m_kernel, m_observer, nullptr);
     process->SetLocal(true);
     delete m_processes.SetAt(process->GetKernelId(), process);
     m_localProcess = process;
@@ -182,7 +174,7 @@ void CComputer::Deliver(uint32_t kernelId, CMessage* msg)
 
 void CComputer::SendToRemoteProcesses(const CMessage& msg)
 {
-    uint32_t ownProcess = OwnProcessId();
+    uint32_t ownProcess = OwnKernelId();
     CObjectMap<uint32_t, CProcess>::Position position;
     for (CProcess* p = m_processes.GetFirst(position); p != nullptr; p = m_processes.GetNext(position)) {
         if (p->GetKernelId() == ownProcess)

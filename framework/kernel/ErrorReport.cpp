@@ -18,6 +18,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/ZTLMessageQueue.h"
+#include "platform/Folders.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SystemInfo.h"
 
@@ -514,7 +515,7 @@ bool SaveSections(std::string_view message, std::string_view system, std::string
     if (folder[0] == '\0')
         return false;
     // The logging service makes the folder on a server; a console may not have it yet.
-    if (::mkdir(folder, 0755) != 0 && errno != EEXIST)
+    if (!platform::CreateFolder(folder))
         return false;
 
     char stampStorage[32];
@@ -548,7 +549,7 @@ CMessage* MakeReportMessage(std::string_view message, std::string_view system, s
 {
     auto* msg = new CMessage(ADD_LOG_ERROR, 0, 0, 0);
     if (g_pPackage != nullptr)
-        msg->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+        msg->SetSource(0, OwnKernelId(), OwnComputerId());
     for (std::string_view text : {message, system, stack, registers}) {
         msg->Write(static_cast<uint32_t>(text.size()));
         msg->WriteRaw(text.data(), static_cast<uint32_t>(text.size()));

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/Folders.h"
 
 namespace ravelo {
 
@@ -330,13 +332,18 @@ int WriteFileAtomically(const std::string& path, const std::string& text, unsign
     });
 }
 
+void EnsureFolder(const std::string& path) {
+    if (const Expected<void> made = platform::CreateFolder(ToNativePath(path).c_str()); !made)
+        DebugPrint("Failed to create the folder %s, error: %d\r\n", path.c_str(), made.error().code);
+}
+
 std::string MakeTempFileName(const char16_t* prefix, const std::string& suffix) {
     const char* base = std::getenv("TMPDIR");
     std::string folder = (base != nullptr && base[0] != '\0') ? base : "/tmp";
     std::string name = WideToUtf8(prefix) + "XXXXXX" + suffix;
     std::replace(name.begin(), name.end(), '/', '_');
     std::replace(name.begin(), name.end(), '\\', '_');
-    std::string path = folder + "/" + name;
+    std::string path = platform::JoinPath(folder, name);
     std::vector<char> templ(path.begin(), path.end());
     templ.push_back('\0');
     int fd = ::mkstemps(templ.data(), static_cast<int>(suffix.size()));

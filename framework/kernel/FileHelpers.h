@@ -83,6 +83,10 @@ int FindNextInFolder(FindFileData& findData, FindHandle& handle);
 // Ends a search before its end; handle becomes kInvalidFind.
 void FindCloseInFolder(FindHandle& handle);
 
+// Creates one folder; one that exists already is no error. A failure is
+// printed on the debug output, and what needs the folder then fails on its own.
+void EnsureFolder(const std::string& path);
+
 // Deletes every file of folder (subfolders stay), then removes the folder:
 // 0 when it was removed, else the errno of the removal.
 int DeleteFolderFiles(const std::string& folder);

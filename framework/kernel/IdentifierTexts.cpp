@@ -45,22 +45,6 @@ int CodeLetterIndex(char c) {
     return hit != nullptr ? static_cast<int>(hit - kCodeLetters) : -1;
 }
 
-// Leading decimal digits after optional blanks and sign, as atoi reads them;
-// the sign wraps as in unsigned arithmetic, values past 32 bits saturate.
-uint32_t ReadDecimal(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
-    }
-    uint32_t result = static_cast<uint32_t>(value);
-    return negative ? 0u - result : result;
-}
-
 std::string Hex2(uint32_t byte) {
     static const char kHex[] = "0123456789ABCDEF";
     return std::string{kHex[(byte >> 4) & 0xF], kHex[byte & 0xF]};
@@ -101,7 +85,7 @@ char16_t* FormatTransponderNumberW(char16_t* buffer, size_t size, uint32_t numbe
 
 uint32_t ParseTransponderNumber(const char* text) {
     std::string given = text != nullptr ? text : "";
-    if (given.size() < 4) return ReadDecimal(given);
+    if (given.size() < 4) return ParseUnsignedWholeNumber(given);
     std::string copy = given;
     MakeUpper(copy);
     size_t dash = copy.find('-');
@@ -110,9 +94,9 @@ uint32_t ParseTransponderNumber(const char* text) {
     int i = CodeLetterIndex(copy[0]);
     int j = copy.size() > 1 ? CodeLetterIndex(copy[1]) : -1;
     int k = copy.size() > 2 ? CodeLetterIndex(copy[2]) : -1;
-    if (i < 0 || j < 0 || k < 0) return ReadDecimal(given);
+    if (i < 0 || j < 0 || k < 0) return ParseUnsignedWholeNumber(given);
     uint32_t code = static_cast<uint32_t>(i * 225 + j * 15 + k);
-    return code * 100000u + ReadDecimal(copy.substr(3)) + kCodedBase;
+    return code * 100000u + ParseUnsignedWholeNumber(copy.substr(3)) + kCodedBase;
 }
 
 uint32_t ParseTransponderNumberW(const char16_t* text) {

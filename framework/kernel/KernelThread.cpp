@@ -1,10 +1,8 @@
 #include "framework/kernel/KernelThread.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
@@ -21,10 +19,12 @@
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeServer.h"
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/UDPServer.h"
 #include "framework/kernel/Languages.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/UserLanguage.h"
@@ -35,34 +35,6 @@ namespace {
 
 constexpr size_t kMaxLogText = 127;
 constexpr uint32_t kEnglish = 9;
-
-// The C library's decimal reading: leading blanks, a sign, digits up to the
-// first other character; 0 without digits.
-int64_t ParseDecimalPrefix(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 0xFFFFFFFFll)
-            value = 0xFFFFFFFFll;
-    }
-    return negative ? -value : value;
-}
-
-std::string JoinFolder(std::string folder, const std::string& name)
-{
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + name;
-}
 
 // --- Timer and time service: start failure --------------------------------
 // A service that does not start ends the program: logged, shown, and a
@@ -103,11 +75,10 @@ void CKernelObserver::StartKernel()
 
 CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), m_parameters("")
 {
-    m_ownKernelId = g_pPackage ? g_pPackage->GetProcessId() : 0;
+    m_ownKernelId = OwnKernelId();
 
-    std::string configFolder = JoinFolder(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
-    if (::mkdir(ToNativePath(configFolder).c_str(), 0755) != 0 && errno != EEXIST)
-        DebugPrint("Failed to create the folder %s, error: %d\r\n", configFolder.c_str(), errno);
+    std::string configFolder = platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
+    EnsureFolder(configFolder);
 
     switch (ProgramType()) {
     case CPackage::kProgramServer:
@@ -184,12 +155,7 @@ CKernelThread::~CKernelThread()
 std::string CKernelThread::GetSettingsPath() const
 {
     std::string folder = g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
-    return JoinFolder(JoinFolder(folder, "Config"), m_settingsFileName);
-}
-
-int64_t CKernelThread::OwnComputerId() const
-{
-    return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    return platform::JoinPath(platform::JoinPath(folder, "Config"), m_settingsFileName);
 }
 
 uint32_t CKernelThread::OwnVersion() const { return g_pPackage ? g_pPackage->GetProductVersion() : 0; }
@@ -201,15 +167,57 @@ uint32_t CKernelThread::ProgramType() const
 
 // --- Registry -----------------------------------------------------------------
 
-void CKernelThread::AddModule(const ModuleDescriptor& descriptor) { m_localComputer->AddModule(descriptor); }
+void CKernelThread::AddModule(const ModuleDescriptor& descriptor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    // Without the kernel thread nobody else walks the registry.
+    if (!IsRunning()) {
+        m_localComputer->AddModule(descriptor);
+        return;
+    }
+    std::lock_guard<std::mutex> one(m_registerLock);
+    const uint32_t done = m_registrationsDone.load(std::memory_order_acquire);
+    m_registration.store(&descriptor, std::memory_order_release);
+    // The kernel thread takes it before its next message, or at this
+    // wake-up when none is queued.
+    WakeConsumer();
+    while (m_registrationsDone.load(std::memory_order_acquire) == done)
+        m_registrationsDone.wait(done, std::memory_order_acquire);
+}
 
-CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor) { return m_localComputer->GetFirstModule(cursor); }
+void CKernelThread::TakeRegistration()
+{
+    const ModuleDescriptor* descriptor = m_registration.exchange(nullptr, std::memory_order_acquire);
+    if (descriptor == nullptr)
+        return;
+    m_localComputer->AddModule(*descriptor);
+    m_registrationsDone.fetch_add(1, std::memory_order_release);
+    m_registrationsDone.notify_all();
+}
 
-CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor) { return m_localComputer->GetNextModule(cursor); }
+CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetFirstModule(cursor);
+}
 
-CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) { return m_localComputer->FindModule(0, moduleId); }
+CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetNextModule(cursor);
+}
 
-CComputer* CKernelThread::FindComputer(int64_t id) const { return m_computers.Lookup(id); }
+CModuleContainer* CKernelThread::FindModule(uint16_t moduleId)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->FindModule(0, moduleId);
+}
+
+CComputer* CKernelThread::FindComputer(int64_t id) const
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    return m_computers.Lookup(id);
+}
 
 void CKernelThread::SetLogServer(uint32_t kernelId, int64_t computerId)
 {
@@ -296,6 +304,9 @@ void CKernelThread::PrintTrace(const CMessage& msg)
 void CKernelThread::HandleMessage(CMessage* message)
 {
     std::unique_ptr<CMessage> msg(message);
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    if (m_registration.load(std::memory_order_relaxed) != nullptr)
+        TakeRegistration();
     if (msg == nullptr)
         return;
     if (m_monitorMessages.load())
@@ -336,6 +347,7 @@ void CKernelThread::DeliverReply(CMessage* reply)
 
 void CKernelThread::Undeliverable(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (msg == nullptr)
         return;
     // A reply built for a request is addressed to the request's source,
@@ -364,6 +376,7 @@ void CKernelThread::AnswerNothing(const CMessage& msg)
 
 void CKernelThread::SendToLocalModules(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     CProcess* local = m_localComputer->GetLocalProcess();
     if (local == nullptr)
         return;
@@ -381,6 +394,7 @@ void CKernelThread::SendToLocalModules(const CMessage& msg)
 
 void CKernelThread::SendToRemoteKernels(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (m_monitorMessages.load())
         PrintTrace(msg);
     CObjectMap<int64_t, CComputer>::Position position;
@@ -418,7 +432,7 @@ void CKernelThread::ReadSettings()
         defaultLanguage = kEnglish;
     std::string text;
     GetSetting("Language", std::to_string(defaultLanguage), text);
-    m_languageId = static_cast<uint32_t>(ParseDecimalPrefix(text));
+    m_languageId = ParseUnsignedWholeNumber(text);
     // A language whose file is missing now keeps its setting for the next
     // start instead of being overwritten with the English shown meanwhile.
     m_languageFromTexts = g_pLanguages != nullptr && (g_pLanguages->SelectLanguage(m_languageId) ||

@@ -8,6 +8,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/Utf.h"
+#include "platform/Folders.h"
 
 namespace ravelo {
 
@@ -165,7 +166,7 @@ void CLanguages::Init(const LanguageText* table, int count, const std::string& p
     for (int more = search != kInvalidFind ? 0 : -1; more == 0; more = FindNextInFolder(found, search)) {
         if (found.isFolder)
             continue;
-        const std::string path = folder + "/" + found.name;
+        const std::string path = platform::JoinPath(folder, found.name);
         CTTBuffer buffer(0);
         LanguageHead head;
         if (!LoadFile(path, kHeadBytes, buffer))

@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/KernelLogItem.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
+#include "platform/Folders.h"
 
 namespace ravelo {
 
@@ -67,11 +68,8 @@ bool WriteText(int file, const std::string& text)
 CLoggingThread::CLoggingThread(CZTLMessageQueue* kernel) : m_kernel(kernel)
 {
     std::string shared = g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
-    if (!shared.empty() && shared.back() != '/' && shared.back() != '\\')
-        shared += '/';
-    m_logFolder = shared + "Log/";
-    if (::mkdir(ToNativePath(m_logFolder).c_str(), 0755) != 0 && errno != EEXIST)
-        DebugPrint("Failed to create the folder %s, error: %d\r\n", m_logFolder.c_str(), errno);
+    m_logFolder = platform::JoinPath(shared, "Log/");
+    EnsureFolder(m_logFolder);
 }
 
 CLoggingThread::~CLoggingThread()
@@ -306,7 +304,7 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
         if (msg.IsRequest() && !msg.IsNoAnswer() && msg.GetSourceModule() != 0) {
             auto* empty = new CMessage(GET_LOG_HISTORY, msg);
             if (g_pPackage != nullptr)
-                empty->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+                empty->SetSource(0, OwnKernelId(), OwnComputerId());
             empty->SetFlags(true, true, 0, empty->GetVersion());
             PostToKernel(empty);
         }
@@ -358,7 +356,7 @@ void CLoggingThread::GetLogHistory(CMessage& msg)
 
     auto* reply = new CMessage(GET_LOG_HISTORY, msg);
     if (g_pPackage != nullptr)
-        reply->SetSource(0, g_pPackage->GetProcessId(), static_cast<int64_t>(g_pPackage->GetComputerId()));
+        reply->SetSource(0, OwnKernelId(), OwnComputerId());
     reply->Write(static_cast<uint32_t>(items.size()));
     for (auto& item : items)
         *reply << *item;

@@ -1,7 +1,5 @@
 #include "framework/kernel/ModuleContainer.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,13 +13,16 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelInfo.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/ZTLSettings.h"
+#include "platform/Folders.h"
 
 namespace ravelo {
 
@@ -183,6 +184,7 @@ void CModuleContainer::Run()
 
 void CModuleContainer::ProcessMessages(bool wait)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (wait) {
         CMessage* msg = Pop(true);
         if (IsRunning())
@@ -224,6 +226,7 @@ void CModuleContainer::ReportHandlerFailure(const char* what)
 
 void CModuleContainer::HandleMessage(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     std::unique_ptr<CMessage> owned(msg);
     if (!owned)
         return;
@@ -452,7 +455,7 @@ void CModuleContainer::InitializeModule(CMessage& msg)
     std::string maxPriority;
     KernelGetSetting("maxpriority", maxPriority, "100");
     if (m_module != nullptr) {
-        m_module->SetMaxLogPriority(static_cast<uint8_t>(std::atoi(maxPriority.c_str())));
+        m_module->SetMaxLogPriority(static_cast<uint8_t>(ParseWholeNumber(maxPriority)));
         m_module->OnInitialize();
     }
 
@@ -518,6 +521,7 @@ void CModuleContainer::DeleteModule()
 
 void CModuleContainer::OnStop()
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     ReleaseWaitingRequest(false);
     if (IsActive()) {
         DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
@@ -654,9 +658,7 @@ std::string CModuleContainer::SettingsPath() const
     std::string folder = g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "";
     if (folder.empty())
         return {};
-    if (folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + "Config/" + m_settingsName + ".xml";
+    return platform::JoinPath(folder, "Config/" + m_settingsName + ".xml");
 }
 
 void CModuleContainer::LoadSettings()
@@ -683,9 +685,7 @@ int CModuleContainer::SaveSettings()
         return 0;
     // The kernel makes the folder at its start; a container may outlive a
     // folder removed meanwhile, or run without that kernel.
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-        DebugPrint("Failed to create the folder %s, error: %d\r\n", folder.c_str(), errno);
+    EnsureFolder(path.substr(0, path.rfind('/')));
     const int error = m_settings->Save(path);
     if (error != 0)
         DebugPrint("Failed to save the settings %s, error: %d\r\n", path.c_str(), error);

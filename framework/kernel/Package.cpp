@@ -24,6 +24,10 @@ std::atomic<int> TimeDecimals[4] = {1, 1, 1, 1};
 
 CPackage* g_pPackage = nullptr;
 
+uint32_t OwnKernelId() { return g_pPackage != nullptr ? g_pPackage->GetProcessId() : 0; }
+
+int64_t OwnComputerId() { return g_pPackage != nullptr ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
+
 namespace {
 
 // Folder below the user's data folder that holds the shared data of every program of the product.

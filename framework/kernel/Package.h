@@ -25,6 +25,9 @@ namespace ravelo {
 extern std::atomic<int64_t> TimeResolution;
 extern std::atomic<int> TimeDecimals[4];
 
+// Threads: made and filled on the program's main thread before any other thread
+// starts; afterwards the getters are safe from any thread, and only the time base
+// (GetCurrentTime, SetTimeBase) and the atomic flags change.
 class CPackage {
 public:
     // Kinds of the folder map.
@@ -160,5 +163,10 @@ private:
 
 // The process's package; set by the program right after it creates it, cleared when it is destroyed.
 extern CPackage* g_pPackage;
+
+// This program's kernel id (its process id) and its computer id, as its messages carry them; 0
+// while there is no package.
+uint32_t OwnKernelId();
+int64_t OwnComputerId();
 
 }  // namespace ravelo

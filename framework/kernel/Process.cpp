@@ -35,8 +35,8 @@ void CProcess::AddModule(const ModuleDescriptor& descriptor)
         DebugPrint("Error, module already exists [0x%04X]\r\n", static_cast<unsigned>(descriptor.moduleId));
         return;
     }
-    uint32_t processId = g_pPackage ? g_pPackage->GetProcessId() : m_kernelId;
-    int64_t computerId = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    uint32_t processId = OwnKernelId();
+    int64_t computerId = OwnComputerId();
     auto* container = new CModuleContainer(descriptor.moduleId, processId, computerId, m_kernel, m_observer);
     container->Initialize(descriptor);
     m_modules.SetAt(descriptor.moduleId, container);

@@ -36,15 +36,19 @@ bool CSocketListener::Start(std::string& error)
 {
     if (m_listening.load())
         return true;
-    int code = 0;
-    const SocketHandle s = platform::CreateTcpSocket(code);
-    if (s == kNoSocket) {
+    const Expected<SocketHandle> created = platform::CreateTcpSocket();
+    if (!created) {
         error = "Could not start the Socket Listener: creating a new socket failed";
         return false;
     }
+    const SocketHandle s = *created;
     const uint32_t programType = g_pPackage ? g_pPackage->GetProgramType() : CPackage::kProgramServer;
     const uint16_t port = g_pPackage ? g_pPackage->GetPort(programType, 255) : 0;
-    if (!platform::BindAndListen(s, port, kBacklog, code)) {
+    Expected<void> listening = platform::BindTcp(s, port);
+    if (listening)
+        listening = platform::ListenTcp(s, kBacklog);
+    if (!listening) {
+        const int code = listening.error().code;
         platform::CloseSocket(s);
         DebugPrint("   - Connection service -NOT- started on port %d.\r\n", static_cast<int>(port));
         DebugPrint("     Reason: listen-socket error (%d).\r\n", code);
@@ -53,7 +57,7 @@ bool CSocketListener::Start(std::string& error)
         return false;
     }
     m_socket = s;
-    m_port = platform::BoundPort(s);
+    m_port = platform::BoundPort(s).value_or(port);
     DebugPrint("   - Connection service started on port %d.\r\n", static_cast<int>(m_port));
     m_stop.Reset();
     m_listening.store(true);
@@ -85,22 +89,21 @@ void CSocketListener::Stop()
 void CSocketListener::AcceptThread()
 {
     while (m_listening.load()) {
-        int error = 0;
-        const platform::WaitResult w = platform::WaitReadable(m_socket, -1, &m_stop, error);
-        if (w == platform::WaitResult::kWoken)
+        const Expected<platform::WaitResult> w = platform::WaitReadable(m_socket, -1, &m_stop);
+        if (w && *w == platform::WaitResult::kWoken)
             break;
-        uint32_t address = 0;
-        const SocketHandle s = w == platform::WaitResult::kReady ? platform::AcceptTcp(m_socket, address, error)
-                                                                  : kNoSocket;
-        if (s == kNoSocket) {
+        const Expected<platform::SAccepted> accepted =
+            w ? platform::AcceptTcp(m_socket) : Expected<platform::SAccepted>(Unexpected(w.error()));
+        if (!accepted) {
             // Out of descriptors and the like: not a reason to spin.
+            const int error = accepted.error().code;
             if (error != EAGAIN && error != ECONNABORTED)
-                platform::WaitReadable(m_stop.Handle(), 100, nullptr, error);
+                m_stop.WaitSignalled(100);
             continue;
         }
         SPending pending;
-        pending.socket = s;
-        pending.address = address;
+        pending.socket = accepted->socket;
+        pending.address = accepted->peerAddress;
         pending.deadlineMs = NowMs() + CSocketPair::GetTimings().handshakeMs;
         {
             std::lock_guard<std::mutex> lock(m_handoffLock);
@@ -135,16 +138,15 @@ void CSocketListener::HelloThread()
             SPending& p = pending[i];
             bool done = false;
             if (fds[i + 2].revents != 0) {
-                int error = 0;
-                const ssize_t n =
-                    platform::ReceiveSome(p.socket, p.hello + p.received, sizeof p.hello - p.received, error);
-                if (n > 0) {
-                    p.received += static_cast<size_t>(n);
+                const Expected<size_t> n =
+                    platform::ReceiveSome(p.socket, p.hello + p.received, sizeof p.hello - p.received);
+                if (n && *n > 0) {
+                    p.received += *n;
                     if (p.received == sizeof p.hello) {
                         FinishHello(p);
                         done = true;
                     }
-                } else if (n == 0 || error != EAGAIN) {
+                } else if (n || n.error().code != EAGAIN) {
                     platform::CloseSocket(p.socket);
                     done = true;
                 }
@@ -176,12 +178,11 @@ void CSocketListener::HelloThread()
 void CSocketListener::FinishHello(SPending& p)
 {
     const SHello peer = SHello::Decode(p.hello);
+    const SHello self = SHello::Own();
     uint8_t own[SHello::kSize];
-    SHello::Own().Encode(own);
-    int error = 0;
-    const ssize_t sent = platform::SendSome(p.socket, own, sizeof own, nullptr, 0, error);
-    const uint32_t protocol = g_pPackage ? g_pPackage->GetProtocolVersion() : 0;
-    if (sent != static_cast<ssize_t>(sizeof own) || peer.protocolVersion != protocol || m_kernel == nullptr) {
+    self.Encode(own);
+    const Expected<size_t> sent = platform::SendSome(p.socket, own, sizeof own, nullptr, 0);
+    if (sent.value_or(0) != sizeof own || peer.protocolVersion != self.protocolVersion || m_kernel == nullptr) {
         platform::CloseSocket(p.socket);
         return;
     }

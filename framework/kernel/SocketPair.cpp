@@ -43,10 +43,6 @@ uint16_t Get16(const uint8_t* p) { return GetLittleEndian<uint16_t>(p); }
 uint32_t Get32(const uint8_t* p) { return GetLittleEndian<uint32_t>(p); }
 int64_t Get64(const uint8_t* p) { return GetLittleEndian<int64_t>(p); }
 
-uint32_t OwnKernelId() { return g_pPackage ? g_pPackage->GetProcessId() : 0; }
-int64_t OwnComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
-uint32_t OwnProtocol() { return g_pPackage ? g_pPackage->GetProtocolVersion() : 0; }
-
 void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
 {
     Put16(h + 0, m.GetType());
@@ -327,16 +323,18 @@ bool CSocketPair::ReadForHandshake(uint8_t* data, size_t size)
     const auto deadline = Clock::now() + std::chrono::milliseconds(GetTimings().handshakeMs);
     size_t got = 0;
     while (got < size) {
-        int error = 0;
-        const ssize_t n = platform::ReceiveSome(s, data + got, size - got, error);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
+        const Expected<size_t> n = platform::ReceiveSome(s, data + got, size - got);
+        if (n && *n > 0) {
+            got += *n;
             continue;
         }
-        if (n == 0 || error != EAGAIN)
+        if (n || n.error().code != EAGAIN)
             return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || platform::WaitReadable(s, static_cast<int>(left), &m_wake, error) != WaitResult::kReady)
+        if (left <= 0)
+            return false;
+        const Expected<WaitResult> wait = platform::WaitReadable(s, static_cast<int>(left), &m_wake);
+        if (!wait || *wait != WaitResult::kReady)
             return false;
     }
     return true;
@@ -347,20 +345,21 @@ void CSocketPair::ConnectThread()
     uint32_t address = m_peerIp;
     if (g_pPackage != nullptr && address == g_pPackage->GetIpAddress())
         address = htonl(0x7F000001u);
-    int error = 0;
-    const SocketHandle s = platform::CreateTcpSocket(error);
-    if (s != kNoSocket &&
-        platform::ConnectTcp(s, address, m_port, static_cast<int>(GetTimings().handshakeMs), &m_wake, error)) {
+    const Expected<SocketHandle> created = platform::CreateTcpSocket();
+    const SocketHandle s = created.value_or(kNoSocket);
+    // No limit of its own: the connect ends when the system's ends or Close wakes it.
+    if (created && platform::ConnectTcp(s, address, m_port, -1, &m_wake)) {
         platform::SetNoDelay(s, true);
         m_socket.store(s);
         uint8_t hello[SHello::kSize];
-        SHello::Own().Encode(hello);
+        const SHello own = SHello::Own();
+        own.Encode(hello);
         std::string failure;
         uint8_t peer[SHello::kSize] = {};
         if (SendAll(hello, sizeof hello, nullptr, 0, failure) && ReadForHandshake(peer, 4))
             m_peerProtocol = Get32(peer);
         bool opened = false;
-        if (m_peerProtocol != 0 && m_peerProtocol == OwnProtocol()) {
+        if (m_peerProtocol != 0 && m_peerProtocol == own.protocolVersion) {
             if (ReadForHandshake(peer + 4, SHello::kSize - 4)) {
                 const SHello h = SHello::Decode(peer);
                 m_peerProduct = h.productId;
@@ -405,6 +404,7 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 
 void CSocketPair::SendThread()
 {
+    m_sendingThread.Bind();
     for (;;) {
         CMessage* msg = Pop(true);
         if (m_closing.load()) {
@@ -433,13 +433,13 @@ void CSocketPair::SendThread()
 
 bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure)
 {
+    RAVELO_CHECK_THREAD(m_sendingThread);
     const SocketHandle s = m_socket.load();
     while (headSize + size > 0) {
-        int error = 0;
-        const ssize_t sent = headSize > 0 ? platform::SendSome(s, head, headSize, data, size, error)
-                                          : platform::SendSome(s, data, size, nullptr, 0, error);
-        if (sent > 0) {
-            size_t n = static_cast<size_t>(sent);
+        const Expected<size_t> sent = headSize > 0 ? platform::SendSome(s, head, headSize, data, size)
+                                                   : platform::SendSome(s, data, size, nullptr, 0);
+        if (sent && *sent > 0) {
+            size_t n = *sent;
             const size_t fromHead = std::min(n, headSize);
             head += fromHead;
             headSize -= fromHead;
@@ -448,12 +448,11 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
             size -= n;
             continue;
         }
-        if (sent < 0 && error == EAGAIN) {
-            bool exception = false;
-            const WaitResult w = platform::WaitWritable(s, -1, &m_wake, exception, error);
-            if (w == WaitResult::kReady && !exception)
+        if (!sent && sent.error().code == EAGAIN) {
+            const Expected<WaitResult> w = platform::WaitWritable(s, -1, &m_wake);
+            if (w && *w == WaitResult::kReady)
                 continue;
-            failure = w == WaitResult::kError ? "Select" : "Socket closed";
+            failure = !w ? "Select" : "Socket closed";
             return false;
         }
         if (!m_closing.load())
@@ -466,21 +465,10 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
 
 bool CSocketPair::SendFrame(const CMessage& msg, std::string& failure)
 {
-    const SocketHandle s = m_socket.load();
-    int error = 0;
-    bool exception = false;
-    switch (platform::WaitWritable(s, -1, &m_wake, exception, error)) {
-    case WaitResult::kReady:
-        if (exception) {
-            failure = "Socket closed";
-            return false;
-        }
-        break;
-    case WaitResult::kWoken:
-        failure = "Socket closed";
-        return false;
-    default:
-        failure = "Select";
+    RAVELO_CHECK_THREAD(m_sendingThread);
+    const Expected<WaitResult> writable = platform::WaitWritable(m_socket.load(), -1, &m_wake);
+    if (!writable || *writable != WaitResult::kReady) {
+        failure = !writable ? "Select" : "Socket closed";
         return false;
     }
     uint8_t header[kHeaderSize];
@@ -511,6 +499,7 @@ bool CSocketPair::PassesGuardIn(const CMessage& msg) const
 
 void CSocketPair::PushKeepAlive(bool request)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     auto* msg = new CMessage(KEEP_ALIVE, 0, m_peerKernel, m_peerComputer);
     msg->SetSource(0, OwnKernelId(), OwnComputerId());
     if (request)
@@ -520,26 +509,31 @@ void CSocketPair::PushKeepAlive(bool request)
 
 void CSocketPair::GiveUp()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     m_running.store(false);
     Log("connectionnoresponse", "No response from the socket", 50);
 }
 
 CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SocketHandle s = m_socket.load();
     size_t got = 0;
     while (got < size) {
-        int error = 0;
-        const ssize_t n = platform::ReceiveSome(s, data + got, size - got, error);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
+        const Expected<size_t> n = platform::ReceiveSome(s, data + got, size - got);
+        if (n && *n > 0) {
+            got += *n;
             m_silentTicks = 0;
             continue;
         }
-        if (n == 0 || error != EAGAIN)
+        if (n || n.error().code != EAGAIN)
             return ReadResult::kClosed;
-        switch (platform::WaitReadable(s, static_cast<int>(GetTimings().tickMs), &m_wake, error)) {
+        const Expected<WaitResult> wait = platform::WaitReadable(s, static_cast<int>(GetTimings().tickMs), &m_wake);
+        if (!wait)
+            return ReadResult::kClosed;
+        switch (*wait) {
         case WaitResult::kReady:
+        case WaitResult::kException:
             break;
         case WaitResult::kTimeout:
             // A peer that stops within a frame is as silent as one between frames.
@@ -548,8 +542,6 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
             break;
         case WaitResult::kWoken:
             return ReadResult::kWoken;
-        case WaitResult::kError:
-            return ReadResult::kClosed;
         }
     }
     return ReadResult::kDone;
@@ -557,10 +549,18 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
 
 CMessage* CSocketPair::ReceiveMessage()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SLinkTimings timings = GetTimings();
-    const SocketHandle s = m_socket.load();
-    int error = 0;
-    switch (platform::WaitReadable(s, static_cast<int>(timings.tickMs), &m_wake, error)) {
+    const Expected<WaitResult> wait = platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+    if (!wait) {
+        const int error = wait.error().code;
+        Log("failselect", "Failed to poll socket: [" + std::to_string(error) + "]", 50);
+        // A socket number that is no socket any more will never recover.
+        if (error == EBADF && !m_closing.load())
+            m_running.store(false);
+        return nullptr;
+    }
+    switch (*wait) {
     case WaitResult::kTimeout:
         ++m_silentTicks;
         if (m_silentTicks >= timings.giveUpTicks)
@@ -570,13 +570,8 @@ CMessage* CSocketPair::ReceiveMessage()
         return nullptr;
     case WaitResult::kWoken:
         return nullptr;
-    case WaitResult::kError:
-        Log("failselect", "Failed to poll socket: [" + std::to_string(error) + "]", 50);
-        // A socket number that is no socket any more will never recover.
-        if (error == EBADF && !m_closing.load())
-            m_running.store(false);
-        return nullptr;
     case WaitResult::kReady:
+    case WaitResult::kException:
         break;
     }
 
@@ -594,7 +589,9 @@ CMessage* CSocketPair::ReceiveMessage()
     }
     int32_t length = 0;
     CMessage* msg = DecodeHeader(header, length);
-    if (length < 0 || static_cast<uint32_t>(length) > GetMaxPayload()) {
+    // A length of 0 or below: no payload bytes follow.
+    length = std::max<int32_t>(length, 0);
+    if (static_cast<uint32_t>(length) > GetMaxPayload()) {
         delete msg;
         Log("failreceive", "Refused a frame of " + std::to_string(length) + " payload bytes", 50);
         if (!m_closing.load())
@@ -626,6 +623,7 @@ CMessage* CSocketPair::ReceiveMessage()
 
 void CSocketPair::ReceiveThread()
 {
+    m_receivingThread.Bind();
     const auto proofDeadline = Clock::now() + std::chrono::milliseconds(GetTimings().handshakeMs);
     while (m_running.load() && !m_closing.load()) {
         if (IsGuarded() && !IsProven() && Clock::now() >= proofDeadline) {

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/Semaphore.h"
 #include "platform/Socket.h"
@@ -44,7 +45,7 @@ struct SLinkTimings {
     uint32_t tickMs = 1000;       // one wait of the receive thread
     uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
     uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
-    uint32_t handshakeMs = 5000;  // connect, each hello and the password proof
+    uint32_t handshakeMs = 5000;  // each hello and the password proof
 };
 
 // The hello: what a kernel tells about itself when a link opens.
@@ -82,6 +83,14 @@ struct SLinkDescription {
     bool Read(CTTBuffer& buffer);
 };
 
+// Threads: made, started, closed and deleted on the kernel thread (a test
+// may stand in for it); Push (the queue) from any thread. A link runs up to
+// three threads of its own: the connect thread of an outgoing link (connect
+// and hellos, then it starts the other two), the send thread (pops the queue
+// and writes frames) and the receive thread (reads frames, keep-alives and
+// the proof deadline, and pushes what it reads to the target). The peer's
+// description is written before the notification that hands the link to
+// the kernel and read only after it; the flags are atomic.
 class CSocketPair : public CZTLMessageQueue {
 public:
     static constexpr uint32_t kHeaderSize = 63;
@@ -92,8 +101,8 @@ public:
 
     static void SetTimings(const SLinkTimings& timings);
     static SLinkTimings GetTimings();
-    // A received frame whose payload length is negative or above this ends
-    // the link.
+    // A received frame whose payload length is above this ends the link; one
+    // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
     static uint32_t GetMaxPayload();
 
@@ -200,6 +209,10 @@ private:
     std::atomic<bool> m_proven{false};
     std::vector<char> m_nonce;
     uint32_t m_unprovenTicks = 0;
+    // The thread that writes to the socket (the connect thread during the
+    // hellos, then the send thread) and the receive thread.
+    [[no_unique_address]] CThreadCheck m_sendingThread;
+    [[no_unique_address]] CThreadCheck m_receivingThread;
 };
 
 }  // namespace ravelo

@@ -19,6 +19,8 @@ namespace ravelo {
 // A fixed buffer (after SetLength) never grows: a write that would pass its
 // capacity is refused whole (nothing written, position unchanged) and sets a
 // sticky write-failure flag.
+//
+// Threads: none of its own; one thread at a time uses a buffer (whoever holds it).
 class CTTBuffer {
 public:
     explicit CTTBuffer(uint32_t initialSize);

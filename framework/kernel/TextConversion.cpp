@@ -3,8 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -491,32 +493,32 @@ double ParseDecimal(const char* text) {
     return negative ? -number : number;
 }
 
-bool ParseInteger(std::string_view text, int64_t& value) {
+SIntegerPrefix ReadIntegerPrefix(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p != end && IsCSpace(*p)) ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p == end || !IsDigit(*p)) return false;
-    // Gathered as a negative number so that INT64_MIN fits.
-    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    int64_t accumulated = 0;
-    bool overflow = false;
+    SIntegerPrefix number;
+    if (p != end && (*p == '+' || *p == '-')) number.negative = *p++ == '-';
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     for (; p != end && IsDigit(*p); ++p) {
-        const int digit = *p - '0';
-        if (!overflow) {
-            if (accumulated < (kMin + digit) / 10)
-                overflow = true;
-            else
-                accumulated = accumulated * 10 - digit;
-        }
+        const auto digit = static_cast<uint64_t>(*p - '0');
+        number.digits = true;
+        number.wrapped = number.wrapped * 10 + digit;
+        number.magnitude = number.magnitude > (kMax - digit) / 10 ? kMax : number.magnitude * 10 + digit;
     }
-    if (overflow)
-        value = negative ? kMin : std::numeric_limits<int64_t>::max();
-    else if (negative)
-        value = accumulated;
+    return number;
+}
+
+bool ParseInteger(std::string_view text, int64_t& value) {
+    const SIntegerPrefix number = ReadIntegerPrefix(text);
+    if (!number.digits) return false;
+    constexpr uint64_t kMaxMagnitude = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (!number.negative)
+        value = static_cast<int64_t>(std::min(number.magnitude, kMaxMagnitude));
+    else if (number.magnitude > kMaxMagnitude)
+        value = std::numeric_limits<int64_t>::min();
     else
-        value = accumulated == kMin ? std::numeric_limits<int64_t>::max() : -accumulated;
+        value = -static_cast<int64_t>(number.magnitude);
     return true;
 }
 
@@ -527,10 +529,32 @@ int32_t ParseWholeNumber(std::string_view text) {
                                                std::numeric_limits<int32_t>::max(), value));
 }
 
+uint32_t ParseUnsignedWholeNumber(std::string_view text) {
+    const SIntegerPrefix number = ReadIntegerPrefix(text);
+    const auto value = static_cast<uint32_t>(std::min<uint64_t>(number.magnitude, 0xFFFFFFFFu));
+    return number.negative ? 0u - value : value;
+}
+
 char* FormatInt64(char* buffer, size_t size, int64_t value) {
     char text[24];
     auto result = std::to_chars(text, text + sizeof text, value);
     return CopyToBuffer(buffer, size, text, static_cast<size_t>(result.ptr - text));
+}
+
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
 }
 
 char* FormatIpAddress(char* buffer, size_t size, uint32_t address) {

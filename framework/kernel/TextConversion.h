@@ -112,16 +112,31 @@ double ParseDouble(const char* text);
 // Decimal digits, sign and at most one '.', then an optional exponent; the
 // digits are gathered into one number and scaled by ten step by step.
 double ParseDecimal(const char* text);
-// A whole number as the C library reads one ("%d", atoi), whatever the locale:
-// leading white space (' ', '\t', '\n', '\v', '\f', '\r'), an optional sign,
-// then the digits up to the first other character. No digit after that: false,
-// value left as it was. Beyond the 64-bit range it saturates at INT64_MIN or
-// INT64_MAX.
+// The whole number at the start of a text as the C library reads one ("%d",
+// atoi), whatever the locale: leading white space (' ', '\t', '\n', '\v', '\f',
+// '\r'), an optional sign, then the digits up to the first other character.
+// What a number too big for the caller becomes is the caller's choice, from
+// the two magnitudes.
+struct SIntegerPrefix {
+    bool digits = false;     // false: no digit after the white space and the sign
+    bool negative = false;
+    uint64_t magnitude = 0;  // saturates at UINT64_MAX
+    uint64_t wrapped = 0;    // the magnitude modulo 2^64: its low bits are exact
+};
+SIntegerPrefix ReadIntegerPrefix(std::string_view text);
+// ReadIntegerPrefix as a signed 64-bit number: no digit gives false with value
+// left as it was; beyond the range it saturates at INT64_MIN or INT64_MAX.
 bool ParseInteger(std::string_view text, int64_t& value);
 // The same kept to 32 bits: saturates at INT32_MIN or INT32_MAX; 0 without a
 // digit.
 int32_t ParseWholeNumber(std::string_view text);
+// The same kept to 32 unsigned bits: the magnitude saturates at UINT32_MAX
+// and a '-' then negates modulo 2^32; 0 without a digit.
+uint32_t ParseUnsignedWholeNumber(std::string_view text);
 char* FormatInt64(char* buffer, size_t size, int64_t value);
+// printf into a text of any length; for integer and text conversions (a
+// floating-point one would follow the process locale).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // address in network byte order (first octet in the first byte).
 char* FormatIpAddress(char* buffer, size_t size, uint32_t address);
 

@@ -2,14 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/LittleEndian.h"
@@ -21,34 +13,46 @@ namespace ravelo {
 
 namespace {
 
+using platform::SocketHandle;
+using platform::WaitResult;
+
 constexpr int64_t kSecond = 1000000;
-constexpr int64_t kForever = INT64_MAX;
 // A time service answers at once on a working network; nothing waits longer
 // than this for it, so a dead server never holds the kernel thread.
-constexpr int64_t kConnectTimeout = 2 * kSecond;
+constexpr int kConnectTimeoutMs = 2000;
 constexpr int64_t kAnswerTimeout = 2 * kSecond;
 constexpr int kServerCloseMilliseconds = 500;
 constexpr int kClientCloseMilliseconds = 200;
 constexpr int kBacklog = 10;
+// How long the service waits for a free descriptor before it tries again.
+constexpr int kDescriptorWaitMs = 50;
 
 int64_t Now() { return CPackage::GetSteadyMicroseconds(); }
 
-void SetOption(int fd, int level, int name, const void* value, socklen_t size)
+// Milliseconds left until deadline (microseconds of Now), rounded up; 0 once it has passed.
+int MillisecondsUntil(int64_t deadline)
 {
-    // Only tuning: the answer goes out the same without it.
-    (void)::setsockopt(fd, level, name, value, size);
+    const int64_t left = deadline - Now();
+    return left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
+}
+
+// Waits until the socket is ready for the transfer or the deadline passed; false also when the
+// wake event is signalled or the wait fails.
+bool WaitUntil(SocketHandle s, bool forWriting, int64_t deadline, const platform::CSocketWake& wake)
+{
+    const int left = MillisecondsUntil(deadline);
+    if (left == 0)
+        return false;
+    const Expected<WaitResult> ready =
+        forWriting ? platform::WaitWritable(s, left, &wake) : platform::WaitReadable(s, left, &wake);
+    return ready && (*ready == WaitResult::kReady || *ready == WaitResult::kException);
 }
 
 }  // namespace
 
-CTimeServer::CTimeServer() { m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+CTimeServer::CTimeServer() = default;
 
-CTimeServer::~CTimeServer()
-{
-    Stop();
-    if (m_wake >= 0)
-        ::close(m_wake);
-}
+CTimeServer::~CTimeServer() { Stop(); }
 
 uint32_t CTimeServer::TimeWord(int64_t utcMicroseconds)
 {
@@ -73,130 +77,67 @@ std::array<uint8_t, CTimeServer::kAnswerSize> CTimeServer::MakeAnswer(int64_t lo
     return answer;
 }
 
-bool CTimeServer::Interrupted() const
-{
-    if (m_wake < 0)
-        return false;
-    pollfd p{m_wake, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1;
-}
-
-void CTimeServer::Interrupt()
-{
-    if (m_wake < 0)
-        return;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(m_wake, &one, sizeof one);
-}
-
-bool CTimeServer::WaitFor(int fd, short events, int64_t deadline) const
-{
-    for (;;) {
-        int timeout = -1;
-        if (deadline != kForever) {
-            const int64_t left = deadline - Now();
-            if (left <= 0)
-                return false;
-            timeout = static_cast<int>((left + 999) / 1000);
-        }
-        pollfd p[2] = {{fd, events, 0}, {m_wake, POLLIN, 0}};
-        const int count = ::poll(p, m_wake >= 0 ? 2 : 1, timeout);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (m_wake >= 0 && (p[1].revents & POLLIN) != 0)
-            return false;
-        if (p[0].revents != 0)
-            return true;
-    }
-}
-
-void CTimeServer::CloseConnection(int fd, int milliseconds) const
-{
-    ::shutdown(fd, SHUT_WR);
-    const int64_t deadline = Now() + static_cast<int64_t>(milliseconds) * 1000;
-    char discard[64];
-    for (;;) {
-        const ssize_t got = ::recv(fd, discard, sizeof discard, 0);
-        if (got > 0)
-            continue;
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) &&
-            WaitFor(fd, POLLIN, deadline))
-            continue;
-        break;  // the peer has closed, failed, or took too long
-    }
-    ::close(fd);
-}
+void CTimeServer::Interrupt() { m_wake.Signal(); }
 
 bool CTimeServer::Start(std::string& error)
 {
     std::lock_guard<std::mutex> control(m_control);
     if (m_listener >= 0)
         return true;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    const Expected<SocketHandle> created = platform::CreateTcpSocket();
+    if (!created) {
         error = "Could not start the Time Server: creating a new socket failed";
         return false;
     }
-    // A restarted server must not wait for the connections it closed last.
-    const int on = 1;
-    SetOption(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const SocketHandle s = *created;
     const uint16_t port = g_pPackage ? g_pPackage->GetTimeServerPort() : 52650;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int code = errno;
-        ::close(fd);
+    // With address reuse: a restarted server must not wait for the connections it closed last.
+    if (const Expected<void> bound = platform::BindTcp(s, port); !bound) {
+        platform::CloseSocket(s);
         char text[128];
         std::snprintf(text, sizeof text, "Could not start the Time Server on port %d: bind failed, error %d",
-                      static_cast<int>(port), code);
+                      static_cast<int>(port), bound.error().code);
         error = text;
         return false;
     }
     DebugPrint("   - Time-synchronization service started on port %d (RFC 868).\r\n", static_cast<int>(port));
-    if (::listen(fd, kBacklog) != 0) {
-        ::close(fd);
+    if (!platform::ListenTcp(s, kBacklog)) {
+        platform::CloseSocket(s);
         error = "Could not start the Time Server: start listening on the socket failed";
         return false;
     }
-    m_listener = fd;
-    m_thread = std::thread(&CTimeServer::ServiceThread, this, fd);
+    m_listener = s;
+    m_thread = std::thread(&CTimeServer::ServiceThread, this, s);
     return true;
 }
 
 void CTimeServer::Stop()
 {
     std::lock_guard<std::mutex> control(m_control);
-    const int fd = m_listener.load();
-    if (fd >= 0) {
+    const SocketHandle s = m_listener.load();
+    if (s >= 0) {
         Interrupt();
         if (m_thread.joinable())
             m_thread.join();
-        ::close(fd);
-        m_listener = -1;
+        platform::CloseSocket(s);
+        m_listener = platform::kNoSocket;
         DebugPrint("   - Time-synchronization service stopped.\r\n");
     }
-    if (m_wake >= 0) {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t got = ::read(m_wake, &count, sizeof count);
-    }
+    m_wake.Reset();
 }
 
-void CTimeServer::ServiceThread(int listener)
+void CTimeServer::ServiceThread(SocketHandle listener)
 {
     for (;;) {
-        if (!WaitFor(listener, POLLIN, kForever))
+        const Expected<WaitResult> ready = platform::WaitReadable(listener, -1, &m_wake);
+        if (!ready || *ready == WaitResult::kWoken)
             return;  // stopped
-        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection >= 0) {
-            Answer(connection);
+        const Expected<platform::SAccepted> connection = platform::AcceptTcp(listener);
+        if (connection) {
+            Answer(connection->socket);
             continue;
         }
-        switch (errno) {
+        switch (connection.error().code) {
         case EBADF:
         case EINVAL:
         case ENOTSOCK:
@@ -207,9 +148,8 @@ void CTimeServer::ServiceThread(int listener)
         case ENOBUFS:
         case ENOMEM:
             // Waiting for a descriptor; the pending connection stays queued.
-            if (Interrupted())
+            if (m_wake.WaitSignalled(kDescriptorWaitMs))
                 return;
-            ::usleep(50000);
             break;
         default:
             break;  // that connection failed, the next may not
@@ -217,12 +157,10 @@ void CTimeServer::ServiceThread(int listener)
     }
 }
 
-void CTimeServer::Answer(int connection)
+void CTimeServer::Answer(SocketHandle connection)
 {
-    const int off = 0;
-    SetOption(connection, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off);
-    const linger noLinger{0, 0};
-    SetOption(connection, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    platform::SetKeepAlive(connection, false);
+    platform::SetLingerOff(connection);
 
     int64_t time = 0;
     int64_t bias = 0;
@@ -237,62 +175,49 @@ void CTimeServer::Answer(int connection)
     const int64_t deadline = Now() + kAnswerTimeout;
     size_t sent = 0;
     while (sent < answer.size()) {
-        // MSG_NOSIGNAL: a client gone before its answer must not end the program.
-        const ssize_t n = ::send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
+        // A client gone before its answer must not end the program: SendSome raises no SIGPIPE.
+        const Expected<size_t> n = platform::SendSome(connection, answer.data() + sent, answer.size() - sent, nullptr, 0);
+        if (n && *n > 0) {
+            sent += *n;
             continue;
         }
-        if (n < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                         WaitFor(connection, POLLOUT, deadline))))
+        if (!n && n.error().code == EAGAIN && WaitUntil(connection, true, deadline, m_wake))
             continue;
         break;
     }
-    CloseConnection(connection, kServerCloseMilliseconds);
+    platform::CloseSocketGracefully(connection, kServerCloseMilliseconds, &m_wake);
 }
 
 uint32_t CTimeServer::Synchronize(uint32_t serverAddress)
 {
-    if (g_pPackage == nullptr || Interrupted())
+    if (g_pPackage == nullptr || m_wake.IsSignalled())
         return 0;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    const Expected<SocketHandle> created = platform::CreateTcpSocket();
+    if (!created)
         return 0;
+    const SocketHandle s = *created;
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(g_pPackage->GetTimeServerPort());
-    address.sin_addr.s_addr = serverAddress;
     const int64_t t0 = Now();
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        int code = errno;
-        if (code == EINPROGRESS || code == EINTR) {
-            code = WaitFor(fd, POLLOUT, t0 + kConnectTimeout) ? 0 : ETIMEDOUT;
-            socklen_t size = sizeof code;
-            if (code == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &size) != 0)
-                code = errno;
-        }
-        if (code != 0) {
-            ::close(fd);
-            return 0;
-        }
+    if (!platform::ConnectTcp(s, serverAddress, g_pPackage->GetTimeServerPort(), kConnectTimeoutMs, &m_wake)) {
+        platform::CloseSocket(s);
+        return 0;
     }
 
     uint8_t answer[kAnswerSize];
     size_t got = 0;
     const int64_t deadline = Now() + kAnswerTimeout;
     while (got < kAnswerSize) {
-        const ssize_t n = ::recv(fd, answer + got, kAnswerSize - got, 0);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
+        const Expected<size_t> n = platform::ReceiveSome(s, answer + got, kAnswerSize - got);
+        if (n && *n > 0) {
+            got += *n;
             continue;
         }
-        if (n < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLIN, deadline))))
+        if (!n && n.error().code == EAGAIN && WaitUntil(s, false, deadline, m_wake))
             continue;
         break;  // closed early, failed or timed out
     }
     const int64_t t1 = Now();
-    CloseConnection(fd, kClientCloseMilliseconds);
+    platform::CloseSocketGracefully(s, kClientCloseMilliseconds, &m_wake);
     if (got < kAnswerSize)
         return 0;
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Socket.h"
+
 namespace ravelo {
 
 // The clock of this computer offered to the network, and the client that
@@ -16,6 +18,10 @@ namespace ravelo {
 // word (UTC seconds since 1900, modulo 2^32), the server's local clock
 // (CPackage::GetCurrentTime) and its zone bias (UTC = local + bias), both
 // i64 microseconds little-endian.
+//
+// Threads: Start and Stop on the kernel thread; the service thread answers
+// requests; Synchronize runs on its caller's thread (the kernel's) and
+// Interrupt may come from any thread.
 class CTimeServer {
 public:
     static constexpr size_t kAnswerSize = 20;
@@ -50,19 +56,13 @@ public:
     static uint32_t TimeWord(int64_t utcMicroseconds);
 
 private:
-    void ServiceThread(int listener);
-    void Answer(int connection);
-    // Waits for an event on fd or the wake signal; false on the wake signal,
-    // a timeout or a failure.
-    bool WaitFor(int fd, short events, int64_t deadline) const;
-    bool Interrupted() const;
-    // Graceful close: nothing more to send, the peer's rest read and dropped
-    // until it closes, bounded by the time given.
-    void CloseConnection(int fd, int milliseconds) const;
+    void ServiceThread(platform::SocketHandle listener);
+    void Answer(platform::SocketHandle connection);
 
     std::mutex m_control;  // Start and Stop
-    std::atomic<int> m_listener{-1};
-    int m_wake = -1;  // eventfd, readable once signalled
+    std::atomic<platform::SocketHandle> m_listener{platform::kNoSocket};
+    // Signalled by Interrupt and Stop: ends every wait of the service and of Synchronize.
+    platform::CSocketWake m_wake;
     std::thread m_thread;
 };
 

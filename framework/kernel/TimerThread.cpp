@@ -100,8 +100,8 @@ void CTimerThread::SendDueEvents()
     if (m_kernel == nullptr)
         return;
     const int64_t now = CPackage::GetSteadyMicroseconds();
-    const uint32_t ownKernel = g_pPackage ? g_pPackage->GetProcessId() : 0;
-    const int64_t ownComputer = g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0;
+    const uint32_t ownKernel = OwnKernelId();
+    const int64_t ownComputer = OwnComputerId();
     for (CTimerClient* c = m_clients.GetFirst(); c != nullptr; c = m_clients.GetNext()) {
         // In 64 bits: a 32-bit product of long periods wraps, down to zero
         // for some of them.

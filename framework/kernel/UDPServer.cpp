@@ -151,11 +151,11 @@ void CUDPServer::ThreadMain()
             wait = std::clamp(left, 0ms, wait);
         }
         const auto result = m_socket.WaitReadable(wait);
-        if (result == platform::WaitResult::kError)
+        if (!result)
             break;
         if (!m_running.load())
             break;
-        if (result == platform::WaitResult::kReady)
+        if (*result == platform::WaitResult::kReady)
             ReceiveDatagram();
         if (intervalMs > 0 && std::chrono::steady_clock::now() - m_lastSearch >= std::chrono::milliseconds(intervalMs))
             m_searchRequested.store(true);
@@ -398,7 +398,8 @@ void CUDPServer::Broadcast(const std::vector<uint8_t>& bytes)
     if (bytes.empty())
         return;
     // A failed send is left to the next search round.
-    if (m_socket.WaitWritable(kSendWait) == platform::WaitResult::kReady)
+    const auto writable = m_socket.WaitWritable(kSendWait);
+    if (writable && *writable == platform::WaitResult::kReady)
         m_socket.SendTo(m_broadcast, m_port, bytes.data(), bytes.size());
 }
 

@@ -60,6 +60,7 @@ struct CXmlFileContext {
     ~CXmlFileContext();
 };
 
+// Threads: no lock; one thread at a time uses a document.
 class CXmlDocument {
 public:
     // Document flags.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
@@ -15,15 +13,11 @@
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/ModifyTrackRecord.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadGolden;
-using testing::ReadWithId;
-using testing::Written;
 
 // Reads a stored record (leading id first) into the object.
 template <class T, class Id>
@@ -333,4 +327,4 @@ TEST(ChangeCopyTest, MergeRowCopyHasNoRowForm)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

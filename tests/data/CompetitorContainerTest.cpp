@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 // A container that can be filled directly, as the concrete container does
@@ -95,4 +95,4 @@ TEST(CompetitorContainerTest, DestructionDeletesTheCompetitors)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

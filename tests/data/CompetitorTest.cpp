@@ -10,20 +10,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "GoldenFile.h"
-#include "RowKeys.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/XmlDocument.h"
+#include "tests/data/GoldenFile.h"
+#include "tests/data/RowKeys.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::Keys;
-using testing::ReadGolden;
 
 // The competitor that make_golden.py writes.
 CBaseCompetitor GoldenCompetitor()
@@ -439,19 +436,9 @@ class CompetitorXmlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        if (!HaveXmllint())
             GTEST_SKIP() << "xmllint is not installed";
-        char pattern[] = "/tmp/ravelo-competitor-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_file = m_dir + "/competitor.xml";
-    }
-    void TearDown() override
-    {
-        if (!m_file.empty())
-            std::remove(m_file.c_str());
-        if (!m_dir.empty())
-            rmdir(m_dir.c_str());
+        m_file = m_folder.File("competitor.xml");
     }
 
     // Writes the competitor into <competitor/> and returns the document text.
@@ -470,15 +457,10 @@ protected:
     // "<absent>" when the attribute is not there.
     std::string Attribute(const std::string& name)
     {
-        const std::string command = "xmllint --xpath \"concat(count(/competitor/@" + name +
-                                    "), ':', /competitor/@" + name + ")\" " + m_file + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
         std::string out;
-        char chunk[256];
-        while (pipe != nullptr && fgets(chunk, sizeof chunk, pipe) != nullptr)
-            out += chunk;
-        if (pipe != nullptr)
-            pclose(pipe);
+        RunXmllint("--xpath \"concat(count(/competitor/@" + name + "), ':', /competitor/@" + name + ")\" '" +
+                             m_file + "'",
+                         out);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
             out.pop_back();
         if (out.rfind("0:", 0) == 0)
@@ -497,7 +479,7 @@ protected:
         c.SerializeXml(doc, true);
     }
 
-    std::string m_dir;
+    TempFolder m_folder{"competitor"};
     std::string m_file;
 };
 
@@ -619,7 +601,15 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
          [](const CBaseCompetitor& c) {
              EXPECT_EQ(c.m_drivers, (std::vector<std::string>{"A", "B,C", ""}));
          }},
-        {"<competitor drivers=''/>", [](const CBaseCompetitor& c) { EXPECT_TRUE(c.m_drivers.empty()); }},
+        {"<competitor drivers=''/>",
+         [](const CBaseCompetitor& c) {
+             EXPECT_EQ(c.m_drivers, (std::vector<std::string>{""}));
+             EXPECT_EQ(c.GetDriverDisplayName(0), "?? Driver 1 ??");
+         }},
+        // Kept to the low 16 bits of the number, whatever its size and sign.
+        {"<competitor startpos='-1'/>", [](const CBaseCompetitor& c) { EXPECT_EQ(c.m_startPosition, 0xFFFF); }},
+        {"<competitor startpos='18446744073709551617'/>",
+         [](const CBaseCompetitor& c) { EXPECT_EQ(c.m_startPosition, 1); }},
         {"<competitor startpos='70000' points='1.5e1' hidden='YES'/>",
          [](const CBaseCompetitor& c) {
              EXPECT_EQ(c.m_startPosition, 70000 & 0xFFFF);
@@ -650,4 +640,4 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

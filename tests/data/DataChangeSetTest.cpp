@@ -13,7 +13,7 @@
 namespace ravelo::test {
 namespace {
 
-using ravelo::testing::ReadGolden;
+using ravelo::test::ReadGolden;
 using Lines = std::vector<std::string>;
 
 class DataChangeSetTest : public StoreFixture {};

@@ -11,8 +11,9 @@
 
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
+#include "tests/support/GlobalGuards.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 TEST(DataLanguageTextsTest, RegisteredBesideTheKernelsTableWithoutARepeatedKey)
@@ -41,10 +42,9 @@ TEST(DataLanguageTextsTest, RegisteredBesideTheKernelsTableWithoutARepeatedKey)
     languages.Init("/nonexistent-program-folder/");
     EXPECT_EQ(languages.Translate("lgobsLabel_RunResultStatusOfficial"), "Official");
     EXPECT_EQ(TranslateDataText("lgLabel_Driver"), "Driver");
-    g_pLanguages = &languages;
+    const LanguagesGuard current(&languages);
     EXPECT_EQ(TranslateDataText("lgobsLabel_RunResultStatusProvisional"), "Provisional");
-    g_pLanguages = nullptr;
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -12,7 +12,7 @@
 
 #include "GoldenFile.h"
 #include "StoreTestObjects.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -142,7 +142,7 @@ TEST(DataLinkTest, ChangesFromTheDataModule)
     // 128: a translation; 34: the held track in its buffer form.
     link.server.Send("4 send 128 7 8 66000020" + HexOf({4, 0, 0, 0, 'C', 'a', 'r', '!'}));
     EXPECT_EQ(Logs(link.console.TakeThrough("log translations")), Lines{"translations 1 0x20000066 Car! 7 8"});
-    link.server.Send("4 send 34 9 10 " + HexOf(ravelo::testing::ReadGolden("track.bin")));
+    link.server.Send("4 send 34 9 10 " + HexOf(ravelo::test::ReadGolden("track.bin")));
     EXPECT_EQ(Logs(link.console.TakeThrough("log tracks")).back(), "tracks 2 0x00000021 9 10");
 }
 
@@ -207,7 +207,7 @@ TEST(DataLinkTest, CommitReachesTheDataModuleInOrder)
     EXPECT_EQ(first[0].rfind("4 got 49" + link.From() + " ctx 1 2 ", 0), 0u) << first[0];
     EXPECT_NE(first[0].find(HexOf({5, 0, 0, 0, 'F', 'r', 'e', 's', 'h'})), std::string::npos) << first[0];
     // The copy of the held event is the event as the module sent it.
-    EXPECT_EQ(second[0], "4 got 50" + link.From() + " ctx 1 2 " + HexOf(ravelo::testing::ReadGolden("event.bin")));
+    EXPECT_EQ(second[0], "4 got 50" + link.From() + " ctx 1 2 " + HexOf(ravelo::test::ReadGolden("event.bin")));
 }
 
 TEST(DataLinkTest, CommitWithoutADataModuleWaitsForOne)

@@ -15,8 +15,8 @@
 namespace ravelo::test {
 namespace {
 
-using ravelo::testing::BufferBytes;
-using ravelo::testing::ReadGolden;
+using ravelo::test::BufferBytes;
+using ravelo::test::ReadGolden;
 
 using Lines = std::vector<std::string>;
 

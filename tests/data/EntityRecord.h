@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "GoldenFile.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo::testing {
+namespace ravelo::test {
 
 // The object's stored form.
 template <class T>
@@ -55,4 +55,4 @@ std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& obje
     return Written(object);
 }
 
-} // namespace ravelo::testing
+} // namespace ravelo::test

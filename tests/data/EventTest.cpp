@@ -6,20 +6,15 @@
 #include <set>
 #include <string>
 
-#include "GoldenFile.h"
-#include "RowKeys.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/XmlDocument.h"
+#include "tests/data/GoldenFile.h"
+#include "tests/data/RowKeys.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ExpectKeysPerMask;
-using testing::ReadGolden;
 
 uint32_t Now()
 {
@@ -255,4 +250,4 @@ TEST(EventTest, XmlFormCarriesNameAndDescription)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

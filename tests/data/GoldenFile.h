@@ -10,7 +10,7 @@
 
 #include "framework/kernel/TTBuffer.h"
 
-namespace ravelo::testing {
+namespace ravelo::test {
 
 inline std::vector<uint8_t> ReadGolden(const std::string& name)
 {
@@ -30,4 +30,4 @@ inline std::vector<uint8_t> BufferBytes(const CTTBuffer& buffer)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
 
-} // namespace ravelo::testing
+} // namespace ravelo::test

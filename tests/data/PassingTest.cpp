@@ -3,17 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "GoldenFile.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadGolden;
 
 // The resolution is process-wide; every test leaves it as it found it.
 class PassingTest : public ::testing::Test {
@@ -285,4 +281,4 @@ TEST(RangeTest, BufferFormAndContains)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

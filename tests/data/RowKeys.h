@@ -11,7 +11,7 @@
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTObject.h"
 
-namespace ravelo::testing {
+namespace ravelo::test {
 
 inline std::set<std::string> Keys(const CParameters& row)
 {
@@ -36,4 +36,4 @@ inline void ExpectKeysPerMask(CTTObject& object, std::initializer_list<MaskCase>
     }
 }
 
-} // namespace ravelo::testing
+} // namespace ravelo::test

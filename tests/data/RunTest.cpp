@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
@@ -420,4 +415,4 @@ TEST(RunTest, SetNamedBlocksReplacesByName)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

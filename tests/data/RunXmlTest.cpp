@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include "framework/kernel/XmlDocument.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
+#include "tests/support/ZoneGuard.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
@@ -21,34 +24,9 @@ constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 // back afterwards.
 class RunXmlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (m_hadTz)
-            m_savedTz = tz;
-        char pattern[] = "/tmp/ravelo-runxml-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_file = m_dir + "/runs.xml";
-    }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_savedTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        std::remove(m_file.c_str());
-        if (!m_dir.empty())
-            rmdir(m_dir.c_str());
-    }
+    void SetUp() override { m_file = m_folder.File("runs.xml"); }
 
-    static void UseZone(const char* zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    void UseZone(const char* zone) { m_zone.Use(zone); }
 
     static std::string Write(CBaseRun& run)
     {
@@ -81,22 +59,11 @@ protected:
     // Runs xmllint on the file; its exit code and what it printed.
     int Lint(const std::string& arguments, std::string& output)
     {
-        const std::string command = "xmllint " + arguments + " " + m_file + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return -1;
-        char chunk[256];
-        while (fgets(chunk, sizeof chunk, pipe) != nullptr)
-            output += chunk;
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunXmllint(arguments + " '" + m_file + "'", output);
     }
 
-    static bool HaveLint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
-
-    bool m_hadTz = false;
-    std::string m_savedTz;
-    std::string m_dir;
+    ZoneGuard m_zone;
+    TempFolder m_folder{"runxml"};
     std::string m_file;
 };
 
@@ -182,7 +149,7 @@ TEST_F(RunXmlTest, EveryFlagCombinationIsWellFormedAndReadsBackEqual)
                 file << text << "\n";
             file << "</runs>\n";
         }
-        if (HaveLint()) {
+        if (HaveXmllint()) {
             std::string output;
             EXPECT_EQ(Lint("--noout", output), 0) << zone << ": " << output;
         }
@@ -387,7 +354,7 @@ TEST_F(RunXmlTest, HandWrittenAttributes)
 
 TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
 {
-    if (!HaveLint())
+    if (!HaveXmllint())
         GTEST_SKIP() << "xmllint is not installed";
     UseZone("Europe/Berlin");
     CBaseRun run;
@@ -408,4 +375,4 @@ TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

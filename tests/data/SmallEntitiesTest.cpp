@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseField.h"
@@ -11,13 +9,11 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
@@ -351,4 +347,4 @@ TEST(SmallEntitiesTest, CopiesCarryEveryField)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

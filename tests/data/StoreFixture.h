@@ -21,20 +21,14 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
-#include "tests/kernel/KernelTestHost.h"
-#include "tests/server/BoundModule.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/BoundModule.h"
 
 namespace ravelo::test {
 
 constexpr int64_t kRemoteComputer = 0x0000AA0000BB00CCll;
 constexpr uint32_t kModuleKernel = 1200;
 constexpr uint16_t kOwnerModule = 0x38;
-
-class OwnerModule : public CBaseModule {
-public:
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
-};
 
 // "<type>@<module>:<kernel>:<computer in hex>".
 inline std::string Address(const CMessage& m)
@@ -111,7 +105,7 @@ protected:
     void Load()
     {
         Follow();
-        DeliverBytes(DATA_FULL_SET, ravelo::testing::ReadGolden("dataset.bin"));
+        DeliverBytes(DATA_FULL_SET, ravelo::test::ReadGolden("dataset.bin"));
         Clear();
     }
     void Clear()

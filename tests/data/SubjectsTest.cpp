@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 // A tracks observer that records its calls and may run a hook inside Update.
@@ -379,4 +379,4 @@ TEST(SubjectsTest, CopiedSubjectStartsWithoutObservers)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

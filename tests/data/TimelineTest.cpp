@@ -5,18 +5,13 @@
 #include <set>
 #include <string>
 
-#include "GoldenFile.h"
-#include "RowKeys.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/GoldenFile.h"
+#include "tests/data/RowKeys.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::BufferBytes;
-using testing::FillBuffer;
-using testing::ExpectKeysPerMask;
-using testing::ReadGolden;
 
 TEST(TimelineTest, NewTimelineSendsToFeedAndHasNoOverallOrder)
 {
@@ -137,4 +132,4 @@ TEST(TimelineTest, RowFormFollowsTheMask)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "EntityRecord.h"
-#include "GoldenFile.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/data/EntityRecord.h"
+#include "tests/data/GoldenFile.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::ReadAndWriteBack;
-using testing::ReadGolden;
 
 TEST(TrackTest, NewTrackDefaults)
 {
@@ -229,4 +226,4 @@ TEST_F(TrackWithChildren, DestroyingTheTrackDeletesItsChildren)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

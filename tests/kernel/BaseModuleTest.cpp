@@ -10,11 +10,13 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
+#include "tests/support/CountedMessage.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 class CPlainModule : public CBaseModule {
@@ -25,15 +27,6 @@ public:
 
 // Counts its own destruction, to show that a message that cannot be sent is
 // not leaked.
-class CCountedMessage : public CMessage {
-public:
-    CCountedMessage(std::atomic<int>& destroyed) : CMessage(300, 4, 0, 0), m_destroyed(destroyed) {}
-    ~CCountedMessage() override { ++m_destroyed; }
-
-private:
-    std::atomic<int>& m_destroyed;
-};
-
 std::vector<uint8_t> Payload(const CMessage& msg)
 {
     return std::vector<uint8_t>(msg.GetData(), msg.GetData() + msg.GetLength());
@@ -91,9 +84,12 @@ TEST_P(UnboundModuleTest, FailsNamingWhatIsMissingAndLeaksNothing)
     EXPECT_EQ(destroyed, 1);
 }
 
-bool Send(CBaseModule& m, std::atomic<int>& d) { return !m.SendMessage(new CCountedMessage(d)); }
-bool Request(CBaseModule& m, std::atomic<int>& d) { return m.SendRequest(new CCountedMessage(d)) == nullptr; }
-bool ToSelf(CBaseModule& m, std::atomic<int>& d) { return !m.PostToSelf(new CCountedMessage(d)); }
+// A message for module 4 that counts its deletion in d.
+CMessage* Counted(std::atomic<int>& d) { return new CountedMessage(d, 300, 4); }
+
+bool Send(CBaseModule& m, std::atomic<int>& d) { return !m.SendMessage(Counted(d)); }
+bool Request(CBaseModule& m, std::atomic<int>& d) { return m.SendRequest(Counted(d)) == nullptr; }
+bool ToSelf(CBaseModule& m, std::atomic<int>& d) { return !m.PostToSelf(Counted(d)); }
 bool Get(CBaseModule& m, std::atomic<int>& d)
 {
     ++d;  // nothing to delete
@@ -225,19 +221,19 @@ TEST_P(BaseModuleRequestTest, GoesToTheKernelOfThisProgram)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BaseModuleRequestTest,
     ::testing::Values(
-        SRequestCase{"Waiting", [](CBaseModule& m) { return m.SendWaitingMessage(7); }, 52,
+        SRequestCase{"Waiting", [](CBaseModule& m) { return m.SendWaitingMessage(7); }, WAITING_MESSAGE,
                      [](CBaseModule&) { return Bytes({7, 0, 0, 0}); }},
-        SRequestCase{"OpenConnection", [](CBaseModule& m) { return m.OpenConnection(0x0100007F, 51738); }, 4098,
+        SRequestCase{"OpenConnection", [](CBaseModule& m) { return m.OpenConnection(0x0100007F, 51738); }, CONNECTION_OPEN,
                      [](CBaseModule&) { return Bytes({0x7F, 0, 0, 1, 0x1A, 0xCA}); }},
-        SRequestCase{"CloseConnection", [](CBaseModule& m) { return m.CloseConnection(0x55, 9); }, 4102,
+        SRequestCase{"CloseConnection", [](CBaseModule& m) { return m.CloseConnection(0x55, 9); }, CONNECTION_CLOSE,
                      [](CBaseModule&) { return Bytes({0x55, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}); }},
-        SRequestCase{"ResolveKernels", [](CBaseModule& m) { return m.ResolveKernels(); }, 54,
+        SRequestCase{"ResolveKernels", [](CBaseModule& m) { return m.ResolveKernels(); }, RESOLVE_KERNELS,
                      [](CBaseModule&) { return Bytes({}); }},
-        SRequestCase{"HotKey", [](CBaseModule& m) { return m.RegisterHotKey(0x41, true); }, 50,
+        SRequestCase{"HotKey", [](CBaseModule& m) { return m.RegisterHotKey(0x41, true); }, REGISTER_HOT_KEY,
                      [](CBaseModule&) { return Bytes({1, 0, 0, 0, 0x41, 0, 0, 0}); }},
-        SRequestCase{"HotKeyOff", [](CBaseModule& m) { return m.RegisterHotKey(0x41, false); }, 50,
+        SRequestCase{"HotKeyOff", [](CBaseModule& m) { return m.RegisterHotKey(0x41, false); }, REGISTER_HOT_KEY,
                      [](CBaseModule&) { return Bytes({0, 0, 0, 0, 0x41, 0, 0, 0}); }},
-        SRequestCase{"Timer", [](CBaseModule& m) { return m.RegisterTimer(250); }, 48, TimerPayload}),
+        SRequestCase{"Timer", [](CBaseModule& m) { return m.RegisterTimer(250); }, TIMER_MESSAGES, TimerPayload}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BaseModule, LogItemsAboveTheMaximumPriorityAreDropped)
@@ -249,7 +245,7 @@ TEST(BaseModule, LogItemsAboveTheMaximumPriorityAreDropped)
     ASSERT_EQ(bound.sent.size(), 2u);
     for (size_t i = 0; i < bound.sent.size(); ++i) {
         CMessage& msg = *bound.sent[i];
-        EXPECT_EQ(msg.GetType(), 58);
+        EXPECT_EQ(msg.GetType(), ADD_LOG);
         EXPECT_EQ(msg.GetDestination(), (SMessageAddress{0, 0, 0}));
         msg.Rewind();
         uint32_t lead = 1;
@@ -268,4 +264,4 @@ TEST(BaseModule, LogItemsAboveTheMaximumPriorityAreDropped)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

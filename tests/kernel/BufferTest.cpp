@@ -8,7 +8,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTObject.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 std::vector<uint8_t> Bytes(const CTTBuffer& buffer) {
@@ -468,4 +468,4 @@ TEST(BufferObject, DerivedBufferIsDeletedThroughBasePointer) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace ravelo {
+#include "tests/support/TempFolder.h"
+
+namespace ravelo::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -71,9 +73,8 @@ TEST(CompressionTest, GzipRoundTripsAndWritesTheGzipHeader)
 
 TEST(CompressionTest, GzipAgreesWithPython)
 {
-    char folder[] = "/tmp/ravelo-gzip-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    const TempFolder folder("gzip");
+    const std::string dir = folder.Path();
     const Bytes data = Sample(200000);
     WriteFile(dir + "/data", data);
     WriteFile(dir + "/ours.gz", Gzip(data));
@@ -87,10 +88,8 @@ TEST(CompressionTest, GzipAgreesWithPython)
     std::ofstream(dir + "/check.py") << script;
     const std::string command = "python3 " + dir + "/check.py " + dir + " 2>&1";
     const int status = std::system(command.c_str());
-    if (status != 0 && std::system("python3 -c '' >/dev/null 2>&1") != 0) {
-        std::filesystem::remove_all(dir);
+    if (status != 0 && std::system("python3 -c '' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 not available";
-    }
     ASSERT_EQ(status, 0) << "python could not read our gzip data";
 
     const Bytes theirs = ReadFile(dir + "/theirs.gz");
@@ -104,7 +103,6 @@ TEST(CompressionTest, GzipAgreesWithPython)
     uint64_t crc = 0;
     crcFile >> crc;
     EXPECT_EQ(Crc32(0, data.data(), data.size()), crc);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CompressionTest, BadInputAndShortOutputGiveZlibErrors)
@@ -167,4 +165,4 @@ TEST(CompressionTest, Crc32IsZlibsChecksum)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -12,22 +12,14 @@
 
 #include "framework/kernel/Datablock.h"
 #include "framework/kernel/FileHelpers.h"
+#include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 class DatablockFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ravelo-datablock-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    void SetUp() override { m_dir = m_folder.Path(); }
 
     int OpenWrite(const std::string& name) {
         int handle = kInvalidFile;
@@ -40,6 +32,7 @@ protected:
         return handle;
     }
 
+    TempFolder m_folder{"datablock"};
     std::string m_dir;
 };
 
@@ -157,4 +150,4 @@ TEST_F(DatablockFiles, FailuresReturnMinusOne) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

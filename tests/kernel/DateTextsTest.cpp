@@ -14,8 +14,10 @@
 #include "framework/kernel/TimeTexts.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/ZoneGuard.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kSecond = 1000000;
@@ -24,31 +26,6 @@ constexpr int64_t kDay = 86400 * kSecond;
 constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 // Daylight saving time starts at midnight: 2018-10-21 has no 00:00.
 constexpr const char* kMidnightChange = "BRT3BRST,M10.3.0/0,M2.3.0/0";
-
-// Sets TZ for the life of the object.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 std::string Date(int64_t time, size_t size = 48)
 {
@@ -59,7 +36,7 @@ std::string Date(int64_t time, size_t size = 48)
 
 TEST(DateTextsTest, FormatDateWritesTheUtcDay)
 {
-    ScopedZone zone("XYZ-14");  // far east: the local day would differ
+    ZoneGuard zone("XYZ-14");  // far east: the local day would differ
     struct Case {
         int64_t time;
         const char* text;
@@ -103,10 +80,10 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
         {kMidnightChange, "2018-10-20", 1540004400},
     };
     for (const Case& c : cases) {
-        ScopedZone zone(c.zone);
+        ZoneGuard zone(c.zone);
         EXPECT_EQ(ParseDate(c.text), c.seconds * kSecond) << c.zone << " " << c.text;
     }
-    ScopedZone zone("UTC0");
+    ZoneGuard zone("UTC0");
     for (const char* text : {"2024-05", "2024/05/01", "", "abc", "-", "99999999999-01-01"})
         EXPECT_EQ(ParseDate(text), 0) << '"' << text << '"';
     EXPECT_EQ(ParseDate(nullptr), 0);
@@ -114,7 +91,7 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
 
 TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
 {
-    ScopedZone zone(kCentralEurope);
+    ZoneGuard zone(kCentralEurope);
     struct Case {
         uint32_t number;
         int result;
@@ -139,7 +116,7 @@ TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
 
 TEST(DateTextsTest, FormatDateTimeChoosesUtcOrLocalTime)
 {
-    ScopedZone zone(kCentralEurope);
+    ZoneGuard zone(kCentralEurope);
     const int64_t moment = 1714525323;  // 2024-05-01 01:02:03 UTC
     char buffer[512];
     EXPECT_EQ(FormatDateTime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", moment, true), buffer);
@@ -168,12 +145,11 @@ TEST(DateTextsTest, FormatDateTimeChoosesUtcOrLocalTime)
 }
 
 // Without a package the system clock stands in; with one its time base counts.
-class CurrentTimeTest : public test::PackageEnvironment {};
+class CurrentTimeTest : public PackageEnvironment {};
 
 TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
 {
-    m_env.Set("TZ", "XYZ-3");  // three hours east, no daylight saving
-    tzset();
+    ZoneGuard zone("XYZ-3");  // three hours east, no daylight saving
     ASSERT_EQ(g_pPackage, nullptr);
     EXPECT_EQ(GetTimeZoneBiasMicros(), -3 * 3600 * kSecond);
     EXPECT_EQ(GetTimeZoneBiasSeconds(), -3 * 3600);
@@ -186,7 +162,7 @@ TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
         RemoveLater(names.GetTimeBaseMemoryName());
     }
     ASSERT_TRUE(package.Init());
-    g_pPackage = &package;
+    const PackageGuard current(&package);
     // A clock at 2024-05-01 23:59:00 local time, bias -2 h.
     const int64_t local = (1714521600 + 86340) * kSecond;
     const int64_t bias = -2 * 3600 * kSecond;
@@ -204,9 +180,7 @@ TEST_F(CurrentTimeTest, CurrentTimeIsThePackageClockInLocalTime)
     char16_t wide[32];
     FormatCurrentTimeW(wide, 32, u"%Y-%m-%d", true);
     EXPECT_EQ(std::u16string(wide), u"2024-05-01");
-    g_pPackage = nullptr;
-    tzset();
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -15,44 +15,22 @@
 #include <vector>
 
 #include "tests/kernel/CommaLocale.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs body in a child process (the debug channel is chosen once per process)
-// and returns its exit code.
-int InChild(const std::function<void()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class DebugPrintTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/ravelo-debugprint-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-    }
+    void SetUp() override { m_folder = m_temp.Path(); }
     void TearDown() override
     {
         SetDebugPrintQuiet(false);
         SetDebugPrintConsole(false);
-        std::filesystem::remove_all(m_folder);
     }
+    TempFolder m_temp{"debugprint"};
     std::string m_folder;
 };
 
@@ -88,7 +66,7 @@ TEST_F(DebugPrintTest, LongTextsAreCutAt2047Bytes)
 
 TEST_F(DebugPrintTest, NumbersIgnoreTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     DebugPrintCapture capture;
@@ -125,17 +103,17 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
     const std::string log = m_folder + "/debug.log";
     // The file channel appends, also to what was there before.
     std::ofstream(log) << "old\n";
-    EXPECT_EQ(InChild([&] {
+    EXPECT_EQ(RunInChild([&] {
                   setenv("RAVELO_DEBUG_LOG", log.c_str(), 1);
                   setenv("RAVELO_DEBUG", "stderr", 1);  // the file wins
                   DebugPrint("first %d\r\n", 1);
                   DebugPrint("second\r\n");
               }),
               0);
-    EXPECT_EQ(ReadAll(log), "old\nfirst 1\r\nsecond\r\n");
+    EXPECT_EQ(ReadWholeFile(log), "old\nfirst 1\r\nsecond\r\n");
 
     const std::string errors = m_folder + "/stderr.txt";
-    EXPECT_EQ(InChild([&] {
+    EXPECT_EQ(RunInChild([&] {
                   unsetenv("RAVELO_DEBUG_LOG");
                   setenv("RAVELO_DEBUG", "stderr", 1);
                   FILE* f = std::freopen(errors.c_str(), "w", stderr);
@@ -145,10 +123,10 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
                   std::fflush(stderr);
               }),
               0);
-    EXPECT_EQ(ReadAll(errors), "on stderr\n");
+    EXPECT_EQ(ReadWholeFile(errors), "on stderr\n");
 
     const std::string silent = m_folder + "/silent.txt";
-    EXPECT_EQ(InChild([&] {
+    EXPECT_EQ(RunInChild([&] {
                   unsetenv("RAVELO_DEBUG_LOG");
                   unsetenv("RAVELO_DEBUG");
                   if (std::freopen(silent.c_str(), "w", stderr) == nullptr)
@@ -157,7 +135,7 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
                   std::fflush(stderr);
               }),
               0);
-    EXPECT_EQ(ReadAll(silent), "");
+    EXPECT_EQ(ReadWholeFile(silent), "");
 }
 
 TEST_F(DebugPrintTest, ThreadsNeverMixTheirTexts)
@@ -195,13 +173,13 @@ TEST_F(DebugPrintTest, ThreadsNeverMixTheirTexts)
         check(capture.Joined());
     }
     const std::string log = m_folder + "/threads.log";
-    EXPECT_EQ(InChild([&] {
+    EXPECT_EQ(RunInChild([&] {
                   setenv("RAVELO_DEBUG_LOG", log.c_str(), 1);
                   run();
               }),
               0);
-    check(ReadAll(log));
+    check(ReadWholeFile(log));
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -9,13 +9,13 @@
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/UDPServer.h"
 #include "tests/kernel/DiscoveryTestSupport.h"
-#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/TempFolder.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using namespace test;
 
 // Keeps the kernel descriptions that reach the host.
 class DiscoveryHost : public TestHost {
@@ -79,12 +79,8 @@ char RunConsoleUntilFound(const std::string& folder, const char* ownId, int64_t 
 
 TEST(DiscoveryProcesses, TwoProgramsFindEachOther)
 {
-    const std::string root = [] {
-        char pattern[] = "/tmp/ravelo-discovery-pair-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "");
-    }();
-    ASSERT_FALSE(root.empty());
+    const TempFolder folder("discovery-pair");
+    const std::string root = folder.Path();
     std::filesystem::create_directories(root + "/a");
     std::filesystem::create_directories(root + "/b");
     {
@@ -95,9 +91,7 @@ TEST(DiscoveryProcesses, TwoProgramsFindEachOther)
         EXPECT_EQ(a.WaitReport(), '+');
         EXPECT_EQ(b.WaitReport(), '+');
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -1,19 +1,16 @@
 #pragma once
 // Support for the discovery tests: a package and a plain socket that plays a peer on the
-// loopback broadcast (tests/kernel/LoopbackDiscovery.h), and helpers to write and read discovery
+// loopback broadcast (tests/support/LoopbackDiscovery.h), and helpers to write and read discovery
 // records.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -30,7 +27,11 @@
 #include "framework/kernel/R5Record.h"
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/Overrides.h"
-#include "tests/kernel/LoopbackDiscovery.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/LoopbackDiscovery.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
@@ -56,20 +57,10 @@ public:
 
     explicit DiscoveryEnvironment(uint64_t computerId = kOwnComputer, uint32_t programType = CPackage::kProgramConsole,
                                   const std::string& hostName = "discovery-host")
+        : m_env(platform::kEnvDataDir, m_folder.Path()),
+          m_package(std::make_unique<DiscoveryPackage>(computerId, programType, hostName)),
+          m_current(m_package.get())
     {
-        char pattern[] = "/tmp/ravelo-discovery-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_folder = made ? made : "/tmp";
-        ::setenv(platform::kEnvDataDir, m_folder.c_str(), 1);
-        m_package = std::make_unique<DiscoveryPackage>(computerId, programType, hostName);
-        g_pPackage = m_package.get();
-    }
-    ~DiscoveryEnvironment()
-    {
-        g_pPackage = nullptr;
-        m_package.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     DiscoveryEnvironment(const DiscoveryEnvironment&) = delete;
     DiscoveryEnvironment& operator=(const DiscoveryEnvironment&) = delete;
@@ -77,8 +68,10 @@ public:
     CPackage& Package() { return *m_package; }
 
 private:
-    std::string m_folder;
+    TempFolder m_folder{"discovery"};
+    EnvironmentGuard m_env;
     std::unique_ptr<DiscoveryPackage> m_package;
+    PackageGuard m_current;
 };
 
 // A plain UDP socket on the discovery port: hears every broadcast there and sends its own.
@@ -242,24 +235,23 @@ public:
     // Takes what arrived until one description satisfies done (true) or the time is up.
     bool WaitFor(const std::function<bool(const CKernelInfo&)>& done, std::chrono::milliseconds timeout = 5s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (CMessage* msg = m_queue.Pop(false)) {
-                std::unique_ptr<CMessage> owned(msg);
-                if (msg->GetType() != AVAILABLE_KERNEL)
-                    continue;
-                auto info = std::make_unique<CKernelInfo>(0);
-                *msg >> *info;
-                EXPECT_FALSE(msg->IsReadFailed());
-                const bool hit = done(*info);
-                m_all.push_back(std::move(info));
-                if (hit)
-                    return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
+        return WaitUntil(
+            [&] {
+                while (CMessage* msg = m_queue.Pop(false)) {
+                    std::unique_ptr<CMessage> owned(msg);
+                    if (msg->GetType() != AVAILABLE_KERNEL)
+                        continue;
+                    auto info = std::make_unique<CKernelInfo>(0);
+                    *msg >> *info;
+                    EXPECT_FALSE(msg->IsReadFailed());
+                    const bool hit = done(*info);
+                    m_all.push_back(std::move(info));
+                    if (hit)
+                        return true;
+                }
                 return false;
-            std::this_thread::sleep_for(2ms);
-        }
+            },
+            timeout);
     }
     bool WaitForKey(int64_t key, std::chrono::milliseconds timeout = 5s)
     {

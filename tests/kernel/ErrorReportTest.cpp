@@ -33,10 +33,21 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/CrashHandler.h"
 #include "platform/StackWalk.h"
-#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/Xmllint.h"
 
-namespace ravelo {
+#if defined(__SANITIZE_THREAD__)
+// A fatal signal's report is written inside the signal's handler, allocations
+// and all, and the watchdog ends a report that hangs; ThreadSanitizer is not
+// to list those calls as faults in the children these tests end that way.
+extern "C" const char* __tsan_default_options() { return "report_signal_unsafe=0"; }
+#endif
+
+namespace ravelo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,13 +131,6 @@ int OverflowTheStack()
 
 // --- Helpers ------------------------------------------------------------------
 
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> ReportFiles(const fs::path& folder)
 {
@@ -139,19 +143,6 @@ std::vector<fs::path> ReportFiles(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// xmllint's verdict; output holds what it said.
-bool XmlLintAccepts(const fs::path& file, std::string& output)
-{
-    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    return ::pclose(pipe) == 0;
 }
 
 // The four texts of an ADD_LOG_ERROR message, in message order.
@@ -262,7 +253,7 @@ std::string StampOf(const fs::path& file)
     return name.size() > 29 ? name.substr(14, 15) : std::string();
 }
 
-class ErrorReportTest : public test::PackageEnvironment {
+class ErrorReportTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -270,11 +261,11 @@ protected:
         m_package = std::make_unique<CProductPackage>();
         RemoveLater(m_package->GetTimeBaseMemoryName());
         ASSERT_TRUE(m_package->Init());
-        g_pPackage = m_package.get();
+        m_current.emplace(m_package.get());
     }
     void TearDown() override
     {
-        g_pPackage = nullptr;
+        m_current.reset();
         m_package.reset();
         PackageEnvironment::TearDown();
     }
@@ -295,6 +286,7 @@ protected:
     }
 
     std::unique_ptr<CProductPackage> m_package;
+    std::optional<PackageGuard> m_current;
 };
 
 // --- Texts ----------------------------------------------------------------------
@@ -513,7 +505,7 @@ TEST_F(ErrorReportTest, ExceptionReportGoesToTheKernelAndIntoTheFile)
     for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 1))
         ASSERT_EQ(content[at - 1], '\r') << "bare line feed at " << at;
     std::string lint;
-    EXPECT_TRUE(XmlLintAccepts(files[0], lint)) << lint;
+    EXPECT_TRUE(XmllintAccepts(files[0].string(), lint)) << lint;
 }
 
 TEST_F(ErrorReportTest, ExceptionKindsTargetsAndTheWriteFlag)
@@ -727,22 +719,15 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         }
 
         int status = 0;
-        pid_t done = 0;
-        for (auto deadline = std::chrono::steady_clock::now() + 60s;
-             (done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(10ms);
-        if (done == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+        if (!WaitForChild(child, status, 60s))
             FAIL() << "the failing child did not end";
-        }
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
 
         const std::vector<fs::path> files = ReportFiles(LogFolder());
         ASSERT_EQ(files.size(), 1u);
         std::string lint;
-        EXPECT_TRUE(XmlLintAccepts(files[0], lint)) << lint;
+        EXPECT_TRUE(XmllintAccepts(files[0].string(), lint)) << lint;
         const std::string report = ReadWholeFile(files[0]);
         EXPECT_NE(report.find("<message>\r\nRavelo " + std::string(c.caused) + " in module  at "), std::string::npos)
             << report.substr(0, 400);
@@ -775,14 +760,14 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A server of its own ports, on the test's data folder.
-        ::setenv(platform::kEnvKernelPortBase, std::to_string(test::FreeKernelPortBase()).c_str(), 1);
-        ::setenv(platform::kEnvTimePortBase, std::to_string(test::FreeTimePortBase()).c_str(), 1);
+        ::setenv(platform::kEnvKernelPortBase, std::to_string(FreeKernelPortBase()).c_str(), 1);
+        ::setenv(platform::kEnvTimePortBase, std::to_string(FreeTimePortBase()).c_str(), 1);
         auto* package = new CProductPackage();
         package->SetProgramType(CPackage::kProgramServer);
         if (!package->Init())
             ::_exit(5);
         g_pPackage = package;
-        test::TestHost host;
+        TestHost host;
         host.StartKernel();
         if (!host.RunUntil([&] { return host.ready == 1; }, 20s))
             ::_exit(4);
@@ -793,15 +778,8 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
     }
 
     int status = 0;
-    pid_t done = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         (done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(10ms);
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    if (!WaitForChild(child, status, 60s))
         FAIL() << "the failing child did not end";
-    }
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -816,7 +794,7 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
               std::string::npos)
         << report.substr(0, 400);
     std::string lint;
-    EXPECT_TRUE(XmlLintAccepts(stored[0], lint)) << lint;
+    EXPECT_TRUE(XmllintAccepts(stored[0].string(), lint)) << lint;
     std::string day;
     for (const auto& entry : fs::directory_iterator(LogFolder(), ignored))
         if (entry.path().extension() == ".log")
@@ -827,4 +805,4 @@ TEST_F(ErrorReportTest, FatalSignalReachesTheLogThroughTheRunningKernel)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -3,21 +3,22 @@
 // that reaches it, routes module messages to the containers attached to it,
 // and answers the start report and the module list request as the kernel does.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/ZTLMessageThread.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
@@ -55,12 +56,7 @@ struct SSeen {
     {
         CMessage copy(type, 0, 0, 0);
         copy.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-        copy.Rewind();
-        uint32_t lead = 0;
-        copy.Read(lead);
-        CLogItem item;
-        copy >> item;
-        return item;
+        return ReadAddLog(copy);
     }
     uint32_t FirstU32() const
     {
@@ -70,19 +66,6 @@ struct SSeen {
         return value;
     }
 };
-
-// Waits for a condition by polling with short sleeps up to a deadline.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class FakeKernel : public CZTLMessageThread {
 public:
@@ -97,17 +80,8 @@ public:
 
     // While held the kernel thread handles nothing: whatever reaches it waits
     // in its queue, so a test decides when the kernel's answers go out.
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(m_gateLock);
-        m_held = true;
-    }
-    void Resume()
-    {
-        std::lock_guard<std::mutex> lock(m_gateLock);
-        m_held = false;
-        m_gateChanged.notify_all();
-    }
+    void Hold() { m_gate.Close(); }
+    void Resume() { m_gate.Open(); }
 
     void Attach(CModuleContainer* container)
     {
@@ -144,7 +118,7 @@ public:
     std::vector<CLogItem> Logs() const
     {
         std::vector<CLogItem> result;
-        for (const auto& seen : Seen(58))
+        for (const auto& seen : Seen(ADD_LOG))
             result.push_back(seen.LogItem());
         return result;
     }
@@ -179,10 +153,7 @@ protected:
         std::unique_ptr<CMessage> owned(msg);
         if (!owned)
             return;
-        {
-            std::unique_lock<std::mutex> gate(m_gateLock);
-            m_gateChanged.wait(gate, [&] { return !m_held; });
-        }
+        m_gate.Pass();
         std::lock_guard<std::mutex> lock(m_lock);
         SSeen seen;
         seen.type = owned->GetType();
@@ -201,12 +172,12 @@ protected:
         CModuleContainer* sender = Find(owned->GetSourceModule());
         if (sender == nullptr)
             return;
-        if (owned->GetType() == 4118 && seen.FirstU32() == 1) {
-            auto* init = new CMessage(3, *owned);
+        if (owned->GetType() == MODULE_MODIFY_LOCAL && seen.FirstU32() == 1) {
+            auto* init = new CMessage(MODULE_INITIALIZE, *owned);
             *init << *static_cast<CZTLModule*>(sender);
             sender->Post(init);
-        } else if (owned->GetType() == 1 && m_allModules) {
-            auto* answer = new CMessage(1, *owned);
+        } else if (owned->GetType() == ALL_MODULES && m_allModules) {
+            auto* answer = new CMessage(ALL_MODULES, *owned);
             m_allModules(*answer);
             sender->Post(answer);
         }
@@ -220,9 +191,7 @@ private:
     }
 
     mutable std::mutex m_lock;
-    std::mutex m_gateLock;
-    std::condition_variable m_gateChanged;
-    bool m_held = false;
+    Gate m_gate{true};
     std::map<uint16_t, CModuleContainer*> m_containers;
     std::vector<SSeen> m_seen;
     std::function<void(CMessage&)> m_allModules = [](CMessage& answer) { answer.Write(uint32_t{0}); };

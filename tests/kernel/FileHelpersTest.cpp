@@ -11,31 +11,21 @@
 #include <string>
 #include <vector>
 
-namespace ravelo {
+#include "framework/kernel/DebugPrint.h"
+#include "platform/Folders.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+namespace ravelo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 class FileHelpersTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/ravelo-files-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_dir = folder;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_dir = m_folder.Path(); }
 
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
 
@@ -53,6 +43,7 @@ protected:
         return names;
     }
 
+    TempFolder m_folder{"files"};
     std::string m_dir;
 };
 
@@ -75,13 +66,13 @@ TEST_F(FileHelpersTest, WriteReadSeekAndLength)
     EXPECT_EQ(ReadFromFile(h, buffer, sizeof buffer), 0);  // at the end
     EXPECT_EQ(FlushFile(h), 0);
     EXPECT_EQ(CloseFile(h), 0);
-    EXPECT_EQ(ReadAll(Path("a.txt")), "\xEF\xBB\xBFhello!");
+    EXPECT_EQ(ReadWholeFile(Path("a.txt")), "\xEF\xBB\xBFhello!");
 
     // Without truncate the content stays and writing starts at the front.
     ASSERT_EQ(OpenFileForWrite(h, Path("a.txt"), false), 0);
     EXPECT_EQ(WriteToFile(h, "XYZ", 3), 3);
     EXPECT_EQ(CloseFile(h), 0);
-    EXPECT_EQ(ReadAll(Path("a.txt")), "XYZhello!");
+    EXPECT_EQ(ReadWholeFile(Path("a.txt")), "XYZhello!");
 
     ASSERT_EQ(OpenFileForRead(h, Path("a.txt")), 0);
     EXPECT_EQ(ReadFromFile(h, buffer, sizeof buffer), 9);
@@ -132,7 +123,7 @@ TEST_F(FileHelpersTest, FailuresGiveSystemErrorNumbers)
 
 TEST_F(FileHelpersTest, FileExistsOnlyForReadableFiles)
 {
-    WriteAll(Path("file"), "x");
+    WriteWholeFile(Path("file"), "x");
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     struct Case {
         std::string path;
@@ -157,7 +148,7 @@ TEST_F(FileHelpersTest, BackslashPathsReachTheFileSystemAsFolders)
     ASSERT_EQ(OpenFileForWrite(h, m_dir + "\\Config\\Server.xml", true), 0);
     EXPECT_EQ(WriteToFile(h, "<Kernel/>", 9), 9);
     EXPECT_EQ(CloseFile(h), 0);
-    EXPECT_EQ(ReadAll(Path("Config/Server.xml")), "<Kernel/>");
+    EXPECT_EQ(ReadWholeFile(Path("Config/Server.xml")), "<Kernel/>");
     EXPECT_EQ(FileExists(m_dir + "\\Config\\Server.xml"), 1);
     EXPECT_EQ(Search(m_dir + "\\Config", "*.xml"), std::vector<std::string>{"Server.xml"});
     EXPECT_EQ(MoveFileUtf8(m_dir + "\\Config\\Server.xml", m_dir + "\\Config\\Old.xml"), 0);
@@ -168,20 +159,20 @@ TEST_F(FileHelpersTest, BackslashPathsReachTheFileSystemAsFolders)
 
 TEST_F(FileHelpersTest, MoveNeverReplacesAnExistingTarget)
 {
-    WriteAll(Path("a"), "first");
-    WriteAll(Path("b"), "second");
+    WriteWholeFile(Path("a"), "first");
+    WriteWholeFile(Path("b"), "second");
     EXPECT_EQ(MoveFileUtf8(Path("a"), Path("b")), EEXIST);
-    EXPECT_EQ(ReadAll(Path("a")), "first");
-    EXPECT_EQ(ReadAll(Path("b")), "second");
+    EXPECT_EQ(ReadWholeFile(Path("a")), "first");
+    EXPECT_EQ(ReadWholeFile(Path("b")), "second");
 
     EXPECT_EQ(MoveFileUtf8(Path("a"), Path("c")), 0);
     EXPECT_FALSE(fs::exists(Path("a")));
-    EXPECT_EQ(ReadAll(Path("c")), "first");
+    EXPECT_EQ(ReadWholeFile(Path("c")), "first");
 
     ASSERT_TRUE(fs::create_directory(Path("folder")));
-    WriteAll(Path("folder/inside"), "x");
+    WriteWholeFile(Path("folder/inside"), "x");
     EXPECT_EQ(MoveFileUtf8(Path("folder"), Path("moved")), 0);
-    EXPECT_EQ(ReadAll(Path("moved/inside")), "x");
+    EXPECT_EQ(ReadWholeFile(Path("moved/inside")), "x");
 }
 
 TEST_F(FileHelpersTest, MoveCopiesAcrossFileSystems)
@@ -193,12 +184,12 @@ TEST_F(FileHelpersTest, MoveCopiesAcrossFileSystems)
     ASSERT_NE(mkdtemp(other), nullptr);
     const std::string source = std::string(other) + "/data.bin";
     const std::string content(200000, '\x5A');
-    WriteAll(source, content);
-    WriteAll(Path("taken"), "keep");
+    WriteWholeFile(source, content);
+    WriteWholeFile(Path("taken"), "keep");
     EXPECT_EQ(MoveFileUtf8(source, Path("taken")), EEXIST);
-    EXPECT_EQ(ReadAll(Path("taken")), "keep");
+    EXPECT_EQ(ReadWholeFile(Path("taken")), "keep");
     EXPECT_EQ(MoveFileUtf8(source, Path("data.bin")), 0);
-    EXPECT_EQ(ReadAll(Path("data.bin")), content);
+    EXPECT_EQ(ReadWholeFile(Path("data.bin")), content);
     EXPECT_FALSE(fs::exists(source));
     fs::remove_all(other);
 }
@@ -206,7 +197,7 @@ TEST_F(FileHelpersTest, MoveCopiesAcrossFileSystems)
 TEST_F(FileHelpersTest, FolderSearchListsMatchesInNameOrder)
 {
     for (const char* name : {"b.txt", "a.TXT", "c.log", "d", "ab.txt"})
-        WriteAll(Path(name), "abc");
+        WriteWholeFile(Path(name), "abc");
     ASSERT_TRUE(fs::create_directory(Path("sub")));
     struct Case {
         std::string pattern;
@@ -252,15 +243,15 @@ TEST_F(FileHelpersTest, DeleteFolderFilesKeepsSubfoldersAndLinkTargets)
 {
     ASSERT_TRUE(fs::create_directory(Path("f")));
     for (const char* name : {"f/1", "f/2.txt", "outside"})
-        WriteAll(Path(name), "x");
+        WriteWholeFile(Path(name), "x");
     fs::create_symlink(Path("outside"), Path("f/link"));
     EXPECT_EQ(DeleteFolderFiles(Path("f")), 0);
     EXPECT_FALSE(fs::exists(Path("f")));
-    EXPECT_EQ(ReadAll(Path("outside")), "x");
+    EXPECT_EQ(ReadWholeFile(Path("outside")), "x");
 
     ASSERT_TRUE(fs::create_directories(Path("g/sub")));
-    WriteAll(Path("g/file"), "x");
-    WriteAll(Path("g/sub/kept"), "x");
+    WriteWholeFile(Path("g/file"), "x");
+    WriteWholeFile(Path("g/sub/kept"), "x");
     EXPECT_EQ(DeleteFolderFiles(Path("g")), ENOTEMPTY);
     EXPECT_FALSE(fs::exists(Path("g/file")));
     EXPECT_TRUE(fs::exists(Path("g/sub/kept")));
@@ -270,19 +261,14 @@ TEST_F(FileHelpersTest, DeleteFolderFilesKeepsSubfoldersAndLinkTargets)
 
 TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
 {
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("TMPDIR", m_dir.c_str(), 1);
+    EnvironmentGuard env("TMPDIR", m_dir);
 
     const std::string first = MakeTempFileName(u"rvl", ".tmp.gz");
     const std::string second = MakeTempFileName(u"rvl", ".tmp.gz");
     const std::string odd = MakeTempFileName(u"a/b\u00E9", "");
-    setenv("TMPDIR", Path("missing").c_str(), 1);
+    env.Set("TMPDIR", Path("missing"));
     const std::string none = MakeTempFileName(u"rvl", ".x");
-    if (old != nullptr)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    env.Restore();
 
     for (const std::string& name : {first, second}) {
         EXPECT_EQ(name.rfind(m_dir + "/rvl", 0), 0u) << name;
@@ -296,5 +282,59 @@ TEST_F(FileHelpersTest, TempFileNamesAreNewFiles)
     EXPECT_EQ(none, "");
 }
 
+TEST(JoinPathTest, OneSlashBetweenFolderAndName)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/data", "Config", "/data/Config"},
+        {"/data/", "Config", "/data/Config"},
+        {"/", "etc", "/etc"},
+        {"", "Config", "Config"},  // relative stays relative
+        {"/data", "", "/data/"},   // the folder as a folder path
+        {"/data/", "", "/data/"},
+        {"", "", ""},
+        {"a", "b/c.xml", "a/b/c.xml"},
+        {"C:\\data\\", "Log/", "C:\\data\\/Log/"},  // '\\' is left to ToNativePath
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+TEST_F(FileHelpersTest, FoldersAreCreatedOnceAndOnlyAsFolders)
+{
+    struct Case {
+        const char* name;
+        int error;  // of platform::CreateFolder
+    };
+    WriteWholeFile(Path("file"), "x");
+    ASSERT_EQ(::mkdir(Path("there").c_str(), 0755), 0);
+    const Case cases[] = {
+        {"new", 0},
+        {"there", 0},            // an existing folder is no error
+        {"file", ENOTDIR},       // a file of that name is
+        {"missing/new", ENOENT}, // one level only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Expected<void> made = platform::CreateFolder(Path(c.name).c_str());
+        EXPECT_EQ(made.has_value(), c.error == 0);
+        EXPECT_EQ(made.error().code, c.error);
+        EXPECT_EQ(fs::is_directory(Path(c.name)), c.error == 0);
+    }
+
+    // In the system's spelling, failures on the debug output.
+    DebugPrintCapture capture;
+    EnsureFolder(m_dir + "\\spelled");
+    EXPECT_TRUE(fs::is_directory(Path("spelled")));
+    EXPECT_TRUE(capture.Texts().empty());
+    EnsureFolder(Path("file"));
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Failed to create the folder " + Path("file") + ", error: " +
+                                                         std::to_string(ENOTDIR) + "\r\n"}));
+}
+
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

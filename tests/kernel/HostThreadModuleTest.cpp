@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/kernel/BaseModule.h"
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -59,7 +60,7 @@ TEST_F(HostThreadModuleTest, RunsOnlyWhenTheHostProcessesIt)
     auto drainNotifications = [&] {
         std::vector<uint16_t> ids;
         while (CMessage* note = host.Pop(false)) {
-            EXPECT_EQ(note->GetType(), 2);
+            EXPECT_EQ(note->GetType(), CKernelObserver::kModuleMessages);
             uint16_t id = 0;
             note->Read(id);
             ids.push_back(id);
@@ -68,7 +69,7 @@ TEST_F(HostThreadModuleTest, RunsOnlyWhenTheHostProcessesIt)
         return ids;
     };
 
-    container.Post(FromKernel(4115, kAlpha));
+    container.Post(FromKernel(MODULE_START, kAlpha));
     EXPECT_EQ(drainNotifications(), (std::vector<uint16_t>{kAlpha}));
     EXPECT_EQ(host.wakes, 1);
     EXPECT_FALSE(container.IsActive());

@@ -8,7 +8,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "platform/VolumeInfo.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr uint32_t kCoded = 0x6000000;
@@ -70,6 +70,8 @@ TEST(IdentifierTextsTest, ParseTransponderNumberAcceptsTheUsualSpellings)
         {"Ff-12345", 102275641}, {"123", 123},           {"", 0},                   {"AB-12345", 0},
         {"12345678", 12345678},  {"1234567", 1234567},   {"FF-1", 0},  {"CFF-1", kCoded + 16 * 100000 + 1},
         {"XY", 0},               {"  42", 42},
+        // Decimal texts past 32 bits saturate; a sign negates modulo 2^32.
+        {"99999999999", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu}, {"-99999999999", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTransponderNumber(c.text), c.number) << c.text;
@@ -138,4 +140,4 @@ TEST(IdentifierTextsTest, MachineIdTextsParse)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -8,7 +8,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "tests/kernel/PackageTestEnvironment.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 void ExpectSame(const CKernelInfo& a, const CKernelInfo& b) {
@@ -66,7 +66,7 @@ TEST(KernelInfo, FreshDescriptionHasItsDefaults) {
     EXPECT_EQ(CKernelInfo().GetKey(), 0);
 }
 
-class KernelInfoWithPackage : public test::PackageEnvironment {};
+class KernelInfoWithPackage : public PackageEnvironment {};
 
 TEST_F(KernelInfoWithPackage, DefaultsToThisPcsNameAndComputerId) {
     struct Package : CPackage {
@@ -156,4 +156,4 @@ TEST(KernelInfo, AvailableWhileFewerThanFourSearchesMissed) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

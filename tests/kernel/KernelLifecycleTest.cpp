@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -70,8 +71,7 @@ protected:
     {
         TheJournal().Clear();
         LateModules().clear();
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
     }
     void TearDown() override { host.DeleteKernel(); }
 
@@ -263,16 +263,11 @@ TEST_F(KernelLifecycleTest, RequestUnderWayDoesNotHoldUpAForcedShutdown)
     auto* ask = new CMessage(kAsk, 1, 0, 0);
     ask->Write(static_cast<uint16_t>(0x38)).Write(env.Pid()).Write(kTestComputer).Write(static_cast<uint32_t>(41));
     PostFromTest(host.Kernel(), ask);
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (host.GetCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_GT(host.GetCount(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return host.GetCount() > 0; }));
 
     DebugPrintCapture capture;
     host.Kernel().RequestShutdown(1);
-    deadline = std::chrono::steady_clock::now() + 5s;
-    while (!capture.Contains("   - Stopping modules:\r\n") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    WaitUntil([&] { return capture.Contains("   - Stopping modules:\r\n"); });
 
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));

@@ -14,7 +14,7 @@
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
 #include "platform/SystemClock.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -74,7 +74,11 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     ASSERT_GE(inactive, 0);
     EXPECT_LT(inactive, LocalKernel::IndexOf("closed:" + std::to_string(pid)));
     EXPECT_TRUE(console.WaitFor("host-closed:" + std::to_string(pid)));
-    EXPECT_EQ(console.Kernel().FindLink(kOtherComputer, pid), nullptr);
+    // Its entry is gone: a request for it is answered at once, where a
+    // closed link that stayed would keep it unanswered.
+    TheJournal().Clear();
+    console.Ask(4, pid, kOtherComputer, 43);
+    EXPECT_TRUE(console.WaitFor("reply:null", 2s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,
@@ -229,6 +233,7 @@ struct BadPeerCase {
     const char* name;
     bool hello;                   // a good hello first
     std::vector<uint8_t> bytes;   // then these
+    bool dropped;                 // false: they are frames without payload, the link stays
 };
 
 std::vector<uint8_t> Header(int32_t length, uint16_t type = 100)
@@ -243,7 +248,7 @@ std::vector<uint8_t> Header(int32_t length, uint16_t type = 100)
 
 class BadPeerTest : public ::testing::TestWithParam<BadPeerCase> {};
 
-TEST_P(BadPeerTest, IsDroppedAndTheServerGoesOn)
+TEST_P(BadPeerTest, LeavesTheServerServingOthers)
 {
     const BadPeerCase& c = GetParam();
     const uint32_t base = FreeKernelPortBase();
@@ -259,7 +264,21 @@ TEST_P(BadPeerTest, IsDroppedAndTheServerGoesOn)
         ASSERT_TRUE(bad.Handshake(RawHello{}));
     }
     bad.Send(c.bytes);
-    EXPECT_TRUE(bad.WaitClosed(5s));
+    if (c.dropped) {
+        EXPECT_TRUE(bad.WaitClosed(5s));
+    } else {
+        // The server still reads this link frame by frame: a keep-alive request is answered.
+        RawFrame request;
+        request.type = KEEP_ALIVE;
+        request.length = 4;
+        request.payload = {1, 0, 0, 0};
+        ASSERT_TRUE(bad.Send(request.Bytes()));
+        RawFrame f;
+        bool answered = false;
+        while (!answered && bad.ReadFrame(f))
+            answered = f.type == KEEP_ALIVE && f.sourceModule == 0 && f.length == 0;
+        EXPECT_TRUE(answered);
+    }
 
     LocalKernel console(CPackage::kProgramConsole, Fast());
     console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
@@ -271,11 +290,12 @@ TEST_P(BadPeerTest, IsDroppedAndTheServerGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, BadPeerTest,
-    ::testing::Values(BadPeerCase{"GarbageForAHello", false, std::vector<uint8_t>(200, 0xA5)},
-                      BadPeerCase{"AbsurdPayloadLength", true, Header(0x7FFFFFFF)},
-                      BadPeerCase{"NegativePayloadLength", true, Header(-5)},
-                      BadPeerCase{"GarbageForAHeader", true, std::vector<uint8_t>(63, 0xFF)},
-                      BadPeerCase{"HalfAHelloThenNothing", false, std::vector<uint8_t>(40, 0)}),
+    ::testing::Values(BadPeerCase{"GarbageForAHello", false, std::vector<uint8_t>(200, 0xA5), true},
+                      BadPeerCase{"AbsurdPayloadLength", true, Header(0x7FFFFFFF), true},
+                      BadPeerCase{"NegativePayloadLength", true, Header(-5), false},
+                      // Its length reads as -1.
+                      BadPeerCase{"GarbageForAHeader", true, std::vector<uint8_t>(63, 0xFF), false},
+                      BadPeerCase{"HalfAHelloThenNothing", false, std::vector<uint8_t>(40, 0), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Remote password -------------------------------------------------------------------

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "LogTestSupport.h"
 #include "framework/kernel/KernelLogItem.h"
+#include "tests/kernel/LogTestSupport.h"
 
 namespace ravelo::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "KernelTestHost.h"
-#include "LogTestSupport.h"
+#include "tests/kernel/LogTestSupport.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
@@ -79,8 +79,7 @@ protected:
         TheJournal().Clear();
         LateModules().clear();
         MakePackage(CPackage::kProgramServer);
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         SetClock(kTestMidnight + TimeOfDay(15, 30, 0, 0));
         // Two modules on their own threads, one on the host's.
         for (auto d : {Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(0x38, "Main", 1)}) {
@@ -93,9 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        host.Kernel().RequestShutdown(1);
-        host.RunUntil([&] { return host.allStopped == 1; });
-        host.DeleteKernel();
+        host.ShutDown();
         LogEnvironment::TearDown();
     }
 

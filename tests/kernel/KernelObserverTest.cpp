@@ -12,7 +12,7 @@
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/Message.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 class RecordingObserver : public CKernelObserver {
@@ -144,4 +144,4 @@ TEST(ObserverTest, UnknownNotificationNamesItsModules)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "KernelTestHost.h"
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Process.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
@@ -17,8 +17,7 @@ protected:
     {
         TheJournal().Clear();
         LateModules().clear();
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         // Alpha, Beta and Main are started; Gamma is registered only.
         for (const auto& d : {Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(5, "Gamma", 0),
                               Descriptor(0x38, "Main", 1)})
@@ -29,9 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        host.Kernel().RequestShutdown(1);
-        host.RunUntil([&] { return host.allStopped == 1; });
-        host.DeleteKernel();
+        host.ShutDown();
     }
 
     // Alpha sends a synchronous ping with value 41 to the address.

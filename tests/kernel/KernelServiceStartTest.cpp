@@ -20,7 +20,7 @@
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/SocketListener.h"
 #include "platform/MessageBox.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/kernel/LogTestSupport.h"
 
 namespace ravelo::test {

@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "KernelTestHost.h"
-#include "LanguageFiles.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelSettings.h"
 #include "framework/kernel/Languages.h"
+#include "tests/kernel/LanguageFiles.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
@@ -48,8 +49,7 @@ std::string ElementText(const std::string& file, const std::string& key)
 struct KernelRun {
     explicit KernelRun(const std::function<void(TestHost&)>& during = nullptr)
     {
-        host.StartKernel();
-        host.RunUntil([&] { return host.ready == 1; });
+        host.StartReady();
         if (during)
             during(host);
         host.Kernel().RequestShutdown(0);
@@ -72,13 +72,10 @@ TEST_P(KernelSettingsFileTest, WrittenOnlyAtTheEndOwnerOnlyAndWhole)
     const std::string path = env.ConfigFile(GetParam().file);
     {
         TestHost host;
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         EXPECT_TRUE(std::filesystem::is_directory(env.DataFolder() + "/Config"));
         EXPECT_FALSE(std::filesystem::exists(path));
-        host.Kernel().RequestShutdown(1);
-        ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));
-        host.DeleteKernel();
+        ASSERT_TRUE(host.ShutDown());
     }
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -176,9 +173,9 @@ class KernelDefaultLanguageTest : public ::testing::TestWithParam<LanguageCase> 
 TEST_P(KernelDefaultLanguageTest, MissingLanguageTakesTheUsersOrEnglish)
 {
     TestEnvironment env(CPackage::kProgramConsole);
-    ::setenv("LANG", GetParam().lang, 1);
+    env.Env().Set("LANG", GetParam().lang);
     { KernelRun run; }
-    ::setenv("LANG", "C", 1);
+    env.Env().Set("LANG", "C");
     EXPECT_EQ(ElementText(env.ConfigFile("Console.xml"), "Language"), GetParam().expected);
 }
 
@@ -225,7 +222,7 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
     program.Write("russian.lang", MakeLanguageFile(2, 1049, "Russian", {{"lgButton_Abort", "Otmena"}}));
     CLanguages languages;
     languages.Init(program.Path());
-    g_pLanguages = &languages;
+    const LanguagesGuard current(&languages);
 
     TestEnvironment env(CPackage::kProgramConsole);
     if (c.setting != nullptr)
@@ -233,8 +230,7 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
                   std::string("<?xml version=\"1.0\"?>\r\n<Kernel><Language>") + c.setting + "</Language></Kernel>\r\n");
     {
         LanguageHost host;
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         EXPECT_EQ(languages.GetLanguageId(), c.atStart);
         for (uint32_t number : c.commands)
             host.Kernel().ModifyLanguage(number);
@@ -249,7 +245,6 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
     if (c.atStart == 7 && c.commands.empty()) {
         EXPECT_EQ(languages.Translate("lgButton_Abort"), "Abbrechen");
     }
-    g_pLanguages = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,9 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
 #include "platform/MessageBox.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
@@ -65,20 +65,6 @@ public:
 
 CBaseModule* MakeTimerModule() { return new TimerModule(); }
 
-int ConnectLoopback(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 size_t AnswerSize(uint16_t port)
 {
     const int fd = ConnectLoopback(port);
@@ -103,8 +89,7 @@ TEST(KernelTimerTest, ModuleTimersOfHundredMillisecondsTickTenTimesASecond)
 {
     TestEnvironment env;
     TestHost host;
-    host.StartKernel();
-    ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+    ASSERT_TRUE(host.StartReady());
     for (auto d : {Descriptor(1, "Worker", 0), Descriptor(0x38, "Main", 1)}) {
         d.factory = &MakeTimerModule;
         host.Kernel().AddModule(d);
@@ -135,8 +120,7 @@ TEST(KernelTimeServiceTest, ServerKernelServesTheTimeUntilItEnds)
     DebugPrintCapture capture;
     {
         TestHost host;
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         ASSERT_TRUE(host.RunUntil([&] { return AnswerSize(port) == 20u; }, 2s));
         EXPECT_TRUE(capture.Contains("   - Time-synchronization service started on port " + std::to_string(port) +
                                      " (RFC 868).\r\n"));
@@ -153,8 +137,7 @@ TEST(KernelTimeServiceTest, ConsoleKernelOffersNoTime)
 {
     TestEnvironment env(CPackage::kProgramConsole);
     TestHost host;
-    host.StartKernel();
-    ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+    ASSERT_TRUE(host.StartReady());
     EXPECT_EQ(AnswerSize(env.Package().GetTimeServerPort()), 0u);
 }
 
@@ -162,13 +145,8 @@ TEST(KernelTimeServiceTest, ServerWhoseTimePortIsTakenShutsDown)
 {
     TestEnvironment env(CPackage::kProgramServer);
     const uint16_t port = env.Package().GetTimeServerPort();
-    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(other, 1), 0);
+    const ScopedFd other = ListenOnPort(port);
+    ASSERT_TRUE(other.Valid());
 
     std::mutex mutex;
     std::vector<uint32_t> boxes;
@@ -191,7 +169,6 @@ TEST(KernelTimeServiceTest, ServerWhoseTimePortIsTakenShutsDown)
         EXPECT_EQ(boxes, (std::vector<uint32_t>{MB_OK | MB_ICONERROR, MB_OK | MB_ICONINFORMATION}));
     }
     host.DeleteKernel();
-    ::close(other);
 }
 
 }  // namespace

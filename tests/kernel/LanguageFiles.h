@@ -2,13 +2,13 @@
 // Writes language files for tests into a temporary program folder.
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 
@@ -52,34 +52,22 @@ inline std::string MakeLanguageFile(uint32_t code, uint32_t id, const std::strin
 // A program folder with a "Languages" subfolder, removed again at the end.
 class ProgramFolder {
 public:
-    ProgramFolder()
-    {
-        char pattern[] = "/tmp/ravelo-languages-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_path = pattern;
-        std::filesystem::create_directories(LanguagesFolder());
-    }
-    ~ProgramFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
+    ProgramFolder() { std::filesystem::create_directories(LanguagesFolder()); }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     // As the package gives it: ending with a separator.
-    std::string Path() const { return m_path + "/"; }
-    std::string LanguagesFolder() const { return m_path + "/Languages"; }
+    std::string Path() const { return m_folder.Path() + "/"; }
+    std::string LanguagesFolder() const { return m_folder.File("Languages"); }
     std::string FilePath(const std::string& name) const { return LanguagesFolder() + "/" + name; }
 
     void Write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(FilePath(name), std::ios::binary | std::ios::trunc) << bytes;
+        WriteWholeFile(FilePath(name), bytes);
     }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"languages"};
 };
 
 }  // namespace ravelo::test

@@ -8,7 +8,7 @@
 #include "framework/kernel/Languages.h"
 #include "tests/kernel/LanguageFiles.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 std::vector<std::string> Describe(const std::vector<DuplicateLanguageKey>& duplicates)
@@ -60,7 +60,7 @@ TEST(LanguageTableTest, RegisteredTablesMergeIntoTheBuiltInTexts)
     EXPECT_STREQ(FindBuiltInLanguageText("lgLabel_Laps"), "Laps");
     EXPECT_EQ(FindBuiltInLanguageText("lgLabel_Nowhere"), nullptr);
 
-    test::ProgramFolder folder;
+    ProgramFolder folder;
     CLanguages languages;
     languages.Init(folder.Path());
     EXPECT_EQ(languages.TranslateFormat(u"lgLabel_TestExtra", 3), "Extra 3");
@@ -72,4 +72,4 @@ TEST(LanguageTableTest, RegisteredTablesMergeIntoTheBuiltInTexts)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -12,11 +12,8 @@
 #include "framework/kernel/TTBuffer.h"
 #include "tests/kernel/LanguageFiles.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::LanguageEntry;
-using test::MakeLanguageFile;
 
 constexpr uint32_t kGerman = 7;
 constexpr uint32_t kFrench = 12;
@@ -65,7 +62,7 @@ protected:
         return list;
     }
 
-    test::ProgramFolder folder;
+    ProgramFolder folder;
     CLanguages languages;
 };
 
@@ -150,19 +147,19 @@ TEST_F(LanguagesTest, SelectionNeedsAListedOtherLanguage)
 TEST_F(LanguagesTest, DamagedFileIsRejectedWholeAndEnglishKept)
 {
     const std::string good = MakeLanguageFile(1, kGerman, "Deutsch", kGermanEntries);
-    const std::string head = test::LanguageFileBytes().U32(1).U32(kGerman).Text("Deutsch").Bytes();
+    const std::string head = LanguageFileBytes().U32(1).U32(kGerman).Text("Deutsch").Bytes();
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
         {"cut inside the last entry", good.substr(0, good.size() - 3)},
-        {"cut after the count", head + test::LanguageFileBytes().U32(3).Bytes()},
+        {"cut after the count", head + LanguageFileBytes().U32(3).Bytes()},
         {"count far beyond the file", MakeLanguageFile(1, kGerman, "Deutsch", kGermanEntries, 0xFFFFFFFFu)},
         {"count one beyond the entries",
          MakeLanguageFile(1, kGerman, "Deutsch", kGermanEntries, static_cast<uint32_t>(kGermanEntries.size() + 1))},
         {"text length beyond the file",
-         head + test::LanguageFileBytes().U32(1).Text("lgButton_Abort").U32(0x7FFFFFFFu).Bytes() + "Abbrechen"},
+         head + LanguageFileBytes().U32(1).Text("lgButton_Abort").U32(0x7FFFFFFFu).Bytes() + "Abbrechen"},
         {"no count", head},
     };
     for (const Case& c : cases) {
@@ -330,4 +327,4 @@ TEST_F(LanguagesTest, ProcessPointerIsClearedWithItsObject)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

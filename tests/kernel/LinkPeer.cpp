@@ -39,8 +39,8 @@
 #include "framework/kernel/SocketPair.h"
 #include "platform/SharedTimeBase.h"
 #include "platform/SystemClock.h"
-#include "tests/kernel/KernelTestHost.h"
-#include "tests/kernel/LinkMessages.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/LinkMessages.h"
 
 namespace {
 

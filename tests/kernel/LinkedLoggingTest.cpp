@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -81,8 +81,7 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
     {
         TestEnvironment env(CPackage::kProgramConsole);
         LinkHost host;
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         ModuleDescriptor d = Descriptor(kConsoleModule, "Main", 0);
         d.factory = &MakeConsoleLogModule;
         host.Kernel().AddModule(d);
@@ -123,9 +122,7 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
         EXPECT_NE(waited.find(",consoleitem,"), std::string::npos) << waited;
         EXPECT_EQ(waited.substr(waited.size() - 7), ":prompt") << waited;
 
-        host.Kernel().RequestShutdown(1);
-        host.RunUntil([&] { return host.allStopped == 1; });
-        host.DeleteKernel();
+        host.ShutDown();
     }
     CSocketPair::SetTimings(SLinkTimings{});
 }

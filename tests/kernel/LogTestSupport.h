@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "KernelTestHost.h"
-#include "PackageTestEnvironment.h"
 #include "framework/kernel/Package.h"
+#include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/Files.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pPackage = nullptr;
+        m_current.reset();
         m_package.reset();
         PackageEnvironment::TearDown();
     }
@@ -55,7 +55,7 @@ protected:
         m_package->SetProgramType(programType);
         RemoveLater(m_package->GetTimeBaseMemoryName());
         ASSERT_TRUE(m_package->Init());
-        g_pPackage = m_package.get();
+        m_current.emplace(m_package.get());
     }
 
     // The package clock shows local time `local` now and runs on from there.
@@ -70,15 +70,8 @@ protected:
     std::string DayFile(const char* date) const { return LogFolder() + date + ".log"; }
 
     std::unique_ptr<TestPackage> m_package;
+    std::optional<PackageGuard> m_current;
 };
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lines of a file, each with its CR LF.
 inline std::vector<std::string> FileLines(const std::string& path)
@@ -111,18 +104,6 @@ inline std::vector<std::string> SplitTabs(std::string line)
             return fields;
         start = tab + 1;
     }
-}
-
-// Polls until done() holds; false when five seconds pass first.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 inline bool WaitForLineCount(const std::string& path, size_t count)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "LogTestSupport.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/KernelLogItem.h"
@@ -19,6 +18,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/MessageBox.h"
+#include "tests/kernel/LogTestSupport.h"
 
 namespace ravelo::test {
 namespace {

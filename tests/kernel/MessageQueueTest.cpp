@@ -9,22 +9,15 @@
 
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ZTLMessageQueue.h"
+#include "tests/support/CountedMessage.h"
+#include "tests/support/WaitUntil.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
 
 // Counts its own destruction so that tests see who deleted what.
-class CCountedMessage : public CMessage {
-public:
-    CCountedMessage(uint16_t type, std::atomic<int>& destroyed) : CMessage(type, 0, 0, 0), m_destroyed(destroyed) {}
-    ~CCountedMessage() override { m_destroyed.fetch_add(1); }
-
-private:
-    std::atomic<int>& m_destroyed;
-};
-
 CMessage* Numbered(uint32_t producer, uint32_t sequence) {
     CMessage* msg = new CMessage(static_cast<uint16_t>(producer), 0, 0, 0);
     msg->Write(producer).Write(sequence);
@@ -104,13 +97,13 @@ TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
     {
         CZTLMessageQueue queue;
         for (int i = 0; i < 3; ++i) {
-            queue.Push(new CCountedMessage(1, destroyed));
+            queue.Push(new CountedMessage(destroyed, 1));
         }
         queue.Clear();
         EXPECT_EQ(destroyed.load(), 3);
         EXPECT_EQ(queue.Pop(false), nullptr);
         for (int i = 0; i < 4; ++i) {
-            queue.Push(new CCountedMessage(1, destroyed));
+            queue.Push(new CountedMessage(destroyed, 1));
         }
     }
     EXPECT_EQ(destroyed.load(), 7);
@@ -198,11 +191,7 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
         ConsumeAndCheck(queue, 1, kTotal);
         done = true;
     });
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
-    bool delivered = done.load();
+    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
     if (!delivered) {
         // Unblock the stuck consumer so the test can fail instead of hanging.
         for (uint32_t i = 0; i < kTotal; ++i) {
@@ -214,4 +203,4 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ProductPackage.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/GlobalGuards.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kComputerX = 0x0000554433221100;  // 00-11-22-33-44-55
@@ -176,16 +178,19 @@ class MessageTypeName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(MessageTypeName, Table) { EXPECT_STREQ(CMessage::GetTypeName(GetParam().id), GetParam().name); }
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageTypeName,
-    ::testing::Values(NameCase{1, "ALL_MODULES"}, NameCase{4, "MODULE_INITIALIZED"},
-                      NameCase{6, "SHUTDOWN_REQUESTED"}, NameCase{7, "SHUTDOWN_SERVER_REQUESTED"},
-                      NameCase{48, "TIMER_MESSAGES"}, NameCase{49, "TIMER_EVENT"},
-                      NameCase{52, "WAITING_MESSAGE"}, NameCase{55, "AVAILABLE_KERNEL"},
-                      NameCase{57, "GET_LOG_HISTORY"}, NameCase{60, "ADD_LOG_ERROR"},
-                      NameCase{62, "SET_SETTING"}, NameCase{4097, "CONNECTION_ACCEPT"},
-                      NameCase{4103, "CONNECTION_CLOSE_ALL"}, NameCase{4112, "REQUEST_SHUTDOWN"},
-                      NameCase{4118, "MODULE_MODIFY_LOCAL"}, NameCase{4123, "MODIFY_LANGUAGE"},
-                      NameCase{4126, "BROADCAST_REMOTE_MESSAGE"}, NameCase{4130, "MODIFY_KOR_CONNECTION"},
-                      NameCase{4138, "MODULE_STOP_ALL"},
+    ::testing::Values(NameCase{ALL_MODULES, "ALL_MODULES"}, NameCase{MODULE_INITIALIZED, "MODULE_INITIALIZED"},
+                      NameCase{SHUTDOWN_REQUESTED, "SHUTDOWN_REQUESTED"},
+                      NameCase{SHUTDOWN_SERVER_REQUESTED, "SHUTDOWN_SERVER_REQUESTED"},
+                      NameCase{TIMER_MESSAGES, "TIMER_MESSAGES"}, NameCase{TIMER_EVENT, "TIMER_EVENT"},
+                      NameCase{WAITING_MESSAGE, "WAITING_MESSAGE"}, NameCase{AVAILABLE_KERNEL, "AVAILABLE_KERNEL"},
+                      NameCase{GET_LOG_HISTORY, "GET_LOG_HISTORY"}, NameCase{ADD_LOG_ERROR, "ADD_LOG_ERROR"},
+                      NameCase{SET_SETTING, "SET_SETTING"}, NameCase{CONNECTION_ACCEPT, "CONNECTION_ACCEPT"},
+                      NameCase{CONNECTION_CLOSE_ALL, "CONNECTION_CLOSE_ALL"},
+                      NameCase{REQUEST_SHUTDOWN, "REQUEST_SHUTDOWN"},
+                      NameCase{MODULE_MODIFY_LOCAL, "MODULE_MODIFY_LOCAL"}, NameCase{MODIFY_LANGUAGE, "MODIFY_LANGUAGE"},
+                      NameCase{BROADCAST_REMOTE_MESSAGE, "BROADCAST_REMOTE_MESSAGE"},
+                      NameCase{MODIFY_KOR_CONNECTION, "MODIFY_KOR_CONNECTION"},
+                      NameCase{MODULE_STOP_ALL, "MODULE_STOP_ALL"},
                       // Gaps and values outside the table.
                       NameCase{0, "----"}, NameCase{5, "----"}, NameCase{8, "----"}, NameCase{50, "----"},
                       NameCase{56, "----"}, NameCase{4096, "----"}, NameCase{4119, "----"},
@@ -263,7 +268,7 @@ TEST_P(MessageDescribe, WholeLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageDescribe,
     ::testing::Values(
-        DescribeCase{"FromKernelWithName", 4099, 0, 0x38, true, kAfternoon,
+        DescribeCase{"FromKernelWithName", CONNECTION_OPENED, 0, 0x38, true, kAfternoon,
                      "14:03:27.123 | 1003:    K -> Main      0 | 5678 -> ABCD | 001122334455 -> FFEEDDCCBBAA | "
                      "Req. | CONNECTION_OPENED\r\n"},
         DescribeCase{"ToKernelUnknownType", 8, 4, 0, false, kAfternoon,
@@ -272,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"BetweenModulesNoName", 0xBEEF, 2, 0x106, false, kAfternoon,
                      "14:03:27.123 | BEEF: ---- ->   RM      0 | 5678 -> ABCD | 001122334455 -> FFEEDDCCBBAA | "
                      "Send | \r\n"},
-        DescribeCase{"TimerFromKernelIsEmpty", 49, 0, 5, false, kAfternoon, ""},
-        DescribeCase{"TimerFromModuleIsFull", 49, 5, 0, false, kAfternoon,
+        DescribeCase{"TimerFromKernelIsEmpty", TIMER_EVENT, 0, 5, false, kAfternoon, ""},
+        DescribeCase{"TimerFromModuleIsFull", TIMER_EVENT, 5, 0, false, kAfternoon,
                      "14:03:27.123 | 0031: ResM ->    K      0 | 5678 -> ABCD | 001122334455 -> FFEEDDCCBBAA | "
                      "Send | TIMER_EVENT\r\n"},
-        DescribeCase{"HoursAlwaysShown", 1, 5, 0, false, 19000 * kDay + 5500000,
+        DescribeCase{"HoursAlwaysShown", ALL_MODULES, 5, 0, false, 19000 * kDay + 5500000,
                      "0:00:05.500 | 0001: ResM ->    K      0 | 5678 -> ABCD | 001122334455 -> FFEEDDCCBBAA | "
                      "Send | ALL_MODULES\r\n"},
-        DescribeCase{"ShortTimeIsNotCutToDay", 1, 5, 0, false, 3723456789LL,
+        DescribeCase{"ShortTimeIsNotCutToDay", ALL_MODULES, 5, 0, false, 3723456789LL,
                      "1:02:03.456 | 0001: ResM ->    K      0 | 5678 -> ABCD | 001122334455 -> FFEEDDCCBBAA | "
                      "Send | ALL_MODULES\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -302,7 +307,7 @@ int64_t MillisecondsOfDay(const std::string& line) {
 
 // With the process's package: SetSource stamps its version and Describe()
 // reads its clock.
-class MessageWithPackage : public test::PackageEnvironment {};
+class MessageWithPackage : public PackageEnvironment {};
 
 TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
     CMessage msg(1, 0, 0, 0);
@@ -311,7 +316,7 @@ TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
     EXPECT_EQ(msg.Describe().substr(0, 13), "0:00:00.000 |");
     {
         CProductPackage package;
-        g_pPackage = &package;
+        const PackageGuard current(&package);
         msg.SetSource(5, 0, 0);
         EXPECT_EQ(msg.GetVersion(), package.GetProductVersion());
         EXPECT_EQ(msg.GetVersion(), 0x050F0001u);
@@ -329,9 +334,8 @@ TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
         }
         std::string atBefore = msg.Describe(before);
         EXPECT_EQ(line.substr(line.find(" | ")), atBefore.substr(atBefore.find(" | ")));
-        g_pPackage = nullptr;
     }
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -12,20 +12,13 @@
 
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ZTLMessageThread.h"
+#include "tests/support/CountedMessage.h"
+#include "tests/support/WaitUntil.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class CCountedMessage : public CMessage {
-public:
-    CCountedMessage(uint16_t type, std::atomic<int>& destroyed) : CMessage(type, 0, 0, 0), m_destroyed(destroyed) {}
-    ~CCountedMessage() override { m_destroyed.fetch_add(1); }
-
-private:
-    std::atomic<int>& m_destroyed;
-};
 
 // Records what happens on the worker thread; a message of type kBlockType
 // keeps the handler busy until Release() is called.
@@ -132,17 +125,17 @@ TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker) {
 TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage) {
     std::atomic<int> destroyed{0};
     CRecordingThread thread;
-    thread.Post(new CCountedMessage(1, destroyed));  // never started
+    thread.Post(new CountedMessage(destroyed, 1));  // never started
     EXPECT_EQ(destroyed.load(), 1);
     thread.Post(nullptr);
 
     ASSERT_TRUE(thread.Start());
-    thread.Post(new CCountedMessage(2, destroyed));
+    thread.Post(new CountedMessage(destroyed, 2));
     ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "2"); }));
     thread.Stop();
     EXPECT_EQ(destroyed.load(), 2);
 
-    thread.Post(new CCountedMessage(3, destroyed));  // stopped
+    thread.Post(new CountedMessage(destroyed, 3));  // stopped
     EXPECT_EQ(destroyed.load(), 3);
     EXPECT_FALSE(Contains(thread.Events(), "1"));
     EXPECT_FALSE(Contains(thread.Events(), "3"));
@@ -174,7 +167,7 @@ TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled) {
         thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
         ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "busy"); }));
         for (uint16_t type = 1; type <= 10; ++type) {
-            thread.Post(new CCountedMessage(type, destroyed));
+            thread.Post(new CountedMessage(destroyed, type));
         }
         std::future<uint32_t> stopped = std::async(std::launch::async, [&] { return thread.Stop(); });
         std::this_thread::sleep_for(10ms);
@@ -207,7 +200,7 @@ TEST(MessageThread, DestructionStopsARunningThread) {
         CRecordingThread thread;
         ASSERT_TRUE(thread.Start());
         for (int i = 0; i < 100; ++i) {
-            thread.Post(new CCountedMessage(1, destroyed));
+            thread.Post(new CountedMessage(destroyed, 1));
         }
     }
     EXPECT_EQ(destroyed.load(), 100);
@@ -231,10 +224,7 @@ TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
     CShortRunThread thread;
     for (int round = 1; round <= 3; ++round) {
         ASSERT_TRUE(thread.Start());
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (thread.stops.load() < round && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
+        WaitUntil([&] { return thread.stops.load() >= round; });
         ASSERT_EQ(thread.stops.load(), round);
         EXPECT_TRUE(thread.IsRunning());
         EXPECT_FALSE(thread.Start());
@@ -245,4 +235,4 @@ TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

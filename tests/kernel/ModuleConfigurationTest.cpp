@@ -15,7 +15,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/SocketListener.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {

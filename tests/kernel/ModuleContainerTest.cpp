@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,43 +19,15 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
-#include "tests/kernel/KernelTestHost.h"
 #include "tests/kernel/TestModule.h"
 #include "tests/kernel/XmlTestSupport.h"
+#include "tests/support/Gate.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
 
 constexpr uint16_t kAlpha = 10;
-
-// A gate a module handler waits at, so that the module is busy.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    bool WaitEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_open = false;
-};
 
 std::vector<uint16_t> Types(const std::vector<SSeen>& seen)
 {
@@ -93,8 +64,8 @@ protected:
     CModuleContainer& Started()
     {
         CModuleContainer& container = Make(0);
-        container.Post(FromKernel(4115, kAlpha));
-        EXPECT_TRUE(m_kernel.WaitForCount(4, 1));
+        container.Post(FromKernel(MODULE_START, kAlpha));
+        EXPECT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, 1));
         EXPECT_TRUE(WaitUntil([&] { return container.IsModuleListKnown(); }));
         m_kernel.Forget();
         return container;
@@ -114,14 +85,14 @@ TEST_F(ModuleContainerTest, StartInitialiseStopAndRestart)
     EXPECT_EQ(container.GetName(), "Alpha");
     EXPECT_EQ(container.GetSettingsName(), "Module000A");
 
-    container.Post(FromKernel(4115, kAlpha));
-    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    container.Post(FromKernel(MODULE_START, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, 1));
     ASSERT_TRUE(WaitUntil([&] { return container.IsModuleListKnown(); }));
 
     // Start report, module list request and the initialised report, each
     // from this module's own address; the log line comes first.
     const auto seen = m_kernel.Seen();
-    EXPECT_EQ(Types(seen), (std::vector<uint16_t>{58, 4118, 1, 4}));
+    EXPECT_EQ(Types(seen), (std::vector<uint16_t>{ADD_LOG, MODULE_MODIFY_LOCAL, ALL_MODULES, MODULE_INITIALIZED}));
     const SMessageAddress self{kAlpha, kTestKernelId, kTestComputerId};
     for (size_t i = 1; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].source, self) << "message " << seen[i].type;
@@ -147,10 +118,10 @@ TEST_F(ModuleContainerTest, StartInitialiseStopAndRestart)
     EXPECT_EQ(Script().maxPriorityAtInitialize, 100);
 
     m_kernel.Forget();
-    container.Post(FromKernel(4116, kAlpha));
-    ASSERT_TRUE(m_kernel.WaitForCount(4118, 1));
-    EXPECT_EQ(m_kernel.Seen(4118).at(0).payload, (std::vector<uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(m_kernel.Seen(4118).at(0).source, self);
+    container.Post(FromKernel(MODULE_STOP, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(MODULE_MODIFY_LOCAL, 1));
+    EXPECT_EQ(m_kernel.Seen(MODULE_MODIFY_LOCAL).at(0).payload, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(m_kernel.Seen(MODULE_MODIFY_LOCAL).at(0).source, self);
     const auto stopped = m_kernel.Logs("modulestop");
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_EQ(stopped[0].GetMessage(), "The 'Alpha' module [10] is stopped");
@@ -161,14 +132,14 @@ TEST_F(ModuleContainerTest, StartInitialiseStopAndRestart)
 
     // A second stop only prints.
     m_kernel.Forget();
-    container.Post(FromKernel(4116, kAlpha));
+    container.Post(FromKernel(MODULE_STOP, kAlpha));
     ASSERT_TRUE(WaitUntil([&] { return debug.Contains("StopModule (0x000A) called, but module is not active\r\n"); }));
     ASSERT_TRUE(m_kernel.Flush());
     EXPECT_EQ(Types(m_kernel.Seen()), (std::vector<uint16_t>{FakeKernel::kFlushMarker}));
 
     // A new start makes a new module object.
-    container.Post(FromKernel(4115, kAlpha));
-    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    container.Post(FromKernel(MODULE_START, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, 1));
     EXPECT_EQ(Script().created, 2);
     EXPECT_TRUE(container.IsActive());
 }
@@ -178,7 +149,7 @@ TEST_F(ModuleContainerTest, EntryOfAnotherProgramNeverRuns)
     CModuleContainer entry(7, 4242, 77, nullptr, nullptr);
     EXPECT_FALSE(entry.IsRunning());
     EXPECT_EQ(entry.GetName(), "Unknown");
-    entry.Post(FromKernel(4115, 7));
+    entry.Post(FromKernel(MODULE_START, 7));
     entry.Post(FromModule(100, 7, true));
     EXPECT_EQ(entry.GetCount(), 0u);
     EXPECT_FALSE(entry.IsActive());
@@ -286,7 +257,7 @@ TEST_P(TimerSkipTest, BusyModuleGetsAtMostOneWaitingTimerEvent)
     const STimerCase c = GetParam();
     Gate gate;
     Script().onMessage = [&](CBaseModule&, CMessage&) -> CMessage* {
-        gate.Wait();
+        gate.Pass();
         return nullptr;
     };
     CModuleContainer& container = Started();
@@ -325,7 +296,7 @@ TEST_F(ModuleContainerTest, TimerEventFromAModuleIsNotThrottled)
     Gate gate;
     Script().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
         if (msg.GetType() == 300)
-            gate.Wait();
+            gate.Pass();
         return nullptr;
     };
     CModuleContainer& container = Started();
@@ -376,29 +347,29 @@ TEST_P(KernelNotificationTest, ModuleHearsTheDecodedValues)
 INSTANTIATE_TEST_SUITE_P(
     Types, KernelNotificationTest,
     ::testing::Values(
-        SNotificationCase{"KeyPress", 51, [](CMessage& m) { m.Write(int64_t{777}).Write(uint32_t{0x41}); },
+        SNotificationCase{"KeyPress", KEY_PRESSED, [](CMessage& m) { m.Write(int64_t{777}).Write(uint32_t{0x41}); },
                           {"OnKey 65 777"}},
-        SNotificationCase{"ConnectionOpened", 4099,
+        SNotificationCase{"ConnectionOpened", CONNECTION_OPENED,
                           [](CMessage& m) {
                               m.Write(uint8_t{22}).Write(int64_t{85}).Write(uint32_t{0x0100007F}).Write(uint32_t{999});
                           },
                           {"OnConnectionOpened 22 85 16777343 999"}},
-        SNotificationCase{"ConnectionFailed", 4100,
+        SNotificationCase{"ConnectionFailed", CONNECTION_FAILED,
                           [](CMessage& m) { m.Write(uint32_t{0x0100007F}).Write(uint32_t{51738}); },
                           {"OnConnectionFailed 16777343 51738"}},
-        SNotificationCase{"ConnectionClosed", 4101,
+        SNotificationCase{"ConnectionClosed", CONNECTION_CLOSED,
                           [](CMessage& m) {
                               m.Write(uint8_t{22}).Write(int64_t{-5}).Write(uint32_t{3}).Write(uint32_t{4});
                           },
                           {"OnConnectionClosed 22 -5 3 4"}},
-        SNotificationCase{"ConnectionOpenedCutShort", 4099, [](CMessage& m) { m.Write(uint8_t{22}); }, {}},
-        SNotificationCase{"AddLog", 58,
+        SNotificationCase{"ConnectionOpenedCutShort", CONNECTION_OPENED, [](CMessage& m) { m.Write(uint8_t{22}); }, {}},
+        SNotificationCase{"AddLog", ADD_LOG,
                           [](CMessage& m) {
                               CLogItem item = Item("connectionopen", "Link up");
                               m << item;
                           },
                           {"OnLogItem connectionopen Link up"}},
-        SNotificationCase{"LogHistory", 57,
+        SNotificationCase{"LogHistory", GET_LOG_HISTORY,
                           [](CMessage& m) {
                               CLogItem first = Item("first", "1");
                               CLogItem second = Item("second", "2");
@@ -406,14 +377,14 @@ INSTANTIATE_TEST_SUITE_P(
                               m << first << second;
                           },
                           {"OnLogHistory 2 first second"}},
-        SNotificationCase{"LogHistoryCountBeyondItems", 57,
+        SNotificationCase{"LogHistoryCountBeyondItems", GET_LOG_HISTORY,
                           [](CMessage& m) {
                               CLogItem first = Item("first", "1");
                               m.Write(uint32_t{1000000});
                               m << first;
                           },
                           {"OnLogHistory 1 first"}},
-        SNotificationCase{"AvailableKernel", 55,
+        SNotificationCase{"AvailableKernel", AVAILABLE_KERNEL,
                           [](CMessage& m) {
                               CKernelInfo info(0x1234);
                               info.SetName("server-pc");
@@ -422,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                               m << info;
                           },
                           {"OnAvailableKernel server-pc 51738 0"}},
-        SNotificationCase{"ShutdownRequested", 6, nullptr, {"OnShutdownRequested"}},
+        SNotificationCase{"ShutdownRequested", SHUTDOWN_REQUESTED, nullptr, {"OnShutdownRequested"}},
         SNotificationCase{"UnknownType", 9999, [](CMessage& m) { m.Write(uint32_t{1}); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -434,10 +405,10 @@ TEST_F(ModuleContainerTest, ShutdownAnswerFollowsTheModule)
         Script().Reset();
         Script().agreeToShutdown = agree;
         CModuleContainer& container = Started();
-        container.Post(FromKernel(6, kAlpha));
+        container.Post(FromKernel(SHUTDOWN_REQUESTED, kAlpha));
         ASSERT_TRUE(WaitUntil([&] { return Script().Has("OnShutdownRequested"); }));
         ASSERT_TRUE(m_kernel.Flush());
-        const auto answers = m_kernel.Seen(6);
+        const auto answers = m_kernel.Seen(SHUTDOWN_REQUESTED);
         ASSERT_EQ(answers.size(), agree ? 1u : 0u);
         if (agree) {
             EXPECT_EQ(answers[0].source, (SMessageAddress{kAlpha, kTestKernelId, kTestComputerId}));
@@ -450,19 +421,19 @@ TEST_F(ModuleContainerTest, ModuleChangesCountOnlyAfterTheModuleList)
 {
     m_kernel.SetAllModulesAnswer(nullptr);  // the list is held back
     CModuleContainer& container = Make(0);
-    container.Post(FromKernel(4115, kAlpha));
-    ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+    container.Post(FromKernel(MODULE_START, kAlpha));
+    ASSERT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, 1));
     EXPECT_FALSE(container.IsModuleListKnown());
 
     auto modify = [&](uint16_t moduleId, uint32_t active) {
-        CMessage* msg = FromKernel(2, kAlpha);
+        CMessage* msg = FromKernel(MODIFY_MODULE, kAlpha);
         msg->Write(int64_t{0x77}).Write(uint32_t{0x0100007F}).Write(uint32_t{4321});
         msg->Write(moduleId).WriteText("Other").Write(uint32_t{0}).Write(active);
         container.Post(msg);
     };
     modify(5, 1);
 
-    CMessage* list = FromKernel(1, kAlpha);
+    CMessage* list = FromKernel(ALL_MODULES, kAlpha);
     list->Write(uint32_t{1});                                               // computers
     list->Write(int64_t{0x77}).Write(uint32_t{0x0100007F}).Write(uint32_t{2});  // id, address, processes
     list->Write(uint32_t{4321}).Write(uint8_t{22}).Write(uint32_t{2});     // kernel, product, modules
@@ -537,10 +508,10 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
         };
         std::filesystem::remove(file);
         if (!c.text.empty())
-            xmltest::WriteBytes(file, c.text);
+            WriteWholeFile(file, c.text);
         CModuleContainer& container = Make(0);
-        container.Post(FromKernel(4115, kAlpha));
-        ASSERT_TRUE(m_kernel.WaitForCount(4, 1));
+        container.Post(FromKernel(MODULE_START, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, 1));
         ASSERT_TRUE(m_kernel.Flush());
 
         EXPECT_EQ(Script().maxPriorityAtInitialize, c.threshold);
@@ -557,7 +528,7 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
                 expected.push_back("p" + std::to_string(priority));
         EXPECT_EQ(written, expected);
         // The module's items travel with the module as their source.
-        for (const auto& seen : m_kernel.Seen(58)) {
+        for (const auto& seen : m_kernel.Seen(ADD_LOG)) {
             if (seen.LogItem().GetLabel()[0] == 'p') {
                 EXPECT_EQ(seen.source.module, kAlpha);
             }
@@ -568,7 +539,7 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
         if (c.text.empty())
             EXPECT_FALSE(std::filesystem::exists(file));
         else
-            EXPECT_EQ(xmltest::ReadBytes(file), c.text);
+            EXPECT_EQ(ReadWholeFile(file), c.text);
     }
 }
 
@@ -578,15 +549,15 @@ protected:
     std::string File() const { return m_env.ConfigFile("Module000A.xml"); }
     void Stop(CModuleContainer& container)
     {
-        const size_t stops = m_kernel.Seen(4118).size() + 1;
-        container.Post(FromKernel(4116, kAlpha));
-        ASSERT_TRUE(m_kernel.WaitForCount(4118, stops));
+        const size_t stops = m_kernel.Seen(MODULE_MODIFY_LOCAL).size() + 1;
+        container.Post(FromKernel(MODULE_STOP, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(MODULE_MODIFY_LOCAL, stops));
     }
     void Restart(CModuleContainer& container)
     {
-        const size_t initialised = m_kernel.Seen(4).size() + 1;
-        container.Post(FromKernel(4115, kAlpha));
-        ASSERT_TRUE(m_kernel.WaitForCount(4, initialised));
+        const size_t initialised = m_kernel.Seen(MODULE_INITIALIZED).size() + 1;
+        container.Post(FromKernel(MODULE_START, kAlpha));
+        ASSERT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, initialised));
         ASSERT_NE(container.GetModule(), nullptr);
     }
 
@@ -596,7 +567,7 @@ protected:
 TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
 {
     std::filesystem::create_directories(m_env.DataFolder() + "/Config");
-    xmltest::WriteBytes(File(), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>green</colour>\r\n</settings>\r\n");
+    WriteWholeFile(File(), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>green</colour>\r\n</settings>\r\n");
     CModuleContainer& container = Started();
     CBaseModule& module = *container.GetModule();
     std::string value;
@@ -606,15 +577,15 @@ TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
     EXPECT_TRUE(module.SetSetting("window/width", 640));
     EXPECT_TRUE(module.SetSetting("note", "a < b & c"));
     // Written when the container goes, not before.
-    EXPECT_EQ(xmltest::ReadBytes(File()).find("red"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(File()).find("red"), std::string::npos);
 
     TearDown();
-    EXPECT_EQ(xmltest::ReadBytes(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
+    EXPECT_EQ(ReadWholeFile(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
                                           "<window>\r\n<width>640</width>\r\n</window>\r\n"
                                           "<note>a &lt; b &amp; c</note>\r\n</settings>\r\n");
-    if (xmltest::HaveXmllint()) {
+    if (HaveXmllint()) {
         std::string messages;
-        EXPECT_TRUE(xmltest::XmllintAccepts(File(), messages)) << messages;
+        EXPECT_TRUE(XmllintAccepts(File(), messages)) << messages;
     }
 
     // The next container of the module reads it.
@@ -636,13 +607,13 @@ TEST_F(ModuleSettingsTest, ARestartedModuleKeepsWhatItsEarlierRunSet)
     EXPECT_EQ(value, "red");
     // It was written before the file was read again; the Config folder is
     // made when it is missing.
-    EXPECT_NE(xmltest::ReadBytes(File()).find("<colour>red</colour>"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(File()).find("<colour>red</colour>"), std::string::npos);
 }
 
 TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
 {
     // Config is a regular file: nothing can be written below it.
-    xmltest::WriteBytes(m_env.DataFolder() + "/Config", "not a folder");
+    WriteWholeFile(m_env.DataFolder() + "/Config", "not a folder");
     DebugPrintCapture debug;
     CModuleContainer& container = Started();
     EXPECT_TRUE(container.GetModule()->SetSetting("colour", "red"));
@@ -660,7 +631,7 @@ TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
     debug.Clear();
     TearDown();
     EXPECT_TRUE(debug.Contains("Failed to save the settings " + File())) << debug.Joined();
-    EXPECT_EQ(xmltest::ReadBytes(m_env.DataFolder() + "/Config"), "not a folder");
+    EXPECT_EQ(ReadWholeFile(m_env.DataFolder() + "/Config"), "not a folder");
 }
 
 TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)
@@ -676,9 +647,9 @@ TEST_F(ModuleContainerTest, CallbacksAddressTheMessages)
     const auto sent = m_kernel.Seen(300);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].source, (SMessageAddress{kAlpha, kTestKernelId, kTestComputerId}));
-    EXPECT_EQ(m_kernel.Seen(4115).at(0).destination, (SMessageAddress{5, 0, 0}));
-    EXPECT_EQ(m_kernel.Seen(4115).at(0).source, SMessageAddress{});
-    EXPECT_EQ(m_kernel.Seen(4116).at(0).destination, (SMessageAddress{5, 0, 0}));
+    EXPECT_EQ(m_kernel.Seen(MODULE_START).at(0).destination, (SMessageAddress{5, 0, 0}));
+    EXPECT_EQ(m_kernel.Seen(MODULE_START).at(0).source, SMessageAddress{});
+    EXPECT_EQ(m_kernel.Seen(MODULE_STOP).at(0).destination, (SMessageAddress{5, 0, 0}));
 
     // Posted to itself: handled later on the module's own thread, never
     // through the kernel.

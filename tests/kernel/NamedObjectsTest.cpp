@@ -14,14 +14,15 @@
 #include "platform/NamedObjects.h"
 #include "platform/ProgramSemaphore.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using platform::CNamedMutex;
 using platform::CProgramSemaphore;
 
-class NamedObjectsTest : public test::PackageEnvironment {
+class NamedObjectsTest : public PackageEnvironment {
 protected:
     std::string ServerSemaphore() const { return CProductPackage().GetProgramSemaphoreName(0); }
 };
@@ -47,7 +48,7 @@ TEST_F(NamedObjectsTest, SecondProgramSeesTheFirstUntilItCloses)
     ASSERT_TRUE(console.Create(CProductPackage().GetProgramSemaphoreName(3), existed, error));
     EXPECT_FALSE(existed);
     {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         env.Set(platform::kEnvObjectPrefix, m_prefix + "otherpc-");
         EXPECT_FALSE(CProgramSemaphore::Exists(name));
     }
@@ -63,7 +64,7 @@ TEST_F(NamedObjectsTest, KilledProgramFreesItsSemaphoreAndMutex)
 {
     const std::string semaphore = ServerSemaphore();
     const std::string mutex = CProductPackage().GetMutexName();
-    test::ChildProcess program([&] {
+    ChildProcess program([&] {
         // Held until the child is killed.
         auto* held = new CProgramSemaphore;
         auto* programMutex = new CNamedMutex;
@@ -122,7 +123,7 @@ TEST_F(NamedObjectsTest, ProgramMutexIsSharedAndOwnedMutexIsExclusive)
 
 TEST_F(NamedObjectsTest, ObjectNamesBecomeDistinctSafeFileNames)
 {
-    test::EnvironmentGuard env;
+    EnvironmentGuard env;
     env.Unset(platform::kEnvObjectPrefix);
     struct Case {
         const char* name;
@@ -176,4 +177,4 @@ TEST_F(NamedObjectsTest, RuntimeFolderIsPrivateAndMustBeAFolder)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingObjects.h"
+#include "tests/kernel/RecordingObjects.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::Base;
-using testing::Derived;
-using testing::Record;
 
 struct Watcher {
     Watcher(CObjectMap<int64_t, Watcher>* owner, int64_t key, std::vector<bool>* seen)
@@ -306,4 +302,4 @@ TEST_F(ObjectMapTest, CopyIsShallowAndStartsWithoutCursor)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

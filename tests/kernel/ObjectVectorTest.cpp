@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingObjects.h"
+#include "tests/kernel/RecordingObjects.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using testing::Base;
-using testing::Derived;
-using testing::Record;
 
 // Looks at its container while being deleted.
 struct Watcher {
@@ -296,4 +292,4 @@ TEST_F(ObjectVectorTest, MoveLeavesTheSourceEmptyAndCopyIsShallow)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -10,7 +10,7 @@
 #include "platform/NetworkIdentity.h"
 #include "tests/kernel/PackageTestEnvironment.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using platform::NetworkInterface;
@@ -92,7 +92,7 @@ TEST(PackageNetworkChoice, NetmaskOfAnAddressFromTheInterfaceThatHoldsIt)
     EXPECT_EQ(platform::NetmaskForAddress(list, Ip("10.0.0.1")), Ip("255.255.255.255"));
 }
 
-class PackageNetworkTest : public test::PackageEnvironment {};
+class PackageNetworkTest : public PackageEnvironment {};
 
 TEST_F(PackageNetworkTest, ReadsThisComputer)
 {
@@ -131,7 +131,7 @@ TEST_F(PackageNetworkTest, OverridesPlayAnotherComputer)
         {nullptr, "0x10000000000000000", false, nullptr, nullptr, 0},
     };
     for (const Case& c : cases) {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         if (c.ipv4)
             env.Set(platform::kEnvIpv4, c.ipv4);
         if (c.computerId)
@@ -151,4 +151,4 @@ TEST_F(PackageNetworkTest, OverridesPlayAnotherComputer)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

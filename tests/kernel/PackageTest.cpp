@@ -14,10 +14,8 @@
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using test::PackageEnvironment;
 
 class PackageTest : public PackageEnvironment {};
 
@@ -107,7 +105,7 @@ TEST_F(PackageTest, PortBaseOverrides)
         {"-5", nullptr, 51738, 52672, true},
     };
     for (const Case& c : cases) {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         if (c.kernelBase)
             env.Set(platform::kEnvKernelPortBase, c.kernelBase);
         if (c.timeBase)
@@ -221,7 +219,7 @@ TEST_F(PackageTest, SharedDataFolderIsChosenAndCreated)
         {nullptr, nullptr, "/home/.local/share/Ravelo/"},
     };
     for (const Case& c : cases) {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         if (c.dataDir)
             env.Set(platform::kEnvDataDir, m_root + c.dataDir);
         else
@@ -265,7 +263,7 @@ TEST_F(PackageTest, DocumentsFolder)
         {"no entry", nullptr, "# nothing here", home + "/"},
     };
     for (const Case& c : cases) {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         if (c.xdgDocuments)
             env.Set("XDG_DOCUMENTS_DIR", m_root + c.xdgDocuments);
         env.Set("XDG_CONFIG_HOME", m_root + "/config");
@@ -293,7 +291,7 @@ TEST_F(PackageTest, ZoneBiasHasTheSignUtcEqualsLocalPlusBias)
         {"HST10", 600},
     };
     for (const Case& c : cases) {
-        test::EnvironmentGuard env;
+        EnvironmentGuard env;
         env.Set("TZ", c.zone);
         EXPECT_EQ(platform::LocalZoneBiasMicroseconds(), c.biasMinutes * 60000000) << c.zone;
         CProductPackage package;
@@ -309,4 +307,4 @@ TEST_F(PackageTest, ZoneBiasHasTheSignUtcEqualsLocalPlusBias)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -16,8 +16,9 @@
 #include "platform/SteadyClock.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kHour = 3600000000;
@@ -25,7 +26,7 @@ constexpr int64_t kSecond = 1000000;
 
 using platform::CSharedTimeBase;
 
-class PackageTimeBaseTest : public test::PackageEnvironment {
+class PackageTimeBaseTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -94,7 +95,7 @@ TEST_F(PackageTimeBaseTest, TwoProcessesShareTheTimeBase)
     // Another program sets the time base ...
     const int64_t offset = 5 * kHour + 12345;
     const int64_t bias = 3 * kHour;
-    test::ChildProcess writer(
+    ChildProcess writer(
         [&] {
             CProductPackage other;
             if (!other.Init())
@@ -118,7 +119,7 @@ TEST_F(PackageTimeBaseTest, TwoProcessesShareTheTimeBase)
     const int64_t bias2 = -4 * kHour;
     package.SetTimeBase(offset2, bias2);
     EXPECT_TRUE(Shows(package, offset2, bias2));
-    test::ChildProcess reader(
+    ChildProcess reader(
         [&] {
             CProductPackage other;
             if (!other.Init())
@@ -204,7 +205,7 @@ TEST_F(PackageTimeBaseTest, KilledHolderOfTheLockDoesNotBlockOthers)
     const uint64_t reads = CSharedTimeBase::ReadCount();
     package.GetCurrentTime();
 
-    test::ChildProcess holder([&] {
+    ChildProcess holder([&] {
         // Kept until the child is killed.
         auto* lock = new platform::CLockFile;
         std::string error;
@@ -242,4 +243,4 @@ TEST_F(PackageTimeBaseTest, KilledHolderOfTheLockDoesNotBlockOthers)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "framework/kernel/TTBuffer.h"
+#include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 std::vector<uint8_t> Bytes(const CTTBuffer& buffer)
@@ -418,62 +419,6 @@ TEST(ParametersTest, GarbageCountsAndLengthsFailWithoutReadingOn)
     EXPECT_EQ(p.GetName(), "");
 }
 
-// A locale that writes numbers the continental way.
-struct CommaNumpunct : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-// Builds a small C library locale with a decimal comma in a scratch folder
-// and makes it the process's numeric locale; empty when localedef is missing.
-class CommaCLocale {
-public:
-    CommaCLocale()
-    {
-        char folder[] = "/tmp/ravelo-locale-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return;
-        m_folder = folder;
-        const std::string definition = m_folder + "/comma.def";
-        if (FILE* f = std::fopen(definition.c_str(), "w")) {
-            std::fputs("comment_char %\nescape_char /\nLC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
-                       "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3\n"
-                       "END LC_NUMERIC\n",
-                       f);
-            std::fclose(f);
-        }
-        const std::string command = "localedef -c -i '" + definition + "' -f ANSI_X3.4-1968 '" + m_folder +
-                                    "/xx_COMMA' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1)
-            return;
-        if (const char* old = std::getenv("LOCPATH"))
-            m_oldLocPath = old;
-        setenv("LOCPATH", m_folder.c_str(), 1);
-        m_oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
-        m_active = std::setlocale(LC_NUMERIC, "xx_COMMA") != nullptr;
-    }
-    ~CommaCLocale()
-    {
-        if (!m_oldNumeric.empty())
-            std::setlocale(LC_NUMERIC, m_oldNumeric.c_str());
-        if (!m_folder.empty()) {
-            if (m_oldLocPath.empty())
-                unsetenv("LOCPATH");
-            else
-                setenv("LOCPATH", m_oldLocPath.c_str(), 1);
-            std::system(("rm -rf '" + m_folder + "'").c_str());
-        }
-    }
-    bool active() const { return m_active; }
-
-private:
-    std::string m_folder;
-    std::string m_oldLocPath;
-    std::string m_oldNumeric;
-    bool m_active = false;
-};
-
 TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
 {
     auto exercise = [] {
@@ -506,7 +451,7 @@ TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
     {
         SCOPED_TRACE("C library locale");
         CommaCLocale comma;
-        if (!comma.active())
+        if (!comma.Active())
             GTEST_SKIP() << "localedef could not build a decimal-comma locale";
         char probe[32];
         std::snprintf(probe, sizeof(probe), "%0.6f", 1.5);
@@ -547,4 +492,4 @@ TEST(ParametersTest, ReadPairsAddsCountedNamesAndValues)
 }
 
 } // namespace
-} // namespace ravelo
+} // namespace ravelo::test

@@ -11,7 +11,7 @@
 
 #include "framework/kernel/R5Parser.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -526,4 +526,4 @@ TEST(R5Integrity, RandomRecordsRoundTripAndEverySingleBitFlipIsRejected) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace ravelo::testing {
+namespace ravelo::test {
 
 struct Record {
     Record(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
@@ -26,4 +26,4 @@ struct Derived : Base {
     std::vector<std::string>* log;
 };
 
-}  // namespace ravelo::testing
+}  // namespace ravelo::test

@@ -7,7 +7,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -128,13 +128,8 @@ TEST_P(SocketListenerTest, StopIsPromptWhileClientsWaitAndThePortIsFreeAgain)
 TEST_P(SocketListenerTest, APortInUseIsReported)
 {
     const uint16_t port = env.Package().GetPort(GetParam(), 255);
-    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
+    const ScopedFd holder = ListenOnPort(port);
+    ASSERT_TRUE(holder.Valid());
 
     DebugPrintCapture capture;
     CSocketListener listener(&queue);
@@ -144,7 +139,6 @@ TEST_P(SocketListenerTest, APortInUseIsReported)
     EXPECT_EQ(error, "Could not start the Socket Listener on port " + std::to_string(port) + ": Error 98");
     EXPECT_TRUE(capture.Contains("   - Connection service -NOT- started on port " + std::to_string(port) + ".\r\n"));
     EXPECT_TRUE(capture.Contains("     Reason: listen-socket error (98).\r\n"));
-    ::close(holder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SocketListenerTest,

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/SocketPair.h"
-#include "tests/kernel/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -183,7 +185,7 @@ struct LengthCase {
 
 class PayloadLengthTest : public SocketPairTest, public ::testing::WithParamInterface<LengthCase> {};
 
-TEST_P(PayloadLengthTest, ALengthOutOfRangeEndsTheLink)
+TEST_P(PayloadLengthTest, OnlyALengthAboveTheCapEndsTheLink)
 {
     const LengthCase& c = GetParam();
     CSocketPair::SetMaxPayload(1024);
@@ -215,9 +217,52 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PayloadLengthTest,
                                            LengthCase{"AtTheLimit", 1024, 1024, true},
                                            LengthCase{"AboveTheLimit", 1025, 0, false},
                                            LengthCase{"Huge", 0x7FFFFFFF, 0, false},
-                                           LengthCase{"MinusOne", -1, 0, false},
-                                           LengthCase{"MostNegative", INT32_MIN, 0, false}),
+                                           LengthCase{"MinusOne", -1, 0, true},
+                                           LengthCase{"MostNegative", INT32_MIN, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SocketPairTest, FramesWithoutPayloadTakeNoBytesOfTheNextFrame)
+{
+    auto link = MakeLink();
+    auto peer = Open(*link);
+    std::vector<uint8_t> bytes;
+    const int32_t lengths[] = {0, -1, INT32_MIN};
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        RawFrame empty;
+        empty.type = static_cast<uint16_t>(0x4441 + i);
+        empty.destModule = 0x38;
+        empty.sourceModule = 4;
+        empty.length = lengths[i];
+        const std::vector<uint8_t> frame = empty.Bytes();
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    RawFrame normal;
+    normal.type = 0x4444;
+    normal.destModule = 0x38;
+    normal.sourceModule = 4;
+    normal.context = 0x0102030405060708ll;
+    normal.payload = {'a', 'b', 'c'};
+    normal.length = 3;
+    const std::vector<uint8_t> last = normal.Bytes();
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    // All in one write: the receiver must find each header where the frame before it ends.
+    ASSERT_TRUE(peer->Send(bytes));
+
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        SCOPED_TRACE(lengths[i]);
+        CMessage* got = queue.WaitFor(static_cast<uint16_t>(0x4441 + i));
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->GetLength(), 0u);
+    }
+    CMessage* got = queue.WaitFor(0x4444);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetContext(), 0x0102030405060708ll);
+    ASSERT_EQ(got->GetLength(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got->GetData()), 3), "abc");
+    EXPECT_TRUE(link->IsRunning());
+    EXPECT_EQ(queue.Count(CONNECTION_CLOSE), 0);
+    link->Close(false);
+}
 
 TEST_F(SocketPairTest, ASilentPeerIsAskedEveryFiveTicksAndGivenUpAfterThirty)
 {
@@ -348,6 +393,32 @@ TEST_F(SocketPairTest, NobodyListeningFailsWithoutALogLine)
     EXPECT_TRUE(queue.LogLines().empty());
     // A link is never reused.
     EXPECT_FALSE(link->Connect(server.Port()));
+}
+
+TEST_F(SocketPairTest, TheConnectHasNoLimitOfItsOwnAndCloseEndsIt)
+{
+    std::ifstream abortOnOverflow("/proc/sys/net/ipv4/tcp_abort_on_overflow");
+    int aborts = 0;
+    if (abortOnOverflow >> aborts && aborts != 0)
+        GTEST_SKIP() << "the system refuses connections to a full listener at once";
+    SLinkTimings timings = Fast();
+    timings.handshakeMs = 100;
+    CSocketPair::SetTimings(timings);
+    // Backlog 0 holds one connection, which is never accepted: the system drops further
+    // connection requests, and a connect stays under way for as long as the system retries.
+    RawServer full(0);
+    RawClient filler(full.Port());
+    ASSERT_TRUE(filler.Connected());
+    auto link = MakeLink();
+    ASSERT_TRUE(link->Connect(full.Port()));
+    // Many handshake times later the connect is still under way.
+    EXPECT_EQ(queue.WaitFor(LINK_FAILED, 6 * 100ms), nullptr);
+
+    const auto start = Clock::now();
+    link->Close(false);
+    EXPECT_LT(Clock::now() - start, 700ms);
+    EXPECT_NE(queue.WaitFor(LINK_FAILED, 0ms), nullptr);
+    EXPECT_EQ(queue.Count(LINK_OPENED), 0);
 }
 
 TEST_F(SocketPairTest, CloseWakesEveryThreadAndNotifiesOnce)

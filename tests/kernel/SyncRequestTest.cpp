@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -11,10 +10,12 @@
 #include <vector>
 
 #include "framework/kernel/BaseModule.h"
+#include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "tests/kernel/FakeKernel.h"
 #include "tests/kernel/TestModule.h"
+#include "tests/support/Gate.h"
 
 namespace ravelo::test {
 namespace {
@@ -33,26 +34,6 @@ class TimeoutGuard {
 public:
     explicit TimeoutGuard(uint32_t ms) { CModuleContainer::s_requestTimeoutMs = ms; }
     ~TimeoutGuard() { CModuleContainer::s_requestTimeoutMs = CModuleContainer::kDefaultRequestTimeoutMs; }
-};
-
-class Latch {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
 };
 
 class SyncRequestTest : public ::testing::Test {
@@ -113,9 +94,9 @@ protected:
         CModuleContainer& result = *container;
         m_containers.push_back(std::move(container));
         if (start) {
-            const size_t before = m_kernel.Seen(4).size();
-            result.Post(new CMessage(4115, Id, 0, 0));
-            EXPECT_TRUE(m_kernel.WaitForCount(4, before + 1));
+            const size_t before = m_kernel.Seen(MODULE_INITIALIZED).size();
+            result.Post(new CMessage(MODULE_START, Id, 0, 0));
+            EXPECT_TRUE(m_kernel.WaitForCount(MODULE_INITIALIZED, before + 1));
             EXPECT_TRUE(WaitUntil([&] { return result.IsModuleListKnown(); }));
         }
         return result;
@@ -241,11 +222,11 @@ TEST_F(SyncRequestTest, StopOfTheOwnContainerEndsTheWait)
 TEST_F(SyncRequestTest, LateAnswerIsNeitherTakenForTheNextRequestNorBouncedBack)
 {
     TimeoutGuard timeout(100);
-    Latch firstAnswer;
+    Gate firstAnswer;
     std::atomic<int> asked{0};
     Answerer().onMessage = [&](CBaseModule&, CMessage& msg) -> CMessage* {
         if (++asked == 1)
-            firstAnswer.Wait();
+            firstAnswer.Pass();
         uint32_t number = 0;
         msg.Read(number);
         auto* reply = new CMessage(kAnswer, msg);

@@ -16,7 +16,7 @@
 #include "platform/MessageBox.h"
 #include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 // The reference: glibc's own converter.
@@ -476,6 +476,47 @@ TEST(TextConversionTest, WholeNumbersReadAsTheCLibraryDoesAndSaturate)
     EXPECT_EQ(ParseWholeNumber(withZero), 7);
 }
 
+TEST(TextConversionTest, TheIntegerPrefixKeepsBothMagnitudesForEachOverflowRule)
+{
+    constexpr uint64_t kMax = UINT64_MAX;
+    struct Case {
+        const char* text;
+        bool digits;
+        bool negative;
+        uint64_t magnitude;  // saturated
+        uint64_t wrapped;    // modulo 2^64
+        uint32_t unsigned32;
+    };
+    const Case cases[] = {
+        {"42", true, false, 42, 42, 42},
+        {"\t\v +7x", true, false, 7, 7, 7},
+        {"-1", true, true, 1, 1, 0xFFFFFFFFu},
+        {"-0", true, true, 0, 0, 0},
+        {"4294967295", true, false, 4294967295u, 4294967295u, 0xFFFFFFFFu},
+        // Past 32 bits the unsigned reading saturates before its sign applies.
+        {"4294967297", true, false, 4294967297u, 4294967297u, 0xFFFFFFFFu},
+        {"-4294967297", true, true, 4294967297u, 4294967297u, 1},
+        {"18446744073709551615", true, false, kMax, kMax, 0xFFFFFFFFu},
+        // Past 64 bits the magnitude saturates and the wrapped one goes round.
+        {"18446744073709551616", true, false, kMax, 0, 0xFFFFFFFFu},
+        {"18446744073709551617", true, false, kMax, 1, 0xFFFFFFFFu},
+        {"-18446744073709551617", true, true, kMax, 1, 1},
+        {"", false, false, 0, 0, 0},
+        {"-", false, true, 0, 0, 0},
+        {"- 5", false, true, 0, 0, 0},
+        {"x5", false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SIntegerPrefix n = ReadIntegerPrefix(c.text);
+        EXPECT_EQ(n.digits, c.digits);
+        EXPECT_EQ(n.negative, c.negative);
+        EXPECT_EQ(n.magnitude, c.magnitude);
+        EXPECT_EQ(n.wrapped, c.wrapped);
+        EXPECT_EQ(ParseUnsignedWholeNumber(c.text), c.unsigned32);
+    }
+}
+
 TEST(TextConversionTest, IntegerAndAddressTexts)
 {
     struct Case {
@@ -530,7 +571,7 @@ TEST(TextConversionTest, ClampKeepsValuesInRange)
 
 TEST(TextConversionTest, NumberTextsIgnoreTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     char text[64];
@@ -577,4 +618,4 @@ TEST(TextConversionTest, MessageBoxAnswersWithItsDefaultButton)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -10,8 +10,9 @@
 #include "framework/kernel/TimeTexts.h"
 #include "tests/kernel/CommaLocale.h"
 #include "tests/kernel/LanguageFiles.h"
+#include "tests/support/GlobalGuards.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kNoValue = 0x7FFFFFFFFFFFFFFF;
@@ -66,13 +67,13 @@ TEST(TimeGapTextsTest, FormatTimeDiffWritesTimesAndLaps)
 
 TEST(TimeGapTextsTest, LapTextsComeFromTheSelectedLanguage)
 {
-    test::ProgramFolder folder;
-    folder.Write("de.lang", test::MakeLanguageFile(1, 7, "Deutsch",
+    ProgramFolder folder;
+    folder.Write("de.lang", MakeLanguageFile(1, 7, "Deutsch",
                                                    {{"lgLabel_Laps", "Runden"}, {"lgLabel_Lap", ""}}));
-    folder.Write("fr.lang", test::MakeLanguageFile(1, 12, "Français", {{"lgLabel_Laps", "Tours à faire"}}));
+    folder.Write("fr.lang", MakeLanguageFile(1, 12, "Français", {{"lgLabel_Laps", "Tours à faire"}}));
     CLanguages languages;
     languages.Init(folder.Path());
-    g_pLanguages = &languages;
+    const LanguagesGuard current(&languages);
     ASSERT_TRUE(languages.SelectLanguage(7));
     EXPECT_EQ(Diff(3 * kLap, true, true, 3), "3 Runden");
     EXPECT_EQ(Diff(kLap, true, true, 3), "1 Lap");  // empty translation: English
@@ -85,7 +86,6 @@ TEST(TimeGapTextsTest, LapTextsComeFromTheSelectedLanguage)
     EXPECT_EQ(std::u16string(wide), u"3 Tours à faire");
     FormatTimeDiffW(wide, 10, 3 * kLap, true, true, 3);
     EXPECT_EQ(std::u16string(wide), u"3 Tours à");
-    g_pLanguages = nullptr;
 }
 
 TEST(TimeGapTextsTest, WideFormsGiveTheSameTextCutToTheBuffer)
@@ -161,7 +161,7 @@ TEST(TimeGapTextsTest, ParseSecondsTextScalesTheFraction)
 
 TEST(TimeGapTextsTest, TextsDoNotDependOnTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no comma locale";
     EXPECT_EQ(Diff(1500000, true, true, 1), "+1.5");
@@ -170,4 +170,4 @@ TEST(TimeGapTextsTest, TextsDoNotDependOnTheProcessLocale)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

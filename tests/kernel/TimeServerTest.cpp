@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -28,8 +29,10 @@
 #include "platform/ProgramSemaphore.h"
 #include "platform/SystemClock.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/TestPorts.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,6 +41,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kHour = 3600 * kSecond;
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+// The package's clock minus the steady clock. A reading is two clock reads
+// apart and comes out low by as long as the thread waited between them (a
+// loaded machine, a sanitizer): the highest of a few readings is the offset.
+int64_t ClockOffset(CPackage& package)
+{
+    int64_t best = std::numeric_limits<int64_t>::min();
+    for (int i = 0; i < 5; ++i)
+        best = std::max(best, package.GetCurrentTime() - CPackage::GetSteadyMicroseconds());
+    return best;
+}
 
 int64_t LittleEndian(const uint8_t* p)
 {
@@ -88,33 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Sockets of the tests ----------------------------------------------------
 
-// A port that was free a moment ago.
-uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-int ConnectLoopback(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = kLoopback;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Everything the peer sends until it closes, waiting at most the timeout.
 std::vector<uint8_t> ReadToEnd(int fd, std::chrono::milliseconds timeout = 3s)
@@ -179,7 +166,7 @@ private:
 
 // A package of its own (named objects, data folder, time port) as the
 // process's g_pPackage, in a zone one hour east of Greenwich.
-class TimeServerTest : public test::PackageEnvironment {
+class TimeServerTest : public PackageEnvironment {
 protected:
     void SetUp() override
     {
@@ -192,22 +179,23 @@ protected:
         ASSERT_TRUE(package->Init());
         RemoveLater(package->GetTimeBaseMemoryName());
         ASSERT_EQ(package->GetTimeServerPort(), port);
-        g_pPackage = package.get();
+        m_current.emplace(package.get());
     }
     void TearDown() override
     {
         server.reset();
-        g_pPackage = nullptr;
+        m_current.reset();
         package.reset();
         PackageEnvironment::TearDown();
         ::tzset();
     }
 
     // The package's time minus the steady clock.
-    int64_t Offset() const { return package->GetCurrentTime() - CPackage::GetSteadyMicroseconds(); }
+    int64_t Offset() const { return ClockOffset(*package); }
 
     uint16_t port = 0;
     std::unique_ptr<CProductPackage> package;
+    std::optional<PackageGuard> m_current;
     std::unique_ptr<CTimeServer> server = std::make_unique<CTimeServer>();
 };
 
@@ -244,13 +232,8 @@ TEST_F(TimeServerTest, ClientGetsTwentyBytesOfUtcWordLocalClockAndBiasThenTheEnd
 
 TEST_F(TimeServerTest, StartFailsWithTheBindTextWhenThePortIsTaken)
 {
-    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(other, 1), 0);
+    ScopedFd other = ListenOnPort(port);
+    ASSERT_TRUE(other.Valid());
 
     DebugPrintCapture capture;
     std::string error;
@@ -259,7 +242,7 @@ TEST_F(TimeServerTest, StartFailsWithTheBindTextWhenThePortIsTaken)
                          std::to_string(EADDRINUSE));
     EXPECT_FALSE(server->IsRunning());
     EXPECT_TRUE(capture.Texts().empty());
-    ::close(other);
+    other.Close();
 
     // Free again: the service starts, also right after serving and stopping.
     ASSERT_TRUE(server->Start(error)) << error;
@@ -449,7 +432,7 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
             bool existed = false;
             std::string error;
             if (client.Init() && (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
-                r.offsetBefore = client.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+                r.offsetBefore = ClockOffset(client);
                 char byte = 0;
                 if (::read(go[0], &byte, 1) == 1) {
                     CTimeServer service;
@@ -459,7 +442,7 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
                 }
                 CProductPackage later;  // another program on the client computer
                 if (later.Init()) {
-                    r.offsetAfter = later.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+                    r.offsetAfter = ClockOffset(later);
                     r.biasAfter = later.GetTimeZoneBias();
                 }
                 platform::CSharedTimeBase::Remove(client.GetTimeBaseMemoryName());
@@ -510,4 +493,4 @@ INSTANTIATE_TEST_SUITE_P(Computers, TimeSyncTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -8,7 +8,7 @@
 
 #include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
@@ -84,7 +84,7 @@ TEST(TimeTextsTest, FormatTimeKeepsWithinTheBuffer)
 
 TEST(TimeTextsTest, FormatTimeIgnoresTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     EXPECT_EQ(Format(3723456789, false, 3), "1:02:03.456");
@@ -92,4 +92,4 @@ TEST(TimeTextsTest, FormatTimeIgnoresTheProcessLocale)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

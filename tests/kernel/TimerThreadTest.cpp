@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/ZTLMessageQueue.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {

@@ -12,10 +12,9 @@
 #include "tests/kernel/DiscoveryTestSupport.h"
 #include "tests/kernel/PackageTestEnvironment.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
-using namespace test;
 using Bytes = std::vector<uint8_t>;
 
 Bytes Le(uint64_t value, int size)
@@ -421,7 +420,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
 TEST(UDPServerBind, PortHeldByAnotherSocketFailsTheStart)
 {
     DiscoveryEnvironment environment;
-    const uint16_t port = UnusedUdpPort();
+    const uint16_t port = FreePort(SOCK_DGRAM);
     RawPeer exclusive(port, false);
     ASSERT_TRUE(exclusive.Bound());
     EnvironmentGuard env;
@@ -468,4 +467,4 @@ TEST(UDPServerLifecycle, StopRightAfterStartEndsTheServicePromptly)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

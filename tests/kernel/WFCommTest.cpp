@@ -11,25 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "KernelTestHost.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/WFComm.h"
 #include "server/WebFileManager.h"
-#include "tests/server/BoundModule.h"
-#include "tests/server/FileServerFixture.h"
+#include "tests/support/BoundModule.h"
+#include "tests/support/FileServerFixture.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 namespace {
 
 constexpr uint32_t kServerKernel = 700;
 constexpr int64_t kServerComputer = 0x0000123456789ABCll;
-
-class OwnerModule : public CBaseModule {
-public:
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
-};
 
 // What an observer was told, as text lines.
 class RecordingObserver : public CFileObserver {
@@ -310,8 +304,7 @@ protected:
     void SetUp() override
     {
         g_fileServerKnown = false;
-        host.StartKernel();
-        ASSERT_TRUE(host.RunUntil([&] { return host.ready == 1; }));
+        ASSERT_TRUE(host.StartReady());
         host.Kernel().AddModule(GetFileServerModule());
         ModuleDescriptor client;
         client.moduleId = kClientId;
@@ -362,7 +355,7 @@ TEST_F(WFCommKernelTest, StoreListFetchAndDeleteThroughTheFileServer)
         "deleted 6 failed Cannot find file:\r\n" + folder + "Tracks\\layout.xml",
     };
     EXPECT_EQ(observer.Lines(), expected);
-    EXPECT_EQ(ReadTextFile(folders.Outside("secret.txt")), "outside secret");
+    EXPECT_EQ(ReadWholeFile(folders.Outside("secret.txt")), "outside secret");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "tests/kernel/CommaLocale.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
 template <class... A>
@@ -101,7 +101,7 @@ TEST(WideFormatTest, ResultIsCutWithoutSplittingASurrogatePair)
 
 TEST(WideFormatTest, NumbersIgnoreTheProcessLocale)
 {
-    test::CommaLocale comma;
+    CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no comma locale";
     EXPECT_EQ(Typed(u"%.3f %g %e %d", 1.5, 2.25, 10.0, 1234567), "1.500 2.25 1.000000e+01 1234567");
@@ -150,4 +150,4 @@ TEST(WideFormatTest, SignatureNamesTheArgumentsAListWouldRead)
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

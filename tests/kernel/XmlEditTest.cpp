@@ -10,12 +10,8 @@
 #include "framework/kernel/XmlDocument.h"
 #include "tests/kernel/XmlTestSupport.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using xmltest::Dump;
-using xmltest::U;
-using xmltest::W;
 
 std::string Text(const CXmlDocument& d) { return U(d.GetText()); }
 
@@ -477,4 +473,4 @@ TEST(XmlEditTest, KeepsTheIndexInStepThroughRandomEdits) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

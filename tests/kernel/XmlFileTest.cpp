@@ -9,17 +9,8 @@
 #include "framework/kernel/XmlDocument.h"
 #include "tests/kernel/XmlTestSupport.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using xmltest::Dump;
-using xmltest::ReadBytes;
-using xmltest::TempDir;
-using xmltest::U;
-using xmltest::Utf16Be;
-using xmltest::Utf16Le;
-using xmltest::W;
-using xmltest::WriteBytes;
 
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 const std::string kText =  // Zürich – € é ☺ 😀
@@ -80,10 +71,10 @@ std::vector<CorpusFile> Corpus() {
 }
 
 TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte) {
-    TempDir dir;
+    TempFolder dir;
     for (const CorpusFile& file : Corpus()) {
         std::string in = dir.File(file.name), out = dir.File(std::string("saved-") + file.name);
-        WriteBytes(in, file.bytes);
+        WriteWholeFile(in, file.bytes);
         CXmlDocument d;
         ASSERT_TRUE(d.LoadFile(W(in).c_str())) << file.name << ": " << U(d.GetReport());
         EXPECT_EQ(U(d.GetReport()), file.report) << file.name;
@@ -91,19 +82,19 @@ TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte) {
         EXPECT_EQ(d.GetAttributeText("name"), file.rootName) << file.name;
         ASSERT_TRUE(d.SaveFile(W(out).c_str())) << file.name;
         EXPECT_EQ(U(d.GetReport()), file.saveReport) << file.name;
-        EXPECT_EQ(ReadBytes(out), file.bytes) << file.name;
+        EXPECT_EQ(ReadWholeFile(out), file.bytes) << file.name;
     }
 }
 
 TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
-    if (!xmltest::HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
-    TempDir dir;
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    TempFolder dir;
     const std::string value = "caf\xC3\xA9 <&> \"quoted\" 'single'";  // fits every code page of the corpus
     for (const CorpusFile& file : Corpus()) {
         std::string in = dir.File(file.name), out = dir.File(std::string("edited-") + file.name);
-        WriteBytes(in, file.bytes);
+        WriteWholeFile(in, file.bytes);
         std::string messages;
-        ASSERT_TRUE(xmltest::XmllintAccepts(in, messages)) << file.name << "\n" << messages;
+        ASSERT_TRUE(XmllintAccepts(in, messages)) << file.name << "\n" << messages;
         CXmlDocument d;
         ASSERT_TRUE(d.LoadFile(W(in).c_str())) << file.name;
         ASSERT_TRUE(d.FindElement(u"r"));
@@ -115,7 +106,7 @@ TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
         ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeComment, u" added ", 0));
         ASSERT_TRUE(d.SaveFile(W(out).c_str())) << file.name;
         EXPECT_EQ(U(d.GetReport()).find("lost"), std::string::npos) << file.name;
-        EXPECT_TRUE(xmltest::XmllintAccepts(out, messages)) << file.name << "\n" << messages;
+        EXPECT_TRUE(XmllintAccepts(out, messages)) << file.name << "\n" << messages;
 
         CXmlDocument back;
         ASSERT_TRUE(back.LoadFile(W(out).c_str())) << file.name << ": " << U(back.GetReport());
@@ -129,8 +120,8 @@ TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
 }
 
 TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
-    if (!xmltest::HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
-    TempDir dir;
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    TempFolder dir;
     CXmlDocument d;
     ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeProcessingInstruction, u"xml version=\"1.0\"", 0));
     ASSERT_TRUE(d.AddElementUtf8("settings", ""));
@@ -147,8 +138,8 @@ TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
     ASSERT_TRUE(d.LeaveElement());
     std::string path = dir.File("new.xml"), messages;
     ASSERT_TRUE(d.SaveFile(W(path).c_str()));
-    EXPECT_TRUE(xmltest::XmllintAccepts(path, messages)) << messages << "\n" << ReadBytes(path);
-    EXPECT_EQ(ReadBytes(path), d.GetDocumentText());
+    EXPECT_TRUE(XmllintAccepts(path, messages)) << messages << "\n" << ReadWholeFile(path);
+    EXPECT_EQ(ReadWholeFile(path), d.GetDocumentText());
 
     // Declared as UTF-16 without a mark: written with the mark, so that it reads back.
     CXmlDocument wide;
@@ -156,8 +147,8 @@ TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
     std::string widePath = dir.File("declared16.xml");
     ASSERT_TRUE(wide.SaveFile(W(widePath).c_str()));
     EXPECT_EQ(U(wide.GetReport()), "UTF-16LE BOM + length 53 ");
-    EXPECT_EQ(ReadBytes(widePath).substr(0, 4), std::string("\xFF\xFE<\0", 4));
-    EXPECT_TRUE(xmltest::XmllintAccepts(widePath, messages)) << messages;
+    EXPECT_EQ(ReadWholeFile(widePath).substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    EXPECT_TRUE(XmllintAccepts(widePath, messages)) << messages;
     CXmlDocument back;
     ASSERT_TRUE(back.LoadFile(W(widePath).c_str()));
     EXPECT_EQ(back.GetText(), wide.GetText());
@@ -192,10 +183,10 @@ TEST(XmlFileTest, DetectsTheEncodingOfEachFile) {
         {"unmarked16.xml", Utf16Le(u"<r>x</r>"), "UTF-8 length 16 (8 nulls removed) to 8 wide chars ", "x"},
         {"latin1-no-decl.xml", "<r>\xE9</r>", "UTF-8 length 8 to 8 wide chars ", "\xEF\xBF\xBD"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const DetectCase& c : cases) {
         std::string path = dir.File(c.name);
-        WriteBytes(path, c.bytes);
+        WriteWholeFile(path, c.bytes);
         CXmlDocument d;
         d.LoadFile(W(path).c_str());
         EXPECT_EQ(U(d.GetReport()), c.report) << c.name;
@@ -221,10 +212,10 @@ TEST(XmlFileTest, ReportsFilesThatCannotBeRead) {
         {"truncated.xml", "<r><a x='1", true, false,
          "UTF-8 length 10 to 10 wide chars  Element tag at offset 3 unterminated"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const FailCase& c : cases) {
         std::string path = dir.File(c.name);
-        if (c.create) WriteBytes(path, c.bytes);
+        if (c.create) WriteWholeFile(path, c.bytes);
         CXmlDocument d;
         ASSERT_TRUE(d.SetDocument(u"<old/>"));
         EXPECT_EQ(d.LoadFile(W(path).c_str()), c.loaded) << c.name;
@@ -262,14 +253,14 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
         {u"", 0, "", "ANSI 0 length "},
         {u"<r>\xD800</r>", 0, "<r>\xEF\xBF\xBD</r>", "UTF-8 length 10 from wide length 8 "},
     };
-    TempDir dir;
+    TempFolder dir;
     int index = 0;
     for (const SaveCase& c : cases) {
         CXmlDocument d;
         d.SetDocument(c.text);
         std::string path = dir.File("save" + std::to_string(index++) + ".xml");
         ASSERT_TRUE(d.SaveFile(W(path).c_str()));
-        EXPECT_EQ(ReadBytes(path), c.bytes) << U(c.text);
+        EXPECT_EQ(ReadWholeFile(path), c.bytes) << U(c.text);
         EXPECT_EQ(U(d.GetReport()), c.report) << U(c.text);
     }
     CXmlDocument d;
@@ -281,16 +272,16 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
     std::string backslashed = dir.File("win.xml");
     backslashed[backslashed.rfind('/')] = '\\';
     ASSERT_TRUE(d.SaveFile(W(backslashed).c_str()));
-    EXPECT_EQ(ReadBytes(dir.File("win.xml")), "<r/>");
+    EXPECT_EQ(ReadWholeFile(dir.File("win.xml")), "<r/>");
     EXPECT_TRUE(d.LoadFile(W(backslashed).c_str()));
 }
 
 TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.File("cut.xml");
     for (const CorpusFile& file : Corpus()) {
         for (size_t cut = 0; cut < file.bytes.size(); ++cut) {
-            WriteBytes(path, file.bytes.substr(0, cut));
+            WriteWholeFile(path, file.bytes.substr(0, cut));
             CXmlDocument d;
             bool loaded = d.LoadFile(W(path).c_str());
             EXPECT_EQ(loaded, d.IsValid());
@@ -301,4 +292,4 @@ TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

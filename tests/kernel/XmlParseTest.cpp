@@ -13,12 +13,8 @@
 #include "framework/kernel/XmlDocument.h"
 #include "tests/kernel/XmlTestSupport.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
-
-using xmltest::Dump;
-using xmltest::U;
-using xmltest::W;
 
 struct ParseCase {
     const char* text;
@@ -414,4 +410,4 @@ TEST(XmlParseTest, StaysWithinTheTextForMutatedAndTruncatedDocuments) {
 }
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test

@@ -14,9 +14,6 @@
 namespace ravelo::test {
 namespace {
 
-using xmltest::ReadBytes;
-using xmltest::WriteBytes;
-
 // What xmllint's XPath makes of a file; "" with ok false when it fails.
 std::string XPathString(const std::string& file, const std::string& expression, bool& ok)
 {
@@ -44,10 +41,10 @@ class ZTLSettingsTest : public ::testing::Test {
 protected:
     void ExpectWellFormed(const std::string& file)
     {
-        if (!xmltest::HaveXmllint())
+        if (!HaveXmllint())
             return;
         std::string messages;
-        EXPECT_TRUE(xmltest::XmllintAccepts(file, messages)) << messages << ReadBytes(file);
+        EXPECT_TRUE(XmllintAccepts(file, messages)) << messages << ReadWholeFile(file);
     }
     size_t FilesInFolder() const
     {
@@ -57,7 +54,7 @@ protected:
         return count;
     }
 
-    xmltest::TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
@@ -72,7 +69,7 @@ TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
     ASSERT_EQ(settings.Save(file), 0);
     EXPECT_FALSE(settings.IsModified());
 
-    EXPECT_EQ(ReadBytes(file), "<?xml version=\"1.0\"?>\r\n"
+    EXPECT_EQ(ReadWholeFile(file), "<?xml version=\"1.0\"?>\r\n"
                                "<settings>\r\n"
                                "<maxpriority>50</maxpriority>\r\n"
                                "<a>\r\n<b>1</b>\r\n</a>\r\n"
@@ -97,7 +94,7 @@ TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
 
 TEST_F(ZTLSettingsTest, XmllintReadsWhatWasSet)
 {
-    if (!xmltest::HaveXmllint())
+    if (!HaveXmllint())
         GTEST_SKIP() << "xmllint not installed";
     const std::string file = m_dir.File("Module000C.xml");
     CZTLSettings settings;
@@ -118,7 +115,7 @@ TEST_F(ZTLSettingsTest, GetNeverAddsAndAnUnmodifiedSaveWritesNothing)
 {
     const std::string file = m_dir.File("Module0001.xml");
     const std::string text = "<?xml version=\"1.0\"?>\r\n<settings>\r\n<!-- kept -->\r\n<k>v</k>\r\n</settings>\r\n";
-    WriteBytes(file, text);
+    WriteWholeFile(file, text);
 
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
@@ -153,7 +150,7 @@ TEST_F(ZTLSettingsTest, SetReplacesExistingValuesAndKeepsTheRestOfTheFile)
 {
     // A file written by hand: its comment, its layout and its UTF-8 mark stay.
     const std::string file = m_dir.File("Module0004.xml");
-    WriteBytes(file, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
+    WriteWholeFile(file, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
                      "  <port>1</port>\n  <a><b>2</b></a>\n</settings>\n");
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
@@ -163,7 +160,7 @@ TEST_F(ZTLSettingsTest, SetReplacesExistingValuesAndKeepsTheRestOfTheFile)
     EXPECT_TRUE(settings.Set("port", "5702"));
     ASSERT_EQ(settings.Save(file), 0);
 
-    const std::string written = ReadBytes(file);
+    const std::string written = ReadWholeFile(file);
     EXPECT_EQ(written.rfind("\xEF\xBB\xBF<?xml", 0), 0u) << written;
     EXPECT_NE(written.find("  <!-- port -->\n  <port>5702</port>\n"), std::string::npos) << written;
     EXPECT_EQ(written.find("<port>", written.find("<port>") + 1), std::string::npos) << written;
@@ -182,19 +179,19 @@ TEST_F(ZTLSettingsTest, SetReplacesExistingValuesAndKeepsTheRestOfTheFile)
 TEST_F(ZTLSettingsTest, TextIsWrittenInTheFilesDeclaredEncoding)
 {
     const std::string file = m_dir.File("Module0005.xml");
-    WriteBytes(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n</settings>\r\n");
+    WriteWholeFile(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n</settings>\r\n");
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
     ASSERT_TRUE(settings.Set("city", "Zürich"));
     ASSERT_EQ(settings.Save(file), 0);
-    EXPECT_NE(ReadBytes(file).find("<city>Z\xFCrich</city>"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(file).find("<city>Z\xFCrich</city>"), std::string::npos);
 
     CZTLSettings again;
     ASSERT_TRUE(again.Load(file));
     std::string value;
     EXPECT_TRUE(again.Get("city", value, ""));
     EXPECT_EQ(value, "Zürich");
-    if (xmltest::HaveXmllint()) {
+    if (HaveXmllint()) {
         bool ok = false;
         EXPECT_EQ(XPathString(file, "/settings/city", ok), "Zürich");
         EXPECT_TRUE(ok);
@@ -214,18 +211,18 @@ TEST_F(ZTLSettingsTest, UnusableFilesGiveDefaultsAndAreReplacedByTheNextSave)
                            SCase{"empty", ""}, SCase{"binary", std::string("\x00\x01\x02", 3)}}) {
         SCOPED_TRACE(c.what);
         const std::string file = m_dir.File("Module0006.xml");
-        WriteBytes(file, c.bytes);
+        WriteWholeFile(file, c.bytes);
         CZTLSettings settings;
         EXPECT_FALSE(settings.Load(file));
         std::string value;
         EXPECT_FALSE(settings.Get("port", value, "7"));
         EXPECT_EQ(value, "7");
         // Loading writes nothing.
-        EXPECT_EQ(ReadBytes(file), c.bytes);
+        EXPECT_EQ(ReadWholeFile(file), c.bytes);
 
         ASSERT_TRUE(settings.Set("port", "2"));
         ASSERT_EQ(settings.Save(file), 0);
-        EXPECT_EQ(ReadBytes(file), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<port>2</port>\r\n</settings>\r\n");
+        EXPECT_EQ(ReadWholeFile(file), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<port>2</port>\r\n</settings>\r\n");
         ExpectWellFormed(file);
     }
 }
@@ -288,7 +285,7 @@ TEST_F(ZTLSettingsTest, AFailedWriteIsReportedAndKeepsTheSettingsModified)
 {
     // Root may write anywhere, but not below a regular file or over a folder.
     const std::string blocker = m_dir.File("plain-file");
-    WriteBytes(blocker, "x");
+    WriteWholeFile(blocker, "x");
     const std::string folder = m_dir.File("Module0008.xml");
     std::filesystem::create_directories(folder + "/inside");
 
@@ -302,7 +299,7 @@ TEST_F(ZTLSettingsTest, AFailedWriteIsReportedAndKeepsTheSettingsModified)
         EXPECT_TRUE(settings.IsModified());
         EXPECT_EQ(FilesInFolder(), filesBefore);
     }
-    EXPECT_EQ(ReadBytes(blocker), "x");
+    EXPECT_EQ(ReadWholeFile(blocker), "x");
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
 
     // The values are still there for the next write.
@@ -320,7 +317,7 @@ TEST_F(ZTLSettingsTest, AnExistingFileIsReplacedOnlyByACompleteOne)
 {
     const std::string file = m_dir.File("Module000B.xml");
     const std::string old = "<?xml version=\"1.0\"?>\r\n<settings>\r\n<port>1</port>\r\n</settings>\r\n";
-    WriteBytes(file, old);
+    WriteWholeFile(file, old);
     ::chmod(file.c_str(), 0644);
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
@@ -331,8 +328,8 @@ TEST_F(ZTLSettingsTest, AnExistingFileIsReplacedOnlyByACompleteOne)
     const std::string link = m_dir.File("old-link");
     ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
     ASSERT_EQ(settings.Save(file), 0);
-    EXPECT_EQ(ReadBytes(link), old);
-    EXPECT_NE(ReadBytes(file).find("<port>2</port>"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(link), old);
+    EXPECT_NE(ReadWholeFile(file).find("<port>2</port>"), std::string::npos);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -6,20 +6,14 @@
 #include <tuple>
 #include <vector>
 
-#include "BoundModule.h"
 #include "server/ClientList.h"
+#include "tests/support/BoundModule.h"
 
 namespace ravelo::test {
 namespace {
 
 constexpr uint32_t kOwnKernel = 4242;
 constexpr int64_t kOwnComputer = 0x0000A1B2C3D4E5F6ll;
-
-class OwnerModule : public CBaseModule {
-public:
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
-};
 
 struct Address {
     uint16_t module;

@@ -116,7 +116,7 @@ TEST_F(DataFolderCheckTest, WhatTheDataManagerWritesPassesFieldByField)
     }
     dm.manager->SaveFields(0);
 
-    const SChecked checked = Check(dm.folder.Path(), true);
+    const SChecked checked = Check(dm.Shared(), true);
     EXPECT_EQ(checked.exit, 0) << checked.All();
     EXPECT_TRUE(checked.Has("ok FieldInfo.data: 10 fields, version 0x050D0000")) << checked.All();
     EXPECT_TRUE(checked.Has("ok Objects.data: integrity ok, 3 values")) << checked.All();
@@ -139,7 +139,7 @@ TEST_F(DataFolderCheckTest, WhatTheDataManagerWritesPassesFieldByField)
 TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSame)
 {
     ASSERT_EQ(RunCommand(Checker() + " --write-sample '" + Db() + "'; echo $?"), "0\n");
-    const SChecked before = Check(dm.folder.Path(), true);
+    const SChecked before = Check(dm.Shared(), true);
     ASSERT_EQ(before.exit, 0) << before.All();
 
     const CDMFieldList& fields = dm.manager->GetGeneralFields();
@@ -176,7 +176,7 @@ TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSa
         object->SetModified();
         ASSERT_TRUE(object->SaveObject(true));
     }
-    const SChecked after = Check(dm.folder.Path(), true);
+    const SChecked after = Check(dm.Shared(), true);
     ASSERT_EQ(after.exit, 0) << after.All();
     // Only what the reading changes on purpose differs: zero transponders and the fitted values.
     auto normalised = [](std::string line) {
@@ -205,9 +205,9 @@ TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSa
 TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
 {
     dm.manager->SaveFields(0);
-    ASSERT_EQ(Check(dm.folder.Path()).exit, 0);
+    ASSERT_EQ(Check(dm.Shared()).exit, 0);
     dm.manager.reset();
-    const std::string fields = ReadFileBytes(dm.Data() + "FieldInfo.data");
+    const std::string fields = ReadWholeFile(dm.Data() + "FieldInfo.data");
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -215,10 +215,10 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
         const char* found;
     };
     const std::vector<Case> cases = {
-        {"field file cut short", [&] { WriteFileBytes(dm.Data() + "FieldInfo.data", fields.substr(0, 100)); },
-         [&] { WriteFileBytes(dm.Data() + "FieldInfo.data", fields); }, "FAIL FieldInfo.data: runs past the end"},
-        {"bytes after the fields", [&] { WriteFileBytes(dm.Data() + "FieldInfo.data", fields + "x"); },
-         [&] { WriteFileBytes(dm.Data() + "FieldInfo.data", fields); }, "FAIL FieldInfo.data: 1 bytes after"},
+        {"field file cut short", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields.substr(0, 100)); },
+         [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields); }, "FAIL FieldInfo.data: runs past the end"},
+        {"bytes after the fields", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields + "x"); },
+         [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields); }, "FAIL FieldInfo.data: 1 bytes after"},
         {"value not padded", [&] { Sqlite(Db(), "INSERT INTO file VALUES('run40000001', zeroblob(100))"); },
          [&] { Sqlite(Db(), "DELETE FROM file"); }, "FAIL Objects.data: key run40000001: blob value of 100 bytes"},
         {"key without owner bit", [&] { Sqlite(Db(), "INSERT INTO file VALUES('run1', zeroblob(4096))"); },
@@ -226,19 +226,19 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
         {"count past the value",
          [&] { Sqlite(Db(), "INSERT INTO file VALUES('event80000001', CAST(X'00000D05FFFF0000' || zeroblob(4088) AS BLOB))"); },
          [&] { Sqlite(Db(), "DELETE FROM file"); }, "FAIL Objects.data: key event80000001: runs past the end"},
-        {"temporary file", [&] { WriteFileBytes(dm.Data() + "FieldInfo.data.Ab12Cd", "x"); },
+        {"temporary file", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data.Ab12Cd", "x"); },
          [&] { std::filesystem::remove(dm.Data() + "FieldInfo.data.Ab12Cd"); },
          "FAIL FieldInfo.data.Ab12Cd: a temporary file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.damage();
-        const SChecked checked = Check(dm.folder.Path());
+        const SChecked checked = Check(dm.Shared());
         EXPECT_EQ(checked.exit, 1) << checked.All();
         EXPECT_NE(checked.All().find(c.found), std::string::npos) << checked.All();
         c.repair();
     }
-    EXPECT_EQ(Check(dm.folder.Path()).exit, 0);
+    EXPECT_EQ(Check(dm.Shared()).exit, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// What the data manager tests share: a temporary folder, a log writer that keeps what it is
-// given, the sqlite3 program on a store file, little-endian byte building for hand-made
-// records, and a data manager bound to a stand-in container on a temporary shared folder.
+// What the data manager tests share: a log writer that keeps what it is given, the sqlite3
+// program on a store file, little-endian byte building for hand-made records, and a data manager
+// bound to a stand-in container on a temporary shared folder.
 
 #include <gtest/gtest.h>
 
@@ -17,43 +17,14 @@
 
 #include <unistd.h>
 
-#include "BoundModule.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
+#include "tests/support/BoundModule.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
-
-// A folder under $TMPDIR (or /tmp), removed with everything in it unless the test failed.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ravelo-dm-XXXXXX";
-        const char* made = ::mkdtemp(pattern.data());
-        m_path = made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
-    }
-    ~TempFolder()
-    {
-        if (::testing::Test::HasFailure()) {
-            std::fprintf(stderr, "kept for inspection: %s\n", m_path.c_str());
-            return;
-        }
-        std::error_code ignored;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored);
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // Ends with '/'.
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 struct SLogLine {
     std::string label;
@@ -78,18 +49,6 @@ public:
     }
     std::vector<SLogLine> lines;
 };
-
-inline std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The output of a command line (its standard error discarded).
 inline std::string RunCommand(const std::string& command)
@@ -174,11 +133,21 @@ public:
     static constexpr int64_t kComputer = 0x0000A1B2C3D4E5F6ll;
 
     DataManagerHarness() { Make(); }
+    ~DataManagerHarness()
+    {
+        manager.reset();
+        if (::testing::Test::HasFailure()) {
+            folder.Keep();
+            std::fprintf(stderr, "kept for inspection: %s\n", folder.Path().c_str());
+        }
+    }
+    DataManagerHarness(const DataManagerHarness&) = delete;
+    DataManagerHarness& operator=(const DataManagerHarness&) = delete;
 
     void Make()
     {
         manager.reset();
-        manager = std::make_unique<CDataManager>(folder.Path());
+        manager = std::make_unique<CDataManager>(Shared());
         sent.Clear();
         sent.Bind(*manager, CDataManager::kModuleId, kKernel, kComputer);
     }
@@ -190,7 +159,9 @@ public:
     }
     void Start() { manager->OnInitialize(); }
 
-    std::string Data() const { return folder.Path() + "Data/"; }
+    // The shared data folder, with its trailing separator.
+    std::string Shared() const { return folder.Path() + "/"; }
+    std::string Data() const { return Shared() + "Data/"; }
     std::string Backup() const { return Data() + "Backup/"; }
 
     // A request from a client module, the payload given.
@@ -213,7 +184,7 @@ public:
         Handle(*request);
     }
 
-    TempFolder folder;
+    TempFolder folder{"dm"};
     SentMessages sent;
     std::unique_ptr<CDataManager> manager;
 };

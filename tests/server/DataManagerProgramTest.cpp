@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DataManagerFixture.h"
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 #include "framework/data/BaseField.h"
 #include "framework/kernel/TTBuffer.h"
 
@@ -292,12 +292,12 @@ TEST_F(DataManagerProgramTest, StoredFieldFilesLoadTheirFirstTenOrAreKeptUnread)
     std::filesystem::create_directories(Data());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(Data() + "FieldInfo.data", c.content);
+        WriteWholeFile(Data() + "FieldInfo.data", c.content);
         std::unique_ptr<ChildProgram> server = StartServer(std::string("server-") + c.content.substr(0, 1));
         EXPECT_EQ(FullSet().kinds.at(3), c.loaded);
         StopServer(*server);
         if (c.kept)
-            EXPECT_TRUE(ReadFileBytes(Data() + "FieldInfo.data") == c.content) << "written over at shutdown";
+            EXPECT_TRUE(ReadWholeFile(Data() + "FieldInfo.data") == c.content) << "written over at shutdown";
         else
             EXPECT_EQ(StoredCaptions(environment.DataFolder()), c.loaded);
     }

@@ -98,7 +98,7 @@ protected:
         auto request = DataManagerHarness::Request(type, kConsole, payload);
         EXPECT_EQ(dm.Handle(*request), nullptr) << "field messages have no reply";
     }
-    std::string StoredFields() const { return ReadFileBytes(dm.Data() + "FieldInfo.data"); }
+    std::string StoredFields() const { return ReadWholeFile(dm.Data() + "FieldInfo.data"); }
 
     DataManagerHarness dm;
 };
@@ -303,7 +303,7 @@ TEST_F(DataManagerTest, AFreshFolderGetsItsFilesAndTheDefaultsAtShutdown)
     EXPECT_TRUE(dm.manager->HasObjectStore());
     EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
     dm.manager.reset();
-    EXPECT_EQ(ReadFileBytes(dm.Data() + "FieldInfo.data").substr(0, 8), Bytes().U32(0x050D0000).U32(10).Get());
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "FieldInfo.data").substr(0, 8), Bytes().U32(0x050D0000).U32(10).Get());
     dm.Restart();
     EXPECT_EQ(GeneralCaptions().size(), 10u);
     EXPECT_EQ(Logged("datamanager").front(), "10 fields loaded");
@@ -332,7 +332,7 @@ TEST_F(DataManagerTest, FieldFilesOfEachVersionLoadOrAreKeptUnread)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::create_directories(dm.Data());
-        WriteFileBytes(dm.Data() + "FieldInfo.data", c.content);
+        WriteWholeFile(dm.Data() + "FieldInfo.data", c.content);
         dm.Restart();
         EXPECT_EQ(GeneralCaptions().size(), c.loaded);
         const std::vector<std::string> logged = Logged("datamanager");
@@ -354,11 +354,11 @@ TEST_F(DataManagerTest, AnUnreadFileIsMovedAsideBeforeAChangeIsSaved)
 {
     const std::string newer = FieldFile(0x050D0001, 3);
     std::filesystem::create_directories(dm.Data());
-    WriteFileBytes(dm.Data() + "FieldInfo.data", newer);
+    WriteWholeFile(dm.Data() + "FieldInfo.data", newer);
     dm.Start();
     Field(FIELD_ADD, FieldPayload(3, "Team"));
     dm.manager->SaveFields(1);
-    EXPECT_EQ(ReadFileBytes(dm.Data() + "FieldInfo.data.unread-1"), newer);
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "FieldInfo.data.unread-1"), newer);
     EXPECT_EQ(StoredFields().substr(0, 8), Bytes().U32(0x050D0000).U32(11).Get());
     const std::vector<std::string> kept = Logged("datamanager");
     EXPECT_NE(std::find(kept.begin(), kept.end(),
@@ -390,8 +390,8 @@ TEST_F(DataManagerTest, AFileThatCannotBeOpenedIsReportedAndKept)
 TEST_F(DataManagerTest, AnOlderFieldFileIsReadAndDeletedOnlyOnceTheListIsWritten)
 {
     std::filesystem::create_directories(dm.Data());
-    WriteFileBytes(dm.Data() + "Fields.data", FieldFile(0x03000200, 4));
-    WriteFileBytes(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 7));
+    WriteWholeFile(dm.Data() + "Fields.data", FieldFile(0x03000200, 4));
+    WriteWholeFile(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 7));
     dm.Start();
     EXPECT_EQ(dm.manager->GetGeneralFields().GetCount(), 4) << "the older file wins";
     EXPECT_FALSE(dm.manager->IsGeneralFieldsModified()) << "a conversion alone marks nothing";
@@ -408,7 +408,7 @@ TEST_F(DataManagerTest, AnOlderFieldFileIsReadAndDeletedOnlyOnceTheListIsWritten
 TEST_F(DataManagerTest, ConversionIsLoggedWhenTheOlderFileGoes)
 {
     std::filesystem::create_directories(dm.Data());
-    WriteFileBytes(dm.Data() + "Fields.data", FieldFile(0x03000200, 2));
+    WriteWholeFile(dm.Data() + "Fields.data", FieldFile(0x03000200, 2));
     dm.Start();
     EXPECT_TRUE(Logged("fieldsconvert").empty());
     dm.manager->SaveFields(0);
@@ -418,7 +418,7 @@ TEST_F(DataManagerTest, ConversionIsLoggedWhenTheOlderFileGoes)
 TEST_F(DataManagerTest, AReadOnlyMarkIsRemovedAndLogged)
 {
     std::filesystem::create_directories(dm.Data());
-    WriteFileBytes(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 2));
+    WriteWholeFile(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 2));
     ASSERT_TRUE(platform::SetReadOnly(dm.Data() + "FieldInfo.data"));
     dm.Start();
     EXPECT_EQ(dm.manager->GetGeneralFields().GetCount(), 2);
@@ -433,7 +433,7 @@ TEST_F(DataManagerTest, AWriteThatFailsPartwayLeavesTheOldFileWhole)
 {
     std::filesystem::create_directories(dm.Data());
     const std::string old = FieldFile(0x050D0000, 3);
-    WriteFileBytes(dm.Data() + "FieldInfo.data", old);
+    WriteWholeFile(dm.Data() + "FieldInfo.data", old);
     dm.Start();
     Field(FIELD_ADD, FieldPayload(3, std::string(9000, 'L')));
     const std::string current = dm.Data() + "FieldInfo.data";
@@ -442,18 +442,18 @@ TEST_F(DataManagerTest, AWriteThatFailsPartwayLeavesTheOldFileWhole)
     });
     dm.manager->SaveFields(1);
     EXPECT_TRUE(StoredFields() == old);
-    EXPECT_EQ(ReadFileBytes(dm.Backup() + "FieldsInfo.data").substr(0, 8), Bytes().U32(0x050D0000).U32(4).Get());
+    EXPECT_EQ(ReadWholeFile(dm.Backup() + "FieldsInfo.data").substr(0, 8), Bytes().U32(0x050D0000).U32(4).Get());
     EXPECT_EQ(Logged("failwrite"), std::vector<std::string>{"Failed to write [ " + dm.Backup() +
                                                             "FieldsInfo.data ]. Data is saved in backup directory."});
     EXPECT_FALSE(dm.manager->IsGeneralFieldsModified());
 
     Field(FIELD_ADD, FieldPayload(3, "Second"));
-    const std::string backupBefore = ReadFileBytes(dm.Backup() + "FieldsInfo.data");
+    const std::string backupBefore = ReadWholeFile(dm.Backup() + "FieldsInfo.data");
     CDMListFile::SetWriteFaultForTests([](const std::string&, uint64_t written) { return written >= 4096 ? 28 : 0; });
     dm.manager->SaveFields(1);
     CDMListFile::SetWriteFaultForTests({});
     EXPECT_TRUE(StoredFields() == old);
-    EXPECT_TRUE(ReadFileBytes(dm.Backup() + "FieldsInfo.data") == backupBefore);
+    EXPECT_TRUE(ReadWholeFile(dm.Backup() + "FieldsInfo.data") == backupBefore);
     EXPECT_TRUE(dm.manager->IsGeneralFieldsModified());
     for (const std::string& folder : {dm.Data(), dm.Backup()})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -469,7 +469,7 @@ TEST_F(DataManagerTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAndKeptFilesS
     std::filesystem::create_directories(dm.Backup());
     for (const std::string& name : {dm.Data() + "FieldInfo.data.Ab12Cd", dm.Backup() + "FieldsInfo.data.zzzzzz",
                                     dm.Data() + "FieldInfo.data.unread-1", dm.Data() + "FieldInfo.data.x-y_z1"})
-        WriteFileBytes(name, "partial");
+        WriteWholeFile(name, "partial");
     dm.Start();
     EXPECT_FALSE(std::filesystem::exists(dm.Data() + "FieldInfo.data.Ab12Cd"));
     EXPECT_FALSE(std::filesystem::exists(dm.Backup() + "FieldsInfo.data.zzzzzz"));
@@ -480,8 +480,8 @@ TEST_F(DataManagerTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAndKeptFilesS
 TEST_F(DataManagerTest, ANewerCopyInTheBackupFolderIsReadBack)
 {
     std::filesystem::create_directories(dm.Backup());
-    WriteFileBytes(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 3));
-    WriteFileBytes(dm.Backup() + "FieldsInfo.data", FieldFile(0x050D0000, 5));
+    WriteWholeFile(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 3));
+    WriteWholeFile(dm.Backup() + "FieldsInfo.data", FieldFile(0x050D0000, 5));
     const auto now = std::filesystem::file_time_type::clock::now();
     std::filesystem::last_write_time(dm.Data() + "FieldInfo.data", now - std::chrono::seconds(10));
     dm.Start();
@@ -499,7 +499,7 @@ TEST_F(DataManagerTest, ANewerCopyInTheBackupFolderIsReadBack)
     dm.Restart();
     EXPECT_EQ(dm.manager->GetGeneralFields().GetCount(), 5);
     dm.manager.reset();
-    WriteFileBytes(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 2));
+    WriteWholeFile(dm.Data() + "FieldInfo.data", FieldFile(0x050D0000, 2));
     dm.Restart();
     EXPECT_EQ(dm.manager->GetGeneralFields().GetCount(), 2) << "an older backup copy is not read";
 }

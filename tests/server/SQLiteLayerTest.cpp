@@ -20,7 +20,7 @@ namespace {
 
 class SQLiteLayerTest : public ::testing::Test {
 protected:
-    std::string Db() const { return folder.Path() + "Objects.data"; }
+    std::string Db() const { return folder.File("Objects.data"); }
     std::unique_ptr<CDBLayer> Open()
     {
         std::unique_ptr<CDBLayer> layer = CreateDBLayer(&log, "sqlite", Db(), "", "", "", 0);
@@ -47,7 +47,7 @@ protected:
         return Content(value);
     }
 
-    TempFolder folder;
+    TempFolder folder{"sqlite"};
     RecordingLog log;
 };
 
@@ -71,7 +71,7 @@ TEST_F(SQLiteLayerTest, OnlyTheSqliteKindsMakeAConnectedLayer)
 
 TEST_F(SQLiteLayerTest, AFailedConnectionIsReportedAndGivesNoLayer)
 {
-    const std::string missing = folder.Path() + "no-such-folder/Objects.data";
+    const std::string missing = folder.File("no-such-folder/Objects.data");
     EXPECT_EQ(CreateDBLayer(&log, "sqlite", missing, "", "", "", 0), nullptr);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].label, "SQLitelayerConnect");

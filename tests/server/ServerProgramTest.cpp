@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "ServerProcess.h"
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
 namespace {
@@ -126,10 +130,19 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
 TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
+    // Under ThreadSanitizer: the report is written inside the signal's handler
+    // on purpose (ErrorReportTest says why).
+    const char* sanitizer = std::getenv("TSAN_OPTIONS");
+    ChildProgram server(environment, ServerProgram(), "server", {},
+                        {{"TSAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + " report_signal_unsafe=0"}});
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-    ASSERT_TRUE(server.Signal(SIGABRT));
+    // To the host thread: the kernel passes the report on to the log, which it
+    // cannot do when the signal lands on the kernel thread itself (the
+    // program's own report is all there is then). Sent to the process, the
+    // signal may land on any thread, and during start-up the kernel thread
+    // makes the module containers.
+    ASSERT_EQ(::syscall(SYS_tgkill, server.Pid(), server.Pid(), SIGABRT), 0);
     EXPECT_EQ(server.WaitExit(30s), -1) << "ended by the signal, not by an exit";
     EXPECT_FALSE(server.Running());
 

@@ -5,16 +5,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "ServerProcess.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/ProductPackage.h"
 #include "server/Server.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/Files.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
 namespace {
@@ -59,36 +63,30 @@ class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const auto& [key, value] : environment.overrides) {
-            if (key == "RAVELO_DEBUG_LOG")
-                continue;
-            saved[key] = std::getenv(key.c_str()) ? std::optional<std::string>(std::getenv(key.c_str())) : std::nullopt;
-            ::setenv(key.c_str(), value.c_str(), 1);
-        }
-        g_pLanguages = &languages;
+        for (const auto& [key, value] : environment.overrides)
+            if (key != "RAVELO_DEBUG_LOG")
+                env.Set(key, value);
+        languagesSet.emplace(&languages);
         package = std::make_unique<CProductPackage>();
-        g_pPackage = package.get();
+        packageSet.emplace(package.get());
         package->SetProgramType(CPackage::kProgramServer);
         ASSERT_TRUE(package->Init());
         ASSERT_TRUE(package->InitNetwork());
     }
     void TearDown() override
     {
-        g_pPackage = nullptr;
+        packageSet.reset();
         package.reset();
-        g_pLanguages = nullptr;
-        for (const auto& [key, value] : saved) {
-            if (value)
-                ::setenv(key.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(key.c_str());
-        }
+        languagesSet.reset();
+        env.Restore();
     }
 
     ServerEnvironment environment;
-    std::map<std::string, std::optional<std::string>> saved;
+    EnvironmentGuard env;
     CLanguages languages;
+    std::optional<LanguagesGuard> languagesSet;
     std::unique_ptr<CProductPackage> package;
+    std::optional<PackageGuard> packageSet;
 };
 
 TEST_F(ServerTest, AFailingPassIsReportedAndTheLoopGoesOn)

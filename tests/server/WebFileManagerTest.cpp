@@ -15,11 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BoundModule.h"
-#include "FileServerFixture.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/SocketPair.h"
 #include "server/WebFileManager.h"
+#include "tests/support/BoundModule.h"
+#include "tests/support/FileServerFixture.h"
 
 namespace ravelo::test {
 namespace {
@@ -166,10 +166,10 @@ protected:
 
 TEST_F(WebFileManagerTest, ListingIsDepthFirstWithParentsDepthsAndFolders)
 {
-    WriteTextFile(folders.Data("a.txt"), "12345");
-    WriteTextFile(folders.Data("sub/b.txt"), "xy");
-    WriteTextFile(folders.Data("sub/deeper/c.txt"), "");
-    WriteTextFile(folders.Data("z.txt"), "last");
+    WriteWholeFile(folders.Data("a.txt"), "12345");
+    WriteWholeFile(folders.Data("sub/b.txt"), "xy");
+    WriteWholeFile(folders.Data("sub/deeper/c.txt"), "");
+    WriteWholeFile(folders.Data("z.txt"), "last");
 
     const std::vector<Entry> entries = List(1, "");
     ASSERT_EQ(entries.size(), 6u);
@@ -201,8 +201,8 @@ TEST_F(WebFileManagerTest, ListingIsDepthFirstWithParentsDepthsAndFolders)
 
 TEST_F(WebFileManagerTest, ListingOfASubfolderNamesFoldersFromTheRequestedOne)
 {
-    WriteTextFile(folders.Data("Tracks/a.txt"), "a");
-    WriteTextFile(folders.Data("Tracks/sub/b.txt"), "b");
+    WriteWholeFile(folders.Data("Tracks/a.txt"), "a");
+    WriteWholeFile(folders.Data("Tracks/sub/b.txt"), "b");
     const std::vector<Entry> entries = List(1, "Tracks");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].folder, "Tracks");
@@ -214,7 +214,7 @@ TEST_F(WebFileManagerTest, ListingOfASubfolderNamesFoldersFromTheRequestedOne)
 
 TEST_F(WebFileManagerTest, MissingFoldersAndUnknownKindsListNothing)
 {
-    WriteTextFile(folders.Data("a.txt"), "a");
+    WriteWholeFile(folders.Data("a.txt"), "a");
     EXPECT_TRUE(List(1, "missing").empty());
     EXPECT_TRUE(List(1, "a.txt").empty()) << "a file is no folder";
     EXPECT_TRUE(List(5, "").empty());
@@ -226,8 +226,8 @@ TEST_F(WebFileManagerTest, FetchSendsTheWholeFileOrTheMissingText)
     std::string big(10000, '\0');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7);
-    WriteTextFile(folders.Data("Print/big.bin"), big);
-    WriteTextFile(folders.Program("Languages/x.lang"), "lang");
+    WriteWholeFile(folders.Data("Print/big.bin"), big);
+    WriteWholeFile(folders.Program("Languages/x.lang"), "lang");
 
     Answer a = Fetch(1, "Print\\big.bin");
     EXPECT_EQ(a.requestId, 72u);
@@ -247,7 +247,7 @@ TEST_F(WebFileManagerTest, FetchSendsTheWholeFileOrTheMissingText)
     EXPECT_FALSE(a.cutShort);
     EXPECT_TRUE(sent.HasLog("filenotfound"));
 
-    WriteTextFile(folders.Data("empty.txt"), "");
+    WriteWholeFile(folders.Data("empty.txt"), "");
     a = Fetch(1, "empty.txt");
     EXPECT_EQ(a.ok, 1u);
     EXPECT_TRUE(a.content.empty());
@@ -258,8 +258,8 @@ TEST_F(WebFileManagerTest, FetchSendsTheWholeFileOrTheMissingText)
 
 TEST_F(WebFileManagerTest, AFileTooLargeForALinkIsNotSent)
 {
-    WriteTextFile(folders.Data("big.bin"), std::string(3000, 'b'));
-    WriteTextFile(folders.Data("fits.bin"), std::string(900, 'f'));
+    WriteWholeFile(folders.Data("big.bin"), std::string(3000, 'b'));
+    WriteWholeFile(folders.Data("fits.bin"), std::string(900, 'f'));
     const uint32_t saved = CSocketPair::GetMaxPayload();
     CSocketPair::SetMaxPayload(1000);
     const Answer big = Fetch(1, "big.bin");
@@ -285,21 +285,21 @@ TEST_F(WebFileManagerTest, StoreCreatesRefusesOrReplaces)
     EXPECT_EQ(a.ok, 1u);
     EXPECT_EQ(a.text, "Points\\scheme.xml");
     EXPECT_FALSE(a.cutShort);
-    EXPECT_EQ(ReadTextFile(folders.Data("Points/scheme.xml")), "first");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Points/scheme.xml")), "first");
 
     a = Store(1, "Points\\scheme.xml", "second", 0);
     EXPECT_EQ(a.ok, 0u);
     EXPECT_EQ(a.text, "File already exists:\r\n" + folders.Folder(1) + "\\Points\\scheme.xml");
-    EXPECT_EQ(ReadTextFile(folders.Data("Points/scheme.xml")), "first");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Points/scheme.xml")), "first");
 
     a = Store(1, "Points\\scheme.xml", "second", 1);
     EXPECT_EQ(a.ok, 1u);
-    EXPECT_EQ(ReadTextFile(folders.Data("Points/scheme.xml")), "second");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Points/scheme.xml")), "second");
 
     a = Store(1, "Points\\scheme.xml", "", 1);
     EXPECT_EQ(a.ok, 1u);
     EXPECT_TRUE(std::filesystem::exists(folders.Data("Points/scheme.xml")));
-    EXPECT_EQ(ReadTextFile(folders.Data("Points/scheme.xml")), "");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Points/scheme.xml")), "");
 
     EXPECT_EQ(Store(1, "Points", "x", 1).ok, 0u) << "a folder is not replaced by a file";
     EXPECT_EQ(Snapshot(folders.root + "/data/Points"), (std::map<std::string, std::string>{{"scheme.xml", ""}}))
@@ -308,7 +308,7 @@ TEST_F(WebFileManagerTest, StoreCreatesRefusesOrReplaces)
 
 TEST_F(WebFileManagerTest, AFailedWriteKeepsTheOldContentAndSaysSo)
 {
-    WriteTextFile(folders.Data("Print/report.pmt"), "old report");
+    WriteWholeFile(folders.Data("Print/report.pmt"), "old report");
     // Files may not grow beyond 100 bytes while the store runs: the write fails half-way.
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -322,7 +322,7 @@ TEST_F(WebFileManagerTest, AFailedWriteKeepsTheOldContentAndSaysSo)
 
     EXPECT_EQ(a.ok, 0u);
     EXPECT_EQ(a.text, "Unable to open file:\r\n" + folders.Folder(1) + "\\Print\\report.pmt");
-    EXPECT_EQ(ReadTextFile(folders.Data("Print/report.pmt")), "old report");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Print/report.pmt")), "old report");
     EXPECT_EQ(Snapshot(folders.root + "/data/Print").size(), 1u) << "no temporary file is left behind";
     EXPECT_TRUE(sent.HasLog("failwrite"));
 }
@@ -331,7 +331,7 @@ TEST_F(WebFileManagerTest, AFailedDeletionIsNotReportedAsDone)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser deletes in read-only folders";
-    WriteTextFile(folders.Data("Locked/file.txt"), "old");
+    WriteWholeFile(folders.Data("Locked/file.txt"), "old");
     std::filesystem::permissions(folders.Data("Locked"), std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::owner_exec);
     const Answer stored = Store(1, "Locked\\file.txt", "new", 1);
@@ -341,12 +341,12 @@ TEST_F(WebFileManagerTest, AFailedDeletionIsNotReportedAsDone)
     EXPECT_EQ(stored.ok, 0u);
     EXPECT_EQ(deleted.ok, 0u);
     EXPECT_EQ(deleted.text, "Unable to delete file:\r\n" + folders.Folder(1) + "Locked\\file.txt");
-    EXPECT_EQ(ReadTextFile(folders.Data("Locked/file.txt")), "old");
+    EXPECT_EQ(ReadWholeFile(folders.Data("Locked/file.txt")), "old");
 }
 
 TEST_F(WebFileManagerTest, DeleteAnswersWithTheFullPath)
 {
-    WriteTextFile(folders.Data("Tracks/old.xml"), "x");
+    WriteWholeFile(folders.Data("Tracks/old.xml"), "x");
     Answer a = Delete(1, "Tracks\\old.xml");
     EXPECT_EQ(a.requestId, 74u);
     EXPECT_EQ(a.ok, 1u);
@@ -362,7 +362,7 @@ TEST_F(WebFileManagerTest, DeleteAnswersWithTheFullPath)
 
 TEST_F(WebFileManagerTest, NamesThatLeaveTheFolderAreRefusedAndTouchNothingOutside)
 {
-    WriteTextFile(folders.Data("inside.txt"), "inside");
+    WriteWholeFile(folders.Data("inside.txt"), "inside");
     folders.Link(folders.root + "/outside", folders.Data("linkdir"));
     folders.Link(folders.Outside("secret.txt"), folders.Data("linkfile"));
     folders.Link(folders.Outside("created.txt"), folders.Data("dangling"));
@@ -409,7 +409,7 @@ TEST_F(WebFileManagerTest, NamesThatLeaveTheFolderAreRefusedAndTouchNothingOutsi
 
 TEST_F(WebFileManagerTest, LinksThatStayInsideWork)
 {
-    WriteTextFile(folders.Data("Tracks/real.xml"), "track");
+    WriteWholeFile(folders.Data("Tracks/real.xml"), "track");
     folders.Link("real.xml", folders.Data("Tracks/alias.xml"));
     folders.Link(folders.root + "/data/Tracks", folders.Data("Shortcut"));
     folders.Link(folders.root + "/outside", folders.Data("Tracks/away"));
@@ -420,7 +420,7 @@ TEST_F(WebFileManagerTest, LinksThatStayInsideWork)
     EXPECT_EQ(Fetch(1, "Shortcut\\real.xml").ok, 1u);
 
     EXPECT_EQ(Store(1, "Tracks\\alias.xml", "changed", 1).ok, 1u);
-    EXPECT_EQ(ReadTextFile(folders.Data("Tracks/real.xml")), "changed") << "the file behind the link changes";
+    EXPECT_EQ(ReadWholeFile(folders.Data("Tracks/real.xml")), "changed") << "the file behind the link changes";
     EXPECT_TRUE(std::filesystem::is_symlink(folders.Data("Tracks/alias.xml")));
 
     // Links inside are listed as what they point to, links out are left out.
@@ -437,12 +437,12 @@ TEST_F(WebFileManagerTest, LinksThatStayInsideWork)
 
     EXPECT_EQ(Delete(1, "Tracks\\alias.xml").ok, 1u);
     EXPECT_FALSE(std::filesystem::exists(folders.Data("Tracks/alias.xml")));
-    EXPECT_EQ(ReadTextFile(folders.Data("Tracks/real.xml")), "changed") << "deleting a link keeps its target";
+    EXPECT_EQ(ReadWholeFile(folders.Data("Tracks/real.xml")), "changed") << "deleting a link keeps its target";
 }
 
 TEST_F(WebFileManagerTest, TheProgramFolderIsReadOnlyForOtherPrograms)
 {
-    WriteTextFile(folders.Program("keep.txt"), "program file");
+    WriteWholeFile(folders.Program("keep.txt"), "program file");
     struct Case {
         Peer peer;
         bool writes;
@@ -474,7 +474,7 @@ TEST_F(WebFileManagerTest, TheProgramFolderIsReadOnlyForOtherPrograms)
         EXPECT_EQ(Delete(1, "shared.txt", c.peer).ok, 1u);
 
         std::filesystem::remove(folders.Program("new.txt"));
-        WriteTextFile(folders.Program("keep.txt"), "program file");
+        WriteWholeFile(folders.Program("keep.txt"), "program file");
     }
 }
 

@@ -4,21 +4,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
@@ -30,9 +22,13 @@
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
+#include "platform/Overrides.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/GlobalGuards.h"
 // Kernels run discovery: it must broadcast on this machine only.
-#include "tests/kernel/LoopbackDiscovery.h"
-#include "tests/kernel/TestPorts.h"
+#include "tests/support/LoopbackDiscovery.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
 
 namespace ravelo::test {
 
@@ -46,67 +42,39 @@ public:
     void SetHostName(const std::string& name) { m_hostName = name; }
 };
 
-// A kernel port base under which this product's server and second-server
-// ports (base + 88 and base + 89) were free a moment ago, so that tests
-// running side by side never meet.
-inline uint32_t FreeKernelPortBase()
-{
-    constexpr uint32_t kServerOffset = 4 * 22;
-    const uint32_t port = FreeTcpPorts(2);
-    if (port > kServerOffset && port - kServerOffset + 4 * 255 + 3 <= 65535)
-        return port - kServerOffset;
-    return 30000 + static_cast<uint32_t>(::getpid()) % 20000;
-}
-
-// A time port base under which this product's time service port (base + 22)
-// was free a moment ago.
-inline uint32_t FreeTimePortBase()
-{
-    constexpr uint32_t kProductOffset = 22;
-    const uint32_t port = FreeTcpPorts(1);
-    if (port > kProductOffset && port - kProductOffset + 255 <= 65535)
-        return port - kProductOffset;
-    return 20000 + static_cast<uint32_t>(::getpid()) % 20000;
-}
-
 // A fresh data folder and package for each test; the package is the
 // process's g_pPackage while it lives.
 class TestEnvironment {
 public:
-    explicit TestEnvironment(uint32_t programType = CPackage::kProgramConsole)
+    explicit TestEnvironment(uint32_t programType = CPackage::kProgramConsole) : m_folder("kernel")
     {
-        char pattern[] = "/tmp/ravelo-kernel-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_folder = made ? made : "/tmp";
-        ::setenv("RAVELO_DATA_DIR", m_folder.c_str(), 1);
+        m_env.Set(platform::kEnvDataDir, m_folder.Path());
         // A server kernel listens: never on the real port, never on another test's.
-        ::setenv("RAVELO_KERNEL_PORT_BASE", std::to_string(FreeKernelPortBase()).c_str(), 1);
+        m_env.Set(platform::kEnvKernelPortBase, std::to_string(FreeKernelPortBase()));
         // The server's time service likewise.
-        ::setenv("RAVELO_TIME_PORT_BASE", std::to_string(FreeTimePortBase()).c_str(), 1);
-        ::setenv("LANG", "C", 1);
-        ::unsetenv("LC_ALL");
-        ::unsetenv("LC_MESSAGES");
+        m_env.Set(platform::kEnvTimePortBase, std::to_string(FreeTimePortBase()));
+        m_env.Set("LANG", "C");
+        m_env.Unset("LC_ALL");
+        m_env.Unset("LC_MESSAGES");
         m_package = std::make_unique<TestPackage>();
         m_package->SetComputerId(static_cast<uint64_t>(kTestComputer));
         m_package->SetProgramType(programType);
-        g_pPackage = m_package.get();
+        m_current.emplace(m_package.get());
     }
-    ~TestEnvironment()
-    {
-        g_pPackage = nullptr;
-        m_package.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
 
     TestPackage& Package() { return *m_package; }
-    std::string DataFolder() const { return m_folder; }
-    std::string ConfigFile(const std::string& name) const { return m_folder + "/Config/" + name; }
+    std::string DataFolder() const { return m_folder.Path(); }
+    std::string ConfigFile(const std::string& name) const { return m_folder.Path() + "/Config/" + name; }
     uint32_t Pid() const { return m_package->GetProcessId(); }
+    EnvironmentGuard& Env() { return m_env; }
 
 private:
-    std::string m_folder;
+    TempFolder m_folder;
+    EnvironmentGuard m_env;
     std::unique_ptr<TestPackage> m_package;
+    std::optional<PackageGuard> m_current;
 };
 
 // Thread-safe list of what the modules saw, in the order they saw it.
@@ -187,6 +155,25 @@ constexpr uint16_t kAsk = 102;        // u16 module, u32 kernel, i64 computer, u
 constexpr uint16_t kAgreeNow = 103;   // the module sends its late shutdown answer
 constexpr uint16_t kSourceTest = 0x7777;
 
+// Carries out kAsk for module: a synchronous kPing with the value to the address. The answer's
+// value as text, "null" without an answer.
+inline std::string AskPing(CBaseModule& module, CMessage& ask)
+{
+    uint16_t destModule = 0;
+    uint32_t kernel = 0;
+    int64_t computer = 0;
+    uint32_t value = 0;
+    ask.Read(destModule).Read(kernel).Read(computer).Read(value);
+    auto* request = new CMessage(kPing, destModule, kernel, computer);
+    request->Write(value);
+    std::unique_ptr<CMessage> reply(module.SendRequest(request));
+    if (!reply)
+        return "null";
+    uint32_t answer = 0;
+    reply->Read(answer);
+    return std::to_string(answer);
+}
+
 // Modules whose OnShutdownRequested says "not yet"; set before start.
 inline std::vector<uint16_t>& LateModules()
 {
@@ -211,23 +198,9 @@ public:
             TheJournal().Add("silent:" + id);
             return nullptr;
         case kAsk: {
-            uint16_t module = 0;
-            uint32_t kernel = 0;
-            int64_t computer = 0;
-            uint32_t value = 0;
-            msg->Read(module).Read(kernel).Read(computer).Read(value);
-            auto* request = new CMessage(kPing, module, kernel, computer);
-            request->Write(value);
-            auto start = std::chrono::steady_clock::now();
-            CMessage* reply = SendRequest(request);
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            std::string result = "null";
-            if (reply != nullptr) {
-                uint32_t answer = 0;
-                reply->Read(answer);
-                result = std::to_string(answer);
-                delete reply;
-            }
+            const auto start = std::chrono::steady_clock::now();
+            const std::string result = AskPing(*this, *msg);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             TheJournal().Add("asked:" + id + ":" + result + (ms < 2000ms ? ":prompt" : ":slow"));
             return nullptr;
         }
@@ -305,6 +278,22 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait_for(lock, 2ms);
         }
+    }
+
+    // Starts the kernel and drains until it reports ready; false when it did not in time.
+    bool StartReady()
+    {
+        StartKernel();
+        return RunUntil([&] { return ready == 1; });
+    }
+    // A forced shutdown: drains until every module stopped (false when they did not in time),
+    // then deletes the kernel.
+    bool ShutDown()
+    {
+        Kernel().RequestShutdown(1);
+        const bool stopped = RunUntil([&] { return allStopped == 1; });
+        DeleteKernel();
+        return stopped;
     }
 
     CKernelThread& Kernel() { return *static_cast<CKernelThread*>(m_kernel); }

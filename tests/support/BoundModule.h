@@ -12,8 +12,16 @@
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
+#include "tests/support/LogMessages.h"
 
 namespace ravelo::test {
+
+// A module that does nothing of its own, for binding to a container.
+class OwnerModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage*) override { return nullptr; }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+};
 
 class SentMessages {
 public:
@@ -48,14 +56,8 @@ public:
     {
         std::vector<CLogItem> items;
         for (const auto& m : m_sent) {
-            if (m->GetType() != ADD_LOG)
-                continue;
-            m->Rewind();
-            uint32_t lead = 0;
-            m->Read(lead);
-            CLogItem item;
-            *m >> item;
-            items.push_back(item);
+            if (m->GetType() == ADD_LOG)
+                items.push_back(ReadAddLog(*m));
         }
         return items;
     }

@@ -7,89 +7,35 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/kernel/TestPorts.h"
-
-extern char** environ;
+#include "tests/support/Files.h"
+#include "tests/support/SpawnProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
 using namespace std::chrono_literals;
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A port that nothing on the loopback uses right now.
-inline uint16_t FreePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
-inline bool CanConnect(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
-}
-
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // The folders and overrides of one test; every program started from it shares them.
 class ServerEnvironment {
 public:
     ServerEnvironment()
     {
-        char pattern[] = "/tmp/ravelo-server-test-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        root = made ? made : "/tmp/ravelo-server-test-failed";
+        root = m_folder.Path();
         for (const char* sub : {"data", "run", "home", "documents", "outside"})
             std::filesystem::create_directories(root + "/" + sub);
         const uint16_t kernelPort = FreeTcpPorts(1);
@@ -119,13 +65,13 @@ public:
     }
     ~ServerEnvironment()
     {
-        if (!::testing::Test::HasFailure()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        } else {
+        if (::testing::Test::HasFailure()) {
+            m_folder.Keep();
             std::fprintf(stderr, "kept for inspection: %s\n", root.c_str());
         }
     }
+    ServerEnvironment(const ServerEnvironment&) = delete;
+    ServerEnvironment& operator=(const ServerEnvironment&) = delete;
 
     std::string DataFolder() const { return root + "/data/"; }
 
@@ -134,6 +80,9 @@ public:
     uint16_t timePort = 0;
     uint16_t discoveryPort = 0;
     std::map<std::string, std::string> overrides;
+
+private:
+    TempFolder m_folder{"server-test"};
 };
 
 // One child process with its standard output and error in files.
@@ -144,40 +93,20 @@ public:
                  const std::map<std::string, std::string>& extra = {})
         : m_out(environment.root + "/" + name + ".out"), m_err(environment.root + "/" + name + ".err")
     {
-        std::map<std::string, std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const char* equals = std::strchr(*e, '=');
-            if (equals != nullptr)
-                variables[std::string(static_cast<const char*>(*e), equals)] = equals + 1;
-        }
+        std::map<std::string, std::string> variables = CurrentEnvironment();
         variables.erase("RAVELO_DEBUG");
         variables.erase("RAVELO_COMPUTER_ID");
         for (const auto& [key, value] : environment.overrides)
             variables[key] = value;
         for (const auto& [key, value] : extra)
             variables[key] = value;
-        std::vector<std::string> envText;
-        for (const auto& [key, value] : variables)
-            envText.push_back(key + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& e : envText)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argText = {program};
-        argText.insert(argText.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : argText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        m_pid = SpawnProgram(args, variables, [&](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        });
     }
     ~ChildProgram()
     {

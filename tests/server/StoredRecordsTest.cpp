@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "server/DMNotification.h"
 #include "server/DMRange.h"
 #include "server/DMTxTranslation.h"
+#include "tests/support/ZoneGuard.h"
 
 namespace ravelo::test {
 namespace {
@@ -43,7 +42,7 @@ std::string Content(const CTTBuffer& buffer)
 const std::string kAnsiText = "Gr\xfc\xdf" "e";
 const std::string kUtf8Text = "Gr\u00fc\u00dfe";
 
-TEST(DMRecordsTest, FieldRecordsOfEachVersionReadWhatTheyHold)
+TEST(StoredRecordsTest, FieldRecordsOfEachVersionReadWhatTheyHold)
 {
     struct Case {
         uint32_t version;
@@ -77,7 +76,7 @@ TEST(DMRecordsTest, FieldRecordsOfEachVersionReadWhatTheyHold)
     }
 }
 
-TEST(DMRecordsTest, TextsOfRecordsBelowVersion5AreConvertedToUtf8)
+TEST(StoredRecordsTest, TextsOfRecordsBelowVersion5AreConvertedToUtf8)
 {
     Bytes fieldBytes;
     FieldRecord(fieldBytes, kAnsiText, kAnsiText);
@@ -105,7 +104,7 @@ TEST(DMRecordsTest, TextsOfRecordsBelowVersion5AreConvertedToUtf8)
     EXPECT_EQ(championship.m_definition, kUtf8Text) << "UTF-8 texts are read as they are";
 }
 
-TEST(DMRecordsTest, SmallRecordsWriteWhatTheyRead)
+TEST(StoredRecordsTest, SmallRecordsWriteWhatTheyRead)
 {
     CDMChampionship championship;
     championship.m_id = 9;
@@ -133,7 +132,7 @@ TEST(DMRecordsTest, SmallRecordsWriteWhatTheyRead)
     EXPECT_EQ(read.m_text, "note");
 }
 
-TEST(DMRecordsTest, RangeRecordsCarryTwoReservedWordsFromVersion2)
+TEST(StoredRecordsTest, RangeRecordsCarryTwoReservedWordsFromVersion2)
 {
     struct Case {
         uint32_t version;
@@ -155,7 +154,7 @@ TEST(DMRecordsTest, RangeRecordsCarryTwoReservedWordsFromVersion2)
     EXPECT_EQ(Content(written), Bytes().U32(7).U32(9).U32(0).U32(0).U32(0).Get());
 }
 
-TEST(DMRecordsTest, AnnouncementsOfOldVersionsGetMicrosecondsAndTheConvertedFlag)
+TEST(StoredRecordsTest, AnnouncementsOfOldVersionsGetMicrosecondsAndTheConvertedFlag)
 {
     auto buffer = BufferOf(Bytes().U32(6).U32(100).U8(0xEE).Text(kAnsiText).Get());
     CDMAnnouncement old;
@@ -226,7 +225,7 @@ std::string CompetitorBytes(const std::vector<uint32_t>& transponders, const std
     return b.Get();
 }
 
-TEST(DMRecordsTest, CompetitorRecordsAreWrittenInTheStoredOrderAndReadBack)
+TEST(StoredRecordsTest, CompetitorRecordsAreWrittenInTheStoredOrderAndReadBack)
 {
     const CDMCompetitor competitor = SampleCompetitor();
     CTTBuffer written(16);
@@ -245,7 +244,7 @@ TEST(DMRecordsTest, CompetitorRecordsAreWrittenInTheStoredOrderAndReadBack)
     EXPECT_EQ(read.m_name, "Eva Lind");
 }
 
-TEST(DMRecordsTest, CompetitorRecordsDropZeroTranspondersAndFitTheirValuesToTheFieldList)
+TEST(StoredRecordsTest, CompetitorRecordsDropZeroTranspondersAndFitTheirValuesToTheFieldList)
 {
     struct Case {
         std::vector<std::string> stored;
@@ -267,7 +266,7 @@ TEST(DMRecordsTest, CompetitorRecordsDropZeroTranspondersAndFitTheirValuesToTheF
 
 // Every cut of a record fails its read without reading past the end (AddressSanitizer builds
 // see any overrun); so do layouts of versions this reader does not know.
-TEST(DMRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
+TEST(StoredRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
 {
     const std::string competitor = CompetitorBytes({1, 2}, {"x"});
     for (size_t length = 0; length < competitor.size(); ++length) {
@@ -295,7 +294,7 @@ TEST(DMRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
     EXPECT_FALSE(oldRow.ReadRecord(*rowBuffer, 0x04020002));
 }
 
-TEST(DMRecordsTest, MergeRowsAreWrittenInTheStoredOrderAndRenumberOldStatusCodes)
+TEST(StoredRecordsTest, MergeRowsAreWrittenInTheStoredOrderAndRenumberOldStatusCodes)
 {
     CDMMergeRow row;
     row.m_rowId = 3;
@@ -457,18 +456,10 @@ TEST_F(AnnouncementContainerTest, ChangesAndDeletionsOfUnknownIdsChangeAndSendNo
 TEST_F(AnnouncementContainerTest, TheZoneOffsetComesFromTheProcessZone)
 {
     CDMAnnouncementContainer real(&owner);
-    const char* before = std::getenv("TZ");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("TZ", "CET-1", 1);
-    ::tzset();
+    ZoneGuard zone("CET-1");
     real.programClock = [] { return int64_t{5000000000000}; };
     auto add = Message(ANNOUNCEMENT_ADD, Bytes().U32(0).U64(0).U8(0).Text("x").Get());
     real.OnMessage(0x40000001, *add);
-    if (before != nullptr)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
     EXPECT_EQ(real.GetAnnouncement(0)->m_timestamp, 5000000000000 - 3600000000);
 }
 

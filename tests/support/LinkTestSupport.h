@@ -31,8 +31,15 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/Overrides.h"
 #include "platform/SharedTimeBase.h"
-#include "tests/kernel/KernelTestHost.h"
-#include "tests/kernel/LinkMessages.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/LinkMessages.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/SpawnProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
@@ -50,20 +57,19 @@ inline std::string Hex(uint64_t value)
     return text;
 }
 
-// A free port (UDP or TCP) at this moment.
-inline uint16_t FreePort(int type = SOCK_STREAM)
+// A socket listening on 127.0.0.1 on a port the system chooses; port is set to it.
+inline int ListenOnLoopback(uint16_t& port, int backlog)
 {
-    const int s = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = Loopback();
     socklen_t length = sizeof at;
-    uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+    port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, backlog) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
         port = ntohs(at.sin_port);
-    ::close(s);
-    return port;
+    return fd;
 }
 
 // The program type's kernel port under a port base.
@@ -97,8 +103,6 @@ class PeerProcess {
 public:
     PeerProcess(const PeerOptions& options, uint32_t portBase) : m_portBase(portBase)
     {
-        char pattern[] = "/tmp/ravelo-peer-XXXXXX";
-        m_folder = ::mkdtemp(pattern) ? pattern : "/tmp";
         std::vector<std::string> args = {options.program.empty() ? std::string(LINK_PEER_PATH) : options.program,
                                          "--type", std::to_string(options.programType),
                                          "--modules", options.modules,
@@ -114,41 +118,36 @@ public:
             args.insert(args.end(), {"--clock-shift", std::to_string(options.clockShift)});
         args.insert(args.end(), options.arguments.begin(), options.arguments.end());
         const uint32_t timePortBase = options.timePortBase != 0 ? options.timePortBase : FreeTimePortBase();
-        std::vector<std::string> env = {
-            "RAVELO_DATA_DIR=" + m_folder + "/data",
-            "RAVELO_RUNTIME_DIR=" + m_folder + "/run",
-            "HOME=" + m_folder,
-            "RAVELO_OBJECT_PREFIX=peer" + std::to_string(::getpid()) + "-",
-            "RAVELO_COMPUTER_ID=" + Hex(static_cast<uint64_t>(options.computerId)),
-            "RAVELO_IPV4=127.0.0.1/8",
-            "RAVELO_KERNEL_PORT_BASE=" + std::to_string(portBase),
-            "RAVELO_TIME_PORT_BASE=" + std::to_string(timePortBase),
-            "RAVELO_DISCOVERY_BROADCAST=127.255.255.255",
-            "RAVELO_DISCOVERY_PORT=" + std::to_string(FreePort(SOCK_DGRAM)),
-            "LANG=C",
-            "RAVELO_DEBUG_LOG=" + m_folder + "/debug.log",
+        const std::string folder = m_folder.Path();
+        std::map<std::string, std::string> env = {
+            {"RAVELO_DATA_DIR", folder + "/data"},
+            {"RAVELO_RUNTIME_DIR", folder + "/run"},
+            {"HOME", folder},
+            {"RAVELO_OBJECT_PREFIX", "peer" + std::to_string(::getpid()) + "-"},
+            {"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(options.computerId))},
+            {"RAVELO_IPV4", "127.0.0.1/8"},
+            {"RAVELO_KERNEL_PORT_BASE", std::to_string(portBase)},
+            {"RAVELO_TIME_PORT_BASE", std::to_string(timePortBase)},
+            {"RAVELO_DISCOVERY_BROADCAST", "127.255.255.255"},
+            {"RAVELO_DISCOVERY_PORT", std::to_string(FreePort(SOCK_DGRAM))},
+            {"LANG", "C"},
+            {"RAVELO_DEBUG_LOG", folder + "/debug.log"},
         };
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+            env["ASAN_OPTIONS"] = asan;
         int in[2];
         int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        if (::pipe2(in, O_CLOEXEC) != 0)
             return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (auto& e : env)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
         }
+        m_pid = SpawnProgram(args, env, [&](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        });
         ::close(in[0]);
         ::close(out[1]);
         m_stdin = in[1];
@@ -159,9 +158,9 @@ public:
         Stop();
         if (m_stdout >= 0)
             ::close(m_stdout);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
 
     // The next line that starts with prefix, within the time; empty if none.
     std::string WaitLine(const std::string& prefix, std::chrono::milliseconds timeout = 10s)
@@ -221,18 +220,9 @@ public:
         }
         ::kill(m_pid, SIGCONT);
         int status = 0;
-        for (int i = 0; i < 1000; ++i) {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return m_status;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &status, 0);
+        const bool ended = WaitForChild(m_pid, status, 10s);
         m_pid = -1;
-        m_status = -1;
+        m_status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return m_status;
     }
     void Signal(int signal)
@@ -243,11 +233,7 @@ public:
     bool Started() const { return m_pid > 0; }
     uint32_t KernelId() const { return m_kernelId; }
     // What the program wrote to its debug output so far.
-    std::string DebugOutput() const
-    {
-        std::ifstream in(m_folder + "/debug.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string DebugOutput() const { return ReadWholeFile(m_folder.File("debug.log")); }
 
 private:
     // Reads what the program wrote into lines; false at the deadline or the end.
@@ -272,7 +258,7 @@ private:
         return true;
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"peer"};
     uint32_t m_portBase;
     pid_t m_pid = -1;
     int m_stdin = -1;
@@ -393,18 +379,7 @@ struct RawFrame {
 // A blocking TCP client on 127.0.0.1.
 class RawClient {
 public:
-    explicit RawClient(uint16_t port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = Loopback();
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
+    explicit RawClient(uint16_t port) : m_fd(ConnectLoopback(port)) {}
     explicit RawClient(int fd, bool) : m_fd(fd) {}
     ~RawClient() { Close(); }
     RawClient(const RawClient&) = delete;
@@ -491,18 +466,7 @@ private:
 // A listening socket on a port of its own.
 class RawServer {
 public:
-    RawServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = Loopback();
-        socklen_t length = sizeof at;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(m_fd, 8);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
-    }
+    explicit RawServer(int backlog = 8) { m_fd = ListenOnLoopback(m_port, backlog); }
     ~RawServer() { ::close(m_fd); }
     uint16_t Port() const { return m_port; }
     // The next connection within the time (-1 if none).
@@ -528,41 +492,37 @@ public:
     // queue keeps it.
     CMessage* WaitFor(uint16_t type, std::chrono::milliseconds timeout = 5s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (CMessage* m = Pop(false))
-                m_seen.emplace_back(m);
-            for (auto& m : m_seen)
-                if (m && m->GetType() == type && m_taken.insert(m.get()).second) {
-                    m->Rewind();
-                    return m.get();
-                }
-            if (std::chrono::steady_clock::now() > deadline)
-                return nullptr;
-            std::this_thread::sleep_for(2ms);
-        }
+        CMessage* found = nullptr;
+        WaitUntil(
+            [&] {
+                Take();
+                for (auto& m : m_seen)
+                    if (m->GetType() == type && m_taken.insert(m.get()).second) {
+                        m->Rewind();
+                        found = m.get();
+                        return true;
+                    }
+                return false;
+            },
+            timeout);
+        return found;
     }
     // Messages of that type so far.
     int Count(uint16_t type)
     {
-        while (CMessage* m = Pop(false))
-            m_seen.emplace_back(m);
+        Take();
         return static_cast<int>(std::count_if(m_seen.begin(), m_seen.end(),
                                               [&](const auto& m) { return m->GetType() == type; }));
     }
     // The log items so far, as "key|text".
     std::vector<std::string> LogLines()
     {
-        Count(ADD_LOG);
+        Take();
         std::vector<std::string> lines;
         for (auto& m : m_seen) {
             if (m->GetType() != ADD_LOG)
                 continue;
-            m->Rewind();
-            uint32_t lead = 0;
-            m->Read(lead);
-            CLogItem item;
-            *m >> item;
+            const CLogItem item = ReadAddLog(*m);
             lines.push_back(item.GetLabel() + "|" + item.GetMessage());
         }
         return lines;
@@ -570,18 +530,27 @@ public:
     // The first log line with that key, or empty.
     std::string LogLine(const std::string& key, std::chrono::milliseconds timeout = 5s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            for (const std::string& line : LogLines())
-                if (line.rfind(key + "|", 0) == 0)
-                    return line.substr(key.size() + 1);
-            if (std::chrono::steady_clock::now() > deadline)
-                return {};
-            std::this_thread::sleep_for(2ms);
-        }
+        std::string found;
+        WaitUntil(
+            [&] {
+                for (const std::string& line : LogLines())
+                    if (line.rfind(key + "|", 0) == 0) {
+                        found = line.substr(key.size() + 1);
+                        return true;
+                    }
+                return false;
+            },
+            timeout);
+        return found;
     }
 
 private:
+    void Take()
+    {
+        while (CMessage* m = Pop(false))
+            m_seen.emplace_back(m);
+    }
+
     std::vector<std::unique_ptr<CMessage>> m_seen;
     std::set<CMessage*> m_taken;
 };
@@ -594,15 +563,7 @@ class RecordingRelay {
 public:
     explicit RecordingRelay(uint16_t target) : m_target(target)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = Loopback();
-        socklen_t length = sizeof at;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(m_listener, 4);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
+        m_listener = ListenOnLoopback(m_port, 4);
         ::pipe2(m_stop, O_CLOEXEC);
         m_thread = std::thread([this] { Run(); });
     }
@@ -704,24 +665,8 @@ class ProbeModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
     {
-        if (msg->GetType() == kAsk) {
-            uint16_t module = 0;
-            uint32_t kernel = 0;
-            int64_t computer = 0;
-            uint32_t value = 0;
-            msg->Read(module).Read(kernel).Read(computer).Read(value);
-            auto* request = new CMessage(kPing, module, kernel, computer);
-            request->Write(value);
-            CMessage* reply = SendRequest(request);
-            std::string result = "null";
-            if (reply != nullptr) {
-                uint32_t answer = 0;
-                reply->Read(answer);
-                result = std::to_string(answer);
-                delete reply;
-            }
-            TheJournal().Add("reply:" + result);
-        }
+        if (msg->GetType() == kAsk)
+            TheJournal().Add("reply:" + AskPing(*this, *msg));
         return nullptr;
     }
     void SendToClients(CMessage* msg, bool) override { delete msg; }
@@ -776,12 +721,11 @@ public:
         CSocketPair::SetTimings(timings);
         m_env.Package().SetComputerId(static_cast<uint64_t>(computerId));
         if (ownClock) {
-            ::setenv(platform::kEnvObjectPrefix, ("clock" + std::to_string(::getpid()) + "-").c_str(), 1);
+            m_env.Env().Set(platform::kEnvObjectPrefix, "clock" + std::to_string(::getpid()) + "-");
             m_timeBase = m_env.Package().GetTimeBaseMemoryName();
             m_env.Package().Init();
         }
-        m_host.StartKernel();
-        m_host.RunUntil([&] { return m_host.ready == 1; });
+        m_host.StartReady();
         ModuleDescriptor d;
         d.moduleId = kProbe;
         std::snprintf(d.name, sizeof d.name, "Probe");
@@ -793,14 +737,10 @@ public:
     }
     ~LocalKernel()
     {
-        m_host.Kernel().RequestShutdown(1);
-        m_host.RunUntil([&] { return m_host.allStopped == 1; });
-        m_host.DeleteKernel();
+        m_host.ShutDown();
         CSocketPair::SetTimings(SLinkTimings{});
-        if (!m_timeBase.empty()) {
+        if (!m_timeBase.empty())
             platform::CSharedTimeBase::Remove(m_timeBase);
-            ::unsetenv(platform::kEnvObjectPrefix);
-        }
     }
 
     CKernelThread& Kernel() { return m_host.Kernel(); }

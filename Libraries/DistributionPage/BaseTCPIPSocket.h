@@ -1,0 +1,77 @@
+#pragma once
+// One accepted client of a CBaseTCPIPServer. The server thread owns it (in
+// the server's client list), calls Write when the socket is writable and
+// destroys it when it is dead; other threads reach it only through the
+// server, under the client-list lock. The protocol is one-way: nothing a
+// client sends is ever read as data.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Libraries/DistributionPage/WindowsSocket.h"
+
+namespace ravelo {
+
+class CTTBuffer;
+class CTTLogWriter;
+
+class CBaseTCPIPSocket {
+public:
+    // socket: the calls this client makes; the client owns them.
+    CBaseTCPIPSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
+                     std::unique_ptr<WindowsSocketInterface> socket);
+    // Logs the close, shuts the socket down, drains and closes it.
+    virtual ~CBaseTCPIPSocket();
+    CBaseTCPIPSocket(const CBaseTCPIPSocket&) = delete;
+    CBaseTCPIPSocket& operator=(const CBaseTCPIPSocket&) = delete;
+
+    // Sends what is pending, on the server thread; 1 after a complete send.
+    // The base has nothing to send.
+    virtual int Write() { return 0; }
+    // description, third counter, address, handle, second counter, first
+    // counter.
+    virtual void Serialize(CTTBuffer& out);
+    // Nothing waits to be sent.
+    virtual bool IsIdle() const { return true; }
+
+    // Key "socket", priority 100.
+    void Log(const std::string& text);
+
+    SocketHandle GetHandle() const { return m_handle; }
+    uint32_t GetAddress() const { return m_address; }
+    bool IsOpen() const { return m_open.load() != 0; }
+    // Marks the client for removal at the server's next pass.
+    void MarkClosed() { m_open.store(0); }
+    // A client that is not ready is never removed.
+    bool IsReady() const { return m_ready.load(); }
+    void SetReady(bool ready) { m_ready.store(ready); }
+    // The one-shot mark of a client that nobody has been told of yet.
+    bool TakeNewFlag() { return m_new.exchange(false); }
+
+protected:
+    WindowsSocketInterface& Socket() { return *m_socket; }
+    CTTLogWriter* GetLog() const { return m_log; }
+
+    std::string m_description;
+    // Written by the server thread, read by the status writer.
+    std::atomic<uint32_t> m_counter1{0};
+    std::atomic<uint32_t> m_counter2{0};
+    std::atomic<uint32_t> m_counter3{0};
+    // Guards what a derived class queues.
+    std::mutex m_lock;
+
+private:
+    std::atomic<uint32_t> m_open{1};
+    std::atomic<bool> m_ready{true};
+    std::atomic<bool> m_new{true};
+    SocketHandle m_handle;
+    uint32_t m_address;
+    std::string m_name;
+    CTTLogWriter* m_log;
+    std::unique_ptr<WindowsSocketInterface> m_socket;
+};
+
+}  // namespace ravelo

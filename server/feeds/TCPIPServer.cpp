@@ -1,0 +1,43 @@
+#include "server/feeds/TCPIPServer.h"
+
+#include <chrono>
+#include <thread>
+
+#include "server/feeds/TCPIPSocket.h"
+
+namespace ravelo {
+
+CTCPIPServer::CTCPIPServer(CTTLogWriter* module, std::string name, int clientLimit, int acceptThrottle)
+    : CBaseTCPIPServer(module, std::move(name), clientLimit), m_acceptThrottle(acceptThrottle)
+{
+}
+
+// The thread must end before the derived part goes away.
+CTCPIPServer::~CTCPIPServer() { Stop(); }
+
+void CTCPIPServer::OnAccept()
+{
+    CBaseTCPIPSocket* client =
+        AcceptClient([this](SocketHandle handle, uint32_t address, std::unique_ptr<WindowsSocketInterface> calls) {
+            return std::make_unique<CTCPIPSocket>(handle, address, GetName(), GetLog(), std::move(calls));
+        });
+    if (client == nullptr || m_acceptThrottle <= 0)
+        return;
+    if (GetClientCount() % static_cast<size_t>(m_acceptThrottle) == 0)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void CTCPIPServer::SendToAll(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        if (m_clients.empty())
+            return;
+        for (const auto& client : m_clients)
+            if (auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get()))
+                feedClient->Enqueue(text);
+    }
+    Wake();
+}
+
+}  // namespace ravelo

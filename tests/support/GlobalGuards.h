@@ -1,0 +1,27 @@
+#pragma once
+// The process's package and languages set for the life of an object; what was there before comes
+// back afterwards.
+
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/Package.h"
+
+namespace ravelo::test {
+
+template <class T, T*& Global>
+class GlobalGuard {
+public:
+    explicit GlobalGuard(T* value) : m_old(Global) { Global = value; }
+    GlobalGuard(const GlobalGuard&) = delete;
+    GlobalGuard& operator=(const GlobalGuard&) = delete;
+    ~GlobalGuard() { Global = m_old; }
+
+private:
+    T* m_old;
+};
+
+// g_pPackage
+using PackageGuard = GlobalGuard<CPackage, g_pPackage>;
+// g_pLanguages
+using LanguagesGuard = GlobalGuard<CLanguages, g_pLanguages>;
+
+}  // namespace ravelo::test
