@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 #include "framework/data/DataMessages.h"
@@ -12,6 +11,8 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/views/DMComm.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
 #include "platform/SteadyClock.h"
@@ -94,16 +95,16 @@ CDataManager::~CDataManager()
         SaveFields(0);
     m_pendingObjects.clear();
     m_store.reset();
+    if (m_decoderManager != nullptr)
+        DetachComm(m_decoderManager.get());
+    m_decoderManager.reset();
 }
 
 void CDataManager::SetFolders(const std::string& sharedFolder)
 {
-    std::string base = sharedFolder;
-    if (!base.empty() && base.back() != '/')
-        base += '/';
-    m_dataFolder = base + "Data/";
-    m_backupFolder = m_dataFolder + "Backup/";
-    m_objectStorePath = m_dataFolder + kObjectStoreFile;
+    m_dataFolder = platform::JoinPath(platform::JoinPath(sharedFolder, "Data"), "");
+    m_backupFolder = platform::JoinPath(platform::JoinPath(m_dataFolder, "Backup"), "");
+    m_objectStorePath = platform::JoinPath(m_dataFolder, kObjectStoreFile);
 }
 
 void CDataManager::CheckVolume()
@@ -120,9 +121,12 @@ void CDataManager::CheckVolume()
 
 void CDataManager::OnInitialize()
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(m_dataFolder, ignored);
-    std::filesystem::create_directories(m_backupFolder, ignored);
+    RAVELO_CHECK_THREAD(m_thread);
+    m_decoderManager = std::make_unique<CDMComm>(this);
+    AttachComm(m_decoderManager.get());
+    std::string error;
+    if (!platform::CreateFolderLevels(m_backupFolder, error))
+        WriteLog("datamanager", "The data folders cannot be made: " + error, 10, 0);
     CheckVolume();
     LoadAll();
     m_lastSaveTick = GetTick();
@@ -155,6 +159,9 @@ void CDataManager::SendToOtherClients(const CMessage& message, const CMessage& r
 
 void CDataManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active)
 {
+    RAVELO_CHECK_THREAD(m_thread);
+    if (m_decoderManager != nullptr)
+        m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (active != 0)
         return;
     if (m_clients->FindClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) == nullptr)
@@ -187,6 +194,7 @@ constexpr SRoute kRoutes[] = {
 
 CMessage* CDataManager::HandleMessage(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (msg == nullptr)
         return nullptr;
     if (msg->GetSourceModule() == kDecoderManagerModule)
@@ -200,7 +208,21 @@ CMessage* CDataManager::HandleMessage(CMessage* msg)
     return nullptr;
 }
 
-CMessage* CDataManager::OnDecoderManagerMessage(CMessage&) { return nullptr; }
+CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
+{
+    if (request.GetType() == TXTRANSLATION_ADD || request.GetType() == TXTRANSLATION_MODIFY)
+        return nullptr;  // no transponder-translation list is held
+    if (m_decoderManager != nullptr)
+        m_decoderManager->OnMessage(request);
+    return nullptr;
+}
+
+void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
+{
+    const int count = passings != nullptr ? passings->GetCount() : 0;
+    WriteLog("datamanager", std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.",
+             10, 0);
+}
 
 CMessage* CDataManager::OnSubscribe(CMessage& request)
 {
@@ -534,6 +556,7 @@ void CDataManager::SaveFields(int flag)
 
 void CDataManager::SaveAllModified()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (m_store == nullptr)
         OpenObjectStore();
     (void)BeginTransaction();
@@ -543,6 +566,7 @@ void CDataManager::SaveAllModified()
 
 void CDataManager::OnTimer()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     const uint32_t now = GetTick();
     // u32 arithmetic: a wrap of the tick counter does no harm.
     if (now - m_lastSaveTick > m_savePeriodMs) {

@@ -8,6 +8,8 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/ThreadCheck.h"
+#include "framework/views/DMCommObserver.h"
 #include "server/DMFieldList.h"
 #include "server/DMListFile.h"
 #include "server/DMOwner.h"
@@ -16,6 +18,7 @@ namespace ravelo {
 
 class CClientList;
 class CDBLayer;
+class CDMComm;
 class CDMStoredObject;
 class CMessage;
 class CTTBuffer;
@@ -27,13 +30,16 @@ class CTTBuffer;
 // saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
 // is destroyed.
 //
+// It follows the decoder manager (module 3) through a client of its own, to which every message
+// of module 3 goes (but 128 and 129, transponder translations) and every module event.
+//
 // A subscription with another protocol word than 0x01000000 is refused with message 2 and the
 // requester is not entered. An object store that cannot be opened is tried again at each
 // periodic save; meanwhile stored objects load empty and keep their changes as modified.
 //
 // Lives on its module container's thread: every operation, the construction's check of the
 // volume and the destruction's saves run there. No locks.
-class CDataManager : public CBaseModule, public CDMOwner {
+class CDataManager : public CBaseModule, public CDMOwner, public CDMCommObserver {
 public:
     static constexpr uint16_t kModuleId = 4;
     // The protocol word of the subscription that the data manager serves.
@@ -66,6 +72,11 @@ public:
     void OnTimer() override;
     void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t code) override;
 
+    // --- CDMCommObserver ---
+    // The passings of message 80 from module 3. No passing file is kept, so they are not
+    // stored; each batch is reported.
+    void OnPassings(CObjectVector<CBasePassing>* passings) override;
+
     // --- CDMOwner ---
     void Broadcast(const CMessage& message) override;
     void SendToOtherClients(const CMessage& message, const CMessage& request) override;
@@ -86,9 +97,11 @@ public:
     CMessage* RouteAnnouncementMessage(CMessage& request);
     CMessage* RouteCompetitorMessage(CMessage& request);
     CMessage* OnPassingsRequest(CMessage& request);
-    // Module 3's messages go to the decoder-manager client (128 and 129 to the transponder
-    // translations); without a client of module 3 in this build they are dropped.
+    // Module 3's messages: 128 and 129 to the transponder translations like those of any other
+    // module, everything else to the decoder-manager client; no reply.
     CMessage* OnDecoderManagerMessage(CMessage& request);
+    // Null before the start.
+    CDMComm* GetDecoderManager() const { return m_decoderManager.get(); }
 
     // Which list an owner id of a message 70 to 72 (announcements) or 98 to 100 (competitors)
     // belongs to.
@@ -137,6 +150,7 @@ private:
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
 
+    [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
     std::string m_dataFolder;
     std::string m_backupFolder;
     std::string m_objectStorePath;
@@ -157,6 +171,7 @@ private:
                                              CDMFieldList{CDMFieldList::kRunFields, this}};
     std::unique_ptr<CClientList> m_clients;
     CDMListFile m_fieldFile;
+    std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
 };
 
 CBaseModule* CreateDataManagerModule();

@@ -12,6 +12,7 @@
 #include "DataManagerFixture.h"
 #include "framework/data/BaseField.h"
 #include "framework/kernel/FileHelpers.h"
+#include "framework/views/DMComm.h"
 #include "platform/FileAttributes.h"
 #include "platform/SteadyClock.h"
 #include "server/ClientList.h"
@@ -244,6 +245,30 @@ TEST_F(DataManagerTest, UnknownTypesAndOwnerlessChangesHaveNoReply)
               Bytes().U32(0xFFFFFFFF).U32(0).Get())
         << "an empty passing file answers -1 and count 0";
     EXPECT_TRUE(dm.sent.Messages().empty());
+}
+
+TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
+{
+    dm.Start();
+    dm.sent.Clear();
+    constexpr uint16_t kDecoderManager = 3;
+    dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 1);
+    EXPECT_EQ(TypesTo(kDecoderManager), std::vector<uint16_t>{16}) << "the client registers with module 3";
+    EXPECT_TRUE(dm.manager->GetDecoderManager()->IsBound());
+
+    const std::string noPassings = Bytes().U32(0).U32(0).Get();
+    auto fromThree = DataManagerHarness::Request(80, kDecoderManager, noPassings);
+    EXPECT_EQ(dm.Handle(*fromThree), nullptr);
+    EXPECT_EQ(Logged("datamanager").back(), "0 passings of the decoder manager not stored: no passing file is kept.");
+    const size_t logged = Logged("datamanager").size();
+    auto fromConsole = DataManagerHarness::Request(80, kConsole, noPassings);
+    EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
+    auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
+    EXPECT_EQ(dm.Handle(*translation), nullptr);
+    EXPECT_EQ(Logged("datamanager").size(), logged) << "only module 3's passings reach the client";
+
+    dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);
+    EXPECT_FALSE(dm.manager->GetDecoderManager()->IsBound());
 }
 
 TEST_F(DataManagerTest, OwnerIdsChooseTheListOfAChange)
