@@ -44,7 +44,17 @@ std::string FromHex(const std::string& hex)
     return bytes;
 }
 
-std::string Subscription(uint32_t protocol) { return Hex(Bytes().U32(1).U32(protocol).Get()); }
+// Steps of the client program.
+std::string Send(const char* module, uint16_t type, const std::string& hex = {})
+{
+    return std::string(module) + ":send:" + std::to_string(type) + ":" + hex;
+}
+std::string Wait(const char* module, uint16_t type) { return std::string(module) + ":wait:" + std::to_string(type); }
+std::string Subscribe(const char* module, uint32_t protocol)
+{
+    return Send(module, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(protocol).Get()));
+}
+std::string FieldDelete(uint32_t kind, uint32_t index) { return Hex(Bytes().U32(kind).U32(index).Get()); }
 
 std::string FieldAdd(uint32_t kind, const std::string& caption)
 {
@@ -186,8 +196,10 @@ protected:
     SFullSet FullSet()
     {
         const std::vector<std::string> lines =
-            RunClient({"A:send:0:" + Subscription(0x01000000), "A:wait:0", "A:send:3", "A:wait:3"}, "fullset");
-        return ReadFullSet(Payload(lines, "A", 3));
+            RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", DATA_FULL_SET),
+                       Wait("A", DATA_FULL_SET)},
+                      "fullset");
+        return ReadFullSet(Payload(lines, "A", DATA_FULL_SET));
     }
 
     ServerEnvironment environment;
@@ -216,22 +228,24 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
 {
     std::unique_ptr<ChildProgram> server = StartServer("server");
     const std::vector<std::string> lines = RunClient({
-        "A:send:0:" + Subscription(0x01000000), "A:wait:0",
-        "B:send:0:" + Subscription(0x01010000), "B:wait:2",
-        "A:send:3", "A:wait:3",
-        "A:send:17:" + Hex(Bytes().U32(3).U32(9).Get()), "A:wait:17", "A:wait:48", "A:wait:64", "A:wait:80",
-        "A:send:16:" + FieldAdd(3, "Team"), "A:wait:16", "A:wait:48", "A:wait:64", "A:wait:80",
-        "A:send:16:" + FieldAdd(1, "Organiser"), "A:wait:16", "A:wait:48",
+        Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", 0x01010000), Wait("B", DATA_REFUSED),
+        Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET),
+        Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE),
+        Wait("A", EVENT_LIST), Wait("A", RUN_LIST), Wait("A", MERGE_LIST),
+        Send("A", FIELD_ADD, FieldAdd(3, "Team")), Wait("A", FIELD_ADD),
+        Wait("A", EVENT_LIST), Wait("A", RUN_LIST), Wait("A", MERGE_LIST),
+        Send("A", FIELD_ADD, FieldAdd(1, "Organiser")), Wait("A", FIELD_ADD), Wait("A", EVENT_LIST),
         "B:sync", "S:loaded",
     });
     ASSERT_EQ(lines.back(), "DONE");
 
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    EXPECT_EQ(Payload(lines, "A", 0), Bytes().Text(host).Get());
-    EXPECT_EQ(Payload(lines, "B", 2), "");
+    EXPECT_EQ(Payload(lines, "A", DATA_SUBSCRIBE), Bytes().Text(host).Get());
+    EXPECT_EQ(Payload(lines, "B", DATA_REFUSED), "");
 
-    const SFullSet set = ReadFullSet(Payload(lines, "A", 3));
+    const SFullSet set = ReadFullSet(Payload(lines, "A", DATA_FULL_SET));
     EXPECT_TRUE(set.restEmpty);
     ASSERT_EQ(set.kinds.size(), 4u);
     EXPECT_EQ(set.kinds[0].size(), 0u);
@@ -240,17 +254,18 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     EXPECT_EQ(set.kinds[3], kDefaultCaptions);
 
     // The broadcasts of the general field, in their order, and nothing for the refused client.
-    std::vector<std::string> fromDataManager;
+    std::vector<int> fromDataManager;
     for (const std::string& line : lines) {
         if (line.rfind("A got ", 0) == 0 && line.find(" from 4") != std::string::npos)
-            fromDataManager.push_back(line.substr(6, line.find(' ', 6) - 6));
+            fromDataManager.push_back(std::stoi(line.substr(6, line.find(' ', 6) - 6)));
         EXPECT_FALSE(line.rfind("B got ", 0) == 0 && line.find(" from 4 ") != std::string::npos &&
                      line.rfind("B got 2 from 4", 0) != 0)
             << "a refused client gets no broadcasts: " << line;
     }
-    EXPECT_EQ(fromDataManager, (std::vector<std::string>{"0", "3", "17", "48", "64", "80", "16", "48", "64", "80",
-                                                         "16", "48"}));
-    EXPECT_EQ(Payload(lines, "A", 16), FromHex(FieldAdd(3, "Team")));
+    EXPECT_EQ(fromDataManager, (std::vector<int>{DATA_SUBSCRIBE, DATA_FULL_SET, FIELD_DELETE, EVENT_LIST, RUN_LIST,
+                                                 MERGE_LIST, FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_ADD,
+                                                 EVENT_LIST}));
+    EXPECT_EQ(Payload(lines, "A", FIELD_ADD), FromHex(FieldAdd(3, "Team")));
 
     // The client's own data store read the full data set and followed the changes.
     std::vector<std::string> expected(kDefaultCaptions.begin(), kDefaultCaptions.end() - 1);
@@ -327,13 +342,13 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
         ChildProgram server(environment, program, "server" + std::to_string(round), arguments);
         ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
-        std::vector<std::string> steps = {"A:send:0:" + Subscription(0x01000000), "A:wait:0"};
+        std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
         if (round == 0)
-            steps.insert(steps.end(), {"A:send:17:" + Hex(Bytes().U32(3).U32(9).Get()), "A:wait:17",
-                                       "A:send:16:" + FieldAdd(3, "Kept"), "A:wait:16"});
-        steps.insert(steps.end(), {"A:send:3", "A:wait:3"});
+            steps.insert(steps.end(), {Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE),
+                                       Send("A", FIELD_ADD, FieldAdd(3, "Kept")), Wait("A", FIELD_ADD)});
+        steps.insert(steps.end(), {Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET)});
         const std::vector<std::string> lines = RunClient(steps, "client" + std::to_string(round));
-        EXPECT_EQ(ReadFullSet(Payload(lines, "A", 3)).kinds.at(3), expected);
+        EXPECT_EQ(ReadFullSet(Payload(lines, "A", DATA_FULL_SET)).kinds.at(3), expected);
         ASSERT_TRUE(server.Signal(SIGTERM));
         EXPECT_EQ(server.WaitExit(20s), 0);
         EXPECT_NE(server.Err().find("Failed to write [ " + Data() + "Backup/FieldsInfo.data ] datafile."),
@@ -371,7 +386,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         const std::string prefix = "R" + std::to_string(round) + "-";
         std::unique_ptr<ChildProgram> server = StartServer("server" + std::to_string(round), fast);
         std::vector<std::string> arguments = {std::to_string(environment.kernelPort),
-                                              "A:send:0:" + Subscription(0x01000000), "A:wait:0",
+                                              Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
                                               "A:addfields:" + std::to_string(kFields) + ":" + prefix};
         ChildProgram client(environment, ClientProgram(), "client" + std::to_string(round), arguments,
                             ClientOverrides("client"));

@@ -13,6 +13,7 @@
 #include "framework/data/BaseField.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "platform/FileAttributes.h"
 #include "platform/SteadyClock.h"
 #include "server/ClientList.h"
@@ -234,7 +235,7 @@ TEST_F(DataManagerTest, UnknownTypesAndOwnerlessChangesHaveNoReply)
     dm.Start();
     dm.Subscribe(kConsole);
     dm.sent.Clear();
-    for (uint16_t type : {uint16_t{2}, uint16_t{9}, ANNOUNCEMENT_ADD, COMPETITOR_MODIFY, uint16_t{999}}) {
+    for (uint16_t type : {DATA_REFUSED, DATA_MESSAGE_8, ANNOUNCEMENT_ADD, COMPETITOR_MODIFY, uint16_t{999}}) {
         auto request = DataManagerHarness::Request(type, kConsole, Bytes().U32(0x40000001).Get());
         EXPECT_EQ(dm.Handle(*request), nullptr) << type;
     }
@@ -253,15 +254,15 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
     dm.sent.Clear();
     constexpr uint16_t kDecoderManager = 3;
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 1);
-    EXPECT_EQ(TypesTo(kDecoderManager), std::vector<uint16_t>{16}) << "the client registers with module 3";
+    EXPECT_EQ(TypesTo(kDecoderManager), std::vector<uint16_t>{DM_REGISTER}) << "the client registers with module 3";
     EXPECT_TRUE(dm.manager->GetDecoderManager()->IsBound());
 
     const std::string noPassings = Bytes().U32(0).U32(0).Get();
-    auto fromThree = DataManagerHarness::Request(80, kDecoderManager, noPassings);
+    auto fromThree = DataManagerHarness::Request(DM_PASSINGS, kDecoderManager, noPassings);
     EXPECT_EQ(dm.Handle(*fromThree), nullptr);
     EXPECT_EQ(Logged("datamanager").back(), "0 passings of the decoder manager not stored: no passing file is kept.");
     const size_t logged = Logged("datamanager").size();
-    auto fromConsole = DataManagerHarness::Request(80, kConsole, noPassings);
+    auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, noPassings);
     EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
     auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
     EXPECT_EQ(dm.Handle(*translation), nullptr);
