@@ -25,8 +25,11 @@ public:
     // Walk in id order with the map's own cursor.
     CBaseAnnouncement* GetFirst() { return m_announcements.GetFirst(); }
     CBaseAnnouncement* GetNext() { return m_announcements.GetNext(); }
+    // Deletes every announcement.
+    void RemoveAll() { m_announcements.RemoveAll(); }
 
     CObjectMap<uint32_t, CBaseAnnouncement>& GetAnnouncements() { return m_announcements; }
+    const CObjectMap<uint32_t, CBaseAnnouncement>& GetAnnouncements() const { return m_announcements; }
     CObjectVector<CBaseAnnouncement>& GetChanged() { return m_changed; }
     CObjectVector<CBaseAnnouncement>& GetDeleted() { return m_deleted; }
 

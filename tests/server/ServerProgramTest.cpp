@@ -108,7 +108,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
             }
         }
 
-        // The day's log was written to its end: the module's stop is its last, whole line.
+        // The day's log was written to its end: a module's stop is its last, whole line.
         const std::string logPath = TheLogFile(environment);
         ASSERT_FALSE(logPath.empty());
         const std::string log = ReadWholeFile(logPath);
@@ -116,8 +116,10 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
         const std::vector<std::string> logLines = Lines(log);
         ASSERT_FALSE(logLines.empty());
-        EXPECT_NE(logLines.back().find("\tmodulestop\tThe 'File Server' module [1] is stopped\t"), std::string::npos)
-            << logLines.back();
+        EXPECT_NE(logLines.back().find("\tmodulestop\t"), std::string::npos) << logLines.back();
+        for (const char* stop : {"\tmodulestop\tThe 'File Server' module [1] is stopped\t",
+                                 "\tmodulestop\tThe 'Data Manager' module [4] is stopped\t"})
+            EXPECT_NE(log.find(stop), std::string::npos) << stop;
         EXPECT_NE(log.find("\tmodulestart\tThe 'File Server' module [1] is started\t"), std::string::npos);
         EXPECT_FALSE(CanConnect(environment.kernelPort)) << "the listener is gone with the program";
     }
