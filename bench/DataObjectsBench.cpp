@@ -262,6 +262,6 @@ void BM_NewPassingsPacedPlain(benchmark::State& state)
 }
 BENCHMARK(BM_NewPassingsPacedPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -19,4 +19,4 @@ public:
     void SendToClients(CMessage* m, bool) override { delete m; }
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -54,6 +54,9 @@ inline void Require(bool holds, const char* what)
     }
 }
 
-inline std::string Bytes(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Bytes(const uint8_t* data, size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace ravelo::fuzz

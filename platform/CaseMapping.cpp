@@ -10,12 +10,14 @@ namespace {
 // Made once and kept for the life of the process.
 locale_t Utf8Tables()
 {
+    // clang-format off
     static const locale_t tables = [] {
         locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
         if (made == static_cast<locale_t>(0))
             made = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
         return made;
     }();
+    // clang-format on
     return tables;
 }
 

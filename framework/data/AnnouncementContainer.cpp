@@ -146,9 +146,8 @@ void CAnnouncementContainer::WriteAll(CTTBuffer& buffer) const
 {
     buffer.Write(static_cast<uint32_t>(m_announcements.GetCount()));
     CObjectMap<uint32_t, CBaseAnnouncement>::Position position;
-    for (CBaseAnnouncement* a = m_announcements.GetFirst(position); a != nullptr;
-         a = m_announcements.GetNext(position))
+    for (CBaseAnnouncement* a = m_announcements.GetFirst(position); a != nullptr; a = m_announcements.GetNext(position))
         a->Serialize(buffer, false);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -58,10 +58,10 @@ private:
     void ReadDeleted(CMessage& message);
     void ReadList(CMessage& message);
 
-    CBaseModule* m_module;                        // not owned
-    CData* m_data;                                // not owned
-    CAnnouncementContainerCallback* m_callback;   // not owned: the owning run or merge
+    CBaseModule* m_module;                       // not owned
+    CData* m_data;                               // not owned
+    CAnnouncementContainerCallback* m_callback;  // not owned: the owning run or merge
     CModifyVector<CBaseAnnouncement, CModifyAnnouncement> m_changes;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -9,4 +9,4 @@ CBaseAnnouncementContainer::~CBaseAnnouncementContainer()
     m_announcements.RemoveAll();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

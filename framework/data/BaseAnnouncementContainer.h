@@ -39,4 +39,4 @@ protected:
     CObjectVector<CBaseAnnouncement> m_deleted;               // not owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -237,12 +237,12 @@ public:
     CParameters m_parameters;
 
 protected:
-    CBaseTrack* m_track = nullptr;  // resolved by the concrete run, not owned
-    CBaseEvent* m_event = nullptr;  // likewise
+    CBaseTrack* m_track = nullptr;       // resolved by the concrete run, not owned
+    CBaseEvent* m_event = nullptr;       // likewise
     CObjectVector<CBaseRange> m_ranges;  // owning
     std::map<std::string, std::vector<char>> m_namedBlocks;
     std::vector<uint32_t> m_ignoredTimelines;
-    CBaseCompetitorContainer* m_competitors = nullptr;       // owned; deleted by the concrete run
+    CBaseCompetitorContainer* m_competitors = nullptr;      // owned; deleted by the concrete run
     CBaseAnnouncementContainer* m_announcements = nullptr;  // likewise
 
     friend class CModifyRun;
@@ -255,4 +255,4 @@ const char* GetQualificationTypeText(uint8_t code);
 uint8_t GetFinishMethodCode(const std::string& text);
 uint8_t GetQualificationTypeCode(const std::string& text);
 
-} // namespace ravelo
+}  // namespace ravelo

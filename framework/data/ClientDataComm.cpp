@@ -4,4 +4,4 @@ namespace ravelo {
 
 template class CDataComm<CTrack, Cevent, CRun, CMerge, CNotification>;
 
-} // namespace ravelo
+}  // namespace ravelo

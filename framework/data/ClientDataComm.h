@@ -15,4 +15,4 @@ namespace ravelo {
 using CClientDataComm = CDataComm<CTrack, Cevent, CRun, CMerge, CNotification>;
 extern template class CDataComm<CTrack, Cevent, CRun, CMerge, CNotification>;
 
-} // namespace ravelo
+}  // namespace ravelo

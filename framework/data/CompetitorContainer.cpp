@@ -36,7 +36,7 @@ std::u16string Upper(const std::u16string& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 CCompetitorContainer::CCompetitorContainer(CBaseModule* module, CData* data, CCompetitorContainerCallback* callback)
     : m_module(module), m_data(data), m_callback(callback)
@@ -168,8 +168,8 @@ CModifyCompetitor* CCompetitorContainer::AddDeleteCopy(uint32_t id)
     return held != nullptr ? m_changes.AddDeletedCopy(held) : nullptr;
 }
 
-void CCompetitorContainer::SendCopies(uint16_t type, CObjectVector<CModifyCompetitor>& list, unsigned ownerId,
-                                      int ctx1, int ctx2)
+void CCompetitorContainer::SendCopies(uint16_t type, CObjectVector<CModifyCompetitor>& list, unsigned ownerId, int ctx1,
+                                      int ctx2)
 {
     if (list.GetCount() == 0 || m_data == nullptr)
         return;
@@ -200,4 +200,4 @@ void CCompetitorContainer::WriteAll(CTTBuffer& buffer) const
         c->Serialize(buffer, false);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -65,11 +65,11 @@ private:
     void ReadDeleted(CMessage& message);
     void SendCopies(uint16_t type, CObjectVector<CModifyCompetitor>& list, unsigned ownerId, int ctx1, int ctx2);
 
-    CBaseModule* m_module;                            // not owned
-    CData* m_data;                                    // not owned
-    CCompetitorContainerCallback* m_callback;         // not owned: the owning event or run
+    CBaseModule* m_module;                     // not owned
+    CData* m_data;                             // not owned
+    CCompetitorContainerCallback* m_callback;  // not owned: the owning event or run
     CModifyVector<CBaseCompetitor, CModifyCompetitor> m_changes;
     std::map<std::u16string, uint32_t> m_tlasInUse;  // the TLAs given here; value 1
 };
 
-} // namespace ravelo
+}  // namespace ravelo

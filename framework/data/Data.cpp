@@ -112,10 +112,7 @@ void CData::Open(uint16_t module, uint32_t valueA, uint32_t valueB)
     AskKernelForModules();
 }
 
-void CData::AskKernelForModules()
-{
-    SendMessage(std::make_unique<CMessage>(ALL_MODULES, 0, 0, 0));
-}
+void CData::AskKernelForModules() { SendMessage(std::make_unique<CMessage>(ALL_MODULES, 0, 0, 0)); }
 
 void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computerId, int available)
 {
@@ -163,8 +160,8 @@ void CData::Reset(bool askKernel)
 
 bool CData::IsFromFollowed(const CMessage& message) const
 {
-    return IsFollowing() && message.GetSourceModule() == m_followedModule &&
-           message.GetSourceKernel() == m_kernelId && message.GetSourceComputer() == m_computerId;
+    return IsFollowing() && message.GetSourceModule() == m_followedModule && message.GetSourceKernel() == m_kernelId &&
+           message.GetSourceComputer() == m_computerId;
 }
 
 std::unique_ptr<CMessage> CData::CreateMessage(uint16_t type) const
@@ -252,4 +249,4 @@ bool CData::SetParameter(const std::string& name, double value)
     return SetParameter(name, text.GetValue("value"));
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -236,9 +236,9 @@ private:
     void SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1, int ctx2);
     void SendFieldChanges(int ctx1, int ctx2);
 
-    CBaseModule* m_module;          // not owned
-    CDataCallback* m_callback;      // not owned; may be null
-    CDataObjects* m_objects;        // not owned; may be null
+    CBaseModule* m_module;      // not owned
+    CDataCallback* m_callback;  // not owned; may be null
+    CDataObjects* m_objects;    // not owned; may be null
     uint16_t m_followedModule = kNoModule;
     uint32_t m_valueA = 0;
     uint32_t m_kernelId = 0;
@@ -258,4 +258,4 @@ private:
     CModifyVector<CBaseNotification, CModifyNotification> m_notificationChanges;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

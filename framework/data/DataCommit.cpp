@@ -18,17 +18,11 @@ namespace ravelo {
 
 CModifyTrack* CData::NewTrack(const CBaseTrack* templ) { return m_trackChanges.AddNewCopy(templ); }
 
-CModifyTrack* CData::ModifyTrack(const CBaseTrack* track)
-{
-    return m_trackChanges.AddModifiedCopy(track);
-}
+CModifyTrack* CData::ModifyTrack(const CBaseTrack* track) { return m_trackChanges.AddModifiedCopy(track); }
 
 CModifyEvent* CData::NewEvent(const CBaseEvent* templ) { return m_eventChanges.AddNewCopy(templ); }
 
-CModifyEvent* CData::ModifyEvent(const CBaseEvent* event)
-{
-    return m_eventChanges.AddModifiedCopy(event);
-}
+CModifyEvent* CData::ModifyEvent(const CBaseEvent* event) { return m_eventChanges.AddModifiedCopy(event); }
 
 CModifyRun* CData::NewRun(const CBaseRun* templ) { return m_runChanges.AddNewCopy(templ); }
 
@@ -36,10 +30,7 @@ CModifyRun* CData::ModifyRun(const CBaseRun* run) { return m_runChanges.AddModif
 
 CModifyMerge* CData::NewMerge(const CBaseMerge* templ) { return m_mergeChanges.AddNewCopy(templ); }
 
-CModifyMerge* CData::ModifyMerge(const CBaseMerge* merge)
-{
-    return m_mergeChanges.AddModifiedCopy(merge);
-}
+CModifyMerge* CData::ModifyMerge(const CBaseMerge* merge) { return m_mergeChanges.AddModifiedCopy(merge); }
 
 CModifyNotification* CData::NewNotification(const CBaseNotification* templ)
 {
@@ -86,8 +77,7 @@ CModifyPassing* CData::ModifyPassing(const CBasePassing* passing)
 }
 
 template <class T, class TModify>
-void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1,
-                          int ctx2)
+void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1, int ctx2)
 {
     const auto send = [&](CObjectVector<TModify>& list, uint16_t type) {
         for (TModify* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
@@ -153,4 +143,4 @@ bool CData::Commit(int ctx1, int ctx2)
     return true;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

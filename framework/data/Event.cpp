@@ -154,4 +154,4 @@ void Cevent::CompetitorsDeleted(int ctx1, int ctx2)
     CCompetitorsSubject::Notify(3, ctx1, ctx2);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -81,4 +81,4 @@ private:
     CDeferredDelete m_release;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

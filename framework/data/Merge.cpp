@@ -225,8 +225,7 @@ void CMerge::RemoveObserver(CAnnouncementsObserver* observer)
 
 void CMerge::UpdateSubscription()
 {
-    const bool observed =
-        CMergeRowsSubject::GetObserverCount() > 0 || CAnnouncementsSubject::GetObserverCount() > 0;
+    const bool observed = CMergeRowsSubject::GetObserverCount() > 0 || CAnnouncementsSubject::GetObserverCount() > 0;
     if (observed) {
         if (m_announcements == nullptr) {
             CreateAnnouncementContainer();
@@ -330,4 +329,4 @@ void CMerge::AnnouncementsDeleted(int ctx1, int ctx2)
     CAnnouncementsSubject::Notify(3, ctx1, ctx2);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

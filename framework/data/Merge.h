@@ -96,8 +96,8 @@ protected:
     // Runs after every observer change of either subject.
     virtual void UpdateSubscription();
 
-    CBaseModule* m_module;  // not owned
-    CData* m_data;          // not owned
+    CBaseModule* m_module;                          // not owned
+    CData* m_data;                                  // not owned
     CObjectVector<CModifyMergeRow> m_rowsToAdd;     // owning
     CObjectVector<CModifyMergeRow> m_rowsToModify;  // owning
     CObjectVector<CModifyMergeRow> m_rowsToDelete;  // owning
@@ -117,4 +117,4 @@ private:
     CDeferredDelete m_release;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -26,4 +26,4 @@ CModifyRun& CModifyRun::operator=(const CBaseRun& source)
     return *this;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -69,4 +69,4 @@ private:
     CObjectVector<TModify> m_deleted;   // owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -33,4 +33,4 @@ void CNotification::ReadModified(CMessage& message)
                                           ContextHigh(message));
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -33,4 +33,4 @@ protected:
     CData* m_data;          // not owned
 };
 
-} // namespace ravelo
+}  // namespace ravelo

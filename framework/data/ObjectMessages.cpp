@@ -42,4 +42,4 @@ void ResolveEventAndTrack(CData& data, uint32_t eventId, CBaseEvent*& event, CBa
     track = root != nullptr ? data.GetTrack(root->m_trackId) : nullptr;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -106,4 +106,4 @@ private:
     std::vector<std::function<void()>> m_pending;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -91,8 +91,7 @@ void CPassingList::SendChanges(uint16_t type, CObjectVector<CModifyPassing>& lis
 {
     if (list.GetCount() == 0 || m_data == nullptr)
         return;
-    std::unique_ptr<CMessage> message =
-        NewOwnerMessage(*m_data, type, static_cast<uint32_t>(m_subject->GetOwnerId()));
+    std::unique_ptr<CMessage> message = NewOwnerMessage(*m_data, type, static_cast<uint32_t>(m_subject->GetOwnerId()));
     message->Write(static_cast<uint32_t>(list.GetCount()));
     for (CModifyPassing* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext())
         copy->Serialize(*message, false);
@@ -117,4 +116,4 @@ void CPassingList::Commit(int ctx1, int ctx2)
     m_changes.Clear();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

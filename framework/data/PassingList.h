@@ -60,11 +60,11 @@ private:
     CBasePassing* ReadOne(CMessage& message, bool dropKind5, bool& known);
     void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
 
-    CBaseModule* m_module;                                 // not owned
-    CData* m_data;                                         // not owned
-    CPassingsSubject* m_subject;                           // not owned
-    CObjectMap<uint32_t, CBasePassing> m_passings;         // owning
+    CBaseModule* m_module;                          // not owned
+    CData* m_data;                                  // not owned
+    CPassingsSubject* m_subject;                    // not owned
+    CObjectMap<uint32_t, CBasePassing> m_passings;  // owning
     CModifyVector<CBasePassing, CModifyPassing> m_changes;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

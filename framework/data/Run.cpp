@@ -308,8 +308,7 @@ void CRun::RemoveObserver(CAnnouncementsObserver* observer)
 
 void CRun::UpdateSubscription()
 {
-    const bool observed =
-        CCompetitorsSubject::GetObserverCount() > 0 || CAnnouncementsSubject::GetObserverCount() > 0;
+    const bool observed = CCompetitorsSubject::GetObserverCount() > 0 || CAnnouncementsSubject::GetObserverCount() > 0;
     if (observed) {
         if (m_competitors == nullptr) {
             // Made before the subscription goes out, so that the answer finds them.
@@ -471,4 +470,4 @@ void CRun::AnnouncementsDeleted(int ctx1, int ctx2)
     CAnnouncementsSubject::Notify(3, ctx1, ctx2);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -59,10 +59,10 @@ public:
     void RemoveObserver(CCompetitorsObserver* observer) override;
     void AddObserver(CAnnouncementsObserver* observer) override;
     void RemoveObserver(CAnnouncementsObserver* observer) override;
-    using CRangesSubject::AddObserver;
-    using CRangesSubject::RemoveObserver;
     using CPassingsSubject::AddObserver;
     using CPassingsSubject::RemoveObserver;
+    using CRangesSubject::AddObserver;
+    using CRangesSubject::RemoveObserver;
     using CResultsSubject::AddObserver;
     using CResultsSubject::RemoveObserver;
 
@@ -164,4 +164,4 @@ private:
     CDeferredDelete m_release;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

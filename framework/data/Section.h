@@ -22,4 +22,4 @@ public:
     CTimeline* m_exit = nullptr;   // not owned
 };
 
-} // namespace ravelo
+}  // namespace ravelo

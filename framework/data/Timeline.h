@@ -24,4 +24,4 @@ public:
     CObjectVector<CSection> m_startingSections;  // not owning: sections whose entry is here
 };
 
-} // namespace ravelo
+}  // namespace ravelo

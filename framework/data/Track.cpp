@@ -39,7 +39,7 @@ bool ReadCopy(const TBase& held, CMessage& message, TBase& read)
 
 constexpr uint8_t kPitFlags = CBaseTimeline::kFlagInPit | CBaseTimeline::kFlagPitIn | CBaseTimeline::kFlagPitOut;
 
-} // namespace
+}  // namespace
 
 CTrack::CTrack(CBaseModule* module, CData* data) : m_module(module), m_data(data) {}
 
@@ -503,7 +503,7 @@ void WriteChildren(const CObjectMap<uint32_t, T>& map, CTTBuffer& buffer)
         child->Serialize(buffer, false);
 }
 
-} // namespace
+}  // namespace
 
 void CTrack::WriteTimelines(CTTBuffer& buffer) const { WriteChildren(m_timelinesById, buffer); }
 
@@ -511,4 +511,4 @@ void CTrack::WriteSections(CTTBuffer& buffer) const { WriteChildren(m_sectionsBy
 
 void CTrack::WriteTrackRecords(CTTBuffer& buffer) const { WriteChildren(m_trackRecordsById, buffer); }
 
-} // namespace ravelo
+}  // namespace ravelo

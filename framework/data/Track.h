@@ -140,4 +140,4 @@ private:
     void SendCopies(uint16_t type, CObjectVector<TCopy>& copies, int ctx1, int ctx2);
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -167,7 +167,7 @@ void WriteList(CXmlDocument& document, const char16_t* list, const char16_t* ite
     document.LeaveElement();
 }
 
-} // namespace
+}  // namespace
 
 CTrackDefinition::CTrackDefinition(const std::string& file) : m_file(file) {}
 
@@ -373,8 +373,8 @@ void CTrackDefinition::ApplyToTrack(CData* data, CTrack* track, bool applyTrackF
         copy->m_entryTimelineId = wanted.m_entryTimelineId;
         copy->m_exitTimelineId = wanted.m_exitTimelineId;
         copy->m_length = wanted.m_length;
-        copy->m_flags = static_cast<uint8_t>((copy->m_flags & ~kAppliedSectionFlags) |
-                                             (wanted.m_flags & kAppliedSectionFlags));
+        copy->m_flags =
+            static_cast<uint8_t>((copy->m_flags & ~kAppliedSectionFlags) | (wanted.m_flags & kAppliedSectionFlags));
         copy->m_order = static_cast<uint8_t>(order);
     }
 
@@ -398,4 +398,4 @@ void CTrackDefinition::ApplyToTrack(CData* data, CTrack* track, bool applyTrackF
     data->Commit(0, 0);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

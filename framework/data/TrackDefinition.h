@@ -95,4 +95,4 @@ private:
     CObjectVector<CModifySection> m_sections;    // owning, in file order
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -10,4 +10,4 @@ public:
     CTrackRecord() = default;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

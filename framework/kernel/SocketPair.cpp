@@ -53,8 +53,8 @@ SLinkLimits Limits()
 
 // Links alive in this process, in all and by peer address.
 std::mutex g_linksLock;
-uint32_t g_linkCount = 0;                              // guarded by g_linksLock
-std::map<uint32_t, uint32_t> g_linksByAddress;         // guarded by g_linksLock
+uint32_t g_linkCount = 0;                       // guarded by g_linksLock
+std::map<uint32_t, uint32_t> g_linksByAddress;  // guarded by g_linksLock
 
 // Payload bytes that the receive threads of all links hold in frames not yet
 // complete.
@@ -136,9 +136,9 @@ void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
 struct SLinkBacklog {
     std::mutex lock;
     std::condition_variable changed;
-    uint64_t bytes = 0;      // guarded by lock
-    uint32_t messages = 0;   // guarded by lock
-    bool stopped = false;    // guarded by lock; set when the link closes
+    uint64_t bytes = 0;     // guarded by lock
+    uint32_t messages = 0;  // guarded by lock
+    bool stopped = false;   // guarded by lock; set when the link closes
 
     void Add(uint64_t n)
     {
@@ -606,8 +606,8 @@ void CSocketPair::Log(const char* key, const std::string& text, uint8_t priority
     const SocketHandle s = m_socket.load();
     char number[16];
     std::snprintf(number, sizeof number, "0x%04X", static_cast<unsigned>(s < 0 ? 0xFFFF : s));
-    std::string line = text + " " + ProgramTypeName(m_peerProgramType) + " [" + m_peerName + ", " + address + ", " +
-                       number + "]";
+    std::string line =
+        text + " " + ProgramTypeName(m_peerProgramType) + " [" + m_peerName + ", " + address + ", " + number + "]";
     if (line.size() > kMaxLogText)
         line.resize(kMaxLogText);
     CLogItem item(key, line, priority, static_cast<uint32_t>(s));
@@ -768,7 +768,8 @@ bool CSocketPair::WaitToSend(std::string& failure)
     const SLinkTimings timings = GetTimings();
     const auto giveUp = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
     for (;;) {
-        const Expected<WaitResult> w = platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+        const Expected<WaitResult> w =
+            platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
         if (w && *w == WaitResult::kReady)
             return true;
         if (!w || *w == WaitResult::kException) {
@@ -908,7 +909,8 @@ CMessage* CSocketPair::ReceiveMessage()
 {
     RAVELO_CHECK_THREAD(m_receivingThread);
     const SLinkTimings timings = GetTimings();
-    const Expected<WaitResult> wait = platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+    const Expected<WaitResult> wait =
+        platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
     if (!wait) {
         const int error = wait.error().code;
         Log("failselect", "Failed to poll socket: [" + std::to_string(error) + "]", 50);
@@ -1007,10 +1009,7 @@ bool CSocketPair::WaitForBacklog()
     return !m_backlog->stopped;
 }
 
-bool CSocketPair::PassesLogLimits(const CMessage& msg)
-{
-    return m_logLimiter->Admit(msg, Clock::now(), Limits());
-}
+bool CSocketPair::PassesLogLimits(const CMessage& msg) { return m_logLimiter->Admit(msg, Clock::now(), Limits()); }
 
 void CSocketPair::ReceiveThread()
 {

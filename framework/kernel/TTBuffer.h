@@ -119,8 +119,10 @@ private:
     void GetBytes(void* data, uint32_t n);
     // u32 n, then the n bytes at data, as one field.
     CTTBuffer& WriteCounted(const void* data, size_t n);
-    template <typename T> CTTBuffer& WriteLittle(T value);
-    template <typename T> CTTBuffer& ReadLittle(T& value);
+    template <typename T>
+    CTTBuffer& WriteLittle(T value);
+    template <typename T>
+    CTTBuffer& ReadLittle(T& value);
 
     uint8_t* m_body = nullptr;
     uint32_t m_position = 0;

@@ -326,5 +326,5 @@ TEST(ChangeCopyTest, MergeRowCopyHasNoRowForm)
     EXPECT_EQ(row.GetTextCount(), 1);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

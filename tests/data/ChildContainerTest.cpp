@@ -19,8 +19,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-CBaseCompetitor Competitor(uint32_t id, const std::string& first, const std::string& last,
-                           const std::string& tla = "")
+CBaseCompetitor Competitor(uint32_t id, const std::string& first, const std::string& last, const std::string& tla = "")
 {
     CBaseCompetitor c;
     c.m_id = id;
@@ -69,8 +68,7 @@ std::function<void(CMessage&)> Passings(std::vector<CBasePassing> list)
 class ContainerTest : public StoreFixtureOf<CClientDataComm> {
 protected:
     // A message of the data module after the owner id, which its owner has read.
-    std::unique_ptr<CMessage> Body(uint16_t type, const std::function<void(CMessage&)>& fill, int lo = 0,
-                                   int hi = 0)
+    std::unique_ptr<CMessage> Body(uint16_t type, const std::function<void(CMessage&)>& fill, int lo = 0, int hi = 0)
     {
         return From(type, fill, lo, hi);
     }
@@ -100,21 +98,23 @@ TEST_P(TlaTest, ReceivedCompetitorsGetTheirAbbreviation)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TlaTest,
-    ::testing::Values(
-        STlaCase{"LastWordOfTheLastName", {Competitor(1, "Anna Maria", "van der Berg"), Competitor(2, "Bert", "Berger")},
-                 {"BER", "BBE"}},
-        STlaCase{"ShortLastNameTakesTheFirstName", {Competitor(1, "Tom", "Li")}, {"TOM"}},
-        STlaCase{"TrailingHyphenLeavesItEmpty", {Competitor(1, "Jan", "Smith -")}, {""}},
-        // A TLA that arrives filled in is kept and does not count as given.
-        STlaCase{"ReceivedTlaKeptAndNotCounted", {Competitor(1, "Xavier", "Berg", "XYZ"), Competitor(2, "Bo", "Berg")},
-                 {"XYZ", "BER"}},
-        // Lengths and cases are those of UTF-16 characters, not bytes.
-        STlaCase{"AccentedLettersInUpperCase",
-                 {Competitor(1, "\xC3\x89mile", "\xC3\xB8rsted"), Competitor(2, "\xC3\xA9lodie", "L\xC3\xBC")},
-                 {"\xC3\x98RS", "\xC3\x89LO"}},
-        // A character outside the BMP is two units: three units never end
-        // in half of it.
-        STlaCase{"SurrogatePairNotCut", {Competitor(1, "Al", "ab\xF0\x9D\x94\x98z")}, {"AB"}}),
+    ::testing::Values(STlaCase{"LastWordOfTheLastName",
+                               {Competitor(1, "Anna Maria", "van der Berg"), Competitor(2, "Bert", "Berger")},
+                               {"BER", "BBE"}},
+                      STlaCase{"ShortLastNameTakesTheFirstName", {Competitor(1, "Tom", "Li")}, {"TOM"}},
+                      STlaCase{"TrailingHyphenLeavesItEmpty", {Competitor(1, "Jan", "Smith -")}, {""}},
+                      // A TLA that arrives filled in is kept and does not count as given.
+                      STlaCase{"ReceivedTlaKeptAndNotCounted",
+                               {Competitor(1, "Xavier", "Berg", "XYZ"), Competitor(2, "Bo", "Berg")},
+                               {"XYZ", "BER"}},
+                      // Lengths and cases are those of UTF-16 characters, not bytes.
+                      STlaCase{
+                          "AccentedLettersInUpperCase",
+                          {Competitor(1, "\xC3\x89mile", "\xC3\xB8rsted"), Competitor(2, "\xC3\xA9lodie", "L\xC3\xBC")},
+                          {"\xC3\x98RS", "\xC3\x89LO"}},
+                      // A character outside the BMP is two units: three units never end
+                      // in half of it.
+                      STlaCase{"SurrogatePairNotCut", {Competitor(1, "Al", "ab\xF0\x9D\x94\x98z")}, {"AB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, RepeatedIdKeepsTheHeldCompetitorAndTellsOnce)
@@ -181,9 +181,9 @@ TEST_F(ContainerTest, DeleteTellsOnceWhileTheDeletedAreStillReadable)
         *Body(COMPETITOR_ADD, Competitors({Competitor(1, "A", "One"), withTransponder, Competitor(3, "C", "Three")})));
     ASSERT_EQ(container.FindByTransponder(12345), container.GetCompetitor(2));
     StoreLog().clear();
-    container.HandleMessage(*Body(COMPETITOR_DELETE,
-                                  [](CMessage& m) { m.Write(uint32_t{3}).Write(uint32_t{2}).Write(uint32_t{77}).Write(uint32_t{3}); },
-                                  7, 8));
+    container.HandleMessage(*Body(
+        COMPETITOR_DELETE,
+        [](CMessage& m) { m.Write(uint32_t{3}).Write(uint32_t{2}).Write(uint32_t{77}).Write(uint32_t{3}); }, 7, 8));
     EXPECT_EQ(StoreLog(), (Lines{"owner competitors deleted 7 8 [2,3]"}));
     EXPECT_EQ(container.GetCount(), 1);
     EXPECT_EQ(container.GetDeleted().GetCount(), 0);
@@ -246,8 +246,10 @@ TEST_F(ContainerTest, AnnouncementUnderAHeldIdUpdatesTheHeldOne)
     EXPECT_EQ(held->m_text, "second");
     container.HandleMessage(*Body(ANNOUNCEMENT_MODIFY, One(Announcement(9, "third")), 3, 3));
     container.HandleMessage(*Body(ANNOUNCEMENT_MODIFY, One(Announcement(10, "unknown")), 4, 4));
-    container.HandleMessage(*Body(ANNOUNCEMENT_DELETE, [](CMessage& m) { m.Write(uint32_t{10}); }, 5, 5));
-    container.HandleMessage(*Body(ANNOUNCEMENT_DELETE, [](CMessage& m) { m.Write(uint32_t{9}); }, 6, 6));
+    container.HandleMessage(*Body(
+        ANNOUNCEMENT_DELETE, [](CMessage& m) { m.Write(uint32_t{10}); }, 5, 5));
+    container.HandleMessage(*Body(
+        ANNOUNCEMENT_DELETE, [](CMessage& m) { m.Write(uint32_t{9}); }, 6, 6));
     EXPECT_EQ(container.GetCount(), 0);
     EXPECT_EQ(StoreLog(), (Lines{"owner announcements added 1 1 [9]", "owner announcements added 2 2 [9]",
                                  "owner announcements modified 3 3 [9]", "owner announcements deleted 6 6 [9]"}));
@@ -257,11 +259,14 @@ TEST_F(ContainerTest, FullAnnouncementListIsOneLoad)
 {
     ContainerCalls<CAnnouncementContainer> calls("owner");
     CAnnouncementContainer container(&m_module, &Data(), &calls);
-    container.HandleMessage(*Body(RUN_SUBSCRIBE, [](CMessage& m) {
-        m.Write(uint32_t{3});
-        for (auto a : {Announcement(1, "a"), Announcement(2, "b"), Announcement(1, "a again")})
-            a.Serialize(m, false);
-    }, 8, 9));
+    container.HandleMessage(*Body(
+        RUN_SUBSCRIBE,
+        [](CMessage& m) {
+            m.Write(uint32_t{3});
+            for (auto a : {Announcement(1, "a"), Announcement(2, "b"), Announcement(1, "a again")})
+                a.Serialize(m, false);
+        },
+        8, 9));
     EXPECT_EQ(container.GetCount(), 2);
     EXPECT_EQ(container.GetAnnouncement(1)->m_text, "a again");
     EXPECT_EQ(StoreLog(), (Lines{"owner announcements loaded 8 9"}));
@@ -285,8 +290,8 @@ TEST_F(ContainerTest, AnnouncementCommitSendsOneMessagePerCopy)
         m->Read(owner);
         EXPECT_EQ(owner, 0x20000003u);
     }
-    EXPECT_EQ(types, (std::vector<uint16_t>{ANNOUNCEMENT_ADD, ANNOUNCEMENT_ADD, ANNOUNCEMENT_MODIFY,
-                                            ANNOUNCEMENT_DELETE}));
+    EXPECT_EQ(types,
+              (std::vector<uint16_t>{ANNOUNCEMENT_ADD, ANNOUNCEMENT_ADD, ANNOUNCEMENT_MODIFY, ANNOUNCEMENT_DELETE}));
     EXPECT_EQ(Payload(*Sent()[3]), (std::vector<uint8_t>{0x03, 0, 0, 0x20, 4, 0, 0, 0}));
 }
 
@@ -381,18 +386,18 @@ TEST_F(PassingListTest, CollectTakesOneCompetitorOrAll)
 TEST(ObjectMessageNumbersTest, PinnedOnTheWire)
 {
     const std::vector<std::pair<uint16_t, uint16_t>> numbers = {
-        {TIMELINE_ADD, 35},     {TIMELINE_MODIFY, 36},     {TIMELINE_DELETE, 37},     {SECTION_ADD, 38},
-        {SECTION_MODIFY, 39},   {SECTION_DELETE, 40},      {TRACK_RECORD_ADD, 41},    {TRACK_RECORD_MODIFY, 42},
-        {TRACK_RECORD_DELETE, 43}, {EVENT_SUBSCRIBE, 51},  {EVENT_UNSUBSCRIBE, 52},   {RANGE_ADD, 67},
-        {RANGE_MODIFY, 68},     {RANGE_DELETE, 69},        {ANNOUNCEMENT_ADD, 70},    {ANNOUNCEMENT_MODIFY, 71},
-        {ANNOUNCEMENT_DELETE, 72}, {RUN_SUBSCRIBE, 73},    {RUN_UNSUBSCRIBE, 74},     {MERGE_ROWS_ADD, 83},
-        {MERGE_ROWS_MODIFY, 84}, {MERGE_ROWS_DELETE, 85},  {MERGE_SUBSCRIBE, 86},     {MERGE_UNSUBSCRIBE, 87},
-        {COMPETITOR_ADD, 98},   {COMPETITOR_MODIFY, 99},   {COMPETITOR_DELETE, 100},  {PASSINGS, 112},
-        {PASSINGS_ADDED, 113},  {PASSINGS_CHANGED, 114},   {PASSINGS_RELEASE, 115},
+        {TIMELINE_ADD, 35},        {TIMELINE_MODIFY, 36},   {TIMELINE_DELETE, 37},    {SECTION_ADD, 38},
+        {SECTION_MODIFY, 39},      {SECTION_DELETE, 40},    {TRACK_RECORD_ADD, 41},   {TRACK_RECORD_MODIFY, 42},
+        {TRACK_RECORD_DELETE, 43}, {EVENT_SUBSCRIBE, 51},   {EVENT_UNSUBSCRIBE, 52},  {RANGE_ADD, 67},
+        {RANGE_MODIFY, 68},        {RANGE_DELETE, 69},      {ANNOUNCEMENT_ADD, 70},   {ANNOUNCEMENT_MODIFY, 71},
+        {ANNOUNCEMENT_DELETE, 72}, {RUN_SUBSCRIBE, 73},     {RUN_UNSUBSCRIBE, 74},    {MERGE_ROWS_ADD, 83},
+        {MERGE_ROWS_MODIFY, 84},   {MERGE_ROWS_DELETE, 85}, {MERGE_SUBSCRIBE, 86},    {MERGE_UNSUBSCRIBE, 87},
+        {COMPETITOR_ADD, 98},      {COMPETITOR_MODIFY, 99}, {COMPETITOR_DELETE, 100}, {PASSINGS, 112},
+        {PASSINGS_ADDED, 113},     {PASSINGS_CHANGED, 114}, {PASSINGS_RELEASE, 115},
     };
     for (auto [name, number] : numbers)
         EXPECT_EQ(name, number);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

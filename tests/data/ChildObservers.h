@@ -21,8 +21,7 @@
 
 namespace ravelo::test {
 
-inline void NoteChild(const std::string& name, const char* kind, int action, const std::string& what, int lo,
-                      int hi)
+inline void NoteChild(const std::string& name, const char* kind, int action, const std::string& what, int lo, int hi)
 {
     Note(name + " " + kind + " " + std::to_string(action) + (what.empty() ? "" : " " + what) + " " +
          std::to_string(lo) + " " + std::to_string(hi));
@@ -116,10 +115,11 @@ private:
     std::string Deleted() const { return container ? Ids(container->GetDeleted()) : ""; }
     void Line(const char* what, int lo, int hi, const std::string& ids)
     {
-        Note(m_name + " " + what + " " + std::to_string(lo) + " " + std::to_string(hi) + (ids.empty() ? "" : " " + ids));
+        Note(m_name + " " + what + " " + std::to_string(lo) + " " + std::to_string(hi) +
+             (ids.empty() ? "" : " " + ids));
     }
 
     std::string m_name;
 };
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

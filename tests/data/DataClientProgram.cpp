@@ -60,8 +60,8 @@ private:
             std::to_string(data.GetFieldCount(2)) + " " + std::to_string(data.GetFieldCount(3)));
         for (CBaseTrack* t = data.GetFirstTrack(); t != nullptr; t = data.GetNextTrack())
             Say("track " + HexId(t->m_id) + " " + t->m_name + " timelines=" + std::to_string(t->GetTimelineCount()) +
-                " sections=" + std::to_string(t->GetSectionCount()) + " records=" +
-                std::to_string(t->GetTrackRecordCount()));
+                " sections=" + std::to_string(t->GetSectionCount()) +
+                " records=" + std::to_string(t->GetTrackRecordCount()));
         for (CBaseEvent* e = data.GetFirstEvent(); e != nullptr; e = data.GetNextEvent()) {
             CBaseEvent* root = data.GetRootEvent(e);
             Say("event " + HexId(e->m_id) + " " + e->m_name + " root=" + (root ? HexId(root->m_id) : "none"));
@@ -83,12 +83,11 @@ private:
         Say(std::string("active run ") + (data.GetActiveRun() ? HexId(data.GetActiveRun()->m_id) : "none"));
         Say("end dump");
     }
-
 };
 
 CBaseModule* MakeClient() { return new ClientModule(); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -30,16 +30,15 @@ inline PeerOptions Server(const std::string& modules, int64_t computerId)
     return o;
 }
 
-inline PeerOptions Console(const char* program, uint16_t follow, uint32_t valueA, uint32_t valueB,
-                           uint16_t connectPort)
+inline PeerOptions Console(const char* program, uint16_t follow, uint32_t valueA, uint32_t valueB, uint16_t connectPort)
 {
     PeerOptions o;
     o.programType = 3;
     o.computerId = kThisComputer;
     o.program = program;
     o.connectPort = connectPort;
-    o.arguments = {"--follow", std::to_string(follow), "--value-a", std::to_string(valueA), "--value-b",
-                   std::to_string(valueB)};
+    o.arguments = {"--follow",  std::to_string(follow), "--value-a", std::to_string(valueA),
+                   "--value-b", std::to_string(valueB)};
     return o;
 }
 
@@ -92,4 +91,4 @@ struct SLinked {
     uint32_t consolePid;
 };
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -86,7 +86,7 @@ TEST_P(SubscriptionTest, EachModuleServesItsValue)
     ASSERT_NE(link.consolePid, 0u);
     const std::string id = std::to_string(s.module);
     EXPECT_EQ(Next(link.server, id + " got"), id + " got 0" + link.From() + " B 7 A " + std::to_string(s.valueA) +
-                    (s.accepted ? " accepted" : " refused"));
+                                                  (s.accepted ? " accepted" : " refused"));
     if (s.accepted) {
         const Lines loaded = Logs(link.console.TakeThrough("log callback:OnDataLoaded"));
         ASSERT_FALSE(loaded.empty());
@@ -107,8 +107,7 @@ TEST_P(SubscriptionTest, EachModuleServesItsValue)
 
 INSTANTIATE_TEST_SUITE_P(Values, SubscriptionTest,
                          ::testing::Values(SSubscription{4, 0x01000000, true}, SSubscription{5, 0x01010000, true},
-                                           SSubscription{4, 0x01010000, false},
-                                           SSubscription{5, 0x01000000, false}),
+                                           SSubscription{4, 0x01010000, false}, SSubscription{5, 0x01000000, false}),
                          [](const auto& info) {
                              return "module" + std::to_string(info.param.module) +
                                     (info.param.accepted ? "_accepts" : "_refuses");

@@ -133,7 +133,7 @@ private:
 
 CBaseModule* MakeClient() { return new ObjectsModule(); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

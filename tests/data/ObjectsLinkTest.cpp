@@ -89,15 +89,16 @@ TEST(ObjectsLinkTest, RunChildrenFollowTheDataModuleWhileObserved)
     EXPECT_EQ(link.Received("4 got 73"), Lines{"4 got 73" + link.From() + " ctx 0 0 06000040"});
     EXPECT_EQ(Logs(link.console.TakeThrough("log a announcements")), Lines{"a announcements 0 -1 2147483647"});
     const Lines answered = link.Send(RUN_SUBSCRIBE, Hex([](CTTBuffer& b) {
-        b.Write(uint32_t{0x40000006}).Write(uint32_t{3});
-        PutCompetitor(b, 1, "1");
-        PutCompetitor(b, 2, "2");
-        PutCompetitor(b, 3, "3");
-        b.Write(uint32_t{1});
-        CBaseAnnouncement a;
-        a.m_id = 9;
-        a.Serialize(b, false);
-    }), "log a announcements 0", 5, 6);
+                                         b.Write(uint32_t{0x40000006}).Write(uint32_t{3});
+                                         PutCompetitor(b, 1, "1");
+                                         PutCompetitor(b, 2, "2");
+                                         PutCompetitor(b, 3, "3");
+                                         b.Write(uint32_t{1});
+                                         CBaseAnnouncement a;
+                                         a.m_id = 9;
+                                         a.Serialize(b, false);
+                                     }),
+                                     "log a announcements 0", 5, 6);
     EXPECT_EQ(answered, (Lines{"a competitors 1 5 6", "a announcements 0 5 6"}));
     link.Command("count " + run);
     EXPECT_EQ(Next(link.console, "count"), "count 0x40000006 passings=0 competitors=3 announcements=1");
@@ -109,11 +110,12 @@ TEST(ObjectsLinkTest, RunChildrenFollowTheDataModuleWhileObserved)
     // An unknown competitor in the middle of a 99 is passed over; the others
     // change and the observers hear of it once.
     const Lines modified = link.Send(COMPETITOR_MODIFY, Hex([](CTTBuffer& b) {
-        b.Write(uint32_t{0x40000006}).Write(uint32_t{3});
-        PutCompetitor(b, 1, "11");
-        PutCompetitor(b, 0x4D, "77");
-        PutCompetitor(b, 3, "33");
-    }), "log b competitors 2", 7, 8);
+                                         b.Write(uint32_t{0x40000006}).Write(uint32_t{3});
+                                         PutCompetitor(b, 1, "11");
+                                         PutCompetitor(b, 0x4D, "77");
+                                         PutCompetitor(b, 3, "33");
+                                     }),
+                                     "log b competitors 2", 7, 8);
     EXPECT_EQ(modified, (Lines{"a competitors 2 7 8", "b competitors 2 7 8"}));
     link.Command("competitor " + run + " 1");
     link.Command("competitor " + run + " 3");
@@ -129,18 +131,28 @@ TEST(ObjectsLinkTest, RunChildrenFollowTheDataModuleWhileObserved)
     link.Command("request " + run);
     link.Command("count " + run);
     ASSERT_FALSE(link.console.TakeThrough("count").empty());
-    EXPECT_EQ(link.Send(PASSINGS_ADDED, Hex([](CTTBuffer& b) { PutPassings(b, {{5, 0}}); }), "log passings 1"),
+    EXPECT_EQ(link.Send(PASSINGS_ADDED, Hex([](CTTBuffer& b) {
+                            PutPassings(b, {{5, 0}});
+                        }),
+                        "log passings 1"),
               Lines{"passings 1 1 0 0"});
-    EXPECT_EQ(link.Send(PASSINGS, Hex([](CTTBuffer& b) { PutPassings(b, {{1, 0}, {2, 0}}); }), "log r passings 0"),
+    EXPECT_EQ(link.Send(PASSINGS, Hex([](CTTBuffer& b) {
+                            PutPassings(b, {{1, 0}, {2, 0}});
+                        }),
+                        "log r passings 0"),
               Lines{"r passings 0 - 0 0"});
     // One known and one unknown passing: the new one first, then the change.
     // (The store's own list does not hold the run's passings: both are new
     // to it.)
-    EXPECT_EQ(link.Send(PASSINGS_CHANGED, Hex([](CTTBuffer& b) { PutPassings(b, {{1, 4}, {3, 0}}); }),
+    EXPECT_EQ(link.Send(PASSINGS_CHANGED, Hex([](CTTBuffer& b) {
+                            PutPassings(b, {{1, 4}, {3, 0}});
+                        }),
                         "log passings 1"),
               (Lines{"r passings 1 1 0 0", "r passings 2 1 0 0", "passings 1 2 0 0"}));
     // Only a passing of kind 5: nothing kept, still told.
-    EXPECT_EQ(link.Send(PASSINGS_ADDED, Hex([](CTTBuffer& b) { PutPassings(b, {{4, CBasePassing::kKindDropped}}); }),
+    EXPECT_EQ(link.Send(PASSINGS_ADDED, Hex([](CTTBuffer& b) {
+                            PutPassings(b, {{4, CBasePassing::kKindDropped}});
+                        }),
                         "log passings 1"),
               (Lines{"r passings 1 0 0 0", "passings 1 0 0 0"}));
     link.Command("count " + run);
@@ -152,9 +164,9 @@ TEST(ObjectsLinkTest, RunChildrenFollowTheDataModuleWhileObserved)
     link.Command("release " + run);
     link.Command("unobserve competitors " + run + " b");
     const Lines received = link.Received("4 got 74");
-    EXPECT_EQ(received, (Lines{"4 got 112" + link.From() + " ctx 0 0 06000040",
-                               "4 got 115" + link.From() + " ctx 0 0 06000040",
-                               "4 got 74" + link.From() + " ctx 0 0 06000040"}));
+    EXPECT_EQ(received,
+              (Lines{"4 got 112" + link.From() + " ctx 0 0 06000040", "4 got 115" + link.From() + " ctx 0 0 06000040",
+                     "4 got 74" + link.From() + " ctx 0 0 06000040"}));
     link.Command("count " + run);
     EXPECT_EQ(Next(link.console, "count"), "count 0x40000006 passings=0 competitors=- announcements=-");
 }
@@ -169,20 +181,22 @@ TEST(ObjectsLinkTest, AppliedLayoutReachesTheDataModuleInOrder)
     link.Command("observe timelines 21 t");
     link.Command("observe sections 21 t");
     link.Send(TIMELINE_ADD, Hex([](CTTBuffer& b) {
-        CBaseTimeline t;
-        t.m_id = 0x0101;
-        b.Write(uint32_t{0x21});
-        t.Serialize(b, false);
-    }), "log t timelines 1");
+                  CBaseTimeline t;
+                  t.m_id = 0x0101;
+                  b.Write(uint32_t{0x21});
+                  t.Serialize(b, false);
+              }),
+              "log t timelines 1");
     for (auto [id, entry] : {std::pair<uint8_t, uint32_t>{0, 0x0B02}, std::pair<uint8_t, uint32_t>{1, 0x0A01}}) {
         link.Send(SECTION_ADD, Hex([id = id, entry = entry](CTTBuffer& b) {
-            CBaseSection s;
-            s.m_uniqueId = id;
-            s.m_entryTimelineId = entry;
-            s.m_exitTimelineId = 0x0101;
-            b.Write(uint32_t{0x21});
-            s.Serialize(b, false);
-        }), "log t sections 1 " + std::to_string(id));
+                      CBaseSection s;
+                      s.m_uniqueId = id;
+                      s.m_entryTimelineId = entry;
+                      s.m_exitTimelineId = 0x0101;
+                      b.Write(uint32_t{0x21});
+                      s.Serialize(b, false);
+                  }),
+                  "log t sections 1 " + std::to_string(id));
     }
     link.Command("applytrack " + std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml 21 1");
     ASSERT_EQ(Next(link.console, "applied"), "applied 1");
@@ -192,5 +206,5 @@ TEST(ObjectsLinkTest, AppliedLayoutReachesTheDataModuleInOrder)
     EXPECT_EQ(types, (std::vector<std::string>{"40", "37", "35", "35", "35", "36", "38", "39", "39", "34"}));
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

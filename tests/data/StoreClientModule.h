@@ -48,9 +48,9 @@ public:
         Data().OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
         Flush();
         if (Data().GetModuleComputerId() != before)
-            Say("follow " + Hex64(Data().GetModuleComputerId()) + " tracks=" +
-                std::to_string(Count(&CBaseDataComm::GetFirstTrack, &CBaseDataComm::GetNextTrack)) + " events=" +
-                std::to_string(Count(&CBaseDataComm::GetFirstEvent, &CBaseDataComm::GetNextEvent)));
+            Say("follow " + Hex64(Data().GetModuleComputerId()) +
+                " tracks=" + std::to_string(Count(&CBaseDataComm::GetFirstTrack, &CBaseDataComm::GetNextTrack)) +
+                " events=" + std::to_string(Count(&CBaseDataComm::GetFirstEvent, &CBaseDataComm::GetNextEvent)));
     }
     CMessage* HandleMessage(CMessage* msg) override
     {
@@ -97,4 +97,4 @@ private:
     }
 };
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -21,8 +21,8 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
-#include "tests/support/KernelTestHost.h"
 #include "tests/support/BoundModule.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 
@@ -78,8 +78,8 @@ protected:
     {
         auto m = std::make_unique<CMessage>(type, kOwnerModule, 77, kTestComputer);
         m->SetSource(4, kernel, computer);
-        m->SetContext(static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) |
-                                           static_cast<uint32_t>(lo)));
+        m->SetContext(
+            static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) | static_cast<uint32_t>(lo)));
         if (fill)
             fill(*m);
         m->Rewind();
@@ -93,7 +93,8 @@ protected:
     void Deliver(CMessage& message) { m_loader.OnMessage(message); }
     void DeliverBytes(uint16_t type, const std::vector<uint8_t>& bytes, int lo = 0, int hi = 0)
     {
-        Deliver(type, [&](CMessage& m) { m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size())); }, lo, hi);
+        Deliver(
+            type, [&](CMessage& m) { m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size())); }, lo, hi);
     }
 
     // Follows module 4 on the remote computer; the subscription is accepted.
@@ -134,4 +135,4 @@ protected:
 
 using StoreFixture = StoreFixtureOf<>;
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -182,8 +182,7 @@ TEST_F(StoreMergeTest, CommitSendsAnnouncementsThenOneMessagePerRowList)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]->GetType(), MERGE_ROWS_DELETE);
     EXPECT_EQ(sent[0]->GetContext(), MakeContext(1, 2));
-    EXPECT_EQ(Payload(*sent[0]),
-              (std::vector<uint8_t>{0x03, 0, 0, 0x20, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(Payload(*sent[0]), (std::vector<uint8_t>{0x03, 0, 0, 0x20, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
 
     m_sent.Clear();
     Merge().ModifyRow(1)->m_position = 40;
@@ -194,20 +193,21 @@ TEST_F(StoreMergeTest, CommitSendsAnnouncementsThenOneMessagePerRowList)
     EXPECT_EQ(sent[0]->GetType(), ANNOUNCEMENT_ADD);
     EXPECT_EQ(sent[1]->GetType(), MERGE_ROWS_MODIFY);
     // The row travels as the data module sends rows: the store reads it back.
-    Deliver(MERGE_ROWS_MODIFY, [&](CMessage& m) {
-        m.WriteRaw(sent[1]->GetData(), sent[1]->GetLength());
-    });
+    Deliver(MERGE_ROWS_MODIFY, [&](CMessage& m) { m.WriteRaw(sent[1]->GetData(), sent[1]->GetLength()); });
     EXPECT_EQ(Merge().FindRow(1)->m_position, 40);
 }
 
 TEST_F(StoreMergeTest, AddedMergeIsToldOnce)
 {
-    Deliver(MERGE_ADD, [](CMessage& m) {
-        CModifyMerge merge;
-        merge.m_id = 0x20000004;
-        merge.m_eventId = 0x80000009;
-        merge.Serialize(m, false);
-    }, 1, 2);
+    Deliver(
+        MERGE_ADD,
+        [](CMessage& m) {
+            CModifyMerge merge;
+            merge.m_id = 0x20000004;
+            merge.m_eventId = 0x80000009;
+            merge.Serialize(m, false);
+        },
+        1, 2);
     EXPECT_EQ(StoreLog(), (Lines{"callback:OnMergeAdded 0xFFFFFFFF", "merges 1 0x20000004 1 2"}));
     EXPECT_EQ(Data().GetMerge(0x20000004)->GetTrack(), Data().GetTrack(0x21));
 }
@@ -245,12 +245,11 @@ TEST_P(NotificationTest, FlagsDecideTheAction)
     EXPECT_EQ(Data().GetNotification(0x61)->m_flags, GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, NotificationTest,
-    ::testing::Values(SNotificationCase{"Seen", 0, CBaseNotification::kFlagSeen, 2},
-                      SNotificationCase{"Deleted", 0, CBaseNotification::kFlagDeleted, 3},
-                      SNotificationCase{"Restored", CBaseNotification::kFlagDeleted, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, NotificationTest,
+                         ::testing::Values(SNotificationCase{"Seen", 0, CBaseNotification::kFlagSeen, 2},
+                                           SNotificationCase{"Deleted", 0, CBaseNotification::kFlagDeleted, 3},
+                                           SNotificationCase{"Restored", CBaseNotification::kFlagDeleted, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

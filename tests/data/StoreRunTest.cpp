@@ -121,8 +121,8 @@ TEST_F(StoreRunTest, EventSubscribesWhileItsCompetitorsAreObserved)
     EXPECT_NE(Event().GetCompetitors(), nullptr);
     static_cast<CCompetitorsObserver&>(second).DetachSubject(&Event());
     EXPECT_EQ(Event().GetCompetitors(), nullptr);
-    EXPECT_EQ(StoreLog(), (Lines{"sent 51 ctx 0 0", "a competitors 1 3 4", "b competitors 0 -1 2147483647",
-                                 "sent 52 ctx 0 0"}));
+    EXPECT_EQ(StoreLog(),
+              (Lines{"sent 51 ctx 0 0", "a competitors 1 3 4", "b competitors 0 -1 2147483647", "sent 52 ctx 0 0"}));
     EXPECT_EQ(Payload(*m_sent.Messages().back()), (std::vector<uint8_t>{0x07, 0, 0, 0x80}));
 }
 
@@ -132,10 +132,13 @@ TEST_F(StoreRunTest, RunSubscribesForAnnouncementsAloneAndFillsBothContainers)
     static_cast<CAnnouncementsObserver&>(watcher).AttachSubject(&Run());
     ASSERT_NE(Run().GetCompetitors(), nullptr);
     ASSERT_NE(Run().GetAnnouncements(), nullptr);
-    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) {
-        WriteCompetitors(m, {1, 2, 3});
-        WriteAnnouncements(m, {8, 9});
-    }), 5, 6);
+    Deliver(RUN_SUBSCRIBE,
+            For(kRun,
+                [](CMessage& m) {
+                    WriteCompetitors(m, {1, 2, 3});
+                    WriteAnnouncements(m, {8, 9});
+                }),
+            5, 6);
     EXPECT_EQ(Run().GetCompetitors()->GetCount(), 3);
     EXPECT_EQ(Run().GetAnnouncements()->GetCount(), 2);
     // A second observer of the competitors reads what is held at once.
@@ -146,8 +149,8 @@ TEST_F(StoreRunTest, RunSubscribesForAnnouncementsAloneAndFillsBothContainers)
     static_cast<CCompetitorsObserver&>(late).DetachSubject(&Run());
     EXPECT_EQ(Run().GetCompetitors(), nullptr);
     EXPECT_EQ(Run().GetAnnouncements(), nullptr);
-    EXPECT_EQ(StoreLog(), (Lines{"sent 73 ctx 0 0", "a announcements 0 5 6", "b competitors 0 -1 2147483647",
-                                 "sent 74 ctx 0 0"}));
+    EXPECT_EQ(StoreLog(),
+              (Lines{"sent 73 ctx 0 0", "a announcements 0 5 6", "b competitors 0 -1 2147483647", "sent 74 ctx 0 0"}));
 }
 
 // The last observer leaves from inside its notification: the subscription
@@ -162,9 +165,9 @@ TEST_F(StoreRunTest, ObserverThatLeavesWhenToldEndsTheSubscriptionSafely)
             asCompetitors.DetachSubject(&Run());
     };
     Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) {
-        WriteCompetitors(m, {1, 2});
-        WriteAnnouncements(m, {});
-    }));
+                WriteCompetitors(m, {1, 2});
+                WriteAnnouncements(m, {});
+            }));
     Deliver(COMPETITOR_DELETE, For(kRun, [](CMessage& m) { m.Write(uint32_t{1}).Write(uint32_t{2}); }));
     EXPECT_EQ(Run().GetCompetitors(), nullptr);
     EXPECT_EQ(StoreLog(), (Lines{"sent 73 ctx 0 0", "a competitors 1 0 0", "a competitors 3 0 0", "sent 74 ctx 0 0"}));
@@ -172,9 +175,13 @@ TEST_F(StoreRunTest, ObserverThatLeavesWhenToldEndsTheSubscriptionSafely)
 
 TEST_F(StoreRunTest, ChildMessagesWithoutContainersChangeNothing)
 {
-    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) { WriteCompetitors(m, {1}); WriteAnnouncements(m, {2}); }));
+    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) {
+                WriteCompetitors(m, {1});
+                WriteAnnouncements(m, {2});
+            }));
     Deliver(COMPETITOR_ADD, For(kRun, [](CMessage& m) { WriteCompetitors(m, {3}); }));
-    Deliver(ANNOUNCEMENT_ADD, For(kRun, [](CMessage& m) { m.Write(uint32_t{4}).Write(int64_t{0}).Write(uint8_t{0}).WriteText("x"); }));
+    Deliver(ANNOUNCEMENT_ADD,
+            For(kRun, [](CMessage& m) { m.Write(uint32_t{4}).Write(int64_t{0}).Write(uint8_t{0}).WriteText("x"); }));
     EXPECT_EQ(Run().GetCompetitors(), nullptr);
     EXPECT_EQ(Run().NewCompetitor(), nullptr);
     EXPECT_EQ(Run().ModifyAnnouncement(4), nullptr);
@@ -265,14 +272,17 @@ constexpr uint32_t kSet = CBaseRun::kFlagAlwaysSet;
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, RunModifyTest,
-    ::testing::Values(
-        SModifyCase{"Unchanged", kSet, kSet, {"runs 2 0x40000010 7 8"}},
-        SModifyCase{"DeletedSet", kSet, kSet | CBaseRun::kFlagDeleted, {"runs 3 0x40000010 7 8"}},
-        SModifyCase{"DeletedCleared", kSet | CBaseRun::kFlagDeleted, kSet, {"runs 1 0x40000010 7 8"}},
-        SModifyCase{"BecomesActive", kSet, kSet | CBaseRun::kFlagActive,
-                    {"callback:OnActiveRunChanged 0x40000010", "runs 2 0x40000010 7 8"}},
-        SModifyCase{"StopsBeingActive", kSet | CBaseRun::kFlagActive, kSet,
-                    {"callback:OnActiveRunChanged null", "runs 2 0x40000010 7 8"}}),
+    ::testing::Values(SModifyCase{"Unchanged", kSet, kSet, {"runs 2 0x40000010 7 8"}},
+                      SModifyCase{"DeletedSet", kSet, kSet | CBaseRun::kFlagDeleted, {"runs 3 0x40000010 7 8"}},
+                      SModifyCase{"DeletedCleared", kSet | CBaseRun::kFlagDeleted, kSet, {"runs 1 0x40000010 7 8"}},
+                      SModifyCase{"BecomesActive",
+                                  kSet,
+                                  kSet | CBaseRun::kFlagActive,
+                                  {"callback:OnActiveRunChanged 0x40000010", "runs 2 0x40000010 7 8"}},
+                      SModifyCase{"StopsBeingActive",
+                                  kSet | CBaseRun::kFlagActive,
+                                  kSet,
+                                  {"callback:OnActiveRunChanged null", "runs 2 0x40000010 7 8"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreRunTest, AddedRunIsToldOnceAndFindsItsEventAndTrack)
@@ -299,14 +309,26 @@ TEST_F(StoreRunTest, RangeMessagesKeepTheRangesByIndex)
     static_cast<CRangesObserver&>(watcher).AttachSubject(&Run());
     Deliver(RANGE_ADD, For(kRun, [](CMessage& m) { WriteRange(m, 1, 9); }), 1, 1);
     Deliver(RANGE_ADD, For(kRun, [](CMessage& m) { WriteRange(m, 20, 29); }), 2, 2);
-    Deliver(RANGE_MODIFY, For(kRun, [](CMessage& m) { m.Write(uint32_t{1}); WriteRange(m, 30, 39); }), 3, 3);
-    Deliver(RANGE_MODIFY, For(kRun, [](CMessage& m) { m.Write(uint32_t{2}); WriteRange(m, 50, 59); }), 4, 4);
+    Deliver(RANGE_MODIFY,
+            For(kRun,
+                [](CMessage& m) {
+                    m.Write(uint32_t{1});
+                    WriteRange(m, 30, 39);
+                }),
+            3, 3);
+    Deliver(RANGE_MODIFY,
+            For(kRun,
+                [](CMessage& m) {
+                    m.Write(uint32_t{2});
+                    WriteRange(m, 50, 59);
+                }),
+            4, 4);
     Deliver(RANGE_DELETE, For(kRun, [](CMessage& m) { m.Write(uint32_t{0}); }), 5, 5);
     Deliver(RANGE_DELETE, For(kRun, [](CMessage& m) { m.Write(uint32_t{7}); }), 6, 6);
     ASSERT_EQ(Run().GetRangeCount(), 1);
     EXPECT_EQ(Run().GetRange(0)->m_begin, 30);
-    EXPECT_EQ(StoreLog(), (Lines{"a ranges 1 1-9 1 1", "a ranges 1 20-29 2 2", "a ranges 2 30-39 3 3",
-                                 "a ranges 3 1-9 5 5"}));
+    EXPECT_EQ(StoreLog(),
+              (Lines{"a ranges 1 1-9 1 1", "a ranges 1 20-29 2 2", "a ranges 2 30-39 3 3", "a ranges 3 1-9 5 5"}));
 }
 
 TEST_F(StoreRunTest, RangeChangesGoWithTheirIndex)
@@ -346,7 +368,10 @@ TEST_F(StoreRunTest, RunCommitsPassingsRangesAnnouncementsThenCompetitors)
 {
     ChildObserver watcher("a");
     static_cast<CCompetitorsObserver&>(watcher).AttachSubject(&Run());
-    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) { WriteCompetitors(m, {1}); WriteAnnouncements(m, {2}); }));
+    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) {
+                WriteCompetitors(m, {1});
+                WriteAnnouncements(m, {2});
+            }));
     Deliver(RANGE_ADD, For(kRun, [](CMessage& m) { WriteRange(m, 1, 9); }));
     Run().RequestPassings();
     Deliver(PASSINGS, For(kRun, [](CMessage& m) { WritePassings(m, {5}); }));
@@ -387,7 +412,10 @@ TEST_F(StoreRunTest, ResetDeletesHeldChildrenSilently)
 {
     ChildObserver watcher("a");
     static_cast<CCompetitorsObserver&>(watcher).AttachSubject(&Run());
-    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) { WriteCompetitors(m, {1}); WriteAnnouncements(m, {2}); }));
+    Deliver(RUN_SUBSCRIBE, For(kRun, [](CMessage& m) {
+                WriteCompetitors(m, {1});
+                WriteAnnouncements(m, {2});
+            }));
     Run().RequestPassings();
     Deliver(PASSINGS, For(kRun, [](CMessage& m) { WritePassings(m, {5}); }));
     Clear();
@@ -398,5 +426,5 @@ TEST_F(StoreRunTest, ResetDeletesHeldChildrenSilently)
     EXPECT_EQ(watcher.CCompetitorsObserver::GetSubjectCount(), 0);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

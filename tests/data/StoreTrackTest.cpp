@@ -154,28 +154,41 @@ TEST_P(TimelineCountTest, CountsCourseAndPitTimelines)
 
 constexpr uint8_t kInPit = CBaseTimeline::kFlagInPit;
 
-INSTANTIATE_TEST_SUITE_P(
-    Tracks, TimelineCountTest,
-    ::testing::Values(
-        SCountCase{"FinishLineAndPitLane",
-                   {{0x0101, 0, 0}, {0x0A01, 1, 0}, {0x0501, 2, kInPit}, {0x0601, 3, kInPit | CBaseTimeline::kFlagPitOut}},
-                   2, 2, 2, 0xFF},
-        // Arrival order is not track order: the first pit timeline is the
-        // one with the lowest order byte.
-        SCountCase{"PitTimelinesArriveOutOfOrder",
-                   {{0x0601, 5, kInPit}, {0x0101, 0, 0}, {0x0501, 3, kInPit}, {0x0A02, 6, CBaseTimeline::kFlagFirstAfterPitOut},
-                    {0x0A01, 4, CBaseTimeline::kFlagFirstAfterPitOut}},
-                   3, 2, 3, 6},
-        SCountCase{"NoPit", {{0x0101, 0, 0}}, 1, 0, 0xFF, 0xFF},
-        SCountCase{"Empty", {}, 0, 0, 0xFF, 0xFF}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tracks, TimelineCountTest,
+                         ::testing::Values(SCountCase{"FinishLineAndPitLane",
+                                                      {{0x0101, 0, 0},
+                                                       {0x0A01, 1, 0},
+                                                       {0x0501, 2, kInPit},
+                                                       {0x0601, 3, kInPit | CBaseTimeline::kFlagPitOut}},
+                                                      2,
+                                                      2,
+                                                      2,
+                                                      0xFF},
+                                           // Arrival order is not track order: the first pit timeline is the
+                                           // one with the lowest order byte.
+                                           SCountCase{"PitTimelinesArriveOutOfOrder",
+                                                      {{0x0601, 5, kInPit},
+                                                       {0x0101, 0, 0},
+                                                       {0x0501, 3, kInPit},
+                                                       {0x0A02, 6, CBaseTimeline::kFlagFirstAfterPitOut},
+                                                       {0x0A01, 4, CBaseTimeline::kFlagFirstAfterPitOut}},
+                                                      3,
+                                                      2,
+                                                      3,
+                                                      6},
+                                           SCountCase{"NoPit", {{0x0101, 0, 0}}, 1, 0, 0xFF, 0xFF},
+                                           SCountCase{"Empty", {}, 0, 0, 0xFF, 0xFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Sections -----------------------------------------------------------------
 
 TEST_F(StoreTrackTest, SectionsBetweenCourseTimelinesAreCourseSectionsElsePit)
 {
     Add({{0x0101, 0, 0}, {0x0A01, 1, 0}, {0x0501, 2, CBaseTimeline::kFlagPitIn}, {0x0A02, 3, 0}},
-        {{1, 0x0101, 0x0A01, 0}, {2, 0x0A01, 0x0501, 1}, {3, 0x0A01, 0x0A02, 2, CBaseSection::kFlagBestLap}, {4, 0x0101, 0x0999, 3}});
+        {{1, 0x0101, 0x0A01, 0},
+         {2, 0x0A01, 0x0501, 1},
+         {3, 0x0A01, 0x0A02, 2, CBaseSection::kFlagBestLap},
+         {4, 0x0101, 0x0999, 3}});
     EXPECT_EQ(Course(), (std::vector<uint32_t>{1, 3}));
     EXPECT_EQ(Pit(), std::vector<uint32_t>{2});
     EXPECT_EQ(Section(1).m_trackIndex, 0);
@@ -350,9 +363,8 @@ TEST_F(StoreTrackTest, TimelinesGoWithContextZeroTheOtherChildrenWithTheCommits)
     std::vector<std::vector<uint8_t>> payloads;
     for (const CMessage* m : m_sent.Messages())
         payloads.push_back(Payload(*m));
-    EXPECT_EQ(payloads, (std::vector<std::vector<uint8_t>>{{0x31, 0, 0, 0, 1},
-                                                           {0x31, 0, 0, 0, 0x01, 0x01, 0, 0},
-                                                           {0x31, 0, 0, 0, 5, 0, 0, 0}}));
+    EXPECT_EQ(payloads, (std::vector<std::vector<uint8_t>>{
+                            {0x31, 0, 0, 0, 1}, {0x31, 0, 0, 0, 0x01, 0x01, 0, 0}, {0x31, 0, 0, 0, 5, 0, 0, 0}}));
 }
 
 TEST_F(StoreTrackTest, WritersListTheChildrenInIdOrder)
@@ -383,5 +395,5 @@ TEST_F(StoreTrackTest, WritersListTheChildrenInIdOrder)
     EXPECT_EQ(message->GetRemaining(), 0u);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -74,8 +74,8 @@ std::vector<std::string> Dump(CTrackDefinition& d)
                       std::to_string(t->m_distanceFromSf));
     for (CModifySection* s = d.GetFirstSection(); s != nullptr; s = d.GetNextSection())
         out.push_back("section " + std::to_string(s->m_uniqueId) + " " + HexId(s->m_entryTimelineId) + "-" +
-                      HexId(s->m_exitTimelineId) + " flags " + std::to_string(s->m_flags) + " '" + s->m_name +
-                      "' '" + s->m_shortName + "' timeout " + std::to_string(s->m_stopTimeout) + " length " +
+                      HexId(s->m_exitTimelineId) + " flags " + std::to_string(s->m_flags) + " '" + s->m_name + "' '" +
+                      s->m_shortName + "' timeout " + std::to_string(s->m_stopTimeout) + " length " +
                       std::to_string(s->m_length));
     return out;
 }
@@ -163,15 +163,13 @@ TEST_P(PictureTest, PictureStaysInTheLayoutsFolder)
     EXPECT_EQ(definition.GetPicture(), GetParam().picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PictureTest,
-                         ::testing::Values(SPictureCase{"Plain", "oval.png", "Tracks\\oval.png"},
-                                           SPictureCase{"BackslashPath", "..\\..\\Config\\Server.xml",
-                                                        "Tracks\\Server.xml"},
-                                           SPictureCase{"SlashPath", "/etc/passwd", "Tracks\\passwd"},
-                                           SPictureCase{"Parent", "..", ""},
-                                           SPictureCase{"ParentAfterFolder", "pics/..", ""},
-                                           SPictureCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, PictureTest,
+    ::testing::Values(SPictureCase{"Plain", "oval.png", "Tracks\\oval.png"},
+                      SPictureCase{"BackslashPath", "..\\..\\Config\\Server.xml", "Tracks\\Server.xml"},
+                      SPictureCase{"SlashPath", "/etc/passwd", "Tracks\\passwd"}, SPictureCase{"Parent", "..", ""},
+                      SPictureCase{"ParentAfterFolder", "pics/..", ""}, SPictureCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SParseCase {
     const char* name;
@@ -193,15 +191,16 @@ TEST_P(ParseTest, LayoutNeedsItsRootAndTimelines)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseTest,
-    ::testing::Values(
-        SParseCase{"NoRoot", "<layout name=\"A\"><timelines/></layout>", false, "", 0},
-        // What was read before the failure stays.
-        SParseCase{"NoTimelines", "<tracklayout name=\"A\"><sections/></tracklayout>", false, "A", 0},
-        SParseCase{"NotUtf8", "<tracklayout name=\"\xFF\"><timelines/></tracklayout>", false, "", 0},
-        SParseCase{"ByteOrderMark", "\xEF\xBB\xBF<tracklayout name=\"A\"><timelines><timeline/></timelines></tracklayout>",
-                   true, "A", 1},
-        SParseCase{"NoSections", "<tracklayout><timelines><timeline/><timeline/></timelines></tracklayout>", true, "",
-                   2}),
+    ::testing::Values(SParseCase{"NoRoot", "<layout name=\"A\"><timelines/></layout>", false, "", 0},
+                      // What was read before the failure stays.
+                      SParseCase{"NoTimelines", "<tracklayout name=\"A\"><sections/></tracklayout>", false, "A", 0},
+                      SParseCase{"NotUtf8", "<tracklayout name=\"\xFF\"><timelines/></tracklayout>", false, "", 0},
+                      SParseCase{"ByteOrderMark",
+                                 "\xEF\xBB\xBF<tracklayout name=\"A\"><timelines><timeline/></timelines></tracklayout>",
+                                 true, "A", 1},
+                      SParseCase{"NoSections",
+                                 "<tracklayout><timelines><timeline/><timeline/></timelines></tracklayout>", true, "",
+                                 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackDefinitionTest, FilesThatCannotBeReadOrWritten)
@@ -338,5 +337,5 @@ TEST_F(ApplyTest, TakenFromATrackInItsOrder)
                                             SECTION_MODIFY}));
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -26,10 +26,7 @@ constexpr bool kAddressSanitizer = false;
 
 // The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
 // sanitizer build on top, and room for the threads, buffers and code that any run touches.
-int64_t Allowance(int64_t mib)
-{
-    return kAddressSanitizer ? mib + mib / 4 + 160 : mib + 64;
-}
+int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 160 : mib + 64; }
 
 // Seconds a RESULT line reports ("RESULT linked 0.123"); -1 for FAILED or none.
 double ResultSeconds(const std::string& line)
@@ -50,8 +47,8 @@ protected:
             const char* options = std::getenv("ASAN_OPTIONS");
             extra["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=8";
         }
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server",
-                                                  std::vector<std::string>{}, extra);
+        m_server =
+            std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
         ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 10s));
         m_baseline = PeakResidentMiB(m_server->Pid());
@@ -77,7 +74,8 @@ protected:
     double ConsoleLinks(const std::string& source, double timeout)
     {
         HostileClients console("console", {"--port", Port(), "--source", source, "--timeout", std::to_string(timeout)});
-        return ResultSeconds(console.WaitLine("RESULT", std::chrono::milliseconds(static_cast<int>(timeout * 1000) + 5000)));
+        return ResultSeconds(
+            console.WaitLine("RESULT", std::chrono::milliseconds(static_cast<int>(timeout * 1000) + 5000)));
     }
 
     // Today's log file of the server (the only one in a fresh data folder).
@@ -128,8 +126,8 @@ TEST_F(ServerLimitsTest, AFetcherThatReadsNothingIsGivenUpAtItsSendQueueLimit)
 
 TEST_F(ServerLimitsTest, AThousandIdleLinksLeaveRoomForAConsoleWithinASecond)
 {
-    HostileClients attack("idle-links", {"--port", Port(), "--count", "1000", "--sources",
-                                         "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"});
+    HostileClients attack(
+        "idle-links", {"--port", Port(), "--count", "1000", "--sources", "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"});
     const std::string ready = attack.WaitLine("READY", 120s);
     ASSERT_NE(ready.find("connections=1000"), std::string::npos) << ready;
     const SLinkLimits limits;

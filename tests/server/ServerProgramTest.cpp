@@ -82,7 +82,8 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         ChildProgram second(environment, ServerProgram(), std::string("second-") + round.name, {},
                             {{"RAVELO_DEBUG_LOG", environment.root + "/second-debug.log"}});
         EXPECT_EQ(second.WaitExit(10s), 0);
-        EXPECT_EQ(second.Err(), "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
+        EXPECT_EQ(second.Err(),
+                  "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
         EXPECT_EQ(second.Out(), "") << "the second server never got as far as its kernel";
         const std::string secondDebug = ReadWholeFile(environment.root + "/second-debug.log");
         EXPECT_EQ(secondDebug.find("Starting services"), std::string::npos) << secondDebug;
@@ -210,18 +211,52 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
 
     const std::vector<std::string> steps = {
-        "store",  "1", "Tracks\\layout.xml", "<tracklayout/>", "0",
-        "store",  "1", "Tracks\\layout.xml", "other", "0",
-        "list",   "1", "Tracks",
-        "fetch",  "1", "Tracks\\layout.xml",
-        "delete", "1", "Tracks\\layout.xml",
-        "fetch",  "1", "..\\outside\\secret.txt",
-        "fetch",  "1", "linkfile",
-        "store",  "1", "linkout\\planted.txt", "planted", "1",
-        "store",  "1", "..\\outside\\planted.txt", "planted", "1",
-        "delete", "1", "..\\outside\\secret.txt",
-        "list",   "1", "linkout",
-        "store",  "0", "planted.txt", "planted", "1",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "<tracklayout/>",
+        "0",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "other",
+        "0",
+        "list",
+        "1",
+        "Tracks",
+        "fetch",
+        "1",
+        "Tracks\\layout.xml",
+        "delete",
+        "1",
+        "Tracks\\layout.xml",
+        "fetch",
+        "1",
+        "..\\outside\\secret.txt",
+        "fetch",
+        "1",
+        "linkfile",
+        "store",
+        "1",
+        "linkout\\planted.txt",
+        "planted",
+        "1",
+        "store",
+        "1",
+        "..\\outside\\planted.txt",
+        "planted",
+        "1",
+        "delete",
+        "1",
+        "..\\outside\\secret.txt",
+        "list",
+        "1",
+        "linkout",
+        "store",
+        "0",
+        "planted.txt",
+        "planted",
+        "1",
     };
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
