@@ -10,6 +10,8 @@ packages=(
   libxml2-utils python3 iproute2 procps socat
   # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
   clang libclang-rt-dev
+  # The layout check of the C++ files.
+  clang-format
 )
 
 missing=()

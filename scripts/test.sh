@@ -21,6 +21,8 @@ case "${1:-}" in
 esac
 
 "$src_dir/scripts/setup.sh"
+# Every tracked C++ file is laid out by the root .clang-format.
+"$src_dir/scripts/check-format.sh"
 
 # run_suite <dir> <label or ""> [cmake args...]; the test command is run
 # through $test_wrapper when that is set.
