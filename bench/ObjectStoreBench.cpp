@@ -30,7 +30,8 @@ constexpr int kWritesPerCommit = 64;
 std::string Folder()
 {
     const char* base = std::getenv("TMPDIR");
-    return std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ravelo-bench-" + std::to_string(::getpid());
+    return std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ravelo-bench-" +
+           std::to_string(::getpid());
 }
 
 std::string StorePath(const char* name)
@@ -132,8 +133,7 @@ void LayerGet(benchmark::State& state)
 sqlite3* OpenDirect(const char* name)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(StorePath(name).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(StorePath(name).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return nullptr;
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE file (key TEXT PRIMARY KEY, value BLOB)", nullptr, nullptr, nullptr);
@@ -143,8 +143,7 @@ sqlite3* OpenDirect(const char* name)
 bool DirectSet(sqlite3* db, const std::string& key, const std::vector<char>& padded)
 {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO file(key, value) VALUES(?, ?)", -1, &stmt, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO file(key, value) VALUES(?, ?)", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_blob(stmt, 2, padded.data(), static_cast<int>(padded.size()), SQLITE_STATIC);

@@ -16,7 +16,8 @@ using ravelo::CZTLMessageQueue;
 
 constexpr uint32_t kMessagesPerRound = 100000;
 
-void QueueThroughput(benchmark::State& state) {
+void QueueThroughput(benchmark::State& state)
+{
     const uint32_t producers = static_cast<uint32_t>(state.range(0));
     const uint32_t perProducer = kMessagesPerRound / producers;
     const uint64_t total = uint64_t{perProducer} * producers;
@@ -52,7 +53,8 @@ void QueueThroughput(benchmark::State& state) {
 
 // The queue alone: messages made before the round and reused, so the figure
 // leaves out the heap traffic of creating and deleting them.
-void QueueThroughputPreallocated(benchmark::State& state) {
+void QueueThroughputPreallocated(benchmark::State& state)
+{
     const uint32_t producers = static_cast<uint32_t>(state.range(0));
     const uint32_t perProducer = kMessagesPerRound / producers;
     const uint64_t total = uint64_t{perProducer} * producers;
@@ -91,7 +93,12 @@ void QueueThroughputPreallocated(benchmark::State& state) {
 }
 
 BENCHMARK(QueueThroughput)->Arg(1)->Arg(4)->ArgName("producers")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(QueueThroughputPreallocated)->Arg(1)->Arg(4)->ArgName("producers")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(QueueThroughputPreallocated)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgName("producers")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,10 +10,10 @@
 namespace ravelo::platform {
 
 struct SFileFacts {
-    bool isFile = false;             // a regular file (after following links)
-    bool readOnly = false;           // the owner may not write it
-    int64_t size = 0;                // bytes
-    int64_t modifyTimeNs = 0;        // last change of the content, ns since 1970-01-01 UTC
+    bool isFile = false;       // a regular file (after following links)
+    bool readOnly = false;     // the owner may not write it
+    int64_t size = 0;          // bytes
+    int64_t modifyTimeNs = 0;  // last change of the content, ns since 1970-01-01 UTC
 };
 
 // Facts of the file at path; fails (errno ENOENT) when nothing is there.

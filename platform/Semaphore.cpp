@@ -5,9 +5,12 @@
 namespace ravelo::platform {
 
 CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
-    : m_count(std::min(initialCount, maximumCount)), m_maximum(maximumCount) {}
+    : m_count(std::min(initialCount, maximumCount)), m_maximum(maximumCount)
+{
+}
 
-bool CSemaphore::Release(uint32_t n) {
+bool CSemaphore::Release(uint32_t n)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (n == 0 || n > m_maximum - m_count) {
@@ -27,7 +30,8 @@ bool CSemaphore::Release(uint32_t n) {
     return true;
 }
 
-void CSemaphore::Wait() {
+void CSemaphore::Wait()
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_count == 0) {
         ++m_waiters;
@@ -37,7 +41,8 @@ void CSemaphore::Wait() {
     --m_count;
 }
 
-bool CSemaphore::WaitFor(std::chrono::milliseconds timeout) {
+bool CSemaphore::WaitFor(std::chrono::milliseconds timeout)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_count == 0) {
         ++m_waiters;
@@ -51,7 +56,8 @@ bool CSemaphore::WaitFor(std::chrono::milliseconds timeout) {
     return true;
 }
 
-bool CSemaphore::TryWait() {
+bool CSemaphore::TryWait()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_count == 0) {
         return false;
@@ -60,7 +66,8 @@ bool CSemaphore::TryWait() {
     return true;
 }
 
-uint32_t CSemaphore::GetCount() const {
+uint32_t CSemaphore::GetCount() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_count;
 }

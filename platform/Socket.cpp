@@ -169,6 +169,15 @@ Expected<uint16_t> BoundPort(SocketHandle s)
     return ntohs(at.sin_port);
 }
 
+Expected<uint32_t> PeerAddress(SocketHandle s)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return Unexpected(errno);
+    return peer.sin_addr.s_addr;
+}
+
 Expected<SAccepted> AcceptTcp(SocketHandle listener)
 {
     sockaddr_in from{};
@@ -195,8 +204,7 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
     return result;
 }
 
-Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
-                          size_t secondSize)
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize)
 {
     iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
     msghdr message{};
@@ -279,8 +287,8 @@ void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wak
         if (got || got.error().code != EAGAIN)
             break;  // the peer has closed, or the socket failed
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const Expected<WaitResult> wait = left > 0 ? WaitReadable(s, static_cast<int>(left), wake)
-                                                   : Expected<WaitResult>(WaitResult::kTimeout);
+        const Expected<WaitResult> wait =
+            left > 0 ? WaitReadable(s, static_cast<int>(left), wake) : Expected<WaitResult>(WaitResult::kTimeout);
         if (!wait || *wait != WaitResult::kReady)
             break;
     }

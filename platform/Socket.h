@@ -53,6 +53,8 @@ Expected<void> BindTcp(SocketHandle s, uint16_t port);
 Expected<void> ListenTcp(SocketHandle s, int backlog);
 // The port a bound socket has.
 Expected<uint16_t> BoundPort(SocketHandle s);
+// The IPv4 address (network byte order) a connected socket is connected to.
+Expected<uint32_t> PeerAddress(SocketHandle s);
 
 struct SAccepted {
     SocketHandle socket = kNoSocket;
@@ -70,8 +72,7 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
 
 // One gathering send of the two blocks (the second may be empty): the number of bytes sent;
 // EAGAIN when it would block.
-Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
-                          size_t secondSize);
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize);
 // One read: the number of bytes, 0 when the peer has closed; EAGAIN when nothing is there.
 Expected<size_t> ReceiveSome(SocketHandle s, void* data, size_t size);
 

@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libsqlite3-dev sqlite3
   libxml2-utils python3 iproute2 procps socat
+  # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
+  clang libclang-rt-dev
+  # The layout check of the C++ files.
+  clang-format
 )
 
 missing=()

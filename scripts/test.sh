@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh            normal build and all tests, all tests again under
-#                              AddressSanitizer/UBSan, then the tests labelled
-#                              "threads" under ThreadSanitizer
+#                              AddressSanitizer/UBSan with a short run of every
+#                              fuzz target, then the tests labelled "threads"
+#                              under ThreadSanitizer
 #   scripts/test.sh --quick    normal build and tests only
 #   scripts/test.sh --sanitize the AddressSanitizer/UBSan pass only
 #   scripts/test.sh --tsan     the ThreadSanitizer pass only
@@ -20,6 +21,8 @@ case "${1:-}" in
 esac
 
 "$src_dir/scripts/setup.sh"
+# Every tracked C++ file is laid out by the root .clang-format.
+"$src_dir/scripts/check-format.sh"
 
 # run_suite <dir> <label or ""> [cmake args...]; the test command is run
 # through $test_wrapper when that is set.
@@ -72,6 +75,8 @@ if [ "$mode" = full ] || [ "$mode" = quick ]; then
 fi
 if [ "$mode" = full ] || [ "$mode" = sanitize ]; then
   ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF
+  # Every fuzz target over its seeds and a few thousand inputs more.
+  "$src_dir/scripts/fuzz.sh" --smoke
 fi
 if [ "$mode" = full ] || [ "$mode" = tsan ]; then
   tsan_pass

@@ -19,8 +19,8 @@ class CDMField : public CBaseField {
 public:
     CDMField() = default;
     // A field from a definition; number 5 is 0 and there are no choices.
-    CDMField(const std::string& caption, const std::string& key, uint32_t number1, uint8_t number2,
-             uint8_t number3, uint32_t number4);
+    CDMField(const std::string& caption, const std::string& key, uint32_t number1, uint8_t number2, uint8_t number3,
+             uint32_t number4);
     ~CDMField() override = default;
 
     void AddChoice(const std::string& text) { m_texts.push_back(text); }

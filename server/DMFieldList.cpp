@@ -21,8 +21,8 @@ void CDMFieldList::RemoveAt(int index)
         m_fields.erase(m_fields.begin() + index);
 }
 
-CDMField* CDMFieldList::AddField(const std::string& caption, const std::string& key, uint32_t number1,
-                                 uint8_t number2, uint8_t number3, uint32_t number4)
+CDMField* CDMFieldList::AddField(const std::string& caption, const std::string& key, uint32_t number1, uint8_t number2,
+                                 uint8_t number3, uint32_t number4)
 {
     m_fields.push_back(std::make_unique<CDMField>(caption, key, number1, number2, number3, number4));
     return m_fields.back().get();

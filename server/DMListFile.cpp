@@ -90,7 +90,8 @@ void CDMListFile::RemoveTemporaryFiles(const std::string& folder, const char* na
     std::vector<std::string> stale;
     while (search != kInvalidFind) {
         const std::string suffix = found.name.substr(found.name.size() - 6);
-        if (!found.isFolder && std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        if (!found.isFolder && std::all_of(suffix.begin(), suffix.end(),
+                                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
             stale.push_back(folder + found.name);
         FindNextInFolder(found, search);
     }
@@ -115,8 +116,7 @@ Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
     if (backupFacts && backupFacts->isFile && backupFacts->size > 0) {
         const Expected<platform::SFileFacts> chosenFacts = platform::GetFileFacts(chosen);
         if (!chosenFacts || chosenFacts->size == 0 || backupFacts->modifyTimeNs > chosenFacts->modifyTimeNs) {
-            m_owner.WriteLog("datamanager", "Newer copy [ " + backup + " ] read instead of [ " + chosen + " ].", 10,
-                             0);
+            m_owner.WriteLog("datamanager", "Newer copy [ " + backup + " ] read instead of [ " + chosen + " ].", 10, 0);
             Expected<SContent> content = ReadPath(backup, false, options);
             if (content) {
                 content->fromBackup = true;
@@ -126,10 +126,10 @@ Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
                                        "Older file [ " + older + " ] removed; its data came from [ " + backup + " ].");
                 return content;
             }
-            m_owner.WriteLog("datamanager",
-                             "Copy [ " + backup + " ] not read (" + content.error().text + "); [ " + chosen +
-                                 " ] read instead.",
-                             10, 0);
+            m_owner.WriteLog(
+                "datamanager",
+                "Copy [ " + backup + " ] not read (" + content.error().text + "); [ " + chosen + " ] read instead.", 10,
+                0);
         }
     }
     Expected<SContent> content = ReadPath(chosen, !useOlder, options);
@@ -185,8 +185,7 @@ std::string CDMListFile::RefuseDamaged(const SContent& content)
     return kLoadDamaged;
 }
 
-void CDMListFile::ConvertOnNextWrite(const std::string& olderPath, const std::string& category,
-                                     const std::string& text)
+void CDMListFile::ConvertOnNextWrite(const std::string& olderPath, const std::string& category, const std::string& text)
 {
     m_convertedOlder = olderPath;
     m_conversionCategory = category;

@@ -35,9 +35,10 @@ constexpr uint32_t kMinimumTimerMs = 100;
 // The general fields that every load starts from: key "lgHeader_CarAdditional<i>" and the
 // translated caption.
 constexpr const char* kGeneralFieldCaptions[] = {
-    "lgHeader_NatState", "lgHeader_Sponsor",      "lgHeader_Make",  "lgHeader_Hometown",
-    "lgHeader_Club",     "lgHeader_ModelEngine",  "lgHeader_Tires", "lgHeader_Email",
-    "lgHeader_Starting_Grid_Comment", "lgHeader_Caused_Accident",
+    "lgHeader_NatState",        "lgHeader_Sponsor", "lgHeader_Make",
+    "lgHeader_Hometown",        "lgHeader_Club",    "lgHeader_ModelEngine",
+    "lgHeader_Tires",           "lgHeader_Email",   "lgHeader_Starting_Grid_Comment",
+    "lgHeader_Caused_Accident",
 };
 constexpr const char* kEventFieldCaptions[] = {
     "lgHeader_Chief", "lgHeader_Race_Director", "lgHeader_Other", "lgHeader_Sport", "lgHeader_Sponsor",
@@ -180,6 +181,7 @@ struct SRoute {
     CMessage* (CDataManager::*handler)(CMessage&);
 };
 
+// clang-format off
 constexpr SRoute kRoutes[] = {
     {DATA_SUBSCRIBE, DATA_SUBSCRIBE, &CDataManager::OnSubscribe},
     {DATA_RELOAD, DATA_RELOAD, &CDataManager::OnUnsubscribe},
@@ -189,6 +191,7 @@ constexpr SRoute kRoutes[] = {
     {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
 };
+// clang-format on
 
 }  // namespace
 
@@ -220,8 +223,8 @@ CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
 void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
 {
     const int count = passings != nullptr ? passings->GetCount() : 0;
-    WriteLog("datamanager", std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.",
-             10, 0);
+    WriteLog("datamanager",
+             std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.", 10, 0);
 }
 
 CMessage* CDataManager::OnSubscribe(CMessage& request)
@@ -525,9 +528,9 @@ void CDataManager::LoadFields()
         if (m_generalFields.ReadFile(*content->block, content->version)) {
             TrimFields();
             if (content->fromOlder)
-                m_fieldFile.ConvertOnNextWrite(content->path, "fieldsconvert",
-                                               "Fields.data file converted from version: " +
-                                                   FormatVersion(content->version));
+                m_fieldFile.ConvertOnNextWrite(
+                    content->path, "fieldsconvert",
+                    "Fields.data file converted from version: " + FormatVersion(content->version));
             // The data folder's copy is older than what was read: it is written again.
             if (content->fromBackup)
                 m_generalFieldsModified = true;

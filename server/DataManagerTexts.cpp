@@ -8,6 +8,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr LanguageText kDataManagerTexts[] = {
     // Failure boxes of the data files: the path, then the list's display name.
     {"lgMsgWarning_Failed_to_Write_File",
@@ -40,6 +41,7 @@ constexpr LanguageText kDataManagerTexts[] = {
     {"lgHeader_Other", "Other"},
     {"lgHeader_Sport", "Sport"},
 };
+// clang-format on
 
 const char* EnglishText(const char* key)
 {

@@ -17,7 +17,10 @@ namespace {
 constexpr size_t kMaxReportText = 1024;
 constexpr uint32_t kPadding = 4096;
 
-std::string Limited(const std::string& text) { return text.size() > kMaxReportText ? text.substr(0, kMaxReportText) : text; }
+std::string Limited(const std::string& text)
+{
+    return text.size() > kMaxReportText ? text.substr(0, kMaxReportText) : text;
+}
 
 // The statement for the table, or "" when it does not fit the statement size.
 std::string Statement(const char* format, const std::string& table)
@@ -95,14 +98,11 @@ void CSQLiteLayer::Disconnect()
     m_db = nullptr;
 }
 
-bool CSQLiteLayer::Connect(const std::string& database, const std::string&, const std::string&, const std::string&,
-                           int)
+bool CSQLiteLayer::Connect(const std::string& database, const std::string&, const std::string&, const std::string&, int)
 {
     Disconnect();
     sqlite3* db = nullptr;
-    const int result =
-        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr);
+    const int result = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result != SQLITE_OK) {
         const std::string error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(result);
         if (db != nullptr)

@@ -2,6 +2,11 @@
 
 namespace ravelo {
 
-CBaseAnnouncementContainer::~CBaseAnnouncementContainer() { m_announcements.RemoveAll(); }
+CBaseAnnouncementContainer::~CBaseAnnouncementContainer()
+{
+    m_changed.Clear();
+    m_deleted.Clear();
+    m_announcements.RemoveAll();
+}
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -8,8 +8,10 @@
 
 namespace ravelo {
 
-// The announcements of one run or merge by id, with the working lists of those changed and
-// deleted by the message being handled. The container owns its announcements.
+// The announcements of one run or merge by id, with the working lists of the
+// message being handled. The map owns the announcements; the lists only point
+// into it (the deleted ones have left the map and are deleted after the
+// owner was told).
 class CBaseAnnouncementContainer {
 public:
     CBaseAnnouncementContainer() = default;
@@ -33,8 +35,8 @@ public:
 
 protected:
     CObjectMap<uint32_t, CBaseAnnouncement> m_announcements;  // owning
-    CObjectVector<CBaseAnnouncement> m_changed;                // not owning
-    CObjectVector<CBaseAnnouncement> m_deleted;                // the removed ones of the message being handled
+    CObjectVector<CBaseAnnouncement> m_changed;               // not owning
+    CObjectVector<CBaseAnnouncement> m_deleted;               // not owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -65,4 +65,4 @@ protected:
     CObjectVector<CBaseMergeCell> m_cells;  // owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

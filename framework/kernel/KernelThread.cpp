@@ -11,6 +11,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelSettings.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/LoggingThread.h"
 #include "framework/kernel/Message.h"
@@ -23,7 +24,6 @@
 #include "framework/kernel/TimeServer.h"
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/UDPServer.h"
-#include "framework/kernel/Languages.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
@@ -47,9 +47,9 @@ void ReportServiceFailure(CKernelThread& kernel, const std::string& text)
     const int port = g_pPackage ? g_pPackage->GetPort(programType, 255) : 0;
     const std::string application = g_pPackage ? g_pPackage->GetApplicationName() : "";
     const std::string version = g_pPackage ? g_pPackage->GetVersionText() : "";
-    const std::string inUse = g_pLanguages
-                                  ? g_pLanguages->TranslateFormat("lgobsLabel_CouldNotStartInternalServicePortInUse", port)
-                                  : std::string("lgobsLabel_CouldNotStartInternalServicePortInUse");
+    const std::string inUse =
+        g_pLanguages ? g_pLanguages->TranslateFormat("lgobsLabel_CouldNotStartInternalServicePortInUse", port)
+                     : std::string("lgobsLabel_CouldNotStartInternalServicePortInUse");
     platform::ShowMessageBox(nullptr, inUse, application + " Server " + version, MB_OK | MB_ICONERROR);
     kernel.WriteKernelLog("shutdown", "Shutdown forced", 10);
     const std::string shutdown =
@@ -77,7 +77,8 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
 {
     m_ownKernelId = OwnKernelId();
 
-    std::string configFolder = platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
+    std::string configFolder =
+        platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
     EnsureFolder(configFolder);
 
     switch (ProgramType()) {
@@ -435,8 +436,8 @@ void CKernelThread::ReadSettings()
     m_languageId = ParseUnsignedWholeNumber(text);
     // A language whose file is missing now keeps its setting for the next
     // start instead of being overwritten with the English shown meanwhile.
-    m_languageFromTexts = g_pLanguages != nullptr && (g_pLanguages->SelectLanguage(m_languageId) ||
-                                                      g_pLanguages->GetLanguageId() == m_languageId);
+    m_languageFromTexts = g_pLanguages != nullptr &&
+                          (g_pLanguages->SelectLanguage(m_languageId) || g_pLanguages->GetLanguageId() == m_languageId);
 
     if (ProgramType() != CPackage::kProgramConsole) {
         std::string password;

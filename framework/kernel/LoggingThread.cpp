@@ -78,10 +78,7 @@ CLoggingThread::~CLoggingThread()
     CloseLogFile();
 }
 
-std::string CLoggingThread::DayFilePath(int64_t now) const
-{
-    return m_logFolder + ClockText("%Y-%m-%d", now) + ".log";
-}
+std::string CLoggingThread::DayFilePath(int64_t now) const { return m_logFolder + ClockText("%Y-%m-%d", now) + ".log"; }
 
 // --- Thread -------------------------------------------------------------------
 
@@ -103,8 +100,20 @@ void CLoggingThread::OnStop()
 
 void CLoggingThread::Run()
 {
-    while (IsRunning())
+    while (IsRunning()) {
         HandleMessage(Pop(true));
+        // One sync for what came in one go, not one per line.
+        if (GetCount() == 0 || m_unsyncedLines >= kLinesPerSync)
+            SyncLogFile();
+    }
+}
+
+void CLoggingThread::SyncLogFile()
+{
+    if (m_logFile == kInvalidFile || m_unsyncedLines == 0)
+        return;
+    FlushFile(m_logFile);
+    m_unsyncedLines = 0;
 }
 
 void CLoggingThread::HandleMessage(CMessage* msg)
@@ -155,6 +164,7 @@ void CLoggingThread::CloseLogFile()
 {
     if (m_logFile == kInvalidFile)
         return;
+    SyncLogFile();
     CloseFile(m_logFile);
     m_logFile = kInvalidFile;
 }
@@ -176,6 +186,7 @@ void CLoggingThread::WriteHeader()
         folders[1] = g_pPackage->GetFolder(CPackage::kFolderSharedData);
         folders[2] = g_pPackage->GetFolder(CPackage::kFolderDocuments);
     }
+    // clang-format off
     const std::pair<const char*, std::string> header[] = {
         {"application", PackageText(&CPackage::GetApplicationName)},
         {"release", PackageText(&CPackage::GetVersionText)},
@@ -187,6 +198,7 @@ void CLoggingThread::WriteHeader()
         {"allusersdir", folders[1]},
         {"userdir", folders[2]},
     };
+    // clang-format on
     for (const auto& [label, message] : header) {
         CKernelLogItem item(label, message, kHeaderPriority, 0);
         if (!AppendLine(item))
@@ -208,7 +220,7 @@ bool CLoggingThread::AppendLine(const CKernelLogItem& item)
         CloseLogFile();
         return false;
     }
-    FlushFile(m_logFile);
+    ++m_unsyncedLines;
     return true;
 }
 
@@ -256,6 +268,8 @@ void CLoggingThread::AddLogError(CMessage& msg)
         return;
     }
 
+    if (!MayStoreReport())
+        return;
     // Reports of one second each keep their own file: the first gets the
     // plain name, the next ones a running number.
     const std::string stamp = ClockText("%Y%m%d-%H%M%S", GetCurrentTimeMicros());
@@ -293,6 +307,27 @@ void CLoggingThread::AddLogError(CMessage& msg)
     CKernelLogItem item("exception", text, kExceptionPriority, 0);
     if (WriteItem(item))
         Broadcast(item);
+}
+
+bool CLoggingThread::MayStoreReport()
+{
+    const uint32_t today = DayOf(GetCurrentTimeMicros());
+    if (today != m_reportDay) {
+        m_reportDay = today;
+        m_reportsToday = 0;
+    }
+    if (m_reportsToday >= kReportsPerDay) {
+        if (m_reportsToday++ == kReportsPerDay) {
+            CKernelLogItem item("exceptiondropped",
+                                "Error reports dropped: " + std::to_string(kReportsPerDay) + " stored today already",
+                                kExceptionPriority, 0);
+            if (WriteItem(item))
+                Broadcast(item);
+        }
+        return false;
+    }
+    ++m_reportsToday;
+    return true;
 }
 
 void CLoggingThread::GetLogHistory(CMessage& msg)

@@ -9,9 +9,9 @@ namespace ravelo {
 
 // One end of a message route.
 struct SMessageAddress {
-    uint16_t module = 0;    // 0 is the kernel of the addressed program
-    uint32_t kernel = 0;    // process id; 0 in a destination = this program
-    int64_t computer = 0;   // adapter hardware address; 0 in a destination = this PC
+    uint16_t module = 0;   // 0 is the kernel of the addressed program
+    uint32_t kernel = 0;   // process id; 0 in a destination = this program
+    int64_t computer = 0;  // adapter hardware address; 0 in a destination = this PC
 
     bool operator==(const SMessageAddress&) const = default;
 };

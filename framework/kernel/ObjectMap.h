@@ -46,10 +46,7 @@ public:
         }
         return *this;
     }
-    CObjectMap(CObjectMap&& other) noexcept : m_entries(std::move(other.m_entries))
-    {
-        other.Clear();
-    }
+    CObjectMap(CObjectMap&& other) noexcept : m_entries(std::move(other.m_entries)) { other.Clear(); }
     CObjectMap& operator=(CObjectMap&& other) noexcept
     {
         if (this != &other) {
@@ -164,4 +161,4 @@ private:
     bool m_hasCursor = false;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

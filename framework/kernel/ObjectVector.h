@@ -24,8 +24,7 @@ public:
     // owns anything more than the original does.
     CObjectVector(const CObjectVector&) = default;
     CObjectVector& operator=(const CObjectVector&) = default;
-    CObjectVector(CObjectVector&& other) noexcept
-        : m_slots(std::move(other.m_slots)), m_cursor(other.m_cursor)
+    CObjectVector(CObjectVector&& other) noexcept : m_slots(std::move(other.m_slots)), m_cursor(other.m_cursor)
     {
         other.m_slots.clear();
         other.m_cursor = kNone;
@@ -144,4 +143,4 @@ private:
     std::size_t m_cursor = kNone;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

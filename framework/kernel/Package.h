@@ -64,12 +64,12 @@ public:
     // 52650 + product id.
     uint16_t GetTimeServerPort() const;
 
-    std::string GetServerFileName() const;                           // "RaveloServer.exe"
-    std::string GetConsoleFileName() const;                          // "RaveloConsole.exe"
-    std::string GetMutexName() const;                                // "ZTL_Ravelo_MUTEX"
+    std::string GetServerFileName() const;                            // "RaveloServer.exe"
+    std::string GetConsoleFileName() const;                           // "RaveloConsole.exe"
+    std::string GetMutexName() const;                                 // "ZTL_Ravelo_MUTEX"
     std::string GetProgramSemaphoreName(uint32_t programType) const;  // "ZTL_Ravelo_PROGRAM0"
-    std::string GetTimeBaseMemoryName() const;                       // "ZTLTimeMemory16"
-    std::string GetTimeBaseMutexName() const;                        // "ZTLTimeMutex16"
+    std::string GetTimeBaseMemoryName() const;                        // "ZTLTimeMemory16"
+    std::string GetTimeBaseMutexName() const;                         // "ZTLTimeMutex16"
 
     // Dotted-decimal texts of the address and the netmask.
     std::string GetIpAddressText() const;

@@ -106,4 +106,4 @@ private:
 CTTBuffer& ReadParameters(CTTBuffer& buffer, CParameters& parameters);
 CTTBuffer& WriteParameters(CTTBuffer& buffer, const CParameters& parameters);
 
-} // namespace ravelo
+}  // namespace ravelo

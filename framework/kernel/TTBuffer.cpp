@@ -16,7 +16,8 @@ constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstGrowthStep = 32768;
 
 // Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
-uint8_t* AllocateBody(uint64_t size) {
+uint8_t* AllocateBody(uint64_t size)
+{
     void* block = std::calloc(static_cast<size_t>(std::max<uint64_t>(size, 1)), 1);
     if (block == nullptr) {
         throw std::bad_alloc();
@@ -26,7 +27,8 @@ uint8_t* AllocateBody(uint64_t size) {
 
 }  // namespace
 
-CTTBuffer::CTTBuffer(uint32_t initialSize) {
+CTTBuffer::CTTBuffer(uint32_t initialSize)
+{
     // A zero step would make SetLength divide by zero.
     uint32_t size = std::max<uint32_t>(initialSize, 1);
     m_body = AllocateBody(size);
@@ -36,7 +38,8 @@ CTTBuffer::CTTBuffer(uint32_t initialSize) {
 
 CTTBuffer::~CTTBuffer() { std::free(m_body); }
 
-bool CTTBuffer::Grow(uint32_t n) {
+bool CTTBuffer::Grow(uint32_t n)
+{
     uint64_t required = static_cast<uint64_t>(m_position) + n;
     if (required > kMaxSize) {
         return false;
@@ -61,9 +64,32 @@ bool CTTBuffer::Grow(uint32_t n) {
     return true;
 }
 
-void CTTBuffer::SetLength(uint32_t n) {
+void CTTBuffer::Reserve(uint32_t n)
+{
+    if (n <= m_capacity) {
+        return;
+    }
+    // realloc can move a large body by remapping it, without a second copy
+    // of it in memory.
+    void* body = std::realloc(m_body, n);
+    if (body == nullptr) {
+        throw std::bad_alloc();
+    }
+    m_body = static_cast<uint8_t*>(body);
+    std::memset(m_body + m_capacity, 0, n - m_capacity);
+    m_capacity = n;
+}
+
+void CTTBuffer::SetLength(uint32_t n)
+{
     uint64_t capacity = static_cast<uint64_t>(n) + m_step - (n % m_step);
     capacity = std::min(capacity, kMaxSize);
+    if (capacity == m_capacity && n == m_used) {
+        // A body reserved for this length and filled: it stays where it is,
+        // rather than be held twice while it is copied.
+        m_growable = false;
+        return;
+    }
     uint8_t* body = AllocateBody(capacity);
     std::memcpy(body, m_body, std::min(m_used, n));
     std::free(m_body);
@@ -73,18 +99,21 @@ void CTTBuffer::SetLength(uint32_t n) {
     m_growable = false;
 }
 
-uint32_t CTTBuffer::SetPosition(uint32_t offset) {
+uint32_t CTTBuffer::SetPosition(uint32_t offset)
+{
     uint32_t previous = m_position;
     m_position = offset;
     return previous;
 }
 
-uint8_t* CTTBuffer::Rewind() {
+uint8_t* CTTBuffer::Rewind()
+{
     m_position = 0;
     return m_body;
 }
 
-void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n) {
+void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
+{
     uint8_t* body = AllocateBody(n);
     if (n > 0) {
         std::memcpy(body, data, n);
@@ -99,7 +128,8 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n) {
     m_writeFailed = false;
 }
 
-bool CTTBuffer::PrepareWrite(uint32_t n) {
+bool CTTBuffer::PrepareWrite(uint32_t n)
+{
     bool fits = m_growable ? Grow(n) : static_cast<uint64_t>(m_position) + n <= m_capacity;
     if (!fits) {
         m_writeFailed = true;
@@ -107,7 +137,8 @@ bool CTTBuffer::PrepareWrite(uint32_t n) {
     return fits;
 }
 
-bool CTTBuffer::PrepareRead(uint32_t n) {
+bool CTTBuffer::PrepareRead(uint32_t n)
+{
     if (static_cast<uint64_t>(m_position) + n > m_used) {
         m_readFailed = true;
         m_position = std::max(m_position, m_used);
@@ -116,14 +147,16 @@ bool CTTBuffer::PrepareRead(uint32_t n) {
     return true;
 }
 
-void CTTBuffer::PutBytes(const void* data, uint32_t n) {
+void CTTBuffer::PutBytes(const void* data, uint32_t n)
+{
     if (n > 0) {
         std::memcpy(m_body + m_position, data, n);
         m_position += n;
     }
 }
 
-void CTTBuffer::GetBytes(void* data, uint32_t n) {
+void CTTBuffer::GetBytes(void* data, uint32_t n)
+{
     if (n > 0) {
         std::memcpy(data, m_body + m_position, n);
         m_position += n;
@@ -131,7 +164,8 @@ void CTTBuffer::GetBytes(void* data, uint32_t n) {
 }
 
 template <typename T>
-CTTBuffer& CTTBuffer::WriteLittle(T value) {
+CTTBuffer& CTTBuffer::WriteLittle(T value)
+{
     uint8_t bytes[sizeof(T)];
     PutLittleEndian<T>(bytes, value);
     if (PrepareWrite(sizeof(T))) {
@@ -141,7 +175,8 @@ CTTBuffer& CTTBuffer::WriteLittle(T value) {
 }
 
 template <typename T>
-CTTBuffer& CTTBuffer::ReadLittle(T& value) {
+CTTBuffer& CTTBuffer::ReadLittle(T& value)
+{
     if (!PrepareRead(sizeof(T))) {
         value = 0;
         return *this;
@@ -172,21 +207,24 @@ CTTBuffer& CTTBuffer::Read(uint32_t& value) { return ReadLittle(value); }
 CTTBuffer& CTTBuffer::Read(int64_t& value) { return ReadLittle(value); }
 CTTBuffer& CTTBuffer::Read(uint64_t& value) { return ReadLittle(value); }
 
-CTTBuffer& CTTBuffer::Read(char& value) {
+CTTBuffer& CTTBuffer::Read(char& value)
+{
     uint8_t byte = 0;
     ReadLittle(byte);
     value = static_cast<char>(byte);
     return *this;
 }
 
-CTTBuffer& CTTBuffer::Read(bool& value) {
+CTTBuffer& CTTBuffer::Read(bool& value)
+{
     uint8_t byte = 0;
     ReadLittle(byte);
     value = byte != 0;
     return *this;
 }
 
-CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n) {
+CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n)
+{
     if (n > kMaxSize - 4) {
         m_writeFailed = true;
         return *this;
@@ -201,7 +239,8 @@ CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::WriteText(const char* text) {
+CTTBuffer& CTTBuffer::WriteText(const char* text)
+{
     if (text == nullptr) {
         return WriteRaw("\0\0\0\0", 4);
     }
@@ -212,7 +251,8 @@ CTTBuffer& CTTBuffer::WriteText(const std::string& text) { return WriteCounted(t
 
 CTTBuffer& CTTBuffer::WriteBlock(const std::vector<char>& block) { return WriteCounted(block.data(), block.size()); }
 
-CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
+CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n)
+{
     if (n > 0 && data == nullptr) {
         m_writeFailed = true;
         return *this;
@@ -223,7 +263,8 @@ CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::ReadText(std::string& text) {
+CTTBuffer& CTTBuffer::ReadText(std::string& text)
+{
     text.clear();
     uint32_t n = 0;
     Read(n);
@@ -234,7 +275,8 @@ CTTBuffer& CTTBuffer::ReadText(std::string& text) {
     return *this;
 }
 
-uint32_t CTTBuffer::ReadText(char* destination, uint32_t size) {
+uint32_t CTTBuffer::ReadText(char* destination, uint32_t size)
+{
     if (destination != nullptr && size > 0) {
         destination[0] = '\0';
     }
@@ -253,7 +295,8 @@ uint32_t CTTBuffer::ReadText(char* destination, uint32_t size) {
     return copied;
 }
 
-CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block) {
+CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block)
+{
     if (!PrepareRead(4)) {
         block.clear();
         return *this;
@@ -272,7 +315,8 @@ CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n) {
+CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n)
+{
     if (n == 0) {
         return *this;
     }

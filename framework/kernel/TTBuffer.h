@@ -76,6 +76,11 @@ public:
     bool Grow(uint32_t n);
     // Turns the buffer into a fixed buffer of n used bytes.
     void SetLength(uint32_t n);
+    // Makes the capacity exactly n bytes when it is less (the bytes are kept,
+    // the new ones are zero; position and used length stay), with no growth
+    // step added: for bodies filled as their bytes arrive. SetLength of the
+    // used length whose capacity comes out the same keeps the body.
+    void Reserve(uint32_t n);
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
     uint8_t* Rewind();
@@ -114,8 +119,10 @@ private:
     void GetBytes(void* data, uint32_t n);
     // u32 n, then the n bytes at data, as one field.
     CTTBuffer& WriteCounted(const void* data, size_t n);
-    template <typename T> CTTBuffer& WriteLittle(T value);
-    template <typename T> CTTBuffer& ReadLittle(T& value);
+    template <typename T>
+    CTTBuffer& WriteLittle(T value);
+    template <typename T>
+    CTTBuffer& ReadLittle(T& value);
 
     uint8_t* m_body = nullptr;
     uint32_t m_position = 0;

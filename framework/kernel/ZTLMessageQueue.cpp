@@ -10,7 +10,8 @@ CZTLMessageQueue::CZTLMessageQueue() : m_count(0, kMaximumCount) {}
 
 CZTLMessageQueue::~CZTLMessageQueue() { Clear(); }
 
-void CZTLMessageQueue::Push(CMessage* msg) {
+void CZTLMessageQueue::Push(CMessage* msg)
+{
     if (msg == nullptr) {
         return;
     }
@@ -32,13 +33,15 @@ void CZTLMessageQueue::Push(CMessage* msg) {
     }
 }
 
-void CZTLMessageQueue::WakeConsumer() {
+void CZTLMessageQueue::WakeConsumer()
+{
     if (!m_count.Release()) {
         m_missedSignals.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
-CMessage* CZTLMessageQueue::Pop(bool wait) {
+CMessage* CZTLMessageQueue::Pop(bool wait)
+{
     if (wait) {
         m_count.Wait();
     }
@@ -61,7 +64,8 @@ CMessage* CZTLMessageQueue::Pop(bool wait) {
     return msg;
 }
 
-void CZTLMessageQueue::Clear() {
+void CZTLMessageQueue::Clear()
+{
     std::deque<CMessage*> pending;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -72,7 +76,8 @@ void CZTLMessageQueue::Clear() {
     }
 }
 
-bool CZTLMessageQueue::Remove(CMessage* msg) {
+bool CZTLMessageQueue::Remove(CMessage* msg)
+{
     std::lock_guard<std::mutex> lock(m_lock);
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
         if (*it == msg) {
@@ -83,12 +88,14 @@ bool CZTLMessageQueue::Remove(CMessage* msg) {
     return false;
 }
 
-size_t CZTLMessageQueue::GetCount() const {
+size_t CZTLMessageQueue::GetCount() const
+{
     std::lock_guard<std::mutex> lock(m_lock);
     return m_messages.size();
 }
 
-void CZTLMessageQueue::SetNotifier(std::function<void()> notifier) {
+void CZTLMessageQueue::SetNotifier(std::function<void()> notifier)
+{
     std::shared_ptr<const Notifier> bound;
     if (notifier) {
         bound = std::make_shared<const Notifier>(std::move(notifier));

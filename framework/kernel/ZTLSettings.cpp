@@ -82,8 +82,8 @@ bool IsStorableValue(const std::string& value, std::u16string& wide)
     if (wide.empty())
         return value.empty();
     return EachCodePoint(wide, [](char32_t c) {
-        return c == U'\t' || c == U'\n' || c == U'\r' || (c >= 0x20 && c <= 0xD7FF) ||
-               (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        return c == U'\t' || c == U'\n' || c == U'\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               c >= 0x10000;
     });
 }
 
@@ -93,10 +93,7 @@ CZTLSettings::CZTLSettings() : m_document(std::make_unique<CXmlDocument>()) {}
 
 CZTLSettings::~CZTLSettings() = default;
 
-void CZTLSettings::MakeEmptyDocument()
-{
-    m_document = NewSettingsDocument(m_rootName);
-}
+void CZTLSettings::MakeEmptyDocument() { m_document = NewSettingsDocument(m_rootName); }
 
 bool CZTLSettings::Load(const std::string& path)
 {
@@ -147,9 +144,15 @@ int CZTLSettings::Save(const std::string& path)
         return 0;
     const int error = ReplaceFileAtomically(path, kFileMode, [&](const std::string& temporaryPath) {
         errno = 0;
-        if (m_document->SaveFile(Utf8StringToWide(temporaryPath).c_str()))
-            return 0;
-        return errno != 0 ? errno : EIO;
+        if (!m_document->SaveFile(Utf8StringToWide(temporaryPath).c_str()))
+            return errno != 0 ? errno : EIO;
+        // The old file goes only for one that reads back as these settings.
+        CXmlDocument written;
+        const std::u16string& text = m_document->GetText();
+        if (!LoadSettingsDocument(written, temporaryPath) || !written.FindElementUtf8(m_rootName) ||
+            (written.GetText() != text && written.GetText() != CXmlDocument::WithUtf8Declaration(text)))
+            return EIO;
+        return 0;
     });
     // Kept on failure: the values are still only in memory.
     if (error == 0)

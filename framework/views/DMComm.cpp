@@ -18,8 +18,7 @@ bool SDMTimeBase::Read(CTTBuffer& buffer)
 }
 
 CDMComm::CDMComm(CBaseModule* module)
-    : m_module(module), m_ports(std::make_unique<CDMPortList>(this)),
-      m_decoders(std::make_unique<CDMDecoderList>(this))
+    : m_module(module), m_ports(std::make_unique<CDMPortList>(this)), m_decoders(std::make_unique<CDMDecoderList>(this))
 {
     ClearMirror();
 }
@@ -113,4 +112,4 @@ void CDMComm::GetPingBoxesOfDecoder(uint32_t decoderId, bool onlyFlagged, std::v
 
 void CDMComm::ReadTimeBase(CTTBuffer& buffer) { m_timeBase.Read(buffer); }
 
-} // namespace ravelo
+}  // namespace ravelo

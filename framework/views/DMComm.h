@@ -283,10 +283,10 @@ private:
     uint32_t m_registered = 0;
     uint32_t m_managerValue = 0;
     SDMTimeBase m_timeBase;
-    CObjectMap<std::string, CDMPingBox> m_pingBoxes;   // owning; name + MAC text of the decoder
+    CObjectMap<std::string, CDMPingBox> m_pingBoxes;    // owning; name + MAC text of the decoder
     CObjectMap<uint32_t, CDMIOTerminal> m_ioTerminals;  // owning
-    CObjectVector<CBasePassing> m_restoreCandidates;     // owning
-    CObjectVector<CBasePassing> m_restoreQueue;          // owning; moved from the candidates
+    CObjectVector<CBasePassing> m_restoreCandidates;    // owning
+    CObjectVector<CBasePassing> m_restoreQueue;         // owning; moved from the candidates
     CObjectMap<uint64_t, CKORAppliance> m_appliances;   // owning
     uint32_t m_connectionState = 0;
     SDMConnectionSettings m_connection;
@@ -295,4 +295,4 @@ private:
     std::unique_ptr<CDMDecoderList> m_decoders;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -18,4 +18,4 @@ void CDMCommObserver::DetachComm(CDMComm* comm)
         comm->RemoveObserver(this);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -110,4 +110,4 @@ public:
     void SubjectGone(CDMComm*) {}
 };
 
-} // namespace ravelo
+}  // namespace ravelo

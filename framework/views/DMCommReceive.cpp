@@ -14,6 +14,7 @@
 
 namespace ravelo {
 
+// clang-format off
 const CDMComm::SRoute CDMComm::kRoutes[] = {
     {DM_REGISTER, &CDMComm::OnRegistration},
     {DM_UNREGISTER, &CDMComm::OnUnregister},
@@ -61,6 +62,7 @@ const CDMComm::SRoute CDMComm::kRoutes[] = {
     {DM_MANUAL_EVENT, &CDMComm::OnManualEvent},
     {DM_RESTORE_DONE, &CDMComm::OnRestoreDone},
 };
+// clang-format on
 
 void CDMComm::OnMessage(CMessage& message)
 {
@@ -69,8 +71,8 @@ void CDMComm::OnMessage(CMessage& message)
     if (!IsFromBound(message))
         return;
     const uint16_t type = message.GetType();
-    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [type](const SRoute& r) { return r.type == type; });
+    const auto route =
+        std::find_if(std::begin(kRoutes), std::end(kRoutes), [type](const SRoute& r) { return r.type == type; });
     if (route == std::end(kRoutes)) {
         DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", static_cast<unsigned>(type),
                    static_cast<unsigned>(message.GetSourceModule()), static_cast<unsigned>(message.GetDestModule()));
@@ -90,9 +92,9 @@ void CDMComm::OnRegistration(CMessage& message)
     if (message.IsReadFailed())
         return;
     m_managerValue = value;
-    static constexpr uint16_t kInitialRequests[] = {DM_PORT_LIST,           DM_DECODER_LIST,      DM_PINGBOX_LIST,
-                                                    DM_RESTORE_LIST,        DM_APPLIANCE_LIST,    DM_CONNECTION_SETTINGS,
-                                                    DM_CONNECTION_STATE,    DM_IO_TERMINAL_LIST};
+    static constexpr uint16_t kInitialRequests[] = {DM_PORT_LIST,        DM_DECODER_LIST,    DM_PINGBOX_LIST,
+                                                    DM_RESTORE_LIST,     DM_APPLIANCE_LIST,  DM_CONNECTION_SETTINGS,
+                                                    DM_CONNECTION_STATE, DM_IO_TERMINAL_LIST};
     for (uint16_t type : kInitialRequests)
         SendEmpty(type);
     m_registered = 1;
@@ -492,7 +494,7 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-} // namespace
+}  // namespace
 
 std::string CDMComm::CompetitorLine(int32_t mainTransponder, const std::array<std::string, 19>& texts)
 {
@@ -562,4 +564,4 @@ void CDMComm::OnIOTerminalRemoved(CMessage& message)
     Notify([&](CDMCommObserver* o) { o->OnIOTerminalRemoved(terminal.get()); });
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -68,7 +68,7 @@ void WriteTimeline(CMessage& message, const CBaseTimeline& timeline)
         .Write(static_cast<uint32_t>((timeline.m_flags & CBaseTimeline::kFlagLapCounter) != 0 ? 1 : 0));
 }
 
-} // namespace
+}  // namespace
 
 void CDMComm::ConnectDecoder(uint32_t decoderId, const CBaseTimeline& timeline)
 {
@@ -160,8 +160,7 @@ void CDMComm::RequestTrackData() { SendEmpty(DM_TRACK_DATA_REQUEST); }
 
 void CDMComm::RequestManualPassing() { SendEmpty(DM_MANUAL_PASSING); }
 
-void CDMComm::SetIOEventSettings(uint32_t terminalId, uint32_t enabled,
-                                 const std::array<uint32_t, 8>& channelFunctions)
+void CDMComm::SetIOEventSettings(uint32_t terminalId, uint32_t enabled, const std::array<uint32_t, 8>& channelFunctions)
 {
     std::unique_ptr<CMessage> message = NewRequest(DM_SET_IO_EVENT_SETTINGS);
     message->Write(terminalId).Write(enabled);
@@ -273,7 +272,8 @@ void CDMComm::SendRestoreQueue()
     message->Write(static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i) {
         const CBasePassing* passing = m_restoreQueue.GetAt(static_cast<unsigned>(i));
-        const uint32_t a = byTransponder ? (passing->GetTransponder() != 0 ? 1u : 0u) : passing->m_decoderId & 0xFFFFFFu;
+        const uint32_t a =
+            byTransponder ? (passing->GetTransponder() != 0 ? 1u : 0u) : passing->m_decoderId & 0xFFFFFFu;
         message->Write(a).Write(passing->m_decoderPassingId);
     }
     // The manager sends the passings again as message 80: once carried, they
@@ -282,4 +282,4 @@ void CDMComm::SendRestoreQueue()
         m_restoreQueue.RemoveAll();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

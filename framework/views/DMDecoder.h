@@ -69,7 +69,7 @@ struct SDMDecoderFields {
     uint32_t m_value4 = kDMNone;
     std::string m_description;  // the name of the decoder's timeline
     uint32_t m_value6 = 0;
-    uint32_t m_timelineId = 0;  // loops 1 and 2
+    uint32_t m_timelineId = 0;              // loops 1 and 2
     uint32_t m_secondTimelineId = kDMNone;  // loop 3
     uint32_t m_connected = 0;
     uint32_t m_enabled = 0;
@@ -166,4 +166,4 @@ public:
 // "02-7A-3C-XX-XX-XX" of the low 24 bits.
 std::string DecoderMacText(uint32_t id);
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -156,4 +156,4 @@ void CDMDecoderList::Commit()
     m_changes.Clear();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

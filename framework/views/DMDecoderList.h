@@ -65,4 +65,4 @@ private:
     CModifyVector<CDMDecoder, CModifyDecoder> m_changes;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

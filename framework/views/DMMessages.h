@@ -13,8 +13,8 @@ inline constexpr uint32_t DM_CLIENT_PROTOCOL = 0x01000005;
 
 // Message types of the decoder manager (module 3). Where a number carries a
 // request one way and its answer or broadcast the other, one name serves.
-inline constexpr uint16_t DM_REGISTER = 16;              // u32 protocol; answer: u32 manager value
-inline constexpr uint16_t DM_UNREGISTER = 17;            // to the manager: leave; from it: reset
+inline constexpr uint16_t DM_REGISTER = 16;    // u32 protocol; answer: u32 manager value
+inline constexpr uint16_t DM_UNREGISTER = 17;  // to the manager: leave; from it: reset
 inline constexpr uint16_t DM_REGISTRATION_REFUSED = 18;
 inline constexpr uint16_t DM_DECODER_REFRESH = 22;
 inline constexpr uint16_t DM_PORT_LIST = 32;
@@ -84,4 +84,4 @@ inline constexpr uint16_t DM_RESTORE_DONE = 341;
 inline constexpr uint16_t N6_SET_EXPORT_SWITCH = 596;  // u32 switch
 inline constexpr uint16_t N6_EXPORT_SWITCH = 599;      // request: none; answer and broadcast: u32 switch
 
-} // namespace ravelo
+}  // namespace ravelo

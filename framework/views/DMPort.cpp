@@ -46,4 +46,4 @@ void CDMPort::WriteFullForm(CTTBuffer& buffer) const
         .Write(m_value14);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

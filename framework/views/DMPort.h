@@ -50,4 +50,4 @@ public:
     explicit CModifyPort(const CDMPort& from) : CDMPort(from) {}
 };
 
-} // namespace ravelo
+}  // namespace ravelo

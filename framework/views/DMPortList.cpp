@@ -94,4 +94,4 @@ void CDMPortList::Commit()
     m_changes.Clear();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -55,4 +55,4 @@ private:
     CModifyVector<CDMPort, CModifyPort> m_changes;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -74,7 +74,7 @@ CKORAppliance::~CKORAppliance() = default;
 bool CKORAppliance::ReadBody(CTTBuffer& buffer)
 {
     return ReadWholeRecord(*this, buffer,
-                     [&](CKORAppliance& a) { buffer.ReadText(a.m_name).Read(a.m_value).Read(a.m_state); });
+                           [&](CKORAppliance& a) { buffer.ReadText(a.m_name).Read(a.m_value).Read(a.m_state); });
 }
 
 // --- I/O terminal ----------------------------------------------------------
@@ -83,15 +83,14 @@ CDMIOTerminal::~CDMIOTerminal() = default;
 
 bool CDMIOTerminal::Read(CTTBuffer& buffer)
 {
-    return ReadWholeRecord(*this, buffer, [&](CDMIOTerminal& t) {
-        buffer.Read(t.m_id).ReadText(t.m_name).ReadText(t.m_secondText);
-    });
+    return ReadWholeRecord(*this, buffer,
+                           [&](CDMIOTerminal& t) { buffer.Read(t.m_id).ReadText(t.m_name).ReadText(t.m_secondText); });
 }
 
 bool CDMIOTerminal::ReadTexts(CTTBuffer& buffer)
 {
     return ReadWholeRecord(*this, buffer,
-                     [&](CDMIOTerminal& t) { buffer.ReadText(t.m_name).ReadText(t.m_secondText); });
+                           [&](CDMIOTerminal& t) { buffer.ReadText(t.m_name).ReadText(t.m_secondText); });
 }
 
 // --- Notices ---------------------------------------------------------------
@@ -119,4 +118,4 @@ bool CDMNotice91::ReadBody(CTTBuffer& buffer)
     return !buffer.IsReadFailed();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

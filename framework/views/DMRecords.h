@@ -143,4 +143,4 @@ struct CDMNotice91 {
     int64_t m_value64c = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -10,6 +10,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr LanguageText kDecoderTexts[] = {
     // Loop-trigger boxes.
     {"lgLabel_LoopTrigger", "Loop trigger"},
@@ -29,12 +30,14 @@ constexpr LanguageText kDecoderTexts[] = {
     {"lgLabel_TimelineIntermediateSpeed2", "Intermediate speed 2"},
     {"lgLabel_TimelineIntermediateSpeed3", "Intermediate speed 3"},
 };
+// clang-format on
 
 struct STimelineLabel {
     uint32_t code;
     const char* key;
 };
 
+// clang-format off
 constexpr STimelineLabel kTimelineLabels[] = {
     {kTimelineStartFinish, "lgLabel_TimelineStartFinish"},
     {kTimelineStartFinishSpeed, "lgLabel_TimelineStartFinishSpeed"},
@@ -48,8 +51,9 @@ constexpr STimelineLabel kTimelineLabels[] = {
     {kTimelineIntermediateSpeed2, "lgLabel_TimelineIntermediateSpeed2"},
     {kTimelineIntermediateSpeed3, "lgLabel_TimelineIntermediateSpeed3"},
 };
+// clang-format on
 
-} // namespace
+}  // namespace
 
 LanguageTable DecoderLanguageTable() { return MakeLanguageTable("decoders", kDecoderTexts); }
 
@@ -88,4 +92,4 @@ char16_t* GetTimelineTypeText(uint32_t code, char16_t* buffer, size_t size)
     return buffer;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

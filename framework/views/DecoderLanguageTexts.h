@@ -24,4 +24,4 @@ std::string GetTimelineTypeText(uint32_t code);
 // is never cut); a size of 0 writes nothing. Returns buffer.
 char16_t* GetTimelineTypeText(uint32_t code, char16_t* buffer, size_t size);
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -23,9 +23,8 @@ void CN6DataComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t 
 void CN6DataComm::OnMessage(CMessage& message)
 {
     if (message.GetType() != N6_EXPORT_SWITCH) {
-        DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n",
-                   static_cast<unsigned>(message.GetType()), static_cast<unsigned>(message.GetSourceModule()),
-                   static_cast<unsigned>(message.GetDestModule()));
+        DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", static_cast<unsigned>(message.GetType()),
+                   static_cast<unsigned>(message.GetSourceModule()), static_cast<unsigned>(message.GetDestModule()));
         return;
     }
     // An instance the client no longer addresses speaks for nobody here.
@@ -49,4 +48,4 @@ void CN6DataComm::Send(uint16_t type, const uint32_t* value)
     m_module->SendMessage(message.release());
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -49,4 +49,4 @@ private:
     int64_t m_computerId = kNoComputer;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -19,4 +19,4 @@ bool ReadWholeRecord(T& record, CTTBuffer& buffer, F&& read)
     return true;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -106,7 +106,7 @@ private:
 
 CBaseModule* MakeScripted() { return new ScriptedDataModule(); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

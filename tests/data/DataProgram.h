@@ -177,4 +177,4 @@ inline int RunProgram(const std::map<std::string, std::string>& args, const std:
     return 0;
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -219,12 +219,14 @@ TEST_F(LoggingThreadTest, EachWrittenItemGoesBackToLocalModulesAndLinkedPrograms
         int64_t context;
         const char* label;
         uint16_t module;
+        // clang-format off
     } expected[] = {
         {BROADCAST_LOCAL_MESSAGE, ADD_LOG, "first", kConsoleModule},
         {BROADCAST_REMOTE_MESSAGE, ADD_LOG_REMOTE, "first", kConsoleModule},
         {BROADCAST_LOCAL_MESSAGE, ADD_LOG, "second", 0x205},
         {BROADCAST_REMOTE_MESSAGE, ADD_LOG_REMOTE, "second", 0x205},
     };
+    // clang-format on
     for (size_t i = 0; i < 4; ++i) {
         CMessage& msg = *seen[i];
         EXPECT_EQ(msg.GetType(), expected[i].type) << i;
@@ -326,10 +328,10 @@ TEST_F(LoggingThreadTest, TwoErrorReportsInOneSecondAreBothKept)
 {
     SetClock(kTestMidnight + TimeOfDay(14, 3, 27, 0));
     StartService();
-    PostErrorReport({"<message>first</message>", "<system>s1</system>", "<stack>k1</stack>",
-                     "<registers>r1</registers>"});
-    PostErrorReport({"<message>second</message>", "<system>s2</system>", "<stack>k2</stack>",
-                     "<registers>r2</registers>"});
+    PostErrorReport(
+        {"<message>first</message>", "<system>s1</system>", "<stack>k1</stack>", "<registers>r1</registers>"});
+    PostErrorReport(
+        {"<message>second</message>", "<system>s2</system>", "<stack>k2</stack>", "<registers>r2</registers>"});
     auto seen = Settle();
     EXPECT_EQ(seen.size(), 4u);
 
@@ -352,6 +354,38 @@ TEST_F(LoggingThreadTest, TwoErrorReportsInOneSecondAreBothKept)
     EXPECT_EQ(a[5], "Exception occurred (report stored [error-20240309-140327.xml])");
     EXPECT_EQ(a[6], "1");
     EXPECT_EQ(b[5], "Exception occurred (report stored [error-20240309-140327-1.xml])");
+}
+
+TEST_F(LoggingThreadTest, ErrorReportsAreStoredUpToTheDaysCapWithOneLineForTheRest)
+{
+    SetClock(kTestMidnight + TimeOfDay(14, 3, 27, 0));
+    StartService();
+    const std::vector<std::string> report = {"<message>m</message>", "<system>s</system>", "<stack>k</stack>",
+                                             "<registers>r</registers>"};
+    for (int i = 0; i < CLoggingThread::kReportsPerDay + 5; ++i)
+        PostErrorReport(report);
+    Settle();
+    auto reportFiles = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(LogFolder()))
+            count += entry.path().filename().string().rfind("error-", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(reportFiles(), static_cast<size_t>(CLoggingThread::kReportsPerDay));
+    auto labelled = [&](const char* day, const std::string& label) {
+        size_t count = 0;
+        for (const auto& line : FileLines(DayFile(day)))
+            count += SplitTabs(line)[4] == label ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(labelled("2024-03-09", "exception"), static_cast<size_t>(CLoggingThread::kReportsPerDay));
+    EXPECT_EQ(labelled("2024-03-09", "exceptiondropped"), 1u);
+
+    // A new day has its own share.
+    SetClock(kTestMidnight + kDayMicros + TimeOfDay(0, 0, 5, 0));
+    PostErrorReport(report);
+    Settle();
+    EXPECT_EQ(reportFiles(), static_cast<size_t>(CLoggingThread::kReportsPerDay) + 1);
 }
 
 TEST_F(LoggingThreadTest, AnErrorReportThatCannotBeReadIsDropped)

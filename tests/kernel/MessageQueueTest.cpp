@@ -18,13 +18,15 @@ namespace {
 using namespace std::chrono_literals;
 
 // Counts its own destruction so that tests see who deleted what.
-CMessage* Numbered(uint32_t producer, uint32_t sequence) {
+CMessage* Numbered(uint32_t producer, uint32_t sequence)
+{
     CMessage* msg = new CMessage(static_cast<uint16_t>(producer), 0, 0, 0);
     msg->Write(producer).Write(sequence);
     return msg;
 }
 
-TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty) {
+TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty)
+{
     CZTLMessageQueue queue;
     EXPECT_EQ(queue.Pop(false), nullptr);
     for (uint16_t type = 1; type <= 5; ++type) {
@@ -40,7 +42,8 @@ TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty) {
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 
-TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull) {
+TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull)
+{
     CZTLMessageQueue queue;
     queue.Push(new CMessage(1, 0, 0, 0));
     std::unique_ptr<CMessage> taken(queue.Pop(false));
@@ -49,7 +52,8 @@ TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull) {
     EXPECT_EQ(queue.Pop(true), nullptr);
 }
 
-TEST(MessageQueue, PoppedMessageIsRewound) {
+TEST(MessageQueue, PoppedMessageIsRewound)
+{
     CZTLMessageQueue queue;
     CMessage* msg = new CMessage(1, 0, 0, 0);
     msg->Write(uint32_t{0xCAFEBABE}).WriteText("tail");
@@ -65,7 +69,8 @@ TEST(MessageQueue, PoppedMessageIsRewound) {
     EXPECT_EQ(text, "tail");
 }
 
-TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread) {
+TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread)
+{
     CZTLMessageQueue queue;
     std::atomic<bool> popped{false};
     std::unique_ptr<CMessage> result;
@@ -81,7 +86,8 @@ TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread) {
     EXPECT_EQ(result->GetType(), 9);
 }
 
-TEST(MessageQueue, NullPushIsIgnored) {
+TEST(MessageQueue, NullPushIsIgnored)
+{
     CZTLMessageQueue queue;
     queue.Push(nullptr);
     EXPECT_EQ(queue.GetCount(), 0u);
@@ -92,7 +98,8 @@ TEST(MessageQueue, NullPushIsIgnored) {
     EXPECT_EQ(msg->GetType(), 3);
 }
 
-TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
+TEST(MessageQueue, ClearAndDestructionDeletePendingMessages)
+{
     std::atomic<int> destroyed{0};
     {
         CZTLMessageQueue queue;
@@ -109,7 +116,8 @@ TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
     EXPECT_EQ(destroyed.load(), 7);
 }
 
-TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound) {
+TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound)
+{
     CZTLMessageQueue queue;
     std::atomic<int> calls{0};
     std::atomic<size_t> countSeen{0};
@@ -127,7 +135,8 @@ TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound) {
     EXPECT_EQ(queue.GetCount(), 3u);
 }
 
-TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage) {
+TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage)
+{
     CZTLMessageQueue queue;
     queue.SetNotifier([] { throw std::runtime_error("window gone"); });
     EXPECT_NO_THROW(queue.Push(new CMessage(1, 0, 0, 0)));
@@ -138,7 +147,8 @@ TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage) {
 
 // Reads (producer, sequence) pairs until `total` messages arrived and checks
 // that each producer's messages are complete and in the order it pushed them.
-void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perProducer) {
+void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perProducer)
+{
     std::vector<uint32_t> next(producers, 0);
     uint64_t received = 0;
     uint64_t total = uint64_t{producers} * perProducer;
@@ -161,7 +171,8 @@ void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perPr
     EXPECT_EQ(queue.Pop(false), nullptr);
 }
 
-TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder) {
+TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder)
+{
     constexpr uint32_t kPerProducer = 100000;
     CZTLMessageQueue queue;
     std::vector<std::thread> producers;
@@ -178,7 +189,8 @@ TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder) {
     }
 }
 
-TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
+TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
+{
     // Pushes beyond the semaphore's maximum get no signal of their own; the
     // blocking consumer must still reach every one of them.
     constexpr uint32_t kTotal = CZTLMessageQueue::kMaximumCount + 50;

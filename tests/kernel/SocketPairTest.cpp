@@ -29,7 +29,11 @@ SLinkTimings Fast()
 class SocketPairTest : public ::testing::Test {
 protected:
     void SetUp() override { env.Package().SetHostName("testhost"); }
-    void TearDown() override { CSocketPair::SetTimings(SLinkTimings{}); CSocketPair::SetMaxPayload(CSocketPair::kDefaultMaxPayload); }
+    void TearDown() override
+    {
+        CSocketPair::SetTimings(SLinkTimings{});
+        CSocketPair::SetMaxPayload(CSocketPair::kDefaultMaxPayload);
+    }
 
     // An outgoing link to the raw server whose peer has answered with a
     // server's hello; the peer's socket is returned.
@@ -95,8 +99,8 @@ TEST_F(SocketPairTest, HelloAndFramesKeepTheirByteLayout)
     EXPECT_EQ(d.ip, Loopback());
     EXPECT_EQ(d.kernelId, kPeerKernel);
     ASSERT_NE(queue.WaitFor(CONNECTION_OPENED), nullptr);
-    EXPECT_EQ(queue.LogLine("socketopened").rfind("Socket opened connection to Data Server [peerhost, 127.0.0.1, 0x", 0),
-              0u);
+    EXPECT_EQ(
+        queue.LogLine("socketopened").rfind("Socket opened connection to Data Server [peerhost, 127.0.0.1, 0x", 0), 0u);
 
     // Outgoing: every header field at its offset, then the payload.
     auto* out = new CMessage(0x1234, 0x0102, 0x03040506u, 0x0708090A0B0C0D0Ell);

@@ -38,6 +38,7 @@ struct BindCase {
 
 TEST(ThreadCheckTest, OnlyTheOwnerPassesAndAnyOtherThreadEndsTheProgram)
 {
+    // clang-format off
     const BindCase cases[] = {
         {"the first check binds", [](CThreadCheck& c) { Guarded(c); }, true},
         {"another thread checked first", [](CThreadCheck& c) { OnOtherThread([&] { Guarded(c); }); }, false},
@@ -54,6 +55,7 @@ TEST(ThreadCheckTest, OnlyTheOwnerPassesAndAnyOtherThreadEndsTheProgram)
          },
          true},
     };
+    // clang-format on
     for (const BindCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.testThreadOwns) {
@@ -92,6 +94,7 @@ struct GuardCase {
 
 TEST(ThreadCheckTest, KernelAndContainerFunctionsRefuseAForeignThread)
 {
+    // clang-format off
     const GuardCase cases[] = {
         {"routing on the host thread", "CKernelThread::SendToLocalModules",
          [](TestHost& host) {
@@ -105,6 +108,7 @@ TEST(ThreadCheckTest, KernelAndContainerFunctionsRefuseAForeignThread)
         {"a worker module's messages on the host thread", "CModuleContainer::ProcessMessages",
          [](TestHost& host) { host.Kernel().FindModule(1)->ProcessMessages(false); }},
     };
+    // clang-format on
     TestEnvironment env;
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -91,17 +91,16 @@ TEST_P(TimeAnswerTest, WordIsUtcSecondsSince1900AndTheFieldsAreTheClock)
 // 1 700 000 000 s + 2 208 988 800 = 3 908 988 800 = E8 FE 6F 80.
 INSTANTIATE_TEST_SUITE_P(
     Clocks, TimeAnswerTest,
-    ::testing::Values(
-        AnswerCase{"HalfSecondRoundsDown", 1700000000500000, 0, {0xE8, 0xFE, 0x6F, 0x80}},
-        AnswerCase{"AboveHalfRoundsUp", 1700000000500001, 0, {0xE8, 0xFE, 0x6F, 0x81}},
-        AnswerCase{"EastOfGreenwich", 1700000000000000 + kHour, -kHour, {0xE8, 0xFE, 0x6F, 0x80}},
-        AnswerCase{"WestOfGreenwich", 1700000000400000 - 5 * kHour, 5 * kHour, {0xE8, 0xFE, 0x6F, 0x80}},
-        // 2036-02-07 06:28:16 UTC is 2^32 s after 1900: the word wraps.
-        AnswerCase{"WrapsAfter2036", (4294967296ll - 2208988800ll + 5) * kSecond, 0, {0x00, 0x00, 0x00, 0x05}}),
+    ::testing::Values(AnswerCase{"HalfSecondRoundsDown", 1700000000500000, 0, {0xE8, 0xFE, 0x6F, 0x80}},
+                      AnswerCase{"AboveHalfRoundsUp", 1700000000500001, 0, {0xE8, 0xFE, 0x6F, 0x81}},
+                      AnswerCase{"EastOfGreenwich", 1700000000000000 + kHour, -kHour, {0xE8, 0xFE, 0x6F, 0x80}},
+                      AnswerCase{"WestOfGreenwich", 1700000000400000 - 5 * kHour, 5 * kHour, {0xE8, 0xFE, 0x6F, 0x80}},
+                      // 2036-02-07 06:28:16 UTC is 2^32 s after 1900: the word wraps.
+                      AnswerCase{
+                          "WrapsAfter2036", (4294967296ll - 2208988800ll + 5) * kSecond, 0, {0x00, 0x00, 0x00, 0x05}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Sockets of the tests ----------------------------------------------------
-
 
 // Everything the peer sends until it closes, waiting at most the timeout.
 std::vector<uint8_t> ReadToEnd(int fd, std::chrono::milliseconds timeout = 3s)
@@ -431,7 +430,8 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
             platform::CProgramSemaphore serverMark;
             bool existed = false;
             std::string error;
-            if (client.Init() && (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
+            if (client.Init() &&
+                (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
                 r.offsetBefore = ClockOffset(client);
                 char byte = 0;
                 if (::read(go[0], &byte, 1) == 1) {

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <set>
+#include <thread>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/UDPServer.h"
 #include "tests/kernel/DiscoveryTestSupport.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/HostileClients.h"
 
 namespace ravelo::test {
 namespace {
@@ -284,6 +287,7 @@ TEST_F(UDPServerTest, AnswersThatDoNotCountAreDropped)
     uint64_t bad = 0xBAD000;
     Bytes nameTooLong = Le(200, 4);
     nameTooLong.insert(nameTooLong.end(), {'a', 'b', 'c'});
+    // clang-format off
     const Case cases[] = {
         {"answer to an older search", answer(++bad, [&](PeerAnswer& a) { a.searchId = olderId; })},
         {"answer to another program's search", answer(++bad, [&](PeerAnswer& a) { a.searchId = currentId + 1; })},
@@ -308,6 +312,7 @@ TEST_F(UDPServerTest, AnswersThatDoNotCountAreDropped)
              return longer;
          }()},
     };
+    // clang-format on
     uint64_t marker = 0x0000A0A0A0A00000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +388,57 @@ TEST_F(UDPServerTest, SilentKernelIsReportedWithGrowingMissCounts)
         EXPECT_EQ(self->GetMissCount(), 0u);
 }
 
+TEST_F(UDPServerTest, FakeAnswersLeaveTheTableCappedAndANewKernelStillGetsIn)
+{
+    const uint64_t searchId = StartServer();
+    ASSERT_NE(searchId, 0u);
+    SettleOwnSearch();
+    HostileClients flood("discovery-answers", {"--port", std::to_string(m_server->GetPort()), "--search-id",
+                                               std::to_string(searchId), "--count", "10000"});
+    ASSERT_FALSE(flood.WaitLine("READY", 60s).empty());
+    ASSERT_TRUE(WaitUntil([&] { return m_server->GetKnownCount() >= CUDPServer::kMaxKnownKernels; }, 10s));
+    // The flood is over: what is still queued is taken too, and changes nothing.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(m_server->GetKnownCount(), CUDPServer::kMaxKnownKernels);
+
+    // After the next search every fake one has missed it; a real kernel's answer takes a place.
+    Bytes heard;
+    while (m_peer.Receive(heard, 50ms)) {
+    }
+    m_server->Resolve();
+    const uint64_t nextId = NextSearchId(2s);
+    ASSERT_NE(nextId, 0u);
+    PeerAnswer real;
+    real.computerId = 0x0000000000C0FFEE;
+    real.searchId = nextId;
+    m_peer.Send(MakeAnswer(real));
+    EXPECT_TRUE(m_found.WaitForKey(CUDPServer::MakeKey(0x0000000000C0FFEE, 51738)));
+    EXPECT_EQ(m_server->GetKnownCount(), CUDPServer::kMaxKnownKernels);
+}
+
+TEST_F(UDPServerTest, EachSenderIsAnsweredAFewTimesASecond)
+{
+    StartServer();
+    SettleOwnSearch();
+    // An answer is larger than a search: a flood of searches must not become a larger flood.
+    std::set<uint64_t> asked;
+    for (uint64_t id = 0x5EA0; id < 0x5EA0 + 20; ++id) {
+        m_peer.Send(MakeSearch(id));
+        asked.insert(id);
+    }
+    size_t answers = 0;
+    Bytes datagram;
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!m_peer.Receive(datagram, 20ms))
+            continue;
+        for (auto& record : m_codec.Decode(datagram))
+            if (!IsSearch(*record) && asked.count(SearchIdOf(*record)) != 0)
+                ++answers;
+    }
+    EXPECT_EQ(answers, CUDPServer::kAnswersPerSender);
+}
+
 TEST_F(UDPServerTest, StartFailsWithTheReason)
 {
     struct Case {
@@ -391,6 +447,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
         std::string value;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"broadcast not an address", platform::kEnvDiscoveryBroadcast, "300.1.1.1",
          "Could not start the UDP Server: RAVELO_DISCOVERY_BROADCAST is not an IPv4 address: 300.1.1.1"},
@@ -403,6 +460,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
         {"port with letters", platform::kEnvDiscoveryPort, "57x",
          "Could not start the UDP Server: RAVELO_DISCOVERY_PORT is not a port number: 57x"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EnvironmentGuard env;

@@ -34,6 +34,7 @@ std::string XPathString(const std::string& file, const std::string& expression, 
 }
 
 // Keys and values written by the first tests, in order.
+// clang-format off
 const std::pair<const char*, const char*> kWritten[] = {
     {"maxpriority", "50"}, {"a/b", "1"}, {"text", "x < y & z > w"}, {"name", "Grüße 東京"}};
 
@@ -56,6 +57,7 @@ protected:
 
     TempFolder m_dir;
 };
+// clang-format on
 
 TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
 {
@@ -69,13 +71,14 @@ TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
     ASSERT_EQ(settings.Save(file), 0);
     EXPECT_FALSE(settings.IsModified());
 
-    EXPECT_EQ(ReadWholeFile(file), "<?xml version=\"1.0\"?>\r\n"
-                               "<settings>\r\n"
-                               "<maxpriority>50</maxpriority>\r\n"
-                               "<a>\r\n<b>1</b>\r\n</a>\r\n"
-                               "<text>x &lt; y &amp; z &gt; w</text>\r\n"
-                               "<name>Grüße 東京</name>\r\n"
-                               "</settings>\r\n");
+    EXPECT_EQ(ReadWholeFile(file),
+              "<?xml version=\"1.0\"?>\r\n"
+              "<settings>\r\n"
+              "<maxpriority>50</maxpriority>\r\n"
+              "<a>\r\n<b>1</b>\r\n</a>\r\n"
+              "<text>x &lt; y &amp; z &gt; w</text>\r\n"
+              "<name>Grüße 東京</name>\r\n"
+              "</settings>\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -150,8 +153,9 @@ TEST_F(ZTLSettingsTest, SetReplacesExistingValuesAndKeepsTheRestOfTheFile)
 {
     // A file written by hand: its comment, its layout and its UTF-8 mark stay.
     const std::string file = m_dir.File("Module0004.xml");
-    WriteWholeFile(file, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
-                     "  <port>1</port>\n  <a><b>2</b></a>\n</settings>\n");
+    WriteWholeFile(file,
+                   "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
+                   "  <port>1</port>\n  <a><b>2</b></a>\n</settings>\n");
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
     EXPECT_TRUE(settings.Set("port", "5701"));
@@ -199,6 +203,45 @@ TEST_F(ZTLSettingsTest, TextIsWrittenInTheFilesDeclaredEncoding)
     ExpectWellFormed(file);
 }
 
+// A value the file's 8-bit encoding cannot hold must not turn into "?" or
+// break the file: it is written as UTF-8, declared so, and reads back.
+TEST_F(ZTLSettingsTest, ValuesTheDeclaredEncodingCannotHoldReadBackAfterSaveAndRestart)
+{
+    const std::string file = m_dir.File("Module0005.xml");
+    WriteWholeFile(file,
+                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n<city>Z\xFCrich</city>\r\n"
+                   "</settings>\r\n");
+    {
+        CZTLSettings settings;
+        ASSERT_TRUE(settings.Load(file));
+        ASSERT_TRUE(settings.Set("fee", "5 €"));
+        ASSERT_EQ(settings.Save(file), 0);
+    }
+    const std::string bytes = ReadWholeFile(file);
+    EXPECT_NE(bytes.find("encoding=\"UTF-8\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("<fee>5 \xE2\x82\xAC</fee>"), std::string::npos) << bytes;
+    ExpectWellFormed(file);
+
+    // The next start reads it, and a further save keeps it so.
+    for (int round = 0; round < 2; ++round) {
+        CZTLSettings settings;
+        ASSERT_TRUE(settings.Load(file));
+        std::string fee;
+        std::string city;
+        EXPECT_TRUE(settings.Get("fee", fee, ""));
+        EXPECT_TRUE(settings.Get("city", city, ""));
+        EXPECT_EQ(fee, "5 €");
+        EXPECT_EQ(city, "Zürich");
+        ASSERT_TRUE(settings.Set("round", std::to_string(round)));
+        ASSERT_EQ(settings.Save(file), 0);
+    }
+    if (HaveXmllint()) {
+        bool ok = false;
+        EXPECT_EQ(XPathString(file, "/settings/fee", ok), "5 €");
+        EXPECT_TRUE(ok);
+    }
+}
+
 TEST_F(ZTLSettingsTest, UnusableFilesGiveDefaultsAndAreReplacedByTheNextSave)
 {
     struct SCase {
@@ -207,8 +250,8 @@ TEST_F(ZTLSettingsTest, UnusableFilesGiveDefaultsAndAreReplacedByTheNextSave)
     };
     for (const SCase& c : {SCase{"not well formed", "<settings><port>1</settings"},
                            SCase{"another root", "<?xml version=\"1.0\"?>\r\n<Kernel><port>1</port></Kernel>\r\n"},
-                           SCase{"two roots", "<settings><port>1</port></settings><settings/>"},
-                           SCase{"empty", ""}, SCase{"binary", std::string("\x00\x01\x02", 3)}}) {
+                           SCase{"two roots", "<settings><port>1</port></settings><settings/>"}, SCase{"empty", ""},
+                           SCase{"binary", std::string("\x00\x01\x02", 3)}}) {
         SCOPED_TRACE(c.what);
         const std::string file = m_dir.File("Module0006.xml");
         WriteWholeFile(file, c.bytes);
@@ -234,6 +277,7 @@ TEST_F(ZTLSettingsTest, KeysAndValuesAFileCannotHoldAreRefused)
         std::string key;
         std::string value;
     };
+    // clang-format off
     const SCase cases[] = {
         {"empty key", "", "1"},
         {"leading slash", "/a", "1"},
@@ -253,6 +297,7 @@ TEST_F(ZTLSettingsTest, KeysAndValuesAFileCannotHoldAreRefused)
         {"NUL", "ok", std::string("a\0b", 3)},
         {"malformed UTF-8 value", "ok", "\xFF"},
     };
+    // clang-format on
     const std::string file = m_dir.File("Module0007.xml");
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -152,10 +152,9 @@ TEST_F(DMStoredObjectTest, NewerValuesLeaveEventsEmptyButMergesReadThem)
     row.m_number = "66";
     CTTBuffer rowBytes(16);
     row.WriteRecord(rowBytes);
-    Store("merge20000003",
-          Bytes().U32(0x050E0000).U32(1).Get() +
-              std::string(reinterpret_cast<const char*>(rowBytes.GetData()), rowBytes.GetLength()) +
-              Bytes().U32(0).Get());
+    Store("merge20000003", Bytes().U32(0x050E0000).U32(1).Get() +
+                               std::string(reinterpret_cast<const char*>(rowBytes.GetData()), rowBytes.GetLength()) +
+                               Bytes().U32(0).Get());
     CDMStoredMerge merge(*dm.manager, 3);
     merge.Subscribe(kConsole, kKernel, kComputer);
     ASSERT_EQ(merge.GetRows()->GetCount(), 1);
@@ -171,7 +170,8 @@ TEST_F(DMStoredObjectTest, ADamagedValueLoadsNothingAndIsKeptWhenReplaced)
     run.Subscribe(kConsole, kKernel, kComputer);
     EXPECT_EQ(run.GetCompetitors()->GetCount(), 0) << "not even the records before the damage";
     ASSERT_EQ(PriorityTen().size(), 1u);
-    EXPECT_EQ(PriorityTen()[0].GetMessage(), "Stored value [ run40000002 ] cannot be read (damaged) and was not loaded.");
+    EXPECT_EQ(PriorityTen()[0].GetMessage(),
+              "Stored value [ run40000002 ] cannot be read (damaged) and was not loaded.");
 
     AddCompetitor(*run.GetCompetitors(), 1, "1");
     run.SetModified();

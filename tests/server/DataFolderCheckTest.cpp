@@ -49,7 +49,8 @@ SChecked Check(const std::string& folder, bool dump = false)
 {
     SChecked checked;
     const std::string marker = "EXIT:";
-    const std::string output = RunCommand(Checker() + " '" + folder + "'" + (dump ? " --dump" : "") + "; echo " + marker + "$?");
+    const std::string output =
+        RunCommand(Checker() + " '" + folder + "'" + (dump ? " --dump" : "") + "; echo " + marker + "$?");
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(marker, 0) == 0)
@@ -120,19 +121,21 @@ TEST_F(DataFolderCheckTest, WhatTheDataManagerWritesPassesFieldByField)
     EXPECT_EQ(checked.exit, 0) << checked.All();
     EXPECT_TRUE(checked.Has("ok FieldInfo.data: 10 fields, version 0x050D0000")) << checked.All();
     EXPECT_TRUE(checked.Has("ok Objects.data: integrity ok, 3 values")) << checked.All();
-    EXPECT_TRUE(checked.Has("run4000001A competitor id=4 registration= comment= transponders=[536870928] "
-                            "drivers=[A,B] additional=[x,y] flags=0 number=44 class= startposition=65535 "
-                            "gridcomment= status=0 driverregistration= firstname= lastname=Ek points=2.5 "
-                            "selectedmaintransponderindex=0 unkeyed= correctiontotaltime=0 correctionlaps=65535 "
-                            "correctionbestlaptime=0 correctionpoints=0.0 correctionposition=0 "
-                            "minimumlaptime=30000000"))
+    EXPECT_TRUE(
+        checked.Has("run4000001A competitor id=4 registration= comment= transponders=[536870928] "
+                    "drivers=[A,B] additional=[x,y] flags=0 number=44 class= startposition=65535 "
+                    "gridcomment= status=0 driverregistration= firstname= lastname=Ek points=2.5 "
+                    "selectedmaintransponderindex=0 unkeyed= correctiontotaltime=0 correctionlaps=65535 "
+                    "correctionbestlaptime=0 correctionpoints=0.0 correctionposition=0 "
+                    "minimumlaptime=30000000"))
         << checked.All();
     EXPECT_TRUE(checked.Has("run4000001A announcement id=2 timestamp=1234567 flags=1 text=Caf\u00e9")) << checked.All();
     EXPECT_EQ(checked.Starting("merge20000003 row ").size(), 1u);
     EXPECT_NE(checked.All().find("cells=[runid=1073741850 competitorid=4294967295"), std::string::npos);
     EXPECT_TRUE(checked.Has("event80000007 version=0x050D0000 bytes=8 stored=4096")) << checked.All();
-    EXPECT_TRUE(checked.Has("FieldInfo.data field 2 caption=Make key=lgHeader_CarAdditional2 numbers=50,100,0,0,0 "
-                            "choices="))
+    EXPECT_TRUE(
+        checked.Has("FieldInfo.data field 2 caption=Make key=lgHeader_CarAdditional2 numbers=50,100,0,0,0 "
+                    "choices="))
         << checked.All();
 }
 
@@ -181,7 +184,8 @@ TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSa
     // Only what the reading changes on purpose differs: zero transponders and the fitted values.
     auto normalised = [](std::string line) {
         for (const char* from : {"transponders=[0,", "additional=[nat,sponsor,,,,,,,,]"}) {
-            const std::string to = std::string(from) == "transponders=[0," ? "transponders=[" : "additional=[nat,sponsor]";
+            const std::string to =
+                std::string(from) == "transponders=[0," ? "transponders=[" : "additional=[nat,sponsor]";
             for (size_t at = line.find(from); at != std::string::npos; at = line.find(from))
                 line.replace(at, std::string(from).size(), to);
         }
@@ -214,6 +218,7 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
         std::function<void()> repair;
         const char* found;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"field file cut short", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields.substr(0, 100)); },
          [&] { WriteWholeFile(dm.Data() + "FieldInfo.data", fields); }, "FAIL FieldInfo.data: runs past the end"},
@@ -230,6 +235,7 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
          [&] { std::filesystem::remove(dm.Data() + "FieldInfo.data.Ab12Cd"); },
          "FAIL FieldInfo.data.Ab12Cd: a temporary file"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.damage();

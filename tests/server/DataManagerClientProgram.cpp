@@ -246,7 +246,8 @@ int main(int argc, char** argv)
     }
     host.Kernel().OpenConnection(htonl(0x7F000001u), port);
 
-    bool ok = WaitFor(host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer]; }, deadline);
+    bool ok = WaitFor(
+        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer]; }, deadline);
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
     for (int i = 2; ok && i < argc; ++i) {
         const std::vector<std::string> parts = Split(argv[i], ':');
@@ -261,22 +262,35 @@ int main(int argc, char** argv)
         } else if (verb == "wait" && parts.size() == 3) {
             const uint16_t type = static_cast<uint16_t>(std::stoul(parts[2]));
             const int want = ++waited[{module, type}];
-            ok = WaitFor(host, [&] { return g_got[{module, type}] >= want; }, deadline);
+            ok = WaitFor(
+                host,
+                [&] {
+                    return g_got[{module, type}] >= want;
+                },
+                deadline);
         } else if (verb == "sync") {
             const int want = ++waited[{module, 16}];
             Command(host, module, "sync");
-            ok = WaitFor(host, [&] { return g_got[{module, 16}] >= want; }, deadline);
+            ok = WaitFor(
+                host,
+                [&] {
+                    return g_got[{module, 16}] >= want;
+                },
+                deadline);
         } else if (verb == "addfields" && parts.size() == 4) {
             const int count = std::stoi(parts[2]);
             for (int n = 0; n < count; ++n) {
                 Command(host, module, "field " + parts[3] + std::to_string(n));
-                WaitFor(host, [] { return false; }, std::chrono::steady_clock::now() + 3ms);
+                WaitFor(
+                    host, [] { return false; }, std::chrono::steady_clock::now() + 3ms);
             }
         } else if (verb == "loaded") {
-            ok = WaitFor(host, [] { return g_storeLoaded; }, deadline);
+            ok = WaitFor(
+                host, [] { return g_storeLoaded; }, deadline);
             if (ok) {
                 Command(host, kModuleS, "dump");
-                ok = WaitFor(host, [] { return g_dumped; }, deadline);
+                ok = WaitFor(
+                    host, [] { return g_dumped; }, deadline);
             }
         } else {
             ok = false;

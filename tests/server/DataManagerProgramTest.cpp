@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "DataManagerFixture.h"
-#include "tests/support/ServerProcess.h"
 #include "framework/data/BaseField.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
 namespace {
@@ -111,8 +111,10 @@ std::vector<std::string> StoredCaptions(const std::string& folder, const std::st
 }
 
 const std::vector<std::string> kDefaultCaptions = {
-    "Nat/State", "Sponsor", "Make", "Hometown", "Club", "Model/Engine", "Tires", "E-mail",
-    "Starting Grid Comment", "Caused Accident",
+    "Nat/State",       "Sponsor", "Make",
+    "Hometown",        "Club",    "Model/Engine",
+    "Tires",           "E-mail",  "Starting Grid Comment",
+    "Caused Accident",
 };
 
 // The payload of the first line "<module> got <type> from 4 <hex>".
@@ -132,8 +134,8 @@ protected:
     std::unique_ptr<ChildProgram> StartServer(const std::string& name,
                                               const std::map<std::string, std::string>& extra = {})
     {
-        auto server = std::make_unique<ChildProgram>(environment, ServerProgram(), name,
-                                                     std::vector<std::string>{}, extra);
+        auto server =
+            std::make_unique<ChildProgram>(environment, ServerProgram(), name, std::vector<std::string>{}, extra);
         EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
         return server;
@@ -176,7 +178,10 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
 {
     std::unique_ptr<ChildProgram> server = StartServer("server");
     ASSERT_TRUE(WaitUntil(
-        [&] { return std::filesystem::exists(Data() + "Objects.data") && std::filesystem::exists(Data() + "FieldInfo.data"); },
+        [&] {
+            return std::filesystem::exists(Data() + "Objects.data") &&
+                   std::filesystem::exists(Data() + "FieldInfo.data");
+        },
         10s));
     EXPECT_EQ(std::filesystem::file_size(Data() + "FieldInfo.data"), 0u);
     EXPECT_TRUE(std::filesystem::is_directory(Data() + "Backup"));
@@ -195,15 +200,27 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
 {
     std::unique_ptr<ChildProgram> server = StartServer("server");
     const std::vector<std::string> lines = RunClient({
-        Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
-        Subscribe("B", 0x01010000), Wait("B", DATA_REFUSED),
-        Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET),
-        Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE),
-        Wait("A", EVENT_LIST), Wait("A", RUN_LIST), Wait("A", MERGE_LIST),
-        Send("A", FIELD_ADD, FieldAdd(3, "Team")), Wait("A", FIELD_ADD),
-        Wait("A", EVENT_LIST), Wait("A", RUN_LIST), Wait("A", MERGE_LIST),
-        Send("A", FIELD_ADD, FieldAdd(1, "Organiser")), Wait("A", FIELD_ADD), Wait("A", EVENT_LIST),
-        "B:sync", "S:loaded",
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", 0x01010000),
+        Wait("B", DATA_REFUSED),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+        Send("A", FIELD_DELETE, FieldDelete(3, 9)),
+        Wait("A", FIELD_DELETE),
+        Wait("A", EVENT_LIST),
+        Wait("A", RUN_LIST),
+        Wait("A", MERGE_LIST),
+        Send("A", FIELD_ADD, FieldAdd(3, "Team")),
+        Wait("A", FIELD_ADD),
+        Wait("A", EVENT_LIST),
+        Wait("A", RUN_LIST),
+        Wait("A", MERGE_LIST),
+        Send("A", FIELD_ADD, FieldAdd(1, "Organiser")),
+        Wait("A", FIELD_ADD),
+        Wait("A", EVENT_LIST),
+        "B:sync",
+        "S:loaded",
     });
     ASSERT_EQ(lines.back(), "DONE");
 
@@ -229,9 +246,9 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
                      line.rfind("B got 2 from 4", 0) != 0)
             << "a refused client gets no broadcasts: " << line;
     }
-    EXPECT_EQ(fromDataManager, (std::vector<int>{DATA_SUBSCRIBE, DATA_FULL_SET, FIELD_DELETE, EVENT_LIST, RUN_LIST,
-                                                 MERGE_LIST, FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_ADD,
-                                                 EVENT_LIST}));
+    EXPECT_EQ(fromDataManager,
+              (std::vector<int>{DATA_SUBSCRIBE, DATA_FULL_SET, FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST,
+                                FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_ADD, EVENT_LIST}));
     EXPECT_EQ(Payload(lines, "A", FIELD_ADD), FromHex(FieldAdd(3, "Team")));
 
     // The client's own data store read the full data set and followed the changes.
@@ -328,7 +345,8 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
     for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log"))
         if (entry.path().extension() == ".log")
             log += ReadWholeFile(entry.path().string());
-    EXPECT_NE(log.find("\tfailwrite\tFailed to write [ " + Data() + "Backup/FieldsInfo.data ]. Data is saved in backup directory.\t10\t"),
+    EXPECT_NE(log.find("\tfailwrite\tFailed to write [ " + Data() +
+                       "Backup/FieldsInfo.data ]. Data is saved in backup directory.\t10\t"),
               std::string::npos);
     EXPECT_NE(log.find("\tdatamanager\tNewer copy [ " + Data() + "Backup/FieldsInfo.data ] read instead of [ " +
                        Data() + "FieldInfo.data ].\t10\t"),

@@ -119,8 +119,7 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
     ASSERT_EQ(lists.captions.size(), 4u);
     EXPECT_TRUE(lists.captions[0].empty());
-    EXPECT_EQ(lists.captions[1],
-              (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
+    EXPECT_EQ(lists.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
     EXPECT_EQ(lists.captions[2], std::vector<std::string>{"Weather"});
     EXPECT_EQ(lists.captions[3],
               (std::vector<std::string>{"Nat/State", "Sponsor", "Make", "Hometown", "Club", "Model/Engine", "Tires",
@@ -144,6 +143,7 @@ TEST_F(DataManagerTest, FieldMessagesBroadcastTheChangeAndTheListsThatHoldValues
         std::vector<uint16_t> broadcasts;
         int generalCount;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {FIELD_ADD, FieldPayload(3, "Team"), {FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST}, 11},
         {FIELD_DELETE, Bytes().U32(3).U32(3).Get(), {FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST}, 10},
@@ -156,6 +156,7 @@ TEST_F(DataManagerTest, FieldMessagesBroadcastTheChangeAndTheListsThatHoldValues
         {FIELD_ADD, FieldPayload(7, "Nothing"), {}, 10},
         {FIELD_ADD, Bytes().U32(3).U32(5).Get(), {}, 10},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.broadcasts.size()));
         dm.sent.Clear();
@@ -312,6 +313,7 @@ TEST_F(DataManagerTest, FieldFilesOfEachVersionLoadOrAreKeptUnread)
         size_t loaded;
         bool keptUnread;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"current", FieldFile(0x050D0000, 3), "", 3, false},
         {"lowest known", FieldFile(0x02020000, 3), "", 3, false},
@@ -323,6 +325,7 @@ TEST_F(DataManagerTest, FieldFilesOfEachVersionLoadOrAreKeptUnread)
         {"no version", "ab", "File is damaged", 10, true},
         {"empty", "", "Length is zero", 10, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::create_directories(dm.Data());
@@ -357,8 +360,7 @@ TEST_F(DataManagerTest, AnUnreadFileIsMovedAsideBeforeAChangeIsSaved)
     const std::vector<std::string> kept = Logged("datamanager");
     EXPECT_NE(std::find(kept.begin(), kept.end(),
                         "File [ " + dm.Data() + "FieldInfo.data ] was not read by this version and is kept as [ " +
-                            dm.Data() + "FieldInfo.data.unread-1 ].")
-                  ,
+                            dm.Data() + "FieldInfo.data.unread-1 ]."),
               kept.end());
     bool priority10 = false;
     for (const CLogItem& item : dm.sent.LogItems())
@@ -371,7 +373,8 @@ TEST_F(DataManagerTest, AFileThatCannotBeOpenedIsReportedAndKept)
 {
     std::filesystem::create_directories(dm.Data() + "FieldInfo.data");
     dm.Start();
-    EXPECT_EQ(Logged("failopen"), std::vector<std::string>{"Failed to open [ " + dm.Data() + "FieldInfo.data ] for writing."});
+    EXPECT_EQ(Logged("failopen"),
+              std::vector<std::string>{"Failed to open [ " + dm.Data() + "FieldInfo.data ] for writing."});
     EXPECT_TRUE(dm.manager->GetFieldFile().IsKeepingUnread());
     dm.manager->SaveFields(0);
     EXPECT_TRUE(std::filesystem::is_directory(dm.Data() + "FieldInfo.data"));
@@ -431,9 +434,8 @@ TEST_F(DataManagerTest, AWriteThatFailsPartwayLeavesTheOldFileWhole)
     dm.Start();
     Field(FIELD_ADD, FieldPayload(3, std::string(9000, 'L')));
     const std::string current = dm.Data() + "FieldInfo.data";
-    CDMListFile::SetWriteFaultForTests([&](const std::string& path, uint64_t written) {
-        return path == current && written >= 4096 ? 5 : 0;
-    });
+    CDMListFile::SetWriteFaultForTests(
+        [&](const std::string& path, uint64_t written) { return path == current && written >= 4096 ? 5 : 0; });
     dm.manager->SaveFields(1);
     EXPECT_TRUE(StoredFields() == old);
     EXPECT_EQ(ReadWholeFile(dm.Backup() + "FieldsInfo.data").substr(0, 8), Bytes().U32(0x050D0000).U32(4).Get());

@@ -57,8 +57,8 @@ TEST_F(SQLiteLayerTest, OnlyTheSqliteKindsMakeAConnectedLayer)
         const char* kind;
         bool made;
     };
-    for (const Case c : {Case{"sqlite", true}, Case{"sqlite3", true}, Case{"SQLite", false}, Case{"mysql", false},
-                         Case{"", false}}) {
+    for (const Case c :
+         {Case{"sqlite", true}, Case{"sqlite3", true}, Case{"SQLite", false}, Case{"mysql", false}, Case{"", false}}) {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<CDBLayer> layer = CreateDBLayer(&log, c.kind, Db(), "", "", "", 0);
         EXPECT_EQ(layer != nullptr, c.made);

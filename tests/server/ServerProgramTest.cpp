@@ -55,6 +55,14 @@ std::string TheLogFile(const ServerEnvironment& environment)
     return {};
 }
 
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
 {
     ServerEnvironment environment;
@@ -63,6 +71,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         const char* name;
     };
     // The second round starts on what the first left behind: lock, ports and files released.
+    size_t rounds = 0;
     for (const Round round : {Round{SIGTERM, "SIGTERM"}, Round{SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(round.name);
         std::filesystem::remove(environment.root + "/debug.log");
@@ -82,13 +91,25 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         ChildProgram second(environment, ServerProgram(), std::string("second-") + round.name, {},
                             {{"RAVELO_DEBUG_LOG", environment.root + "/second-debug.log"}});
         EXPECT_EQ(second.WaitExit(10s), 0);
-        EXPECT_EQ(second.Err(), "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
+        EXPECT_EQ(second.Err(),
+                  "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
         EXPECT_EQ(second.Out(), "") << "the second server never got as far as its kernel";
         const std::string secondDebug = ReadWholeFile(environment.root + "/second-debug.log");
         EXPECT_EQ(secondDebug.find("Starting services"), std::string::npos) << secondDebug;
         EXPECT_TRUE(server.Running()) << "the first server goes on";
         EXPECT_TRUE(CanConnect(environment.kernelPort));
 
+        // A signal before the modules have started stops none of them: the order below is that of
+        // running modules. The day's log holds the starts of every round so far.
+        ++rounds;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::string path = TheLogFile(environment);
+                const std::string log = path.empty() ? std::string() : ReadWholeFile(path);
+                return Count(log, "\tmodulestart\tThe 'File Server' module [1] is started\t") == rounds &&
+                       Count(log, "\tmodulestart\tThe 'Data Manager' module [4] is started\t") == rounds;
+            },
+            10s));
         ASSERT_TRUE(server.Signal(round.signal));
         EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
         EXPECT_EQ(server.Err(), "") << "nothing went wrong on the way out";
@@ -210,18 +231,52 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
 
     const std::vector<std::string> steps = {
-        "store",  "1", "Tracks\\layout.xml", "<tracklayout/>", "0",
-        "store",  "1", "Tracks\\layout.xml", "other", "0",
-        "list",   "1", "Tracks",
-        "fetch",  "1", "Tracks\\layout.xml",
-        "delete", "1", "Tracks\\layout.xml",
-        "fetch",  "1", "..\\outside\\secret.txt",
-        "fetch",  "1", "linkfile",
-        "store",  "1", "linkout\\planted.txt", "planted", "1",
-        "store",  "1", "..\\outside\\planted.txt", "planted", "1",
-        "delete", "1", "..\\outside\\secret.txt",
-        "list",   "1", "linkout",
-        "store",  "0", "planted.txt", "planted", "1",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "<tracklayout/>",
+        "0",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "other",
+        "0",
+        "list",
+        "1",
+        "Tracks",
+        "fetch",
+        "1",
+        "Tracks\\layout.xml",
+        "delete",
+        "1",
+        "Tracks\\layout.xml",
+        "fetch",
+        "1",
+        "..\\outside\\secret.txt",
+        "fetch",
+        "1",
+        "linkfile",
+        "store",
+        "1",
+        "linkout\\planted.txt",
+        "planted",
+        "1",
+        "store",
+        "1",
+        "..\\outside\\planted.txt",
+        "planted",
+        "1",
+        "delete",
+        "1",
+        "..\\outside\\secret.txt",
+        "list",
+        "1",
+        "linkout",
+        "store",
+        "0",
+        "planted.txt",
+        "planted",
+        "1",
     };
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
     arguments.insert(arguments.end(), steps.begin(), steps.end());

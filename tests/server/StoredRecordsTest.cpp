@@ -39,7 +39,9 @@ std::string Content(const CTTBuffer& buffer)
 }
 
 // "Grüße" in code page 1252, as data versions below 5.0.0 stored it.
-const std::string kAnsiText = "Gr\xfc\xdf" "e";
+const std::string kAnsiText =
+    "Gr\xfc\xdf"
+    "e";
 const std::string kUtf8Text = "Gr\u00fc\u00dfe";
 
 TEST(StoredRecordsTest, FieldRecordsOfEachVersionReadWhatTheyHold)
@@ -49,8 +51,8 @@ TEST(StoredRecordsTest, FieldRecordsOfEachVersionReadWhatTheyHold)
         bool withKey;
         bool withNumber5;
     };
-    for (const Case c : {Case{0x00FF0000, false, false}, Case{0x03000192, true, false},
-                         Case{0x03000193, true, true}, Case{0x050D0000, true, true}}) {
+    for (const Case c : {Case{0x00FF0000, false, false}, Case{0x03000192, true, false}, Case{0x03000193, true, true},
+                         Case{0x050D0000, true, true}}) {
         SCOPED_TRACE(c.version);
         Bytes bytes;
         bytes.U32(0).Text("Sponsor");
@@ -251,8 +253,8 @@ TEST(StoredRecordsTest, CompetitorRecordsDropZeroTranspondersAndFitTheirValuesTo
         int fields;
         std::vector<std::string> loaded;
     };
-    for (const Case& c : {Case{{"a", "b", "c", "d", "e"}, 3, {"a", "b", "c"}}, Case{{"a"}, 3, {"a", "", ""}},
-                          Case{{}, 0, {}}}) {
+    for (const Case& c :
+         {Case{{"a", "b", "c", "d", "e"}, 3, {"a", "b", "c"}}, Case{{"a"}, 3, {"a", "", ""}}, Case{{}, 0, {}}}) {
         CDMFieldList fields(CDMFieldList::kGeneralFields, nullptr);
         for (int i = 0; i < c.fields; ++i)
             fields.AddField("c", "k", 50, 100, 0, 0);
@@ -340,22 +342,17 @@ TEST(StoredRecordsTest, MergeRowsAreWrittenInTheStoredOrderAndRenumberOldStatusC
     const std::string bytes = Content(written);
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-    EXPECT_EQ(bytes.substr(0, 4 + 2 + 1 + 8 + 8), Bytes()
-                                                      .U32(3)
-                                                      .U16(2)
-                                                      .U8(1)
-                                                      .U64(1500)
-                                                      .U64(0x7FFFFFFFFFFFFFFFull)
-                                                      .Get());
+    EXPECT_EQ(bytes.substr(0, 4 + 2 + 1 + 8 + 8),
+              Bytes().U32(3).U16(2).U8(1).U64(1500).U64(0x7FFFFFFFFFFFFFFFull).Get());
 
     struct Case {
         uint32_t version;
         uint8_t stored;
         uint8_t loaded;
     };
-    for (const Case c : {Case{0x050D0000, 3, 3}, Case{0x05080000, 3, 4}, Case{0x05080000, 0, 0},
-                         Case{0x05000000, 1, 2}, Case{0x04FFFFFF, 5, 7}, Case{0x04FFFFFF, 4, 5},
-                         Case{0x04FFFFFF, 0, 0}, Case{0x05090000, 3, 3}}) {
+    for (const Case c :
+         {Case{0x050D0000, 3, 3}, Case{0x05080000, 3, 4}, Case{0x05080000, 0, 0}, Case{0x05000000, 1, 2},
+          Case{0x04FFFFFF, 5, 7}, Case{0x04FFFFFF, 4, 5}, Case{0x04FFFFFF, 0, 0}, Case{0x05090000, 3, 3}}) {
         SCOPED_TRACE(c.version);
         std::string stored = bytes;
         stored[bytes.size() - tail.size() + tail.find("ok") + 2] = static_cast<char>(c.stored);

@@ -21,8 +21,8 @@
 #include "framework/views/DMMessages.h"
 #include "tests/data/GoldenFile.h"
 #include "tests/data/StoreTestObjects.h"
-#include "tests/support/KernelTestHost.h"
 #include "tests/support/BoundModule.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 
@@ -31,7 +31,10 @@ constexpr uint32_t kManagerKernel = 4100;
 constexpr uint16_t kOwner = 0x38;
 
 inline std::string Hex(const uint8_t* data, uint32_t n) { return HexBytes(data, n); }
-inline std::string Hex(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+inline std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
 
 inline std::vector<uint8_t> Golden(const std::string& name) { return ravelo::test::ReadGolden(name); }
 
@@ -101,8 +104,14 @@ public:
     {
         Note("Message84 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     }
-    void OnMessage274(uint8_t a, uint32_t b) override { Note("Message274 " + std::to_string(a) + " " + std::to_string(b)); }
-    void OnMessage275(uint32_t a, int64_t b) override { Note("Message275 " + std::to_string(a) + " " + std::to_string(b)); }
+    void OnMessage274(uint8_t a, uint32_t b) override
+    {
+        Note("Message274 " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnMessage275(uint32_t a, int64_t b) override
+    {
+        Note("Message275 " + std::to_string(a) + " " + std::to_string(b));
+    }
     void OnOperatorMessage(const std::string& text) override { Note("OperatorMessage " + text); }
     void OnRestoreDone() override { Note("RestoreDone"); }
     void OnConnectionState(uint32_t state) override { Note("ConnectionState " + std::to_string(state)); }
@@ -137,7 +146,10 @@ public:
              std::to_string(kind) + " " + std::to_string(x) + std::to_string(y) + std::to_string(z));
     }
     void OnIOTerminalsLoaded() override { Note("IOTerminalsLoaded"); }
-    void OnIOTerminalAdded(CDMIOTerminal* t) override { Note("IOTerminalAdded " + std::to_string(t->m_id) + " " + t->m_name); }
+    void OnIOTerminalAdded(CDMIOTerminal* t) override
+    {
+        Note("IOTerminalAdded " + std::to_string(t->m_id) + " " + t->m_name);
+    }
     void OnIOTerminalChanged(CDMIOTerminal* t) override { Note("IOTerminalChanged " + std::to_string(t->m_id)); }
     void OnIOTerminalRemoved(CDMIOTerminal* t) override { Note("IOTerminalRemoved " + std::to_string(t->m_id)); }
 
@@ -245,4 +257,4 @@ protected:
     RecordingObserver m_observer;
 };
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

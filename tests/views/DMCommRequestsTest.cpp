@@ -133,9 +133,15 @@ TEST_F(DMRequestsTest, CommitSendsEachChangeSetOnceInOrder)
     EXPECT_EQ(SentPort(*sent[0]).m_host, "10.0.0.9");
     EXPECT_EQ(SentPort(*sent[1]).m_baudRate, 9600u);
     // An untouched copy sends the mirrored settings: description and value 6 too.
-    EXPECT_EQ(Hex(sent[2]->GetData(), sent[2]->GetLength()), Hex(Golden("dm_decoder_settings.bin")).replace(0, 8, "01000000"));
+    EXPECT_EQ(Hex(sent[2]->GetData(), sent[2]->GetLength()),
+              Hex(Golden("dm_decoder_settings.bin")).replace(0, 8, "01000000"));
     // count 2; (decoder id & 0xFFFFFF, decoder passing id) in queue order
-    EXPECT_EQ(Hex(sent[3]->GetData(), sent[3]->GetLength()), "02000000" "42000000" "4e040000" "56341200" "4d040000");
+    EXPECT_EQ(Hex(sent[3]->GetData(), sent[3]->GetLength()),
+              "02000000"
+              "42000000"
+              "4e040000"
+              "56341200"
+              "4d040000");
     for (const CMessage* m : sent)
         EXPECT_EQ(Route(*m).substr(Route(*m).find('@')), "@3:4100:aa0000bb00cc");
 
@@ -160,7 +166,14 @@ TEST_F(DMRequestsTest, RestoreByTransponderWithTheApplianceConnection)
     m_comm.Commit();
     ASSERT_EQ(Types(), std::vector<uint16_t>{DM_RESTORE});
     CMessage& m = *m_sent.Messages()[0];
-    EXPECT_EQ(Hex(m.GetData(), m.GetLength()), "03000000" "00000000" "4d040000" "01000000" "4e040000" "01000000" "4f040000");
+    EXPECT_EQ(Hex(m.GetData(), m.GetLength()),
+              "03000000"
+              "00000000"
+              "4d040000"
+              "01000000"
+              "4e040000"
+              "01000000"
+              "4f040000");
     m_env.Package().SetKORConnectionEnabled(false);
 }
 
@@ -252,7 +265,14 @@ CBaseTimeline Timeline()
 }
 
 // "SF", "Finish", in-pit bit 1, order 3, lap-counter bit 0.
-const std::string kTimelineHex = "02000000" "5346" "06000000" "46696e697368" "01000000" "03" "00000000";
+const std::string kTimelineHex =
+    "02000000"
+    "5346"
+    "06000000"
+    "46696e697368"
+    "01000000"
+    "03"
+    "00000000";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, DMRequestPayloadTest,

@@ -27,25 +27,74 @@ std::string At(uint16_t type, uint16_t module, uint32_t kernel, int64_t computer
 TEST(DMMessagesTest, WireNumbers)
 {
     const std::vector<std::pair<uint16_t, int>> numbers = {
-        {DM_REGISTER, 16}, {DM_UNREGISTER, 17}, {DM_REGISTRATION_REFUSED, 18}, {DM_DECODER_REFRESH, 22},
-        {DM_PORT_LIST, 32}, {DM_PORT_ADD, 33}, {DM_PORT_MODIFY, 34}, {DM_PORT_DELETE, 35}, {DM_MANUAL_SYNC, 37},
-        {DM_DECODER_LIST, 64}, {DM_DECODER_ADD, 65}, {DM_DECODER_MODIFY, 66}, {DM_DECODER_CONNECT, 67},
-        {DM_DECODER_POWER_OFF, 68}, {DM_DECODER_RESET, 69}, {DM_DECODER_SYNC, 71}, {DM_DECODER_CLEAR_MEMORY, 72},
-        {DM_PINGBOX_LIST, 74}, {DM_PINGBOX_ADD, 75}, {DM_PINGBOX_MODIFY, 76}, {DM_DECODER_DELETE, 78},
-        {DM_PASSINGS, 80}, {DM_STATUS, 81}, {DM_RESTORE_LIST, 82}, {DM_RESTORE, 83}, {DM_MESSAGE_84, 84},
-        {DM_SWITCH_FIRMWARE, 87}, {DM_NOTICE_90, 90}, {DM_NOTICE_91, 91}, {DM_PASSING, 92},
-        {DM_INCOMPATIBLE_TRANSPONDERS, 93}, {DM_RESTORE_PASSINGS, 94}, {DM_DECODER_DISPLAY, 112},
-        {DM_DECODER_DISPLAY_DATA, 113}, {DM_TIME_BASE, 256}, {DM_MESSAGE_274, 274}, {DM_MESSAGE_275, 275},
-        {DM_CONNECTION_SETTINGS, 288}, {DM_APPLIANCE_LIST, 289}, {DM_APPLIANCE_ADD, 290},
-        {DM_APPLIANCE_MODIFY, 291}, {DM_APPLIANCE_DELETE, 292}, {DM_CONNECTION_STATE, 293},
-        {DM_APPLIANCE_CONNECT, 294}, {DM_APPLIANCE_DISCONNECT, 295}, {DM_APPLIANCE_COMPETITORS_REQUEST, 296},
-        {DM_APPLIANCE_COMPETITORS, 297}, {DM_WRITE_TRANSLATIONS, 304}, {DM_IMPORT_TRANSPONDERS, 305},
-        {DM_MANAGER_VALUE, 306}, {DM_TRACK_DATA_REQUEST, 309}, {DM_TRACK_DATA, 310}, {DM_LOOP_TRIGGER, 313},
-        {DM_TRANSLATIONS_WRITTEN, 320}, {DM_MANUAL_PASSING, 321}, {DM_SET_IO_EVENT_SETTINGS, 324},
-        {DM_IO_EVENT_SETTINGS, 325}, {DM_IO_TERMINAL_LIST, 327}, {DM_IO_TERMINAL_ADD, 328},
-        {DM_IO_TERMINAL_MODIFY, 329}, {DM_IO_TERMINAL_DELETE, 336}, {DM_OPERATOR_MESSAGE, 337},
-        {DM_INSERT_MANUAL_EVENT, 338}, {DM_UPDATE_MANUAL_EVENT, 339}, {DM_MANUAL_EVENT, 340},
-        {DM_RESTORE_DONE, 341}, {N6_SET_EXPORT_SWITCH, 596}, {N6_EXPORT_SWITCH, 599},
+        {DM_REGISTER, 16},
+        {DM_UNREGISTER, 17},
+        {DM_REGISTRATION_REFUSED, 18},
+        {DM_DECODER_REFRESH, 22},
+        {DM_PORT_LIST, 32},
+        {DM_PORT_ADD, 33},
+        {DM_PORT_MODIFY, 34},
+        {DM_PORT_DELETE, 35},
+        {DM_MANUAL_SYNC, 37},
+        {DM_DECODER_LIST, 64},
+        {DM_DECODER_ADD, 65},
+        {DM_DECODER_MODIFY, 66},
+        {DM_DECODER_CONNECT, 67},
+        {DM_DECODER_POWER_OFF, 68},
+        {DM_DECODER_RESET, 69},
+        {DM_DECODER_SYNC, 71},
+        {DM_DECODER_CLEAR_MEMORY, 72},
+        {DM_PINGBOX_LIST, 74},
+        {DM_PINGBOX_ADD, 75},
+        {DM_PINGBOX_MODIFY, 76},
+        {DM_DECODER_DELETE, 78},
+        {DM_PASSINGS, 80},
+        {DM_STATUS, 81},
+        {DM_RESTORE_LIST, 82},
+        {DM_RESTORE, 83},
+        {DM_MESSAGE_84, 84},
+        {DM_SWITCH_FIRMWARE, 87},
+        {DM_NOTICE_90, 90},
+        {DM_NOTICE_91, 91},
+        {DM_PASSING, 92},
+        {DM_INCOMPATIBLE_TRANSPONDERS, 93},
+        {DM_RESTORE_PASSINGS, 94},
+        {DM_DECODER_DISPLAY, 112},
+        {DM_DECODER_DISPLAY_DATA, 113},
+        {DM_TIME_BASE, 256},
+        {DM_MESSAGE_274, 274},
+        {DM_MESSAGE_275, 275},
+        {DM_CONNECTION_SETTINGS, 288},
+        {DM_APPLIANCE_LIST, 289},
+        {DM_APPLIANCE_ADD, 290},
+        {DM_APPLIANCE_MODIFY, 291},
+        {DM_APPLIANCE_DELETE, 292},
+        {DM_CONNECTION_STATE, 293},
+        {DM_APPLIANCE_CONNECT, 294},
+        {DM_APPLIANCE_DISCONNECT, 295},
+        {DM_APPLIANCE_COMPETITORS_REQUEST, 296},
+        {DM_APPLIANCE_COMPETITORS, 297},
+        {DM_WRITE_TRANSLATIONS, 304},
+        {DM_IMPORT_TRANSPONDERS, 305},
+        {DM_MANAGER_VALUE, 306},
+        {DM_TRACK_DATA_REQUEST, 309},
+        {DM_TRACK_DATA, 310},
+        {DM_LOOP_TRIGGER, 313},
+        {DM_TRANSLATIONS_WRITTEN, 320},
+        {DM_MANUAL_PASSING, 321},
+        {DM_SET_IO_EVENT_SETTINGS, 324},
+        {DM_IO_EVENT_SETTINGS, 325},
+        {DM_IO_TERMINAL_LIST, 327},
+        {DM_IO_TERMINAL_ADD, 328},
+        {DM_IO_TERMINAL_MODIFY, 329},
+        {DM_IO_TERMINAL_DELETE, 336},
+        {DM_OPERATOR_MESSAGE, 337},
+        {DM_INSERT_MANUAL_EVENT, 338},
+        {DM_UPDATE_MANUAL_EVENT, 339},
+        {DM_MANUAL_EVENT, 340},
+        {DM_RESTORE_DONE, 341},
+        {N6_SET_EXPORT_SWITCH, 596},
+        {N6_EXPORT_SWITCH, 599},
     };
     for (const auto& [name, wire] : numbers)
         EXPECT_EQ(name, wire);
@@ -124,18 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {At(17, 3, kManagerKernel, kElsewhere), At(16, 3, kLocalKernel, kTestComputer)},
                      {"Reset"},
                      kTestComputer},
-        SBindingCase{"remote_never_replaces_local", {Up(kTestComputer, kLocalKernel)}, Up(kElsewhere), {}, {},
-                     kTestComputer},
+        SBindingCase{
+            "remote_never_replaces_local", {Up(kTestComputer, kLocalKernel)}, Up(kElsewhere), {}, {}, kTestComputer},
         SBindingCase{"second_remote_changes_nothing", {Up(kElsewhere)}, Up(0x0000EE0000EE00EEll), {}, {}, kElsewhere},
-        SBindingCase{"bound_computer_again_changes_nothing", {Up(kElsewhere)}, Up(kElsewhere, 9999), {}, {},
-                     kElsewhere},
+        SBindingCase{
+            "bound_computer_again_changes_nothing", {Up(kElsewhere)}, Up(kElsewhere, 9999), {}, {}, kElsewhere},
         SBindingCase{"other_module_ignored", {}, {4, kManagerKernel, kElsewhere, 1}, {}, {}, kUnbound},
-        SBindingCase{"down_elsewhere_changes_nothing", {Up(kTestComputer, kLocalKernel)}, Down(kElsewhere), {}, {},
+        SBindingCase{"down_elsewhere_changes_nothing",
+                     {Up(kTestComputer, kLocalKernel)},
+                     Down(kElsewhere),
+                     {},
+                     {},
                      kTestComputer},
-        SBindingCase{"down_of_another_process_changes_nothing", {Up(kElsewhere)}, Down(kElsewhere, 9999), {}, {},
-                     kElsewhere},
-        SBindingCase{"down_of_bound_remote_resets", {Up(kElsewhere)}, Down(kElsewhere), {At(ALL_MODULES, 0, 0, 0)},
-                     {"Reset"}, kUnbound},
+        SBindingCase{
+            "down_of_another_process_changes_nothing", {Up(kElsewhere)}, Down(kElsewhere, 9999), {}, {}, kElsewhere},
+        SBindingCase{"down_of_bound_remote_resets",
+                     {Up(kElsewhere)},
+                     Down(kElsewhere),
+                     {At(ALL_MODULES, 0, 0, 0)},
+                     {"Reset"},
+                     kUnbound},
         SBindingCase{"down_of_bound_local_resets",
                      {Up(kTestComputer, kLocalKernel)},
                      Down(kTestComputer, kLocalKernel),
@@ -185,8 +242,14 @@ TEST_F(DMCommFixture, ResetByTheManager)
     Deliver(DM_DECODER_LIST, DecoderList({1}));
     Deliver(DM_PORT_ADD, [](CMessage& m) { Bytes(m, Golden("dm_port.bin")); });
     Deliver(DM_CONNECTION_SETTINGS, [](CMessage& m) {
-        m.WriteText("A").WriteText("h").Write(uint32_t{1}).WriteText("u").WriteText("").Write(uint32_t{1})
-            .Write(uint32_t{2}).Write(uint32_t{3});
+        m.WriteText("A")
+            .WriteText("h")
+            .Write(uint32_t{1})
+            .WriteText("u")
+            .WriteText("")
+            .Write(uint32_t{1})
+            .Write(uint32_t{2})
+            .Write(uint32_t{3});
     });
     Deliver(DM_CONNECTION_STATE, [](CMessage& m) { m.Write(uint32_t{4}); });
     Deliver(DM_MANAGER_VALUE, [](CMessage& m) { m.Write(uint32_t{306}); });
@@ -319,6 +382,7 @@ TEST_F(DMCommFixture, StatusReportsKeepTheNewest200)
     EXPECT_EQ(Log().size(), 201u);
     // A report for a decoder not held is still told.
     Clear();
+    // clang-format off
     Deliver(DM_STATUS, [](CMessage& m) { Bytes(m, [] {
                                              std::vector<uint8_t> s = Golden("dm_status.bin");
                                              s[0] = 0x99;
@@ -346,6 +410,7 @@ TEST_P(DMDecoderChangeTest, NotificationsOfAChange)
         m.Write(uint32_t{5});
         Bytes(m, FullForm(7, 0x0101, 0x0A02));
     });
+    // clang-format on
     EXPECT_EQ(Log(), Lines{"DecoderAdded 5"});
     Clear();
     const SDecoderChange& c = GetParam();
@@ -359,14 +424,16 @@ TEST_P(DMDecoderChangeTest, NotificationsOfAChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DMDecoderChangeTest,
-    ::testing::Values(SDecoderChange{"nothing_moved", 7, 0x0101, 0x0A02, {"DecoderChanged 5"}},
-                      SDecoderChange{"timeline", 7, 0x0A01, 0x0A02,
-                                     {"DecoderChanged 5", "DecoderTimelineChanged 5 257"}},
-                      SDecoderChange{"second_timeline", 7, 0x0101, 0x0A03,
-                                     {"DecoderChanged 5", "DecoderSecondTimelineChanged 5 2562"}},
-                      SDecoderChange{"port", 8, 0x0101, 0x0A02,
-                                     {"DecoderChanged 5", "DecoderTimelineChanged 5 257",
-                                      "DecoderSecondTimelineChanged 5 2562"}}),
+    ::testing::Values(
+        SDecoderChange{"nothing_moved", 7, 0x0101, 0x0A02, {"DecoderChanged 5"}},
+        SDecoderChange{"timeline", 7, 0x0A01, 0x0A02, {"DecoderChanged 5", "DecoderTimelineChanged 5 257"}},
+        SDecoderChange{
+            "second_timeline", 7, 0x0101, 0x0A03, {"DecoderChanged 5", "DecoderSecondTimelineChanged 5 2562"}},
+        SDecoderChange{"port",
+                       8,
+                       0x0101,
+                       0x0A02,
+                       {"DecoderChanged 5", "DecoderTimelineChanged 5 257", "DecoderSecondTimelineChanged 5 2562"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ids the mirror does not hold change nothing and notify nobody.
@@ -464,7 +531,8 @@ TEST_F(DMCommFixture, RepeatedIdsAndKeysKeepTheHeldObject)
     EXPECT_EQ(m_comm.GetPingBoxes().GetCount(), 1);
 
     const auto appliance = [](const std::string& name) {
-        return [name](CMessage& m) { m.Write(uint64_t{0xA0000001}).WriteText(name).Write(uint32_t{1}).Write(uint8_t{2}); };
+        return
+            [name](CMessage& m) { m.Write(uint64_t{0xA0000001}).WriteText(name).Write(uint32_t{1}).Write(uint8_t{2}); };
     };
     Deliver(DM_APPLIANCE_ADD, appliance("first"));
     CKORAppliance* heldAppliance = m_comm.GetAppliances().Lookup(0xA0000001);
@@ -486,7 +554,10 @@ TEST_F(DMCommFixture, RemovedObjectsAreToldWhileStillValid)
 {
     struct SCheck : RecordingObserver {
         CDMComm* comm = nullptr;
-        void OnPortRemoved(CDMPort* p) override { Note("removed " + p->m_host + (comm->GetPort(p->m_id) ? " held" : "")); }
+        void OnPortRemoved(CDMPort* p) override
+        {
+            Note("removed " + p->m_host + (comm->GetPort(p->m_id) ? " held" : ""));
+        }
     } check;
     check.comm = &m_comm;
     check.AttachComm(&m_comm);
@@ -522,8 +593,14 @@ TEST_F(DMCommFixture, ConnectionSettingsWithoutThePassword)
     Register();
     DebugPrintCapture capture;
     Deliver(DM_CONNECTION_SETTINGS, [](CMessage& m) {
-        m.WriteText("Box").WriteText("10.0.0.5").Write(uint32_t{0x44}).WriteText("admin").WriteText("s3cret!")
-            .Write(uint32_t{1}).Write(uint32_t{0xA0000001}).Write(uint32_t{6});
+        m.WriteText("Box")
+            .WriteText("10.0.0.5")
+            .Write(uint32_t{0x44})
+            .WriteText("admin")
+            .WriteText("s3cret!")
+            .Write(uint32_t{1})
+            .Write(uint32_t{0xA0000001})
+            .Write(uint32_t{6});
     });
     EXPECT_EQ(Log(), Lines{"ConnectionSettings Box 10.0.0.5 admin [] 1 2684354561 6"});
     const SDMConnectionSettings& s = m_comm.GetConnectionSettings();
@@ -588,10 +665,16 @@ TEST_F(DMCommFixture, ValuesPassedOn)
     Deliver(DM_MESSAGE_84, [](CMessage& m) { m.Write(uint32_t{1}).Write(uint32_t{2}).Write(uint32_t{3}); });
     Deliver(DM_NOTICE_90, [](CMessage& m) {
         m.Write(uint32_t{90}).Write(uint32_t{0}).Write(uint16_t{1}).Write(int64_t{2}).Write(int64_t{3});
-        m.Write(uint16_t{4}).Write(int64_t{5}).Write(uint32_t{6}).Write(uint32_t{7}).Write(uint32_t{8}).Write(uint32_t{9});
+        m.Write(uint16_t{4})
+            .Write(int64_t{5})
+            .Write(uint32_t{6})
+            .Write(uint32_t{7})
+            .Write(uint32_t{8})
+            .Write(uint32_t{9});
     });
     Deliver(DM_NOTICE_90, [](CMessage& m) { m.Write(uint32_t{91}).Write(uint32_t{0}).Write(uint16_t{1}); });
-    Deliver(DM_INCOMPATIBLE_TRANSPONDERS, [](CMessage& m) { m.Write(uint32_t{2}).Write(uint32_t{7}).Write(uint32_t{8}); });
+    Deliver(DM_INCOMPATIBLE_TRANSPONDERS,
+            [](CMessage& m) { m.Write(uint32_t{2}).Write(uint32_t{7}).Write(uint32_t{8}); });
     Deliver(DM_DECODER_DISPLAY_DATA, [](CMessage& m) { m.Write(uint32_t{5}).WriteText("LCD"); });
     Deliver(DM_MESSAGE_274, [](CMessage& m) { m.Write(uint8_t{1}).Write(uint32_t{2}); });
     Deliver(DM_MESSAGE_275, [](CMessage& m) { m.Write(uint32_t{3}).Write(int64_t{-4}); });
@@ -607,14 +690,20 @@ TEST_F(DMCommFixture, ValuesPassedOn)
     });
     Deliver(DM_OPERATOR_MESSAGE, [](CMessage& m) { m.WriteText("Hello"); });
     Deliver(DM_MANUAL_EVENT, [](CMessage& m) {
-        m.Write(int64_t{99}).Write(uint32_t{1}).Write(uint32_t{2}).Write(uint32_t{2}).Write(uint8_t{1}).Write(uint8_t{0})
+        m.Write(int64_t{99})
+            .Write(uint32_t{1})
+            .Write(uint32_t{2})
+            .Write(uint32_t{2})
+            .Write(uint8_t{1})
+            .Write(uint8_t{0})
             .Write(uint8_t{7});
     });
     Deliver(DM_RESTORE_DONE);
-    Deliver(DM_TIME_BASE, [](CMessage& m) { m.Write(uint8_t{0}).Write(uint32_t{8}).Write(int32_t{-3600}).WriteText("-1 GMT"); });
+    Deliver(DM_TIME_BASE,
+            [](CMessage& m) { m.Write(uint8_t{0}).Write(uint32_t{8}).Write(int32_t{-3600}).WriteText("-1 GMT"); });
     EXPECT_EQ(Log(), (Lines{"Message84 1 2 3", "Notice90 90", "IncompatibleTransponders 2", "DecoderDisplayData 5 LCD",
-                            "Message274 1 2", "Message275 3 -4", "ConnectionState 2", "ManagerValue 306",
-                            "TrackData 3", "LoopTrigger 901", "TranslationsWritten 12", "IOEventSettings 3 1 1 8",
+                            "Message274 1 2", "Message275 3 -4", "ConnectionState 2", "ManagerValue 306", "TrackData 3",
+                            "LoopTrigger 901", "TranslationsWritten 12", "IOEventSettings 3 1 1 8",
                             "OperatorMessage Hello", "ManualEvent 99 1 2 2 101", "RestoreDone"}));
     EXPECT_EQ(m_comm.GetConnectionState(), 2u);
     EXPECT_EQ(m_comm.GetReportedValue(), 306u);
@@ -700,8 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
         SCompetitorCase{"unused_texts_8_and_9", Texts({{8, "x,y"}, {9, "\""}}), 2,
                         "t1,t4,t2,t3,t5,t6,2,t7,t10,t11,t12,t13,t14,t15,t16,t17,t18,t19"},
         SCompetitorCase{"long_line_whole", Texts({{5, std::string(5000, 'g')}}), 3,
-                        "t1,t4,t2,t3," + std::string(5000, 'g') +
-                            ",t6,3,t7,t10,t11,t12,t13,t14,t15,t16,t17,t18,t19"}),
+                        "t1,t4,t2,t3," + std::string(5000, 'g') + ",t6,3,t7,t10,t11,t12,t13,t14,t15,t16,t17,t18,t19"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The notification walk ----------------------------------------------------------------------
@@ -722,8 +810,8 @@ TEST_F(DMCommFixture, ObserversThatDetachOrAttachDuringTheWalk)
 {
     std::vector<std::string> calls;
     ActingObserver a, b, c, d, late;
-    for (auto [o, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}, std::pair{&d, "d"},
-                            std::pair{&late, "late"}}) {
+    for (auto [o, name] :
+         {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}, std::pair{&d, "d"}, std::pair{&late, "late"}}) {
         o->prefix = std::string(name) + " ";
     }
     m_observer.DetachComm(&m_comm);

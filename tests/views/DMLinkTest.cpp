@@ -40,7 +40,10 @@ class JournalObserver : public CDMCommObserver {
 public:
     void OnRegistered() override { TheJournal().Add("dm Registered"); }
     void OnReset() override { TheJournal().Add("dm Reset"); }
-    void OnDecodersLoaded() override { TheJournal().Add("dm DecodersLoaded " + std::to_string(m_comm->GetDecoderCount())); }
+    void OnDecodersLoaded() override
+    {
+        TheJournal().Add("dm DecodersLoaded " + std::to_string(m_comm->GetDecoderCount()));
+    }
 
     CDMComm* m_comm = nullptr;
 };
@@ -183,6 +186,7 @@ TEST(DMLinkTest, TheClientBindsToOneManagerAndThisComputersWins)
     console.Connect(remoteBase);
     EXPECT_EQ(Got(remote, kRegistration.size()), kRegistration);
     ASSERT_TRUE(console.kernel.WaitFor("dm Registered"));
+    // clang-format off
     remote.Send("3 send 64 " + [] {
         CTTBuffer list(256);
         list.Write(uint32_t{1}).Write(uint32_t{0x00123456});
@@ -193,6 +197,7 @@ TEST(DMLinkTest, TheClientBindsToOneManagerAndThisComputersWins)
         list.Write(uint8_t{1}).Write(uint32_t{0}).Write(int32_t{0}).WriteText("0 GMT");
         return HexBytes(list.GetData(), list.GetLength());
     }());
+    // clang-format on
     EXPECT_TRUE(console.kernel.WaitFor("dm DecodersLoaded 1"));
 
     // One on this computer comes up: the client leaves the remote one and

@@ -88,7 +88,8 @@ private:
             m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(m);
         }
-        Say(std::to_string(GetModuleId()) + " sent " + std::to_string(type) + " to " + std::to_string(m_clients.size()));
+        Say(std::to_string(GetModuleId()) + " sent " + std::to_string(type) + " to " +
+            std::to_string(m_clients.size()));
     }
 
     std::vector<SMessageAddress> m_clients;
@@ -97,7 +98,7 @@ private:
 
 CBaseModule* MakeScripted() { return new ScriptedManager(); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

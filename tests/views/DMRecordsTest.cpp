@@ -129,8 +129,7 @@ TEST_P(DecoderFeatureTextTest, WordsInTheirOrder)
 INSTANTIATE_TEST_SUITE_P(Bits, DecoderFeatureTextTest,
                          ::testing::Values(SFeatures{0, ""}, SFeatures{0x8001, "gps, dev"},
                                            SFeatures{0x000C, "modem, flash"},
-                                           SFeatures{0x800F, "gps, gprs, modem, flash, dev"},
-                                           SFeatures{0x7FF0, ""}));
+                                           SFeatures{0x800F, "gps, gprs, modem, flash, dev"}, SFeatures{0x7FF0, ""}));
 
 TEST(DMRecordsTest, NewDecoderAndNewPortHoldTheirDefaults)
 {

@@ -83,7 +83,7 @@ TEST_F(N6DataCommTest, SwitchChangesOnlyWhen599Answers)
 TEST_F(N6DataCommTest, OtherMessagesAndOtherSendersChangeNothing)
 {
     m_comm.OnModuleChanged(N6_DATA_MANAGER_MODULE, 19000, kElsewhere, 1);
-    Answer(1, 19999);  // an instance the client does not address
+    Answer(1, 19999);                                                         // an instance the client does not address
     m_comm.OnMessage(*From19(N6_EXPORT_SWITCH, 19000, kElsewhere, nullptr));  // cut short
     EXPECT_EQ(m_comm.GetExportSwitch(), 0u);
     DebugPrintCapture capture;
