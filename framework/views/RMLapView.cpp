@@ -255,8 +255,31 @@ void CRMLapView::Sort(int column, bool ascending)
 
 void CRMLapView::SortOrdered()
 {
-    std::sort(m_ordered.begin(), m_ordered.end(),
-              [this](const CRMLapViewRow* a, const CRMLapViewRow* b) { return Precedes(*a, *b); });
+    // The compared values are taken once per row, not once per comparison;
+    // the order is that of Precedes.
+    struct SSortKey {
+        int64_t value;
+        int64_t time;
+        uint32_t key;
+        CRMLapViewRow* row;
+    };
+    std::vector<SSortKey> keys;
+    keys.reserve(m_ordered.size());
+    for (CRMLapViewRow* row : m_ordered) {
+        int64_t value = 0;
+        ColumnValue(*row, m_sortColumn, value);
+        keys.push_back(SSortKey{value, row->m_passingTime, row->m_key, row});
+    }
+    const bool ascending = m_ascending;
+    std::sort(keys.begin(), keys.end(), [ascending](const SSortKey& a, const SSortKey& b) {
+        if (a.value != b.value)
+            return ascending ? a.value < b.value : a.value > b.value;
+        if (a.time != b.time)
+            return ascending ? a.time < b.time : a.time > b.time;
+        return ascending && a.key < b.key;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_ordered[i] = keys[i].row;
 }
 
 bool CRMLapView::IsOrdered(const CRMLapViewRow* row) const
