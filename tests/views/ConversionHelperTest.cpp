@@ -24,21 +24,6 @@ protected:
         char text[32];
         return Helper().FormatTemperature(text, sizeof text, celsius, withUnit);
     }
-    // The settings the client sent, as "name=value".
-    Lines SentSettings() const
-    {
-        Lines out;
-        for (const CMessage* m : Sent(SETTING_ADD)) {
-            CMessage copy(SETTING_ADD, 0, 0, 0);
-            copy.WriteRaw(m->GetData(), m->GetLength());
-            copy.Rewind();
-            std::string name;
-            std::string value;
-            copy.ReadText(name).ReadText(value);
-            out.push_back(name + "=" + value);
-        }
-        return out;
-    }
     Lines LogLines() const
     {
         Lines out;

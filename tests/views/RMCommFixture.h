@@ -134,6 +134,21 @@ protected:
                 out.push_back(m);
         return out;
     }
+    // The settings the client sent (273), as "name=value".
+    Lines SentSettings() const
+    {
+        Lines out;
+        for (const CMessage* m : Sent(SETTING_ADD)) {
+            CMessage copy(SETTING_ADD, 0, 0, 0);
+            copy.WriteRaw(m->GetData(), m->GetLength());
+            copy.Rewind();
+            std::string name;
+            std::string value;
+            copy.ReadText(name).ReadText(value);
+            out.push_back(name + "=" + value);
+        }
+        return out;
+    }
     static std::vector<uint8_t> Payload(const CMessage& m) { return {m.GetData(), m.GetData() + m.GetLength()}; }
 
     TestEnvironment m_env;  // the package: this computer is kTestComputer

@@ -243,17 +243,7 @@ TEST_F(RMCommTest, ParametersTravelAsDecimalText)
     Comm().SetUnsignedParameter("b", 0xFFFFFFFF);
     Comm().SetShortParameter("c", 0xFFFF);
     Comm().SetDoubleParameter("d", 1.5);
-    std::vector<std::string> values;
-    for (const CMessage* m : Sent(SETTING_ADD)) {
-        CMessage copy(SETTING_ADD, 0, 0, 0);
-        copy.WriteRaw(m->GetData(), m->GetLength());
-        copy.Rewind();
-        std::string name;
-        std::string value;
-        copy.ReadText(name).ReadText(value);
-        values.push_back(name + "=" + value);
-    }
-    EXPECT_EQ(values, (std::vector<std::string>{"a=-5", "b=4294967295", "c=65535"}));
+    EXPECT_EQ(SentSettings(), (Lines{"a=-5", "b=4294967295", "c=65535"}));
     EXPECT_EQ(Comm().GetInt64Parameter("maxpos"), 10);
     EXPECT_EQ(Comm().GetInt64Parameter("missing"), 0x7FFFFFFFFFFFFFFF);
     EXPECT_EQ(Comm().GetParameter("units"), "metric");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientConsole.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
@@ -28,14 +29,6 @@ using Lines = std::vector<std::string>;
 
 constexpr uint16_t kClient = 0x38;
 constexpr uint32_t kLapRun = 0x40000005;
-
-SLinkTimings Fast()
-{
-    SLinkTimings t;
-    t.tickMs = 20;
-    t.handshakeMs = 2000;
-    return t;
-}
 
 void Note(const std::string& line) { TheJournal().Add(line); }
 
@@ -165,33 +158,8 @@ PeerOptions ResultManager()
     return o;
 }
 
-struct SConsole {
-    SConsole() : kernel(CPackage::kProgramConsole, Fast())
-    {
-        ModuleDescriptor d;
-        d.moduleId = kClient;
-        std::snprintf(d.name, sizeof d.name, "Main");
-        d.threadFlag = 0;
-        d.factory = &MakeClient;
-        kernel.Kernel().AddModule(d);
-        kernel.Kernel().StartModule(kClient, true);
-        kernel.Host().RunUntil([&] { return kernel.Host().initialized.size() == 2; });
-    }
-    void Command(const std::string& text)
-    {
-        auto* command = new CMessage(kCommand, kClient, 0, 0);
-        command->WriteText(text);
-        PostFromTest(kernel.Kernel(), command);
-    }
-    // Once the client has handled everything queued for it so far.
-    bool Settled()
-    {
-        const std::string mark = "mark " + std::to_string(++marks);
-        Command(mark);
-        return kernel.WaitFor("done " + mark);
-    }
-    int marks = 0;
-    LocalKernel kernel;
+struct SConsole : SClientConsole {
+    SConsole() : SClientConsole(kClient, &MakeClient) {}
 };
 
 int Index(const std::string& entry) { return LocalKernel::IndexOf(entry); }
