@@ -113,6 +113,8 @@ public:
 
     // --- Data state and observers -------------------------------------------------
     CRMData& GetRMData() { return *m_data; }
+    // As given at construction: the subscription carries it.
+    uint32_t GetFlags() const { return m_flags; }
     CClientDataComm& GetDataComm() { return m_data->GetDataComm(); }
     bool IsSubscribed() const { return m_data->GetData()->IsSubscribed(); }
     void AddDataCallback(CRMCommObserver* observer) { m_data->AddCallback(observer); }
@@ -221,7 +223,6 @@ private:
     std::unique_ptr<CRMData> m_data;
     std::map<uint32_t, std::unique_ptr<CRMLapView>> m_lapViews;
     std::vector<std::unique_ptr<CModifyPassing>> m_pendingPassings;
-    bool m_madeConversion = false;  // this client made the process's unit conversion
 };
 
 }  // namespace ravelo

@@ -19,8 +19,6 @@ namespace ravelo {
 
 namespace {
 
-constexpr int64_t kNoTime = SRMLapRowFields::kNoTime;
-
 // The value a sort column compares; false for a column that compares nothing.
 bool ColumnValue(const CRMLapViewRow& row, int column, int64_t& value)
 {
