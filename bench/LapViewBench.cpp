@@ -2,7 +2,8 @@
 // (0x8000), 10,000 new rows in time order and 1,000 out of order (0x8001).
 // Each beside a baseline doing the same work by the simplest direct means:
 // plain structs read field by field into a std::map, a vector of the timed
-// ones and std::sort; new rows appended, or inserted at their lower bound.
+// ones and std::sort; new rows inserted at their lower bound in a vector kept
+// in time order, the rows behind them copied out as the changed ones.
 
 #include <benchmark/benchmark.h>
 
@@ -145,7 +146,9 @@ struct SPlainView {
     std::vector<SPlainRow*> ordered;
 };
 
-void ReadNewPlain(SPlainView& view, CMessage& m)
+// A new row goes in front of every row with the same or a later time; those
+// are the rows reported as changed.
+void ReadNewPlain(SPlainView& view, CMessage& m, std::vector<SPlainRow*>& later)
 {
     m.Rewind();
     uint32_t run = 0;
@@ -154,8 +157,9 @@ void ReadNewPlain(SPlainView& view, CMessage& m)
     ReadPlain(m, *row);
     SPlainRow* raw = row.get();
     view.rows.emplace(raw->key, std::move(row));
-    const auto at = std::upper_bound(view.ordered.begin(), view.ordered.end(), raw->time,
-                                     [](int64_t t, const SPlainRow* r) { return t < r->time; });
+    const auto at = std::lower_bound(view.ordered.begin(), view.ordered.end(), raw->time,
+                                     [](const SPlainRow* r, int64_t t) { return r->time < t; });
+    later.assign(at, view.ordered.end());
     view.ordered.insert(at, raw);
 }
 
@@ -219,8 +223,9 @@ void BM_LapViewNewRowsInOrderBaseline(benchmark::State& state)
     const auto messages = NewRowMessages(0, InOrderTimes());
     for (auto _ : state) {
         SPlainView view;
+        std::vector<SPlainRow*> later;
         for (const auto& m : messages)
-            ReadNewPlain(view, *m);
+            ReadNewPlain(view, *m, later);
         benchmark::DoNotOptimize(view.ordered.data());
     }
     state.counters["rows_per_s"] = benchmark::Counter(double{kInOrder}, benchmark::Counter::kIsIterationInvariantRate);
@@ -258,11 +263,12 @@ void BM_LapViewNewRowsOutOfOrderBaseline(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<SPlainView>();
+        std::vector<SPlainRow*> later;
         for (const auto& m : first)
-            ReadNewPlain(*view, *m);
+            ReadNewPlain(*view, *m, later);
         state.ResumeTiming();
         for (const auto& m : late)
-            ReadNewPlain(*view, *m);
+            ReadNewPlain(*view, *m, later);
         benchmark::DoNotOptimize(view->ordered.data());
         state.PauseTiming();
         view.reset();

@@ -55,11 +55,13 @@ std::unique_ptr<CTTView> CRMComm::CreateView(const std::string& name, uint32_t i
 
 void CRMComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t present)
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     Data().OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(present));
 }
 
 int CRMComm::OnMessage(CMessage& message)
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     const uint16_t type = message.GetType();
     const bool lapView = type >= RM_LAPVIEW_ALL_ROWS && type <= RM_LAPVIEW_SECTION_RESULTS && type != RM_LAPVIEW_CLOSE;
     const bool view = type == RM_VIEW_NAMES || type == RM_VIEW_SUBSCRIBE || type == RM_VIEW_CLOSE ||
@@ -137,6 +139,7 @@ CRMLapView* CRMComm::FindLapView(uint32_t runId) const
 
 CRMLapView* CRMComm::GetLapView(uint32_t runId, uint32_t kind)
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     if (CRMLapView* filed = FindLapView(runId))
         return filed;
     if (Data().GetRun(runId) == nullptr)
@@ -158,6 +161,7 @@ CRMModifyLapViewRow* CRMComm::ModifyLapViewRow(uint32_t runId, const CRMLapViewR
 
 void CRMComm::Commit(int ctx1, int ctx2)
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     Data().Commit(ctx1, ctx2);
     for (auto& entry : m_lapViews)
         entry.second->Commit(ctx1, ctx2);
@@ -184,12 +188,14 @@ void CRMComm::ResetLapView(uint32_t runId)
 
 CModifyPassing* CRMComm::NewPassing()
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     m_pendingPassings.push_back(std::make_unique<CModifyPassing>());
     return m_pendingPassings.back().get();
 }
 
 void CRMComm::CommitPassings(int ctx1, int ctx2)
 {
+    RAVELO_CHECK_THREAD(m_ownerThread);
     if (m_pendingPassings.empty())
         return;
     const CBaseRun* run = Data().GetActiveRun();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/data/ModifyPassing.h"
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/views/RMCommInterface.h"
 #include "framework/views/RMData.h"
 #include "framework/views/RMLapView.h"
@@ -223,6 +224,7 @@ private:
     std::unique_ptr<CRMData> m_data;
     std::map<uint32_t, std::unique_ptr<CRMLapView>> m_lapViews;
     std::vector<std::unique_ptr<CModifyPassing>> m_pendingPassings;
+    [[no_unique_address]] CThreadCheck m_ownerThread;  // bound by the first entry point called
 };
 
 }  // namespace ravelo
