@@ -236,6 +236,44 @@ TEST_F(RMCommTest, UnknownIdsAndOwnersGiveNothing)
     EXPECT_TRUE(Types().empty());
 }
 
+// Watches an event's competitors so that the event holds them.
+class CompetitorWatcher : public CCompetitorsObserver {};
+
+TEST_F(RMCommTest, CompetitorsByEventOwner)
+{
+    Load();
+    constexpr uint32_t kEvent = 0x80000007;
+    CompetitorWatcher watcher;
+    watcher.AttachSubject(Comm().GetEvent(kEvent));
+    ASSERT_EQ(Types(), std::vector<uint16_t>{EVENT_SUBSCRIBE});
+    Deliver(EVENT_SUBSCRIBE, [](CMessage& m) {
+        m.Write(kEvent).Write(uint32_t{3});
+        // 1 holds 500; 2 has no transponder; 3 holds 0 first, then 500.
+        const std::vector<std::vector<uint32_t>> transponders = {{500}, {}, {0, 500}};
+        for (uint32_t id = 1; id <= 3; ++id) {
+            CBaseCompetitor c;
+            c.m_id = id;
+            c.m_registration = "R" + std::to_string(id);
+            c.m_transponders = transponders[id - 1];
+            c.Serialize(m, false);
+        }
+    });
+    EXPECT_EQ(Comm().GetCompetitorCount(kEvent), 3);
+    EXPECT_EQ(Comm().FindCompetitorByRegistration(kEvent, "R2"), Comm().GetCompetitor(kEvent, 2));
+    CBaseCompetitor* holder = Comm().FindCompetitorByTransponder(kEvent, 500);
+    ASSERT_NE(holder, nullptr);
+    // The search takes the first non-zero transponder and may find the competitor itself.
+    EXPECT_EQ(Comm().FindCompetitorSharingTransponder(kEvent, *Comm().GetCompetitor(kEvent, 3)), holder);
+    EXPECT_EQ(Comm().FindCompetitorSharingTransponder(kEvent, *Comm().GetCompetitor(kEvent, 2)), nullptr);
+    EXPECT_NE(Comm().ModifyCompetitor(kEvent, 1), nullptr);
+    EXPECT_EQ(Comm().ModifyCompetitor(kEvent, 9), nullptr);
+    m_sent.Clear();
+    Comm().Commit(1, 2);
+    ASSERT_EQ(Types(), std::vector<uint16_t>{COMPETITOR_MODIFY});
+    EXPECT_EQ(m_sent.Messages()[0]->GetContext(), MakeContext(1, 2));
+    watcher.DetachSubject(Comm().GetEvent(kEvent));
+}
+
 TEST_F(RMCommTest, ParametersTravelAsDecimalText)
 {
     Load();
