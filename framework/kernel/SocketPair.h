@@ -7,6 +7,11 @@
 // KEEP_ALIVE request every keepAliveTicks silent ticks, answers the peer's
 // requests with an empty KEEP_ALIVE, and gives up after giveUpTicks.
 //
+// A received frame's source kernel and computer are the peer's, from its
+// hello, whatever its header says (the module id is taken as sent), and the
+// message carries the link's reference: the kernel decides what the peer may
+// do from the link alone (KernelPeers.cpp).
+//
 // Remote password. A server with a password does not take a link from
 // another computer at its word. Before it routes the peer's messages, obeys
 // its kernel commands or tells anyone of it, the kernel asks for a proof
