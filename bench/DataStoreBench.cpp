@@ -24,6 +24,7 @@
 #include "framework/data/BaseTrackRecord.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "SinkModule.h"
 #include "tests/data/StoreTestObjects.h"
 
 // --- Heap accounting ----------------------------------------------------------
@@ -163,19 +164,6 @@ std::unique_ptr<CMessage> Copy(const CMessage& source)
     m->Rewind();
     return m;
 }
-
-class SinkModule : public CBaseModule {
-public:
-    SinkModule()
-    {
-        KernelSendMessage = [](CMessage* m) {
-            delete m;
-            return true;
-        };
-    }
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage* m, bool) override { delete m; }
-};
 
 void BM_LoadIntoStore(benchmark::State& state)
 {

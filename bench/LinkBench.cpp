@@ -109,7 +109,15 @@ int Main()
     host.Kernel().StartModule(kBenchModule, true);
     host.RunUntil([&] { return host.initialized.size() == 1; });
     host.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
-    if (!host.RunUntil([&] { return host.Kernel().FindLink(kOtherComputer, pid) != nullptr; }, 10s)) {
+    // The host learns of the link once the kernel has registered it.
+    const std::string opened = ":" + std::to_string(pid);
+    const auto linked = [&] {
+        for (const std::string& entry : TheJournal().Entries())
+            if (entry.rfind("host-opened:", 0) == 0 && entry.ends_with(opened))
+                return true;
+        return false;
+    };
+    if (!host.RunUntil(linked, 10s)) {
         std::printf("no link\n");
         return 1;
     }

@@ -71,3 +71,22 @@ std::string ReadSystemVolumeFileSystem() {
 }
 
 }  // namespace ravelo::platform
+
+#include <sys/statfs.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace ravelo::platform {
+
+Expected<std::string> ReadFileSystemOf(const std::string& path) {
+    constexpr long kMsdosMagic = 0x4d44;
+    struct statfs facts {};
+    if (::statfs(path.c_str(), &facts) != 0) return Unexpected(errno, "statfs " + path);
+    if (static_cast<long>(facts.f_type) == kMsdosMagic) return std::string("FAT");
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(facts.f_type));
+    return std::string(text);
+}
+
+}  // namespace ravelo::platform

@@ -156,7 +156,7 @@ void CBaseRun::CopySettingsFrom(const CBaseRun& source)
 {
     if (this == &source)
         return;
-    m_flags = source.m_flags & ~(kFlagActive | kFlagReloadPassings);
+    m_flags = source.m_flags & ~(kFlagActive | kFlagHasResults);
     m_eventId = source.m_eventId;
     m_name = source.m_name;
     m_dateTime = source.m_dateTime;

@@ -47,7 +47,9 @@ public:
     // Flags.
     static constexpr uint32_t kFlagDeleted = 0x00000001;
     static constexpr uint32_t kFlagActive = 0x00000002;
-    static constexpr uint32_t kFlagReloadPassings = 0x00000004;
+    // Set by the data module when the run first becomes active and kept when
+    // it stops: the run has been started and has results.
+    static constexpr uint32_t kFlagHasResults = 0x00000004;
     static constexpr uint32_t kFlagCountFirstLap = 0x00000008;
     static constexpr uint32_t kFlagAlwaysSet = 0x00000010;
     static constexpr uint32_t kFlagStartFlag = 0x00000020;

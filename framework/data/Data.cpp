@@ -18,15 +18,15 @@
 
 namespace ravelo {
 
-namespace {
-
-int64_t LocalComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
-
-} // namespace
-
 int ContextLow(const CMessage& message) { return static_cast<int>(message.GetContext() & 0xFFFFFFFF); }
 
 int ContextHigh(const CMessage& message) { return static_cast<int>(static_cast<uint64_t>(message.GetContext()) >> 32); }
+
+int64_t MakeContext(int low, int high)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                                static_cast<uint32_t>(low));
+}
 
 CData::CData(CBaseModule* module, CDataCallback* callback, CDataObjects* objects)
     : m_module(module),
@@ -121,7 +121,7 @@ void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computer
 {
     if (module != m_followedModule)
         return;
-    const bool local = computerId == LocalComputerId();
+    const bool local = computerId == OwnComputerId();
     if (available == 0) {
         if (IsFollowing() && computerId == m_computerId)
             Reset(true);
@@ -130,7 +130,7 @@ void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computer
     // A second instance elsewhere never replaces the one followed.
     if ((!local && IsFollowing()) || computerId == m_computerId)
         return;
-    if (IsFollowing() && m_computerId != LocalComputerId()) {
+    if (IsFollowing() && m_computerId != OwnComputerId()) {
         SendMessage(CreateMessage(DATA_RELOAD));
         m_computerId = kNoComputer;
         Reset(false);

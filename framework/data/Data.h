@@ -28,6 +28,8 @@ class CPassingList;
 // The two 32-bit halves of a message's context, as observers receive them.
 int ContextLow(const CMessage& message);
 int ContextHigh(const CMessage& message);
+// The 64-bit context whose low and high halves are the two values.
+int64_t MakeContext(int low, int high);
 
 // The client data store: the copy of the data of the module it follows (the
 // data manager, module 4, or a result manager, module 5). It finds that

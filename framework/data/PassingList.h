@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/data/BasePassing.h"
 #include "framework/data/ModifyPassing.h"
@@ -48,6 +49,9 @@ public:
     CBasePassing* GetNext() { return m_passings.GetNext(); }
     CBasePassing* GetPassing(uint32_t id) const { return m_passings.Lookup(id); }
     int GetCount() const { return m_passings.GetCount(); }
+    // Appends the passings of the competitor, or every passing for
+    // 0xFFFFFFFF, in id order; the map's cursor stays where it is.
+    void Collect(uint32_t competitorId, std::vector<CBasePassing*>& out) const;
     CModifyVector<CBasePassing, CModifyPassing>& GetChangeSet() { return m_changes; }
 
 private:

@@ -168,15 +168,57 @@ uint32_t CKernelThread::ProgramType() const
 
 // --- Registry -----------------------------------------------------------------
 
-void CKernelThread::AddModule(const ModuleDescriptor& descriptor) { m_localComputer->AddModule(descriptor); }
+void CKernelThread::AddModule(const ModuleDescriptor& descriptor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    // Without the kernel thread nobody else walks the registry.
+    if (!IsRunning()) {
+        m_localComputer->AddModule(descriptor);
+        return;
+    }
+    std::lock_guard<std::mutex> one(m_registerLock);
+    const uint32_t done = m_registrationsDone.load(std::memory_order_acquire);
+    m_registration.store(&descriptor, std::memory_order_release);
+    // The kernel thread takes it before its next message, or at this
+    // wake-up when none is queued.
+    WakeConsumer();
+    while (m_registrationsDone.load(std::memory_order_acquire) == done)
+        m_registrationsDone.wait(done, std::memory_order_acquire);
+}
 
-CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor) { return m_localComputer->GetFirstModule(cursor); }
+void CKernelThread::TakeRegistration()
+{
+    const ModuleDescriptor* descriptor = m_registration.exchange(nullptr, std::memory_order_acquire);
+    if (descriptor == nullptr)
+        return;
+    m_localComputer->AddModule(*descriptor);
+    m_registrationsDone.fetch_add(1, std::memory_order_release);
+    m_registrationsDone.notify_all();
+}
 
-CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor) { return m_localComputer->GetNextModule(cursor); }
+CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetFirstModule(cursor);
+}
 
-CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) { return m_localComputer->FindModule(0, moduleId); }
+CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetNextModule(cursor);
+}
 
-CComputer* CKernelThread::FindComputer(int64_t id) const { return m_computers.Lookup(id); }
+CModuleContainer* CKernelThread::FindModule(uint16_t moduleId)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->FindModule(0, moduleId);
+}
+
+CComputer* CKernelThread::FindComputer(int64_t id) const
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    return m_computers.Lookup(id);
+}
 
 void CKernelThread::SetLogServer(uint32_t kernelId, int64_t computerId)
 {
@@ -265,6 +307,9 @@ void CKernelThread::PrintTrace(const CMessage& msg)
 void CKernelThread::HandleMessage(CMessage* message)
 {
     std::unique_ptr<CMessage> msg(message);
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    if (m_registration.load(std::memory_order_relaxed) != nullptr)
+        TakeRegistration();
     if (msg == nullptr)
         return;
     if (m_monitorMessages.load())
@@ -307,6 +352,7 @@ void CKernelThread::DeliverReply(CMessage* reply)
 
 void CKernelThread::Undeliverable(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (msg == nullptr)
         return;
     // A reply built for a request is addressed to the request's source,
@@ -335,6 +381,7 @@ void CKernelThread::AnswerNothing(const CMessage& msg)
 
 void CKernelThread::SendToLocalModules(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     CProcess* local = m_localComputer->GetLocalProcess();
     if (local == nullptr)
         return;
@@ -352,6 +399,7 @@ void CKernelThread::SendToLocalModules(const CMessage& msg)
 
 void CKernelThread::SendToRemoteKernels(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (m_monitorMessages.load())
         PrintTrace(msg);
     CObjectMap<int64_t, CComputer>::Position position;

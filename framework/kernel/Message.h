@@ -28,6 +28,9 @@ struct SMessageAddress {
 // and the callee adopts it into a std::unique_ptr on its first line; a
 // function that passes a message on along some paths and deletes it along
 // others takes a std::unique_ptr.
+//
+// Threads: a message belongs to one thread at a time, whoever holds it; Post and
+// Push hand it over together with its ownership.
 class CMessage : public CTTBuffer {
 public:
     static constexpr uint32_t kInitialPayloadSize = 1024;

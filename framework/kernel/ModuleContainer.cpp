@@ -184,6 +184,7 @@ void CModuleContainer::Run()
 
 void CModuleContainer::ProcessMessages(bool wait)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (wait) {
         CMessage* msg = Pop(true);
         if (IsRunning())
@@ -225,6 +226,7 @@ void CModuleContainer::ReportHandlerFailure(const char* what)
 
 void CModuleContainer::HandleMessage(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     std::unique_ptr<CMessage> owned(msg);
     if (!owned)
         return;
@@ -519,6 +521,7 @@ void CModuleContainer::DeleteModule()
 
 void CModuleContainer::OnStop()
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     ReleaseWaitingRequest(false);
     if (IsActive()) {
         DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));

@@ -11,6 +11,8 @@ namespace ravelo {
 // the same time. Numeric keys ascend by value (signed keys: negatives first);
 // std::string keys ascend byte by byte as unsigned bytes, a prefix first.
 // The map never deletes on its own: an owning holder calls RemoveAll.
+//
+// Threads: no lock; the owner's thread only.
 template <class K, class T>
 class CObjectMap {
     using Entries = std::map<K, T*>;

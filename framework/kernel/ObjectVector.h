@@ -12,6 +12,8 @@ namespace ravelo {
 // RemoveAll (which deletes them); a holder that only refers to them calls
 // Clear or lets the vector die. Two walks with the built-in cursor must not
 // interleave.
+//
+// Threads: no lock; the owner's thread only.
 template <class T>
 class CObjectVector {
 public:

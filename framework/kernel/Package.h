@@ -25,6 +25,9 @@ namespace ravelo {
 extern std::atomic<int64_t> TimeResolution;
 extern std::atomic<int> TimeDecimals[4];
 
+// Threads: made and filled on the program's main thread before any other thread
+// starts; afterwards the getters are safe from any thread, and only the time base
+// (GetCurrentTime, SetTimeBase) and the atomic flags change.
 class CPackage {
 public:
     // Kinds of the folder map.

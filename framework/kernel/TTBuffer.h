@@ -19,6 +19,8 @@ namespace ravelo {
 // A fixed buffer (after SetLength) never grows: a write that would pass its
 // capacity is refused whole (nothing written, position unchanged) and sets a
 // sticky write-failure flag.
+//
+// Threads: none of its own; one thread at a time uses a buffer (whoever holds it).
 class CTTBuffer {
 public:
     explicit CTTBuffer(uint32_t initialSize);
@@ -74,6 +76,11 @@ public:
     bool Grow(uint32_t n);
     // Turns the buffer into a fixed buffer of n used bytes.
     void SetLength(uint32_t n);
+    // Makes the capacity exactly n bytes when it is less (the bytes are kept,
+    // the new ones are zero; position and used length stay), with no growth
+    // step added: for bodies filled as their bytes arrive. SetLength of the
+    // used length whose capacity comes out the same keeps the body.
+    void Reserve(uint32_t n);
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
     uint8_t* Rewind();

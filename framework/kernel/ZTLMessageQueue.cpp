@@ -32,6 +32,12 @@ void CZTLMessageQueue::Push(CMessage* msg) {
     }
 }
 
+void CZTLMessageQueue::WakeConsumer() {
+    if (!m_count.Release()) {
+        m_missedSignals.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
 CMessage* CZTLMessageQueue::Pop(bool wait) {
     if (wait) {
         m_count.Wait();

@@ -44,6 +44,9 @@ protected:
     // Takes one pending message out of the queue without deleting it;
     // false when it is not queued.
     bool Remove(CMessage* msg);
+    // Wakes the consumer once without queuing anything: the Pop with wait
+    // that takes this signal returns null unless a message is pending.
+    void WakeConsumer();
 
 private:
     using Notifier = std::function<void()>;

@@ -65,6 +65,7 @@ void CZTLMessageThread::ThreadMain() {
     // Threads do not inherit the alternate signal stack; without one a stack
     // overflow on this thread could not be reported.
     platform::EnableAlternateSignalStack();
+    m_handlingThread.Bind();
     OnStart();
     Run();
     OnStop();

@@ -51,9 +51,11 @@ inline std::string CaseName(std::string name)
 
 inline std::vector<uint8_t> Payload(const CMessage& m) { return {m.GetData(), m.GetData() + m.GetLength()}; }
 
-class StoreFixture : public ::testing::Test {
+// TLoader: the typed loader of the store (the test entities by default).
+template <class TLoader = TestDataComm>
+class StoreFixtureOf : public ::testing::Test {
 protected:
-    StoreFixture()
+    StoreFixtureOf()
     {
         StoreLog().clear();
         m_sent.Bind(m_module, kOwnerModule, 77, kTestComputer);
@@ -126,8 +128,10 @@ protected:
     OwnerModule m_module;
     SentMessages m_sent;
     LoggingCallback m_callback;
-    TestDataComm m_loader{&m_module, &m_callback};
+    TLoader m_loader{&m_module, &m_callback};
     StoreObservers m_observers{*m_loader.GetData()};
 };
+
+using StoreFixture = StoreFixtureOf<>;
 
 } // namespace ravelo::test

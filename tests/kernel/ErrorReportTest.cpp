@@ -40,6 +40,13 @@
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/Xmllint.h"
 
+#if defined(__SANITIZE_THREAD__)
+// A fatal signal's report is written inside the signal's handler, allocations
+// and all, and the watchdog ends a report that hangs; ThreadSanitizer is not
+// to list those calls as faults in the children these tests end that way.
+extern "C" const char* __tsan_default_options() { return "report_signal_unsafe=0"; }
+#endif
+
 namespace ravelo::test {
 namespace {
 

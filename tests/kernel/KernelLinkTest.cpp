@@ -74,7 +74,11 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     ASSERT_GE(inactive, 0);
     EXPECT_LT(inactive, LocalKernel::IndexOf("closed:" + std::to_string(pid)));
     EXPECT_TRUE(console.WaitFor("host-closed:" + std::to_string(pid)));
-    EXPECT_EQ(console.Kernel().FindLink(kOtherComputer, pid), nullptr);
+    // Its entry is gone: a request for it is answered at once, where a
+    // closed link that stayed would keep it unanswered.
+    TheJournal().Clear();
+    console.Ask(4, pid, kOtherComputer, 43);
+    EXPECT_TRUE(console.WaitFor("reply:null", 2s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,

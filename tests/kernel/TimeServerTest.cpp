@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -40,6 +41,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kHour = 3600 * kSecond;
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+// The package's clock minus the steady clock. A reading is two clock reads
+// apart and comes out low by as long as the thread waited between them (a
+// loaded machine, a sanitizer): the highest of a few readings is the offset.
+int64_t ClockOffset(CPackage& package)
+{
+    int64_t best = std::numeric_limits<int64_t>::min();
+    for (int i = 0; i < 5; ++i)
+        best = std::max(best, package.GetCurrentTime() - CPackage::GetSteadyMicroseconds());
+    return best;
+}
 
 int64_t LittleEndian(const uint8_t* p)
 {
@@ -179,7 +191,7 @@ protected:
     }
 
     // The package's time minus the steady clock.
-    int64_t Offset() const { return package->GetCurrentTime() - CPackage::GetSteadyMicroseconds(); }
+    int64_t Offset() const { return ClockOffset(*package); }
 
     uint16_t port = 0;
     std::unique_ptr<CProductPackage> package;
@@ -420,7 +432,7 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
             bool existed = false;
             std::string error;
             if (client.Init() && (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
-                r.offsetBefore = client.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+                r.offsetBefore = ClockOffset(client);
                 char byte = 0;
                 if (::read(go[0], &byte, 1) == 1) {
                     CTimeServer service;
@@ -430,7 +442,7 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
                 }
                 CProductPackage later;  // another program on the client computer
                 if (later.Init()) {
-                    r.offsetAfter = later.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+                    r.offsetAfter = ClockOffset(later);
                     r.biasAfter = later.GetTimeZoneBias();
                 }
                 platform::CSharedTimeBase::Remove(client.GetTimeBaseMemoryName());

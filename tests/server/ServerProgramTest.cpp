@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "tests/support/ServerProcess.h"
 
@@ -97,7 +101,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
             }
         }
 
-        // The day's log was written to its end: the module's stop is its last, whole line.
+        // The day's log was written to its end: a module's stop is its last, whole line.
         const std::string logPath = TheLogFile(environment);
         ASSERT_FALSE(logPath.empty());
         const std::string log = ReadWholeFile(logPath);
@@ -105,8 +109,10 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
         const std::vector<std::string> logLines = Lines(log);
         ASSERT_FALSE(logLines.empty());
-        EXPECT_NE(logLines.back().find("\tmodulestop\tThe 'File Server' module [1] is stopped\t"), std::string::npos)
-            << logLines.back();
+        EXPECT_NE(logLines.back().find("\tmodulestop\t"), std::string::npos) << logLines.back();
+        for (const char* stop : {"\tmodulestop\tThe 'File Server' module [1] is stopped\t",
+                                 "\tmodulestop\tThe 'Data Manager' module [4] is stopped\t"})
+            EXPECT_NE(log.find(stop), std::string::npos) << stop;
         EXPECT_NE(log.find("\tmodulestart\tThe 'File Server' module [1] is started\t"), std::string::npos);
         EXPECT_FALSE(CanConnect(environment.kernelPort)) << "the listener is gone with the program";
     }
@@ -117,10 +123,19 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
 TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
+    // Under ThreadSanitizer: the report is written inside the signal's handler
+    // on purpose (ErrorReportTest says why).
+    const char* sanitizer = std::getenv("TSAN_OPTIONS");
+    ChildProgram server(environment, ServerProgram(), "server", {},
+                        {{"TSAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + " report_signal_unsafe=0"}});
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-    ASSERT_TRUE(server.Signal(SIGABRT));
+    // To the host thread: the kernel passes the report on to the log, which it
+    // cannot do when the signal lands on the kernel thread itself (the
+    // program's own report is all there is then). Sent to the process, the
+    // signal may land on any thread, and during start-up the kernel thread
+    // makes the module containers.
+    ASSERT_EQ(::syscall(SYS_tgkill, server.Pid(), server.Pid(), SIGABRT), 0);
     EXPECT_EQ(server.WaitExit(30s), -1) << "ended by the signal, not by an exit";
     EXPECT_FALSE(server.Running());
 
