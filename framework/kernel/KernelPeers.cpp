@@ -12,6 +12,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/kernel/TimerThread.h"
 
 namespace ravelo {
@@ -57,6 +58,7 @@ bool CKernelThread::HasRemotePassword() const
 
 bool CKernelThread::AdmitFromLink(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     bool admitted = true;
     if (msg.GetDestModule() != 0)
         admitted = msg.GetSourceModule() != 0 || IsKernelMessageForRemoteModules(msg.GetType());
@@ -126,6 +128,7 @@ void CKernelThread::LogRefusal(const CMessage& msg)
 
 bool CKernelThread::AdmitLinkTimer(CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     const CSocketPair* link = ArrivalLink(msg);
     // A registration that arrives after its link closed would outlive it.
     if (link == nullptr || link->IsClosing())
