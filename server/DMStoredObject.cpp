@@ -25,7 +25,7 @@ void DeleteMap(std::unique_ptr<CObjectMap<uint32_t, T>>& map)
 }  // namespace
 
 CDMStoredObject::CDMStoredObject(CDMOwner& owner, const char* keyPrefix, uint32_t id)
-    : m_owner(owner), m_keyPrefix(keyPrefix), m_id(id)
+    : m_owner(owner), m_keyPrefix(keyPrefix), m_objectId(id)
 {
 }
 
@@ -34,7 +34,7 @@ CDMStoredObject::~CDMStoredObject() { m_owner.ForgetObject(*this); }
 std::string CDMStoredObject::GetKey() const
 {
     char key[32];
-    std::snprintf(key, sizeof key, "%s%X", m_keyPrefix, static_cast<unsigned>(m_id));
+    std::snprintf(key, sizeof key, "%s%X", m_keyPrefix, static_cast<unsigned>(m_objectId));
     return key;
 }
 
@@ -83,6 +83,15 @@ void CDMStoredObject::Unload()
     m_loaded = false;
     m_modified = false;
     m_valueUnread = false;
+}
+
+void CDMStoredObject::TakeOverChildren()
+{
+    if (!m_loaded) {
+        CreateChildren();
+        m_loaded = true;
+    }
+    m_modified = true;
 }
 
 void CDMStoredObject::LoadObject()

@@ -44,7 +44,7 @@ public:
 
     // prefix and the id in upper-case hexadecimal.
     std::string GetKey() const;
-    uint32_t GetId() const { return m_id; }
+    uint32_t GetId() const { return m_objectId; }
 
     // A client follows the object: true when it was not in the list yet. The first one loads it.
     bool Subscribe(uint16_t moduleId, uint32_t kernelId, int64_t computerId);
@@ -73,7 +73,15 @@ public:
     // follows any more is unloaded.
     void OnStored();
 
+    // Children made in memory and not from the stored value (a conversion took them over): the
+    // object counts as loaded and modified, so that its next save writes them; an object that no
+    // client follows is unloaded once that save is stored.
+    void TakeOverChildren();
+
 protected:
+    // An object whose id is known only once its record is read.
+    void SetObjectId(uint32_t id) { m_objectId = id; }
+
     virtual void CreateChildren() = 0;
     virtual void DeleteChildren() = 0;
     // False when the records run past the value's end or cannot be read by this build.
@@ -90,7 +98,7 @@ private:
     bool KeepUnreadValue();
 
     const char* m_keyPrefix;
-    uint32_t m_id;
+    uint32_t m_objectId;
     std::unique_ptr<CClientList> m_clients;
     bool m_loaded = false;
     bool m_modified = false;

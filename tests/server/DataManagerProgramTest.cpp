@@ -231,6 +231,8 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
 
     const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
     EXPECT_TRUE(set.restEmpty);
+    EXPECT_EQ(set.tracks, kFreshTracks);
+    EXPECT_EQ(set.events, kFreshEvents);
     ASSERT_EQ(set.captions.size(), 4u);
     EXPECT_EQ(set.captions[0].size(), 0u);
     EXPECT_EQ(set.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
