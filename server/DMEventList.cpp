@@ -52,6 +52,9 @@ CDMEvent* CDMEventList::MakeDatabase()
     CDMEvent* database = MakeEvent(false);
     database->SetId(kDatabaseId);
     database->m_name = kDatabaseName;
+    // Made anew at every load: without dates of its own it reads back the same each time.
+    database->m_startDate = 0;
+    database->m_endDate = 0;
     return database;
 }
 

@@ -176,7 +176,7 @@ void CDMTrack::InsertTrackRecord(CDMTrackRecord* record)
         m_nextRecordId = record->m_id + 1;
 }
 
-void CDMTrack::RenumberTimelines()
+void CDMTrack::RenumberTimelines(bool broadcast)
 {
     std::vector<CBaseTimeline*> timelines = Children(m_timelinesById);
     std::sort(timelines.begin(), timelines.end(), [](const CBaseTimeline* a, const CBaseTimeline* b) {
@@ -188,8 +188,14 @@ void CDMTrack::RenumberTimelines()
             return a->m_order < b->m_order;
         return a->m_id < b->m_id;
     });
-    for (size_t i = 0; i < timelines.size(); ++i)
-        timelines[i]->m_order = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < timelines.size(); ++i) {
+        const auto order = static_cast<uint8_t>(i);
+        if (timelines[i]->m_order == order)
+            continue;
+        timelines[i]->m_order = order;
+        if (broadcast)
+            BroadcastChild(TIMELINE_MODIFY, *timelines[i]);
+    }
 }
 
 void CDMTrack::RenumberSections(bool broadcast)
@@ -304,8 +310,8 @@ void CDMTrack::OnMessage(CMessage& message)
         m_timelinesById.RemoveKey(id);
         timeline->m_flags &= static_cast<uint8_t>(~CBaseTimeline::kFlagLapCounter);
         UpdateActiveLists(*timeline);
-        RenumberTimelines();
         BroadcastId(TIMELINE_DELETE, id, false);
+        RenumberTimelines(true);
         break;
     }
     case SECTION_ADD: {
@@ -408,7 +414,7 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
             return false;
         InsertTimeline(timeline.release());
     }
-    RenumberTimelines();
+    RenumberTimelines(false);
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         auto section = std::make_unique<CDMSection>();

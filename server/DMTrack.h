@@ -68,7 +68,9 @@ public:
     void InsertTimeline(CDMTimeline* timeline);
     void InsertSection(CDMSection* section);
     void InsertTrackRecord(CDMTrackRecord* record);
-    void RenumberTimelines();
+    // Broadcasts 36 for every timeline whose order changed when broadcast is set: the clients
+    // keep the orders they were told.
+    void RenumberTimelines(bool broadcast);
     // Broadcasts 39 for every section whose order changed when broadcast is set.
     void RenumberSections(bool broadcast);
 

@@ -72,7 +72,8 @@ inline std::string RunCommand(const std::string& command)
 // sqlite3 on the file with one statement; the rows, one a line.
 inline std::string Sqlite(const std::string& database, const std::string& statement)
 {
-    return RunCommand("sqlite3 -batch -noheader '" + database + "' \"" + statement + "\"");
+    // A lock the server holds for a moment is waited for.
+    return RunCommand("sqlite3 -batch -noheader -cmd '.timeout 5000' '" + database + "' \"" + statement + "\"");
 }
 
 // Little-endian bytes of hand-made records.

@@ -269,7 +269,9 @@ TEST_F(DataManagerListsTest, TimelineOrdersAndActiveListsFollowTheChanges)
     // Deleting renumbers: course timelines first by order then id, the pit timeline last.
     dm.sent.Clear();
     Send(TIMELINE_DELETE, id + U32(10));
-    EXPECT_EQ(TypesToOther(), std::vector<uint16_t>{TIMELINE_DELETE});
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{TIMELINE_DELETE, TIMELINE_MODIFY, TIMELINE_MODIFY, TIMELINE_MODIFY,
+                                                     TIMELINE_MODIFY}))
+        << "every timeline that moved is told";
     EXPECT_EQ(track.GetTimeline(10), nullptr);
     std::vector<std::pair<uint32_t, int>> orders;
     for (uint32_t t : {11u, 12u, 13u, 14u})
