@@ -34,6 +34,12 @@ CDMEvent::CDMEvent(CDMOwner& owner, const CDMFieldList* competitorFields, bool u
 {
 }
 
+CDMEvent::CDMEvent(CDMOwner& owner, uint32_t id, const CDMFieldList* competitorFields, bool uniqueTransponders)
+    : CDMEvent(owner, competitorFields, uniqueTransponders)
+{
+    SetId(id);
+}
+
 CDMEvent::~CDMEvent() { DeleteChildren(); }
 
 void CDMEvent::SetId(uint32_t id)

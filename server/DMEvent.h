@@ -29,6 +29,8 @@ public:
 
     // competitorFields: the general field list (not owned; may be null).
     CDMEvent(CDMOwner& owner, const CDMFieldList* competitorFields, bool uniqueTransponders);
+    // An event of a known id (the owner bit is added).
+    CDMEvent(CDMOwner& owner, uint32_t id, const CDMFieldList* competitorFields, bool uniqueTransponders = true);
     ~CDMEvent() override;
 
     // The record by the file's version: the owner bits are set on the id and the parent, the

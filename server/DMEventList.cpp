@@ -375,15 +375,7 @@ void CDMEventList::Save(bool onlyIfModified)
     if (!m_file.ShouldWrite(onlyIfModified, m_modified))
         return;
     CDatablock block(0);
-    block.Write(kDataVersion);
-    uint32_t count = 0;
-    for (CDMEvent* event = m_events.GetFirst(at); event != nullptr; event = m_events.GetNext(at))
-        count += event->IsDeleted() ? 0 : 1;
-    block.Write(count);
-    for (CDMEvent* event = m_events.GetFirst(at); event != nullptr; event = m_events.GetNext(at)) {
-        if (!event->IsDeleted())
-            event->Write(block);
-    }
+    const uint32_t count = BuildListBlock(block, m_events);
     if (!m_file.Write(block))
         return;
     m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " events saved", 100, 0);

@@ -44,6 +44,8 @@ bool ReadRowOver(CBaseMergeRow& row, CTTBuffer& message)
 
 CDMMerge::CDMMerge(CDMOwner& owner) : CDMStoredObject(owner, "merge", kMergeIdBit) {}
 
+CDMMerge::CDMMerge(CDMOwner& owner, uint32_t id) : CDMMerge(owner) { SetId(id); }
+
 CDMMerge::~CDMMerge() { DeleteChildren(); }
 
 void CDMMerge::SetId(uint32_t id)
@@ -52,7 +54,7 @@ void CDMMerge::SetId(uint32_t id)
     SetObjectId(m_id);
 }
 
-CDMAnnouncementContainer* CDMMerge::GetAnnouncementContainer() const
+CDMAnnouncementContainer* CDMMerge::GetAnnouncements() const
 {
     return static_cast<CDMAnnouncementContainer*>(m_announcements);
 }
@@ -123,7 +125,7 @@ bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
             return false;
         InsertRow(row.release());
     }
-    return !value.IsReadFailed() && GetAnnouncementContainer()->Load(value, version);
+    return !value.IsReadFailed() && GetAnnouncements()->Load(value, version);
 }
 
 void CDMMerge::WriteChildren(CTTBuffer& value) const
@@ -132,7 +134,7 @@ void CDMMerge::WriteChildren(CTTBuffer& value) const
     value.Write(static_cast<uint32_t>(rows.size()));
     for (CBaseMergeRow* row : rows)
         static_cast<CDMMergeRow*>(row)->WriteRecord(value);
-    GetAnnouncementContainer()->Write(value);
+    GetAnnouncements()->Write(value);
 }
 
 void CDMMerge::ClearRows(bool tellClients)
@@ -170,7 +172,7 @@ CMessage* CDMMerge::OnMessage(CMessage& message)
     case ANNOUNCEMENT_ADD:
     case ANNOUNCEMENT_MODIFY:
     case ANNOUNCEMENT_DELETE:
-        if (CDMAnnouncementContainer* announcements = GetAnnouncementContainer())
+        if (CDMAnnouncementContainer* announcements = GetAnnouncements())
             announcements->OnMessage(m_id, message);
         SetModified();
         return nullptr;
@@ -208,7 +210,7 @@ CMessage* CDMMerge::OnSubscribe(CMessage& message)
     reply->Write(m_id).Write(static_cast<uint32_t>(rows.size()));
     for (CBaseMergeRow* row : rows)
         row->Serialize(*reply, false);
-    GetAnnouncementContainer()->WriteToBuffer(*reply);
+    GetAnnouncements()->WriteToBuffer(*reply);
     return reply;
 }
 

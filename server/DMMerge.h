@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kFirstRecordVersion = 0x03030000;
 
     explicit CDMMerge(CDMOwner& owner);
+    // A merge of a known id (the owner bit is added).
+    CDMMerge(CDMOwner& owner, uint32_t id);
     ~CDMMerge() override;
 
     using CBaseMerge::GetId;
@@ -51,7 +53,9 @@ public:
     bool IsLive() const { return m_option != 0; }
     int GetRowCount() const { return m_rowsById.GetCount(); }
     uint32_t GetNextRowId() const { return m_nextRowId; }
-    CDMAnnouncementContainer* GetAnnouncementContainer() const;
+    // Null while not loaded.
+    CDMAnnouncementContainer* GetAnnouncements() const;
+    CObjectMap<uint32_t, CBaseMergeRow>* GetRows() { return &m_rowsById; }
 
 protected:
     void CreateChildren() override;

@@ -224,15 +224,7 @@ void CDMMergeList::Save(bool onlyIfModified)
     if (!m_file.ShouldWrite(onlyIfModified, m_modified))
         return;
     CDatablock block(0);
-    block.Write(kDataVersion);
-    uint32_t count = 0;
-    for (CDMMerge* merge = m_merges.GetFirst(at); merge != nullptr; merge = m_merges.GetNext(at))
-        count += merge->IsDeleted() ? 0 : 1;
-    block.Write(count);
-    for (CDMMerge* merge = m_merges.GetFirst(at); merge != nullptr; merge = m_merges.GetNext(at)) {
-        if (!merge->IsDeleted())
-            merge->Write(block);
-    }
+    const uint32_t count = BuildListBlock(block, m_merges);
     if (!m_file.Write(block))
         return;
     m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " merges saved", 100, 0);

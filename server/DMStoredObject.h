@@ -13,7 +13,6 @@ namespace ravelo {
 class CClientList;
 class CDMCompetitor;
 class CDMFieldList;
-class CDMMergeRow;
 class CDMOwner;
 class CTTBuffer;
 
@@ -112,31 +111,6 @@ bool ReadCompetitorRecords(CTTBuffer& value, uint32_t version, const CDMFieldLis
                            CObjectMap<uint32_t, CDMCompetitor>& competitors, uint32_t& nextId);
 void WriteCompetitorRecords(CTTBuffer& value, const CObjectMap<uint32_t, CDMCompetitor>& competitors);
 
-// An event's stored children: its competitors.
-class CDMStoredEvent : public CDMStoredObject {
-public:
-    static constexpr uint32_t kIdBit = 0x80000000;
-
-    // fields: the competitor field list (not owned; may be null).
-    CDMStoredEvent(CDMOwner& owner, uint32_t id, const CDMFieldList* fields);
-    ~CDMStoredEvent() override;
-
-    // Null while not loaded.
-    CObjectMap<uint32_t, CDMCompetitor>* GetCompetitors() const { return m_competitors.get(); }
-    uint32_t GetNextCompetitorId() const { return m_nextCompetitorId; }
-
-protected:
-    void CreateChildren() override;
-    void DeleteChildren() override;
-    bool ReadChildren(CTTBuffer& value, uint32_t version) override;
-    void WriteChildren(CTTBuffer& value) const override;
-
-private:
-    const CDMFieldList* m_fields;
-    std::unique_ptr<CObjectMap<uint32_t, CDMCompetitor>> m_competitors;
-    uint32_t m_nextCompetitorId = 0;
-};
-
 // A run's stored children: its competitors and announcements.
 class CDMStoredRun : public CDMStoredObject {
 public:
@@ -160,29 +134,6 @@ private:
     std::unique_ptr<CObjectMap<uint32_t, CDMCompetitor>> m_competitors;
     std::unique_ptr<CDMAnnouncementContainer> m_announcements;
     uint32_t m_nextCompetitorId = 0;
-};
-
-// A merge's stored children: its merge rows and announcements.
-class CDMStoredMerge : public CDMStoredObject {
-public:
-    static constexpr uint32_t kIdBit = 0x20000000;
-
-    CDMStoredMerge(CDMOwner& owner, uint32_t id);
-    ~CDMStoredMerge() override;
-
-    CObjectMap<uint32_t, CDMMergeRow>* GetRows() const { return m_rows.get(); }
-    CDMAnnouncementContainer* GetAnnouncements() const { return m_announcements.get(); }
-
-protected:
-    void CreateChildren() override;
-    void DeleteChildren() override;
-    bool ReadChildren(CTTBuffer& value, uint32_t version) override;
-    void WriteChildren(CTTBuffer& value) const override;
-    bool RefusesNewerValues() const override { return false; }
-
-private:
-    std::unique_ptr<CObjectMap<uint32_t, CDMMergeRow>> m_rows;
-    std::unique_ptr<CDMAnnouncementContainer> m_announcements;
 };
 
 }  // namespace ravelo

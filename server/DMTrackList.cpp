@@ -186,16 +186,7 @@ void CDMTrackList::Save(bool onlyIfModified)
     if (!m_file.ShouldWrite(onlyIfModified, m_modified))
         return;
     CDatablock block(0);
-    block.Write(kDataVersion);
-    uint32_t count = 0;
-    CObjectMap<uint32_t, CDMTrack>::Position at;
-    for (CDMTrack* track = m_tracks.GetFirst(at); track != nullptr; track = m_tracks.GetNext(at))
-        count += track->IsDeleted() ? 0 : 1;
-    block.Write(count);
-    for (CDMTrack* track = m_tracks.GetFirst(at); track != nullptr; track = m_tracks.GetNext(at)) {
-        if (!track->IsDeleted())
-            track->Write(block);
-    }
+    const uint32_t count = BuildListBlock(block, m_tracks);
     if (m_file.Write(block)) {
         m_manager.WriteLog("datamanager", std::to_string(count) + " tracks saved", 100, 0);
         m_modified = false;

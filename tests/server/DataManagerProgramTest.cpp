@@ -680,7 +680,8 @@ TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveAR
         "N:wait:51",
         "N:dump",
     });
-    ASSERT_EQ(lines.back(), "DONE");
+    // A's last message may come after M's, and its line after "DONE".
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
 
     // The clamps and the orders as broadcast.
     CTTBuffer added(16);
@@ -764,7 +765,7 @@ TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveAR
 
     std::unique_ptr<ChildProgram> again = StartServer("again");
     const std::vector<std::string> after = RunClient({"N:open", "N:observe:80000003", "N:wait:51", "N:dump"}, "after");
-    ASSERT_EQ(after.back(), "DONE");
+    ASSERT_NE(std::find(after.begin(), after.end(), "DONE"), after.end());
     EXPECT_EQ(With(after, "N mirror "), WithoutDeleted(loaded));
     StopServer(*again);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
