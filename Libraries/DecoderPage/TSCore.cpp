@@ -202,7 +202,8 @@ void CTSCore::SendPassing(uint32_t transponder, int32_t loopNumber, uint32_t cod
     passing->m_transponder = transponder;
     passing->m_decoderId = static_cast<uint32_t>(loopNumber);
     passing->m_timelineId = code;
-    passing->m_passingBits = static_cast<uint8_t>(2 * marker);
+    passing->m_passingBits =
+        static_cast<uint8_t>(static_cast<uint32_t>(marker) * 2u);  // one byte, as the peers take it
     passing->m_hits = static_cast<uint16_t>(hits);
     passing->m_strength = static_cast<uint16_t>(strength);
     m_sink.CommitPassings(0, 0);
