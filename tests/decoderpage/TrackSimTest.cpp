@@ -121,6 +121,21 @@ TEST_F(SimFixture, EveryLoopNumberHasItsTimelineCode)
     }
 }
 
+TEST_F(SimFixture, PassingBitsAreTwiceTheMarkerInOneByte)
+{
+    Make();
+    struct SCase {
+        int32_t marker;
+        uint8_t bits;
+    } cases[] = {{1, 2}, {3, 6}, {0x7F, 0xFE}, {0x80, 0}, {0x40000001, 2}, {-1, 0xFE}};
+    for (const SCase& c : cases) {
+        m_sink.m_sent.clear();
+        m_core->GeneratePassing(1001, 3, c.marker, m_clock.Now());
+        ASSERT_EQ(m_sink.m_sent.size(), 1u);
+        EXPECT_EQ(m_sink.m_sent[0].m_bits, c.bits) << c.marker;
+    }
+}
+
 TEST_F(SimFixture, PhotocellsLeadTheStartFinishPassing)
 {
     Setting("UsePhotoCells", 1);
