@@ -199,6 +199,8 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
     const auto [exit, lines] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ok FieldInfo.data: 10 fields, version 0x050D0000"), lines.end());
+    EXPECT_EQ(ReadWholeFile(Data() + "Passings.data"), Bytes().U32(0x04020002).Get());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ok Passings.data: 0 passings"), lines.end());
 }
 
 TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink)
