@@ -1,7 +1,9 @@
 #include "server/DMPassingList.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,7 +82,8 @@ void CDMPassingList::Load()
     m_file = handle;
     int64_t length = 0;
     GetFileLength(m_file, length);
-    uint32_t version = CDMPassing::kFileVersion;
+    // A file too short for a version counts as an empty one of the version new files had.
+    uint32_t version = 0x04000000;
     if (length >= static_cast<int64_t>(kHeaderSize)) {
         uint8_t head[4] = {};
         if (::pread(m_file, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) {
@@ -94,23 +97,64 @@ void CDMPassingList::Load()
         Refuse(path, std::string(kLoadNewer) + ", version " + FormatVersion(version));
         return;
     }
-    const bool empty = length <= static_cast<int64_t>(kHeaderSize);
     if (version < CDMPassing::kFileVersion || path == older || length < static_cast<int64_t>(kHeaderSize)) {
-        // A file without records becomes an empty file of the current version; records of an
-        // older layout are left unread for a build that converts them.
-        if (!empty || path == older) {
-            Refuse(path, "version " + FormatVersion(version) + " holds records of an older layout");
+        if (!Convert(path, version, length)) {
+            Refuse(path, "version " + FormatVersion(version) + " cannot be converted");
             return;
         }
-        CTTBuffer header(4);
-        header.Write(CDMPassing::kFileVersion);
-        if (::ftruncate(m_file, 0) != 0 || !WriteAt(0, header, "the version")) {
-            Refuse(path, "its version cannot be written");
-            return;
-        }
-        length = static_cast<int64_t>(kHeaderSize);
+        GetFileLength(m_file, length);
     }
     m_count = static_cast<uint32_t>((static_cast<uint64_t>(length) - kHeaderSize) / CDMPassing::kRecordSize);
+}
+
+bool CDMPassingList::Convert(const std::string& path, uint32_t version, int64_t length)
+{
+    std::vector<uint8_t> old(static_cast<size_t>(std::max<int64_t>(length, 0)));
+    size_t done = 0;
+    while (done < old.size()) {
+        const ssize_t n = ::pread(m_file, old.data() + done, old.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;  // never convert bytes that were not read
+        done += static_cast<size_t>(n);
+    }
+    CTTBuffer converted(static_cast<uint32_t>(4 + old.size() / 23 * CDMPassing::kRecordSize));
+    const uint32_t count = ConvertRecords(old.data(), old.size(), converted);
+    const std::string folder = m_manager.GetDataFolder();
+    const std::string fresh = folder + "Passings.new";
+    const std::string current = folder + kFileName;
+    const int written = ReplaceFileAtomically(fresh, 0644, [&](const std::string& temporary) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const bool whole =
+            WriteToFile(fd, converted.GetData(), converted.GetLength()) == static_cast<int64_t>(converted.GetLength());
+        const int error = whole ? 0 : (errno != 0 ? errno : EIO);
+        ::close(fd);
+        return error;
+    });
+    if (written != 0)
+        return false;
+    if (std::rename(fresh.c_str(), current.c_str()) != 0) {
+        DeleteFileUtf8(fresh);
+        return false;
+    }
+    CloseFile(m_file);
+    m_file = -1;
+    if (path != current)
+        DeleteFileUtf8(path);
+    int handle = -1;
+    if (OpenFileForWrite(handle, current, false) != 0)
+        return false;
+    m_file = handle;
+    // An empty file made at this start is no conversion worth telling.
+    if (length >= static_cast<int64_t>(kHeaderSize) || path != current)
+        m_manager.WriteLog("passingsconvert",
+                           "Passings.dat file converted from version: " + FormatVersion(version) + " (" +
+                               std::to_string(count) + " passings)",
+                           100, 0);
+    return true;
 }
 
 bool CDMPassingList::WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what)

@@ -22,9 +22,11 @@ class CTTBuffer;
 // is written in one checked piece and synced. A batch that cannot be written does not count and
 // goes nowhere; the failure is logged at priority 10.
 //
-// A file this build cannot use (it cannot be opened, it is newer, or it holds records of an older
-// layout) is left as it is and reported at priority 10 and on stderr; passings are then not
-// stored.
+// A file of an older layout ("Passings.dat" when it exists, else an older "Passings.data") is
+// converted at the load: the new file is written whole and synced, renamed over "Passings.data",
+// and only then is "Passings.dat" deleted. A file this build cannot use (it cannot be opened or
+// read whole, it is newer, or its conversion fails) is left as it is and reported at priority 10
+// and on stderr; passings are then not stored.
 //
 // Used only on the data manager's thread.
 class CDMPassingList {
@@ -51,6 +53,12 @@ public:
     // first beyond last reads last alone. The number read.
     uint32_t ReadRange(uint32_t first, uint32_t last, CTTBuffer& buffer);
 
+    // The records of a whole passing file of an older layout (a first u32 below 2.0.0 is the
+    // first record of the layout without a version) as a current file: version, then each record
+    // converted in file order, its index as its id. A trailing partial record is left out. The
+    // number of records.
+    static uint32_t ConvertRecords(const uint8_t* data, size_t length, CTTBuffer& out);
+
 private:
     void OnAddPassings(CMessage& message);
     void OnModifyPassings(CMessage& message);
@@ -58,6 +66,10 @@ private:
     bool WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what);
     bool ReadRecord(uint32_t index, CDMPassing& passing);
     void Refuse(const std::string& path, const std::string& reason);
+    // Replaces "Passings.data" by the converted content of the open file at path: written whole
+    // to "Passings.new", synced, renamed; then "Passings.dat" goes. The new file is then open.
+    // False (the old files as they were, nothing open) when any step fails.
+    bool Convert(const std::string& path, uint32_t version, int64_t length);
 
     CDataManager& m_manager;
     int m_file = -1;

@@ -172,33 +172,116 @@ TEST_F(DMPassingListTest, ChangesKeepADecoderPassingsTransponderAndSkipUnknownId
     EXPECT_EQ(dm.manager->GetPassingCount(), 2u);
 }
 
-TEST_F(DMPassingListTest, FilesThisBuildCannotUseAreLeftAsTheyAre)
+TEST_F(DMPassingListTest, ANewerFileIsLeftAsItIs)
+{
+    const std::string newer = Bytes().U32(0x04020003).Get() + std::string(60, 'n');
+    WriteWholeFile(File(), newer);
+    dm.Restart();
+    EXPECT_FALSE(dm.manager->GetPassings().IsOpen());
+    bool reported = false;
+    for (const CLogItem& item : dm.sent.LogItems())
+        reported = reported || (item.GetPriority() == 10 && item.GetMessage().find("Passing file") == 0);
+    EXPECT_TRUE(reported);
+    dm.Subscribe(kConsole);
+    Send(PASSINGS_ADDED, AddPassings({Passing(1)}));
+    EXPECT_EQ(ReadWholeFile(File()), newer) << "not one byte changed";
+    EXPECT_TRUE(Range(0, 0xFFFFFFFF).empty());
+}
+
+// Records of the older layouts, written from their tables.
+Bytes& Record25(Bytes& b, uint32_t id, uint32_t date, uint32_t tenths, uint8_t code, uint8_t flags, uint8_t bits)
+{
+    return b.U32(id).U32(date).U8(3).U32(4242).U32(tenths).U16(7).U16(80).U8(bits).U8(0).U8(code).U8(flags);
+}
+
+Bytes& Record35(Bytes& b, uint8_t bits, uint64_t rtc, uint64_t offset, uint8_t passingBits)
+{
+    return b.U32(0).U8(bits).U32(9).U32(1234).U64(rtc).U64(offset).U16(5).U16(60).U8(passingBits).U8(2);
+}
+
+TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
 {
     struct SCase {
-        const char* name;
+        const char* what;
+        const char* file;
         std::string bytes;
+        // Per converted passing: bits, passing bits, timeline, rtc time, utc offset.
+        std::vector<std::vector<int64_t>> want;
     };
+    const int64_t day = 86400000000;
+    Bytes noVersion;
+    Record25(noVersion, 5, 86400 * 3 + 100, 36000, 7, 0x10, 9);
+    Record25(noVersion, 6, 86400 * 3, 1, 4, 0, 0);
+    noVersion.U8(1).U8(2);  // a partial record
+    Bytes layoutB;
+    layoutB.U32(0x02000000);
+    for (uint8_t code : {12, 6}) {
+        layoutB.U32(1).U32(86400).U8(0).U8(3).U32(77).U32(10).U16(1).U16(2).U8(code);
+    }
+    Bytes layout35;
+    layout35.U32(0x03000000);
+    Record35(layout35, 0, 1000050, 500, 0);
+    Record35(layout35, 0, 2000070, 500, 6);
+    Record35(layout35, CBasePassing::kKindFlag, 2000500 - 10 - 500, 500, 16);
+    Record35(layout35, CBasePassing::kKindFlag, 2000500 - 20 - 500, 500, 16);
+    Bytes layout47;
+    layout47.U32(0x03000002).U32(0).U8(0).U32(1).U32(2).U32(3).U64(1000).U64(0).U64(12345).U16(1).U16(2).U8(0).U8(0);
+    Bytes layout59;
+    layout59.U32(0x04000000)
+        .U32(0)
+        .U8(0)
+        .U32(1)
+        .U32(2)
+        .U32(0x0A01)
+        .U32(3)
+        .U64(1000)
+        .U64(900)
+        .U64(100)
+        .U32(static_cast<uint32_t>(-3600))
+        .U32(44)
+        .U16(1)
+        .U16(2)
+        .U8(0)
+        .U8(0);
+    // clang-format off
     const SCase cases[] = {
-        {"Passings.data", Bytes().U32(0x04020003).Get() + std::string(60, 'n')},
-        {"Passings.data", Bytes().U32(0x04000000).Get() + std::string(59, 'o')},
-        {"Passings.dat", Bytes().U32(0x03000000).Get() + std::string(35, 'd')},
+        {"25 bytes without a version, from offset 0", "Passings.dat", noVersion.Get(),
+         {{0x10 | 0x0C, 9, 0, 3 * day + 3600000, 0}, {0x10, 16, 0, 3 * day + 100, 0}}},
+        {"layout B: codes 12 and 6", "Passings.dat", layoutB.Get(),
+         {{0, 24, 0x0101, day + 1000, 0}, {0, 6, 0x0401, day + 1000, 0}}},
+        {"35 bytes: times cut, a flag 10 us before moves to 1 ms before, one 20 us before stays", "Passings.data",
+         layout35.Get(),
+         {{0, 0, 0x0101, 1000000, 0}, {0, 6, 0x0401, 2000000, 0},
+          {0x10, 16, 0x0101, 2000500 - 1000 - 500, 0}, {0x10, 16, 0x0101, 2000500 - 20 - 500, 0}}},
+        {"47 bytes without a utc time keep their utc offset 0", "Passings.data", layout47.Get(),
+         {{0, 0, 0x0101, 1000, 0}}},
+        {"59 bytes: the utc offset in seconds", "Passings.data", layout59.Get(),
+         {{0, 0, 0x0A01, 1000, -3600000000}}},
+        {"an empty file of 4.0.0", "Passings.data", Bytes().U32(0x04000000).Get(), {}},
     };
+    // clang-format on
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         std::filesystem::remove(dm.Data() + "Passings.data");
         std::filesystem::remove(dm.Data() + "Passings.dat");
-        WriteWholeFile(dm.Data() + c.name, c.bytes);
+        WriteWholeFile(dm.Data() + "Passings.data", "left over from before");
+        WriteWholeFile(dm.Data() + c.file, c.bytes);
         dm.Restart();
-        EXPECT_FALSE(dm.manager->GetPassings().IsOpen());
-        bool reported = false;
-        for (const CLogItem& item : dm.sent.LogItems())
-            reported = reported || (item.GetPriority() == 10 && item.GetMessage().find("Passing file") == 0);
-        EXPECT_TRUE(reported);
         dm.Subscribe(kConsole);
-        Send(PASSINGS_ADDED, AddPassings({Passing(1)}));
-        EXPECT_EQ(ReadWholeFile(dm.Data() + c.name), c.bytes) << "not one byte changed";
-        EXPECT_TRUE(Range(0, 0xFFFFFFFF).empty());
+        EXPECT_FALSE(std::filesystem::exists(dm.Data() + "Passings.dat"));
+        EXPECT_FALSE(std::filesystem::exists(dm.Data() + "Passings.new"));
+        EXPECT_EQ(std::filesystem::file_size(File()), 4 + 60 * c.want.size());
+        ASSERT_EQ(dm.manager->GetPassingCount(), c.want.size());
+        const std::vector<CBasePassing> got = c.want.empty() ? std::vector<CBasePassing>{} : Range(0, 0xFFFFFFFF);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const std::vector<int64_t> have = {got[i].m_bits, got[i].m_passingBits, got[i].m_timelineId,
+                                               got[i].m_rtcTime, got[i].m_utcOffsetTime};
+            EXPECT_EQ(have, c.want[i]) << "passing " << i;
+            EXPECT_EQ(got[i].m_id, i);
+        }
     }
+    EXPECT_TRUE(dm.sent.HasLog("passingsconvert"));
 }
 
 TEST(DMPassingTest, TheRecordHoldsSixtyBytesAndTheKindsOfTransponders)
