@@ -374,6 +374,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
     std::uniform_int_distribution<int> delay(150, 700);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> base = kDefaultCaptions;
+    std::vector<std::string> previous;  // the file after the last round: none at first
     size_t savedFields = 0;
     for (int round = 0; round < kRounds && std::chrono::steady_clock::now() - start < 60s; ++round) {
         SCOPED_TRACE(round);
@@ -390,8 +391,14 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         client.WaitExit(20s);
 
         // Old content is the list loaded at this round's start; each save adds some of the
-        // round's fields in the order they were sent.
+        // round's fields in the order they were sent. A kill before the round's first save
+        // leaves the file of the round before.
         const std::vector<std::string> stored = StoredCaptions(environment.DataFolder());
+        if (stored == previous) {
+            EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
+            continue;
+        }
+        previous = stored;
         ASSERT_GE(stored.size(), base.size());
         ASSERT_LE(stored.size(), base.size() + kFields);
         EXPECT_TRUE(std::equal(base.begin(), base.end(), stored.begin()));

@@ -48,14 +48,7 @@ protected:
                 types.push_back(m->GetType());
         return types;
     }
-    std::vector<std::string> Logged(const std::string& label) const
-    {
-        std::vector<std::string> texts;
-        for (const CLogItem& item : dm.sent.LogItems())
-            if (item.GetLabel() == label)
-                texts.push_back(item.GetMessage());
-        return texts;
-    }
+    std::vector<std::string> Logged(const std::string& label) const { return dm.Logged(label); }
     std::vector<std::string> GeneralCaptions()
     {
         dm.Subscribe(kConsole);
