@@ -23,6 +23,8 @@
 #include "server/DMEventList.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMPassing.h"
+#include "server/DMPassingList.h"
 #include "server/DMStoredObject.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
@@ -37,6 +39,8 @@ constexpr const char* kFieldErrorText = "Error loading field info data. ";
 // Versions below it are not field files this build knows.
 constexpr uint32_t kLowestFieldVersion = 0x02020000;
 constexpr uint32_t kMinimumTimerMs = 100;
+// Message 112 answers at most this many passings.
+constexpr uint32_t kMaxPassingsPerAnswer = 10000;
 
 // The general fields that every load starts from: key "lgHeader_CarAdditional<i>" and the
 // translated caption.
@@ -93,7 +97,8 @@ CDataManager::CDataManager(const std::string& sharedFolder)
       m_fieldFile(*this, kFieldFileNames),
       m_tracks(std::make_unique<CDMTrackList>(*this)),
       m_events(std::make_unique<CDMEventList>(*this)),
-      m_merges(std::make_unique<CDMMergeList>(*this))
+      m_merges(std::make_unique<CDMMergeList>(*this)),
+      m_passings(std::make_unique<CDMPassingList>(*this))
 {
     SetFolders(sharedFolder);
     m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
@@ -109,6 +114,7 @@ CDataManager::~CDataManager()
         m_merges->Save(true);
         m_events->FinishConversions();
     }
+    m_passings.reset();
     m_merges.reset();
     m_events.reset();
     m_tracks.reset();
@@ -214,6 +220,8 @@ constexpr SRoute kRoutes[] = {
     {ANNOUNCEMENT_ADD, ANNOUNCEMENT_DELETE, &CDataManager::RouteAnnouncementMessage},
     {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
+    {PASSINGS_ADDED, PASSINGS_CHANGED, &CDataManager::OnPassingMessage},
+    {116, 117, &CDataManager::OnPassingMessage},
 };
 // clang-format on
 
@@ -246,9 +254,19 @@ CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
 
 void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
 {
-    const int count = passings != nullptr ? passings->GetCount() : 0;
-    WriteLog("datamanager",
-             std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.", 10, 0);
+    std::vector<const CBasePassing*> batch;
+    for (int i = 0; passings != nullptr && i < passings->GetCount(); ++i)
+        batch.push_back(passings->GetAt(static_cast<unsigned>(i)));
+    // No runs are held: no run takes them, so no 113 goes out.
+    (void)m_passings->AppendPassings(batch);
+}
+
+uint32_t CDataManager::GetPassingCount() const { return m_passings->GetCount(); }
+
+CMessage* CDataManager::OnPassingMessage(CMessage& request)
+{
+    m_passings->OnMessage(request);
+    return nullptr;
 }
 
 CMessage* CDataManager::OnSubscribe(CMessage& request)
@@ -469,9 +487,30 @@ CMessage* CDataManager::OnPassingsRequest(CMessage& request)
         request.SetPosition(0);
         return DeliverToOwnerList(EOwnerList::kRuns, request);
     }
-    // No passing file is held: the range of an empty file has no records.
+    uint32_t first = 0;
+    uint32_t last = 0;
+    request.Read(first).Read(last);
+    const uint32_t count = GetPassingCount();
+    CTTBuffer records(0);
+    uint32_t read = 0;
+    if (count > 0 && !request.IsReadFailed()) {
+        if (last == 0xFFFFFFFF || last > count - 1)
+            last = count - 1;
+        if (first > last)
+            first = last;
+        if (last - first + 1 > kMaxPassingsPerAnswer)
+            first = last - (kMaxPassingsPerAnswer - 1);
+        read = m_passings->ReadRange(first, last, records);
+    }
     auto* reply = new CMessage(PASSINGS, request);
-    reply->Write(static_cast<int32_t>(-1)).Write(GetPassingCount());
+    reply->Write(static_cast<int32_t>(-1)).Write(read);
+    records.SetPosition(0);
+    for (uint32_t i = 0; i < read; ++i) {
+        CDMPassing passing;
+        passing.ReadRecord(records);
+        passing.ResetCalculatedBits();
+        passing.Serialize(*reply, false);
+    }
     return reply;
 }
 
@@ -593,6 +632,7 @@ void CDataManager::LoadAll()
     m_merges->Load();
     (void)CommitTransaction();
     MarkOrphans();
+    m_passings->Load();
     m_loaded = true;
 }
 

@@ -22,6 +22,7 @@ class CDMComm;
 class CDMEvent;
 class CDMEventList;
 class CDMMergeList;
+class CDMPassingList;
 class CDMTrack;
 class CDMTrackList;
 class CDMStoredObject;
@@ -79,8 +80,7 @@ public:
     void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t code) override;
 
     // --- CDMCommObserver ---
-    // The passings of message 80 from module 3. No passing file is kept, so they are not
-    // stored; each batch is reported.
+    // The passings of message 80 from module 3: stored in "Passings.data".
     void OnPassings(CObjectVector<CBasePassing>* passings) override;
 
     // --- CDMOwner ---
@@ -106,6 +106,7 @@ public:
     CMessage* RouteAnnouncementMessage(CMessage& request);
     CMessage* RouteCompetitorMessage(CMessage& request);
     CMessage* OnPassingsRequest(CMessage& request);
+    CMessage* OnPassingMessage(CMessage& request);
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other
     // module, everything else to the decoder-manager client; no reply.
     CMessage* OnDecoderManagerMessage(CMessage& request);
@@ -154,13 +155,14 @@ public:
     CDMTrackList& GetTracks() { return *m_tracks; }
     CDMEventList& GetEvents() { return *m_events; }
     CDMMergeList& GetMerges() { return *m_merges; }
+    CDMPassingList& GetPassings() { return *m_passings; }
 
     CDMFieldList& GetGeneralFields() { return m_generalFields; }
     CDMFieldList& GetFieldList(uint32_t kind);
     bool IsGeneralFieldsModified() const { return m_generalFieldsModified; }
     CClientList& GetClients() { return *m_clients; }
     CDMListFile& GetFieldFile() { return m_fieldFile; }
-    uint32_t GetPassingCount() const { return 0; }
+    uint32_t GetPassingCount() const;
     uint32_t GetLastSaveTick() const { return m_lastSaveTick; }
     uint32_t GetTimerPeriod() const { return m_timerPeriodMs; }
     uint32_t GetSavePeriod() const { return m_savePeriodMs; }
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<CDMTrackList> m_tracks;
     std::unique_ptr<CDMEventList> m_events;
     std::unique_ptr<CDMMergeList> m_merges;
+    std::unique_ptr<CDMPassingList> m_passings;
     std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
 };
 

@@ -289,6 +289,15 @@ public:
     {
         return std::unique_ptr<CMessage>(manager->HandleMessage(&request));
     }
+    // The texts logged under the category, in order.
+    std::vector<std::string> Logged(const std::string& label) const
+    {
+        std::vector<std::string> texts;
+        for (const CLogItem& item : sent.LogItems())
+            if (item.GetLabel() == label)
+                texts.push_back(item.GetMessage());
+        return texts;
+    }
     void Subscribe(uint16_t fromModule)
     {
         auto request = Request(DATA_SUBSCRIBE, fromModule, Bytes().U32(1).U32(CDataManager::kProtocol).Get());

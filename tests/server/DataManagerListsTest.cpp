@@ -149,14 +149,7 @@ protected:
             types.push_back(m->GetType());
         return types;
     }
-    std::vector<std::string> Logged(const std::string& label) const
-    {
-        std::vector<std::string> texts;
-        for (const CLogItem& item : dm.sent.LogItems())
-            if (item.GetLabel() == label)
-                texts.push_back(item.GetMessage());
-        return texts;
-    }
+    std::vector<std::string> Logged(const std::string& label) const { return dm.Logged(label); }
     std::string FullSet()
     {
         auto reply = Send(DATA_FULL_SET, {});
@@ -662,19 +655,22 @@ TEST_F(DataManagerListsTest, EverythingReadsBackEqualAfterARestart)
 
 TEST_F(DataManagerListsTest, ACompetitorFileIsDeletedOnlyOnceItsDataAreStored)
 {
-    // u32 version, one event record, u32 count and the competitor records.
-    CDMEvent database(*dm.manager, nullptr, false);
-    database.SetId(CDMEventList::kDatabaseId);
-    database.m_name = "Competitor Database";
-    database.TakeOverChildren();
-    auto* kept = new CDMCompetitor(0);
-    kept->m_number = "12";
-    kept->m_transponders = {4242};
-    database.GetCompetitors()->Insert(kept);
+    // u32 version, one event record, u32 count and the competitor records; the event that writes
+    // them goes before the module it belongs to.
     CTTBuffer file(64);
-    file.Write(kDataVersion);
-    database.Write(file);
-    database.GetCompetitors()->Write(file);
+    {
+        CDMEvent database(*dm.manager, nullptr, false);
+        database.SetId(CDMEventList::kDatabaseId);
+        database.m_name = "Competitor Database";
+        database.TakeOverChildren();
+        auto* kept = new CDMCompetitor(0);
+        kept->m_number = "12";
+        kept->m_transponders = {4242};
+        database.GetCompetitors()->Insert(kept);
+        file.Write(kDataVersion);
+        database.Write(file);
+        database.GetCompetitors()->Write(file);
+    }
     const std::string path = dm.Data() + "Competitors.data";
     WriteWholeFile(path, BytesOf(file));
 

@@ -23,6 +23,7 @@
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/support/ServerProcess.h"
@@ -199,6 +200,8 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
     const auto [exit, lines] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ok FieldInfo.data: 10 fields, version 0x050D0000"), lines.end());
+    EXPECT_EQ(ReadWholeFile(Data() + "Passings.data"), Bytes().U32(0x04020002).Get());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ok Passings.data: 0 passings"), lines.end());
 }
 
 TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink)
@@ -777,6 +780,66 @@ TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveAR
     EXPECT_EQ(With(after, "N mirror "), WithoutDeleted(loaded));
     StopServer(*again);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestart)
+{
+    // 113: run id, count, each passing's buffer form (its id is replaced by the record index).
+    const auto passings = [](uint32_t count, uint32_t transponder) {
+        CTTBuffer buffer(64);
+        buffer.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            CBasePassing passing(77);
+            passing.m_transponder = transponder + i;
+            passing.m_rtcTime = 1000000ll * i;
+            passing.Serialize(buffer, false);
+        }
+        return Hex(BytesOf(buffer));
+    };
+    const auto range = [](uint32_t first, uint32_t last) {
+        return Hex(Bytes().U32(0xFFFFFFFF).U32(first).U32(last).Get());
+    };
+    // The ids and transponders of a 112 answer.
+    const auto answered = [](const std::string& payload) {
+        CTTBuffer buffer(16);
+        buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        buffer.SetPosition(0);
+        int32_t run = 0;
+        uint32_t count = 0;
+        buffer.Read(run).Read(count);
+        std::vector<std::pair<uint32_t, uint32_t>> found;
+        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+            CBasePassing passing;
+            buffer.Read(passing.m_id);
+            passing.Serialize(buffer, true);
+            found.emplace_back(passing.m_id, passing.m_transponder);
+        }
+        return found;
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                                Send("A", PASSINGS_ADDED, passings(30, 5000)),
+                                                Send("A", PASSINGS, range(5, 0xFFFFFFFF)), Wait("A", PASSINGS)});
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::pair<uint32_t, uint32_t>> got = answered(Payload(lines, "A", PASSINGS));
+    ASSERT_EQ(got.size(), 25u);
+    EXPECT_EQ(got.front(), (std::pair<uint32_t, uint32_t>{5, 5005}));
+    EXPECT_EQ(got.back(), (std::pair<uint32_t, uint32_t>{29, 5029}));
+    StopServer(*server);
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 30 * 60);
+
+    server = StartServer("again");
+    lines = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+         Send("A", PASSINGS_ADDED, passings(2, 9000)), Send("A", PASSINGS, range(29, 0xFFFFFFFF)), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(lines.back(), "DONE");
+    got = answered(Payload(lines, "A", PASSINGS));
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{{29, 5029}, {30, 9000}, {31, 9001}}));
+    StopServer(*server);
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
 }
 
 }  // namespace

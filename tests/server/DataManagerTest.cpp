@@ -12,6 +12,7 @@
 
 #include "DataManagerFixture.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
@@ -47,14 +48,7 @@ protected:
                 types.push_back(m->GetType());
         return types;
     }
-    std::vector<std::string> Logged(const std::string& label) const
-    {
-        std::vector<std::string> texts;
-        for (const CLogItem& item : dm.sent.LogItems())
-            if (item.GetLabel() == label)
-                texts.push_back(item.GetMessage());
-        return texts;
-    }
+    std::vector<std::string> Logged(const std::string& label) const { return dm.Logged(label); }
     std::vector<std::string> GeneralCaptions()
     {
         dm.Subscribe(kConsole);
@@ -233,16 +227,19 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
     EXPECT_EQ(TypesTo(kDecoderManager), std::vector<uint16_t>{DM_REGISTER}) << "the client registers with module 3";
     EXPECT_TRUE(dm.manager->GetDecoderManager()->IsBound());
 
-    const std::string noPassings = Bytes().U32(0).U32(0).Get();
-    auto fromThree = DataManagerHarness::Request(DM_PASSINGS, kDecoderManager, noPassings);
+    CTTBuffer one(16);
+    one.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+    CBasePassing passing(77);
+    passing.m_transponder = 1234;
+    passing.Serialize(one, false);
+    auto fromThree = DataManagerHarness::Request(DM_PASSINGS, kDecoderManager, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromThree), nullptr);
-    EXPECT_EQ(Logged("datamanager").back(), "0 passings of the decoder manager not stored: no passing file is kept.");
-    const size_t logged = Logged("datamanager").size();
-    auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, noPassings);
+    EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "module 3's passing is stored";
+    auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
     auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
     EXPECT_EQ(dm.Handle(*translation), nullptr);
-    EXPECT_EQ(Logged("datamanager").size(), logged) << "only module 3's passings reach the client";
+    EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "only module 3's passings reach the client";
 
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);
     EXPECT_FALSE(dm.manager->GetDecoderManager()->IsBound());

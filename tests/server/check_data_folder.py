@@ -54,6 +54,9 @@ class Reader:
     def u32(self):
         return struct.unpack("<I", self.take(4))[0]
 
+    def i32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
     def i64(self):
         return struct.unpack("<q", self.take(8))[0]
 
@@ -224,6 +227,37 @@ def check_list_file(path, dump):
             for child in record.get(part, []):
                 dump.append("%s %s 0x%08X %s %s" % (name, kind, record["id"], part[:-1], show(child)))
     return "ok", "%d %ss, version 0x%08X" % (len(records), kind, version)
+
+
+# --- The passing file ("Passings.data": u32 version, 60-byte records, the index is the id) -----
+
+PASSING_VERSION = 0x04020002
+PASSING = [
+    ("id", "u32"), ("bits", "u8"), ("decoderpassingid", "u32"), ("decoderid", "u32"), ("timelineid", "u32"),
+    ("transponder", "u32"), ("rtctime", "i64"), ("utctime", "i64"), ("offsettime", "i64"),
+    ("utcoffsetseconds", "i32"), ("unkeyed", "u32"), ("hits", "u16"), ("strength", "u16"),
+    ("passingbits", "u8"), ("noise", "u8"), ("driver", "u8"),
+]
+
+
+def check_passing_file(path, dump):
+    data = open(path, "rb").read()
+    if len(data) < 4:
+        return "FAIL", "%d bytes: no version" % len(data)
+    r = Reader(data)
+    version = r.u32()
+    if version != PASSING_VERSION:
+        return "note", "version 0x%08X not checked" % version
+    count, partial = divmod(len(data) - 4, 60)
+    for index in range(count):
+        record = read_fields(r, PASSING)
+        if record["id"] != index:
+            return "FAIL", "record %d holds id %d" % (index, record["id"])
+        if index < 50:
+            dump.append("Passings.data passing %s" % show(record))
+    if partial:
+        return "note", "%d passings, a partial record of %d bytes after them" % (count, partial)
+    return "ok", "%d passings" % count
 
 
 # --- Object store values ----------------------------------------------------------------------
@@ -408,6 +442,8 @@ def check_folder(folder, want_dump):
                     results = [check_field_file(path, dump)]
                 except Damaged as why:
                     results = [("FAIL", str(why))]
+            elif name == "Passings.data":
+                results = [check_passing_file(path, dump)]
             elif name in LISTS:
                 try:
                     results = [check_list_file(path, dump)]
