@@ -255,11 +255,19 @@ TEST_F(N6LinkConnectorTest, WhatTheServerSendsWrongIsLoggedAndTheStreamStays)
         ASSERT_TRUE(server->Command("send " + c.text));
         // The pong of a ping after it shows that the connector has handled the message.
         ASSERT_TRUE(server->Command("ping"));
-        ASSERT_FALSE(server->WaitLine("FRAME {\"server\":\"pong\"}", 10s).empty());
+        const std::string pong = "FRAME {\"server\":\"pong\"}";
+        const size_t pongs = static_cast<size_t>(std::count(c.frames.begin(), c.frames.end(), pong)) + 1;
+        ASSERT_TRUE(server->WaitCount(pong, pongs, seen, 10s));
         std::vector<std::string> frames;
-        for (size_t i = seen; i + 1 < server->Seen().size(); ++i)
-            if (server->Seen()[i].rfind("FRAME", 0) == 0)
-                frames.push_back(server->Seen()[i]);
+        size_t counted = 0;
+        for (size_t i = seen; i < server->Seen().size() && counted < pongs; ++i) {
+            const std::string& line = server->Seen()[i];
+            if (line.rfind("FRAME", 0) != 0)
+                continue;
+            counted += line == pong ? 1 : 0;
+            if (counted < pongs)
+                frames.push_back(line);
+        }
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(owner.Lines({"log ", "geo ", "lines ", "state ", "record "}), c.journal);
     }
@@ -271,7 +279,7 @@ TEST_F(N6LinkConnectorTest, AFrameOverOneMebibyteEndsTheConnection)
 {
     std::unique_ptr<N6TestServer> server = Streaming(40);
     owner.journal.Clear();
-    ASSERT_TRUE(server->Command("send {\"msg\":23,\"x\":\"" + std::string(1 << 20, 'a') + "\"}"));
+    ASSERT_TRUE(server->Send("send {\"msg\":23,\"x\":\"" + std::string(1 << 20, 'a') + "\"}"));
     EXPECT_EQ(server->WaitLine("CLOSED", 10s), "CLOSED 1009");
     EXPECT_TRUE(owner.journal.WaitFor("state 7", 10s));
     EXPECT_EQ(server->WaitLine("OPEN", 10s), "OPEN");

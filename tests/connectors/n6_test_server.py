@@ -98,6 +98,13 @@ class N6Server:
         if client is None:
             say("DONE " + verb + " noclient")
             return
+        try:
+            await self.run_command(client, verb, rest)
+        except websockets.ConnectionClosed:
+            pass
+        say("DONE " + verb)
+
+    async def run_command(self, client, verb, rest):
         if verb == "send":
             await client.send(rest)
         elif verb in ("ping", "PING"):
@@ -113,7 +120,6 @@ class N6Server:
             say("SENT %d %d" % (count, first_time or 0))
         elif verb == "close":
             await client.close(code=1000)
-        say("DONE " + verb)
 
     async def run(self):
         loop = asyncio.get_running_loop()

@@ -84,6 +84,24 @@ public:
         }
     }
 
+    // Reads until the lines read since the index from (of Seen) hold count lines that start with
+    // prefix; false when they do not within the time.
+    bool WaitCount(const std::string& prefix, size_t count, size_t from, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            size_t found = 0;
+            for (size_t i = from; i < m_seen.size(); ++i)
+                found += m_seen[i].rfind(prefix, 0) == 0 ? 1 : 0;
+            if (found >= count)
+                return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || WaitLine("", left).empty())
+                return false;
+        }
+    }
+
     // Every line read so far, in order.
     const std::vector<std::string>& Seen() const { return m_seen; }
 
