@@ -4,6 +4,7 @@
 // standard input closes; it is killed when it does not end in time.
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ namespace ravelo::test {
 
 class ScriptPeer {
 public:
-    // args: the program and its arguments; the child inherits this process's environment.
-    explicit ScriptPeer(const std::vector<std::string>& args)
+    // args: the program and its arguments; env: the child's environment (this process's when
+    // none is given).
+    explicit ScriptPeer(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
         int in[2];
         int out[2];
@@ -31,7 +33,7 @@ public:
             ::close(in[1]);
             return;
         }
-        m_pid = SpawnProgram(args, CurrentEnvironment(), [&](posix_spawn_file_actions_t& actions) {
+        m_pid = SpawnProgram(args, env.empty() ? CurrentEnvironment() : env, [&](posix_spawn_file_actions_t& actions) {
             posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
             posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         });
