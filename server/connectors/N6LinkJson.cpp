@@ -4,8 +4,6 @@
 #include <openssl/evp.h>
 
 #include <exception>
-#include <limits>
-#include <sstream>
 
 #include "framework/kernel/DebugPrint.h"
 
@@ -139,7 +137,9 @@ std::string ComputeSha256Hex(const std::string& text)
 
 std::string JsonStringContents(const std::string& text)
 {
-    const std::string quoted = Json::valueToQuotedString(text.c_str());
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string quoted = Json::writeString(builder, Json::Value(text));
     return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
 }
 
