@@ -26,6 +26,7 @@
 #include "framework/views/DMMessages.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/WsClient.h"
+#include "tests/connectors/DecoderClient.h"
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
 #include "tests/support/ServerProcess.h"
@@ -81,16 +82,10 @@ SBurst ThroughTheServer(const std::string& host, int count, N6TestServer& n6)
     ChildProgram server(environment, ServerProgram(), "server");
     if (!server.WaitOut("Discovery port"))
         return burst;
-    std::map<std::string, std::string> variables = CurrentEnvironment();
-    for (const auto& [key, value] : environment.overrides)
-        variables[key] = value;
-    variables["RAVELO_DATA_DIR"] = environment.root + "/client-data";
-    variables["RAVELO_RUNTIME_DIR"] = environment.root + "/client-run";
-    variables["RAVELO_OBJECT_PREFIX"] = "cli" + std::to_string(::getpid()) + "-";
-    variables["RAVELO_DEBUG_LOG"] = environment.root + "/client-debug.log";
-    ScriptPeer client({std::string(RAVELO_BINARY_DIR) + "/tests/connectors/DecoderClientProgram", "--type", "3",
-                       "--connect", std::to_string(environment.kernelPort)},
-                      variables);
+    const std::unique_ptr<ScriptPeer> started = StartDecoderClient(environment);
+    if (started == nullptr)
+        return burst;
+    ScriptPeer& client = *started;
     if (client.WaitLine("MODULE3 UP", 20s).empty())
         return burst;
     CTTBuffer subscribe(8);

@@ -16,6 +16,7 @@
 #include "framework/views/DMMessages.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/N6LinkJson.h"
+#include "tests/connectors/DecoderClient.h"
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
 #include "tests/support/Files.h"
@@ -25,8 +26,6 @@ namespace ravelo::test {
 namespace {
 
 constexpr const char* kPassword = "s3cret-Pw";
-
-std::string ClientProgram() { return std::string(RAVELO_BINARY_DIR) + "/tests/connectors/DecoderClientProgram"; }
 
 std::string HexOf(const CTTBuffer& buffer) { return HexBytes(buffer.GetData(), buffer.GetLength()); }
 
@@ -51,17 +50,8 @@ protected:
     {
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        std::map<std::string, std::string> variables = CurrentEnvironment();
-        for (const auto& [key, value] : environment.overrides)
-            variables[key] = value;
-        variables["RAVELO_DATA_DIR"] = environment.root + "/client-data";
-        variables["RAVELO_RUNTIME_DIR"] = environment.root + "/client-run";
-        variables["RAVELO_OBJECT_PREFIX"] = "cli" + std::to_string(::getpid()) + "-";
-        variables["RAVELO_DEBUG_LOG"] = environment.root + "/client-debug.log";
-        client = std::make_unique<ScriptPeer>(std::vector<std::string>{ClientProgram(), "--type", "3", "--connect",
-                                                                       std::to_string(environment.kernelPort)},
-                                              variables);
-        ASSERT_FALSE(client->WaitLine("READY", 10s).empty());
+        client = StartDecoderClient(environment);
+        ASSERT_NE(client, nullptr);
         ASSERT_FALSE(client->WaitLine("MODULE3 UP", 20s).empty());
     }
     void TearDown() override
