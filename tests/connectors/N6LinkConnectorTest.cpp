@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
         m_sent.Bind(*this, 3, 1, kTestComputer);
         ThreadSendMessage = [this](CMessage* m) {
             std::unique_ptr<CMessage> owned(m);
-            journal.Add(DescribeHandover(*owned));
+            const std::string entry = DescribeHandover(*owned);
+            journal.Add(entry);
+            if (!throwOn.empty() && entry.rfind(throwOn, 0) == 0)
+                throw std::runtime_error("the owner failed");
             return true;
         };
         KernelSendMessage = [this](CMessage* m) {
@@ -69,6 +73,8 @@ public:
     }
 
     Journal journal;
+    // A handover that begins with this throws (set before the link starts).
+    std::string throwOn;
 
 private:
     SentMessages m_sent;
@@ -283,6 +289,32 @@ TEST_F(N6LinkConnectorTest, AFrameOverOneMebibyteEndsTheConnection)
     EXPECT_EQ(server->WaitLine("CLOSED", 10s), "CLOSED 1009");
     EXPECT_TRUE(owner.journal.WaitFor("state 7", 10s));
     EXPECT_EQ(server->WaitLine("OPEN", 10s), "OPEN");
+    connector.Stop();
+}
+
+TEST_F(N6LinkConnectorTest, AnExceptionInTheConnectionThreadReportsTheLinkDown)
+{
+    owner.throwOn = "lines ";
+    host = N6Address(45);
+    N6TestServer server(host, {"--password", "s3cret"});
+    ASSERT_TRUE(server.Ready());
+    connector.Connect(Request(host, "timer", "s3cret"));
+    EXPECT_EQ(server.WaitLine("OPEN", 10s), "OPEN");
+    ASSERT_TRUE(owner.journal.WaitFor("log Connection thread stopped", 10s));
+    EXPECT_TRUE(owner.journal.Has("log Standard exception"));
+    EXPECT_EQ(owner.States(), (std::vector<std::string>{
+                                  "state 1",
+                                  "state 3",
+                                  "record " + host + "|n6.example|timer|1|1",
+                                  "state 5",
+                                  "record localhost|127.0.0.1||0|0",
+                                  "state 2",
+                              }));
+    EXPECT_EQ(connector.GetState(), N6LinkConnector::kConnectFailed);
+    EXPECT_TRUE(server.WaitLine("OPEN", 1500ms).empty());
+    owner.throwOn.clear();
+    connector.Connect(Request(host, "timer", "s3cret"));
+    EXPECT_TRUE(owner.WaitCount("state 5", 2));
     connector.Stop();
 }
 

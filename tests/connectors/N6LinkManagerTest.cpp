@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/data/BasePassing.h"
+#include "server/Server.h"
 #include "server/connectors/DecoderRecords.h"
 #include "tests/connectors/BoundN6LinkManager.h"
 
@@ -239,6 +240,36 @@ TEST_F(N6LinkManagerTest, CutRequestsChangeNothing)
     EXPECT_TRUE(Broadcasts().empty());
     EXPECT_EQ(m_manager.Connector().GetState(), N6LinkConnector::kIdle);
     EXPECT_EQ(m_manager.GetActiveDecoderCount(), 0);
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+TEST(N6LinkRegistrationTest, ModuleThreeIsTheLinkOnlyWithoutTheKorConnection)
+{
+    struct SCase {
+        bool kor;
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {false, {"File Server", "Data Manager", "N6 Link Manager"}},
+        {true, {"File Server", "Data Manager"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.kor);
+        std::vector<std::string> names;
+        for (const ModuleDescriptor& d : CServer::GetServerModules(c.kor)) {
+            names.push_back(d.name);
+            if (names.back() == "N6 Link Manager") {
+                EXPECT_EQ(d.moduleId, 3);
+                EXPECT_EQ(d.threadFlag, 0u);
+            }
+        }
+        EXPECT_EQ(names, c.names);
+    }
 }
 
 }  // namespace
