@@ -17,12 +17,13 @@ namespace ravelo::test {
 
 using namespace std::chrono_literals;
 
-// A loopback address that no other test process uses: made of this process's id and an index.
+// A loopback address that no other test process uses: the index in the second byte, the low 16
+// bits of this process's id in the last two (processes that run at the same time differ there).
 inline std::string N6Address(int index)
 {
     const unsigned pid = static_cast<unsigned>(::getpid());
-    return "127." + std::to_string(1 + (pid / 250 / 250) % 250) + "." + std::to_string(1 + (pid / 250) % 250) + "." +
-           std::to_string(1 + (pid + static_cast<unsigned>(index) * 37) % 250);
+    return "127." + std::to_string(64 + static_cast<unsigned>(index) % 190) + "." + std::to_string((pid >> 8) & 0xFF) +
+           "." + std::to_string(pid & 0xFF);
 }
 
 class N6TestServer : public ScriptPeer {
