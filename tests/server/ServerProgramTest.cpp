@@ -46,14 +46,7 @@ std::vector<size_t> Positions(const std::string& text, const std::vector<std::st
     return positions;
 }
 
-std::string TheLogFile(const ServerEnvironment& environment)
-{
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log", ignored))
-        if (entry.path().extension() == ".log")
-            return entry.path().string();
-    return {};
-}
+std::string TheLogFile(const ServerEnvironment& environment) { return environment.DayLogFile(); }
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -194,16 +187,7 @@ TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
               std::string::npos);
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
-         it != std::filesystem::recursive_directory_iterator(); ++it)
-        files[std::filesystem::relative(it->path(), folder).string()] =
-            it->is_regular_file() ? ReadWholeFile(it->path().string()) : "<entry>";
-    return files;
-}
+std::map<std::string, std::string> Snapshot(const std::string& folder) { return FolderSnapshot(folder); }
 
 size_t CountOf(const std::string& text, const std::string& part)
 {
