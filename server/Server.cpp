@@ -25,6 +25,7 @@
 #include "server/DataManager.h"
 #include "server/DataManagerTexts.h"
 #include "server/WebFileManager.h"
+#include "server/results/ResultManager.h"
 
 namespace ravelo {
 
@@ -43,12 +44,13 @@ struct SServerModule {
     EKorChoice when;
 };
 
-// Registration order. The result manager (5), the decoder connectors (3 and 19 with the KOR
-// connection, the N6 link manager as 3 without it) and the data feed (32) take their places
-// after the data manager, in this order, as they are built.
+// Registration order. The decoder connectors (3 and 19 with the KOR connection, the N6 link
+// manager as 3 without it) and the data feed (32) take their places after the result manager,
+// in this order, as they are built.
 constexpr SServerModule kServerModules[] = {
     {&GetFileServerModule, EKorChoice::kAlways},
     {&GetDataManagerModule, EKorChoice::kAlways},
+    {&GetResultManagerModule, EKorChoice::kAlways},
 };
 
 }  // namespace
