@@ -233,8 +233,34 @@ std::vector<uint8_t> TwoCompetitors(uint32_t owner)
     });
 }
 
+// The children as the data manager answers 51 and 73: two competitors, and for a run one
+// announcement.
+std::vector<uint8_t> Children(uint32_t owner)
+{
+    std::vector<uint8_t> bytes = TwoCompetitors(owner);
+    if ((owner & CBaseRun::kRunIdBit) != 0) {
+        const std::vector<uint8_t> announcements = Bytes([](CTTBuffer& b) {
+            CBaseAnnouncement announcement;
+            announcement.m_id = 4;
+            announcement.m_text = "Start delayed";
+            b.Write(static_cast<uint32_t>(1));
+            announcement.Serialize(b, false);
+        });
+        bytes.insert(bytes.end(), announcements.begin(), announcements.end());
+    }
+    return bytes;
+}
+
 TEST_F(ResultManagerTest, ChildSubscriptionsAskTheDataManagerOnceAndReleaseAfterTheLast)
 {
+    answer = [](CMessage& request) {
+        uint32_t id = 0;
+        request.Read(id);
+        auto* reply = new CMessage(request.GetType(), request);
+        const std::vector<uint8_t> children = Children(id);
+        reply->WriteRaw(children.data(), static_cast<uint32_t>(children.size()));
+        return reply;
+    };
     struct SCase {
         const char* name;
         uint32_t id;
@@ -251,14 +277,10 @@ TEST_F(ResultManagerTest, ChildSubscriptionsAskTheDataManagerOnceAndReleaseAfter
         for (CMessage* reply : {first.get(), second.get()}) {
             ASSERT_NE(reply, nullptr);
             EXPECT_EQ(reply->GetType(), c.subscribe);
-            const std::vector<uint8_t> expected = Bytes([&](CTTBuffer& b) {
-                b.Write(c.id).Write(static_cast<uint32_t>(0));
-                if (c.subscribe == RUN_SUBSCRIBE)
-                    b.Write(static_cast<uint32_t>(0));
-            });
-            EXPECT_EQ(BytesOf(*reply), expected);
+            EXPECT_EQ(BytesOf(*reply), Children(c.id));
         }
-        EXPECT_TRUE(SentToDataManager().empty());
+        // Loading the children is no change to relay.
+        EXPECT_TRUE(m_sent.Messages().empty());
         Deliver(FromClient(kClientA, c.unsubscribe, Id(c.id)));
         EXPECT_TRUE(SentToDataManager().empty());
         Deliver(FromClient(kClientB, c.unsubscribe, Id(c.id)));
