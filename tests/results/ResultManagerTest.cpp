@@ -10,6 +10,7 @@
 
 #include "ResultManagerFixture.h"
 #include "framework/data/BaseAnnouncement.h"
+#include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseRange.h"
@@ -152,6 +153,9 @@ TEST_F(ResultManagerTest, ChangesAreRelayedToTheirListsWithTheDataManagersPayloa
     CBaseTxTranslation translation;
     translation.m_id = 0x20000070;
     translation.m_text = "Car 70";
+    CBaseChampionship championship;
+    championship.m_id = 5;
+    championship.m_definition = "<championship name=\"Trophy\"/>";
     CBaseEvent event;
     event.m_id = 0x80000040;
     CBaseRun run;
@@ -170,6 +174,8 @@ TEST_F(ResultManagerTest, ChangesAreRelayedToTheirListsWithTheDataManagersPayloa
         {"range deleted", RANGE_DELETE, fixed(Bytes([&](CTTBuffer& b) { b.Write(kGoldenRun).Write(static_cast<uint32_t>(0)); })), false},
         {"translation added", TXTRANSLATION_ADD, fixed(Serialized(translation)), false},
         {"translation deleted", TXTRANSLATION_DELETE, fixed(Bytes([](CTTBuffer& b) { b.Write(static_cast<uint32_t>(0x20000064)); })), false},
+        {"championship added", CHAMPIONSHIP_ADD, fixed(Serialized(championship)), false},
+        {"championship deleted", CHAMPIONSHIP_DELETE, fixed(Bytes([](CTTBuffer& b) { b.Write(static_cast<uint32_t>(4)); })), false},
         {"setting added", SETTING_ADD, fixed(Bytes([](CTTBuffer& b) { b.WriteText("color").WriteText("red"); })), true},
         {"setting deleted", SETTING_DELETE, fixed(Bytes([](CTTBuffer& b) { b.WriteText("units"); })), true},
         {"notification modified", NOTIFICATION_MODIFY, held([](ResultManagerFixture& f) { return f.m_manager.GetData()->GetNotification(0x33); }, [](CBaseNotification& n) { n.m_text = "seen"; }), true},
