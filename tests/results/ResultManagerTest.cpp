@@ -20,6 +20,7 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/views/DMRecords.h"
+#include "server/Server.h"
 #include "tests/support/Files.h"
 
 namespace ravelo::test {
@@ -679,6 +680,24 @@ TEST_F(ResultManagerTest, DecoderNoticesGoToTheActiveRunsTable)
     m_manager.OnRestoreDone();
     EXPECT_TRUE(active->IsRecalculationScheduled());
     EXPECT_FALSE(Table(kGoldenRun)->IsRecalculationScheduled());
+}
+
+TEST(ResultManagerStartTest, TheServerRegistersItRightAfterTheDataManagerOnItsOwnThread)
+{
+    for (const bool kor : {false, true}) {
+        const std::vector<ModuleDescriptor> modules = CServer::GetServerModules(kor);
+        const auto dataManager =
+            std::find_if(modules.begin(), modules.end(), [](const ModuleDescriptor& d) { return d.moduleId == 4; });
+        ASSERT_NE(dataManager, modules.end());
+        ASSERT_NE(dataManager + 1, modules.end());
+        const ModuleDescriptor& results = *(dataManager + 1);
+        EXPECT_EQ(results.moduleId, 5);
+        EXPECT_STREQ(results.name, "Result Manager");
+        // Its requests for children wait, which a module on the host thread cannot.
+        EXPECT_EQ(results.threadFlag, 0u);
+        std::unique_ptr<CBaseModule> made(results.factory());
+        EXPECT_NE(dynamic_cast<CResultManager*>(made.get()), nullptr);
+    }
 }
 
 TEST(ResultManagerStartTest, AnActionTableThatCannotBeSavedIsLoggedWithItsPath)
