@@ -19,7 +19,13 @@
 #include "platform/VolumeInfo.h"
 #include "server/ClientList.h"
 #include "server/DBLayer.h"
+#include "server/DMEvent.h"
+#include "server/DMEventList.h"
+#include "server/DMMerge.h"
+#include "server/DMMergeList.h"
 #include "server/DMStoredObject.h"
+#include "server/DMTrack.h"
+#include "server/DMTrackList.h"
 #include "server/DataManagerTexts.h"
 
 namespace ravelo {
@@ -83,7 +89,11 @@ ModuleDescriptor GetDataManagerModule()
 CDataManager::CDataManager() : CDataManager(SharedFolder()) {}
 
 CDataManager::CDataManager(const std::string& sharedFolder)
-    : m_clients(std::make_unique<CClientList>(this)), m_fieldFile(*this, kFieldFileNames)
+    : m_clients(std::make_unique<CClientList>(this)),
+      m_fieldFile(*this, kFieldFileNames),
+      m_tracks(std::make_unique<CDMTrackList>(*this)),
+      m_events(std::make_unique<CDMEventList>(*this)),
+      m_merges(std::make_unique<CDMMergeList>(*this))
 {
     SetFolders(sharedFolder);
     m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
@@ -92,8 +102,16 @@ CDataManager::CDataManager(const std::string& sharedFolder)
 
 CDataManager::~CDataManager()
 {
-    if (m_loaded)
+    if (m_loaded) {
         SaveFields(0);
+        m_tracks->Save(true);
+        m_events->Save(true);
+        m_merges->Save(true);
+        m_events->FinishConversions();
+    }
+    m_merges.reset();
+    m_events.reset();
+    m_tracks.reset();
     m_pendingObjects.clear();
     m_store.reset();
     if (m_decoderManager != nullptr)
@@ -165,6 +183,9 @@ void CDataManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t
         m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (active != 0)
         return;
+    // The objects it followed one by one let it go even when it never subscribed to the module.
+    m_events->RemoveClient(moduleId, kernelId, computerId);
+    m_merges->RemoveClient(moduleId, kernelId, computerId);
     if (m_clients->FindClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) == nullptr)
         return;
     SendMessage(new CMessage(DATA_RELOAD, moduleId, kernelId, computerId));
@@ -187,6 +208,9 @@ constexpr SRoute kRoutes[] = {
     {DATA_RELOAD, DATA_RELOAD, &CDataManager::OnUnsubscribe},
     {DATA_FULL_SET, DATA_FULL_SET, &CDataManager::OnFullDataSet},
     {FIELD_ADD, FIELD_MODIFY, &CDataManager::OnFieldMessage},
+    {TRACK_ADD, TRACK_LAST_CHILD_MESSAGE, &CDataManager::OnTrackMessage},
+    {EVENT_ADD, EVENT_UNSUBSCRIBE, &CDataManager::OnEventMessage},
+    {MERGE_ADD, MERGE_UNSUBSCRIBE, &CDataManager::OnMergeMessage},
     {ANNOUNCEMENT_ADD, ANNOUNCEMENT_DELETE, &CDataManager::RouteAnnouncementMessage},
     {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
@@ -269,7 +293,46 @@ void CDataManager::WriteFullDataSet(CTTBuffer& buffer) const
     settings.Write(buffer);
 }
 
-void CDataManager::WriteList(uint16_t, CTTBuffer& buffer) const { buffer.Write(static_cast<uint32_t>(0)); }
+void CDataManager::WriteList(uint16_t type, CTTBuffer& buffer) const
+{
+    switch (type) {
+    case TRACK_LIST:
+        m_tracks->WriteAll(buffer);
+        break;
+    case EVENT_LIST:
+        m_events->WriteAll(buffer);
+        break;
+    case MERGE_LIST:
+        m_merges->WriteAll(buffer);
+        break;
+    default:
+        // No runs list is held.
+        buffer.Write(static_cast<uint32_t>(0));
+        break;
+    }
+}
+
+CMessage* CDataManager::OnTrackMessage(CMessage& request) { return m_tracks->OnMessage(request); }
+
+CMessage* CDataManager::OnEventMessage(CMessage& request) { return m_events->OnMessage(request); }
+
+CMessage* CDataManager::OnMergeMessage(CMessage& request) { return m_merges->OnMessage(request); }
+
+CDMTrack* CDataManager::FindTrack(uint32_t id) const { return m_tracks->Find(id); }
+
+CDMEvent* CDataManager::FindEvent(uint32_t id) const { return m_events->Find(id); }
+
+void CDataManager::DeleteTrackEvents(uint32_t trackId) { m_events->DeleteTrackEvents(trackId); }
+
+void CDataManager::DeleteEventRuns(uint32_t) {}
+
+void CDataManager::DeleteEventMerges(uint32_t eventId) { m_merges->DeleteEventMerges(eventId); }
+
+void CDataManager::MarkOrphans()
+{
+    m_merges->MarkOrphans([this](uint32_t eventId) { return m_events->IsChainSound(eventId); });
+    m_events->MarkOrphans();
+}
 
 void CDataManager::BroadcastList(uint16_t type)
 {
@@ -297,11 +360,17 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
         const int before = list.GetCount();
         list.OnAdd(request);
         changedCount = list.GetCount() != before;
+        if (changedCount)
+            OnFieldCountChanged(kind, -1);
         break;
     }
-    case FIELD_DELETE:
-        changedCount = list.OnDelete(request) >= 0;
+    case FIELD_DELETE: {
+        const int index = list.OnDelete(request);
+        changedCount = index >= 0;
+        if (changedCount)
+            OnFieldCountChanged(kind, index);
         break;
+    }
     default:
         list.OnModify(request);
         break;
@@ -317,6 +386,31 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
     for (uint16_t type : {EVENT_LIST, RUN_LIST, MERGE_LIST})
         BroadcastList(type);
     return nullptr;
+}
+
+void CDataManager::OnFieldCountChanged(uint32_t kind, int deletedIndex)
+{
+    const bool added = deletedIndex < 0;
+    switch (kind) {
+    case CDMFieldList::kTrackFields:
+        added ? m_tracks->OnFieldAdded() : m_tracks->OnFieldDeleted(deletedIndex);
+        break;
+    case CDMFieldList::kEventFields:
+        added ? m_events->OnFieldAdded() : m_events->OnFieldDeleted(deletedIndex);
+        break;
+    case CDMFieldList::kGeneralFields:
+        if (added) {
+            m_events->AddFieldValue(std::string());
+            m_merges->AddFieldValue(std::string());
+        } else {
+            m_events->RemoveFieldValue(deletedIndex);
+            m_merges->RemoveFieldValue(deletedIndex);
+        }
+        break;
+    default:
+        // No runs list is held.
+        break;
+    }
 }
 
 CDataManager::EOwnerList CDataManager::AnnouncementOwner(uint32_t ownerId)
@@ -354,10 +448,17 @@ CMessage* CDataManager::RouteCompetitorMessage(CMessage& request)
     return DeliverToOwnerList(CompetitorOwner(ownerId), request);
 }
 
-CMessage* CDataManager::DeliverToOwnerList(EOwnerList, CMessage&)
+CMessage* CDataManager::DeliverToOwnerList(EOwnerList list, CMessage& request)
 {
-    // No event, run or merge list is held, so no object can own the change.
-    return nullptr;
+    switch (list) {
+    case EOwnerList::kEvents:
+        return m_events->OnMessage(request);
+    case EOwnerList::kMerges:
+        return m_merges->OnMessage(request);
+    default:
+        // No runs list is held.
+        return nullptr;
+    }
 }
 
 CMessage* CDataManager::OnPassingsRequest(CMessage& request)
@@ -481,10 +582,17 @@ Expected<void> CDataManager::CommitTransaction()
 
 void CDataManager::LoadAll()
 {
+    m_tracks->Clear();
+    m_events->Clear();
+    m_merges->Clear();
     OpenObjectStore();
     (void)BeginTransaction();
     LoadFields();
+    m_tracks->Load();
+    m_events->Load();
+    m_merges->Load();
     (void)CommitTransaction();
+    MarkOrphans();
     m_loaded = true;
 }
 
@@ -564,7 +672,11 @@ void CDataManager::SaveAllModified()
         OpenObjectStore();
     (void)BeginTransaction();
     SaveFields(1);
+    m_tracks->Save(true);
+    m_events->Save(true);
+    m_merges->Save(true);
     (void)CommitTransaction();
+    m_events->FinishConversions();
 }
 
 void CDataManager::OnTimer()
@@ -576,6 +688,7 @@ void CDataManager::OnTimer()
         SaveAllModified();
         m_lastSaveTick = now;
     }
+    m_merges->OnTimer();
 }
 
 }  // namespace ravelo

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,9 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     EXPECT_EQ(reply->GetType(), DATA_FULL_SET);
     const SFullDataSet lists = ReadFullDataSet(BytesOf(*reply));
     EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
+    EXPECT_EQ(lists.tracks, kFreshTracks);
+    EXPECT_EQ(lists.events, kFreshEvents);
+    EXPECT_TRUE(lists.merges.empty());
     ASSERT_EQ(lists.captions.size(), 4u);
     EXPECT_TRUE(lists.captions[0].empty());
     EXPECT_EQ(lists.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
@@ -182,7 +186,10 @@ TEST_F(DataManagerTest, TheBroadcastOfAnAddedFieldCarriesItsKindAndBufferForm)
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0]->GetData()), sent[0]->GetLength()),
               FieldPayload(3, "Team"));
-    for (size_t i = 1; i < sent.size(); ++i)
+    // Events (the competitor database), runs and merges, in this order.
+    EXPECT_EQ(sent[1]->GetType(), EVENT_LIST);
+    EXPECT_GT(sent[1]->GetLength(), 4u);
+    for (size_t i = 2; i < sent.size(); ++i)
         EXPECT_EQ(sent[i]->GetLength(), 4u) << "the lists, without entries";
 }
 
@@ -286,7 +293,8 @@ TEST_F(DataManagerTest, ThePeriodicSaveWaitsAMinute)
     dm.manager->OnTimer();
     EXPECT_NE(StoredFields(), before);
     EXPECT_FALSE(dm.manager->IsGeneralFieldsModified());
-    EXPECT_EQ(Logged("datamanager").back(), "11 fields saved");
+    const std::vector<std::string> saved = Logged("datamanager");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "11 fields saved"), saved.end());
 }
 
 TEST_F(DataManagerTest, AFreshFolderGetsItsFilesAndTheDefaultsAtShutdown)
