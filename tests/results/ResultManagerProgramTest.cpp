@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/results/ResultManager.h"
@@ -59,6 +60,50 @@ TEST_F(ResultManagerProgramTest, SubscriptionAndTheFullDataSetInModuleFoursLayou
     EXPECT_EQ(Payload(lines, "B", DATA_FULL_SET, kResults), fromDataManager);
     EXPECT_TRUE(ReadFullDataSet(fromDataManager).restEmpty);
     StopServer(*server);
+}
+
+TEST_F(ResultManagerProgramTest, ChildrenAreAskedOfModuleFourAndItsChangesComeBackAsRelays)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    // The competitor database, which every data folder holds.
+    const std::string database = Hex(Bytes().U32(0x80000000).Get());
+    CTTBuffer track(64);
+    CBaseTrack added;
+    added.m_name = "Oval";
+    added.Serialize(track, false);
+    const std::vector<std::string> lines = RunClient({
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription(1, CResultManager::kProtocol)),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("B", kResults, DATA_SUBSCRIBE, Subscription(0, CResultManager::kProtocol)),
+        Wait("B", DATA_SUBSCRIBE),
+        SendTo("A", kResults, EVENT_SUBSCRIBE, database),
+        Wait("A", EVENT_SUBSCRIBE),
+        SendTo("B", kResults, EVENT_SUBSCRIBE, database),
+        Wait("B", EVENT_SUBSCRIBE),
+        // Forwarded to module 4, whose change module 5 relays to both lists.
+        SendTo("A", kResults, TRACK_ADD, Hex(BytesOf(track))),
+        Wait("A", TRACK_ADD),
+        Wait("B", TRACK_ADD),
+        SendTo("A", kResults, DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+        Send("A", DATA_SUBSCRIBE, Subscription(1, CDataManager::kProtocol)),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+    });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "DONE");
+    const std::string noCompetitors = Bytes().U32(0x80000000).U32(0).Get();
+    EXPECT_EQ(Payload(lines, "A", EVENT_SUBSCRIBE, kResults), noCompetitors);
+    EXPECT_EQ(Payload(lines, "B", EVENT_SUBSCRIBE, kResults), noCompetitors);
+    const std::string relayed = Payload(lines, "A", TRACK_ADD, kResults);
+    EXPECT_NE(relayed.find("Oval"), std::string::npos);
+    EXPECT_EQ(Payload(lines, "B", TRACK_ADD, kResults), relayed);
+    const std::string fromDataManager = Payload(lines, "A", DATA_FULL_SET, 4);
+    EXPECT_NE(fromDataManager.find("Oval"), std::string::npos);
+    EXPECT_EQ(Payload(lines, "A", DATA_FULL_SET, kResults), fromDataManager);
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
 }
 
 TEST_F(ResultManagerProgramTest, AForwardedFieldChangeResetsTheClientsAndAKilledClientLeavesNoTrouble)
