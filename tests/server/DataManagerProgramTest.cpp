@@ -305,6 +305,8 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
                                               "A:addfields:" + std::to_string(kFields) + ":" + prefix};
         ChildProgram client(environment, ClientProgram(), "client" + std::to_string(round), arguments,
                             ClientOverrides("client"));
+        // The kill is timed from the subscription, so that a slow start still leaves saves to cut.
+        EXPECT_TRUE(client.WaitOut("step 1 ok")) << client.Out();
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         ASSERT_TRUE(server->Signal(SIGKILL));
         server->WaitExit(10s);
