@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "framework/kernel/BlockCache.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
@@ -133,7 +134,27 @@ const char* FindName(const SName (&table)[N], uint16_t id) {
     return kUnknownName;
 }
 
+CBlockCache& MessageBlocks() {
+    static CBlockCache& cache = CBlockCache::ForSize(sizeof(CMessage));
+    return cache;
+}
+
 }  // namespace
+
+void* CMessage::operator new(std::size_t size) {
+    if (CBlockCache::kEnabled && size == sizeof(CMessage)) {
+        return MessageBlocks().Allocate();
+    }
+    return ::operator new(size);
+}
+
+void CMessage::operator delete(void* block, std::size_t size) {
+    if (CBlockCache::kEnabled && size == sizeof(CMessage)) {
+        MessageBlocks().Free(block);
+    } else {
+        ::operator delete(block);
+    }
+}
 
 CMessage::CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer)
     : CTTBuffer(kInitialPayloadSize), m_type(type), m_destination{destModule, destKernel, destComputer} {}

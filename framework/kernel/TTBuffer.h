@@ -21,6 +21,10 @@ namespace ravelo {
 // sticky write-failure flag.
 class CTTBuffer {
 public:
+    // Bodies of exactly this size (that of every new kernel message) come
+    // from a block cache, all others from the heap.
+    static constexpr uint32_t kCachedBodySize = 1024;
+
     explicit CTTBuffer(uint32_t initialSize);
     virtual ~CTTBuffer();
 
