@@ -169,6 +169,15 @@ Expected<uint16_t> BoundPort(SocketHandle s)
     return ntohs(at.sin_port);
 }
 
+Expected<uint32_t> PeerAddress(SocketHandle s)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return Unexpected(errno);
+    return peer.sin_addr.s_addr;
+}
+
 Expected<SAccepted> AcceptTcp(SocketHandle listener)
 {
     sockaddr_in from{};

@@ -53,6 +53,8 @@ Expected<void> BindTcp(SocketHandle s, uint16_t port);
 Expected<void> ListenTcp(SocketHandle s, int backlog);
 // The port a bound socket has.
 Expected<uint16_t> BoundPort(SocketHandle s);
+// The IPv4 address (network byte order) a connected socket is connected to.
+Expected<uint32_t> PeerAddress(SocketHandle s);
 
 struct SAccepted {
     SocketHandle socket = kNoSocket;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh            normal build and all tests, then all tests
-#                              again under AddressSanitizer/UBSan
+#                              again under AddressSanitizer/UBSan, then a
+#                              short run of every fuzz target
 #   scripts/test.sh --quick    normal build and tests only
 #   scripts/test.sh --sanitize the sanitizer pass only
 set -euo pipefail
@@ -34,4 +35,6 @@ if [ "$mode" != sanitize ]; then
 fi
 if [ "$mode" != quick ]; then
   ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON
+  # Every fuzz target over its seeds and a few thousand inputs more.
+  "$src_dir/scripts/fuzz.sh" --smoke
 fi

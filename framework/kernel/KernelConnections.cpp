@@ -264,6 +264,12 @@ void CKernelThread::ConnectionAccept(CMessage& m)
     if (!a.Read(m))
         return;
     const auto s = static_cast<platform::SocketHandle>(a.socket);
+    if (!CSocketPair::HasRoomFor(a.address)) {
+        platform::CloseSocket(s);
+        const std::string text = "Refused a link from " + Dotted(a.address) + ": too many links";
+        WriteKernelLog("linkrefused", text.c_str(), 50);
+        return;
+    }
     CComputer* computer = FindOrAddComputer(a.computerId, a.address);
     const bool localPeer = IsLocalAddress(a.computerId, a.address);
     computer->AcceptProcess(a.product, a.programType, a.name, a.computerId, a.kernelId, s, localPeer,

@@ -103,8 +103,20 @@ void CLoggingThread::OnStop()
 
 void CLoggingThread::Run()
 {
-    while (IsRunning())
+    while (IsRunning()) {
         HandleMessage(Pop(true));
+        // One sync for what came in one go, not one per line.
+        if (GetCount() == 0 || m_unsyncedLines >= kLinesPerSync)
+            SyncLogFile();
+    }
+}
+
+void CLoggingThread::SyncLogFile()
+{
+    if (m_logFile == kInvalidFile || m_unsyncedLines == 0)
+        return;
+    FlushFile(m_logFile);
+    m_unsyncedLines = 0;
 }
 
 void CLoggingThread::HandleMessage(CMessage* msg)
@@ -155,6 +167,7 @@ void CLoggingThread::CloseLogFile()
 {
     if (m_logFile == kInvalidFile)
         return;
+    SyncLogFile();
     CloseFile(m_logFile);
     m_logFile = kInvalidFile;
 }
@@ -208,7 +221,7 @@ bool CLoggingThread::AppendLine(const CKernelLogItem& item)
         CloseLogFile();
         return false;
     }
-    FlushFile(m_logFile);
+    ++m_unsyncedLines;
     return true;
 }
 
@@ -256,6 +269,8 @@ void CLoggingThread::AddLogError(CMessage& msg)
         return;
     }
 
+    if (!MayStoreReport())
+        return;
     // Reports of one second each keep their own file: the first gets the
     // plain name, the next ones a running number.
     const std::string stamp = ClockText("%Y%m%d-%H%M%S", GetCurrentTimeMicros());
@@ -293,6 +308,27 @@ void CLoggingThread::AddLogError(CMessage& msg)
     CKernelLogItem item("exception", text, kExceptionPriority, 0);
     if (WriteItem(item))
         Broadcast(item);
+}
+
+bool CLoggingThread::MayStoreReport()
+{
+    const uint32_t today = DayOf(GetCurrentTimeMicros());
+    if (today != m_reportDay) {
+        m_reportDay = today;
+        m_reportsToday = 0;
+    }
+    if (m_reportsToday >= kReportsPerDay) {
+        if (m_reportsToday++ == kReportsPerDay) {
+            CKernelLogItem item("exceptiondropped",
+                                "Error reports dropped: " + std::to_string(kReportsPerDay) + " stored today already",
+                                kExceptionPriority, 0);
+            if (WriteItem(item))
+                Broadcast(item);
+        }
+        return false;
+    }
+    ++m_reportsToday;
+    return true;
 }
 
 void CLoggingThread::GetLogHistory(CMessage& msg)

@@ -15,8 +15,10 @@ class CMessage;
 // per day, "<shared data>/Log/<yyyy-mm-dd>.log", whose every opening starts
 // with nine header items; each written item is handed back to the kernel for
 // the local modules (ADD_LOG) and the linked programs (ADD_LOG_REMOTE).
-// Error reports (ADD_LOG_ERROR) are stored beside the day files, and
-// GET_LOG_HISTORY is answered from the current day's file.
+// Error reports (ADD_LOG_ERROR) are stored beside the day files, at most
+// kReportsPerDay a day, and GET_LOG_HISTORY is answered from the current
+// day's file. The day file reaches the disk once for every batch of items
+// that came in together, not once a line.
 //
 // The file belongs to the service's thread. When it cannot be opened the
 // failure goes to the debug output and the next item tries again, so a log
@@ -27,6 +29,12 @@ public:
     static constexpr size_t kHistoryMaximum = 1000;
     // Reports of one second beyond the first get "-1" ... in their name.
     static constexpr int kReportNamesPerSecond = 100;
+    // Error report files stored in one day; later reports of the day are
+    // dropped with one line.
+    static constexpr int kReportsPerDay = 100;
+    // The day file is synced once the queue is empty, and at the latest
+    // after this many lines.
+    static constexpr int kLinesPerSync = 1000;
 
     // kernel receives the broadcasts and the history answers; not owned.
     // Creates the log folder (an existing one is no error).
@@ -59,6 +67,10 @@ private:
     std::string DayFilePath(int64_t now) const;
     bool AppendLine(const CKernelLogItem& item);
     void WriteHeader();
+    // Lines written since the last sync reach the disk.
+    void SyncLogFile();
+    // Counts a report of today; false when today's are used up.
+    bool MayStoreReport();
 
     void AddLog(CMessage& msg);
     void AddLogError(CMessage& msg);
@@ -72,6 +84,9 @@ private:
     uint32_t m_day = 0;
     // The open failure is reported once until a file opens again.
     bool m_openFailureReported = false;
+    int m_unsyncedLines = 0;
+    uint32_t m_reportDay = 0;
+    int m_reportsToday = 0;
 };
 
 }  // namespace ravelo

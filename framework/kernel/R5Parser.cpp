@@ -222,7 +222,9 @@ bool CR5Parser::Decode(CR5Record& record) const {
         record.ReplaceField(field);
         pos += length;
     }
-    return true;
+    // An escaped 0x8F where a tag belongs stops the list early: the fields
+    // must end at the end byte itself.
+    return pos == endIndex;
 }
 
 CR5Record* CR5Parser::PopRecord() {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 
 #include <poll.h>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/SocketPair.h"
@@ -101,6 +103,12 @@ void CSocketListener::AcceptThread()
                 m_stop.WaitSignalled(100);
             continue;
         }
+        // Over the link limits: refused before its hello costs anything.
+        if (!CSocketPair::HasRoomFor(accepted->peerAddress)) {
+            platform::CloseSocket(accepted->socket);
+            NoteRefused();
+            continue;
+        }
         SPending pending;
         pending.socket = accepted->socket;
         pending.address = accepted->peerAddress;
@@ -162,17 +170,53 @@ void CSocketListener::HelloThread()
         if (fds[1].revents != 0) {
             m_handoffSignal.Reset();
             std::lock_guard<std::mutex> lock(m_handoffLock);
-            for (SPending& p : m_handoff) {
-                if (pending.size() < kMaxPendingHellos)
-                    pending.push_back(p);
-                else
-                    platform::CloseSocket(p.socket);
-            }
+            for (SPending& p : m_handoff)
+                AddPending(pending, p);
             m_handoff.clear();
         }
     }
     for (SPending& p : pending)
         platform::CloseSocket(p.socket);
+}
+
+void CSocketListener::AddPending(std::vector<SPending>& pending, const SPending& p)
+{
+    std::map<uint32_t, size_t> byAddress;
+    for (const SPending& q : pending)
+        ++byAddress[q.address];
+    uint32_t crowded = p.address;
+    bool makeRoom = byAddress[p.address] >= kMaxPendingPerAddress;
+    if (!makeRoom && pending.size() >= kMaxPendingHellos) {
+        makeRoom = true;
+        for (const auto& [address, count] : byAddress)
+            if (count > byAddress[crowded])
+                crowded = address;
+    }
+    if (makeRoom) {
+        // pending is in the order of arrival: the first of that address is its oldest.
+        const auto oldest =
+            std::find_if(pending.begin(), pending.end(), [&](const SPending& q) { return q.address == crowded; });
+        if (oldest != pending.end()) {
+            platform::CloseSocket(oldest->socket);
+            pending.erase(oldest);
+        }
+    }
+    pending.push_back(p);
+}
+
+void CSocketListener::NoteRefused()
+{
+    ++m_refused;
+    const int64_t now = NowMs();
+    if (now - m_refusedToldMs < 1000 || m_kernel == nullptr)
+        return;
+    m_refusedToldMs = now;
+    const std::string text = "Refused " + std::to_string(m_refused) + " connections over the link limits";
+    m_refused = 0;
+    auto* msg = new CMessage(ADD_LOG, 0, 0, 0);
+    CLogItem item("linkrefused", text, 50, 0);
+    *msg << item;
+    m_kernel->Push(msg);
 }
 
 void CSocketListener::FinishHello(SPending& p)

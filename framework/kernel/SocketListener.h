@@ -22,9 +22,16 @@ class CZTLMessageQueue;
 
 class CSocketListener {
 public:
-    static constexpr int kBacklog = 10;
-    // Connections whose hello is awaited at the same time; more are closed.
+    // Connections the system completes before the accept thread takes them:
+    // under a burst of connections a short queue drops the connection
+    // attempts of everyone, who then wait a second or more to try again.
+    static constexpr int kBacklog = 128;
+    // Connections whose hello is awaited at the same time, in all and from
+    // one address. A newcomer that finds no room closes the oldest of its own
+    // address, or when the table is full the oldest of the busiest address:
+    // silent connections from one place lock out nobody else.
     static constexpr size_t kMaxPendingHellos = 64;
+    static constexpr size_t kMaxPendingPerAddress = 8;
 
     explicit CSocketListener(CZTLMessageQueue* kernel);
     // Stops listening.
@@ -52,6 +59,10 @@ private:
 
     void AcceptThread();
     void HelloThread();
+    // Takes p into pending, closing what must make room for it.
+    static void AddPending(std::vector<SPending>& pending, const SPending& p);
+    // Connections refused for the link limits are told once a second.
+    void NoteRefused();
     // The peer's hello is complete: answer it and hand the socket on, or
     // close it.
     void FinishHello(SPending& pending);
@@ -68,6 +79,9 @@ private:
     std::vector<SPending> m_handoff;
     std::thread m_acceptThread;
     std::thread m_helloThread;
+    // Accept thread only.
+    uint32_t m_refused = 0;
+    int64_t m_refusedToldMs = 0;
 };
 
 }  // namespace ravelo

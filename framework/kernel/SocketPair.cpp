@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
 
 #include <arpa/inet.h>
 
@@ -28,6 +32,8 @@ constexpr size_t kMaxLogText = 127;
 // A payload is read in steps of this size, so that a header alone never
 // makes the link allocate what its length claims.
 constexpr uint32_t kReceiveStep = 1u << 20;
+// What a queued message costs beyond its body: the object and its queue slot.
+constexpr uint64_t kMessageOverhead = 256;
 
 std::atomic<uint32_t> g_tickMs{1000};
 std::atomic<uint32_t> g_keepAliveTicks{5};
@@ -35,6 +41,66 @@ std::atomic<uint32_t> g_giveUpTicks{30};
 std::atomic<uint32_t> g_handshakeMs{5000};
 std::atomic<uint32_t> g_maxPayload{CSocketPair::kDefaultMaxPayload};
 std::atomic<uint32_t> g_nextReference{1};
+
+std::mutex g_limitsLock;
+SLinkLimits g_limits;  // guarded by g_limitsLock
+
+SLinkLimits Limits()
+{
+    std::lock_guard<std::mutex> lock(g_limitsLock);
+    return g_limits;
+}
+
+// Links alive in this process, in all and by peer address.
+std::mutex g_linksLock;
+uint32_t g_linkCount = 0;                              // guarded by g_linksLock
+std::map<uint32_t, uint32_t> g_linksByAddress;         // guarded by g_linksLock
+
+// Payload bytes that the receive threads of all links hold in frames not yet
+// complete.
+std::mutex g_receiveLock;
+std::condition_variable g_receiveFreed;
+uint64_t g_receiving = 0;  // guarded by g_receiveLock
+
+// Waits at most waitMs for n bytes of the receive budget; a frame that is
+// the only one under way may always take them, however large. False also
+// when stop is set.
+bool TakeReceiveBudget(uint64_t n, int waitMs, const std::atomic<bool>& stop)
+{
+    const uint64_t budget = Limits().receiveBudget;
+    std::unique_lock<std::mutex> lock(g_receiveLock);
+    const bool room = g_receiveFreed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+        return stop.load() || g_receiving == 0 || g_receiving + n <= budget;
+    });
+    if (!room || stop.load())
+        return false;
+    g_receiving += n;
+    return true;
+}
+
+void ReturnReceiveBudget(uint64_t n)
+{
+    if (n == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_receiveLock);
+        g_receiving -= std::min(n, g_receiving);
+    }
+    g_receiveFreed.notify_all();
+}
+
+// The receive budget a frame holds, returned when the frame is complete or
+// given up.
+class CBudgetHold {
+public:
+    explicit CBudgetHold(uint64_t bytes) : m_bytes(bytes) {}
+    CBudgetHold(const CBudgetHold&) = delete;
+    CBudgetHold& operator=(const CBudgetHold&) = delete;
+    ~CBudgetHold() { ReturnReceiveBudget(m_bytes); }
+
+private:
+    uint64_t m_bytes;
+};
 
 void Put16(uint8_t* p, uint16_t v) { PutLittleEndian<uint16_t>(p, v); }
 void Put32(uint8_t* p, uint32_t v) { PutLittleEndian<uint32_t>(p, v); }
@@ -63,9 +129,75 @@ void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
     Put32(h + 59, m.GetLength());
 }
 
-CMessage* DecodeHeader(const uint8_t (&h)[CSocketPair::kHeaderSize], int32_t& length)
+}  // namespace
+
+// What a link's received messages hold while they live in this program;
+// shared by the link and its messages, which may outlive it.
+struct SLinkBacklog {
+    std::mutex lock;
+    std::condition_variable changed;
+    uint64_t bytes = 0;      // guarded by lock
+    uint32_t messages = 0;   // guarded by lock
+    bool stopped = false;    // guarded by lock; set when the link closes
+
+    void Add(uint64_t n)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        bytes += n;
+        ++messages;
+    }
+    void Remove(uint64_t n)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            bytes -= std::min(n, bytes);
+            messages -= messages > 0 ? 1 : 0;
+        }
+        changed.notify_all();
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopped = true;
+        }
+        changed.notify_all();
+    }
+};
+
+namespace {
+
+// A message received over a link; it counts in the link's backlog from the
+// time it is handed on until it is deleted, wherever it went.
+class CReceivedMessage final : public CMessage {
+public:
+    CReceivedMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer,
+                     std::shared_ptr<SLinkBacklog> backlog)
+        : CMessage(type, destModule, destKernel, destComputer), m_backlog(std::move(backlog))
+    {
+    }
+    ~CReceivedMessage() override
+    {
+        if (m_counted != 0)
+            m_backlog->Remove(m_counted);
+    }
+    void Count()
+    {
+        m_counted = GetCapacity() + kMessageOverhead;
+        m_backlog->Add(m_counted);
+    }
+
+private:
+    std::shared_ptr<SLinkBacklog> m_backlog;
+    uint64_t m_counted = 0;
+};
+
+// With a backlog, the message counts in it once handed on (CReceivedMessage).
+CMessage* DecodeHeader(const uint8_t (&h)[CSocketPair::kHeaderSize], int32_t& length,
+                       const std::shared_ptr<SLinkBacklog>& backlog = nullptr)
 {
-    auto* m = new CMessage(Get16(h + 0), Get16(h + 2), Get32(h + 4), Get64(h + 8));
+    CMessage* m = backlog ? new CReceivedMessage(Get16(h + 0), Get16(h + 2), Get32(h + 4), Get64(h + 8), backlog)
+                          : new CMessage(Get16(h + 0), Get16(h + 2), Get32(h + 4), Get64(h + 8));
     m->SetSource(Get16(h + 16), Get32(h + 18), Get64(h + 22));
     m->SetContext(Get64(h + 34));
     m->SetOrigin(Get16(h + 42), Get32(h + 44), Get64(h + 48));
@@ -97,6 +229,73 @@ bool CarriesPeerIdentity(uint16_t type)
 bool IsLinkNotification(uint16_t type) { return type >= CONNECTION_ACCEPT && type <= LINK_FAILED; }
 
 }  // namespace
+
+// --- Log traffic of a link ---------------------------------------------------------
+
+// Every log item a peer sends is written, synced and sent on to every other
+// link; every error report becomes a file. A peer gets a rate of each and a
+// size for each; what passes them is counted and told in one line.
+class CLinkLogLimiter {
+public:
+    // True when msg is no log traffic or passes the caps.
+    bool Admit(const CMessage& msg, Clock::time_point now, const SLinkLimits& limits)
+    {
+        const uint16_t type = msg.GetType();
+        if (type != ADD_LOG && type != ADD_LOG_REMOTE && type != ADD_LOG_ERROR)
+            return true;
+        Refill(now, limits);
+        const bool report = type == ADD_LOG_ERROR;
+        double& tokens = report ? m_reportTokens : m_itemTokens;
+        const uint32_t maxBytes = report ? limits.maxErrorReportBytes : limits.maxLogItemBytes;
+        if (msg.GetLength() <= maxBytes && tokens >= 1.0) {
+            tokens -= 1.0;
+            return true;
+        }
+        if (m_droppedItems == 0 && m_droppedReports == 0)
+            m_firstDrop = now;
+        ++(report ? m_droppedReports : m_droppedItems);
+        return false;
+    }
+    // The line about what was dropped, a second after the first drop that
+    // it tells of (or at once with force); empty when nothing was dropped.
+    std::string TakeSummary(Clock::time_point now, bool force)
+    {
+        if (m_droppedItems == 0 && m_droppedReports == 0)
+            return {};
+        if (!force && now - m_firstDrop < std::chrono::seconds(1))
+            return {};
+        std::string text = "Dropped " + std::to_string(m_droppedItems) + " log items and " +
+                           std::to_string(m_droppedReports) + " error reports over the caps from";
+        m_droppedItems = 0;
+        m_droppedReports = 0;
+        return text;
+    }
+
+private:
+    void Refill(Clock::time_point now, const SLinkLimits& limits)
+    {
+        if (!m_started) {
+            m_started = true;
+            m_itemTokens = limits.logItemBurst;
+            m_reportTokens = limits.errorReportsPerMinute;
+            m_last = now;
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+        m_itemTokens = std::min<double>(limits.logItemBurst, m_itemTokens + seconds * limits.logItemsPerSecond);
+        m_reportTokens = std::min<double>(limits.errorReportsPerMinute,
+                                          m_reportTokens + seconds * limits.errorReportsPerMinute / 60.0);
+    }
+
+    bool m_started = false;
+    double m_itemTokens = 0;
+    double m_reportTokens = 0;
+    Clock::time_point m_last;
+    Clock::time_point m_firstDrop;
+    uint32_t m_droppedItems = 0;
+    uint32_t m_droppedReports = 0;
+};
 
 // --- Hello and description ---------------------------------------------------
 
@@ -168,6 +367,31 @@ SLinkTimings CSocketPair::GetTimings()
     return SLinkTimings{g_tickMs.load(), g_keepAliveTicks.load(), g_giveUpTicks.load(), g_handshakeMs.load()};
 }
 
+void CSocketPair::SetLimits(const SLinkLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(g_limitsLock);
+    g_limits = limits;
+}
+
+SLinkLimits CSocketPair::GetLimits() { return Limits(); }
+
+bool CSocketPair::HasRoomFor(uint32_t address)
+{
+    const SLinkLimits limits = Limits();
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    const auto counted = g_linksByAddress.find(address);
+    const uint32_t fromAddress = counted == g_linksByAddress.end() ? 0 : counted->second;
+    return g_linkCount < limits.maxLinks && fromAddress < limits.maxLinksPerAddress;
+}
+
+uint64_t CSocketPair::GetReceivingBytes()
+{
+    std::lock_guard<std::mutex> lock(g_receiveLock);
+    return g_receiving;
+}
+
+uint64_t CSocketPair::QueuedSize(const CMessage& msg) { return msg.GetCapacity() + kMessageOverhead; }
+
 void CSocketPair::SetMaxPayload(uint32_t bytes) { g_maxPayload.store(std::min<uint32_t>(bytes, 0x7FFFFFFFu)); }
 
 uint32_t CSocketPair::GetMaxPayload() { return g_maxPayload.load(); }
@@ -199,18 +423,45 @@ CSocketPair::CSocketPair(uint8_t product, uint32_t programType, const std::strin
       m_senderEnded(0, kMaximumCount),
       m_receiverEnded(0, kMaximumCount),
       m_target(target),
-      m_reference(g_nextReference.fetch_add(1))
+      m_reference(g_nextReference.fetch_add(1)),
+      m_backlog(std::make_shared<SLinkBacklog>()),
+      m_logLimiter(std::make_unique<CLinkLogLimiter>()),
+      m_countedAddress(ip)
 {
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    ++g_linkCount;
+    ++g_linksByAddress[m_countedAddress];
 }
 
-CSocketPair::~CSocketPair() { Close(false); }
+namespace {
+
+void UncountAddress(uint32_t address)
+{
+    if (--g_linksByAddress[address] == 0)
+        g_linksByAddress.erase(address);
+}
+
+}  // namespace
+
+CSocketPair::~CSocketPair()
+{
+    Close(false);
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    --g_linkCount;
+    UncountAddress(m_countedAddress);
+}
 
 bool CSocketPair::Connect(uint16_t port)
 {
     if (m_socket.load() != kNoSocket || m_connectThread.joinable() || m_closing.load())
         return false;
     m_port = port;
-    m_connectThread = std::thread(&CSocketPair::ConnectThread, this);
+    try {
+        m_connectThread = std::thread(&CSocketPair::ConnectThread, this);
+    } catch (const std::system_error&) {
+        Log("linkthreadsfailed", "Could not start the connect thread for", 50);
+        return false;
+    }
     return true;
 }
 
@@ -220,6 +471,12 @@ bool CSocketPair::Attach(SocketHandle s)
         platform::CloseSocket(s);
         return false;
     }
+    if (const Expected<uint32_t> from = platform::PeerAddress(s); from && *from != m_countedAddress) {
+        std::lock_guard<std::mutex> lock(g_linksLock);
+        UncountAddress(m_countedAddress);
+        m_countedAddress = *from;
+        ++g_linksByAddress[m_countedAddress];
+    }
     m_running.store(true);
     platform::SetKeepAlive(s, false);
     platform::SetLingerOff(s);
@@ -228,7 +485,8 @@ bool CSocketPair::Attach(SocketHandle s)
     // Before anything the peer sends: the kernel takes the link as opened
     // before it reads the peer's first message.
     Notify(CONNECTION_OPENED);
-    StartTransfer();
+    if (!StartTransfer())
+        return false;
     Log("connectionaccept", "Connection accepted from", 100);
     return true;
 }
@@ -240,6 +498,9 @@ void CSocketPair::Close(bool notify)
     m_running.store(false);
     platform::ShutdownSocket(m_socket.load());
     m_wake.Signal();
+    // A receive thread that waits for room is let go.
+    m_backlog->Stop();
+    g_receiveFreed.notify_all();
     if (m_connectThread.joinable())
         m_connectThread.join();
     // The connect thread may have started the transfer before it saw us.
@@ -264,11 +525,51 @@ void CSocketPair::Close(bool notify)
         Notify(CONNECTION_CLOSED);
 }
 
-void CSocketPair::StartTransfer()
+bool CSocketPair::StartTransfer()
 {
     m_silentTicks = 0;
-    m_sendThread = std::thread(&CSocketPair::SendThread, this);
-    m_receiveThread = std::thread(&CSocketPair::ReceiveThread, this);
+    try {
+        m_sendThread = std::thread(&CSocketPair::SendThread, this);
+        m_receiveThread = std::thread(&CSocketPair::ReceiveThread, this);
+    } catch (const std::system_error&) {
+        // Out of threads: this link is refused, the program goes on. Close
+        // ends a send thread that did start.
+        m_running.store(false);
+        Log("linkthreadsfailed", "Could not start the threads of the link to", 50);
+        PostClose();
+        return false;
+    }
+    return true;
+}
+
+void CSocketPair::PostClose()
+{
+    if (m_closing.load() || m_target == nullptr)
+        return;
+    auto* close = new CMessage(CONNECTION_CLOSE, 0, 0, 0);
+    close->Write(m_peerComputer).Write(m_peerKernel);
+    // Not part of what a kernel sends: tells the kernel which link died,
+    // so that a newer link of the same program is left alone.
+    close->Write(m_reference);
+    m_target->Push(close);
+}
+
+void CSocketPair::Push(CMessage* msg)
+{
+    if (msg == nullptr)
+        return;
+    const uint64_t size = QueuedSize(*msg);
+    const uint64_t queued = m_queuedBytes.fetch_add(size) + size;
+    if (queued > Limits().sendQueueBytes) {
+        m_queuedBytes.fetch_sub(size);
+        delete msg;
+        // A peer that does not take what it is sent is given up, once.
+        if (m_running.exchange(false) && !m_closing.load())
+            Log("sendqueuefull", "Send queue over its limit, link given up:", 50);
+        m_wake.Signal();
+        return;
+    }
+    CZTLMessageQueue::Push(msg);
 }
 
 // --- Notifications ---------------------------------------------------------------
@@ -378,8 +679,8 @@ void CSocketPair::ConnectThread()
             Notify(LINK_OPENED);
             // Both before the receiver posts the peer's first message.
             Notify(CONNECTION_OPENED);
-            StartTransfer();
-            Log("socketopened", "Socket opened connection to", 100);
+            if (StartTransfer())
+                Log("socketopened", "Socket opened connection to", 100);
             return;
         }
         if (!m_closing.load())
@@ -412,6 +713,7 @@ void CSocketPair::SendThread()
         }
         if (msg == nullptr)
             continue;
+        m_queuedBytes.fetch_sub(QueuedSize(*msg));
         // After a failure the socket is left to the receive side to give up.
         if (m_running.load() && PassesGuardOut(*msg)) {
             std::string failure;
@@ -447,10 +749,8 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
             continue;
         }
         if (!sent && sent.error().code == EAGAIN) {
-            const Expected<WaitResult> w = platform::WaitWritable(s, -1, &m_wake);
-            if (w && *w == WaitResult::kReady)
+            if (WaitToSend(failure))
                 continue;
-            failure = !w ? "Select" : "Socket closed";
             return false;
         }
         if (!m_closing.load())
@@ -461,13 +761,34 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
     return true;
 }
 
+bool CSocketPair::WaitToSend(std::string& failure)
+{
+    const SLinkTimings timings = GetTimings();
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
+    for (;;) {
+        const Expected<WaitResult> w = platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+        if (w && *w == WaitResult::kReady)
+            return true;
+        if (!w || *w == WaitResult::kException) {
+            failure = !w ? "Select" : "Socket closed";
+            return false;
+        }
+        if (!m_running.load() || m_closing.load()) {
+            failure = "Link closed";
+            return false;
+        }
+        // Data waits and the peer takes none of it.
+        if (*w == WaitResult::kTimeout && Clock::now() >= giveUp) {
+            failure = "Peer takes no bytes";
+            return false;
+        }
+    }
+}
+
 bool CSocketPair::SendFrame(const CMessage& msg, std::string& failure)
 {
-    const Expected<WaitResult> writable = platform::WaitWritable(m_socket.load(), -1, &m_wake);
-    if (!writable || *writable != WaitResult::kReady) {
-        failure = !writable ? "Select" : "Socket closed";
+    if (!WaitToSend(failure))
         return false;
-    }
     uint8_t header[kHeaderSize];
     EncodeHeader(msg, header);
     const uint8_t* payload = msg.GetData();
@@ -509,7 +830,7 @@ void CSocketPair::GiveUp()
     Log("connectionnoresponse", "No response from the socket", 50);
 }
 
-CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
+CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size, Clock::time_point deadline)
 {
     const SocketHandle s = m_socket.load();
     size_t got = 0;
@@ -522,6 +843,9 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
         }
         if (n || n.error().code != EAGAIN)
             return ReadResult::kClosed;
+        // A byte now and then does not keep a frame open for ever.
+        if (Clock::now() >= deadline)
+            return ReadResult::kTooSlow;
         const Expected<WaitResult> wait = platform::WaitReadable(s, static_cast<int>(GetTimings().tickMs), &m_wake);
         if (!wait)
             return ReadResult::kClosed;
@@ -537,6 +861,39 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size)
         case WaitResult::kWoken:
             return ReadResult::kWoken;
         }
+    }
+    return ReadResult::kDone;
+}
+
+CSocketPair::ReadResult CSocketPair::ReceivePayload(CMessage& msg, uint32_t length, Clock::time_point deadline)
+{
+    if (length == 0)
+        return ReadResult::kDone;
+    // The announced length is taken from the receive budget of all links
+    // before a byte of it is read, so that every frame under way can end;
+    // the body grows by one step as its bytes come, to exactly what
+    // SetLength keeps.
+    const int tickMs = static_cast<int>(GetTimings().tickMs);
+    while (!TakeReceiveBudget(length, tickMs, m_closing)) {
+        if (!m_running.load() || m_closing.load())
+            return ReadResult::kWoken;
+        if (Clock::now() >= deadline)
+            return ReadResult::kTooSlow;
+    }
+    CBudgetHold held(length);
+    const uint32_t step = msg.GetGrowthStep();
+    const uint64_t full = uint64_t{length} + step - length % step;
+    uint32_t done = 0;
+    while (done < length) {
+        const uint32_t chunk = std::min(length - done, kReceiveStep);
+        const uint64_t capacity = done + chunk == length ? full : uint64_t{done} + chunk;
+        msg.Reserve(static_cast<uint32_t>(std::min<uint64_t>(capacity, 0xFFFFFFFFu)));
+        msg.SetPosition(done);
+        msg.Grow(chunk);
+        const ReadResult r = ReadExact(msg.GetData() + done, chunk, deadline);
+        if (r != ReadResult::kDone)
+            return r;
+        done += chunk;
     }
     return ReadResult::kDone;
 }
@@ -569,49 +926,83 @@ CMessage* CSocketPair::ReceiveMessage()
     }
 
     auto fail = [this](ReadResult r) {
-        if (r == ReadResult::kSilent)
+        if (r == ReadResult::kSilent) {
             GiveUp();
-        else if (!m_closing.load())
+        } else if (r == ReadResult::kTooSlow) {
             m_running.store(false);
+            Log("connectionslowframe", "No complete frame in time from the socket", 50);
+        } else if (!m_closing.load()) {
+            m_running.store(false);
+        }
     };
+    // A frame, once begun, is complete within the time a silent peer has.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
     uint8_t header[kHeaderSize];
-    ReadResult r = ReadExact(header, sizeof header);
+    ReadResult r = ReadExact(header, sizeof header, deadline);
     if (r != ReadResult::kDone) {
         fail(r);
         return nullptr;
     }
     int32_t length = 0;
-    CMessage* msg = DecodeHeader(header, length);
+    std::unique_ptr<CMessage> msg(DecodeHeader(header, length, m_backlog));
     // A length of 0 or below: no payload bytes follow.
     length = std::max<int32_t>(length, 0);
     if (static_cast<uint32_t>(length) > GetMaxPayload()) {
-        delete msg;
         Log("failreceive", "Refused a frame of " + std::to_string(length) + " payload bytes", 50);
         if (!m_closing.load())
             m_running.store(false);
         return nullptr;
     }
-    uint32_t done = 0;
-    while (done < static_cast<uint32_t>(length)) {
-        const uint32_t step = std::min(static_cast<uint32_t>(length) - done, kReceiveStep);
-        msg->SetPosition(done);
-        if (!msg->Grow(step)) {
-            r = ReadResult::kClosed;
-            break;
-        }
-        r = ReadExact(msg->GetData() + done, step);
-        if (r != ReadResult::kDone)
-            break;
-        done += step;
-    }
+    r = ReceivePayload(*msg, static_cast<uint32_t>(length), deadline);
     if (r != ReadResult::kDone) {
-        delete msg;
         fail(r);
         return nullptr;
     }
     msg->SetLength(static_cast<uint32_t>(length));
     msg->Rewind();
+    return msg.release();
+}
+
+std::unique_ptr<CMessage> CSocketPair::DecodeFrame(const uint8_t* data, size_t size, size_t& used)
+{
+    used = 0;
+    if (size < kHeaderSize)
+        return nullptr;
+    uint8_t header[kHeaderSize];
+    std::memcpy(header, data, kHeaderSize);
+    int32_t length = 0;
+    std::unique_ptr<CMessage> msg(DecodeHeader(header, length));
+    length = std::max<int32_t>(length, 0);
+    if (static_cast<uint32_t>(length) > GetMaxPayload())
+        return nullptr;
+    if (size - kHeaderSize < static_cast<uint32_t>(length))
+        return nullptr;
+    if (length > 0) {
+        msg->Grow(static_cast<uint32_t>(length));
+        std::memcpy(msg->GetData(), data + kHeaderSize, static_cast<size_t>(length));
+    }
+    msg->SetLength(static_cast<uint32_t>(length));
+    msg->Rewind();
+    used = kHeaderSize + static_cast<size_t>(length);
     return msg;
+}
+
+bool CSocketPair::WaitForBacklog()
+{
+    const SLinkLimits limits = Limits();
+    const auto tick = std::chrono::milliseconds(GetTimings().tickMs);
+    std::unique_lock<std::mutex> lock(m_backlog->lock);
+    while (m_backlog->bytes > limits.backlogBytes || m_backlog->messages > limits.backlogMessages) {
+        if (m_backlog->stopped || !m_running.load() || m_closing.load())
+            return false;
+        m_backlog->changed.wait_for(lock, tick);
+    }
+    return !m_backlog->stopped;
+}
+
+bool CSocketPair::PassesLogLimits(const CMessage& msg)
+{
+    return m_logLimiter->Admit(msg, Clock::now(), Limits());
 }
 
 void CSocketPair::ReceiveThread()
@@ -623,6 +1014,13 @@ void CSocketPair::ReceiveThread()
             Log("connectionnoproof", "No proof of the remote password from the socket", 50);
             break;
         }
+        // The program is behind with what this peer sent: it is not read
+        // from until the program has caught up.
+        if (!WaitForBacklog())
+            break;
+        const std::string dropped = m_logLimiter->TakeSummary(Clock::now(), false);
+        if (!dropped.empty())
+            Log("logdropped", dropped, 50);
         CMessage* msg = ReceiveMessage();
         if (msg == nullptr)
             continue;
@@ -634,7 +1032,7 @@ void CSocketPair::ReceiveThread()
             continue;
         }
         const bool forKernel = msg->GetDestModule() == 0;
-        if (!PassesGuardIn(*msg) || (forKernel && IsLinkNotification(msg->GetType()))) {
+        if (!PassesGuardIn(*msg) || (forKernel && IsLinkNotification(msg->GetType())) || !PassesLogLimits(*msg)) {
             delete msg;
             continue;
         }
@@ -643,20 +1041,18 @@ void CSocketPair::ReceiveThread()
             msg->SetSource(0, m_peerKernel, m_peerComputer);
             msg->SetFlags(msg->IsRequest(), msg->IsNoAnswer(), msg->GetReserved(), version);
         }
-        if (m_target != nullptr)
+        if (m_target != nullptr) {
+            static_cast<CReceivedMessage*>(msg)->Count();
             m_target->Push(msg);
-        else
+        } else {
             delete msg;
+        }
     }
+    const std::string dropped = m_logLimiter->TakeSummary(Clock::now(), true);
+    if (!dropped.empty())
+        Log("logdropped", dropped, 50);
     m_receiverEnded.Release();
-    if (!m_closing.load() && m_target != nullptr) {
-        auto* close = new CMessage(CONNECTION_CLOSE, 0, 0, 0);
-        close->Write(m_peerComputer).Write(m_peerKernel);
-        // Not part of what a kernel sends: tells the kernel which link died,
-        // so that a newer link of the same program is left alone.
-        close->Write(m_reference);
-        m_target->Push(close);
-    }
+    PostClose();
 }
 
 }  // namespace ravelo

@@ -24,7 +24,9 @@
 // every other link.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,8 +37,10 @@
 
 namespace ravelo {
 
+class CLinkLogLimiter;
 class CMessage;
 class CTTBuffer;
+struct SLinkBacklog;
 
 // Times of every link in this process; the defaults are those of the
 // programs, tests shorten them.
@@ -45,6 +49,35 @@ struct SLinkTimings {
     uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
     uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
     uint32_t handshakeMs = 5000;  // each hello and the password proof
+};
+
+// What the links of this process may hold and how much they may take; the
+// defaults are those of the programs, tests lower them.
+struct SLinkLimits {
+    // Payload bytes being received, all links together, counted as
+    // announced. A link whose frame would pass it stops reading until there
+    // is room, and is given up when its frame is not complete within the
+    // give-up time.
+    uint64_t receiveBudget = 256ull << 20;
+    // Bytes queued for sending on one link; past it the link is given up.
+    uint64_t sendQueueBytes = 128ull << 20;
+    // A link stops reading while more than this of its received messages
+    // wait in this program (bytes, messages).
+    uint64_t backlogBytes = 16ull << 20;
+    uint32_t backlogMessages = 10000;
+    // Links at once, in all and from one address.
+    uint32_t maxLinks = 256;
+    uint32_t maxLinksPerAddress = 32;
+    // Log items (ADD_LOG, ADD_LOG_REMOTE) a link passes on: a second's worth
+    // and a burst, each at most this large; the rest is dropped with one
+    // summary line.
+    uint32_t logItemsPerSecond = 100;
+    uint32_t logItemBurst = 500;
+    uint32_t maxLogItemBytes = 4096;
+    // Error reports (ADD_LOG_ERROR) a link passes on: a minute's worth, and
+    // each at most this large.
+    uint32_t errorReportsPerMinute = 5;
+    uint32_t maxErrorReportBytes = 256u << 10;
 };
 
 // The hello: what a kernel tells about itself when a link opens.
@@ -92,6 +125,13 @@ public:
 
     static void SetTimings(const SLinkTimings& timings);
     static SLinkTimings GetTimings();
+    static void SetLimits(const SLinkLimits& limits);
+    static SLinkLimits GetLimits();
+    // Whether one more link to or from address (network byte order) stays
+    // within the limits.
+    static bool HasRoomFor(uint32_t address);
+    // Payload bytes that links are receiving now.
+    static uint64_t GetReceivingBytes();
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
@@ -105,11 +145,16 @@ public:
     ~CSocketPair() override;
 
     // Outgoing link: starts the connect thread; false when there is a socket
-    // already or the thread is under way.
+    // already, the thread is under way or cannot be made.
     bool Connect(uint16_t port);
     // Incoming link, for a socket whose hellos the listener exchanged. False
-    // (and s closed) when the link has a socket already.
+    // (and s closed) when the link has a socket already; false too when its
+    // threads cannot be made, and the link then asks to be removed as a dead
+    // one does.
     bool Attach(platform::SocketHandle s);
+    // Queues a message for sending; past the send-queue limit the message is
+    // dropped and the link given up.
+    void Push(CMessage* msg) override;
     // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
     // follows. Nothing when closing has begun already.
     void Close(bool notify);
@@ -153,20 +198,44 @@ public:
     // "Console"; empty for any other).
     static const char* ProgramTypeName(uint32_t programType);
 
+    // One frame from bytes in memory, read as the receive thread reads one
+    // from the socket: the message made ready for reading, and used = the
+    // frame's size. Null when the bytes hold no complete frame yet (used 0)
+    // or the frame is refused (used = the bytes to drop, 0 when the link
+    // would end).
+    static std::unique_ptr<CMessage> DecodeFrame(const uint8_t* data, size_t size, size_t& used);
+    // Bytes a queued message counts against the send-queue limit.
+    static uint64_t QueuedSize(const CMessage& msg);
+
 private:
-    enum class ReadResult { kDone, kClosed, kSilent, kWoken };
+    enum class ReadResult { kDone, kClosed, kSilent, kWoken, kTooSlow };
 
     void ConnectThread();
     void SendThread();
     void ReceiveThread();
-    void StartTransfer();
+    // False when the threads cannot be made; the link is then not running
+    // and has asked the target to remove it.
+    bool StartTransfer();
+    // The CONNECTION_CLOSE that tells the target this link died.
+    void PostClose();
 
     bool SendFrame(const CMessage& msg, std::string& failure);
     bool SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure);
+    // Until the socket takes bytes; false (failure set) when it fails, the
+    // link stops running, or the peer takes nothing for the give-up time.
+    bool WaitToSend(std::string& failure);
     // One message or null; Algorithms of the receive side.
     CMessage* ReceiveMessage();
-    // Exactly size bytes; silent ticks count while the peer sends nothing.
-    ReadResult ReadExact(uint8_t* data, size_t size);
+    // The payload of a frame whose header is read, within the frame's time.
+    ReadResult ReceivePayload(CMessage& msg, uint32_t length, std::chrono::steady_clock::time_point deadline);
+    // Exactly size bytes; silent ticks count while the peer sends nothing,
+    // and nothing is read after deadline.
+    ReadResult ReadExact(uint8_t* data, size_t size, std::chrono::steady_clock::time_point deadline);
+    // While more of this link's messages wait in the program than the
+    // limits let it have: false when the link stops meanwhile.
+    bool WaitForBacklog();
+    // Log traffic over the link's caps is dropped here.
+    bool PassesLogLimits(const CMessage& msg);
     // The hello bytes within the handshake time.
     bool ReadForHandshake(uint8_t* data, size_t size);
     bool PassesGuardIn(const CMessage& msg) const;
@@ -200,6 +269,17 @@ private:
     std::atomic<bool> m_proven{false};
     std::vector<char> m_nonce;
     uint32_t m_unprovenTicks = 0;
+    // Bytes queued for the send thread (QueuedSize of each).
+    std::atomic<uint64_t> m_queuedBytes{0};
+    // Received messages of this link that still live in the program.
+    std::shared_ptr<SLinkBacklog> m_backlog;
+    // Receive thread only.
+    std::unique_ptr<CLinkLogLimiter> m_logLimiter;
+    // The address this link counts under in the per-address link count:
+    // the peer's, and for an incoming link where its connection came from
+    // (a computer's links may come from several addresses). Guarded by the
+    // process's link count lock.
+    uint32_t m_countedAddress;
 };
 
 }  // namespace ravelo

@@ -81,9 +81,30 @@ bool CTTBuffer::Grow(uint32_t n) {
     return true;
 }
 
+void CTTBuffer::Reserve(uint32_t n) {
+    if (n <= m_capacity) {
+        return;
+    }
+    // realloc can move a large body by remapping it, without a second copy
+    // of it in memory.
+    void* body = std::realloc(m_body, n);
+    if (body == nullptr) {
+        throw std::bad_alloc();
+    }
+    m_body = static_cast<uint8_t*>(body);
+    std::memset(m_body + m_capacity, 0, n - m_capacity);
+    m_capacity = n;
+}
+
 void CTTBuffer::SetLength(uint32_t n) {
     uint64_t capacity = static_cast<uint64_t>(n) + m_step - (n % m_step);
     capacity = std::min(capacity, kMaxSize);
+    if (capacity == m_capacity && n == m_used) {
+        // A body reserved for this length and filled: it stays where it is,
+        // rather than be held twice while it is copied.
+        m_growable = false;
+        return;
+    }
     uint8_t* body = AllocateBody(capacity);
     std::memcpy(body, m_body, std::min(m_used, n));
     FreeBody(m_body, m_capacity);

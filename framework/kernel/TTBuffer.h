@@ -78,6 +78,11 @@ public:
     bool Grow(uint32_t n);
     // Turns the buffer into a fixed buffer of n used bytes.
     void SetLength(uint32_t n);
+    // Makes the capacity exactly n bytes when it is less (the bytes are kept,
+    // the new ones are zero; position and used length stay), with no growth
+    // step added: for bodies filled as their bytes arrive. SetLength of the
+    // used length whose capacity comes out the same keeps the body.
+    void Reserve(uint32_t n);
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
     uint8_t* Rewind();

@@ -21,9 +21,9 @@ constexpr int64_t kSecond = 1000000;
 // than this for it, so a dead server never holds the kernel thread.
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int64_t kAnswerTimeout = 2 * kSecond;
-constexpr int kServerCloseMilliseconds = 500;
 constexpr int kClientCloseMilliseconds = 200;
-constexpr int kBacklog = 10;
+// As the kernel listener's: a burst of clients must not make a synchronisation wait.
+constexpr int kBacklog = 128;
 // How long the service waits for a free descriptor before it tries again.
 constexpr int kDescriptorWaitMs = 50;
 
@@ -185,7 +185,9 @@ void CTimeServer::Answer(SocketHandle connection)
             continue;
         break;
     }
-    platform::CloseSocketGracefully(connection, kServerCloseMilliseconds, &m_wake);
+    // Answered and done: a client that does not close must not hold the
+    // service from the next one.
+    platform::CloseSocket(connection);
 }
 
 uint32_t CTimeServer::Synchronize(uint32_t serverAddress)

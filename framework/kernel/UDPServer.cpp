@@ -186,6 +186,7 @@ void CUDPServer::SendSearch()
 {
     m_searchId = g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : CPackage::GetSteadyMicroseconds();
     m_lastSearch = std::chrono::steady_clock::now();
+    m_ownSearchAnswered = false;
 
     CObjectMap<int64_t, CKernelInfo>::Position position;
     for (CKernelInfo* info = m_known.GetFirst(position); info != nullptr; info = m_known.GetNext(position)) {
@@ -211,9 +212,44 @@ void CUDPServer::OnRecord(uint32_t user)
             continue;
         if (record->FirstField()->GetLength() > 0)
             TakeAnswer(*record, user);
-        else
+        else if (IsOwnSearch(*record) || MayAnswer(user))
             Answer(*record);
     }
+}
+
+bool CUDPServer::IsOwnSearch(CR5Record& search)
+{
+    CR5Field* field = search.GetField(kSearchIdTag);
+    uint64_t searchId = 0;
+    if (field == nullptr || m_ownSearchAnswered)
+        return false;
+    field->ClearReadFailed();
+    field->Read(searchId);
+    field->Rewind();
+    if (field->IsReadFailed() || static_cast<int64_t>(searchId) != m_searchId)
+        return false;
+    m_ownSearchAnswered = true;
+    return true;
+}
+
+bool CUDPServer::MayAnswer(uint32_t sender)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto counted = m_answered.find(sender);
+    if (counted == m_answered.end()) {
+        if (m_answered.size() >= kMaxCountedSenders)
+            std::erase_if(m_answered, [&](const auto& entry) { return now - entry.second.since >= 1s; });
+        if (m_answered.size() >= kMaxCountedSenders)
+            return false;
+        counted = m_answered.emplace(sender, SAnswered{now, 0}).first;
+    }
+    SAnswered& answered = counted->second;
+    if (now - answered.since >= 1s)
+        answered = SAnswered{now, 0};
+    if (answered.count >= kAnswersPerSender)
+        return false;
+    ++answered.count;
+    return true;
 }
 
 void CUDPServer::Answer(CR5Record& search)
@@ -388,9 +424,31 @@ void CUDPServer::TakeAnswer(CR5Record& answer, uint32_t sender)
         PostFound(*known);
         return;
     }
+    if (!MakeRoomForKernel())
+        return;
     CKernelInfo* stored = info.release();
     m_known.SetAt(stored->GetKey(), stored);
+    m_knownCount.store(m_known.GetCount());
     PostFound(*stored);
+}
+
+bool CUDPServer::MakeRoomForKernel()
+{
+    if (m_known.GetCount() < kMaxKnownKernels)
+        return true;
+    CKernelInfo* missing = nullptr;
+    CObjectMap<int64_t, CKernelInfo>::Position position;
+    for (CKernelInfo* info = m_known.GetFirst(position); info != nullptr; info = m_known.GetNext(position)) {
+        if (missing == nullptr || info->GetMissCount() > missing->GetMissCount())
+            missing = info;
+    }
+    if (missing == nullptr || missing->GetMissCount() == 0)
+        return false;
+    const int64_t key = missing->GetKey();
+    m_known.RemoveKey(key);
+    delete missing;
+    m_knownCount.store(m_known.GetCount());
+    return true;
 }
 
 void CUDPServer::Broadcast(const std::vector<uint8_t>& bytes)

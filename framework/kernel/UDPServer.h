@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,14 @@ public:
     static constexpr uint8_t kFirstTag = 1;
     static constexpr uint8_t kSearchIdTag = 15;
     static constexpr size_t kMaxDatagram = 1024;
+    // Kernels kept at most; a newcomer takes the place of the one that missed
+    // the most searches, and is not taken while every one answers.
+    static constexpr int kMaxKnownKernels = 256;
+    // Searches of one sender answered within a second; an answer is larger
+    // than the search, so answering every datagram would amplify a flood.
+    static constexpr uint32_t kAnswersPerSender = 4;
+    // Senders whose answers are counted at one time.
+    static constexpr size_t kMaxCountedSenders = 256;
 
     // Found kernels go to queue, which must outlive the service.
     explicit CUDPServer(CZTLMessageQueue* kernelQueue);
@@ -58,6 +67,8 @@ public:
 
     // Computer id << 16 | port.
     static int64_t MakeKey(int64_t computerId, uint16_t port);
+    // Kernels known now; any thread.
+    int GetKnownCount() const { return m_knownCount.load(); }
 
 protected:
     void OnRecord(uint32_t user) override;
@@ -67,6 +78,13 @@ private:
     void ReceiveDatagram();
     void SendSearch();
     void Answer(CR5Record& search);
+    // The service's own current search, heard for the first time: answered
+    // whatever the sender's count, so that the program finds itself.
+    bool IsOwnSearch(CR5Record& search);
+    // Counts an answer to sender; false when its share of this second is used.
+    bool MayAnswer(uint32_t sender);
+    // Makes room for one more known kernel; false when none may go.
+    bool MakeRoomForKernel();
     void TakeAnswer(CR5Record& answer, uint32_t sender);
     void Broadcast(const std::vector<uint8_t>& bytes);
     void PostFound(CKernelInfo& info);
@@ -80,6 +98,13 @@ private:
     std::thread m_thread;
     int64_t m_searchId = 0;
     CObjectMap<int64_t, CKernelInfo> m_known;  // owning
+    struct SAnswered {
+        std::chrono::steady_clock::time_point since;
+        uint32_t count = 0;
+    };
+    std::map<uint32_t, SAnswered> m_answered;  // by sender address
+    bool m_ownSearchAnswered = false;
+    std::atomic<int> m_knownCount{0};
     std::atomic<int64_t> m_searchIntervalMs{0};
     std::chrono::steady_clock::time_point m_lastSearch{};
     uint16_t m_port = kPort;

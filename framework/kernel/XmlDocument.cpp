@@ -660,7 +660,7 @@ bool IsWordChar(char16_t c) {
 
 }  // namespace
 
-std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
+std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
     if (text == nullptr) return {};
     const size_t length = xmldoc::Length(text);
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(length, 0xFFFFFFF0u));
@@ -678,7 +678,7 @@ std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
                 if (after == 0 || IsBlank(after) || after == u'=' || after == u'/' || after == u'[' ||
                     after == u']' || after == u'?') {
                     std::u16string_view value;
-                    if (RawAttribute(text, node.start, node.end, u"encoding", value)) return std::u16string(value);
+                    if (RawAttribute(text, node.start, node.end, u"encoding", value)) return value;
                     return {};
                 }
             }
@@ -705,7 +705,7 @@ std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
                         while (i < content.size() && IsBlank(content[i])) ++i;
                         size_t wordStart = i;
                         while (i < content.size() && IsWordChar(content[i])) ++i;
-                        if (i > wordStart) return std::u16string(content.substr(wordStart, i - wordStart));
+                        if (i > wordStart) return content.substr(wordStart, i - wordStart);
                     }
                     at = content.find(u"charset", at + 7);
                 }
@@ -718,7 +718,101 @@ std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
     }
 }
 
+std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
+    return std::u16string(DeclaredEncoding(text));
+}
+
 // --- Reading files -----------------------------------------------------------
+
+std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& context, std::u16string& read) {
+    const size_t fileLength = bytes.size();
+    std::u16string text;
+    // Encoding: the byte-order mark, the declaration, a leading '<'.
+    context.flags &= ~(kFlagUtf16Le | kFlagUtf8Bom | kFlagUtf16Be);
+    context.unitSize = 1;
+    context.contentBytes = fileLength;
+    size_t skip = 0;
+    bool mark = false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (fileLength != 0) {
+        if (fileLength >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            context.encoding = u"UTF-8";
+            context.flags |= kFlagUtf8Bom;
+            skip = 3;
+        } else if (fileLength >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+            context.encoding = u"UTF-16LE";
+            context.flags |= kFlagUtf16Le;
+            context.unitSize = 2;
+            skip = 2;
+        } else if (fileLength >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+            context.encoding = u"UTF-16BE";
+            context.flags |= kFlagUtf16Be;
+            context.unitSize = 2;
+            skip = 2;
+        }
+        mark = skip != 0;
+        context.contentBytes -= skip;
+        if (!mark) {
+            std::u16string head = Utf8ToUtf16(bytes.data(), std::min<size_t>(fileLength, 1024));
+            context.encoding = FindEncodingDeclaration(head.c_str());
+            if (context.encoding.empty() && b[0] == '<') context.encoding = u"UTF-8";
+        }
+    }
+
+    if (context.contentBytes == 0) {
+        read = u"0 length ";
+    } else if (context.unitSize == 2) {
+        context.unitCount = context.contentBytes / 2;
+        const bool swap = (context.flags & kFlagUtf16Be) != 0;
+        text.resize(context.unitCount);
+        size_t out = 0, nulls = 0;
+        for (size_t i = 0; i < context.unitCount; ++i) {
+            const unsigned char* u = b + skip + 2 * i;
+            char16_t unit = swap ? static_cast<char16_t>((u[0] << 8) | u[1]) : static_cast<char16_t>(u[0] | (u[1] << 8));
+            if (unit == 0) {
+                ++nulls;
+            } else {
+                text[out++] = unit;
+            }
+        }
+        text.resize(out);
+        read = u"length " + Number(context.unitCount) + u" ";
+        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
+        if (swap) read += u"endian swap ";
+    } else {
+        context.unitCount = context.contentBytes;
+        // Zero bytes are dropped in place.
+        char* begin = bytes.data() + skip;
+        char* end = bytes.data() + fileLength;
+        if (std::memchr(begin, 0, static_cast<size_t>(end - begin)) != nullptr) end = std::remove(begin, end, '\0');
+        const size_t nulls = static_cast<size_t>(bytes.data() + fileLength - end);
+        const std::string_view content(begin, static_cast<size_t>(end - begin));
+        read = u"length " + Number(context.unitCount) + u" ";
+        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
+        if (context.encoding.empty()) {
+            const auto* cursor = reinterpret_cast<const unsigned char*>(content.data());
+            const auto* end = cursor + content.size();
+            bool utf8 = true;
+            while (cursor < end) {
+                if (*cursor < 0x80) {
+                    ++cursor;
+                } else if (DecodeUtf8Char(cursor, end) < 0) {
+                    utf8 = false;
+                    break;
+                }
+            }
+            if (utf8) context.encoding = u"UTF-8";
+            read += u"(used UTF-8 detection) ";
+        }
+        CEncodingConverter converter(context.encoding, u"UTF-16");
+        text = converter.ToWide(content.data(), content.size());
+        bytes.clear();
+        bytes.shrink_to_fit();
+        read += u"to " + Number(text.size()) + u" wide chars ";
+    }
+
+    return text;
+}
 
 bool CXmlDocument::LoadFile(const char16_t* path) {
     m_text.clear();
@@ -757,90 +851,9 @@ bool CXmlDocument::LoadFile(const char16_t* path) {
         return fail(std::ferror(context.file) ? errno : EIO);
     }
 
-    // Encoding: the byte-order mark, the declaration, a leading '<'.
-    context.flags &= ~(kFlagUtf16Le | kFlagUtf8Bom | kFlagUtf16Be);
-    context.unitSize = 1;
-    context.contentBytes = fileLength;
-    size_t skip = 0;
-    bool mark = false;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (fileLength != 0) {
-        if (fileLength >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-            context.encoding = u"UTF-8";
-            context.flags |= kFlagUtf8Bom;
-            skip = 3;
-        } else if (fileLength >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-            context.encoding = u"UTF-16LE";
-            context.flags |= kFlagUtf16Le;
-            context.unitSize = 2;
-            skip = 2;
-        } else if (fileLength >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-            context.encoding = u"UTF-16BE";
-            context.flags |= kFlagUtf16Be;
-            context.unitSize = 2;
-            skip = 2;
-        }
-        mark = skip != 0;
-        context.contentBytes -= skip;
-        if (!mark) {
-            std::u16string head = Utf8ToUtf16(bytes.data(), std::min<size_t>(fileLength, 1024));
-            context.encoding = FindEncodingDeclaration(head.c_str());
-            if (context.encoding.empty() && b[0] == '<') context.encoding = u"UTF-8";
-        }
-    }
-
     std::u16string read;
-    if (context.contentBytes == 0) {
-        read = u"0 length ";
-    } else if (context.unitSize == 2) {
-        context.unitCount = context.contentBytes / 2;
-        const bool swap = (context.flags & kFlagUtf16Be) != 0;
-        m_text.resize(context.unitCount);
-        size_t out = 0, nulls = 0;
-        for (size_t i = 0; i < context.unitCount; ++i) {
-            const unsigned char* u = b + skip + 2 * i;
-            char16_t unit = swap ? static_cast<char16_t>((u[0] << 8) | u[1]) : static_cast<char16_t>(u[0] | (u[1] << 8));
-            if (unit == 0) {
-                ++nulls;
-            } else {
-                m_text[out++] = unit;
-            }
-        }
-        m_text.resize(out);
-        read = u"length " + Number(context.unitCount) + u" ";
-        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
-        if (swap) read += u"endian swap ";
-    } else {
-        context.unitCount = context.contentBytes;
-        // Zero bytes are dropped in place.
-        char* begin = bytes.data() + skip;
-        char* end = bytes.data() + fileLength;
-        if (std::memchr(begin, 0, static_cast<size_t>(end - begin)) != nullptr) end = std::remove(begin, end, '\0');
-        const size_t nulls = static_cast<size_t>(bytes.data() + fileLength - end);
-        const std::string_view content(begin, static_cast<size_t>(end - begin));
-        read = u"length " + Number(context.unitCount) + u" ";
-        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
-        if (context.encoding.empty()) {
-            const auto* cursor = reinterpret_cast<const unsigned char*>(content.data());
-            const auto* end = cursor + content.size();
-            bool utf8 = true;
-            while (cursor < end) {
-                if (*cursor < 0x80) {
-                    ++cursor;
-                } else if (DecodeUtf8Char(cursor, end) < 0) {
-                    utf8 = false;
-                    break;
-                }
-            }
-            if (utf8) context.encoding = u"UTF-8";
-            read += u"(used UTF-8 detection) ";
-        }
-        CEncodingConverter converter(context.encoding, u"UTF-16");
-        m_text = converter.ToWide(content.data(), content.size());
-        bytes.clear();
-        bytes.shrink_to_fit();
-        read += u"to " + Number(m_text.size()) + u" wide chars ";
-    }
+    m_text = ReadContent(bytes, context, read);
+    const bool mark = context.unitSize == 2 || (context.flags & kFlagUtf8Bom) != 0;
 
     std::fclose(context.file);
     context.file = nullptr;

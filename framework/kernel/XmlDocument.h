@@ -114,7 +114,9 @@ public:
 
     static std::u16string DecodeXmlEntities(const char16_t* text, int length);
     static int GetEncodingCodePage(const char16_t* name);
-    // One UTF-8 sequence at cursor; -1 when it is not one. Advances cursor.
+    // One UTF-8 sequence at cursor, advancing cursor past it; -1 (cursor
+    // unchanged) for a cut or bad sequence, an overlong form, a surrogate, a
+    // value above U+10FFFF or a continuation byte without its lead.
     static int DecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end);
     static std::u16string FindEncodingDeclaration(const char16_t* text);
 
@@ -148,12 +150,29 @@ public:
     bool SetAttributeInt(const std::string& name, int value);
     // Written in the form the document was read in: behind a UTF-8 mark always
     // UTF-8; a text declared UTF-16 as UTF-16 with its mark; an unmarked file
-    // that was read as UTF-8 stays UTF-8 even without a declaration.
+    // that was read as UTF-8 stays UTF-8 even without a declaration. A file
+    // that would not read back as the text (a character its encoding cannot
+    // hold, leading bytes that read as a mark) is written as UTF-8 with its
+    // declaration saying so, and with the UTF-8 mark when it needs one.
     bool SaveFile(const char16_t* path);
+    // The text with its declared encoding named "UTF-8" (as SaveFile writes
+    // it when it falls back to UTF-8).
+    static std::u16string WithUtf8Declaration(const std::u16string& text);
     std::string GetDocumentText() const;
     static std::u16string EscapeXmlText(const char16_t* text, int flags);
 
 private:
+    // The encoding name that the text declares, as it stands in the text;
+    // empty when there is none.
+    static std::u16string_view DeclaredEncoding(const char16_t* text);
+    // A file's bytes as the reader takes them: mark, declaration, leading
+    // '<' or UTF-8 check, then the conversion. Sets the context's encoding,
+    // unit size and encoding flags and the read part of the report; may
+    // consume bytes.
+    static std::u16string ReadContent(std::string& bytes, CXmlFileContext& context, std::u16string& read);
+    // Whether bytes written without a UTF-16 mark read back as text.
+    static bool ReadsBackAs(const std::string& bytes, const std::u16string& text);
+
     struct Entry {
         uint32_t start;
         uint32_t length;

@@ -792,6 +792,21 @@ void AppendUnits(std::string& out, const std::u16string& text, bool bigEndian) {
 
 }  // namespace
 
+bool CXmlDocument::ReadsBackAs(const std::string& bytes, const std::u16string& text) {
+    std::string copy = bytes;
+    CXmlFileContext context;
+    std::u16string read;
+    return ReadContent(copy, context, read) == text;
+}
+
+std::u16string CXmlDocument::WithUtf8Declaration(const std::u16string& text) {
+    const std::u16string_view declared = DeclaredEncoding(text.c_str());
+    if (declared.empty()) return text;
+    std::u16string changed = text;
+    changed.replace(static_cast<size_t>(declared.data() - text.data()), declared.size(), u"UTF-8");
+    return changed;
+}
+
 bool CXmlDocument::SaveFile(const char16_t* path) {
     CXmlFileContext context;
     context.flags = m_flags | kFlagWriting;
@@ -852,9 +867,26 @@ bool CXmlDocument::SaveFile(const char16_t* path) {
     } else {
         CEncodingConverter converter(u"UTF-16", context.encoding);
         std::string converted = converter.FromWide(m_text.data(), m_text.size());
+        bool lost = converter.Lost();
+        if (!ReadsBackAs(bytes + converted, m_text)) {
+            // A character the encoding cannot hold, or bytes that the reader
+            // would take for a mark or another encoding: the file is written
+            // as UTF-8 and says so, with the UTF-8 mark when only that makes
+            // it read back.
+            const std::u16string text = WithUtf8Declaration(m_text);
+            converted = Utf16ToUtf8(text);
+            const std::string mark = "\xEF\xBB\xBF";
+            bytes.clear();
+            lost = !ReadsBackAs(converted, text);
+            if (lost && ReadsBackAs(mark + converted, text)) {
+                bytes = mark;
+                lost = false;
+            }
+            report = bytes.empty() ? u"UTF-8 " : u"UTF-8 BOM + ";
+        }
         context.unitCount = converted.size();
         report += u"length " + Number(converted.size()) + u" from wide length " + Number(m_text.size()) + u" ";
-        if (converter.Lost()) report += u"(chars lost in conversion!) ";
+        if (lost) report += u"(chars lost in conversion!) ";
         bytes += converted;
     }
 

@@ -346,29 +346,12 @@ std::string CEncodingConverter::FromWide(const char16_t* text, size_t length) {
 
 int CXmlDocument::DecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end) {
     if (cursor == nullptr || cursor >= end) return -1;
-    unsigned char lead = *cursor;
-    if (lead < 0x80) {
-        ++cursor;
-        return lead;
-    }
-    int follow;
-    int cp;
-    if ((lead & 0x20) == 0) {
-        follow = 1, cp = lead & 0x1F;
-    } else if ((lead & 0x10) == 0) {
-        follow = 2, cp = lead & 0x0F;
-    } else if ((lead & 0x08) == 0) {
-        follow = 3, cp = lead & 0x07;
-    } else {
-        return -1;
-    }
-    const unsigned char* p = cursor + 1;
-    for (int k = 0; k < follow; ++k, ++p) {
-        if (p >= end || (*p & 0x80) == 0) return -1;
-        cp = (cp << 6) | (*p & 0x3F);
-    }
-    cursor = p;
-    return cp;
+    // Overlong forms, surrogates, values above U+10FFFF and continuation
+    // bytes without a lead are refused, as every other reader here does.
+    const CodePointRead c = ReadUtf8Char(cursor, static_cast<size_t>(end - cursor));
+    if (!c.valid) return -1;
+    cursor += c.units;
+    return static_cast<int>(c.codePoint);
 }
 
 // --- Character references ----------------------------------------------------

@@ -147,9 +147,15 @@ int CZTLSettings::Save(const std::string& path)
         return 0;
     const int error = ReplaceFileAtomically(path, kFileMode, [&](const std::string& temporaryPath) {
         errno = 0;
-        if (m_document->SaveFile(Utf8StringToWide(temporaryPath).c_str()))
-            return 0;
-        return errno != 0 ? errno : EIO;
+        if (!m_document->SaveFile(Utf8StringToWide(temporaryPath).c_str()))
+            return errno != 0 ? errno : EIO;
+        // The old file goes only for one that reads back as these settings.
+        CXmlDocument written;
+        const std::u16string& text = m_document->GetText();
+        if (!LoadSettingsDocument(written, temporaryPath) || !written.FindElementUtf8(m_rootName) ||
+            (written.GetText() != text && written.GetText() != CXmlDocument::WithUtf8Declaration(text)))
+            return EIO;
+        return 0;
     });
     // Kept on failure: the values are still only in memory.
     if (error == 0)

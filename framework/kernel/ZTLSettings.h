@@ -37,7 +37,7 @@ public:
     // characters that an XML file cannot hold.
     bool Set(const std::string& key, const std::string& value);
     // Writes the document to path when it was modified, as a whole or not at
-    // all (temporary file and rename). 0 when written or nothing to write;
+    // all (temporary file, read back and compared, then renamed). 0 when written or nothing to write;
     // otherwise the errno, and the settings stay modified so that a later
     // Save can still write them.
     int Save(const std::string& path);

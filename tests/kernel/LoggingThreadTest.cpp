@@ -354,6 +354,38 @@ TEST_F(LoggingThreadTest, TwoErrorReportsInOneSecondAreBothKept)
     EXPECT_EQ(b[5], "Exception occurred (report stored [error-20240309-140327-1.xml])");
 }
 
+TEST_F(LoggingThreadTest, ErrorReportsAreStoredUpToTheDaysCapWithOneLineForTheRest)
+{
+    SetClock(kTestMidnight + TimeOfDay(14, 3, 27, 0));
+    StartService();
+    const std::vector<std::string> report = {"<message>m</message>", "<system>s</system>", "<stack>k</stack>",
+                                             "<registers>r</registers>"};
+    for (int i = 0; i < CLoggingThread::kReportsPerDay + 5; ++i)
+        PostErrorReport(report);
+    Settle();
+    auto reportFiles = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(LogFolder()))
+            count += entry.path().filename().string().rfind("error-", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(reportFiles(), static_cast<size_t>(CLoggingThread::kReportsPerDay));
+    auto labelled = [&](const char* day, const std::string& label) {
+        size_t count = 0;
+        for (const auto& line : FileLines(DayFile(day)))
+            count += SplitTabs(line)[4] == label ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(labelled("2024-03-09", "exception"), static_cast<size_t>(CLoggingThread::kReportsPerDay));
+    EXPECT_EQ(labelled("2024-03-09", "exceptiondropped"), 1u);
+
+    // A new day has its own share.
+    SetClock(kTestMidnight + kDayMicros + TimeOfDay(0, 0, 5, 0));
+    PostErrorReport(report);
+    Settle();
+    EXPECT_EQ(reportFiles(), static_cast<size_t>(CLoggingThread::kReportsPerDay) + 1);
+}
+
 TEST_F(LoggingThreadTest, AnErrorReportThatCannotBeReadIsDropped)
 {
     SetClock(kTestMidnight + TimeOfDay(14, 3, 27, 0));

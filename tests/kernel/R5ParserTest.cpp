@@ -341,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldListCase{"data_up_to_the_end_byte", 0, "06 02 AA BB", true, {{6, {0xAA, 0xBB}}}},
         FieldListCase{"empty_field", 0, "06 00", true, {{6, {}}}},
         FieldListCase{"later_duplicate_replaces", 0, "06 01 AA 02 00 06 01 BB", true, {{2, {}}, {6, {0xBB}}}},
-        FieldListCase{"end_byte_value_ends_the_list", 0, "06 01 AA 8F 07 01 CC", true, {{6, {0xAA}}}},
+        // An escaped 0x8F where a tag belongs leaves bytes behind the list.
+        FieldListCase{"end_byte_value_before_the_end", 0, "06 01 AA 8F 07 01 CC", false, {}},
+        FieldListCase{"end_byte_value_as_data", 0, "06 01 8F", true, {{6, {0x8F}}}},
         FieldListCase{"four_byte_lengths", 1, "06 03 00 00 00 01 02 03 07 00 00 00 00", true,
                       {{6, {1, 2, 3}}, {7, {}}}},
         FieldListCase{"length_one_past_the_end", 0, "06 03 AA BB", false, {}},

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <set>
+#include <thread>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/UDPServer.h"
 #include "tests/kernel/DiscoveryTestSupport.h"
 #include "tests/kernel/PackageTestEnvironment.h"
+#include "tests/support/HostileClients.h"
 
 namespace ravelo::test {
 namespace {
@@ -381,6 +384,57 @@ TEST_F(UDPServerTest, SilentKernelIsReportedWithGrowingMissCounts)
     // The own kernel answers every search and is never missed.
     for (const CKernelInfo* self : m_found.WithKey(kOwnKey))
         EXPECT_EQ(self->GetMissCount(), 0u);
+}
+
+TEST_F(UDPServerTest, FakeAnswersLeaveTheTableCappedAndANewKernelStillGetsIn)
+{
+    const uint64_t searchId = StartServer();
+    ASSERT_NE(searchId, 0u);
+    SettleOwnSearch();
+    HostileClients flood("discovery-answers", {"--port", std::to_string(m_server->GetPort()), "--search-id",
+                                               std::to_string(searchId), "--count", "10000"});
+    ASSERT_FALSE(flood.WaitLine("READY", 60s).empty());
+    ASSERT_TRUE(WaitUntil([&] { return m_server->GetKnownCount() >= CUDPServer::kMaxKnownKernels; }, 10s));
+    // The flood is over: what is still queued is taken too, and changes nothing.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(m_server->GetKnownCount(), CUDPServer::kMaxKnownKernels);
+
+    // After the next search every fake one has missed it; a real kernel's answer takes a place.
+    Bytes heard;
+    while (m_peer.Receive(heard, 50ms)) {
+    }
+    m_server->Resolve();
+    const uint64_t nextId = NextSearchId(2s);
+    ASSERT_NE(nextId, 0u);
+    PeerAnswer real;
+    real.computerId = 0x0000000000C0FFEE;
+    real.searchId = nextId;
+    m_peer.Send(MakeAnswer(real));
+    EXPECT_TRUE(m_found.WaitForKey(CUDPServer::MakeKey(0x0000000000C0FFEE, 51738)));
+    EXPECT_EQ(m_server->GetKnownCount(), CUDPServer::kMaxKnownKernels);
+}
+
+TEST_F(UDPServerTest, EachSenderIsAnsweredAFewTimesASecond)
+{
+    StartServer();
+    SettleOwnSearch();
+    // An answer is larger than a search: a flood of searches must not become a larger flood.
+    std::set<uint64_t> asked;
+    for (uint64_t id = 0x5EA0; id < 0x5EA0 + 20; ++id) {
+        m_peer.Send(MakeSearch(id));
+        asked.insert(id);
+    }
+    size_t answers = 0;
+    Bytes datagram;
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!m_peer.Receive(datagram, 20ms))
+            continue;
+        for (auto& record : m_codec.Decode(datagram))
+            if (!IsSearch(*record) && asked.count(SearchIdOf(*record)) != 0)
+                ++answers;
+    }
+    EXPECT_EQ(answers, CUDPServer::kAnswersPerSender);
 }
 
 TEST_F(UDPServerTest, StartFailsWithTheReason)

@@ -245,13 +245,20 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
         const char* report;
     };
     const SaveCase cases[] = {
+        {u"<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 \xFC</r>", 0,
+         "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 \xFC</r>", "ISO-8859-1 length 53 from wide length 53 "},
+        // A character the declared encoding cannot hold: UTF-8, declared so.
         {u"<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 \x20AC</r>", 0,
-         "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 ?</r>",
-         "ISO-8859-1 length 53 from wide length 53 (chars lost in conversion!) "},
+         "<?xml version='1.0' encoding='UTF-8'?><r>\xC3\xA9 \xE2\x82\xAC</r>", "UTF-8 length 51 from wide length 53 "},
+        // Leading bytes that would read back as a UTF-16 mark.
+        {u"\xFF\xFE<?xml version='1.0' encoding='ISO-8859-1'?><r/>", 0,
+         "\xC3\xBF\xC3\xBE<?xml version='1.0' encoding='UTF-8'?><r/>", "UTF-8 length 46 from wide length 49 "},
+        // A leading U+FEFF keeps its place behind a mark of its own.
+        {u"\xFEFF<r/>", 0, "\xEF\xBB\xBF\xEF\xBB\xBF<r/>", "UTF-8 BOM + length 7 from wide length 5 "},
         {u" <r>\xE9</r>", 0, " <r>\xE9</r>", "ANSI length 9 from wide length 9 "},
         {u"<r>\xE9</r>", 0, "<r>\xC3\xA9</r>", "UTF-8 length 9 from wide length 8 "},
         {u"", 0, "", "ANSI 0 length "},
-        {u"<r>\xD800</r>", 0, "<r>\xEF\xBF\xBD</r>", "UTF-8 length 10 from wide length 8 "},
+        {u"<r>\xD800</r>", 0, "<r>\xEF\xBF\xBD</r>", "UTF-8 length 10 from wide length 8 (chars lost in conversion!) "},
     };
     TempFolder dir;
     int index = 0;

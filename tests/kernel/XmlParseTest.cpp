@@ -234,24 +234,31 @@ TEST(XmlParseTest, DecodesUtf8Sequences) {
         {"\xC3\xA9", 0xE9, 2},
         {"\xE2\x82\xAC", 0x20AC, 3},
         {"\xF0\x9F\x98\x80", 0x1F600, 4},
-        {"\xC0\x80", 0, 2},  // overlong forms are taken as they stand
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
         {"\xF8\x88\x80\x80\x80", -1, 0},
         {"\xC3", -1, 0},
         {"\xE2\x82", -1, 0},
         {"\xC3\x41", -1, 0},
+        // Overlong forms, surrogates, values above U+10FFFF and a continuation
+        // byte without its lead are no characters.
+        {"\xC0\x80", -1, 0},
+        {"\xC1\xBF", -1, 0},
+        {"\xE0\x80\xAF", -1, 0},
+        {"\xF0\x80\x80\xAF", -1, 0},
+        {"\xED\xA0\x80", -1, 0},
+        {"\xED\xBF\xBF", -1, 0},
+        {"\xF4\x90\x80\x80", -1, 0},
+        {"\xF5\x80\x80\x80", -1, 0},
+        {"\x80\x80", -1, 0},
+        {"\xBF", -1, 0},
     };
     for (const Utf8Case& c : cases) {
         const auto* begin = reinterpret_cast<const unsigned char*>(c.bytes.data());
         const unsigned char* cursor = begin;
-        EXPECT_EQ(CXmlDocument::DecodeUtf8Char(cursor, begin + c.bytes.size()), c.codePoint);
-        if (c.advance != 0) {
-            EXPECT_EQ(static_cast<size_t>(cursor - begin), c.advance);
-        }
+        EXPECT_EQ(CXmlDocument::DecodeUtf8Char(cursor, begin + c.bytes.size()), c.codePoint) << c.bytes;
+        EXPECT_EQ(static_cast<size_t>(cursor - begin), c.advance) << c.bytes;
     }
-    // A continuation byte as lead is read as a two-byte lead (bit 5 clear).
     const unsigned char lone[] = {0x80, 0x80};
-    const unsigned char* cursor = lone;
-    EXPECT_EQ(CXmlDocument::DecodeUtf8Char(cursor, lone + 2), 0);
     const unsigned char* empty = lone;
     EXPECT_EQ(CXmlDocument::DecodeUtf8Char(empty, lone), -1);
 }

@@ -199,6 +199,44 @@ TEST_F(ZTLSettingsTest, TextIsWrittenInTheFilesDeclaredEncoding)
     ExpectWellFormed(file);
 }
 
+// A value the file's 8-bit encoding cannot hold must not turn into "?" or
+// break the file: it is written as UTF-8, declared so, and reads back.
+TEST_F(ZTLSettingsTest, ValuesTheDeclaredEncodingCannotHoldReadBackAfterSaveAndRestart)
+{
+    const std::string file = m_dir.File("Module0005.xml");
+    WriteWholeFile(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n<city>Z\xFCrich</city>\r\n"
+                         "</settings>\r\n");
+    {
+        CZTLSettings settings;
+        ASSERT_TRUE(settings.Load(file));
+        ASSERT_TRUE(settings.Set("fee", "5 €"));
+        ASSERT_EQ(settings.Save(file), 0);
+    }
+    const std::string bytes = ReadWholeFile(file);
+    EXPECT_NE(bytes.find("encoding=\"UTF-8\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("<fee>5 \xE2\x82\xAC</fee>"), std::string::npos) << bytes;
+    ExpectWellFormed(file);
+
+    // The next start reads it, and a further save keeps it so.
+    for (int round = 0; round < 2; ++round) {
+        CZTLSettings settings;
+        ASSERT_TRUE(settings.Load(file));
+        std::string fee;
+        std::string city;
+        EXPECT_TRUE(settings.Get("fee", fee, ""));
+        EXPECT_TRUE(settings.Get("city", city, ""));
+        EXPECT_EQ(fee, "5 €");
+        EXPECT_EQ(city, "Zürich");
+        ASSERT_TRUE(settings.Set("round", std::to_string(round)));
+        ASSERT_EQ(settings.Save(file), 0);
+    }
+    if (HaveXmllint()) {
+        bool ok = false;
+        EXPECT_EQ(XPathString(file, "/settings/fee", ok), "5 €");
+        EXPECT_TRUE(ok);
+    }
+}
+
 TEST_F(ZTLSettingsTest, UnusableFilesGiveDefaultsAndAreReplacedByTheNextSave)
 {
     struct SCase {

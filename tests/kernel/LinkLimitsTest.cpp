@@ -1,0 +1,337 @@
+// The budgets of a kernel link against raw peers: a frame must end in time, a peer must take what
+// it is sent, a link stops reading while its messages wait in the program, announced payloads
+// share one receive budget, log traffic has caps, links are counted per address, and a link
+// whose threads cannot be made is refused without taking the program down.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <sys/socket.h>
+
+#include <thread>
+
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/SocketPair.h"
+#include "tests/support/HostileClients.h"
+#include "tests/support/LinkTestSupport.h"
+
+namespace ravelo::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kPeerComputer = 0x1122334455667788ll;
+constexpr uint32_t kPeerKernel = 4242;
+
+// 20 ms ticks: a silent peer is given up after 30 of them.
+SLinkTimings Fast()
+{
+    SLinkTimings t;
+    t.tickMs = 20;
+    t.handshakeMs = 2000;
+    return t;
+}
+
+std::vector<uint8_t> KeepAliveAnswer()
+{
+    RawFrame f;
+    f.type = KEEP_ALIVE;
+    return f.Bytes();
+}
+
+std::vector<uint8_t> LogFrame(uint16_t type, const std::string& label, size_t textSize)
+{
+    CLogItem item(label, std::string(textSize, 't'), 100, 0);
+    CMessage payload(type, 0, 0, 0);
+    payload << item;
+    RawFrame f;
+    f.type = type;
+    f.sourceModule = 0x30;
+    f.length = static_cast<int32_t>(payload.GetLength());
+    f.payload.assign(payload.GetData(), payload.GetData() + payload.GetLength());
+    return f.Bytes();
+}
+
+class LinkLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSocketPair::SetTimings(Fast());
+        env.Package().SetHostName("testhost");
+    }
+    void TearDown() override
+    {
+        CSocketPair::SetTimings(SLinkTimings{});
+        CSocketPair::SetLimits(SLinkLimits{});
+    }
+
+    // An outgoing link to the raw server, to target; the peer's socket is returned once the link
+    // runs.
+    std::unique_ptr<RawClient> Open(CSocketPair& link, int receiveBuffer = 0)
+    {
+        EXPECT_TRUE(link.Connect(server.Port()));
+        auto peer = std::make_unique<RawClient>(server.Accept(), true);
+        if (receiveBuffer > 0)
+            ::setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        uint8_t hello[85];
+        EXPECT_TRUE(peer->Read(hello, sizeof hello));
+        RawHello answer;
+        answer.programType = 0;
+        answer.computerId = kPeerComputer;
+        answer.kernelId = kPeerKernel;
+        EXPECT_TRUE(peer->Send(answer.Bytes()));
+        EXPECT_TRUE(WaitUntil([&] { return link.IsRunning(); }, 5s));
+        return peer;
+    }
+    std::unique_ptr<CSocketPair> MakeLink(CZTLMessageQueue* target)
+    {
+        return std::make_unique<CSocketPair>(255, 3, "", CSocketPair::kUnknownComputer, Loopback(),
+                                             CSocketPair::kUnknownKernel, target);
+    }
+
+    TestEnvironment env;
+    RecordingQueue queue;
+    RawServer server;
+};
+
+TEST_F(LinkLimitsTest, AFrameThatTricklesInIsGivenUpAtTheGiveUpTime)
+{
+    auto link = MakeLink(&queue);
+    auto peer = Open(*link);
+    RawFrame f;
+    f.type = 0x5152;
+    f.destModule = 0x38;
+    f.length = 100;
+    ASSERT_TRUE(peer->Send(f.Bytes()));
+    // A byte every 10 ticks: never silent for the give-up time, never a frame.
+    const auto start = Clock::now();
+    bool given = false;
+    while (!given && Clock::now() - start < 5s) {
+        peer->Send({0x55});
+        given = WaitUntil([&] { return !queue.LogLine("connectionslowframe", 0ms).empty(); }, 200ms);
+    }
+    EXPECT_TRUE(given) << "a byte now and then kept the frame open";
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_NE(queue.WaitFor(CONNECTION_CLOSE), nullptr);
+    EXPECT_EQ(queue.Count(0x5152), 0);
+}
+
+
+// A peer that answers keep-alives but reads nothing: the link ends either when what waits for it
+// passes the send-queue limit, or when the socket took nothing for the give-up time.
+struct StuckPeerCase {
+    const char* name;
+    uint64_t sendQueueBytes;
+    const char* logKey;
+    const char* logText;
+};
+
+void PrintTo(const StuckPeerCase& c, std::ostream* os) { *os << c.name; }
+
+class StuckPeerTest : public LinkLimitsTest, public ::testing::WithParamInterface<StuckPeerCase> {};
+
+TEST_P(StuckPeerTest, IsGivenUpWithItsLogLine)
+{
+    const StuckPeerCase& c = GetParam();
+    SLinkLimits limits;
+    limits.sendQueueBytes = c.sendQueueBytes;
+    CSocketPair::SetLimits(limits);
+    auto link = MakeLink(&queue);
+    auto peer = Open(*link, 4096);
+    // 64 MiB in all: more than any socket buffers hold.
+    for (int i = 0; i < 64 && link->IsRunning(); ++i) {
+        auto* msg = new CMessage(0x6000, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(1u << 20);
+        link->Push(msg);
+    }
+    std::string line;
+    const auto start = Clock::now();
+    while (line.empty() && Clock::now() - start < 10s) {
+        peer->Send(KeepAliveAnswer());
+        line = queue.LogLine(c.logKey, 50ms);
+    }
+    EXPECT_EQ(line.rfind(c.logText, 0), 0u) << line;
+    EXPECT_NE(queue.WaitFor(CONNECTION_CLOSE), nullptr);
+    EXPECT_EQ(queue.LogLine("connectionnoresponse", 0ms), "") << "the peer was never silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StuckPeerTest,
+    ::testing::Values(StuckPeerCase{"queue_over_its_limit", 4u << 20, "sendqueuefull", "Send queue over its limit"},
+                      StuckPeerCase{"nothing_taken_for_the_give_up_time", 1ull << 40, "failsent",
+                                    "Failed to sent on socket [Peer takes no bytes]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkLimitsTest, TheLinkStopsReadingWhileItsMessagesWaitInTheProgram)
+{
+    SLinkLimits limits;
+    limits.backlogMessages = 4;
+    CSocketPair::SetLimits(limits);
+    CZTLMessageQueue held;
+    auto link = MakeLink(&held);
+    auto peer = Open(*link);
+    RawFrame f;
+    f.type = 0x5152;
+    f.destModule = 0x38;
+    f.length = 4;
+    f.payload = {1, 2, 3, 4};
+    std::vector<uint8_t> frames;
+    for (int i = 0; i < 20; ++i) {
+        const std::vector<uint8_t> one = f.Bytes();
+        frames.insert(frames.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(peer->Send(frames));
+
+    // The messages are kept (in the queue) until the test lets them go.
+    auto received = [&](std::vector<std::unique_ptr<CMessage>>& kept) {
+        while (CMessage* m = held.Pop(false))
+            if (m->GetType() == 0x5152)
+                kept.emplace_back(m);
+            else
+                delete m;
+        return kept.size();
+    };
+    std::vector<std::unique_ptr<CMessage>> kept;
+    ASSERT_TRUE(WaitUntil([&] { return received(kept) >= 5; }, 5s));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * Fast().tickMs));
+    EXPECT_EQ(received(kept), 5u) << "one past the limit, then no more";
+    EXPECT_TRUE(link->IsRunning());
+
+    size_t total = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            total += kept.size();
+            kept.clear();
+            received(kept);
+            return total + kept.size() == 20;
+        },
+        5s))
+        << total;
+}
+
+TEST_F(LinkLimitsTest, AnnouncedPayloadsShareTheReceiveBudget)
+{
+    SLinkLimits limits;
+    limits.receiveBudget = 1u << 20;
+    CSocketPair::SetLimits(limits);
+    auto first = MakeLink(&queue);
+    auto firstPeer = Open(*first);
+    auto second = MakeLink(&queue);
+    auto secondPeer = Open(*second);
+
+    RawFrame big;
+    big.type = 0x5152;
+    big.destModule = 0x38;
+    big.length = 800 << 10;
+    big.payload.assign(100 << 10, 0xAB);
+    ASSERT_TRUE(firstPeer->Send(big.Bytes()));
+    ASSERT_TRUE(WaitUntil([] { return CSocketPair::GetReceivingBytes() == (800u << 10); }, 5s))
+        << "the whole announced length is taken before its bytes come";
+
+    // The second frame would pass the budget: it waits, whole, until the first is given up.
+    big.payload.assign(800 << 10, 0xCD);
+    std::thread sender([&] { secondPeer->Send(big.Bytes()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * Fast().tickMs));
+    EXPECT_EQ(queue.Count(0x5152), 0);
+    EXPECT_EQ(CSocketPair::GetReceivingBytes(), 800u << 10);
+    firstPeer->Close();
+    sender.join();
+    CMessage* got = queue.WaitFor(0x5152);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetLength(), 800u << 10);
+    EXPECT_EQ(got->GetData()[(800 << 10) - 1], 0xCD);
+    EXPECT_EQ(got->GetCapacity(), 800u << 10 | 1024) << "no slack beyond the growth step";
+    EXPECT_TRUE(WaitUntil([] { return CSocketPair::GetReceivingBytes() == 0; }, 5s));
+}
+
+TEST_F(LinkLimitsTest, LogTrafficOverTheCapsIsDroppedWithOneLine)
+{
+    SLinkLimits limits;
+    limits.logItemBurst = 5;
+    limits.logItemsPerSecond = 1;
+    limits.maxLogItemBytes = 400;
+    limits.errorReportsPerMinute = 1;
+    limits.maxErrorReportBytes = 1000;
+    CSocketPair::SetLimits(limits);
+    auto link = MakeLink(&queue);
+    auto peer = Open(*link);
+    std::vector<uint8_t> traffic;
+    auto add = [&](const std::vector<uint8_t>& frame) { traffic.insert(traffic.end(), frame.begin(), frame.end()); };
+    add(LogFrame(ADD_LOG, "oversized", 500));
+    for (int i = 0; i < 30; ++i)
+        add(LogFrame(ADD_LOG, "peeritem", 10));
+    for (int i = 0; i < 3; ++i)
+        add(LogFrame(ADD_LOG_ERROR, "report", 10));
+    ASSERT_TRUE(peer->Send(traffic));
+
+    const std::string dropped = queue.LogLine("logdropped");
+    ASSERT_FALSE(dropped.empty());
+    const auto lines = queue.LogLines();
+    const auto items = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("peeritem|", 0) == 0; });
+    // The burst, and at most one more for the second the test may have taken.
+    EXPECT_GE(items, 5);
+    EXPECT_LE(items, 6);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("oversized|", 0) == 0; }), 0);
+    EXPECT_EQ(queue.Count(ADD_LOG_ERROR), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("logdropped|", 0) == 0; }), 1);
+    EXPECT_EQ(dropped.rfind("Dropped " + std::to_string(31 - items) + " log items and 2 error reports", 0), 0u)
+        << dropped;
+}
+
+TEST_F(LinkLimitsTest, LinksAreCountedInAllAndByTheAddressTheyCameFrom)
+{
+    SLinkLimits limits;
+    limits.maxLinks = 3;
+    limits.maxLinksPerAddress = 2;
+    CSocketPair::SetLimits(limits);
+    const uint32_t a = htonl(0x0A000001u);
+    const uint32_t b = htonl(0x0A000002u);
+    auto first = MakeLink(nullptr);  // Loopback()
+    EXPECT_TRUE(CSocketPair::HasRoomFor(a));
+    auto second = std::make_unique<CSocketPair>(255, 3, "", 0, a, 1, nullptr);
+    auto third = std::make_unique<CSocketPair>(255, 3, "", 0, a, 2, nullptr);
+    EXPECT_FALSE(CSocketPair::HasRoomFor(a)) << "two from that address";
+    EXPECT_FALSE(CSocketPair::HasRoomFor(b)) << "three in all";
+    third.reset();
+    EXPECT_TRUE(CSocketPair::HasRoomFor(a));
+    EXPECT_TRUE(CSocketPair::HasRoomFor(b));
+
+    // An incoming link counts under the address its connection came from, whatever its
+    // computer's address is.
+    limits.maxLinks = 4;
+    CSocketPair::SetLimits(limits);
+    RawClient client(server.Port());
+    const int accepted = server.Accept();
+    ASSERT_GE(accepted, 0);
+    auto incoming = std::make_unique<CSocketPair>(255, 3, "", 0, a, 3, &queue);
+    EXPECT_FALSE(CSocketPair::HasRoomFor(a));
+    ASSERT_TRUE(incoming->Attach(accepted));
+    EXPECT_TRUE(CSocketPair::HasRoomFor(a)) << "it came from 127.0.0.1";
+    EXPECT_FALSE(CSocketPair::HasRoomFor(Loopback())) << "two from 127.0.0.1 now";
+    incoming->Close(false);
+}
+
+TEST(LinkThreads, ALinkWhoseThreadsCannotBeMadeIsRefusedAndTheProgramGoesOn)
+{
+    const int status = RunInChild([] {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+            ::_exit(2);
+        // No more processes or threads for this user; root has to become someone first.
+        const rlimit none{1, 1};
+        if ((::getuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &none) != 0)
+            ::_exit(3);
+        RecordingQueue queue;
+        CSocketPair link(255, 3, "", 0, Loopback(), 1, &queue);
+        if (link.Attach(fds[0]) || link.IsRunning())
+            ::_exit(4);
+        if (queue.LogLine("linkthreadsfailed", 0ms).empty() || queue.WaitFor(CONNECTION_CLOSE, 1s) == nullptr)
+            ::_exit(5);
+        link.Close(false);
+    });
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace ravelo::test

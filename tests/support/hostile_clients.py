@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Hostile peers of a RaveloServer on loopback, for the tests of its limits.
+
+Each mode opens its connections, prints one line that starts with "READY"
+(with what it managed), and then keeps everything open until its standard
+input closes; modes that measure print "RESULT ..." and end by themselves.
+Everything is bounded: counts come from the arguments and every wait has a
+time-out.
+"""
+
+import argparse
+import resource
+import select
+import socket
+import struct
+import sys
+import time
+
+PROTOCOL = 0x04010000
+PRODUCT = 22
+CONSOLE = 3
+ADD_LOG = 58
+FETCH_FILE = 18
+MODULE_CONFIGURATION = 4113
+HEADER = struct.Struct("<HHIqHIqIqHIqBBBi")  # 63 bytes
+
+
+def hello(computer, kernel, name=b"hostile"):
+    return struct.pack("<IBIqI", PROTOCOL, PRODUCT, CONSOLE, computer, kernel) + name.ljust(64, b"\0")[:64]
+
+
+def frame(kind, payload=b"", dest_module=0, source_module=0, kernel=0, computer=0, length=None, request=0):
+    announced = len(payload) if length is None else length
+    head = HEADER.pack(kind, dest_module, 0, 0, source_module, kernel, computer, 0x050F0001, 0, 0, 0, 0,
+                       request, 0, 0, announced)
+    return head + payload
+
+
+def text(value):
+    data = value.encode()
+    return struct.pack("<I", len(data)) + data
+
+
+def log_item(label, message):
+    # u32 lead, module, time, label, message, priority, user field, kernel state, host, user
+    return (struct.pack("<IHq", 0, 0x30, 0) + text(label) + text(message) + struct.pack("<BIi", 100, 0, 3) +
+            text("hostile") + text("nobody"))
+
+
+# No mode spends longer than this opening its connections.
+OPENING_SECONDS = 60.0
+
+
+def raise_descriptor_limit():
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < hard:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+
+def connect(port, source="127.0.0.1", timeout=5.0):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind((source, 0))
+    s.settimeout(timeout)
+    s.connect(("127.0.0.1", port))
+    return s
+
+
+def read_exact(s, n, deadline):
+    data = b""
+    while len(data) < n:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        s.settimeout(left)
+        try:
+            chunk = s.recv(n - len(data))
+        except (socket.timeout, OSError):
+            return None
+        if not chunk:
+            return None
+        data += chunk
+    return data
+
+
+def link(port, computer, kernel, source="127.0.0.1", timeout=5.0):
+    """A connection whose hello the server answered, or None."""
+    try:
+        s = connect(port, source, timeout)
+        s.sendall(hello(computer, kernel))
+        if read_exact(s, 85, time.monotonic() + timeout) is None:
+            s.close()
+            return None
+        return s
+    except OSError:
+        return None
+
+
+STARTED = time.monotonic()
+
+
+def ready(line):
+    print("READY %s seconds=%.2f" % (line, time.monotonic() - STARTED), flush=True)
+
+
+def hold():
+    """Keeps everything open until stdin closes."""
+    sys.stdin.read()
+
+
+def send_for(sockets, data_of, seconds):
+    """Sends each socket its bytes without blocking until done, or until
+    nothing moved for `seconds`. Returns the bytes each sent."""
+    sent = [0] * len(sockets)
+    for s in sockets:
+        s.setblocking(False)
+    idle_since = time.monotonic()
+    while True:
+        pending = [i for i, s in enumerate(sockets) if sent[i] < len(data_of(i))]
+        if not pending:
+            break
+        if time.monotonic() - idle_since > seconds:
+            break
+        _, writable, _ = select.select([], [sockets[i] for i in pending], [], 0.2)
+        for s in writable:
+            i = sockets.index(s)
+            data = data_of(i)
+            try:
+                n = s.send(data[sent[i]:sent[i] + (1 << 20)])
+            except BlockingIOError:
+                continue
+            except OSError:
+                sent[i] = len(data)  # closed by the server: nothing more to send
+                continue
+            if n > 0:
+                sent[i] += n
+                idle_since = time.monotonic()
+    return sent
+
+
+def stall_payloads(args):
+    """Links that announce large payloads and stop before their end."""
+    sockets = []
+    for i in range(args.links):
+        s = link(args.port, 0x0000DD0000DD0001, 5000 + i)
+        if s is not None:
+            sockets.append(s)
+    head = HEADER.pack(999, 0x30, 0, 0, 0x30, 0, 0, 0x050F0001, 0, 0, 0, 0, 0, 0, 0, args.announce)
+    body = b"\x55" * args.send
+    data = head + body
+    sent = send_for(sockets, lambda i: data, args.idle)
+    ready("links=%d sent=%d" % (len(sockets), sum(sent)))
+    hold()
+
+
+def unread_fetches(args):
+    """One link that asks for a large file many times and reads nothing."""
+    s = link(args.port, 0x0000DD0000DD0002, 6000)
+    if s is None:
+        ready("links=0")
+        hold()
+        return
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    requests = b""
+    for i in range(args.count):
+        payload = struct.pack("<II", i, 1) + text(args.name)
+        requests += frame(FETCH_FILE, payload, dest_module=1, source_module=0x30, kernel=6000,
+                          computer=0x0000DD0000DD0002, request=1)
+    s.sendall(requests)
+    ready("links=1 requests=%d" % args.count)
+    hold()
+
+
+def idle_links(args):
+    """Many links that say their hello and then nothing."""
+    raise_descriptor_limit()
+    sources = args.sources.split(",")
+    sockets = []
+    linked = 0
+    opening = time.monotonic() + OPENING_SECONDS
+    for i in range(args.count):
+        if time.monotonic() > opening:
+            break
+        source = sources[i % len(sources)]
+        try:
+            s = connect(args.port, source, 2.0)
+            s.sendall(hello(0x0000DD0000DD0003, 7000 + i))
+            sockets.append(s)
+        except OSError:
+            continue
+    deadline = time.monotonic() + args.wait
+    for s in sockets:
+        if read_exact(s, 85, deadline) is not None:
+            linked += 1
+    ready("connections=%d linked=%d" % (len(sockets), linked))
+    hold()
+
+
+def silent(args):
+    """Connections that never say a word."""
+    raise_descriptor_limit()
+    sockets = []
+    opening = time.monotonic() + OPENING_SECONDS
+    for _ in range(args.count):
+        if time.monotonic() > opening:
+            break
+        try:
+            sockets.append(connect(args.port, args.source, 2.0))
+        except OSError:
+            pass
+    ready("connections=%d" % len(sockets))
+    hold()
+
+
+def console(args):
+    """A console that links and waits for the server's module configuration;
+    prints the seconds it took, or FAILED."""
+    start = time.monotonic()
+    deadline = start + args.timeout
+    s = link(args.port, 0x0000DD0000DD0004, 8000, args.source, args.timeout)
+    while s is not None:
+        head = read_exact(s, 63, deadline)
+        if head is None:
+            break
+        fields = HEADER.unpack(head)
+        length = max(fields[-1], 0)
+        if length and read_exact(s, length, deadline) is None:
+            break
+        if fields[0] == MODULE_CONFIGURATION:
+            print("RESULT linked %.3f" % (time.monotonic() - start), flush=True)
+            return
+    print("RESULT FAILED", flush=True)
+
+
+def log_flood(args):
+    """One link that sends log items as fast as the server takes them."""
+    s = link(args.port, 0x0000DD0000DD0005, 9000)
+    if s is None:
+        ready("links=0 sent=0")
+        hold()
+        return
+    item = frame(ADD_LOG, log_item("flood", "item of a flood " + "x" * 40), source_module=0x30, kernel=9000,
+                 computer=0x0000DD0000DD0005)
+    data = item * args.count
+    sent = send_for([s], lambda i: data, args.idle)[0]
+    ready("links=1 items=%d" % (sent // len(item)))
+    hold()
+
+
+def time_silent(args):
+    """Time-service clients that neither read nor close."""
+    raise_descriptor_limit()
+    sockets = []
+    opening = time.monotonic() + OPENING_SECONDS
+    for _ in range(args.count):
+        if time.monotonic() > opening:
+            break
+        try:
+            sockets.append(connect(args.port, "127.0.0.1", 2.0))
+        except OSError:
+            pass
+    ready("connections=%d" % len(sockets))
+    hold()
+
+
+def time_client(args):
+    """One time-service client as a synchronising kernel is: the 20 bytes
+    within the time-out; prints the seconds it took, or FAILED."""
+    start = time.monotonic()
+    try:
+        s = connect(args.port, "127.0.0.1", args.timeout)
+        answer = read_exact(s, 20, start + args.timeout)
+    except OSError:
+        answer = None
+    if answer is None:
+        print("RESULT FAILED", flush=True)
+    else:
+        print("RESULT answered %.3f" % (time.monotonic() - start), flush=True)
+
+
+def crc_table():
+    table = []
+    for i in range(256):
+        a = (i << 8) & 0xFFFF
+        for _ in range(8):
+            a = ((a << 1) ^ 0x1021) & 0xFFFF if a & 0x8000 else (a << 1) & 0xFFFF
+        table.append(a)
+    return table
+
+
+CRC_TABLE = crc_table()
+
+
+def r5_record(kind, fields):
+    """An R5 record: fields is a list of (tag, bytes), written in that order."""
+    body = b"".join(bytes([tag, len(data)]) + data for tag, data in fields)
+    raw = bytearray(b"\x8e\x00\x00\x00\x00\x00" + struct.pack("<HH", 0, kind) + body + b"\x8f")
+    struct.pack_into("<H", raw, 2, len(raw))
+    crc = 0xFFFF
+    for b in raw:
+        crc = ((crc << 8) & 0xFFFF) ^ CRC_TABLE[crc >> 8] ^ b
+    struct.pack_into("<H", raw, 4, crc)
+    out = bytearray(raw[:1])
+    for b in raw[1:-1]:
+        out += bytes([0x8D, b + 0x20]) if b in (0x8D, 0x8E, 0x8F) else bytes([b])
+    return bytes(out + raw[-1:])
+
+
+def discovery_answers(args):
+    """Answers to a search from kernels that do not exist, each another."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+    for i in range(args.count):
+        fields = [(1, text("fake%d" % i)), (2, bytes([10, 9, 8, 7])), (3, bytes([255, 255, 255, 0])),
+                  (4, struct.pack("<I", 51738)), (5, struct.pack("<Q", 0x0000FA0000000000 + i)), (6, bytes([PRODUCT])),
+                  (7, struct.pack("<I", 9)), (8, struct.pack("<I", PROTOCOL)), (9, struct.pack("<I", 0x050F0001)),
+                  (10, struct.pack("<I", 0)), (11, text("Ravelo")), (12, text("5.15.1")), (13, text("")),
+                  (14, text("")), (15, struct.pack("<Q", args.search_id))]
+        s.sendto(r5_record(1, fields), (args.broadcast, args.port))
+        if i % 500 == 499:
+            time.sleep(0.01)  # the receiver's buffer is not a test of anything
+    ready("answers=%d" % args.count)
+    hold()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="mode", required=True)
+    p = sub.add_parser("stall-payloads")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--links", type=int, default=8)
+    p.add_argument("--announce", type=int, default=63 << 20)
+    p.add_argument("--send", type=int, default=62 << 20)
+    p.add_argument("--idle", type=float, default=2.0)
+    p.set_defaults(run=stall_payloads)
+    p = sub.add_parser("unread-fetches")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--count", type=int, default=40)
+    p.add_argument("--name", required=True)
+    p.set_defaults(run=unread_fetches)
+    p = sub.add_parser("idle-links")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--count", type=int, default=1000)
+    p.add_argument("--sources", default="127.0.0.2")
+    p.add_argument("--wait", type=float, default=10.0)
+    p.set_defaults(run=idle_links)
+    p = sub.add_parser("silent")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--count", type=int, default=100)
+    p.add_argument("--source", default="127.0.0.2")
+    p.set_defaults(run=silent)
+    p = sub.add_parser("console")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--source", default="127.0.0.1")
+    p.add_argument("--timeout", type=float, default=5.0)
+    p.set_defaults(run=console)
+    p = sub.add_parser("log-flood")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--count", type=int, default=20000)
+    p.add_argument("--idle", type=float, default=2.0)
+    p.set_defaults(run=log_flood)
+    p = sub.add_parser("time-silent")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--count", type=int, default=200)
+    p.set_defaults(run=time_silent)
+    p = sub.add_parser("time-client")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--timeout", type=float, default=2.0)
+    p.set_defaults(run=time_client)
+    p = sub.add_parser("discovery-answers")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--broadcast", default="127.255.255.255")
+    p.add_argument("--search-id", type=int, required=True)
+    p.add_argument("--count", type=int, default=10000)
+    p.set_defaults(run=discovery_answers)
+    args = parser.parse_args()
+    args.run(args)
+
+
+if __name__ == "__main__":
+    main()
