@@ -11,7 +11,7 @@ namespace ravelo {
 
 namespace {
 
-constexpr uint32_t kMaxCaches = 4;
+constexpr uint32_t kMaxCaches = CBlockCache::kMaxSizes;
 // Batches a depot holds; beyond them blocks go back to the heap.
 constexpr size_t kDepotBatches = 64;
 
@@ -67,6 +67,8 @@ struct SDepot {
 
 // Made once and never deleted: blocks are freed while the program exits.
 std::atomic<SDepot*> g_depots[kMaxCaches];
+// The caches, in the order they were made; read without a lock.
+std::atomic<CBlockCache*> g_caches[kMaxCaches];
 
 // Plain data, so that it stays usable after every thread-local destructor,
 // until the thread's storage goes.
@@ -116,22 +118,32 @@ SThreadLists& ThreadLists()
 
 }  // namespace
 
-CBlockCache& CBlockCache::ForSize(size_t blockSize)
+CBlockCache* CBlockCache::ForSize(size_t blockSize)
 {
-    static std::mutex registry;  // guards s_caches
-    static CBlockCache* s_caches[kMaxCaches] = {};
     const size_t size = std::max(blockSize, sizeof(SBlock));
+    for (const std::atomic<CBlockCache*>& slot : g_caches) {
+        CBlockCache* cache = slot.load(std::memory_order_acquire);
+        if (cache == nullptr)
+            break;
+        if (cache->m_blockSize == size)
+            return cache;
+    }
+    static std::mutex registry;  // serialises the making of caches
     std::lock_guard<std::mutex> lock(registry);
     uint32_t index = 0;
-    for (; index < kMaxCaches && s_caches[index] != nullptr; ++index) {
-        if (s_caches[index]->m_blockSize == size)
-            return *s_caches[index];
+    for (; index < kMaxCaches; ++index) {
+        CBlockCache* cache = g_caches[index].load(std::memory_order_relaxed);
+        if (cache == nullptr)
+            break;
+        if (cache->m_blockSize == size)
+            return cache;
     }
     if (index == kMaxCaches)
-        throw std::bad_alloc();
+        return nullptr;
     g_depots[index].store(new SDepot, std::memory_order_release);
-    s_caches[index] = new CBlockCache(size, index);
-    return *s_caches[index];
+    auto* cache = new CBlockCache(size, index);
+    g_caches[index].store(cache, std::memory_order_release);
+    return cache;
 }
 
 CBlockCache::CBlockCache(size_t blockSize, uint32_t index) : m_blockSize(blockSize), m_index(index) {}

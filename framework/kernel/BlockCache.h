@@ -28,8 +28,13 @@ public:
     // Blocks a thread keeps in hand; a batch is half of them.
     static constexpr uint32_t kBatchSize = 64;
 
-    // The cache of blocks of that size; one per size, made on first use.
-    static CBlockCache& ForSize(size_t blockSize);
+    // Sizes that can have a cache.
+    static constexpr uint32_t kMaxSizes = 8;
+
+    // The cache of blocks of that size, one per size, made on first use; null
+    // when kMaxSizes other sizes have one, and the caller then uses the heap.
+    // Once a size has its cache (or has none) it stays so.
+    static CBlockCache* ForSize(size_t blockSize);
 
     CBlockCache(const CBlockCache&) = delete;
     CBlockCache& operator=(const CBlockCache&) = delete;

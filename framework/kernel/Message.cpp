@@ -134,23 +134,26 @@ const char* FindName(const SName (&table)[N], uint16_t id) {
     return kUnknownName;
 }
 
-CBlockCache& MessageBlocks() {
-    static CBlockCache& cache = CBlockCache::ForSize(sizeof(CMessage));
-    return cache;
+// The cache for objects of that size: those of CMessage and of the small
+// classes derived from it; null for larger ones, for which a cache would
+// hold too much, and in the sanitizer builds.
+CBlockCache* MessageBlocks(std::size_t size) {
+    constexpr std::size_t kLargestCached = sizeof(CMessage) + 64;
+    return CBlockCache::kEnabled && size <= kLargestCached ? CBlockCache::ForSize(size) : nullptr;
 }
 
 }  // namespace
 
 void* CMessage::operator new(std::size_t size) {
-    if (CBlockCache::kEnabled && size == sizeof(CMessage)) {
-        return MessageBlocks().Allocate();
+    if (CBlockCache* cache = MessageBlocks(size)) {
+        return cache->Allocate();
     }
     return ::operator new(size);
 }
 
 void CMessage::operator delete(void* block, std::size_t size) {
-    if (CBlockCache::kEnabled && size == sizeof(CMessage)) {
-        MessageBlocks().Free(block);
+    if (CBlockCache* cache = MessageBlocks(size)) {
+        cache->Free(block);
     } else {
         ::operator delete(block);
     }

@@ -33,8 +33,9 @@ class CMessage : public CTTBuffer {
 public:
     static constexpr uint32_t kInitialPayloadSize = kCachedBodySize;
 
-    // Message objects (not those of derived classes) come from a block cache:
-    // they are made on one thread and deleted on another at a high rate.
+    // Message objects (and those of small derived classes) come from block
+    // caches: they are made on one thread and deleted on another at a high
+    // rate.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size);
 

@@ -16,15 +16,16 @@ namespace {
 constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstGrowthStep = 32768;
 
-CBlockCache& CachedBodies() {
-    static CBlockCache& cache = CBlockCache::ForSize(CTTBuffer::kCachedBodySize);
+// Null when the process has no room for another cache: the heap then.
+CBlockCache* CachedBodies() {
+    static CBlockCache* const cache = CBlockCache::ForSize(CTTBuffer::kCachedBodySize);
     return cache;
 }
 
 // Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
 uint8_t* AllocateBody(uint64_t size) {
-    if (size == CTTBuffer::kCachedBodySize) {
-        void* block = CachedBodies().Allocate();
+    if (size == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
+        void* block = CachedBodies()->Allocate();
         std::memset(block, 0, CTTBuffer::kCachedBodySize);
         return static_cast<uint8_t*>(block);
     }
@@ -37,8 +38,8 @@ uint8_t* AllocateBody(uint64_t size) {
 
 // capacity is the size the body was allocated with.
 void FreeBody(uint8_t* body, uint32_t capacity) {
-    if (capacity == CTTBuffer::kCachedBodySize) {
-        CachedBodies().Free(body);
+    if (capacity == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
+        CachedBodies()->Free(body);
     } else {
         std::free(body);
     }

@@ -57,10 +57,11 @@ bool HasStamp(const void* block, uint32_t owner, uint32_t sequence)
 
 TEST(BlockCache, OneCachePerSize)
 {
-    CBlockCache& a = CBlockCache::ForSize(kSize);
-    EXPECT_EQ(&CBlockCache::ForSize(kSize), &a);
-    EXPECT_EQ(a.GetBlockSize(), kSize);
-    EXPECT_NE(&CBlockCache::ForSize(kSize + 8), &a);
+    CBlockCache* a = CBlockCache::ForSize(kSize);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(CBlockCache::ForSize(kSize), a);
+    EXPECT_EQ(a->GetBlockSize(), kSize);
+    EXPECT_NE(CBlockCache::ForSize(kSize + 8), a);
 }
 
 // Pairs of threads: one allocates and stamps, the other checks and frees, so
@@ -69,7 +70,7 @@ TEST(BlockCache, OneCachePerSize)
 // and none may change while it is.
 TEST(BlockCache, BlocksMadeOnOneThreadAndFreedOnAnother)
 {
-    CBlockCache& cache = CBlockCache::ForSize(kSize);
+    CBlockCache& cache = *CBlockCache::ForSize(kSize);
     constexpr int kPairs = 3;
     constexpr uint32_t kPerPair = 20000;
     CLiveBlocks live;
@@ -126,7 +127,7 @@ TEST(BlockCache, BlocksMadeOnOneThreadAndFreedOnAnother)
 // allocates after the cache's own end of thread still works.
 TEST(BlockCache, ThreadsThatEndHandOverTheirBlocks)
 {
-    CBlockCache& cache = CBlockCache::ForSize(kSize);
+    CBlockCache& cache = *CBlockCache::ForSize(kSize);
     CLiveBlocks live;
     std::vector<void*> leftOver;
     for (int round = 0; round < 20; ++round) {
