@@ -21,13 +21,17 @@ inline int64_t NowNs()
         .count();
 }
 
-// CPU time of the whole process (every thread), in seconds.
-inline double ProcessCpuSeconds()
+inline double CpuSeconds(clockid_t clock)
 {
     timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    ::clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+
+// CPU time of the whole process (every thread), in seconds.
+inline double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+// CPU time of the calling thread, in seconds.
+inline double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // The value below which the share q of the values lie (q in 0..1); 0 for none.
 inline double Percentile(std::vector<double> values, double q)

@@ -7,7 +7,8 @@
 //   streaming from 1 and 4 source modules to as many sinks, with credits
 //   -  beside a bare many-producer queue with as many producers;
 //   paced traffic at 10 k msgs/s from outside into a module: CPU per message
-//   -  beside the same pace through two bare hand-offs.
+//   (without and with the pacing thread's)  -  beside the same pace through
+//   two bare hand-offs.
 //
 //   KernelRoutingBench [--rounds N] [--only hop|stream|paced]
 
@@ -292,13 +293,21 @@ double BareStreaming(int producers, uint64_t total)
     return static_cast<double>(received) / seconds;
 }
 
+struct SCpu {
+    double total = 0;        // process CPU seconds per call
+    double beyondPacer = 0;  // the same without the pacing thread's
+};
+
 // Calls post once per interval at absolute times, so that late wake-ups of
-// the pacing thread do not lower the rate; returns the process CPU seconds
-// spent per call, from the first call to the moment done returns.
+// the pacing thread do not lower the rate; the CPU spent per call, from the
+// first call to the moment done returns. The pacing thread's own share is
+// mostly its timer sleeps, the same for every subject, and the noisiest
+// part: the figure without it is the one to compare.
 template <typename Post, typename Done>
-double Paced(uint64_t count, Post post, Done done)
+SCpu Paced(uint64_t count, Post post, Done done)
 {
-    const double cpuStart = bench::ProcessCpuSeconds();
+    const double processStart = bench::ProcessCpuSeconds();
+    const double threadStart = bench::ThreadCpuSeconds();
     auto next = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < count; ++i) {
         std::this_thread::sleep_until(next);
@@ -306,10 +315,13 @@ double Paced(uint64_t count, Post post, Done done)
         next += kPacedInterval;
     }
     done();
-    return (bench::ProcessCpuSeconds() - cpuStart) / static_cast<double>(count);
+    const double process = bench::ProcessCpuSeconds() - processStart;
+    const double thread = bench::ThreadCpuSeconds() - threadStart;
+    const auto n = static_cast<double>(count);
+    return SCpu{process / n, (process - thread) / n};
 }
 
-double PacedKernel(CKernelRig& rig)
+SCpu PacedKernel(CKernelRig& rig)
 {
     g_run.paced = 0;
     g_run.pacedExpected = kPacedMessages;
@@ -320,7 +332,7 @@ double PacedKernel(CKernelRig& rig)
 
 // The pacing thread hands each turn to a relay thread that hands it to a
 // sink thread: the two hops of a post through the kernel into a module.
-double PacedBare(bool spin)
+SCpu PacedBare(bool spin)
 {
     CBareHandOff toRelay(spin);
     CBareHandOff toSink(spin);
@@ -374,13 +386,15 @@ void StreamFigures(CReport& report, CKernelRig& rig)
 
 void PacedFigures(CReport& report, CKernelRig& rig)
 {
-    const double bareBlocking = PacedBare(false);
-    const double bareSpin = PacedBare(true);
-    const double kernel = PacedKernel(rig);
-    report.Add("paced 10k/s: CPU per message", "us", EBetter::kLower, "2 bare plain-blocking hops", kernel * 1e6,
-               bareBlocking * 1e6);
+    const SCpu bareBlocking = PacedBare(false);
+    const SCpu bareSpin = PacedBare(true);
+    const SCpu kernel = PacedKernel(rig);
+    report.Add("paced 10k/s: CPU per message", "us", EBetter::kLower, "2 bare plain-blocking hops",
+               kernel.beyondPacer * 1e6, bareBlocking.beyondPacer * 1e6);
+    report.Add("paced 10k/s: CPU per message, pacer too", "us", EBetter::kLower, "2 bare plain-blocking hops",
+               kernel.total * 1e6, bareBlocking.total * 1e6);
     report.Add("paced 10k/s: bare fixed 20us spin", "us", EBetter::kLower, "2 bare plain-blocking hops",
-               bareSpin * 1e6, bareBlocking * 1e6);
+               bareSpin.beyondPacer * 1e6, bareBlocking.beyondPacer * 1e6);
 }
 
 int Main(int argc, char** argv)
