@@ -103,7 +103,8 @@ public:
 
     void Print() const
     {
-        std::printf("\n%s (medians of %zu rounds)\n", m_title.c_str(), m_figures.empty() ? 0 : m_figures[0].values.size());
+        std::printf("\n%s (medians of %zu rounds)\n", m_title.c_str(),
+                    m_figures.empty() ? 0 : m_figures[0].values.size());
         std::printf("%-40s %14s   %-36s %14s   %8s\n", "figure", "value", "baseline", "value", "ratio");
         for (const SFigure& f : m_figures) {
             std::printf("%-40s %14.2f   %-36s %14.2f   %7.2fx  %s\n", f.name.c_str(), Median(f.values),

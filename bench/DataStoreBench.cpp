@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "SinkModule.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRange.h"
 #include "framework/data/BaseRun.h"
@@ -37,8 +38,8 @@ void* Allocate(size_t n)
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr)
         throw std::bad_alloc();
-    const int64_t now = g_heapNow.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
-                        static_cast<int64_t>(malloc_usable_size(p));
+    const int64_t now =
+        g_heapNow.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
     int64_t peak = g_heapPeak.load();
     while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
     }
@@ -52,7 +53,7 @@ void Release(void* p)
     g_heapNow.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
     std::free(p);
 }
-} // namespace
+}  // namespace
 
 void* operator new(size_t n) { return Allocate(n); }
 void* operator new[](size_t n) { return Allocate(n); }
@@ -84,6 +85,7 @@ private:
 // The full data set, written with the entities' buffer forms.
 const CMessage& FullDataSet()
 {
+    // clang-format off
     static const std::unique_ptr<CMessage> message = [] {
         auto m = std::make_unique<CMessage>(DATA_FULL_SET, 0x38, 0, 0);
         m->SetSource(4, 1, kRemote);
@@ -151,6 +153,7 @@ const CMessage& FullDataSet()
         settings.Write(*m);
         return m;
     }();
+    // clang-format on
     return *message;
 }
 
@@ -163,19 +166,6 @@ std::unique_ptr<CMessage> Copy(const CMessage& source)
     m->Rewind();
     return m;
 }
-
-class SinkModule : public CBaseModule {
-public:
-    SinkModule()
-    {
-        KernelSendMessage = [](CMessage* m) {
-            delete m;
-            return true;
-        };
-    }
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage* m, bool) override { delete m; }
-};
 
 void BM_LoadIntoStore(benchmark::State& state)
 {
@@ -311,6 +301,6 @@ void BM_BaselinePlainMaps(benchmark::State& state)
 }
 BENCHMARK(BM_BaselinePlainMaps)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -43,7 +43,10 @@ public:
     void WriteLog(const std::string&, const std::string&, uint8_t, uint32_t) override {}
 };
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 std::string Record(size_t size)
 {
@@ -120,8 +123,9 @@ int Listener(uint16_t port)
 
 std::unique_ptr<ChildProcess> StartClients(uint16_t port, int count, int stalled)
 {
-    auto clients = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "python3", HelperPath("feed_clients.py"), std::to_string(port), std::to_string(count), std::to_string(stalled)});
+    auto clients = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", HelperPath("feed_clients.py"),
+                                                                           std::to_string(port), std::to_string(count),
+                                                                           std::to_string(stalled)});
     clients->ReadLine();
     return clients;
 }
@@ -197,7 +201,8 @@ int main(int argc, char** argv)
             servers.push_back(std::make_unique<CTCPIPServer>(&module, "[Bench]", 10, 0));
             servers.back()->Start(0);
         }
-        WaitUntil([&] { return std::all_of(servers.begin(), servers.end(), [](auto& s) { return s->IsListening(); }); });
+        WaitUntil(
+            [&] { return std::all_of(servers.begin(), servers.end(), [](auto& s) { return s->IsListening(); }); });
         const double feedServers = CpuPercentOver(2s);
         servers.clear();
 
@@ -232,8 +237,10 @@ int main(int argc, char** argv)
             t.join();
         for (int s : listeners)
             ::close(s);
-        std::printf("idle CPU over 2 s, four feed servers: %.2f%% (four threads blocked in accept: %.2f%%, 500 us poll loops: %.2f%%)\n",
-                    feedServers, idle, pollLoops);
+        std::printf(
+            "idle CPU over 2 s, four feed servers: %.2f%% (four threads blocked in accept: %.2f%%, 500 us poll loops: "
+            "%.2f%%)\n",
+            feedServers, idle, pollLoops);
     }
     g_pPackage = nullptr;
     return 0;

@@ -326,8 +326,7 @@ SCpu PacedKernel(CKernelRig& rig)
     g_run.paced = 0;
     g_run.pacedExpected = kPacedMessages;
     return Paced(
-        kPacedMessages, [&] { rig.Post(new CMessage(kPaced, kFirstModule, 0, 0)); },
-        [] { g_run.WaitFinished(1); });
+        kPacedMessages, [&] { rig.Post(new CMessage(kPaced, kFirstModule, 0, 0)); }, [] { g_run.WaitFinished(1); });
 }
 
 // The pacing thread hands each turn to a relay thread that hands it to a

@@ -325,8 +325,16 @@ public:
         m_host.Kernel().StartModule(kBenchModule, true);
         m_host.RunUntil([&] { return m_host.initialized.size() == 1; });
         m_host.Kernel().OpenConnection(Loopback(), KernelPort(m_base, 0));
+        // The host learns of the link once the kernel has registered it.
+        const std::string opened = ":" + std::to_string(m_serverKernel);
         m_linked = m_host.RunUntil(
-            [&] { return m_host.Kernel().FindLink(kOtherComputer, m_serverKernel) != nullptr; }, 10s);
+            [&] {
+                for (const std::string& entry : TheJournal().Entries())
+                    if (entry.rfind("host-opened:", 0) == 0 && entry.ends_with(opened))
+                        return true;
+                return false;
+            },
+            10s);
         m_host.RunUntil([] { return false; }, 200ms);
     }
     ~CLinkRig()

@@ -31,8 +31,8 @@ constexpr int kChangedPerMessage = 10;
 constexpr int kGroups = 5;
 
 // Column types of the updated view: position, number, name, class, laps, best lap, gap.
-const uint8_t kTypes[] = {kCellInteger, kCellString, kCellString, kCellString, kCellInteger, kCellZTLTime,
-                          kCellZTLDiff};
+const uint8_t kTypes[] = {kCellInteger, kCellString,  kCellString, kCellString,
+                          kCellInteger, kCellZTLTime, kCellZTLDiff};
 const char* const kKeys[] = {"lgHeader_Pos",  "lgHeader_No",      "lgHeader_Name", "lgHeader_Class",
                              "lgHeader_Laps", "lgHeader_BestLap", "lgHeader_Gap"};
 constexpr int kColumns = sizeof kTypes;
@@ -103,6 +103,7 @@ struct SMessages {
 
 const SMessages& Messages()
 {
+    // clang-format off
     static const SMessages messages = [] {
         SMessages m;
         CTTBuffer layout(1024);
@@ -126,6 +127,7 @@ const SMessages& Messages()
         }
         return m;
     }();
+    // clang-format on
     return messages;
 }
 
@@ -173,14 +175,17 @@ void BM_ViewChangedRows(benchmark::State& state)
         CTTView view("lgView_Results", 0, true, 1, false, CParameters());
         CCountingObserver observer;
         observer.AttachView(&view);
-        Apply(m.layout, [](CTTView& v, CTTBuffer& b) { v.SerializeLayout(b, true); }, view);
-        Apply(m.whole, [](CTTView& v, CTTBuffer& b) { v.Serialize(b, true); }, view);
+        Apply(
+            m.layout, [](CTTView& v, CTTBuffer& b) { v.SerializeLayout(b, true); }, view);
+        Apply(
+            m.whole, [](CTTView& v, CTTBuffer& b) { v.Serialize(b, true); }, view);
         view.SetSortColumn("lgHeader_Name", true);
         view.SetFilter({"lgHeader_Class"}, {"Guest"}, CTTView::kFilterNoneEqual, false);
         state.ResumeTiming();
         timer.Start();
         for (const auto& message : m.changed)
-            Apply(message, [](CTTView& v, CTTBuffer& b) { v.ApplyChangedRows(b); }, view);
+            Apply(
+                message, [](CTTView& v, CTTBuffer& b) { v.ApplyChangedRows(b); }, view);
         timer.Stop();
         benchmark::DoNotOptimize(observer.m_rows);
         state.PauseTiming();
@@ -337,7 +342,8 @@ void BM_ToJson(benchmark::State& state)
     CTTBuffer layout(4096);
     layout.Write(uint32_t{0}).Write(static_cast<uint32_t>(kJsonColumns));
     for (int c = 0; c < kJsonColumns; ++c)
-        CTTColumn(static_cast<uint32_t>(c), 255, kCellString, JsonKey(c), JsonKey(c), 60, 0, 0).Serialize(layout, false);
+        CTTColumn(static_cast<uint32_t>(c), 255, kCellString, JsonKey(c), JsonKey(c), 60, 0, 0)
+            .Serialize(layout, false);
     layout.Rewind();
     view.SerializeLayout(layout, true);
     CTTBuffer whole(1 << 20);
@@ -400,6 +406,6 @@ void BM_ToJsonBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ToJsonBaseline)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

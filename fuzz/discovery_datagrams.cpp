@@ -26,7 +26,6 @@ SDiscovery* g_discovery = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::Quiet();
     g_discovery = new SDiscovery();
     return 0;
 }

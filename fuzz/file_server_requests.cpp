@@ -44,7 +44,6 @@ SFileServer* g_server = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::Quiet();
     g_server = new SFileServer();
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/LanguageTable.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -13,18 +13,19 @@ using namespace ravelo;
 
 namespace {
 
+// clang-format off
 constexpr LanguageText kTexts[] = {
     {"lgLabel_Plain", "Plain"},
     {"lgLabel_Number", "Lap %d of %u"},
     {"lgLabel_Text", "%s and %ls"},
     {"lgLabel_Mixed", "%d %s %.2f %x"},
 };
+// clang-format on
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::Quiet();
     std::filesystem::create_directories(fuzz::FilePath("Languages"));
     return 0;
 }
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ravelo::test::WriteWholeFile(fuzz::FilePath("Languages/fuzz.lang"), fuzz::Bytes(data, size));
     CLanguages languages;
     languages.Init(kTexts, static_cast<int>(std::size(kTexts)), fuzz::Folder().Path() + "/");
-    for (CLanguage* language = languages.GetFirstLanguage(); language != nullptr; language = languages.GetNextLanguage()) {
+    for (CLanguage* language = languages.GetFirstLanguage(); language != nullptr;
+         language = languages.GetNextLanguage()) {
         if (language->GetId() != CLanguages::kEnglishId) {
             languages.SelectLanguage(language->GetId());
             break;

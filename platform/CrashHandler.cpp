@@ -27,15 +27,12 @@ std::atomic<unsigned> g_watchdogSeconds{20};
 std::atomic<pid_t> g_reporter{0};
 std::atomic<int> g_fatalSignal{0};
 
-pid_t ThreadId()
-{
-    return static_cast<pid_t>(::syscall(SYS_gettid));
-}
+pid_t ThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 // Ends the process with sig: default action, sent to this thread, unblocked.
 [[noreturn]] void EndWithSignal(int sig)
 {
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(sig, &fallback, nullptr);
@@ -59,7 +56,7 @@ void ArmWatchdog()
     const unsigned seconds = g_watchdogSeconds.load();
     if (seconds == 0)
         return;
-    struct sigaction alarmAction{};
+    struct sigaction alarmAction {};
     alarmAction.sa_handler = OnWatchdog;
     sigemptyset(&alarmAction.sa_mask);
     ::sigaction(SIGALRM, &alarmAction, nullptr);
@@ -130,18 +127,26 @@ uint32_t ExceptionCodeOfSignal(int signal, int signalCode, uintptr_t faultAddres
         return signalCode == BUS_ADRALN ? kCodeDatatypeMisalignment : kCodeInPageError;
     case SIGFPE:
         switch (signalCode) {
-        case FPE_INTDIV: return kCodeIntegerDivideByZero;
-        case FPE_INTOVF: return kCodeIntegerOverflow;
-        case FPE_FLTDIV: return kCodeFloatDivideByZero;
-        case FPE_FLTOVF: return kCodeFloatOverflow;
-        case FPE_FLTUND: return kCodeFloatUnderflow;
-        case FPE_FLTRES: return kCodeFloatInexactResult;
-        case FPE_FLTSUB: return kCodeArrayBoundsExceeded;
-        default: return kCodeFloatInvalidOperation;
+        case FPE_INTDIV:
+            return kCodeIntegerDivideByZero;
+        case FPE_INTOVF:
+            return kCodeIntegerOverflow;
+        case FPE_FLTDIV:
+            return kCodeFloatDivideByZero;
+        case FPE_FLTOVF:
+            return kCodeFloatOverflow;
+        case FPE_FLTUND:
+            return kCodeFloatUnderflow;
+        case FPE_FLTRES:
+            return kCodeFloatInexactResult;
+        case FPE_FLTSUB:
+            return kCodeArrayBoundsExceeded;
+        default:
+            return kCodeFloatInvalidOperation;
         }
     case SIGILL:
         return signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG ? kCodePrivilegedInstruction
-                                                                     : kCodeIllegalInstruction;
+                                                                    : kCodeIllegalInstruction;
     case SIGTRAP:
         return kCodeBreakpoint;
     case SIGABRT:
@@ -159,7 +164,7 @@ bool InstallCrashHandler(FatalSignalCallback callback, unsigned watchdogSeconds)
     if (g_installed)
         return true;
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -54,15 +54,11 @@ public:
     using value_type = T;
     using error_type = SError;
 
-    Expected()
-        requires std::is_default_constructible_v<T>
-        : m_state(std::in_place_index<0>)
-    {
-    }
+    Expected() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) {}
     template <typename U = T>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Expected> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, Unexpected>)
-    Expected(U&& value) : m_state(std::in_place_index<0>, std::forward<U>(value))
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Expected> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Unexpected>) Expected(U&& value)
+        : m_state(std::in_place_index<0>, std::forward<U>(value))
     {
     }
     Expected(Unexpected failure) : m_state(std::in_place_index<1>, std::move(failure).error()) {}

@@ -17,7 +17,7 @@ namespace {
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -88,7 +88,7 @@ Expected<void> CreateFolder(const char* path, unsigned mode)
     if (errno != EEXIST)
         return Unexpected(errno);
     // Something of that name is there: only a folder will do.
-    struct stat st{};
+    struct stat st {};
     if (::stat(path, &st) != 0)
         return Unexpected(errno);
     if (!S_ISDIR(st.st_mode))

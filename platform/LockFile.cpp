@@ -13,13 +13,9 @@
 
 namespace ravelo::platform {
 
-CLockFile::~CLockFile()
-{
-    Close();
-}
+CLockFile::~CLockFile() { Close(); }
 
-CLockFile::CLockFile(CLockFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+CLockFile::CLockFile(CLockFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
 {
 }
 
@@ -74,8 +70,8 @@ bool CLockFile::Lock(Mode mode, std::chrono::microseconds timeout)
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            std::chrono::microseconds(500), deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(500), deadline - now));
     }
 }
 

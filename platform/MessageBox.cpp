@@ -7,19 +7,23 @@ namespace ravelo::platform {
 
 namespace {
 
-std::mutex& BoxMutex() {
+std::mutex& BoxMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-MessageBoxHandler& BoxHandler() {
+MessageBoxHandler& BoxHandler()
+{
     static MessageBoxHandler handler;
     return handler;
 }
 
 }  // namespace
 
-int DefaultMessageBoxButton(uint32_t type) {
+int DefaultMessageBoxButton(uint32_t type)
+{
+    // clang-format off
     static const int kButtons[7][3] = {
         {IDOK, IDOK, IDOK},
         {IDOK, IDCANCEL, IDCANCEL},
@@ -29,22 +33,28 @@ int DefaultMessageBoxButton(uint32_t type) {
         {IDRETRY, IDCANCEL, IDCANCEL},
         {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
     };
+    // clang-format on
     uint32_t set = type & 0x0F;
     uint32_t index = (type >> 8) & 0x03;
-    if (set > 6) set = 0;
-    if (index > 2) index = 0;
+    if (set > 6)
+        set = 0;
+    if (index > 2)
+        index = 0;
     return kButtons[set][index];
 }
 
-int ShowMessageBox(void* owner, const std::string& text, const std::string& caption, uint32_t type) {
+int ShowMessageBox(void* owner, const std::string& text, const std::string& caption, uint32_t type)
+{
     std::lock_guard<std::mutex> lock(BoxMutex());
-    if (BoxHandler()) return BoxHandler()(text, caption, type);
+    if (BoxHandler())
+        return BoxHandler()(text, caption, type);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return DefaultMessageBoxButton(type);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) {
+void SetMessageBoxHandler(MessageBoxHandler handler)
+{
     std::lock_guard<std::mutex> lock(BoxMutex());
     BoxHandler() = std::move(handler);
 }

@@ -50,8 +50,7 @@ int ShowMessageBox(void* owner, const std::string& text, const std::string& capt
 
 // Replaces the stderr box; an empty function restores it. Thread-safe; the
 // handler runs under the box's lock and must not show a box itself.
-using MessageBoxHandler =
-    std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
+using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
 }  // namespace ravelo::platform

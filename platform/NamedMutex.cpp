@@ -17,8 +17,8 @@ bool CNamedMutex::Create(const std::string& name, bool owned, bool& existed, std
         return true;
     }
     // Held shared so that the other programs can hold it as well.
-    m_held = m_file.Lock(CLockFile::Mode::Shared, alone ? std::chrono::microseconds(0)
-                                                      : std::chrono::microseconds(100000));
+    m_held =
+        m_file.Lock(CLockFile::Mode::Shared, alone ? std::chrono::microseconds(0) : std::chrono::microseconds(100000));
     return true;
 }
 
@@ -28,9 +28,6 @@ void CNamedMutex::Close()
     m_held = false;
 }
 
-bool CNamedMutex::Exists(const std::string& name)
-{
-    return IsLockHeld(name);
-}
+bool CNamedMutex::Exists(const std::string& name) { return IsLockHeld(name); }
 
 }  // namespace ravelo::platform

@@ -19,7 +19,7 @@ bool EnsurePrivateFolder(const std::string& path, std::string& error)
         error = "cannot create " + path + ": " + std::strerror(made.error().code);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
@@ -63,8 +63,8 @@ std::string ObjectFileName(const std::string& name)
     out.reserve(full.size());
     for (size_t i = 0; i < full.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(full[i]);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '_' || c == '-' || (c == '.' && i != 0);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || (c == '.' && i != 0);
         if (plain) {
             out += static_cast<char>(c);
         } else {

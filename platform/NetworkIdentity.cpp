@@ -16,10 +16,7 @@ namespace ravelo::platform {
 
 namespace {
 
-bool IsLoopbackAddress(uint32_t networkOrder)
-{
-    return (ntohl(networkOrder) >> 24) == 127;
-}
+bool IsLoopbackAddress(uint32_t networkOrder) { return (ntohl(networkOrder) >> 24) == 127; }
 
 bool HasHardware(const NetworkInterface& itf)
 {

@@ -20,6 +20,8 @@ namespace ravelo::platform {
 //                            255.255.255.255; tests set 127.255.255.255 so nothing leaves the machine
 //   RAVELO_DISCOVERY_PORT    replaces 5701 as the discovery port (1 to 65535), so that tests running
 //                            side by side do not hear each other
+//   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
+//   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
 //
 // An empty value counts as unset.
 inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
@@ -31,6 +33,8 @@ inline constexpr const char* kEnvDataDir = "RAVELO_DATA_DIR";
 inline constexpr const char* kEnvRuntimeDir = "RAVELO_RUNTIME_DIR";
 inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAST";
 inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
+inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
+inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

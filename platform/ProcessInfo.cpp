@@ -28,10 +28,7 @@ bool ReadPasswordEntry(std::string* name, std::string* home)
 
 }  // namespace
 
-uint32_t CurrentProcessId()
-{
-    return static_cast<uint32_t>(::getpid());
-}
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 std::string CurrentUserName()
 {

@@ -15,14 +15,8 @@ bool CProgramSemaphore::Create(const std::string& name, bool& existed, std::stri
     return true;
 }
 
-void CProgramSemaphore::Close()
-{
-    m_file.Close();
-}
+void CProgramSemaphore::Close() { m_file.Close(); }
 
-bool CProgramSemaphore::Exists(const std::string& name)
-{
-    return IsLockHeld(name);
-}
+bool CProgramSemaphore::Exists(const std::string& name) { return IsLockHeld(name); }
 
 }  // namespace ravelo::platform

@@ -27,6 +27,7 @@ struct SSpeed {
     speed_t constant;
 };
 
+// clang-format off
 constexpr SSpeed kSpeeds[] = {
     {50, B50},         {75, B75},           {110, B110},         {134, B134},         {150, B150},
     {200, B200},       {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
@@ -35,6 +36,7 @@ constexpr SSpeed kSpeeds[] = {
     {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000},
 };
+// clang-format on
 
 bool SpeedConstant(uint32_t rate, speed_t& constant)
 {
@@ -84,10 +86,18 @@ Expected<SSerialLine> ReadSerialLine(int fd)
     SSerialLine line;
     line.baudRate = SpeedRate(::cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-    case CS5: line.dataBits = 5; break;
-    case CS6: line.dataBits = 6; break;
-    case CS7: line.dataBits = 7; break;
-    default: line.dataBits = 8; break;
+    case CS5:
+        line.dataBits = 5;
+        break;
+    case CS6:
+        line.dataBits = 6;
+        break;
+    case CS7:
+        line.dataBits = 7;
+        break;
+    default:
+        line.dataBits = 8;
+        break;
     }
     line.stopBits = (t.c_cflag & CSTOPB) != 0 ? 2 : 1;
     if ((t.c_cflag & PARENB) == 0)
@@ -108,12 +118,22 @@ Expected<unsigned> SerialFormatFlags(const SSerialLine& line)
     if (line.stopBits == 2)
         flags |= CSTOPB;
     switch (line.parity) {
-    case ESerialParity::kNone: break;
-    case ESerialParity::kEven: flags |= PARENB; break;
-    case ESerialParity::kOdd: flags |= PARENB | PARODD; break;
-    case ESerialParity::kMark: flags |= PARENB | CMSPAR | PARODD; break;
-    case ESerialParity::kSpace: flags |= PARENB | CMSPAR; break;
-    default: return Unexpected(EINVAL, std::strerror(EINVAL));
+    case ESerialParity::kNone:
+        break;
+    case ESerialParity::kEven:
+        flags |= PARENB;
+        break;
+    case ESerialParity::kOdd:
+        flags |= PARENB | PARODD;
+        break;
+    case ESerialParity::kMark:
+        flags |= PARENB | CMSPAR | PARODD;
+        break;
+    case ESerialParity::kSpace:
+        flags |= PARENB | CMSPAR;
+        break;
+    default:
+        return Unexpected(EINVAL, std::strerror(EINVAL));
     }
     return static_cast<unsigned>(flags);
 }

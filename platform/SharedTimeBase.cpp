@@ -35,13 +35,10 @@ int64_t GetI64(const unsigned char* at)
 
 }  // namespace
 
-CSharedTimeBase::~CSharedTimeBase()
-{
-    Close();
-}
+CSharedTimeBase::~CSharedTimeBase() { Close(); }
 
-bool CSharedTimeBase::Open(const std::string& memoryName, const std::string& lockName,
-                          int64_t initialOffset, int64_t initialBias, std::string& error)
+bool CSharedTimeBase::Open(const std::string& memoryName, const std::string& lockName, int64_t initialOffset,
+                           int64_t initialBias, std::string& error)
 {
     Close();
     if (!m_lock.Open(lockName, error))
@@ -54,7 +51,7 @@ bool CSharedTimeBase::Open(const std::string& memoryName, const std::string& loc
     }
     const std::string shmName = SharedMemoryName(memoryName);
     int fd = ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         error = "cannot open shared memory " + shmName + ": " + std::strerror(errno);
     } else if (st.st_uid != ::geteuid()) {
@@ -108,7 +105,8 @@ bool CSharedTimeBase::LockBoth(std::unique_lock<std::mutex>& local, std::chrono:
     }
     if (m_view == nullptr)
         return false;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     return m_lock.Lock(CLockFile::Mode::Exclusive, std::max(left, std::chrono::microseconds(0)));
 }
 
@@ -137,9 +135,6 @@ bool CSharedTimeBase::Write(int64_t offset, int64_t bias, std::chrono::microseco
     return true;
 }
 
-void CSharedTimeBase::Remove(const std::string& memoryName)
-{
-    ::shm_unlink(SharedMemoryName(memoryName).c_str());
-}
+void CSharedTimeBase::Remove(const std::string& memoryName) { ::shm_unlink(SharedMemoryName(memoryName).c_str()); }
 
 }  // namespace ravelo::platform

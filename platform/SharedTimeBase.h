@@ -24,8 +24,8 @@ public:
 
     // Creates or opens the block and its lock. A block that did not exist yet is filled with the
     // initial values before anyone else can read it. False with error set on failure.
-    bool Open(const std::string& memoryName, const std::string& lockName, int64_t initialOffset,
-              int64_t initialBias, std::string& error);
+    bool Open(const std::string& memoryName, const std::string& lockName, int64_t initialOffset, int64_t initialBias,
+              std::string& error);
     void Close();
     bool IsOpen() const { return m_view != nullptr; }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -206,8 +206,7 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
     return result;
 }
 
-Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
-                          size_t secondSize)
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize)
 {
     const SSendPiece pieces[2] = {{first, firstSize}, {second, secondSize}};
     return SendGathered(s, pieces, secondSize > 0 ? 2 : 1);
@@ -301,8 +300,8 @@ void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wak
         if (got || got.error().code != EAGAIN)
             break;  // the peer has closed, or the socket failed
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const Expected<WaitResult> wait = left > 0 ? WaitReadable(s, static_cast<int>(left), wake)
-                                                   : Expected<WaitResult>(WaitResult::kTimeout);
+        const Expected<WaitResult> wait =
+            left > 0 ? WaitReadable(s, static_cast<int>(left), wake) : Expected<WaitResult>(WaitResult::kTimeout);
         if (!wait || *wait != WaitResult::kReady)
             break;
     }

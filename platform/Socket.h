@@ -72,8 +72,7 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
 
 // One gathering send of the two blocks (the second may be empty): the number of bytes sent;
 // EAGAIN when it would block.
-Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second,
-                          size_t secondSize);
+Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize);
 
 // A block of bytes for SendGathered.
 struct SSendPiece {

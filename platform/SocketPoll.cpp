@@ -52,9 +52,6 @@ bool CSocketPoll::IsReadable(size_t index) const { return (m_fds[index].revents 
 
 bool CSocketPoll::IsWritable(size_t index) const { return (m_fds[index].revents & POLLOUT) != 0; }
 
-bool CSocketPoll::HasFailed(size_t index) const
-{
-    return (m_fds[index].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-}
+bool CSocketPoll::HasFailed(size_t index) const { return (m_fds[index].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0; }
 
 }  // namespace ravelo::platform

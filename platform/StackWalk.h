@@ -13,7 +13,7 @@ namespace ravelo::platform {
 inline constexpr size_t kMaxFunctionName = 254;
 
 struct SStackFrame {
-    uintptr_t address = 0;                   // the frame's instruction address
+    uintptr_t address = 0;                     // the frame's instruction address
     char function[kMaxFunctionName + 1] = {};  // demangled name; "" when unknown
 };
 

@@ -17,9 +17,6 @@ int64_t SteadyMicroseconds()
            g_testAdvance.load(std::memory_order_relaxed);
 }
 
-void AdvanceSteadyClockForTests(int64_t microseconds)
-{
-    g_testAdvance.fetch_add(microseconds);
-}
+void AdvanceSteadyClockForTests(int64_t microseconds) { g_testAdvance.fetch_add(microseconds); }
 
 }  // namespace ravelo::platform

@@ -112,7 +112,7 @@ bool ReadMemoryStatus(SMemoryStatus& status)
         status.physical = total * 1024;
         status.physicalFree = available * 1024;
     } else {
-        struct sysinfo info{};
+        struct sysinfo info {};
         if (::sysinfo(&info) != 0)
             return false;
         status.physical = static_cast<uint64_t>(info.totalram) * info.mem_unit;
@@ -127,7 +127,7 @@ bool ReadMemoryStatus(SMemoryStatus& status)
         status.pagingFile = commitLimit * 1024;
         status.pagingFileFree = commitLimit > committed ? (commitLimit - committed) * 1024 : 0;
     } else {
-        struct sysinfo info{};
+        struct sysinfo info {};
         if (::sysinfo(&info) == 0) {
             status.pagingFile = status.physical + static_cast<uint64_t>(info.totalswap) * info.mem_unit;
             status.pagingFileFree = status.physicalFree + static_cast<uint64_t>(info.freeswap) * info.mem_unit;

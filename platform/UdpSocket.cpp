@@ -18,10 +18,7 @@ int SetFlag(int fd, int option, bool on)
     return ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0 ? 0 : errno;
 }
 
-int Milliseconds(std::chrono::milliseconds timeout)
-{
-    return static_cast<int>(std::max<int64_t>(0, timeout.count()));
-}
+int Milliseconds(std::chrono::milliseconds timeout) { return static_cast<int>(std::max<int64_t>(0, timeout.count())); }
 
 }  // namespace
 
@@ -99,8 +96,8 @@ long CUdpSocket::Receive(void* buffer, size_t capacity, uint32_t& senderAddress,
     sockaddr_in sender{};
     socklen_t length = sizeof sender;
     // MSG_TRUNC: the result is the datagram's real size, so an over-long one can be told apart.
-    const ssize_t size = ::recvfrom(m_fd, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC,
-                                    reinterpret_cast<sockaddr*>(&sender), &length);
+    const ssize_t size =
+        ::recvfrom(m_fd, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender), &length);
     if (size < 0) {
         error = errno;
         return -1;

@@ -14,6 +14,7 @@ struct LanguageCode {
 };
 
 // ISO 639-1 codes and their primary language identifiers.
+// clang-format off
 constexpr LanguageCode kLanguages[] = {
     {"ar", 0x01}, {"bg", 0x02}, {"ca", 0x03}, {"zh", 0x04}, {"cs", 0x05}, {"da", 0x06}, {"de", 0x07},
     {"el", 0x08}, {"en", 0x09}, {"es", 0x0A}, {"fi", 0x0B}, {"fr", 0x0C}, {"he", 0x0D}, {"hu", 0x0E},
@@ -22,6 +23,7 @@ constexpr LanguageCode kLanguages[] = {
     {"sq", 0x1C}, {"sv", 0x1D}, {"th", 0x1E}, {"tr", 0x1F}, {"id", 0x21}, {"uk", 0x22}, {"sl", 0x24},
     {"et", 0x25}, {"lv", 0x26}, {"lt", 0x27}, {"vi", 0x2A},
 };
+// clang-format on
 
 }  // namespace
 

@@ -29,3 +29,13 @@ std::string ReadSystemVolumeFileSystem();
 bool ParseMachineId(const std::string& text, uint32_t words[4]);
 
 }  // namespace ravelo::platform
+
+#include "platform/Expected.h"
+
+namespace ravelo::platform {
+
+// The file system that holds path (statfs): "FAT" for a FAT volume (vfat, msdos), else the
+// file system's magic number as "0x%lx". Fails when path cannot be queried.
+Expected<std::string> ReadFileSystemOf(const std::string& path);
+
+}  // namespace ravelo::platform

@@ -5,6 +5,6 @@ set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
 "$src_dir/scripts/setup.sh"
-configure_build build -DRAVELO_SANITIZE=OFF
+configure_build build -DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF -DRAVELO_CHECKS=OFF
 cmake --build "$src_dir/build" -j "$jobs" --target RaveloServer
 exec "$src_dir/build/server/RaveloServer" "$@"

@@ -34,8 +34,8 @@ CClient* CClientList::AddClientByAddress(uint16_t moduleId, uint32_t kernelId, i
 
 CClient* CClientList::FindClient(const CMessage& request, int32_t key1, int32_t key2, int32_t key3)
 {
-    return FindClientByAddress(request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(),
-                               key1, key2, key3);
+    return FindClientByAddress(request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(), key1,
+                               key2, key3);
 }
 
 CClient* CClientList::FindClientByAddress(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1,

@@ -15,8 +15,7 @@ class CMessage;
 class CClient {
 public:
     CClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1, int32_t key2, int32_t key3)
-        : m_moduleId(moduleId), m_kernelId(kernelId), m_computerId(computerId), m_key1(key1), m_key2(key2),
-          m_key3(key3)
+        : m_moduleId(moduleId), m_kernelId(kernelId), m_computerId(computerId), m_key1(key1), m_key2(key2), m_key3(key3)
     {
     }
 
@@ -60,11 +59,11 @@ public:
 
     // The existing entry when there is one, else a new entry at the end.
     CClient* AddClient(const CMessage& request, int32_t key1, int32_t key2, int32_t key3);
-    CClient* AddClientByAddress(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1,
-                                int32_t key2, int32_t key3);
+    CClient* AddClientByAddress(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1, int32_t key2,
+                                int32_t key3);
     CClient* FindClient(const CMessage& request, int32_t key1, int32_t key2, int32_t key3);
-    CClient* FindClientByAddress(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1,
-                                 int32_t key2, int32_t key3);
+    CClient* FindClientByAddress(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t key1, int32_t key2,
+                                 int32_t key3);
     // Entries with these keys, whatever their address.
     int CountClients(int32_t key1, int32_t key2, int32_t key3);
     // 1 when the entry was removed and deleted, 0 when there was none.
@@ -78,8 +77,8 @@ public:
     void SendToClients(const CMessage& templateMessage, int32_t key1, int32_t key2, int32_t key3);
     // The same, skipping entries whose address is the given one (normally the requester, who
     // gets the change as its reply).
-    void SendToOtherClients(const CMessage& templateMessage, uint16_t moduleId, uint32_t kernelId,
-                            int64_t computerId, int32_t key1, int32_t key2, int32_t key3);
+    void SendToOtherClients(const CMessage& templateMessage, uint16_t moduleId, uint32_t kernelId, int64_t computerId,
+                            int32_t key1, int32_t key2, int32_t key3);
 
     void WriteLog(const std::string& category, const std::string& text, uint8_t priority, uint32_t code);
 

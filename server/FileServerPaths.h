@@ -19,9 +19,9 @@ bool IsInsideFolder(const std::string& base, const std::string& path);
 // Where a relative name leads inside a folder, all symbolic links resolved.
 struct SServedPath {
     enum Result {
-        kInside,      // the name stays inside the folder
-        kNoFolder,    // the folder, or the folder that would hold the name, does not exist
-        kOutside,     // a symbolic link leads outside the folder (or nowhere)
+        kInside,    // the name stays inside the folder
+        kNoFolder,  // the folder, or the folder that would hold the name, does not exist
+        kOutside,   // a symbolic link leads outside the folder (or nowhere)
     };
 
     Result result = kNoFolder;

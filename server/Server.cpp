@@ -22,6 +22,8 @@
 #include "platform/Overrides.h"
 #include "platform/ProgramSemaphore.h"
 #include "platform/TerminationSignals.h"
+#include "server/DataManager.h"
+#include "server/DataManagerTexts.h"
 #include "server/WebFileManager.h"
 
 namespace ravelo {
@@ -41,11 +43,12 @@ struct SServerModule {
     EKorChoice when;
 };
 
-// Registration order. The data manager (4), the result manager (5), the decoder connectors
-// (3 and 19 with the KOR connection, the N6 link manager as 3 without it) and the data feed
-// (32) take their places after the file server, in this order, as they are built.
+// Registration order. The result manager (5), the decoder connectors (3 and 19 with the KOR
+// connection, the N6 link manager as 3 without it) and the data feed (32) take their places
+// after the data manager, in this order, as they are built.
 constexpr SServerModule kServerModules[] = {
     {&GetFileServerModule, EKorChoice::kAlways},
+    {&GetDataManagerModule, EKorChoice::kAlways},
 };
 
 }  // namespace
@@ -206,6 +209,7 @@ int ServerMain(int argc, char** argv)
 
     SetDebugPrintConsole(false);
 
+    RegisterLanguageTable(DataManagerLanguageTable());
     SProgramEnvironment environment;
     environment.languages = std::make_unique<CLanguages>();
     g_pLanguages = environment.languages.get();

@@ -121,8 +121,8 @@ bool CWebFileManager::IsLocalPeer(const CMessage& msg) const
     return sameKernel && sameComputer;
 }
 
-void CWebFileManager::LogRefusal(const CMessage& request, const char* operation, uint32_t kind,
-                                 const std::string& name, const std::string& reason)
+void CWebFileManager::LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
+                                 const std::string& reason)
 {
     char peer[96];
     std::snprintf(peer, sizeof peer, "module 0x%04X of kernel %u on computer 0x%" PRIX64,

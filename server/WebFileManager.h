@@ -69,9 +69,8 @@ public:
     bool IsLocalPeer(const CMessage& msg) const;
 
 private:
-    uint32_t ListOpenFolder(int folderFd, int& counter, int32_t parentId, uint32_t depth,
-                            const std::string& folderPath, const std::string& relativeFolder, CTTBuffer& reply,
-                            const std::string& base);
+    uint32_t ListOpenFolder(int folderFd, int& counter, int32_t parentId, uint32_t depth, const std::string& folderPath,
+                            const std::string& relativeFolder, CTTBuffer& reply, const std::string& base);
     bool ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
                          const std::string& folder, const std::string& name, bool writes, SServedPath& path);
     void LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,

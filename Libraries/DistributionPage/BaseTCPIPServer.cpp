@@ -100,7 +100,7 @@ bool CBaseTCPIPServer::OpenListener()
         m_calls.Close(*s);
         // Binding and listening are one call here; a port in use fails the bind.
         return fail(bound.error().code == EADDRINUSE || bound.error().code == EACCES ? "Socket binding failed: %d"
-                                                                                      : "Socket listing failed: %d",
+                                                                                     : "Socket listing failed: %d",
                     bound.error().code);
     }
     m_listener = *s;
@@ -220,8 +220,8 @@ CBaseTCPIPSocket* CBaseTCPIPServer::AcceptClient(const ClientFactory& make)
     char address[32];
     FormatIpAddress(address, sizeof address, accepted->address);
     LogLine("connectionaccept",
-            FormatText("Accepting connection (handle=0x%X, IP=%s) to %s", static_cast<unsigned>(accepted->handle), address,
-                   m_name.c_str()),
+            FormatText("Accepting connection (handle=0x%X, IP=%s) to %s", static_cast<unsigned>(accepted->handle),
+                       address, m_name.c_str()),
             100);
     m_calls.SetOption(accepted->handle, ESocketOption::kKeepAlive, false);
     m_calls.SetOption(accepted->handle, ESocketOption::kLinger, false);

@@ -65,8 +65,8 @@ public:
     bool CheckNewClient();
 
 protected:
-    using ClientFactory =
-        std::function<std::unique_ptr<CBaseTCPIPSocket>(SocketHandle, uint32_t, std::unique_ptr<WindowsSocketInterface>)>;
+    using ClientFactory = std::function<std::unique_ptr<CBaseTCPIPSocket>(SocketHandle, uint32_t,
+                                                                          std::unique_ptr<WindowsSocketInterface>)>;
 
     // The accept step: takes one waiting connection, closes it at once when
     // the list is over the limit, otherwise sets its options and appends the

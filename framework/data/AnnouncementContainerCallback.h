@@ -14,4 +14,4 @@ public:
     virtual void AnnouncementsDeleted(int ctx1, int ctx2) {}
 };
 
-} // namespace ravelo
+}  // namespace ravelo

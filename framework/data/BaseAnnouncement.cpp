@@ -35,4 +35,4 @@ void CBaseAnnouncement::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_id).Write(m_timestamp).Write(m_flags).WriteText(m_text);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

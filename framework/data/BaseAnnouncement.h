@@ -37,4 +37,4 @@ public:
     std::string m_text;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -17,4 +17,4 @@ void CBaseChampionship::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_id).WriteText(m_definition).WriteText(m_secondText).WriteText(m_thirdText);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -34,4 +34,4 @@ public:
     std::string m_thirdText;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

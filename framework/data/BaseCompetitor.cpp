@@ -41,7 +41,7 @@ uint16_t ParseStartPosition(const std::string& text)
     return static_cast<uint16_t>(number.negative ? 0u - number.wrapped : number.wrapped);
 }
 
-} // namespace
+}  // namespace
 
 CBaseCompetitor::CBaseCompetitor() : CTTObject("competitor") {}
 
@@ -448,4 +448,4 @@ std::string CBaseCompetitor::ToTextLine() const
     return line;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -145,4 +145,4 @@ public:
     int64_t m_minimumLapTime = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

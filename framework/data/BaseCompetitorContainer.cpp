@@ -49,4 +49,4 @@ void CBaseCompetitorContainer::RebuildTransponderIndex()
     }
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -40,10 +40,10 @@ public:
     CObjectVector<CBaseCompetitor>& GetDeleted() { return m_deleted; }
 
 protected:
-    CObjectMap<uint32_t, CBaseCompetitor> m_competitors;  // owning
-    CObjectVector<CBaseCompetitor> m_changed;             // not owning
-    CObjectVector<CBaseCompetitor> m_deleted;             // the removed ones of the message being handled
+    CObjectMap<uint32_t, CBaseCompetitor> m_competitors;      // owning
+    CObjectVector<CBaseCompetitor> m_changed;                 // not owning
+    CObjectVector<CBaseCompetitor> m_deleted;                 // the removed ones of the message being handled
     std::map<uint32_t, CBaseCompetitor*> m_transponderIndex;  // not owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -77,4 +77,4 @@ void CBaseDataComm::WriteFields(CTTBuffer& buffer)
     }
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -71,16 +71,16 @@ public:
 
 protected:
     std::string m_serverHostName;
-    CObjectMap<uint32_t, CBaseTrack> m_tracks;                 // owning
-    CObjectMap<uint32_t, CBaseEvent> m_events;                 // owning; ids carry bit 31
-    CObjectMap<uint32_t, CBaseRun> m_runs;                     // owning; ids carry bit 30
-    CObjectMap<uint32_t, CBaseMerge> m_merges;                 // owning; ids carry bit 29
-    CObjectMap<uint32_t, CBaseTxTranslation> m_translations;  // owning
-    CObjectMap<uint32_t, CBaseChampionship> m_championships;  // owning
-    CObjectMap<uint32_t, CBaseNotification> m_notifications;  // owning
+    CObjectMap<uint32_t, CBaseTrack> m_tracks;                    // owning
+    CObjectMap<uint32_t, CBaseEvent> m_events;                    // owning; ids carry bit 31
+    CObjectMap<uint32_t, CBaseRun> m_runs;                        // owning; ids carry bit 30
+    CObjectMap<uint32_t, CBaseMerge> m_merges;                    // owning; ids carry bit 29
+    CObjectMap<uint32_t, CBaseTxTranslation> m_translations;      // owning
+    CObjectMap<uint32_t, CBaseChampionship> m_championships;      // owning
+    CObjectMap<uint32_t, CBaseNotification> m_notifications;      // owning
     std::array<CObjectVector<CBaseField>, kFieldTypes> m_fields;  // owning, in the order sent
     CParameters m_parameters;
     CBaseRun* m_activeRun = nullptr;  // held in m_runs
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -68,4 +68,4 @@ public:
     virtual int64_t GetParameterInt64(const std::string& name) = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

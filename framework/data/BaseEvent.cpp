@@ -14,6 +14,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr SportCode kSports[] = {
     {2, "lgCombo_Motocross"},
     {3, "lgCombo_CarRacing"},
@@ -29,6 +30,7 @@ constexpr SportCode kSports[] = {
     {998, "lgCombo_OtherOnRoad_Segmentation"},
     {999, "lgCombo_OtherOffRoad_Segmentation"},
 };
+// clang-format on
 
 uint32_t NowSeconds()
 {
@@ -36,7 +38,7 @@ uint32_t NowSeconds()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-} // namespace
+}  // namespace
 
 const SportCode* GetSportCodes(int& count)
 {
@@ -59,10 +61,7 @@ CBaseEvent::CBaseEvent() : CTTObject("event")
     m_endDate = m_startDate;
 }
 
-CBaseEvent::~CBaseEvent()
-{
-    DeleteCompetitorContainer();
-}
+CBaseEvent::~CBaseEvent() { DeleteCompetitorContainer(); }
 
 CBaseEvent::CBaseEvent(const CBaseEvent& other)
     : CTTObject("event"),
@@ -206,4 +205,4 @@ void CBaseEvent::SerializeXml(CXmlDocument& document, bool read)
         document.SetAttributeText("description", m_description);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -101,4 +101,4 @@ protected:
     CBaseCompetitorContainer* m_competitors = nullptr;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -32,4 +32,4 @@ void CBaseField::Serialize(CTTBuffer& buffer, bool read)
     listio::WriteTexts(buffer, m_texts);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

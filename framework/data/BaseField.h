@@ -37,4 +37,4 @@ public:
     std::vector<std::string> m_texts;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -67,4 +67,4 @@ void CBaseMerge::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_option);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -77,8 +77,8 @@ public:
     std::vector<uint32_t> m_runIds;
 
 protected:
-    CBaseTrack* m_track = nullptr;  // resolved by the concrete merge, not owned
-    CBaseEvent* m_event = nullptr;  // likewise
+    CBaseTrack* m_track = nullptr;                          // resolved by the concrete merge, not owned
+    CBaseEvent* m_event = nullptr;                          // likewise
     CBaseAnnouncementContainer* m_announcements = nullptr;  // deleted by the concrete merge
     CObjectMap<uint32_t, CBaseMergeRow> m_rowsById;
     CObjectVector<CBaseMergeRow> m_rows;         // arrival order
@@ -87,4 +87,4 @@ protected:
     size_t m_runCursor = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -32,4 +32,4 @@ void CBaseMergeCell::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_extra).WriteText(m_text);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

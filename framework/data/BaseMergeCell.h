@@ -44,4 +44,4 @@ public:
     std::string m_text;  // shown instead of zero points when not empty
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -32,10 +32,7 @@ void CBaseMergeRow::AddCell(CBaseMergeCell* cell)
         m_cells.Add(cell);
 }
 
-void CBaseMergeRow::DeleteCells()
-{
-    m_cells.RemoveAll();
-}
+void CBaseMergeRow::DeleteCells() { m_cells.RemoveAll(); }
 
 void CBaseMergeRow::WriteCompetitorPart(CTTBuffer& buffer) const
 {
@@ -96,4 +93,4 @@ void CBaseMergeRow::Serialize(CTTBuffer& buffer, bool read)
     UpdateName();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -60,4 +60,4 @@ protected:
     CObjectVector<CBaseMergeCell> m_cells;  // owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

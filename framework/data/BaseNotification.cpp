@@ -47,4 +47,4 @@ void CBaseNotification::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_id).Write(m_flags).Write(m_dateTime).WriteText(m_text);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

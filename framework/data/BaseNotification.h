@@ -45,4 +45,4 @@ public:
     uint8_t m_flags = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -16,7 +16,7 @@ int64_t AddWrapping(int64_t a, int64_t b)
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-} // namespace
+}  // namespace
 
 int DecodeLevelBits(uint32_t threeBits)
 {
@@ -88,8 +88,8 @@ void CBasePassing::SetTime(int64_t time)
 
 int64_t CBasePassing::UpdateTimeOfDay(bool useUtc)
 {
-    const int64_t t = (useUtc && m_utcTime != 0) ? AddWrapping(m_utcTime, m_utcOffsetTime)
-                                                 : AddWrapping(m_rtcTime, m_offsetTime);
+    const int64_t t =
+        (useUtc && m_utcTime != 0) ? AddWrapping(m_utcTime, m_utcOffsetTime) : AddWrapping(m_rtcTime, m_offsetTime);
     const int64_t resolution = TimeResolution.load();
     // A resolution that is not positive cannot cut anything.
     const int64_t r = resolution > 0 ? t % resolution : 0;
@@ -184,4 +184,4 @@ void CBasePassing::Serialize(CTTBuffer& buffer, bool read)
         .Write(m_reserved);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -62,19 +62,19 @@ public:
     uint8_t m_bits = 0;
     uint32_t m_decoderPassingId = 0;
     uint32_t m_decoderId = 0;
-    uint32_t m_transponder = 0;     // low 29 bits number, top 3 bits kind
+    uint32_t m_transponder = 0;  // low 29 bits number, top 3 bits kind
     uint8_t m_driver = kNoDriver;
     int64_t m_timeOfDay = 0;
     uint16_t m_hits = 0;
     uint16_t m_strength = 0;
     uint8_t m_noise = 0;
-    uint8_t m_passingBits = 0;      // carried unchanged
+    uint8_t m_passingBits = 0;  // carried unchanged
     uint32_t m_timelineId = 0;
     int64_t m_rtcTime = 0;
-    int64_t m_utcTime = 0;          // 0 = none
+    int64_t m_utcTime = 0;  // 0 = none
     int64_t m_offsetTime = 0;
     int64_t m_utcOffsetTime = 0;
-    uint32_t m_reserved = 0;        // buffer form only
+    uint32_t m_reserved = 0;  // buffer form only
     uint32_t m_competitorId = kNoCompetitor;
     uint32_t m_calculatedBits = 0;
 };
@@ -88,4 +88,4 @@ int GetLapRowLevel(uint32_t value);
 // or null for a value that names no flag.
 const char* GetFlagLanguageKey(uint32_t flag);
 
-} // namespace ravelo
+}  // namespace ravelo

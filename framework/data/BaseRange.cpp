@@ -19,4 +19,4 @@ bool CBaseRange::Contains(uint32_t id) const
     return static_cast<uint32_t>(m_begin) <= id && id <= static_cast<uint32_t>(m_end);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -32,4 +32,4 @@ public:
     uint32_t m_value = 0;  // carried unchanged
 };
 
-} // namespace ravelo
+}  // namespace ravelo

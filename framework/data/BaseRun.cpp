@@ -16,6 +16,7 @@ constexpr const char* kFinishMethodTexts[] = {
     "none", "time", "laps", "timeandlaps", "timeorlaps", "individualonlaps", "individualontime",
 };
 
+// clang-format off
 constexpr const char* kQualificationTexts[] = {
     "none",
     "max-position",
@@ -27,13 +28,16 @@ constexpr const char* kQualificationTexts[] = {
     "min-laps",
     "diff-leader-laps",
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kResultStatusKeys[] = {
     "lgobsLabel_RunResultStatusNone",
     "lgobsLabel_RunResultStatusActive",
     "lgobsLabel_RunResultStatusProvisional",
     "lgobsLabel_RunResultStatusOfficial",
 };
+// clang-format on
 
 template <size_t N>
 uint8_t FindCode(const char* const (&texts)[N], const std::string& text)
@@ -62,7 +66,7 @@ void WriteRowFlag(CParameters& row, const char* key, uint32_t flags, uint32_t fl
     row.SetInt(key, (flags & flag) != 0 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 const char* GetFinishMethodText(uint8_t code)
 {
@@ -74,15 +78,9 @@ const char* GetQualificationTypeText(uint8_t code)
     return code < std::size(kQualificationTexts) ? kQualificationTexts[code] : nullptr;
 }
 
-uint8_t GetFinishMethodCode(const std::string& text)
-{
-    return FindCode(kFinishMethodTexts, text);
-}
+uint8_t GetFinishMethodCode(const std::string& text) { return FindCode(kFinishMethodTexts, text); }
 
-uint8_t GetQualificationTypeCode(const std::string& text)
-{
-    return FindCode(kQualificationTexts, text);
-}
+uint8_t GetQualificationTypeCode(const std::string& text) { return FindCode(kQualificationTexts, text); }
 
 CBaseRun::CBaseRun() : CTTObject("run") {}
 
@@ -136,10 +134,7 @@ const std::vector<char>* CBaseRun::GetNamedBlock(const std::string& name) const
     return it == m_namedBlocks.end() ? nullptr : &it->second;
 }
 
-CBaseRange* CBaseRun::GetRange(int index)
-{
-    return index < 0 ? nullptr : m_ranges.GetAt(static_cast<unsigned>(index));
-}
+CBaseRange* CBaseRun::GetRange(int index) { return index < 0 ? nullptr : m_ranges.GetAt(static_cast<unsigned>(index)); }
 
 void CBaseRun::AddRange(CBaseRange* range)
 {
@@ -147,16 +142,13 @@ void CBaseRun::AddRange(CBaseRange* range)
         m_ranges.Add(range);
 }
 
-void CBaseRun::DeleteRanges()
-{
-    m_ranges.RemoveAll();
-}
+void CBaseRun::DeleteRanges() { m_ranges.RemoveAll(); }
 
 void CBaseRun::CopySettingsFrom(const CBaseRun& source)
 {
     if (this == &source)
         return;
-    m_flags = source.m_flags & ~(kFlagActive | kFlagReloadPassings);
+    m_flags = source.m_flags & ~(kFlagActive | kFlagHasResults);
     m_eventId = source.m_eventId;
     m_name = source.m_name;
     m_dateTime = source.m_dateTime;
@@ -311,25 +303,13 @@ void CBaseRun::ReadCore(CTTBuffer& buffer)
     m_flags |= kFlagAlwaysSet;
 }
 
-void CBaseRun::WriteFieldValues(CTTBuffer& buffer) const
-{
-    listio::WriteTexts(buffer, m_fieldValues);
-}
+void CBaseRun::WriteFieldValues(CTTBuffer& buffer) const { listio::WriteTexts(buffer, m_fieldValues); }
 
-void CBaseRun::ReadFieldValues(CTTBuffer& buffer)
-{
-    listio::ReadTexts(buffer, m_fieldValues);
-}
+void CBaseRun::ReadFieldValues(CTTBuffer& buffer) { listio::ReadTexts(buffer, m_fieldValues); }
 
-void CBaseRun::WriteParameters(CTTBuffer& buffer) const
-{
-    m_parameters.Write(buffer);
-}
+void CBaseRun::WriteParameters(CTTBuffer& buffer) const { m_parameters.Write(buffer); }
 
-void CBaseRun::ReadParameters(CTTBuffer& buffer)
-{
-    m_parameters.Serialize(buffer, true);
-}
+void CBaseRun::ReadParameters(CTTBuffer& buffer) { m_parameters.Serialize(buffer, true); }
 
 void CBaseRun::WriteNamedBlocks(CTTBuffer& buffer) const
 {
@@ -353,15 +333,9 @@ void CBaseRun::ReadNamedBlocks(CTTBuffer& buffer)
     }
 }
 
-void CBaseRun::WriteIgnoredTimelines(CTTBuffer& buffer) const
-{
-    listio::WriteValues(buffer, m_ignoredTimelines);
-}
+void CBaseRun::WriteIgnoredTimelines(CTTBuffer& buffer) const { listio::WriteValues(buffer, m_ignoredTimelines); }
 
-void CBaseRun::ReadIgnoredTimelines(CTTBuffer& buffer)
-{
-    listio::ReadValues(buffer, m_ignoredTimelines);
-}
+void CBaseRun::ReadIgnoredTimelines(CTTBuffer& buffer) { listio::ReadValues(buffer, m_ignoredTimelines); }
 
 void CBaseRun::Serialize(CTTBuffer& buffer, bool read)
 {
@@ -380,4 +354,4 @@ void CBaseRun::Serialize(CTTBuffer& buffer, bool read)
     WriteIgnoredTimelines(buffer);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

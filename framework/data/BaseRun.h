@@ -47,7 +47,9 @@ public:
     // Flags.
     static constexpr uint32_t kFlagDeleted = 0x00000001;
     static constexpr uint32_t kFlagActive = 0x00000002;
-    static constexpr uint32_t kFlagReloadPassings = 0x00000004;
+    // Set by the data module when the run first becomes active and kept when
+    // it stops: the run has been started and has results.
+    static constexpr uint32_t kFlagHasResults = 0x00000004;
     static constexpr uint32_t kFlagCountFirstLap = 0x00000008;
     static constexpr uint32_t kFlagAlwaysSet = 0x00000010;
     static constexpr uint32_t kFlagStartFlag = 0x00000020;
@@ -235,12 +237,12 @@ public:
     CParameters m_parameters;
 
 protected:
-    CBaseTrack* m_track = nullptr;  // resolved by the concrete run, not owned
-    CBaseEvent* m_event = nullptr;  // likewise
+    CBaseTrack* m_track = nullptr;       // resolved by the concrete run, not owned
+    CBaseEvent* m_event = nullptr;       // likewise
     CObjectVector<CBaseRange> m_ranges;  // owning
     std::map<std::string, std::vector<char>> m_namedBlocks;
     std::vector<uint32_t> m_ignoredTimelines;
-    CBaseCompetitorContainer* m_competitors = nullptr;       // owned; deleted by the concrete run
+    CBaseCompetitorContainer* m_competitors = nullptr;      // owned; deleted by the concrete run
     CBaseAnnouncementContainer* m_announcements = nullptr;  // likewise
 
     friend class CModifyRun;
@@ -253,4 +255,4 @@ const char* GetQualificationTypeText(uint8_t code);
 uint8_t GetFinishMethodCode(const std::string& text);
 uint8_t GetQualificationTypeCode(const std::string& text);
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -18,10 +18,7 @@ constexpr int64_t kMicros = 1000000;
 constexpr int64_t kDayMicros = 86400 * kMicros;
 constexpr int64_t kHourMicros = 3600 * kMicros;
 
-const char* YesNo(bool value)
-{
-    return value ? "yes" : "no";
-}
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
 // The whole part of a double as "%d", kept inside the 32-bit range.
 std::string WholeNumberText(double value)
@@ -86,7 +83,7 @@ int64_t ReadLocalDateTime(const std::string& date, const std::string& time)
     return moment / kMicros;
 }
 
-} // namespace
+}  // namespace
 
 void CBaseRun::SerializeXml(CXmlDocument& document, bool read)
 {
@@ -113,8 +110,8 @@ void CBaseRun::SerializeXml(CXmlDocument& document, bool read)
         document.SetAttributeText("countallsectiontimes", YesNo((m_flags & kFlagAllSectionTimes) != 0));
         document.SetAttributeText("copygroupcompetitor", YesNo((m_flags & kFlagNoCopyFromGroup) != 0));
         const char* countFirst = (m_flags & kFlagFirstLapFromGreen) ? "laptimefromgreen"
-                                 : (m_flags & kFlagCountFirstLap)    ? "lap"
-                                                                     : "none";
+                                 : (m_flags & kFlagCountFirstLap)   ? "lap"
+                                                                    : "none";
         document.SetAttributeText("countfirst", countFirst);
         const char* finish = GetFinishMethodText(m_finishMethod);
         document.SetAttributeText("autofinishmethod", finish != nullptr ? finish : "none");
@@ -153,8 +150,8 @@ void CBaseRun::SerializeXml(CXmlDocument& document, bool read)
 
     m_name = document.GetAttributeText("name");
     m_shortName = document.GetAttributeText("shortname");
-    m_dateTime = static_cast<uint32_t>(
-        ReadLocalDateTime(document.GetAttributeText("date"), document.GetAttributeText("time")));
+    m_dateTime =
+        static_cast<uint32_t>(ReadLocalDateTime(document.GetAttributeText("date"), document.GetAttributeText("time")));
 
     const std::string type = document.GetAttributeText("type");
     m_type = type == "race" ? kTypeRace : type == "qualify" ? kTypeQualifying : kTypePractice;
@@ -231,4 +228,4 @@ void CBaseRun::SerializeXml(CXmlDocument& document, bool read)
     }
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -70,4 +70,4 @@ void CBaseSection::Serialize(CTTBuffer& buffer, bool read)
         .Write(m_pitIndex);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

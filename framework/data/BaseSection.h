@@ -64,4 +64,4 @@ public:
     uint8_t m_pitIndex = kNoIndex;    // position among the pit sections
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -8,6 +8,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr TimelineCode kCodes[] = {
     {0x0101, 1, "SF"},
     {0x0401, 2, "Pit SF"},
@@ -21,9 +22,10 @@ constexpr TimelineCode kCodes[] = {
     {0x0B02, 10, "Intermediate Speed 2"},
     {0x0B03, 11, "Intermediate Speed 3"},
 };
+// clang-format on
 constexpr int kCodeCount = static_cast<int>(sizeof(kCodes) / sizeof(kCodes[0]));
 
-} // namespace
+}  // namespace
 
 const TimelineCode* GetTimelineCodes(int& count)
 {
@@ -110,4 +112,4 @@ void CBaseTimeline::Serialize(CTTBuffer& buffer, bool read)
     fieldio::WriteDouble(buffer, m_yPos);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

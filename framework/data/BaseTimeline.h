@@ -85,11 +85,11 @@ public:
     uint8_t m_flags = kFlagSendToFeed;
     std::string m_name;
     std::string m_shortName;
-    uint8_t m_order = 0;                     // position along the track; lists show order + 1
+    uint8_t m_order = 0;  // position along the track; lists show order + 1
     uint8_t m_overallOrder = kNoOverallOrder;
     double m_distanceFromSf = 0.0;
     double m_xPos = 0.0;
     double m_yPos = 0.0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -46,10 +46,7 @@ void CBaseTrack::SetPhotocellTimeout(uint32_t value)
     m_photocellTimeout = value;
 }
 
-void CBaseTrack::SetDecimals(uint8_t)
-{
-    m_decimals = kDecimals;
-}
+void CBaseTrack::SetDecimals(uint8_t) { m_decimals = kDecimals; }
 
 CBaseTrackRecord* CBaseTrack::FindTrackRecord(const std::string& recordClass)
 {
@@ -121,4 +118,4 @@ void CBaseTrack::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_intermediatePositions);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

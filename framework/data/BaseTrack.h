@@ -128,4 +128,4 @@ public:
     CObjectVector<CBaseTrackRecord> m_trackRecords;             // fastest first
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -41,4 +41,4 @@ void CBaseTrackRecord::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_id).Write(m_flags).WriteText(m_class).Write(m_lapTime).Write(m_date).WriteText(m_comment);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -44,4 +44,4 @@ public:
     std::string m_comment;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

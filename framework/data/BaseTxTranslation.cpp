@@ -17,4 +17,4 @@ void CBaseTxTranslation::Serialize(CTTBuffer& buffer, bool read)
     buffer.Write(m_id).WriteText(m_text);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -32,4 +32,4 @@ public:
     std::string m_text;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

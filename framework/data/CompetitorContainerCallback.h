@@ -13,4 +13,4 @@ public:
     virtual void CompetitorsDeleted(int ctx1, int ctx2) {}
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -18,15 +18,15 @@
 
 namespace ravelo {
 
-namespace {
-
-int64_t LocalComputerId() { return g_pPackage ? static_cast<int64_t>(g_pPackage->GetComputerId()) : 0; }
-
-} // namespace
-
 int ContextLow(const CMessage& message) { return static_cast<int>(message.GetContext() & 0xFFFFFFFF); }
 
 int ContextHigh(const CMessage& message) { return static_cast<int>(static_cast<uint64_t>(message.GetContext()) >> 32); }
+
+int64_t MakeContext(int low, int high)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                                static_cast<uint32_t>(low));
+}
 
 CData::CData(CBaseModule* module, CDataCallback* callback, CDataObjects* objects)
     : m_module(module),
@@ -112,16 +112,13 @@ void CData::Open(uint16_t module, uint32_t valueA, uint32_t valueB)
     AskKernelForModules();
 }
 
-void CData::AskKernelForModules()
-{
-    SendMessage(std::make_unique<CMessage>(ALL_MODULES, 0, 0, 0));
-}
+void CData::AskKernelForModules() { SendMessage(std::make_unique<CMessage>(ALL_MODULES, 0, 0, 0)); }
 
 void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computerId, int available)
 {
     if (module != m_followedModule)
         return;
-    const bool local = computerId == LocalComputerId();
+    const bool local = computerId == OwnComputerId();
     if (available == 0) {
         if (IsFollowing() && computerId == m_computerId)
             Reset(true);
@@ -130,7 +127,7 @@ void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computer
     // A second instance elsewhere never replaces the one followed.
     if ((!local && IsFollowing()) || computerId == m_computerId)
         return;
-    if (IsFollowing() && m_computerId != LocalComputerId()) {
+    if (IsFollowing() && m_computerId != OwnComputerId()) {
         SendMessage(CreateMessage(DATA_RELOAD));
         m_computerId = kNoComputer;
         Reset(false);
@@ -163,8 +160,8 @@ void CData::Reset(bool askKernel)
 
 bool CData::IsFromFollowed(const CMessage& message) const
 {
-    return IsFollowing() && message.GetSourceModule() == m_followedModule &&
-           message.GetSourceKernel() == m_kernelId && message.GetSourceComputer() == m_computerId;
+    return IsFollowing() && message.GetSourceModule() == m_followedModule && message.GetSourceKernel() == m_kernelId &&
+           message.GetSourceComputer() == m_computerId;
 }
 
 std::unique_ptr<CMessage> CData::CreateMessage(uint16_t type) const
@@ -252,4 +249,4 @@ bool CData::SetParameter(const std::string& name, double value)
     return SetParameter(name, text.GetValue("value"));
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -28,6 +28,8 @@ class CPassingList;
 // The two 32-bit halves of a message's context, as observers receive them.
 int ContextLow(const CMessage& message);
 int ContextHigh(const CMessage& message);
+// The 64-bit context whose low and high halves are the two values.
+int64_t MakeContext(int low, int high);
 
 // The client data store: the copy of the data of the module it follows (the
 // data manager, module 4, or a result manager, module 5). It finds that
@@ -234,9 +236,9 @@ private:
     void SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1, int ctx2);
     void SendFieldChanges(int ctx1, int ctx2);
 
-    CBaseModule* m_module;          // not owned
-    CDataCallback* m_callback;      // not owned; may be null
-    CDataObjects* m_objects;        // not owned; may be null
+    CBaseModule* m_module;      // not owned
+    CDataCallback* m_callback;  // not owned; may be null
+    CDataObjects* m_objects;    // not owned; may be null
     uint16_t m_followedModule = kNoModule;
     uint32_t m_valueA = 0;
     uint32_t m_kernelId = 0;
@@ -256,4 +258,4 @@ private:
     CModifyVector<CBaseNotification, CModifyNotification> m_notificationChanges;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

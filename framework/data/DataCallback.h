@@ -55,4 +55,4 @@ public:
     virtual void OnRunFileExported(unsigned eventId, const std::string& xml) {}
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -150,4 +150,4 @@ private:
     uint32_t m_loaded = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -16,59 +16,30 @@
 
 namespace ravelo {
 
-namespace {
+CModifyTrack* CData::NewTrack(const CBaseTrack* templ) { return m_trackChanges.AddNewCopy(templ); }
 
-// A new change copy: a copy of source when there is one, else fresh.
-template <class TModify, class T>
-std::unique_ptr<TModify> CopyOf(const T* source)
-{
-    auto copy = std::make_unique<TModify>();
-    if (source != nullptr)
-        *copy = *source;
-    return copy;
-}
+CModifyTrack* CData::ModifyTrack(const CBaseTrack* track) { return m_trackChanges.AddModifiedCopy(track); }
 
-int64_t Context(int ctx1, int ctx2)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(ctx2)) << 32) |
-                                static_cast<uint32_t>(ctx1));
-}
+CModifyEvent* CData::NewEvent(const CBaseEvent* templ) { return m_eventChanges.AddNewCopy(templ); }
 
-} // namespace
+CModifyEvent* CData::ModifyEvent(const CBaseEvent* event) { return m_eventChanges.AddModifiedCopy(event); }
 
-CModifyTrack* CData::NewTrack(const CBaseTrack* templ) { return m_trackChanges.AddNew(CopyOf<CModifyTrack>(templ)); }
+CModifyRun* CData::NewRun(const CBaseRun* templ) { return m_runChanges.AddNewCopy(templ); }
 
-CModifyTrack* CData::ModifyTrack(const CBaseTrack* track)
-{
-    return m_trackChanges.AddModified(CopyOf<CModifyTrack>(track));
-}
+CModifyRun* CData::ModifyRun(const CBaseRun* run) { return m_runChanges.AddModifiedCopy(run); }
 
-CModifyEvent* CData::NewEvent(const CBaseEvent* templ) { return m_eventChanges.AddNew(CopyOf<CModifyEvent>(templ)); }
+CModifyMerge* CData::NewMerge(const CBaseMerge* templ) { return m_mergeChanges.AddNewCopy(templ); }
 
-CModifyEvent* CData::ModifyEvent(const CBaseEvent* event)
-{
-    return m_eventChanges.AddModified(CopyOf<CModifyEvent>(event));
-}
-
-CModifyRun* CData::NewRun(const CBaseRun* templ) { return m_runChanges.AddNew(CopyOf<CModifyRun>(templ)); }
-
-CModifyRun* CData::ModifyRun(const CBaseRun* run) { return m_runChanges.AddModified(CopyOf<CModifyRun>(run)); }
-
-CModifyMerge* CData::NewMerge(const CBaseMerge* templ) { return m_mergeChanges.AddNew(CopyOf<CModifyMerge>(templ)); }
-
-CModifyMerge* CData::ModifyMerge(const CBaseMerge* merge)
-{
-    return m_mergeChanges.AddModified(CopyOf<CModifyMerge>(merge));
-}
+CModifyMerge* CData::ModifyMerge(const CBaseMerge* merge) { return m_mergeChanges.AddModifiedCopy(merge); }
 
 CModifyNotification* CData::NewNotification(const CBaseNotification* templ)
 {
-    return m_notificationChanges.AddNew(CopyOf<CModifyNotification>(templ));
+    return m_notificationChanges.AddNewCopy(templ);
 }
 
 CModifyNotification* CData::ModifyNotification(const CBaseNotification* notification)
 {
-    return m_notificationChanges.AddModified(CopyOf<CModifyNotification>(notification));
+    return m_notificationChanges.AddModifiedCopy(notification);
 }
 
 CModifyTxTranslation* CData::NewTxTranslation()
@@ -84,7 +55,7 @@ CModifyChampionship* CData::NewChampionship()
 CModifyChampionship* CData::ModifyChampionship(unsigned id)
 {
     const CBaseChampionship* held = m_championships.Lookup(id);
-    return held != nullptr ? m_championshipChanges.AddModified(CopyOf<CModifyChampionship>(held)) : nullptr;
+    return held != nullptr ? m_championshipChanges.AddModifiedCopy(held) : nullptr;
 }
 
 CModifyField* CData::ModifyField(unsigned type, unsigned index)
@@ -92,27 +63,26 @@ CModifyField* CData::ModifyField(unsigned type, unsigned index)
     const CBaseField* field = GetField(type, index);
     if (field == nullptr)
         return nullptr;
-    auto copy = CopyOf<CModifyField>(field);
+    CModifyField* copy = m_fieldChanges.AddModifiedCopy(field);
     copy->m_fieldType = type;
     copy->m_index = static_cast<int32_t>(index);
-    return m_fieldChanges.AddModified(std::move(copy));
+    return copy;
 }
 
 CModifyPassing* CData::NewPassing() { return m_passings->GetChangeSet().AddNew(std::make_unique<CModifyPassing>()); }
 
 CModifyPassing* CData::ModifyPassing(const CBasePassing* passing)
 {
-    return m_passings->GetChangeSet().AddModified(CopyOf<CModifyPassing>(passing));
+    return m_passings->GetChangeSet().AddModifiedCopy(passing);
 }
 
 template <class T, class TModify>
-void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1,
-                          int ctx2)
+void CData::SendChangeSet(CModifyVector<T, TModify>& changes, uint16_t addType, uint16_t modifyType, int ctx1, int ctx2)
 {
     const auto send = [&](CObjectVector<TModify>& list, uint16_t type) {
         for (TModify* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
             std::unique_ptr<CMessage> message = CreateMessage(type);
-            message->SetContext(Context(ctx1, ctx2));
+            message->SetContext(MakeContext(ctx1, ctx2));
             copy->Serialize(*message, false);
             SendMessage(std::move(message));
         }
@@ -128,7 +98,7 @@ void CData::SendFieldChanges(int ctx1, int ctx2)
     const auto send = [&](CObjectVector<CModifyField>& list, uint16_t type) {
         for (CModifyField* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext()) {
             std::unique_ptr<CMessage> message = CreateMessage(type);
-            message->SetContext(Context(ctx1, ctx2));
+            message->SetContext(MakeContext(ctx1, ctx2));
             message->Write(copy->m_fieldType);
             if (type == FIELD_MODIFY)
                 message->Write(copy->m_index);
@@ -173,4 +143,4 @@ bool CData::Commit(int ctx1, int ctx2)
     return true;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -8,6 +8,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr LanguageText kDataTexts[] = {
     // Stands for a driver without a name: "?? Driver 2 ??".
     {"lgLabel_Driver", "Driver"},
@@ -18,13 +19,11 @@ constexpr LanguageText kDataTexts[] = {
     {"lgobsLabel_RunResultStatusProvisional", "Provisional"},
     {"lgobsLabel_RunResultStatusOfficial", "Official"},
 };
+// clang-format on
 
-} // namespace
+}  // namespace
 
-LanguageTable DataLanguageTable()
-{
-    return MakeLanguageTable("data", kDataTexts);
-}
+LanguageTable DataLanguageTable() { return MakeLanguageTable("data", kDataTexts); }
 
 std::string TranslateDataText(const char* key)
 {
@@ -39,4 +38,4 @@ std::string TranslateDataText(const char* key)
     return key;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

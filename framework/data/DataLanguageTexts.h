@@ -15,4 +15,4 @@ LanguageTable DataLanguageTable();
 // else the key itself.
 std::string TranslateDataText(const char* key);
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -57,4 +57,4 @@ public:
     virtual void Commit(CBaseMerge& merge, int ctx1, int ctx2) = 0;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -61,8 +61,9 @@ T* ReadInto(CObjectMap<uint32_t, T>& map, CMessage& message)
     return read.release();
 }
 
-} // namespace
+}  // namespace
 
+// clang-format off
 const CData::SRoute CData::kRoutes[] = {
     {DATA_SUBSCRIBE, DATA_SUBSCRIBE, &CData::OnSubscriptionAccepted},
     {DATA_RELOAD, DATA_RELOAD, &CData::OnReload},
@@ -93,6 +94,7 @@ const CData::SRoute CData::kRoutes[] = {
     {RUN_FILE_IMPORT, RUN_FILE_IMPORT, &CData::OnRunFileImported},
     {RUN_FILE_EXPORT, RUN_FILE_EXPORT, &CData::OnRunFileExported},
 };
+// clang-format on
 
 bool CData::TraceReadFailure(const CMessage& message)
 {
@@ -416,8 +418,7 @@ void CData::OnParameterSet(CMessage& message)
     if (message.IsReadFailed())
         return;
     m_parameters.SetString(name, value);
-    CSettingSubject::Notify(message.GetType() == SETTING_ADD ? 1 : 2, name, ContextLow(message),
-                            ContextHigh(message));
+    CSettingSubject::Notify(message.GetType() == SETTING_ADD ? 1 : 2, name, ContextLow(message), ContextHigh(message));
 }
 
 void CData::OnParameterRemoved(CMessage& message)
@@ -713,9 +714,9 @@ void CData::ReadFullDataSet(CMessage& message)
         return;
     using Step = void (CData::*)(CMessage&);
     static constexpr Step kSteps[] = {
-        &CData::ReadFields, &CData::LoadTracks,         &CData::LoadEvents,        &CData::LoadRuns,
-        &CData::LoadMerges, &CData::ReadTxTranslations, &CData::ReadChampionships, &CData::ReadNotifications,
-        &CData::ReadParameters,
+        &CData::ReadFields,        &CData::LoadTracks,        &CData::LoadEvents,
+        &CData::LoadRuns,          &CData::LoadMerges,        &CData::ReadTxTranslations,
+        &CData::ReadChampionships, &CData::ReadNotifications, &CData::ReadParameters,
     };
     for (Step step : kSteps) {
         (this->*step)(message);
@@ -726,4 +727,4 @@ void CData::ReadFullDataSet(CMessage& message)
         m_callback->OnDataLoaded();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

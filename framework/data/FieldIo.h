@@ -35,7 +35,7 @@ void ReadRowWith(bool (CParameters::*get)(std::string_view, Value&) const, const
         field = static_cast<Field>(std::move(v));
 }
 
-} // namespace detail
+}  // namespace detail
 
 inline void ReadRow(const CParameters& row, const char* key, uint32_t& field)
 {
@@ -78,4 +78,4 @@ inline void ReadRow(const CParameters& row, const char* key, std::string& field)
     detail::ReadRowWith(&CParameters::GetString, row, key, field);
 }
 
-} // namespace ravelo::fieldio
+}  // namespace ravelo::fieldio

@@ -52,4 +52,4 @@ inline void ReadValues(CTTBuffer& buffer, std::vector<uint32_t>& list)
     ReadCounted(buffer, list, [](CTTBuffer& b, uint32_t& item) { b.Read(item); });
 }
 
-} // namespace ravelo::listio
+}  // namespace ravelo::listio

@@ -27,4 +27,4 @@ CModifyCompetitor& CModifyCompetitor::operator=(const CBaseCompetitor& source)
     return *this;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

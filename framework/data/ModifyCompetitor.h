@@ -14,4 +14,4 @@ public:
     CModifyCompetitor& operator=(const CBaseCompetitor& source);
 };
 
-} // namespace ravelo
+}  // namespace ravelo

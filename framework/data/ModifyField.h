@@ -21,8 +21,8 @@ public:
         return *this;
     }
 
-    uint32_t m_fieldType = 0;     // 0 to 3
+    uint32_t m_fieldType = 0;    // 0 to 3
     int32_t m_index = kNoIndex;  // place in the list of that type
 };
 
-} // namespace ravelo
+}  // namespace ravelo

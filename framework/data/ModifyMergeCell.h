@@ -16,4 +16,4 @@ public:
     }
 };
 
-} // namespace ravelo
+}  // namespace ravelo

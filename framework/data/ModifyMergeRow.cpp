@@ -66,4 +66,4 @@ CTTBuffer& CModifyMergeRow::WriteChange(CTTBuffer& buffer)
     return buffer;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

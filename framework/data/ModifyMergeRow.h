@@ -38,4 +38,4 @@ private:
     CObjectVector<CModifyMergeCell> m_modifyCells;  // owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -15,4 +15,4 @@ public:
     }
 };
 
-} // namespace ravelo
+}  // namespace ravelo

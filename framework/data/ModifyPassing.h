@@ -24,4 +24,4 @@ public:
     }
 };
 
-} // namespace ravelo
+}  // namespace ravelo

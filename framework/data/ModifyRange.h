@@ -24,4 +24,4 @@ public:
     int32_t m_index = -1;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -8,7 +8,7 @@ CModifyRun& CModifyRun::operator=(const CBaseRun& source)
         return *this;
     CopySettingsFrom(source);
     m_id = source.m_id;
-    m_flags = source.m_flags;  // all of them, the active and reload bits too
+    m_flags = source.m_flags;  // all of them, the active and has-results bits too
     m_uploaded = source.m_uploaded;
     m_resultStatus = source.m_resultStatus;
     m_parameters = source.m_parameters;
@@ -26,4 +26,4 @@ CModifyRun& CModifyRun::operator=(const CBaseRun& source)
     return *this;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -12,4 +12,4 @@ public:
     CModifyRun& operator=(const CBaseRun& source);
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -22,4 +22,4 @@ CModifyTrack& CModifyTrack::operator=(const CBaseTrack& source)
     return *this;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

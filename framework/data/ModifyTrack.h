@@ -11,4 +11,4 @@ public:
     CModifyTrack& operator=(const CBaseTrack& source);
 };
 
-} // namespace ravelo
+}  // namespace ravelo

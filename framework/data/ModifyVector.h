@@ -27,6 +27,10 @@ public:
     TModify* AddNew(std::unique_ptr<TModify> copy) { return Append(m_added, std::move(copy)); }
     TModify* AddModified(std::unique_ptr<TModify> copy) { return Append(m_modified, std::move(copy)); }
     TModify* AddDeleted(std::unique_ptr<TModify> copy) { return Append(m_deleted, std::move(copy)); }
+    // The same with a new copy of source, or a fresh object for null.
+    TModify* AddNewCopy(const T* source) { return Append(m_added, CopyOf(source)); }
+    TModify* AddModifiedCopy(const T* source) { return Append(m_modified, CopyOf(source)); }
+    TModify* AddDeletedCopy(const T* source) { return Append(m_deleted, CopyOf(source)); }
 
     // The lists keep their own cursors, which the commit walks.
     CObjectVector<TModify>& GetAddList() { return m_added; }
@@ -45,6 +49,13 @@ public:
     }
 
 private:
+    static std::unique_ptr<TModify> CopyOf(const T* source)
+    {
+        auto copy = std::make_unique<TModify>();
+        if (source != nullptr)
+            *copy = *source;
+        return copy;
+    }
     static TModify* Append(CObjectVector<TModify>& list, std::unique_ptr<TModify> copy)
     {
         TModify* held = copy.get();
@@ -58,4 +69,4 @@ private:
     CObjectVector<TModify> m_deleted;   // owning
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -4,6 +4,7 @@
 
 #include "framework/data/Data.h"
 #include "framework/data/DataMessages.h"
+#include "framework/data/ObjectMessages.h"
 #include "framework/data/Subjects.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
@@ -88,13 +89,22 @@ void CPassingList::ReadChanged(CMessage& message)
 
 void CPassingList::SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list)
 {
-    if (list.GetCount() == 0 || m_data == nullptr || m_module == nullptr)
+    if (list.GetCount() == 0 || m_data == nullptr)
         return;
-    std::unique_ptr<CMessage> message = m_data->CreateMessage(type);
-    message->Write(static_cast<uint32_t>(m_subject->GetOwnerId())).Write(static_cast<uint32_t>(list.GetCount()));
+    std::unique_ptr<CMessage> message = NewOwnerMessage(*m_data, type, static_cast<uint32_t>(m_subject->GetOwnerId()));
+    message->Write(static_cast<uint32_t>(list.GetCount()));
     for (CModifyPassing* copy = list.GetFirst(); copy != nullptr; copy = list.GetNext())
         copy->Serialize(*message, false);
-    m_module->SendMessage(message.release());
+    SendThroughModule(m_module, std::move(message));
+}
+
+void CPassingList::Collect(uint32_t competitorId, std::vector<CBasePassing*>& out) const
+{
+    CObjectMap<uint32_t, CBasePassing>::Position position;
+    for (CBasePassing* p = m_passings.GetFirst(position); p != nullptr; p = m_passings.GetNext(position)) {
+        if (competitorId == CBasePassing::kNoCompetitor || p->m_competitorId == competitorId)
+            out.push_back(p);
+    }
 }
 
 void CPassingList::Commit(int ctx1, int ctx2)
@@ -106,4 +116,4 @@ void CPassingList::Commit(int ctx1, int ctx2)
     m_changes.Clear();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

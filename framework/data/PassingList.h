@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/data/BasePassing.h"
 #include "framework/data/ModifyPassing.h"
@@ -48,6 +49,9 @@ public:
     CBasePassing* GetNext() { return m_passings.GetNext(); }
     CBasePassing* GetPassing(uint32_t id) const { return m_passings.Lookup(id); }
     int GetCount() const { return m_passings.GetCount(); }
+    // Appends the passings of the competitor, or every passing for
+    // 0xFFFFFFFF, in id order; the map's cursor stays where it is.
+    void Collect(uint32_t competitorId, std::vector<CBasePassing*>& out) const;
     CModifyVector<CBasePassing, CModifyPassing>& GetChangeSet() { return m_changes; }
 
 private:
@@ -56,11 +60,11 @@ private:
     CBasePassing* ReadOne(CMessage& message, bool dropKind5, bool& known);
     void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
 
-    CBaseModule* m_module;                                 // not owned
-    CData* m_data;                                         // not owned
-    CPassingsSubject* m_subject;                           // not owned
-    CObjectMap<uint32_t, CBasePassing> m_passings;         // owning
+    CBaseModule* m_module;                          // not owned
+    CData* m_data;                                  // not owned
+    CPassingsSubject* m_subject;                    // not owned
+    CObjectMap<uint32_t, CBasePassing> m_passings;  // owning
     CModifyVector<CBasePassing, CModifyPassing> m_changes;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

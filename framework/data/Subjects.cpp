@@ -109,7 +109,7 @@ void Unlink(O* observer, S* subject)
         subject->RemoveObserver(observer);
 }
 
-} // namespace
+}  // namespace
 
 void LinkObserver(CTracksObserver* o, CTracksSubject* s) { Link(o, s); }
 void LinkObserver(CEventsObserver* o, CEventsSubject* s) { Link(o, s); }
@@ -139,20 +139,20 @@ void UnlinkObserver(CPassingsObserver* o, CPassingsSubject* s) { Unlink(o, s); }
 
 // Pairs with overridable add and remove.
 
-#define RAVELO_ATTACH_OPS(Observer, Subject)                  \
-    void Observer::AttachSubject(Subject* subject)            \
-    {                                                         \
-        if (subject == nullptr)                               \
-            return;                                           \
-        m_subjects.Add(subject, true);                        \
-        subject->AddObserver(this);                           \
-    }                                                         \
-    void Observer::DetachSubject(Subject* subject)            \
-    {                                                         \
-        if (subject == nullptr)                               \
-            return;                                           \
-        m_subjects.Remove(subject);                           \
-        subject->RemoveObserver(this);                        \
+#define RAVELO_ATTACH_OPS(Observer, Subject)       \
+    void Observer::AttachSubject(Subject* subject) \
+    {                                              \
+        if (subject == nullptr)                    \
+            return;                                \
+        m_subjects.Add(subject, true);             \
+        subject->AddObserver(this);                \
+    }                                              \
+    void Observer::DetachSubject(Subject* subject) \
+    {                                              \
+        if (subject == nullptr)                    \
+            return;                                \
+        m_subjects.Remove(subject);                \
+        subject->RemoveObserver(this);             \
     }
 
 RAVELO_ATTACH_OPS(CCompetitorsObserver, CCompetitorsSubject)
@@ -226,4 +226,4 @@ void CPracticeSubject::Notify(int action, int value1, int value2)
     Walk([&](CPracticeObserver* o) { o->Update(action, this, value1, value2); });
 }
 
-} // namespace ravelo
+}  // namespace ravelo

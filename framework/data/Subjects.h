@@ -44,7 +44,8 @@ struct CNotifyWalk {
     CNotifyWalk* outer = nullptr;
 };
 
-template <class TSubject, class TObserver> class CObserverCore;
+template <class TSubject, class TObserver>
+class CObserverCore;
 
 // Subject side of a pair: the observer list and the safe walk over it.
 template <class TSubject, class TObserver>
@@ -405,8 +406,7 @@ public:
     CTimelinesObserver(const CTimelinesObserver&) = default;
     CTimelinesObserver& operator=(const CTimelinesObserver&) = default;
     virtual ~CTimelinesObserver();
-    virtual void Update(int action, CBaseTimeline* timeline, int value1, int value2,
-                        CTimelinesSubject* subject) = 0;
+    virtual void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) = 0;
     virtual void SubjectGone(CTimelinesSubject* subject) {}
 };
 
@@ -427,8 +427,7 @@ public:
     CSectionsObserver(const CSectionsObserver&) = default;
     CSectionsObserver& operator=(const CSectionsObserver&) = default;
     virtual ~CSectionsObserver();
-    virtual void Update(int action, CBaseSection* section, int value1, int value2,
-                        CSectionsSubject* subject) = 0;
+    virtual void Update(int action, CBaseSection* section, int value1, int value2, CSectionsSubject* subject) = 0;
     virtual void SubjectGone(CSectionsSubject* subject) {}
 };
 
@@ -458,7 +457,9 @@ class CPassingsObserver;
 class CPassingsSubject : public CSubjectCore<CPassingsSubject, CPassingsObserver> {
 public:
     explicit CPassingsSubject(int32_t ownerId = -1, uint32_t useUtc = 0)
-        : m_ownerId(ownerId), m_useUtc(useUtc ? 1u : 0u) {}
+        : m_ownerId(ownerId), m_useUtc(useUtc ? 1u : 0u)
+    {
+    }
     CPassingsSubject(const CPassingsSubject&) = default;
     CPassingsSubject& operator=(const CPassingsSubject&) = default;
     virtual ~CPassingsSubject();
@@ -690,4 +691,4 @@ public:
     void DetachSubject(CPracticeSubject* subject);
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -43,8 +43,7 @@ bool CBaseModule::CanCall(bool bound, const char* callbackName) const
     return true;
 }
 
-void CBaseModule::WriteLog(const std::string& label, const std::string& text, uint8_t priority,
-                           uint32_t userField)
+void CBaseModule::WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField)
 {
     if (priority > m_maxLogPriority)
         return;
@@ -131,20 +130,14 @@ bool CBaseModule::SetSetting(const std::string& key, const char* value)
     return SetSetting(key, std::string(value != nullptr ? value : ""));
 }
 
-bool CBaseModule::SetSetting(const std::string& key, int value)
-{
-    return SetSetting(key, std::to_string(value));
-}
+bool CBaseModule::SetSetting(const std::string& key, int value) { return SetSetting(key, std::to_string(value)); }
 
 bool CBaseModule::SetSetting(const std::string& key, uint8_t value)
 {
     return SetSetting(key, std::to_string(static_cast<unsigned>(value)));
 }
 
-bool CBaseModule::SetSetting(const std::string& key, uint32_t value)
-{
-    return SetSetting(key, std::to_string(value));
-}
+bool CBaseModule::SetSetting(const std::string& key, uint32_t value) { return SetSetting(key, std::to_string(value)); }
 
 bool CBaseModule::SetSetting(const std::string& key, bool value)
 {
@@ -174,16 +167,12 @@ bool CBaseModule::CloseConnection(int64_t computerId, uint32_t kernelId)
     return SendToKernel(CONNECTION_CLOSE, [=](CMessage& msg) { msg.Write(computerId).Write(kernelId); });
 }
 
-bool CBaseModule::ResolveKernels()
-{
-    return SendToKernel(RESOLVE_KERNELS, nullptr);
-}
+bool CBaseModule::ResolveKernels() { return SendToKernel(RESOLVE_KERNELS, nullptr); }
 
 bool CBaseModule::RegisterHotKey(uint32_t key, bool enable)
 {
-    return SendToKernel(REGISTER_HOT_KEY, [=](CMessage& msg) {
-        msg.Write(static_cast<uint32_t>(enable ? 1 : 0)).Write(key);
-    });
+    return SendToKernel(REGISTER_HOT_KEY,
+                        [=](CMessage& msg) { msg.Write(static_cast<uint32_t>(enable ? 1 : 0)).Write(key); });
 }
 
 bool CBaseModule::RegisterTimer(uint32_t periodMs)

@@ -27,8 +27,7 @@ public:
     CBaseModule& operator=(const CBaseModule&) = delete;
 
     // Items above the maximum log priority are dropped.
-    void WriteLog(const std::string& label, const std::string& text, uint8_t priority,
-                  uint32_t userField) override;
+    void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField) override;
 
     // Every message that does not come from the kernel. Must not delete msg;
     // the returned reply (or null) passes to the container.

@@ -13,7 +13,8 @@ constexpr int kMemoryLevel = 9;
 
 // zlib counts in uInt; larger buffers are handed over in slices.
 void Refill(z_stream& stream, const uint8_t* source, size_t sourceLength, size_t& sourceLeft, uint8_t* dest,
-            size_t destLength, size_t& destLeft) {
+            size_t destLength, size_t& destLeft)
+{
     if (stream.avail_in == 0 && sourceLeft > 0) {
         uInt n = sourceLeft > UINT_MAX ? UINT_MAX : static_cast<uInt>(sourceLeft);
         stream.next_in = const_cast<Bytef*>(source + (sourceLength - sourceLeft));
@@ -30,11 +31,13 @@ void Refill(z_stream& stream, const uint8_t* source, size_t sourceLength, size_t
 
 }  // namespace
 
-int GzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t sourceLength) {
+int GzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t sourceLength)
+{
     z_stream stream{};
-    int result = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
-                              Z_DEFAULT_STRATEGY);
-    if (result != Z_OK) return result;
+    int result =
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
+    if (result != Z_OK)
+        return result;
     size_t sourceLeft = sourceLength;
     size_t destLeft = destLength;
     for (;;) {
@@ -44,7 +47,8 @@ int GzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t 
             break;
         }
         result = deflate(&stream, sourceLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
-        if (result != Z_OK) break;
+        if (result != Z_OK)
+            break;
     }
     size_t produced = (destLength - destLeft) - stream.avail_out;
     deflateEnd(&stream);
@@ -55,10 +59,12 @@ int GzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t 
     return result;
 }
 
-int GunzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t sourceLength) {
+int GunzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t sourceLength)
+{
     z_stream stream{};
     int result = inflateInit2(&stream, kGzipWindowBits);
-    if (result != Z_OK) return result;
+    if (result != Z_OK)
+        return result;
     size_t sourceLeft = sourceLength;
     size_t destLeft = destLength;
     uint8_t spare;  // lets zlib report the end of a stream into a full dest
@@ -78,7 +84,8 @@ int GunzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_
             }
             stream.avail_out = 0;
         }
-        if (result != Z_OK) break;
+        if (result != Z_OK)
+            break;
     }
     size_t produced = (destLength - destLeft) - stream.avail_out;
     inflateEnd(&stream);
@@ -86,15 +93,19 @@ int GunzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_
         destLength = produced;
         return Z_OK;
     }
-    if (result == Z_NEED_DICT) return Z_DATA_ERROR;
-    if (result == Z_BUF_ERROR) return Z_DATA_ERROR;  // no progress: the input ran out
+    if (result == Z_NEED_DICT)
+        return Z_DATA_ERROR;
+    if (result == Z_BUF_ERROR)
+        return Z_DATA_ERROR;  // no progress: the input ran out
     return result;
 }
 
-uint32_t Crc32(uint32_t crc, const void* data, size_t length) {
+uint32_t Crc32(uint32_t crc, const void* data, size_t length)
+{
     // zlib restarts at 0 for a null buffer; an empty block (an empty vector's
     // data() is null) must leave a running CRC as it is.
-    if (length == 0) return crc;
+    if (length == 0)
+        return crc;
     return static_cast<uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), length));
 }
 

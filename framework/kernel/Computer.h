@@ -21,6 +21,9 @@ class CTTBuffer;
 
 // One PC that this kernel knows, keyed by computer id, with the programs
 // (processes) on it. The local computer also holds this program's process.
+//
+// Threads: kernel thread only (the registry); the host reaches the local
+// process's modules through CKernelThread's registry calls.
 class CComputer {
 public:
     static constexpr uint32_t kAnyKernel = 0xFFFFFFFFu;

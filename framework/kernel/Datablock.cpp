@@ -8,7 +8,8 @@ namespace ravelo {
 
 // The buffer operations that serve data blocks and any other buffer.
 
-int CTTBuffer::LoadFromFile(int handle, int count) {
+int CTTBuffer::LoadFromFile(int handle, int count)
+{
     if (handle < 0 || count < 0) {
         errno = handle < 0 ? EBADF : EINVAL;
         return -1;
@@ -27,7 +28,8 @@ int CTTBuffer::LoadFromFile(int handle, int count) {
     return static_cast<int>(read);
 }
 
-int CTTBuffer::SaveToFile(int handle) {
+int CTTBuffer::SaveToFile(int handle)
+{
     if (handle < 0) {
         errno = EBADF;
         return -1;

@@ -63,17 +63,13 @@ size_t Utf8SequenceLength(const unsigned char* text, size_t available)
 
 }  // namespace
 
-CReportText::CReportText(char* storage, size_t capacity)
-    : m_data(storage), m_capacity(capacity > 0 ? capacity - 1 : 0)
+CReportText::CReportText(char* storage, size_t capacity) : m_data(storage), m_capacity(capacity > 0 ? capacity - 1 : 0)
 {
     if (capacity > 0)
         m_data[0] = '\0';
 }
 
-CReportText& CReportText::Append(const char* text)
-{
-    return text != nullptr ? Append(text, std::strlen(text)) : *this;
-}
+CReportText& CReportText::Append(const char* text) { return text != nullptr ? Append(text, std::strlen(text)) : *this; }
 
 CReportText& CReportText::Append(const char* text, size_t length)
 {
@@ -136,11 +132,21 @@ CReportText& CReportText::AppendXml(const char* text, size_t length)
         const unsigned char c = bytes[i];
         if (c < 0x80) {
             switch (c) {
-            case '<': Append("&lt;"); break;
-            case '&': Append("&amp;"); break;
-            case '>': Append("&gt;"); break;
-            case '\'': Append("&apos;"); break;
-            case '"': Append("&quot;"); break;
+            case '<':
+                Append("&lt;");
+                break;
+            case '&':
+                Append("&amp;");
+                break;
+            case '>':
+                Append("&gt;");
+                break;
+            case '\'':
+                Append("&apos;");
+                break;
+            case '"':
+                Append("&quot;");
+                break;
             default:
                 if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
                     Append("?", 1);
@@ -176,31 +182,56 @@ void CReportText::Clear()
 const char* ExceptionDescription(uint32_t code)
 {
     switch (code) {
-    case 0x40010005: return "a Control-C";
-    case 0x40010008: return "a Control-Break";
-    case 0x80000002: return "a Datatype Misalignment";
-    case 0x80000003: return "a Breakpoint";
-    case 0xC0000005: return "an Access Violation";
-    case 0xC0000006: return "an In Page Error";
-    case 0xC0000017: return "a No Memory";
-    case 0xC000001D: return "an Illegal Instruction";
-    case 0xC0000025: return "a Noncontinuable Exception";
-    case 0xC0000026: return "an Invalid Disposition";
-    case 0xC000008C: return "a Array Bounds Exceeded";
-    case 0xC000008D: return "a Float Denormal Operand";
-    case 0xC000008E: return "a Float Divide by Zero";
-    case 0xC000008F: return "a Float Inexact Result";
-    case 0xC0000090: return "a Float Invalid Operation";
-    case 0xC0000091: return "a Float Overflow";
-    case 0xC0000092: return "a Float Stack Check";
-    case 0xC0000093: return "a Float Underflow";
-    case 0xC0000094: return "an Integer Divide by Zero";
-    case 0xC0000095: return "an Integer Overflow";
-    case 0xC0000096: return "a Privileged Instruction";
-    case 0xC00000FD: return "a Stack Overflow";
-    case 0xC0000142: return "a DLL Initialization Failed";
-    case 0xE06D7363: return "a Microsoft C++ Exception";
-    default: return "an Unknown exception type";
+    case 0x40010005:
+        return "a Control-C";
+    case 0x40010008:
+        return "a Control-Break";
+    case 0x80000002:
+        return "a Datatype Misalignment";
+    case 0x80000003:
+        return "a Breakpoint";
+    case 0xC0000005:
+        return "an Access Violation";
+    case 0xC0000006:
+        return "an In Page Error";
+    case 0xC0000017:
+        return "a No Memory";
+    case 0xC000001D:
+        return "an Illegal Instruction";
+    case 0xC0000025:
+        return "a Noncontinuable Exception";
+    case 0xC0000026:
+        return "an Invalid Disposition";
+    case 0xC000008C:
+        return "a Array Bounds Exceeded";
+    case 0xC000008D:
+        return "a Float Denormal Operand";
+    case 0xC000008E:
+        return "a Float Divide by Zero";
+    case 0xC000008F:
+        return "a Float Inexact Result";
+    case 0xC0000090:
+        return "a Float Invalid Operation";
+    case 0xC0000091:
+        return "a Float Overflow";
+    case 0xC0000092:
+        return "a Float Stack Check";
+    case 0xC0000093:
+        return "a Float Underflow";
+    case 0xC0000094:
+        return "an Integer Divide by Zero";
+    case 0xC0000095:
+        return "an Integer Overflow";
+    case 0xC0000096:
+        return "a Privileged Instruction";
+    case 0xC00000FD:
+        return "a Stack Overflow";
+    case 0xC0000142:
+        return "a DLL Initialization Failed";
+    case 0xE06D7363:
+        return "a Microsoft C++ Exception";
+    default:
+        return "an Unknown exception type";
     }
 }
 
@@ -242,7 +273,7 @@ private:
 std::mutex g_environmentLock;
 CCachedText<256> g_applicationName;
 CCachedText<256> g_userName;
-CCachedText<4096> g_logFolder;  // native path ending with '/'; "" = none
+CCachedText<4096> g_logFolder;                // native path ending with '/'; "" = none
 std::atomic<int64_t> g_zoneOffsetSeconds{0};  // local time - UTC, without a package
 
 std::atomic<CZTLMessageQueue*> g_fatalTarget{nullptr};
@@ -508,8 +539,7 @@ bool WriteAll(int fd, std::string_view data)
 
 // The report file in the order message, system, registers, stack. Each name
 // is claimed with O_EXCL, so two reports of one second never share a file.
-bool SaveSections(std::string_view message, std::string_view system, std::string_view registers,
-                  std::string_view stack)
+bool SaveSections(std::string_view message, std::string_view system, std::string_view registers, std::string_view stack)
 {
     const char* folder = g_logFolder.Get();
     if (folder[0] == '\0')
@@ -682,8 +712,8 @@ bool SaveErrorReport(const CTTBuffer& buffer)
     for (std::string_view& text : texts) {
         if (data == nullptr || length - offset < 4)
             return false;
-        const uint32_t n = uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 |
-                           uint32_t{data[offset + 2]} << 16 | uint32_t{data[offset + 3]} << 24;
+        const uint32_t n = uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 | uint32_t{data[offset + 2]} << 16 |
+                           uint32_t{data[offset + 3]} << 24;
         offset += 4;
         if (n > length - offset)
             return false;
@@ -753,24 +783,12 @@ bool InstallErrorReport()
     return platform::InstallCrashHandler(OnFatalSignal);
 }
 
-void RemoveErrorReport()
-{
-    platform::RemoveCrashHandler();
-}
+void RemoveErrorReport() { platform::RemoveCrashHandler(); }
 
-void SetErrorReportTarget(CZTLMessageQueue* target)
-{
-    g_fatalTarget.store(target);
-}
+void SetErrorReportTarget(CZTLMessageQueue* target) { g_fatalTarget.store(target); }
 
-void ReleaseErrorReportTarget(CZTLMessageQueue* target)
-{
-    g_fatalTarget.compare_exchange_strong(target, nullptr);
-}
+void ReleaseErrorReportTarget(CZTLMessageQueue* target) { g_fatalTarget.compare_exchange_strong(target, nullptr); }
 
-void NoteErrorReportPassedOn()
-{
-    g_reportsPassedOn.fetch_add(1);
-}
+void NoteErrorReportPassedOn() { g_reportsPassedOn.fetch_add(1); }
 
 }  // namespace ravelo

@@ -44,6 +44,8 @@ private:
 // A text in storage of fixed size: what does not fit is dropped, nothing is
 // allocated, so the fatal-signal path can build its report with it. The text
 // is always zero-terminated.
+//
+// Threads: the failing thread's own.
 class CReportText {
 public:
     CReportText(char* storage, size_t capacity);

@@ -18,6 +18,9 @@ using ModuleCursor = CObjectMap<uint16_t, CModuleContainer>::Position;
 
 // The kernel as the host program sees it: a message thread with the module
 // registry and helpers that post kernel commands to the kernel itself.
+//
+// Threads: the host thread calls the registry operations and the command
+// helpers; the commands run on the kernel thread.
 class CKernel : public CZTLMessageThread {
 public:
     CKernel() = default;

@@ -224,8 +224,7 @@ void CKernelThread::LinkOpened(CMessage& m)
         if (m_timeService != nullptr)
             m_timeService->Synchronize(m_timeHost);
     }
-    const std::string text =
-        "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(port) + ")";
+    const std::string text = "Successfully opened connection to " + Dotted(peer.ip) + " (" + std::to_string(port) + ")";
     WriteKernelLog("connectionopensuccess", text.c_str(), 100);
 }
 
@@ -308,9 +307,9 @@ void CKernelThread::AnnounceLink(const SLinkDescription& peer)
     const bool sameProduct = peer.productId == OwnProduct();
     const bool withParameters =
         ProgramType() != CPackage::kProgramConsole && sameProduct && peer.programType != CPackage::kProgramServer;
-    if (sameProduct && (peer.programType == CPackage::kProgramServer ||
-                        (peer.programType == CPackage::kProgramSecondServer &&
-                         ProgramType() == CPackage::kProgramConsole)))
+    if (sameProduct &&
+        (peer.programType == CPackage::kProgramServer ||
+         (peer.programType == CPackage::kProgramSecondServer && ProgramType() == CPackage::kProgramConsole)))
         SetLogServer(peer.kernelId, peer.computerId);
 
     SendModuleConfiguration(peer.kernelId, peer.computerId, withParameters);
@@ -374,8 +373,8 @@ void CKernelThread::ModuleConfiguration(CMessage& m)
         ReadParameters(m, incoming);
         // Parameters come from a server to the programs it serves, never the
         // other way round.
-        const bool fromServer = link != nullptr && link->GetPeerProductId() == OwnProduct() &&
-                                IsServerType(link->GetPeerProgramType());
+        const bool fromServer =
+            link != nullptr && link->GetPeerProductId() == OwnProduct() && IsServerType(link->GetPeerProgramType());
         if (fromServer && ProgramType() != CPackage::kProgramServer && !m.IsReadFailed()) {
             std::string ownPassword;
             const bool hasPassword = m_parameters.GetString("root", ownPassword);

@@ -5,14 +5,16 @@
 
 namespace ravelo {
 
-CKernelInfo::CKernelInfo(int64_t key) : m_key(key) {
+CKernelInfo::CKernelInfo(int64_t key) : m_key(key)
+{
     if (g_pPackage != nullptr) {
         m_name = g_pPackage->GetHostName();
         m_computerId = static_cast<int64_t>(g_pPackage->GetComputerId());
     }
 }
 
-void CKernelInfo::Serialize(CTTBuffer& buffer, bool read) {
+void CKernelInfo::Serialize(CTTBuffer& buffer, bool read)
+{
     if (read) {
         buffer.Read(m_key).ReadText(m_name).Read(m_address).Read(m_netmask).Read(m_port);
         buffer.Read(m_computerId).Read(m_productId).Read(m_languageId).Read(m_protocolVersion);

@@ -8,6 +8,9 @@
 namespace ravelo {
 
 // One kernel (running program) of the local network as discovery learns it.
+//
+// Threads: discovery's thread keeps its known kernels; a copy travels in
+// AVAILABLE_KERNEL to the kernel thread and on to modules and the host.
 class CKernelInfo : public CTTObject {
 public:
     // A kernel that missed this many searches in a row counts as gone.

@@ -7,6 +7,7 @@ namespace ravelo {
 
 namespace {
 
+// clang-format off
 constexpr LanguageText kKernelTexts[] = {
     // Gaps counted in laps.
     {"lgLabel_Lap", "Lap"},
@@ -30,12 +31,10 @@ constexpr LanguageText kKernelTexts[] = {
     {"lgLabel_Select_a_Car", "Select a car"},
     {"lgLabel_Select_a_CarBike", "Select a car/bike"},
 };
+// clang-format on
 
 }  // namespace
 
-LanguageTable KernelLanguageTable()
-{
-    return MakeLanguageTable("kernel", kKernelTexts);
-}
+LanguageTable KernelLanguageTable() { return MakeLanguageTable("kernel", kKernelTexts); }
 
 }  // namespace ravelo

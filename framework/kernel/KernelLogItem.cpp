@@ -102,8 +102,8 @@ char* CKernelLogItem::FormatLine(char* buffer, int size) const
     CutUtf8(userName, kShortFieldMax);
     CutUtf8(label, kShortFieldMax);
 
-    const size_t fixed = std::strlen(timeText) + kind.size() + priority.size() + module.size() + user.size() +
-                         (kFieldCount - 1) + 2;
+    const size_t fixed =
+        std::strlen(timeText) + kind.size() + priority.size() + module.size() + user.size() + (kFieldCount - 1) + 2;
     const size_t shortFields = host.size() + userName.size() + label.size();
     CutUtf8(message, target > fixed + shortFields ? target - fixed - shortFields : 0);
 

@@ -13,6 +13,8 @@ namespace ravelo {
 // File line: time of day, host, program kind ("Console", "Server " or empty),
 // user, label, message, priority, module id, user field (hex), separated by
 // tabs and ended by CR LF.
+//
+// Threads: a value of the logging thread.
 class CKernelLogItem : public CLogItem {
 public:
     CKernelLogItem() = default;

@@ -45,10 +45,14 @@ public:
 
     virtual void OnModuleMessages(uint16_t moduleId) {}
     virtual void OnLinkOpened(uint8_t productId, uint32_t programType, std::string name, int64_t computerId,
-                              uint32_t address, uint32_t kernelId) {}
+                              uint32_t address, uint32_t kernelId)
+    {
+    }
     virtual void OnConnectionFailed(uint32_t address) {}
     virtual void OnLinkClosed(uint8_t productId, uint32_t programType, std::string name, int64_t computerId,
-                              uint32_t address, uint32_t kernelId) {}
+                              uint32_t address, uint32_t kernelId)
+    {
+    }
     virtual void OnModuleInitialized(uint16_t moduleId) {}
     virtual void OnAllModulesStopped() {}
     // The kernel writes only the address and the peer's protocol version;

@@ -17,10 +17,7 @@ CKernelSettings::CKernelSettings() : m_document(std::make_unique<CXmlDocument>()
 
 CKernelSettings::~CKernelSettings() = default;
 
-void CKernelSettings::MakeEmptyDocument()
-{
-    m_document = NewSettingsDocument(kRootName);
-}
+void CKernelSettings::MakeEmptyDocument() { m_document = NewSettingsDocument(kRootName); }
 
 bool CKernelSettings::Load(const std::string& path)
 {

@@ -14,6 +14,9 @@ class CXmlDocument;
 // The file holds the remote password, so it is always written owner-only
 // (0600), and atomically: a temporary file beside it is filled, flushed and
 // renamed over it, so that a crash never leaves a half-written file.
+//
+// Threads: the kernel thread's, and the host's while the kernel thread is not
+// running (loaded at construction, saved at destruction).
 class CKernelSettings {
 public:
     static constexpr const char* kRootName = "Kernel";

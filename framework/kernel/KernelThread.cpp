@@ -11,6 +11,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelSettings.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/LoggingThread.h"
 #include "framework/kernel/Message.h"
@@ -23,7 +24,6 @@
 #include "framework/kernel/TimeServer.h"
 #include "framework/kernel/TimerThread.h"
 #include "framework/kernel/UDPServer.h"
-#include "framework/kernel/Languages.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
@@ -47,9 +47,9 @@ void ReportServiceFailure(CKernelThread& kernel, const std::string& text)
     const int port = g_pPackage ? g_pPackage->GetPort(programType, 255) : 0;
     const std::string application = g_pPackage ? g_pPackage->GetApplicationName() : "";
     const std::string version = g_pPackage ? g_pPackage->GetVersionText() : "";
-    const std::string inUse = g_pLanguages
-                                  ? g_pLanguages->TranslateFormat("lgobsLabel_CouldNotStartInternalServicePortInUse", port)
-                                  : std::string("lgobsLabel_CouldNotStartInternalServicePortInUse");
+    const std::string inUse =
+        g_pLanguages ? g_pLanguages->TranslateFormat("lgobsLabel_CouldNotStartInternalServicePortInUse", port)
+                     : std::string("lgobsLabel_CouldNotStartInternalServicePortInUse");
     platform::ShowMessageBox(nullptr, inUse, application + " Server " + version, MB_OK | MB_ICONERROR);
     kernel.WriteKernelLog("shutdown", "Shutdown forced", 10);
     const std::string shutdown =
@@ -77,7 +77,8 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
 {
     m_ownKernelId = OwnKernelId();
 
-    std::string configFolder = platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
+    std::string configFolder =
+        platform::JoinPath(g_pPackage ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : "", "Config");
     EnsureFolder(configFolder);
 
     switch (ProgramType()) {
@@ -167,15 +168,57 @@ uint32_t CKernelThread::ProgramType() const
 
 // --- Registry -----------------------------------------------------------------
 
-void CKernelThread::AddModule(const ModuleDescriptor& descriptor) { m_localComputer->AddModule(descriptor); }
+void CKernelThread::AddModule(const ModuleDescriptor& descriptor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    // Without the kernel thread nobody else walks the registry.
+    if (!IsRunning()) {
+        m_localComputer->AddModule(descriptor);
+        return;
+    }
+    std::lock_guard<std::mutex> one(m_registerLock);
+    const uint32_t done = m_registrationsDone.load(std::memory_order_acquire);
+    m_registration.store(&descriptor, std::memory_order_release);
+    // The kernel thread takes it before its next message, or at this
+    // wake-up when none is queued.
+    WakeConsumer();
+    while (m_registrationsDone.load(std::memory_order_acquire) == done)
+        m_registrationsDone.wait(done, std::memory_order_acquire);
+}
 
-CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor) { return m_localComputer->GetFirstModule(cursor); }
+void CKernelThread::TakeRegistration()
+{
+    const ModuleDescriptor* descriptor = m_registration.exchange(nullptr, std::memory_order_acquire);
+    if (descriptor == nullptr)
+        return;
+    m_localComputer->AddModule(*descriptor);
+    m_registrationsDone.fetch_add(1, std::memory_order_release);
+    m_registrationsDone.notify_all();
+}
 
-CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor) { return m_localComputer->GetNextModule(cursor); }
+CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetFirstModule(cursor);
+}
 
-CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) { return m_localComputer->FindModule(0, moduleId); }
+CModuleContainer* CKernelThread::GetNextModule(ModuleCursor& cursor)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->GetNextModule(cursor);
+}
 
-CComputer* CKernelThread::FindComputer(int64_t id) const { return m_computers.Lookup(id); }
+CModuleContainer* CKernelThread::FindModule(uint16_t moduleId)
+{
+    RAVELO_CHECK_THREAD(m_hostThread);
+    return m_localComputer->FindModule(0, moduleId);
+}
+
+CComputer* CKernelThread::FindComputer(int64_t id) const
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    return m_computers.Lookup(id);
+}
 
 void CKernelThread::SetLogServer(uint32_t kernelId, int64_t computerId)
 {
@@ -262,6 +305,9 @@ void CKernelThread::PrintTrace(const CMessage& msg)
 void CKernelThread::HandleMessage(CMessage* message)
 {
     std::unique_ptr<CMessage> msg(message);
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    if (m_registration.load(std::memory_order_relaxed) != nullptr)
+        TakeRegistration();
     if (msg == nullptr)
         return;
     if (m_monitorMessages.load())
@@ -302,6 +348,7 @@ void CKernelThread::DeliverReply(CMessage* reply)
 
 void CKernelThread::Undeliverable(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (msg == nullptr)
         return;
     // A reply built for a request is addressed to the request's source,
@@ -330,6 +377,7 @@ void CKernelThread::AnswerNothing(const CMessage& msg)
 
 void CKernelThread::SendToLocalModules(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     CProcess* local = m_localComputer->GetLocalProcess();
     if (local == nullptr)
         return;
@@ -347,6 +395,7 @@ void CKernelThread::SendToLocalModules(const CMessage& msg)
 
 void CKernelThread::SendToRemoteKernels(const CMessage& msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (m_monitorMessages.load())
         PrintTrace(msg);
     CObjectMap<int64_t, CComputer>::Position position;
@@ -387,8 +436,8 @@ void CKernelThread::ReadSettings()
     m_languageId = ParseUnsignedWholeNumber(text);
     // A language whose file is missing now keeps its setting for the next
     // start instead of being overwritten with the English shown meanwhile.
-    m_languageFromTexts = g_pLanguages != nullptr && (g_pLanguages->SelectLanguage(m_languageId) ||
-                                                      g_pLanguages->GetLanguageId() == m_languageId);
+    m_languageFromTexts = g_pLanguages != nullptr &&
+                          (g_pLanguages->SelectLanguage(m_languageId) || g_pLanguages->GetLanguageId() == m_languageId);
 
     if (ProgramType() != CPackage::kProgramConsole) {
         std::string password;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ObjectMap.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/kernel/ThreadCheck.h"
 
 namespace ravelo {
 
@@ -30,6 +32,19 @@ class CUDPServer;
 // module, a service, a link or the host hands over passes through
 // HandleMessage, which runs it as a kernel command or routes it to a module
 // container of this process or to another kernel.
+//
+// Threads: everything here runs on the kernel thread, except the registry
+// calls of the host thread (AddModule, FindModule, the cursor walk), Post
+// (any thread), the message trace switch (any thread) and construction and
+// destruction (host thread, while the kernel thread is not running).
+//
+// The module registry (the local process's module map) changes on the
+// kernel thread only: AddModule hands the descriptor over and waits until
+// the kernel thread has made the container. So the kernel's walks over the
+// registry (SendToLocalModules, the module configuration for a new link,
+// ALL_MODULES, the start and stop of every module) need no lock and never
+// hold one while they deliver, and the host's reads never meet a change,
+// because only the host registers and it waits meanwhile.
 class CKernelThread : public CKernel {
 public:
     static constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
@@ -41,6 +56,8 @@ public:
     // Saves the settings, stops the thread and services, frees everything.
     ~CKernelThread() override;
 
+    // Host thread (one host thread, never the kernel thread); returns once the
+    // container exists, or the registration was refused.
     void AddModule(const ModuleDescriptor& descriptor) override;
     CModuleContainer* GetFirstModule(ModuleCursor& cursor) override;
     CModuleContainer* GetNextModule(ModuleCursor& cursor) override;
@@ -92,6 +109,10 @@ private:
     // The services of this program type in their order; the first that does
     // not start ends the start. Its failure text, or none when all run.
     std::optional<std::string> StartServices();
+
+    // Kernel thread: makes the container of the registration handed over.
+    void TakeRegistration();
+
     // Routing without the command check: by computer, kernel and module.
     // Takes msg, as every routing function here does.
     void Route(CMessage* msg, int64_t targetComputer);
@@ -198,6 +219,17 @@ private:
     std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Outgoing links whose hellos are not yet exchanged, by reference.
     std::map<uint32_t, std::unique_ptr<CSocketPair>> m_pendingLinks;
+
+    // The registration under way: the host's descriptor, taken by the kernel
+    // thread, which then counts it done. The kernel thread takes no lock for
+    // it, so that nothing it needs is held by a host that waits here (a fatal
+    // signal's report on the host thread still reaches the kernel).
+    std::atomic<const ModuleDescriptor*> m_registration{nullptr};
+    std::atomic<uint32_t> m_registrationsDone{0};
+    // One registration at a time; taken by AddModule only.
+    std::mutex m_registerLock;
+    // The host thread: the one that registers and reads the registry.
+    [[no_unique_address]] CThreadCheck m_hostThread;
 };
 
 }  // namespace ravelo

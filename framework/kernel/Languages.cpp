@@ -22,10 +22,7 @@ constexpr int64_t kMaxLanguageFileSize = 64 * 1024 * 1024;
 // Enough for the head (code, id and a name of the longest text).
 constexpr int64_t kHeadBytes = 3 * 4 + static_cast<int64_t>(CLanguages::kMaxTextLength);
 
-bool IsValidUtf8(const std::string& text)
-{
-    return text.empty() || !Utf8StringToWide(text).empty();
-}
+bool IsValidUtf8(const std::string& text) { return text.empty() || !Utf8StringToWide(text).empty(); }
 
 // Reads up to limit bytes of the file into buffer. False when it cannot be
 // opened or read, is empty or is larger than any language file.
@@ -263,10 +260,7 @@ bool CLanguages::FindFormat(const std::string& key, std::string& format, bool* f
     return true;
 }
 
-std::string CLanguages::WideToKey(std::u16string_view key)
-{
-    return WideStringToUtf8(std::u16string(key));
-}
+std::string CLanguages::WideToKey(std::u16string_view key) { return WideStringToUtf8(std::u16string(key)); }
 
 std::string CLanguages::FormatTyped(const std::string& key, std::span<const FormatArg> args) const
 {
@@ -276,10 +270,7 @@ std::string CLanguages::FormatTyped(const std::string& key, std::span<const Form
     return WideStringToUtf8(FormatWide(Utf8StringToWide(format), args, kMaxTextLength));
 }
 
-std::string CLanguages::Translate(const std::string& key) const
-{
-    return FormatTyped(key, {});
-}
+std::string CLanguages::Translate(const std::string& key) const { return FormatTyped(key, {}); }
 
 std::string CLanguages::TranslateWithText(const std::string& key, const std::string& text) const
 {
@@ -327,8 +318,10 @@ void CLanguages::Serialize(CTTBuffer& buffer, bool read)
         CObjectVector<CLanguage> walk = m_languages;
         buffer.Write(static_cast<uint32_t>(walk.GetCount()));
         for (CLanguage* language = walk.GetFirst(); language != nullptr; language = walk.GetNext())
-            buffer.Write(language->GetCode()).Write(language->GetId()).WriteText(language->GetName()).WriteText(
-                language->GetPath());
+            buffer.Write(language->GetCode())
+                .Write(language->GetId())
+                .WriteText(language->GetName())
+                .WriteText(language->GetPath());
         WritePairs(buffer, m_default);
         WritePairs(buffer, m_current);
         return;

@@ -132,8 +132,8 @@ private:
     bool FindLanguagePath(uint32_t id, std::string& path) const;
     void ClearLanguages();
 
-    mutable std::shared_mutex m_mutex;  // the maps and the list
-    std::mutex m_selectMutex;           // one selection at a time
+    mutable std::shared_mutex m_mutex;     // the maps and the list
+    std::mutex m_selectMutex;              // one selection at a time
     CObjectVector<CLanguage> m_languages;  // owns
     TextMap m_current;
     TextMap m_default;

@@ -11,17 +11,21 @@
 namespace ravelo {
 
 template <typename T>
-void PutLittleEndian(uint8_t* out, std::type_identity_t<T> value) {
+void PutLittleEndian(uint8_t* out, std::type_identity_t<T> value)
+{
     using U = std::make_unsigned_t<T>;
     const U bits = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 template <typename T>
-T GetLittleEndian(const uint8_t* in) {
+T GetLittleEndian(const uint8_t* in)
+{
     using U = std::make_unsigned_t<T>;
     U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) bits = static_cast<U>(bits | (static_cast<U>(in[i]) << (8 * i)));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bits = static_cast<U>(bits | (static_cast<U>(in[i]) << (8 * i)));
     return static_cast<T>(bits);
 }
 

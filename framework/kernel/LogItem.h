@@ -14,6 +14,8 @@ namespace ravelo {
 // u8 priority, u32 user field, i32 kernel state, text host name, text user name.
 // Reading starts at the module id: the reader of a buffer takes the leading
 // u32 itself first.
+//
+// Threads: a value, used by one thread at a time.
 class CLogItem : public CTTObject {
 public:
     // An empty item: time of day now, kernel state -1, priority 255.

@@ -78,10 +78,7 @@ CLoggingThread::~CLoggingThread()
     CloseLogFile();
 }
 
-std::string CLoggingThread::DayFilePath(int64_t now) const
-{
-    return m_logFolder + ClockText("%Y-%m-%d", now) + ".log";
-}
+std::string CLoggingThread::DayFilePath(int64_t now) const { return m_logFolder + ClockText("%Y-%m-%d", now) + ".log"; }
 
 // --- Thread -------------------------------------------------------------------
 
@@ -189,6 +186,7 @@ void CLoggingThread::WriteHeader()
         folders[1] = g_pPackage->GetFolder(CPackage::kFolderSharedData);
         folders[2] = g_pPackage->GetFolder(CPackage::kFolderDocuments);
     }
+    // clang-format off
     const std::pair<const char*, std::string> header[] = {
         {"application", PackageText(&CPackage::GetApplicationName)},
         {"release", PackageText(&CPackage::GetVersionText)},
@@ -200,6 +198,7 @@ void CLoggingThread::WriteHeader()
         {"allusersdir", folders[1]},
         {"userdir", folders[2]},
     };
+    // clang-format on
     for (const auto& [label, message] : header) {
         CKernelLogItem item(label, message, kHeaderPriority, 0);
         if (!AppendLine(item))

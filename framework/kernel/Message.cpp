@@ -16,6 +16,7 @@ struct SName {
     const char* name;
 };
 
+// clang-format off
 constexpr SName kTypeNames[] = {
     {1, "ALL_MODULES"},
     {2, "MODIFY_MODULE"},
@@ -56,27 +57,32 @@ constexpr SName kTypeNames[] = {
     {4130, "MODIFY_KOR_CONNECTION"},
     {4138, "MODULE_STOP_ALL"},
 };
+// clang-format on
 
+// clang-format off
 constexpr SName kModuleNames[] = {
     {0, "K"},      {1, "FILE"},   {3, "DecM"},   {4, "DatM"},   {5, "ResM"},
     {9, "CDeM"},   {18, "DBG"},   {19, "N6DM"},  {32, "DF"},    {33, "DFI"},
     {0x38, "Main"}, {0x106, "RM"}, {0x108, "Diag"}, {0x205, "TSim"},
     {0x208, "Anou"}, {0x209, "CAMM"}, {0x20B, "CAMR"},
 };
+// clang-format on
 
 constexpr const char* kUnknownName = "----";
 
 uint32_t ProgramVersion() { return g_pPackage != nullptr ? g_pPackage->GetProductVersion() : 0; }
 
 // h:mm:ss.mmm with hours always shown.
-std::string TimeText(int64_t now) {
+std::string TimeText(int64_t now)
+{
     char text[32] = {};
     FormatTime(text, sizeof text, now, false, 3, false);
     return text;
 }
 
 // Twelve hexadecimal digits, lowest byte first.
-std::string MacText(int64_t computer) {
+std::string MacText(int64_t computer)
+{
     uint64_t bits = static_cast<uint64_t>(computer);
     char text[16] = {};
     FormatMacAddress(text, sizeof text, static_cast<uint32_t>(bits), static_cast<uint16_t>(bits >> 32), false);
@@ -84,7 +90,8 @@ std::string MacText(int64_t computer) {
 }
 
 // Right-aligns text in a field of width characters, as "%*s" does.
-void AppendPadded(std::string& out, const std::string& text, size_t width) {
+void AppendPadded(std::string& out, const std::string& text, size_t width)
+{
     if (text.size() < width) {
         out.append(width - text.size(), ' ');
     }
@@ -92,7 +99,8 @@ void AppendPadded(std::string& out, const std::string& text, size_t width) {
 }
 
 // "%6u", "%6.1f" without the process locale.
-std::string SizeText(uint32_t length) {
+std::string SizeText(uint32_t length)
+{
     char digits[32];
     std::to_chars_result result;
     const char* unit;
@@ -115,7 +123,8 @@ std::string SizeText(uint32_t length) {
 }
 
 // "%04X" of the low 16 bits.
-std::string Hex4(uint32_t value) {
+std::string Hex4(uint32_t value)
+{
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out(4, '0');
     for (int i = 0; i < 4; ++i) {
@@ -125,7 +134,8 @@ std::string Hex4(uint32_t value) {
 }
 
 template <size_t N>
-const char* FindName(const SName (&table)[N], uint16_t id) {
+const char* FindName(const SName (&table)[N], uint16_t id)
+{
     for (const SName& entry : table) {
         if (entry.id == id) {
             return entry.name;
@@ -137,21 +147,24 @@ const char* FindName(const SName (&table)[N], uint16_t id) {
 // The cache for objects of that size: those of CMessage and of the small
 // classes derived from it; null for larger ones, for which a cache would
 // hold too much, and in the sanitizer builds.
-CBlockCache* MessageBlocks(std::size_t size) {
+CBlockCache* MessageBlocks(std::size_t size)
+{
     constexpr std::size_t kLargestCached = sizeof(CMessage) + 64;
     return CBlockCache::kEnabled && size <= kLargestCached ? CBlockCache::ForSize(size) : nullptr;
 }
 
 }  // namespace
 
-void* CMessage::operator new(std::size_t size) {
+void* CMessage::operator new(std::size_t size)
+{
     if (CBlockCache* cache = MessageBlocks(size)) {
         return cache->Allocate();
     }
     return ::operator new(size);
 }
 
-void CMessage::operator delete(void* block, std::size_t size) {
+void CMessage::operator delete(void* block, std::size_t size)
+{
     if (CBlockCache* cache = MessageBlocks(size)) {
         cache->Free(block);
     } else {
@@ -160,7 +173,9 @@ void CMessage::operator delete(void* block, std::size_t size) {
 }
 
 CMessage::CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer)
-    : CTTBuffer(kInitialPayloadSize), m_type(type), m_destination{destModule, destKernel, destComputer} {}
+    : CTTBuffer(kInitialPayloadSize), m_type(type), m_destination{destModule, destKernel, destComputer}
+{
+}
 
 CMessage::CMessage(uint16_t type, const CMessage& request)
     : CTTBuffer(kInitialPayloadSize),
@@ -169,29 +184,33 @@ CMessage::CMessage(uint16_t type, const CMessage& request)
       m_source(request.m_destination),
       m_context(request.m_context),
       m_request(request.m_request),
-      m_origin(request.m_source) {}
+      m_origin(request.m_source)
+{
+}
 
-void CMessage::SetSource(uint16_t module, uint32_t kernel, int64_t computer) {
+void CMessage::SetSource(uint16_t module, uint32_t kernel, int64_t computer)
+{
     m_source = {module, kernel, computer};
     m_version = ProgramVersion();
 }
 
-void CMessage::SetOrigin(uint16_t module, uint32_t kernel, int64_t computer) {
-    m_origin = {module, kernel, computer};
-}
+void CMessage::SetOrigin(uint16_t module, uint32_t kernel, int64_t computer) { m_origin = {module, kernel, computer}; }
 
-void CMessage::SetDestination(uint16_t module, uint32_t kernel, int64_t computer) {
+void CMessage::SetDestination(uint16_t module, uint32_t kernel, int64_t computer)
+{
     m_destination = {module, kernel, computer};
 }
 
-void CMessage::SetFlags(bool request, bool noAnswer, uint8_t reserved, uint32_t version) {
+void CMessage::SetFlags(bool request, bool noAnswer, uint8_t reserved, uint32_t version)
+{
     m_request = request;
     m_noAnswer = noAnswer;
     m_reserved = reserved;
     m_version = version;
 }
 
-void CMessage::CopyBody(const CMessage& other) {
+void CMessage::CopyBody(const CMessage& other)
+{
     if (&other == this) {
         Rewind();
         return;
@@ -201,7 +220,8 @@ void CMessage::CopyBody(const CMessage& other) {
     m_origin = other.m_origin;
 }
 
-std::string CMessage::Describe(int64_t now) const {
+std::string CMessage::Describe(int64_t now) const
+{
     constexpr uint16_t kTimerEvent = 49;
     if (m_source.module == 0 && m_type == kTimerEvent) {
         return {};
@@ -233,9 +253,7 @@ std::string CMessage::Describe(int64_t now) const {
     return line;
 }
 
-std::string CMessage::Describe() const {
-    return Describe(g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : 0);
-}
+std::string CMessage::Describe() const { return Describe(g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : 0); }
 
 const char* CMessage::GetTypeName(uint16_t type) { return FindName(kTypeNames, type); }
 

@@ -10,9 +10,9 @@ namespace ravelo {
 
 // One end of a message route.
 struct SMessageAddress {
-    uint16_t module = 0;    // 0 is the kernel of the addressed program
-    uint32_t kernel = 0;    // process id; 0 in a destination = this program
-    int64_t computer = 0;   // adapter hardware address; 0 in a destination = this PC
+    uint16_t module = 0;   // 0 is the kernel of the addressed program
+    uint32_t kernel = 0;   // process id; 0 in a destination = this program
+    int64_t computer = 0;  // adapter hardware address; 0 in a destination = this PC
 
     bool operator==(const SMessageAddress&) const = default;
 };
@@ -29,6 +29,9 @@ struct SMessageAddress {
 // and the callee adopts it into a std::unique_ptr on its first line; a
 // function that passes a message on along some paths and deletes it along
 // others takes a std::unique_ptr.
+//
+// Threads: a message belongs to one thread at a time, whoever holds it; Post and
+// Push hand it over together with its ownership.
 class CMessage : public CTTBuffer {
 public:
     static constexpr uint32_t kInitialPayloadSize = kCachedBodySize;

@@ -57,8 +57,8 @@ std::string Hex4(uint16_t value)
 
 }  // namespace
 
-CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t kernelId, int64_t computerId,
-                                   CZTLMessageThread* kernel, CKernelObserver* hostQueue)
+CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t kernelId, int64_t computerId, CZTLMessageThread* kernel,
+                                   CKernelObserver* hostQueue)
     : CZTLModule(moduleId, kernelId, computerId),
       m_kernel(kernel),
       m_hostQueue(hostQueue),
@@ -116,8 +116,7 @@ void CModuleContainer::Post(CMessage* msg)
                 delete msg;
                 return;
             }
-            WriteLog("timerenable", "Lot of timer messages were skipped for Module " + m_name +
-                                        ". Re-enabling timer.");
+            WriteLog("timerenable", "Lot of timer messages were skipped for Module " + m_name + ". Re-enabling timer.");
             m_pendingTimerEvents.store(1);
         }
     }
@@ -168,10 +167,7 @@ SMessageAddress CModuleContainer::Resolve(const SMessageAddress& address) const
     return resolved;
 }
 
-bool CModuleContainer::IsAwaitedSource(const SMessageAddress& source) const
-{
-    return Resolve(source) == m_awaited;
-}
+bool CModuleContainer::IsAwaitedSource(const SMessageAddress& source) const { return Resolve(source) == m_awaited; }
 
 // ---------------------------------------------------------------------------
 // Handling
@@ -184,6 +180,7 @@ void CModuleContainer::Run()
 
 void CModuleContainer::ProcessMessages(bool wait)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     if (wait) {
         CMessage* msg = Pop(true);
         if (IsRunning())
@@ -218,13 +215,13 @@ bool CModuleContainer::HandleGuarded(CMessage* msg)
 void CModuleContainer::ReportHandlerFailure(const char* what)
 {
     DebugPrint("Exception in module (0x%04X): %s\r\n", static_cast<unsigned>(m_moduleId), what);
-    PostLogItem("moduleexception",
-                "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] failed: " + what,
+    PostLogItem("moduleexception", "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] failed: " + what,
                 kFailurePriority);
 }
 
 void CModuleContainer::HandleMessage(CMessage* msg)
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     std::unique_ptr<CMessage> owned(msg);
     if (!owned)
         return;
@@ -519,6 +516,7 @@ void CModuleContainer::DeleteModule()
 
 void CModuleContainer::OnStop()
 {
+    RAVELO_CHECK_THREAD(m_handlingThread);
     ReleaseWaitingRequest(false);
     if (IsActive()) {
         DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
@@ -532,10 +530,7 @@ void CModuleContainer::OnStop()
 // ---------------------------------------------------------------------------
 // Outgoing
 
-void CModuleContainer::StampSource(CMessage& msg) const
-{
-    msg.SetSource(m_moduleId, m_kernelId, m_computerId);
-}
+void CModuleContainer::StampSource(CMessage& msg) const { msg.SetSource(m_moduleId, m_kernelId, m_computerId); }
 
 bool CModuleContainer::PostToKernel(CMessage* msg)
 {
@@ -557,10 +552,7 @@ void CModuleContainer::PostLogItem(const std::string& label, const std::string& 
     PostToKernel(msg);
 }
 
-void CModuleContainer::WriteLog(const std::string& label, const std::string& text)
-{
-    PostLogItem(label, text, 100);
-}
+void CModuleContainer::WriteLog(const std::string& label, const std::string& text) { PostLogItem(label, text, 100); }
 
 bool CModuleContainer::KernelSendMessage(CMessage* msg)
 {

@@ -24,6 +24,14 @@ class CZTLSettings;
 //
 // The same class describes modules of other programs: such an entry has no
 // kernel and no host queue, is never initialised and never runs.
+//
+// Threads: the module's thread (the worker for thread flag 0, else the host
+// thread) handles every message and owns the module object (checked). Post
+// runs on the delivering thread (the kernel thread, or the module's own for
+// ThreadSendMessage); KernelSendRequest and the settings calls on any thread
+// the module calls from; the record (name, thread flag, active flag) is read
+// by the kernel thread. Made and initialised on the kernel thread, deleted on
+// the host thread once the kernel thread has ended.
 class CModuleContainer : public CZTLModule, public CZTLMessageThread {
 public:
     // A synchronous request gives up after this long with a null result, so

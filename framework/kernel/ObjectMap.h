@@ -11,6 +11,8 @@ namespace ravelo {
 // the same time. Numeric keys ascend by value (signed keys: negatives first);
 // std::string keys ascend byte by byte as unsigned bytes, a prefix first.
 // The map never deletes on its own: an owning holder calls RemoveAll.
+//
+// Threads: no lock; the owner's thread only.
 template <class K, class T>
 class CObjectMap {
     using Entries = std::map<K, T*>;
@@ -44,10 +46,7 @@ public:
         }
         return *this;
     }
-    CObjectMap(CObjectMap&& other) noexcept : m_entries(std::move(other.m_entries))
-    {
-        other.Clear();
-    }
+    CObjectMap(CObjectMap&& other) noexcept : m_entries(std::move(other.m_entries)) { other.Clear(); }
     CObjectMap& operator=(CObjectMap&& other) noexcept
     {
         if (this != &other) {
@@ -162,4 +161,4 @@ private:
     bool m_hasCursor = false;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

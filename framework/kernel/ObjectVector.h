@@ -12,6 +12,8 @@ namespace ravelo {
 // RemoveAll (which deletes them); a holder that only refers to them calls
 // Clear or lets the vector die. Two walks with the built-in cursor must not
 // interleave.
+//
+// Threads: no lock; the owner's thread only.
 template <class T>
 class CObjectVector {
 public:
@@ -22,8 +24,7 @@ public:
     // owns anything more than the original does.
     CObjectVector(const CObjectVector&) = default;
     CObjectVector& operator=(const CObjectVector&) = default;
-    CObjectVector(CObjectVector&& other) noexcept
-        : m_slots(std::move(other.m_slots)), m_cursor(other.m_cursor)
+    CObjectVector(CObjectVector&& other) noexcept : m_slots(std::move(other.m_slots)), m_cursor(other.m_cursor)
     {
         other.m_slots.clear();
         other.m_cursor = kNone;
@@ -142,4 +143,4 @@ private:
     std::size_t m_cursor = kNone;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

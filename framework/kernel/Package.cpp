@@ -94,8 +94,7 @@ std::string IpText(uint32_t address)
 
 }  // namespace
 
-CPackage::CPackage()
-    : m_ipAddress(htonl(0x7F000001u)), m_netmask(htonl(0xFF000000u))
+CPackage::CPackage() : m_ipAddress(htonl(0x7F000001u)), m_netmask(htonl(0xFF000000u))
 {
     m_processId = platform::CurrentProcessId();
     const int64_t bias = platform::LocalZoneBiasMicroseconds();
@@ -205,25 +204,13 @@ uint16_t CPackage::GetPort(uint32_t programType, uint32_t instance) const
     return static_cast<uint16_t>(m_kernelPortBase + 4 * instance + programType);
 }
 
-uint16_t CPackage::GetTimeServerPort() const
-{
-    return static_cast<uint16_t>(m_timePortBase + m_productId);
-}
+uint16_t CPackage::GetTimeServerPort() const { return static_cast<uint16_t>(m_timePortBase + m_productId); }
 
-std::string CPackage::GetServerFileName() const
-{
-    return m_productName + m_fileNameSuffix + "Server.exe";
-}
+std::string CPackage::GetServerFileName() const { return m_productName + m_fileNameSuffix + "Server.exe"; }
 
-std::string CPackage::GetConsoleFileName() const
-{
-    return m_productName + m_fileNameSuffix + "Console.exe";
-}
+std::string CPackage::GetConsoleFileName() const { return m_productName + m_fileNameSuffix + "Console.exe"; }
 
-std::string CPackage::GetMutexName() const
-{
-    return "ZTL_" + m_productName + "_MUTEX";
-}
+std::string CPackage::GetMutexName() const { return "ZTL_" + m_productName + "_MUTEX"; }
 
 std::string CPackage::GetProgramSemaphoreName(uint32_t programType) const
 {
@@ -244,20 +231,11 @@ std::string CPackage::GetTimeBaseMutexName() const
     return text;
 }
 
-std::string CPackage::GetIpAddressText() const
-{
-    return IpText(m_ipAddress);
-}
+std::string CPackage::GetIpAddressText() const { return IpText(m_ipAddress); }
 
-std::string CPackage::GetNetmaskText() const
-{
-    return IpText(m_netmask);
-}
+std::string CPackage::GetNetmaskText() const { return IpText(m_netmask); }
 
-int64_t CPackage::GetSteadyMicroseconds()
-{
-    return platform::SteadyMicroseconds();
-}
+int64_t CPackage::GetSteadyMicroseconds() { return platform::SteadyMicroseconds(); }
 
 int64_t CPackage::GetCurrentTime()
 {

@@ -25,6 +25,9 @@ namespace ravelo {
 extern std::atomic<int64_t> TimeResolution;
 extern std::atomic<int> TimeDecimals[4];
 
+// Threads: made and filled on the program's main thread before any other thread
+// starts; afterwards the getters are safe from any thread, and only the time base
+// (GetCurrentTime, SetTimeBase) and the atomic flags change.
 class CPackage {
 public:
     // Kinds of the folder map.
@@ -61,12 +64,12 @@ public:
     // 52650 + product id.
     uint16_t GetTimeServerPort() const;
 
-    std::string GetServerFileName() const;                           // "RaveloServer.exe"
-    std::string GetConsoleFileName() const;                          // "RaveloConsole.exe"
-    std::string GetMutexName() const;                                // "ZTL_Ravelo_MUTEX"
+    std::string GetServerFileName() const;                            // "RaveloServer.exe"
+    std::string GetConsoleFileName() const;                           // "RaveloConsole.exe"
+    std::string GetMutexName() const;                                 // "ZTL_Ravelo_MUTEX"
     std::string GetProgramSemaphoreName(uint32_t programType) const;  // "ZTL_Ravelo_PROGRAM0"
-    std::string GetTimeBaseMemoryName() const;                       // "ZTLTimeMemory16"
-    std::string GetTimeBaseMutexName() const;                        // "ZTLTimeMutex16"
+    std::string GetTimeBaseMemoryName() const;                        // "ZTLTimeMemory16"
+    std::string GetTimeBaseMutexName() const;                         // "ZTLTimeMutex16"
 
     // Dotted-decimal texts of the address and the netmask.
     std::string GetIpAddressText() const;

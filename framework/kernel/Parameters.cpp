@@ -21,10 +21,7 @@ std::string IntegerText(Int value)
 }
 
 // The C library's white space, fixed here so that no locale can widen it.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 const char* SkipBlanks(const char* p, const char* end)
 {
@@ -62,14 +59,11 @@ bool GetNarrowed(const std::string* text, Int& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 CParameters::CParameters(std::string name) : m_name(std::move(name)) {}
 
-CParameters::CParameters(std::string_view key, uint32_t value)
-{
-    SetUInt(key, value);
-}
+CParameters::CParameters(std::string_view key, uint32_t value) { SetUInt(key, value); }
 
 CParameters::~CParameters() = default;
 
@@ -161,11 +155,20 @@ void CParameters::SetString(std::string_view key, const char* value)
 
 void CParameters::SetInt(std::string_view key, int32_t value) { Store(key, IntegerText(value)); }
 
-void CParameters::SetUInt8(std::string_view key, uint8_t value) { Store(key, IntegerText(static_cast<int32_t>(value))); }
+void CParameters::SetUInt8(std::string_view key, uint8_t value)
+{
+    Store(key, IntegerText(static_cast<int32_t>(value)));
+}
 
-void CParameters::SetInt16(std::string_view key, int16_t value) { Store(key, IntegerText(static_cast<int32_t>(value))); }
+void CParameters::SetInt16(std::string_view key, int16_t value)
+{
+    Store(key, IntegerText(static_cast<int32_t>(value)));
+}
 
-void CParameters::SetUInt16(std::string_view key, uint16_t value) { Store(key, IntegerText(static_cast<int32_t>(value))); }
+void CParameters::SetUInt16(std::string_view key, uint16_t value)
+{
+    Store(key, IntegerText(static_cast<int32_t>(value)));
+}
 
 void CParameters::SetUInt(std::string_view key, uint32_t value) { Store(key, IntegerText(value)); }
 
@@ -263,4 +266,4 @@ CTTBuffer& WriteParameters(CTTBuffer& buffer, const CParameters& parameters)
     return buffer;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -28,6 +28,9 @@ class CTTBuffer;
 // - Serialize(read) on a buffer whose read-failure flag is already set reads
 //   nothing and leaves the set empty. A read that runs out of bytes keeps the
 //   entries completed before that point and leaves the buffer's flag set.
+//
+// Threads: no lock; one thread at a time (the kernel's parameters belong to the
+// kernel thread).
 class CParameters {
 public:
     static constexpr const char* kNull = "(NULL)";
@@ -103,4 +106,4 @@ private:
 CTTBuffer& ReadParameters(CTTBuffer& buffer, CParameters& parameters);
 CTTBuffer& WriteParameters(CTTBuffer& buffer, const CParameters& parameters);
 
-} // namespace ravelo
+}  // namespace ravelo

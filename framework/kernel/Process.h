@@ -20,6 +20,10 @@ class CTTBuffer;
 // process owns the containers of this program's modules; any other process
 // is reached through its kernel link, or is known only from a configuration
 // that a linked kernel reported, and then holds entries that never run.
+//
+// Threads: kernel thread only. The module map of the local process changes
+// only there; the host reads it through CKernelThread (KernelThread.h says why
+// that needs no lock).
 class CProcess {
 public:
     static constexpr uint8_t kUnknownProduct = 255;

@@ -8,6 +8,7 @@ namespace ravelo {
 namespace {
 
 // Default texts this product takes over from other keys: target key, source key.
+// clang-format off
 constexpr const char* kCopiedDefaultTexts[][2] = {
     {"lgHeader_Car", "lgHeader_CarBike"},
     {"lgHeader_Car_RegNumber", "lgHeader_CarBike_RegNumber"},
@@ -16,6 +17,7 @@ constexpr const char* kCopiedDefaultTexts[][2] = {
     {"lgLabel_Extra_Flag", "lgLabel_Run_Stopped"},
     {"lgLabel_Select_a_Car", "lgLabel_Select_a_CarBike"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -16,21 +16,24 @@ constexpr uint8_t kEscapeOffset = 0x20;
 // Keep a drained input buffer from holding on to a large block.
 constexpr size_t kKeepCapacity = 64 * 1024;
 
-uint16_t UpdateCrc16(const uint16_t* table, uint16_t crc, const uint8_t* bytes, size_t count) {
+uint16_t UpdateCrc16(const uint16_t* table, uint16_t crc, const uint8_t* bytes, size_t count)
+{
     for (size_t i = 0; i < count; ++i) {
         crc = static_cast<uint16_t>(((crc << 8) & 0xFFFF) ^ table[crc >> 8] ^ bytes[i]);
     }
     return crc;
 }
 
-bool IsMarker(uint8_t byte) {
+bool IsMarker(uint8_t byte)
+{
     return byte == CR5Parser::kEscapeByte || byte == CR5Parser::kStartByte || byte == CR5Parser::kEndByte;
 }
 
 // Undoes the escaping between the start and the end byte in place. False when
 // an escape byte stands right before the end byte: the end byte would be
 // consumed as the escaped value and the record would have no end.
-bool Unescape(std::vector<uint8_t>& raw) {
+bool Unescape(std::vector<uint8_t>& raw)
+{
     const size_t last = raw.size() - 1;  // the end byte
     size_t out = 1;
     for (size_t in = 1; in < last; ++in) {
@@ -48,17 +51,20 @@ bool Unescape(std::vector<uint8_t>& raw) {
     return true;
 }
 
-void PutLittle16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
+void PutLittle16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value)
+{
     PutLittleEndian<uint16_t>(bytes.data() + offset, value);
 }
 
-uint16_t GetLittle16(const std::vector<uint8_t>& bytes, size_t offset) {
+uint16_t GetLittle16(const std::vector<uint8_t>& bytes, size_t offset)
+{
     return GetLittleEndian<uint16_t>(bytes.data() + offset);
 }
 
 }  // namespace
 
-void InitCrc16Table(uint16_t* table) {
+void InitCrc16Table(uint16_t* table)
+{
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t a = i << 8;
         for (int bit = 0; bit < 8; ++bit) {
@@ -69,14 +75,16 @@ void InitCrc16Table(uint16_t* table) {
     }
 }
 
-uint16_t ComputeCrc16(const uint16_t* table, const void* bytes, size_t count) {
+uint16_t ComputeCrc16(const uint16_t* table, const void* bytes, size_t count)
+{
     if (count == 0) {
         return 0xFFFF;
     }
     return UpdateCrc16(table, 0xFFFF, static_cast<const uint8_t*>(bytes), count);
 }
 
-uint16_t ComputeCrc16String(const uint16_t* table, const char* text) {
+uint16_t ComputeCrc16String(const uint16_t* table, const char* text)
+{
     uint16_t crc = 0xFFFF;
     if (text == nullptr) {
         return crc;
@@ -91,14 +99,16 @@ uint16_t ComputeCrc16String(const uint16_t* table, const char* text) {
 
 CR5Parser::CR5Parser() { InitCrc16Table(m_crcTable); }
 
-CR5Parser::~CR5Parser() {
+CR5Parser::~CR5Parser()
+{
     for (CR5Record* record : m_records) {
         delete record;
     }
     delete m_writing;
 }
 
-void CR5Parser::Feed(const void* bytes, size_t count, uint32_t user) {
+void CR5Parser::Feed(const void* bytes, size_t count, uint32_t user)
+{
     const uint8_t* data = static_cast<const uint8_t*>(bytes);
     if (data == nullptr) {
         count = 0;
@@ -113,7 +123,8 @@ void CR5Parser::Feed(const void* bytes, size_t count, uint32_t user) {
     struct Feeding {
         CR5Parser& parser;
         explicit Feeding(CR5Parser& p) : parser(p) { parser.m_feeding = true; }
-        ~Feeding() {
+        ~Feeding()
+        {
             parser.m_feeding = false;
             parser.CompactPending();
         }
@@ -130,7 +141,8 @@ void CR5Parser::Feed(const void* bytes, size_t count, uint32_t user) {
     }
 }
 
-void CR5Parser::ExtractRecords(uint32_t user) {
+void CR5Parser::ExtractRecords(uint32_t user)
+{
     while (m_consumed < m_pending.size()) {
         auto begin = m_pending.begin();
         if (m_pending[m_consumed] != kStartByte) {
@@ -163,7 +175,8 @@ void CR5Parser::ExtractRecords(uint32_t user) {
     }
 }
 
-void CR5Parser::CompactPending() {
+void CR5Parser::CompactPending()
+{
     if (m_consumed == 0) {
         return;
     }
@@ -174,7 +187,8 @@ void CR5Parser::CompactPending() {
     }
 }
 
-bool CR5Parser::Decode(CR5Record& record) const {
+bool CR5Parser::Decode(CR5Record& record) const
+{
     const std::vector<uint8_t>& raw = record.m_raw;
     const size_t size = raw.size();
     if (size <= kHeaderSize || raw.back() != kEndByte) {
@@ -227,7 +241,8 @@ bool CR5Parser::Decode(CR5Record& record) const {
     return pos == endIndex;
 }
 
-CR5Record* CR5Parser::PopRecord() {
+CR5Record* CR5Parser::PopRecord()
+{
     if (m_records.empty()) {
         return nullptr;
     }
@@ -236,7 +251,8 @@ CR5Record* CR5Parser::PopRecord() {
     return record;
 }
 
-CR5Record* CR5Parser::BeginRecord(uint16_t type, uint16_t flags) {
+CR5Record* CR5Parser::BeginRecord(uint16_t type, uint16_t flags)
+{
     if (m_writing != nullptr) {
         return nullptr;
     }
@@ -257,7 +273,8 @@ CR5Record* CR5Parser::BeginRecord(uint16_t type, uint16_t flags) {
     return m_writing;
 }
 
-std::vector<uint8_t> CR5Parser::FinishRecord() {
+std::vector<uint8_t> CR5Parser::FinishRecord()
+{
     if (m_writing == nullptr) {
         return {};
     }

@@ -4,7 +4,8 @@ namespace ravelo {
 
 CR5Record::~CR5Record() { m_fields.RemoveAll(); }
 
-CR5Field* CR5Record::AddField(uint8_t tag) {
+CR5Field* CR5Record::AddField(uint8_t tag)
+{
     CR5Field* field = m_fields.Lookup(tag);
     if (field == nullptr) {
         field = new CR5Field(tag);
@@ -14,7 +15,8 @@ CR5Field* CR5Record::AddField(uint8_t tag) {
     return field;
 }
 
-CR5Field* CR5Record::GetField(uint8_t tag) {
+CR5Field* CR5Record::GetField(uint8_t tag)
+{
     CR5Field* field = m_fields.Lookup(tag);
     if (field != nullptr) {
         field->Rewind();
@@ -22,7 +24,8 @@ CR5Field* CR5Record::GetField(uint8_t tag) {
     return field;
 }
 
-CR5Field* CR5Record::FirstField() {
+CR5Field* CR5Record::FirstField()
+{
     CR5Field* field = m_fields.GetFirst();
     if (field != nullptr) {
         field->Rewind();
@@ -30,7 +33,8 @@ CR5Field* CR5Record::FirstField() {
     return field;
 }
 
-CR5Field* CR5Record::NextField() {
+CR5Field* CR5Record::NextField()
+{
     CR5Field* field = m_fields.GetNext();
     if (field != nullptr) {
         field->Rewind();
@@ -38,8 +42,6 @@ CR5Field* CR5Record::NextField() {
     return field;
 }
 
-void CR5Record::ReplaceField(CR5Field* field) {
-    delete m_fields.SetAt(field->GetTag(), field);
-}
+void CR5Record::ReplaceField(CR5Field* field) { delete m_fields.SetAt(field->GetTag(), field); }
 
 }  // namespace ravelo

@@ -54,8 +54,8 @@ bool CSocketListener::Start(std::string& error)
         platform::CloseSocket(s);
         DebugPrint("   - Connection service -NOT- started on port %d.\r\n", static_cast<int>(port));
         DebugPrint("     Reason: listen-socket error (%d).\r\n", code);
-        error = "Could not start the Socket Listener on port " + std::to_string(port) + ": Error " +
-                std::to_string(code);
+        error =
+            "Could not start the Socket Listener on port " + std::to_string(port) + ": Error " + std::to_string(code);
         return false;
     }
     m_socket = s;

@@ -20,6 +20,9 @@ namespace ravelo {
 
 class CZTLMessageQueue;
 
+// Threads: Start and Stop on the kernel thread; the accept thread and the hello
+// thread are its own; m_handoffLock guards the sockets handed from the first to
+// the second.
 class CSocketListener {
 public:
     // Connections the system completes before the accept thread takes them:

@@ -62,8 +62,8 @@ SLinkLimits Limits()
 
 // Links alive in this process, in all and by peer address.
 std::mutex g_linksLock;
-uint32_t g_linkCount = 0;                              // guarded by g_linksLock
-std::map<uint32_t, uint32_t> g_linksByAddress;         // guarded by g_linksLock
+uint32_t g_linkCount = 0;                       // guarded by g_linksLock
+std::map<uint32_t, uint32_t> g_linksByAddress;  // guarded by g_linksLock
 
 // Payload bytes that the receive threads of all links hold in frames not yet
 // complete.
@@ -145,9 +145,9 @@ void EncodeHeader(const CMessage& m, uint8_t (&h)[CSocketPair::kHeaderSize])
 struct SLinkBacklog {
     std::mutex lock;
     std::condition_variable changed;
-    uint64_t bytes = 0;      // guarded by lock
-    uint32_t messages = 0;   // guarded by lock
-    bool stopped = false;    // guarded by lock; set when the link closes
+    uint64_t bytes = 0;     // guarded by lock
+    uint32_t messages = 0;  // guarded by lock
+    bool stopped = false;   // guarded by lock; set when the link closes
 
     void Add(uint64_t n)
     {
@@ -615,8 +615,8 @@ void CSocketPair::Log(const char* key, const std::string& text, uint8_t priority
     const SocketHandle s = m_socket.load();
     char number[16];
     std::snprintf(number, sizeof number, "0x%04X", static_cast<unsigned>(s < 0 ? 0xFFFF : s));
-    std::string line = text + " " + ProgramTypeName(m_peerProgramType) + " [" + m_peerName + ", " + address + ", " +
-                       number + "]";
+    std::string line =
+        text + " " + ProgramTypeName(m_peerProgramType) + " [" + m_peerName + ", " + address + ", " + number + "]";
     if (line.size() > kMaxLogText)
         line.resize(kMaxLogText);
     CLogItem item(key, line, priority, static_cast<uint32_t>(s));
@@ -715,6 +715,7 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 
 void CSocketPair::SendThread()
 {
+    m_sendingThread.Bind();
     std::vector<std::unique_ptr<CMessage>> batch;
     std::vector<const CMessage*> frames;
     for (;;) {
@@ -755,6 +756,7 @@ void CSocketPair::SendThread()
 
 bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::string& failure)
 {
+    RAVELO_CHECK_THREAD(m_sendingThread);
     const SocketHandle s = m_socket.load();
     size_t first = 0;
     while (first < pieces.size()) {
@@ -789,7 +791,8 @@ bool CSocketPair::WaitToSend(std::string& failure)
     const SLinkTimings timings = GetTimings();
     const auto giveUp = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
     for (;;) {
-        const Expected<WaitResult> w = platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+        const Expected<WaitResult> w =
+            platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
         if (w && *w == WaitResult::kReady)
             return true;
         if (!w || *w == WaitResult::kException) {
@@ -810,6 +813,7 @@ bool CSocketPair::WaitToSend(std::string& failure)
 
 bool CSocketPair::SendFrames(const std::vector<const CMessage*>& messages, std::string& failure)
 {
+    RAVELO_CHECK_THREAD(m_sendingThread);
     struct SHeader {
         uint8_t bytes[kHeaderSize];
     };
@@ -836,6 +840,7 @@ bool CSocketPair::PassesGuardIn(const CMessage& msg) const
 
 void CSocketPair::PushKeepAlive(bool request)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     auto* msg = new CMessage(KEEP_ALIVE, 0, m_peerKernel, m_peerComputer);
     msg->SetSource(0, OwnKernelId(), OwnComputerId());
     if (request)
@@ -845,12 +850,14 @@ void CSocketPair::PushKeepAlive(bool request)
 
 void CSocketPair::GiveUp()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     m_running.store(false);
     Log("connectionnoresponse", "No response from the socket", 50);
 }
 
 Expected<size_t> CSocketPair::ReadAhead()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     m_aheadStart = 0;
     m_aheadEnd = 0;
     const Expected<size_t> n = platform::ReceiveSome(m_socket.load(), m_readAhead.data(), m_readAhead.size());
@@ -871,6 +878,7 @@ size_t CSocketPair::TakeReadAhead(uint8_t* data, size_t size)
 
 CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size, Clock::time_point deadline)
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SocketHandle s = m_socket.load();
     size_t got = TakeReadAhead(data, size);
     while (got < size) {
@@ -942,7 +950,9 @@ CSocketPair::ReadResult CSocketPair::ReceivePayload(CMessage& msg, uint32_t leng
 
 bool CSocketPair::WaitForFrame(const SLinkTimings& timings)
 {
-    const Expected<WaitResult> wait = platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+    RAVELO_CHECK_THREAD(m_receivingThread);
+    const Expected<WaitResult> wait =
+        platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
     if (!wait) {
         const int error = wait.error().code;
         Log("failselect", "Failed to poll socket: [" + std::to_string(error) + "]", 50);
@@ -970,6 +980,7 @@ bool CSocketPair::WaitForFrame(const SLinkTimings& timings)
 
 CMessage* CSocketPair::ReceiveMessage()
 {
+    RAVELO_CHECK_THREAD(m_receivingThread);
     const SLinkTimings timings = GetTimings();
     auto fail = [this](ReadResult r) {
         if (r == ReadResult::kSilent) {
@@ -1060,13 +1071,11 @@ bool CSocketPair::WaitForBacklog()
     return !m_backlog->stopped;
 }
 
-bool CSocketPair::PassesLogLimits(const CMessage& msg)
-{
-    return m_logLimiter->Admit(msg, Clock::now(), Limits());
-}
+bool CSocketPair::PassesLogLimits(const CMessage& msg) { return m_logLimiter->Admit(msg, Clock::now(), Limits()); }
 
 void CSocketPair::ReceiveThread()
 {
+    m_receivingThread.Bind();
     m_readAhead.resize(kReadAheadSize);
     const auto proofDeadline = Clock::now() + std::chrono::milliseconds(GetTimings().handshakeMs);
     while (m_running.load() && !m_closing.load()) {

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/Semaphore.h"
 #include "platform/Socket.h"
@@ -115,6 +116,14 @@ struct SLinkDescription {
     bool Read(CTTBuffer& buffer);
 };
 
+// Threads: made, started, closed and deleted on the kernel thread (a test
+// may stand in for it); Push (the queue) from any thread. A link runs up to
+// three threads of its own: the connect thread of an outgoing link (connect
+// and hellos, then it starts the other two), the send thread (pops the queue
+// and writes frames) and the receive thread (reads frames, keep-alives and
+// the proof deadline, and pushes what it reads to the target). The peer's
+// description is written before the notification that hands the link to
+// the kernel and read only after it; the flags are atomic.
 class CSocketPair : public CZTLMessageQueue {
 public:
     static constexpr uint32_t kHeaderSize = 63;
@@ -279,6 +288,10 @@ private:
     std::atomic<bool> m_proven{false};
     std::vector<char> m_nonce;
     uint32_t m_unprovenTicks = 0;
+    // The thread that writes to the socket (the connect thread during the
+    // hellos, then the send thread) and the receive thread.
+    [[no_unique_address]] CThreadCheck m_sendingThread;
+    [[no_unique_address]] CThreadCheck m_receivingThread;
     // Bytes queued for the send thread (QueuedSize of each).
     std::atomic<uint64_t> m_queuedBytes{0};
     // Received messages of this link that still live in the program.

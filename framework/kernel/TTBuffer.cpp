@@ -17,13 +17,15 @@ constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstGrowthStep = 32768;
 
 // Null when the process has no room for another cache: the heap then.
-CBlockCache* CachedBodies() {
+CBlockCache* CachedBodies()
+{
     static CBlockCache* const cache = CBlockCache::ForSize(CTTBuffer::kCachedBodySize);
     return cache;
 }
 
 // Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
-uint8_t* AllocateBody(uint64_t size) {
+uint8_t* AllocateBody(uint64_t size)
+{
     if (size == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
         void* block = CachedBodies()->Allocate();
         std::memset(block, 0, CTTBuffer::kCachedBodySize);
@@ -37,7 +39,8 @@ uint8_t* AllocateBody(uint64_t size) {
 }
 
 // capacity is the size the body was allocated with.
-void FreeBody(uint8_t* body, uint32_t capacity) {
+void FreeBody(uint8_t* body, uint32_t capacity)
+{
     if (capacity == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
         CachedBodies()->Free(body);
     } else {
@@ -47,7 +50,8 @@ void FreeBody(uint8_t* body, uint32_t capacity) {
 
 }  // namespace
 
-CTTBuffer::CTTBuffer(uint32_t initialSize) {
+CTTBuffer::CTTBuffer(uint32_t initialSize)
+{
     // A zero step would make SetLength divide by zero.
     uint32_t size = std::max<uint32_t>(initialSize, 1);
     m_body = AllocateBody(size);
@@ -57,7 +61,8 @@ CTTBuffer::CTTBuffer(uint32_t initialSize) {
 
 CTTBuffer::~CTTBuffer() { FreeBody(m_body, m_capacity); }
 
-bool CTTBuffer::Grow(uint32_t n) {
+bool CTTBuffer::Grow(uint32_t n)
+{
     uint64_t required = static_cast<uint64_t>(m_position) + n;
     if (required > kMaxSize) {
         return false;
@@ -82,7 +87,8 @@ bool CTTBuffer::Grow(uint32_t n) {
     return true;
 }
 
-void CTTBuffer::Reserve(uint32_t n) {
+void CTTBuffer::Reserve(uint32_t n)
+{
     if (n <= m_capacity) {
         return;
     }
@@ -97,7 +103,8 @@ void CTTBuffer::Reserve(uint32_t n) {
     m_capacity = n;
 }
 
-void CTTBuffer::SetLength(uint32_t n) {
+void CTTBuffer::SetLength(uint32_t n)
+{
     uint64_t capacity = static_cast<uint64_t>(n) + m_step - (n % m_step);
     capacity = std::min(capacity, kMaxSize);
     if (capacity == m_capacity && n == m_used) {
@@ -115,18 +122,21 @@ void CTTBuffer::SetLength(uint32_t n) {
     m_growable = false;
 }
 
-uint32_t CTTBuffer::SetPosition(uint32_t offset) {
+uint32_t CTTBuffer::SetPosition(uint32_t offset)
+{
     uint32_t previous = m_position;
     m_position = offset;
     return previous;
 }
 
-uint8_t* CTTBuffer::Rewind() {
+uint8_t* CTTBuffer::Rewind()
+{
     m_position = 0;
     return m_body;
 }
 
-void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n) {
+void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
+{
     uint8_t* body = AllocateBody(n);
     if (n > 0) {
         std::memcpy(body, data, n);
@@ -141,7 +151,8 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n) {
     m_writeFailed = false;
 }
 
-bool CTTBuffer::PrepareWrite(uint32_t n) {
+bool CTTBuffer::PrepareWrite(uint32_t n)
+{
     bool fits = m_growable ? Grow(n) : static_cast<uint64_t>(m_position) + n <= m_capacity;
     if (!fits) {
         m_writeFailed = true;
@@ -149,7 +160,8 @@ bool CTTBuffer::PrepareWrite(uint32_t n) {
     return fits;
 }
 
-bool CTTBuffer::PrepareRead(uint32_t n) {
+bool CTTBuffer::PrepareRead(uint32_t n)
+{
     if (static_cast<uint64_t>(m_position) + n > m_used) {
         m_readFailed = true;
         m_position = std::max(m_position, m_used);
@@ -158,14 +170,16 @@ bool CTTBuffer::PrepareRead(uint32_t n) {
     return true;
 }
 
-void CTTBuffer::PutBytes(const void* data, uint32_t n) {
+void CTTBuffer::PutBytes(const void* data, uint32_t n)
+{
     if (n > 0) {
         std::memcpy(m_body + m_position, data, n);
         m_position += n;
     }
 }
 
-void CTTBuffer::GetBytes(void* data, uint32_t n) {
+void CTTBuffer::GetBytes(void* data, uint32_t n)
+{
     if (n > 0) {
         std::memcpy(data, m_body + m_position, n);
         m_position += n;
@@ -173,7 +187,8 @@ void CTTBuffer::GetBytes(void* data, uint32_t n) {
 }
 
 template <typename T>
-CTTBuffer& CTTBuffer::WriteLittle(T value) {
+CTTBuffer& CTTBuffer::WriteLittle(T value)
+{
     uint8_t bytes[sizeof(T)];
     PutLittleEndian<T>(bytes, value);
     if (PrepareWrite(sizeof(T))) {
@@ -183,7 +198,8 @@ CTTBuffer& CTTBuffer::WriteLittle(T value) {
 }
 
 template <typename T>
-CTTBuffer& CTTBuffer::ReadLittle(T& value) {
+CTTBuffer& CTTBuffer::ReadLittle(T& value)
+{
     if (!PrepareRead(sizeof(T))) {
         value = 0;
         return *this;
@@ -214,21 +230,24 @@ CTTBuffer& CTTBuffer::Read(uint32_t& value) { return ReadLittle(value); }
 CTTBuffer& CTTBuffer::Read(int64_t& value) { return ReadLittle(value); }
 CTTBuffer& CTTBuffer::Read(uint64_t& value) { return ReadLittle(value); }
 
-CTTBuffer& CTTBuffer::Read(char& value) {
+CTTBuffer& CTTBuffer::Read(char& value)
+{
     uint8_t byte = 0;
     ReadLittle(byte);
     value = static_cast<char>(byte);
     return *this;
 }
 
-CTTBuffer& CTTBuffer::Read(bool& value) {
+CTTBuffer& CTTBuffer::Read(bool& value)
+{
     uint8_t byte = 0;
     ReadLittle(byte);
     value = byte != 0;
     return *this;
 }
 
-CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n) {
+CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n)
+{
     if (n > kMaxSize - 4) {
         m_writeFailed = true;
         return *this;
@@ -243,7 +262,8 @@ CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::WriteText(const char* text) {
+CTTBuffer& CTTBuffer::WriteText(const char* text)
+{
     if (text == nullptr) {
         return WriteRaw("\0\0\0\0", 4);
     }
@@ -254,7 +274,8 @@ CTTBuffer& CTTBuffer::WriteText(const std::string& text) { return WriteCounted(t
 
 CTTBuffer& CTTBuffer::WriteBlock(const std::vector<char>& block) { return WriteCounted(block.data(), block.size()); }
 
-CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
+CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n)
+{
     if (n > 0 && data == nullptr) {
         m_writeFailed = true;
         return *this;
@@ -265,7 +286,8 @@ CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::ReadText(std::string& text) {
+CTTBuffer& CTTBuffer::ReadText(std::string& text)
+{
     text.clear();
     uint32_t n = 0;
     Read(n);
@@ -276,7 +298,8 @@ CTTBuffer& CTTBuffer::ReadText(std::string& text) {
     return *this;
 }
 
-uint32_t CTTBuffer::ReadText(char* destination, uint32_t size) {
+uint32_t CTTBuffer::ReadText(char* destination, uint32_t size)
+{
     if (destination != nullptr && size > 0) {
         destination[0] = '\0';
     }
@@ -295,7 +318,8 @@ uint32_t CTTBuffer::ReadText(char* destination, uint32_t size) {
     return copied;
 }
 
-CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block) {
+CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block)
+{
     if (!PrepareRead(4)) {
         block.clear();
         return *this;
@@ -314,7 +338,8 @@ CTTBuffer& CTTBuffer::ReadBlock(std::vector<char>& block) {
     return *this;
 }
 
-CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n) {
+CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n)
+{
     if (n == 0) {
         return *this;
     }

@@ -19,6 +19,8 @@ namespace ravelo {
 // A fixed buffer (after SetLength) never grows: a write that would pass its
 // capacity is refused whole (nothing written, position unchanged) and sets a
 // sticky write-failure flag.
+//
+// Threads: none of its own; one thread at a time uses a buffer (whoever holds it).
 class CTTBuffer {
 public:
     // Bodies of exactly this size (that of every new kernel message) come
@@ -121,8 +123,10 @@ private:
     void GetBytes(void* data, uint32_t n);
     // u32 n, then the n bytes at data, as one field.
     CTTBuffer& WriteCounted(const void* data, size_t n);
-    template <typename T> CTTBuffer& WriteLittle(T value);
-    template <typename T> CTTBuffer& ReadLittle(T& value);
+    template <typename T>
+    CTTBuffer& WriteLittle(T value);
+    template <typename T>
+    CTTBuffer& ReadLittle(T& value);
 
     uint8_t* m_body = nullptr;
     uint32_t m_position = 0;

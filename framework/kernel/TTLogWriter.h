@@ -9,8 +9,7 @@ namespace ravelo {
 class CTTLogWriter {
 public:
     virtual ~CTTLogWriter() = default;
-    virtual void WriteLog(const std::string& label, const std::string& text, uint8_t priority,
-                          uint32_t userField) = 0;
+    virtual void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField) = 0;
 };
 
 }  // namespace ravelo

@@ -4,12 +4,14 @@
 
 namespace ravelo {
 
-CTTBuffer& operator>>(CTTBuffer& buffer, CTTObject& object) {
+CTTBuffer& operator>>(CTTBuffer& buffer, CTTObject& object)
+{
     object.Serialize(buffer, true);
     return buffer;
 }
 
-CTTBuffer& operator<<(CTTBuffer& buffer, CTTObject& object) {
+CTTBuffer& operator<<(CTTBuffer& buffer, CTTObject& object)
+{
     object.Serialize(buffer, false);
     return buffer;
 }

@@ -118,7 +118,7 @@ double ParseDecimal(const char* text);
 // What a number too big for the caller becomes is the caller's choice, from
 // the two magnitudes.
 struct SIntegerPrefix {
-    bool digits = false;     // false: no digit after the white space and the sign
+    bool digits = false;  // false: no digit after the white space and the sign
     bool negative = false;
     uint64_t magnitude = 0;  // saturates at UINT64_MAX
     uint64_t wrapped = 0;    // the magnitude modulo 2^64: its low bits are exact
@@ -145,7 +145,8 @@ char* FormatIpAddress(char* buffer, size_t size, uint32_t address);
 int IsNumberText(const char16_t* text, size_t length, int resultWhenEmpty, bool restrictToDigits);
 
 template <typename T>
-constexpr T Clamp(T low, T high, T value) {
+constexpr T Clamp(T low, T high, T value)
+{
     return value < low ? low : (high < value ? high : value);
 }
 

@@ -176,7 +176,8 @@ void CTimeServer::Answer(SocketHandle connection)
     size_t sent = 0;
     while (sent < answer.size()) {
         // A client gone before its answer must not end the program: SendSome raises no SIGPIPE.
-        const Expected<size_t> n = platform::SendSome(connection, answer.data() + sent, answer.size() - sent, nullptr, 0);
+        const Expected<size_t> n =
+            platform::SendSome(connection, answer.data() + sent, answer.size() - sent, nullptr, 0);
         if (n && *n > 0) {
             sent += *n;
             continue;

@@ -18,6 +18,10 @@ namespace ravelo {
 // word (UTC seconds since 1900, modulo 2^32), the server's local clock
 // (CPackage::GetCurrentTime) and its zone bias (UTC = local + bias), both
 // i64 microseconds little-endian.
+//
+// Threads: Start and Stop on the kernel thread; the service thread answers
+// requests; Synchronize runs on its caller's thread (the kernel's) and
+// Interrupt may come from any thread.
 class CTimeServer {
 public:
     static constexpr size_t kAnswerSize = 20;

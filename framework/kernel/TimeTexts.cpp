@@ -25,23 +25,30 @@ constexpr int64_t kDay = 86400000000;
 constexpr int64_t kFiftyOneDays = 51 * kDay;
 
 // Appends value in decimal, zero-padded to width digits.
-char* AppendNumber(char* p, char* end, uint64_t value, int width) {
+char* AppendNumber(char* p, char* end, uint64_t value, int width)
+{
     char digits[24];
     char* last = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    for (int pad = width - static_cast<int>(last - digits); pad > 0 && p < end; --pad) *p++ = '0';
-    for (char* d = digits; d < last && p < end; ++d) *p++ = *d;
+    for (int pad = width - static_cast<int>(last - digits); pad > 0 && p < end; --pad)
+        *p++ = '0';
+    for (char* d = digits; d < last && p < end; ++d)
+        *p++ = *d;
     return p;
 }
 
 }  // namespace
 
-char* FormatTime(char* buffer, size_t size, int64_t time, bool compact, uint32_t decimals,
-                 bool totalSeconds) {
-    if (decimals > 4) return nullptr;
-    if (buffer == nullptr || size == 0) return buffer;
+char* FormatTime(char* buffer, size_t size, int64_t time, bool compact, uint32_t decimals, bool totalSeconds)
+{
+    if (decimals > 4)
+        return nullptr;
+    if (buffer == nullptr || size == 0)
+        return buffer;
     std::memset(buffer, 0, size);
-    if (time == kNoTime) return buffer;
-    if (time >= kFiftyOneDays) time %= kDay;
+    if (time == kNoTime)
+        return buffer;
+    if (time >= kFiftyOneDays)
+        time %= kDay;
 
     bool negative = time < 0;
     // Unsigned magnitude: the most negative time has no positive counterpart.
@@ -56,7 +63,8 @@ char* FormatTime(char* buffer, size_t size, int64_t time, bool compact, uint32_t
     if (totalSeconds) {
         p = AppendNumber(p, end, seconds + 60 * minutes + 3600 * hours, 1);
     } else {
-        if (negative) *p++ = '-';
+        if (negative)
+            *p++ = '-';
         if (!compact || hours != 0) {
             p = AppendNumber(p, end, hours, 1);
             *p++ = ':';
@@ -78,7 +86,8 @@ char* FormatTime(char* buffer, size_t size, int64_t time, bool compact, uint32_t
         p = AppendNumber(p, end, fraction / kDivisors[decimals], static_cast<int>(decimals));
     }
     size_t length = static_cast<size_t>(p - text);
-    if (length > size - 1) length = size - 1;
+    if (length > size - 1)
+        length = size - 1;
     std::memcpy(buffer, text, length);
     return buffer;
 }
@@ -216,10 +225,7 @@ void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day)
     year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month)
 {
@@ -260,8 +266,7 @@ std::string DateTimeText(const char* format, int64_t seconds, bool utc)
 
 }  // namespace
 
-char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact, uint32_t decimals,
-                      bool totalSeconds)
+char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact, uint32_t decimals, bool totalSeconds)
 {
     char text[64];
     if (FormatTime(text, sizeof text, time, compact, decimals, totalSeconds) == nullptr) {
@@ -276,8 +281,7 @@ char* FormatTimeDiff(char* buffer, size_t size, int64_t gap, bool plus, bool com
     return CopyText(buffer, size, TimeDiffText(gap, plus, compact, decimals));
 }
 
-char16_t* FormatTimeDiffW(char16_t* buffer, size_t size, int64_t gap, bool plus, bool compact,
-                          uint32_t decimals)
+char16_t* FormatTimeDiffW(char16_t* buffer, size_t size, int64_t gap, bool plus, bool compact, uint32_t decimals)
 {
     return CopyUtf8AsWide(buffer, size, TimeDiffText(gap, plus, compact, decimals));
 }
@@ -431,15 +435,9 @@ int64_t GetCurrentTimeMicros()
     return platform::UtcMicroseconds() - platform::LocalZoneBiasMicroseconds();
 }
 
-int64_t GetCurrentTimeSeconds()
-{
-    return GetCurrentTimeMicros() / kSecondMicros;
-}
+int64_t GetCurrentTimeSeconds() { return GetCurrentTimeMicros() / kSecondMicros; }
 
-int64_t GetCurrentDayNumber()
-{
-    return GetCurrentTimeMicros() / kDay;
-}
+int64_t GetCurrentDayNumber() { return GetCurrentTimeMicros() / kDay; }
 
 int64_t GetTimeZoneBiasMicros()
 {
@@ -448,9 +446,6 @@ int64_t GetTimeZoneBiasMicros()
     return platform::LocalZoneBiasMicroseconds();
 }
 
-int64_t GetTimeZoneBiasSeconds()
-{
-    return GetTimeZoneBiasMicros() / kSecondMicros;
-}
+int64_t GetTimeZoneBiasSeconds() { return GetTimeZoneBiasMicros() / kSecondMicros; }
 
 }  // namespace ravelo

@@ -20,8 +20,7 @@ char* FormatTime(char* buffer, size_t size, int64_t time, bool compact, uint32_t
 // UTF-16 forms give the same text as their 8-bit forms.
 
 // FormatTime as UTF-16; for decimals above 4 an empty text and nullptr.
-char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact, uint32_t decimals,
-                      bool totalSeconds);
+char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact, uint32_t decimals, bool totalSeconds);
 
 // Gap values: 0, 0x7FFFFFFFFFFFFFFF and 0x0000FFFFFFFFFFFF are no gap (""); from
 // 2^48 up the top 16 bits count laps ("2 Laps", with the language texts of
@@ -29,8 +28,7 @@ char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact,
 // "-" and FormatTime of the magnitude when negative, else FormatTime with "+"
 // in front when plus is set. Decimals above 4 give "".
 char* FormatTimeDiff(char* buffer, size_t size, int64_t gap, bool plus, bool compact, uint32_t decimals);
-char16_t* FormatTimeDiffW(char16_t* buffer, size_t size, int64_t gap, bool plus, bool compact,
-                          uint32_t decimals);
+char16_t* FormatTimeDiffW(char16_t* buffer, size_t size, int64_t gap, bool plus, bool compact, uint32_t decimals);
 
 // µs of "h:mm:ss.fff", else "m:ss.fff", else "ss.fff". The fraction field is
 // read as milliseconds (up to four digits: "1:23.4" is 83.004 s), so texts

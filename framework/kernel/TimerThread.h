@@ -11,6 +11,8 @@ namespace ravelo {
 class CMessage;
 
 // One timer registration: the client's address, its key and its period.
+//
+// Threads: the timer service thread's.
 class CTimerClient {
 public:
     CTimerClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int64_t key)

@@ -34,10 +34,7 @@ std::string Format(const char* format, int value)
 
 }  // namespace
 
-CUDPServer::CUDPServer(CZTLMessageQueue* kernelQueue)
-    : m_kernelQueue(kernelQueue), m_stopSemaphore(0, 100000)
-{
-}
+CUDPServer::CUDPServer(CZTLMessageQueue* kernelQueue) : m_kernelQueue(kernelQueue), m_stopSemaphore(0, 100000) {}
 
 CUDPServer::~CUDPServer()
 {

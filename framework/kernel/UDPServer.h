@@ -27,6 +27,9 @@ class CZTLMessageQueue;
 //
 // Broadcast address and port come from RAVELO_DISCOVERY_BROADCAST and RAVELO_DISCOVERY_PORT
 // (platform/Overrides.h) when set, else 255.255.255.255 and 5701; they are read by Start.
+//
+// Threads: Start, Stop and Resolve on the kernel thread; the service thread owns
+// the socket, the parser and the known kernels.
 class CUDPServer : public CR5Parser {
 public:
     static constexpr uint16_t kPort = 5701;

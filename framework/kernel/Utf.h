@@ -11,7 +11,8 @@
 namespace ravelo {
 
 // Appends one code point as UTF-8 (1 to 4 bytes, without checking it).
-inline void AppendUtf8(std::string& out, uint32_t cp) {
+inline void AppendUtf8(std::string& out, uint32_t cp)
+{
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -30,7 +31,8 @@ inline void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Appends one code point as UTF-16: a surrogate pair from U+10000 on.
-inline void AppendUtf16(std::u16string& out, uint32_t cp) {
+inline void AppendUtf16(std::u16string& out, uint32_t cp)
+{
     if (cp < 0x10000) {
         out.push_back(static_cast<char16_t>(cp));
     } else {
@@ -50,9 +52,11 @@ struct CodePointRead {
 // The character at the front of text[0, length), length > 0. Overlong forms,
 // surrogates, values above U+10FFFF and cut sequences are not valid; a bad
 // sequence takes its lead byte and the continuation bytes read behind it.
-inline CodePointRead ReadUtf8Char(const unsigned char* text, size_t length) {
+inline CodePointRead ReadUtf8Char(const unsigned char* text, size_t length)
+{
     const unsigned char lead = text[0];
-    if (lead < 0x80) return {lead, 1, true};
+    if (lead < 0x80)
+        return {lead, 1, true};
     size_t extra;
     uint32_t min;
     uint32_t cp;
@@ -68,19 +72,24 @@ inline CodePointRead ReadUtf8Char(const unsigned char* text, size_t length) {
     size_t k = 1;
     for (; k <= extra && k < length; ++k) {
         const unsigned char c = text[k];
-        if ((c & 0xC0) != 0x80) break;
+        if ((c & 0xC0) != 0x80)
+            break;
         cp = (cp << 6) | (c & 0x3F);
     }
-    if (k <= extra) return {0, k, false};
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, extra + 1, false};
+    if (k <= extra)
+        return {0, k, false};
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {0, extra + 1, false};
     return {cp, extra + 1, true};
 }
 
 // The character at the front of text[0, length), length > 0: a surrogate pair
 // is one code point, an unpaired surrogate is not valid and takes one unit.
-inline CodePointRead ReadUtf16Char(const char16_t* text, size_t length) {
+inline CodePointRead ReadUtf16Char(const char16_t* text, size_t length)
+{
     const uint32_t unit = text[0];
-    if (unit < 0xD800 || unit > 0xDFFF) return {unit, 1, true};
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return {unit, 1, true};
     if (unit <= 0xDBFF && length > 1 && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
         return {0x10000 + ((unit - 0xD800) << 10) + (text[1] - 0xDC00u), 2, true};
     return {unit, 1, false};
@@ -88,10 +97,13 @@ inline CodePointRead ReadUtf16Char(const char16_t* text, size_t length) {
 
 // The longest part of text from its start, at most max bytes, that does not
 // end inside a UTF-8 character.
-inline size_t Utf8PrefixLength(std::string_view text, size_t max) {
-    if (text.size() <= max) return text.size();
+inline size_t Utf8PrefixLength(std::string_view text, size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
     size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
     return n;
 }
 

@@ -17,11 +17,11 @@ struct SFileEntry {
     uint32_t id = 0;        // place in the listing, from 0
     uint32_t parentId = 0;  // id of the folder entry it lies in; 0xFFFFFFFF at the top level
     std::string name;
-    std::string folder;     // the folder that holds it, relative to the folder kind
-    std::string reserved;   // always empty
-    uint32_t depth = 0;     // 0 at the top level
-    uint32_t isFolder = 0;  // 1 for a folder
-    uint32_t size = 0;      // low 32 bits of the size in bytes
+    std::string folder;       // the folder that holds it, relative to the folder kind
+    std::string reserved;     // always empty
+    uint32_t depth = 0;       // 0 at the top level
+    uint32_t isFolder = 0;    // 1 for a folder
+    uint32_t size = 0;        // low 32 bits of the size in bytes
     uint32_t modifyTime = 0;  // low 32 bits of the last-write time, 100-ns units since 1601
 
     bool operator==(const SFileEntry&) const = default;

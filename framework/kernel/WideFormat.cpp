@@ -282,15 +282,9 @@ void Emit(const Conversion& conv, Output& out, std::string_view prefix, int64_t 
         out.Pad(pad, u' ');
 }
 
-std::u16string Widen(std::string_view ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-uint64_t Mask(uint64_t bits, size_t size)
-{
-    return size >= 8 ? bits : bits & ((uint64_t{1} << (8 * size)) - 1);
-}
+uint64_t Mask(uint64_t bits, size_t size) { return size >= 8 ? bits : bits & ((uint64_t{1} << (8 * size)) - 1); }
 
 int64_t SignExtend(uint64_t bits, size_t size)
 {
@@ -322,7 +316,8 @@ void FormatInteger(const Conversion& conv, Output& out, uint64_t bits, size_t si
     std::string_view body(digits, static_cast<size_t>(end - digits));
     if (conv.precision == 0 && magnitude == 0)
         body = {};
-    int64_t zeros = conv.precision > static_cast<int64_t>(body.size()) ? conv.precision - static_cast<int64_t>(body.size()) : 0;
+    int64_t zeros =
+        conv.precision > static_cast<int64_t>(body.size()) ? conv.precision - static_cast<int64_t>(body.size()) : 0;
     std::string prefix;
     if (c == u'd' || c == u'i')
         prefix = negative ? "-" : conv.plus ? "+" : conv.space ? " " : "";
@@ -356,9 +351,9 @@ void FormatFloat(const Conversion& conv, Output& out, double value)
             r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::general,
                               precision == 0 ? 1 : precision);
         } else {
-            r = conv.precision < 0 ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex)
-                                   : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex,
-                                                   precision);
+            r = conv.precision < 0
+                    ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex)
+                    : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex, precision);
             prefix += "0x";
         }
         body.assign(text, r.ptr);
@@ -423,10 +418,12 @@ public:
     bool Star(int& value)
     {
         const FormatArg* arg = Take();
-        if (arg == nullptr || (arg->GetKind() != FormatArg::Kind::kSigned && arg->GetKind() != FormatArg::Kind::kUnsigned))
+        if (arg == nullptr ||
+            (arg->GetKind() != FormatArg::Kind::kSigned && arg->GetKind() != FormatArg::Kind::kUnsigned))
             return false;
-        const int64_t v = arg->GetKind() == FormatArg::Kind::kSigned ? static_cast<int64_t>(arg->GetBits())
-                                                                      : static_cast<int64_t>(std::min<uint64_t>(arg->GetBits(), INT_MAX));
+        const int64_t v = arg->GetKind() == FormatArg::Kind::kSigned
+                              ? static_cast<int64_t>(arg->GetBits())
+                              : static_cast<int64_t>(std::min<uint64_t>(arg->GetBits(), INT_MAX));
         value = static_cast<int>(std::clamp<int64_t>(v, -INT_MAX, INT_MAX));
         return true;
     }
@@ -456,8 +453,9 @@ public:
             if (!integer)
                 return false;
             const uint64_t bits = Mask(arg->GetBits(), arg->GetSize());
-            FormatCharacter(conv, out, ReadsNarrow(conv) ? NarrowCharacter(bits)
-                                                         : static_cast<uint32_t>(std::min<uint64_t>(bits, 0xFFFFFFFF)));
+            FormatCharacter(conv, out,
+                            ReadsNarrow(conv) ? NarrowCharacter(bits)
+                                              : static_cast<uint32_t>(std::min<uint64_t>(bits, 0xFFFFFFFF)));
         } else if (c == u's' || c == u'S') {
             if (kind != FormatArg::Kind::kText)
                 return false;
@@ -504,7 +502,8 @@ public:
             FormatFloat(conv, out, va_arg(m_args, double));
         } else if (c == u'c' || c == u'C') {
             const uint64_t bits = static_cast<unsigned>(va_arg(m_args, int));
-            FormatCharacter(conv, out, ReadsNarrow(conv) ? NarrowCharacter(bits) : static_cast<uint32_t>(bits & 0xFFFF));
+            FormatCharacter(conv, out,
+                            ReadsNarrow(conv) ? NarrowCharacter(bits) : static_cast<uint32_t>(bits & 0xFFFF));
         } else if (c == u's' || c == u'S') {
             FormatText(conv, out, ReadText(conv));
         } else if (c == u'p') {

@@ -22,24 +22,30 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-uint32_t Find(const char16_t* t, uint32_t n, uint32_t from, std::u16string_view what) {
-    if (from > n || n - from < what.size()) return kNone;
+uint32_t Find(const char16_t* t, uint32_t n, uint32_t from, std::u16string_view what)
+{
+    if (from > n || n - from < what.size())
+        return kNone;
     const char16_t first = what[0];
     for (uint32_t i = from; i + what.size() <= n; ++i) {
-        if (t[i] == first && std::u16string_view(t + i, what.size()) == what) return i;
+        if (t[i] == first && std::u16string_view(t + i, what.size()) == what)
+            return i;
     }
     return kNone;
 }
 
 // Behind the next '>' outside quotes; kNone when there is none. With
 // stopAtTag a '<', quoted or not, ends the search first, at the '<'.
-uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from, bool stopAtTag = false) {
+uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from, bool stopAtTag = false)
+{
     char16_t quote = 0;
     for (uint32_t i = from; i < n; ++i) {
         char16_t c = t[i];
-        if (stopAtTag && c == u'<') return i;
+        if (stopAtTag && c == u'<')
+            return i;
         if (quote != 0) {
-            if (c == quote) quote = 0;
+            if (c == quote)
+                quote = 0;
         } else if (c == u'"' || c == u'\'') {
             quote = c;
         } else if (c == u'>') {
@@ -50,12 +56,14 @@ uint32_t QuotedEnd(const char16_t* t, uint32_t n, uint32_t from, bool stopAtTag 
 }
 
 // Where an ill-formed node ends: behind the next '>' outside quotes, or before the next '<'.
-uint32_t IllFormedEnd(const char16_t* t, uint32_t n, uint32_t from) {
+uint32_t IllFormedEnd(const char16_t* t, uint32_t n, uint32_t from)
+{
     const uint32_t end = QuotedEnd(t, n, from, true);
     return end == kNone ? n : end;
 }
 
-Node Unterminated(Node node, int kind, uint32_t n) {
+Node Unterminated(Node node, int kind, uint32_t n)
+{
     node.type = CXmlDocument::kNodeIllFormed;
     node.fault = Fault::Unterminated;
     node.openKind = kind;
@@ -63,7 +71,8 @@ Node Unterminated(Node node, int kind, uint32_t n) {
     return node;
 }
 
-Node IllFormed(Node node, Fault fault, uint32_t end) {
+Node IllFormed(Node node, Fault fault, uint32_t end)
+{
     node.type = CXmlDocument::kNodeIllFormed;
     node.fault = fault;
     node.end = end;
@@ -74,38 +83,49 @@ bool IsStartTagChar(char16_t c) { return (c >= u'A' && c <= u'Z') || c == u':' |
 
 bool EndsName(char16_t c) { return IsBlank(c) || c == u'/' || c == u'>'; }
 
-Node ScanEndTag(const char16_t* t, uint32_t n, Node node) {
+Node ScanEndTag(const char16_t* t, uint32_t n, Node node)
+{
     uint32_t p = node.start;
     uint32_t i = p + 2;
     node.nameStart = i;
-    while (i < n && !EndsName(t[i])) ++i;
+    while (i < n && !EndsName(t[i]))
+        ++i;
     node.nameEnd = i;
-    while (i < n && t[i] != u'>') ++i;
-    if (i >= n) return Unterminated(node, CXmlDocument::kNodeEndTag, n);
+    while (i < n && t[i] != u'>')
+        ++i;
+    if (i >= n)
+        return Unterminated(node, CXmlDocument::kNodeEndTag, n);
     node.end = i + 1;
-    if (node.end - p > 0x3FF) return IllFormed(node, Fault::EndTagLength, node.end);
+    if (node.end - p > 0x3FF)
+        return IllFormed(node, Fault::EndTagLength, node.end);
     node.type = CXmlDocument::kNodeEndTag;
     return node;
 }
 
-Node ScanStartTag(const char16_t* t, uint32_t n, Node node) {
+Node ScanStartTag(const char16_t* t, uint32_t n, Node node)
+{
     uint32_t p = node.start;
     uint32_t i = p + 1;
     node.nameStart = i;
-    while (i < n && !EndsName(t[i])) ++i;
+    while (i < n && !EndsName(t[i]))
+        ++i;
     node.nameEnd = i;
     // The tag ends at the first '>' outside a quoted attribute value.
     while (i < n) {
         char16_t c = t[i];
-        if (c == u'>') break;
+        if (c == u'>')
+            break;
         if (c == u'=') {
             uint32_t j = i + 1;
-            while (j < n && IsBlank(t[j])) ++j;
+            while (j < n && IsBlank(t[j]))
+                ++j;
             if (j < n && (t[j] == u'"' || t[j] == u'\'')) {
                 char16_t quote = t[j];
                 uint32_t k = j + 1;
-                while (k < n && t[k] != quote) ++k;
-                if (k >= n) return Unterminated(node, CXmlDocument::kNodeElement, n);
+                while (k < n && t[k] != quote)
+                    ++k;
+                if (k >= n)
+                    return Unterminated(node, CXmlDocument::kNodeElement, n);
                 i = k + 1;
             } else {
                 i = j;
@@ -114,9 +134,11 @@ Node ScanStartTag(const char16_t* t, uint32_t n, Node node) {
         }
         ++i;
     }
-    if (i >= n) return Unterminated(node, CXmlDocument::kNodeElement, n);
+    if (i >= n)
+        return Unterminated(node, CXmlDocument::kNodeElement, n);
     node.end = i + 1;
-    if (node.end - p > 0x3FFFFF) return IllFormed(node, Fault::StartTagLength, node.end);
+    if (node.end - p > 0x3FFFFF)
+        return IllFormed(node, Fault::StartTagLength, node.end);
     if (i >= 2 && t[i - 1] == u'/' && i - 1 > p) {
         uint32_t slash = i - 1;
         char16_t before = t[slash - 1];
@@ -126,7 +148,8 @@ Node ScanStartTag(const char16_t* t, uint32_t n, Node node) {
     return node;
 }
 
-Node ScanDoctype(const char16_t* t, uint32_t n, Node node) {
+Node ScanDoctype(const char16_t* t, uint32_t n, Node node)
+{
     uint32_t i = node.start + 3;
     while (i < n) {
         char16_t c = t[i];
@@ -139,19 +162,22 @@ Node ScanDoctype(const char16_t* t, uint32_t n, Node node) {
             uint32_t k;
             if (t[i + 1] == u'!' && i + 3 < n && t[i + 2] == u'-' && t[i + 3] == u'-') {
                 k = Find(t, n, i + 4, u"-->");
-                if (k == kNone) break;
+                if (k == kNone)
+                    break;
                 i = k + 3;
                 continue;
             }
             if (t[i + 1] == u'?') {
                 k = Find(t, n, i + 2, u"?>");
-                if (k == kNone) break;
+                if (k == kNone)
+                    break;
                 i = k + 2;
                 continue;
             }
             if (t[i + 1] == u'!') {
                 k = QuotedEnd(t, n, i + 2);
-                if (k == kNone) break;
+                if (k == kNone)
+                    break;
                 i = k;
                 continue;
             }
@@ -163,7 +189,8 @@ Node ScanDoctype(const char16_t* t, uint32_t n, Node node) {
 
 }  // namespace
 
-Node ScanNode(const char16_t* t, uint32_t n, uint32_t p) {
+Node ScanNode(const char16_t* t, uint32_t n, uint32_t p)
+{
     Node node;
     node.start = p;
     if (p >= n) {
@@ -175,62 +202,78 @@ Node ScanNode(const char16_t* t, uint32_t n, uint32_t p) {
         uint32_t i = p;
         bool blank = true;
         for (; i < n && t[i] != u'<'; ++i) {
-            if (!IsBlank(t[i])) blank = false;
+            if (!IsBlank(t[i]))
+                blank = false;
         }
         node.type = blank ? CXmlDocument::kNodeWhiteSpace : CXmlDocument::kNodeText;
         node.end = i;
         return node;
     }
-    if (p + 1 >= n) return Unterminated(node, -1, n);
+    if (p + 1 >= n)
+        return Unterminated(node, -1, n);
     char16_t c = t[p + 1];
-    if (c == u'/') return ScanEndTag(t, n, node);
+    if (c == u'/')
+        return ScanEndTag(t, n, node);
     if (c == u'?') {
         uint32_t i = p + 2;
         node.nameStart = i;
-        while (i < n && !IsBlank(t[i]) && t[i] != u'?' && t[i] != u'>') ++i;
+        while (i < n && !IsBlank(t[i]) && t[i] != u'?' && t[i] != u'>')
+            ++i;
         node.nameEnd = i;
         uint32_t k = Find(t, n, p + 2, u"?>");
-        if (k == kNone) return Unterminated(node, CXmlDocument::kNodeProcessingInstruction, n);
+        if (k == kNone)
+            return Unterminated(node, CXmlDocument::kNodeProcessingInstruction, n);
         node.end = k + 2;
         node.type = CXmlDocument::kNodeProcessingInstruction;
         return node;
     }
     if (c == u'!') {
-        if (p + 2 >= n) return Unterminated(node, -1, n);
+        if (p + 2 >= n)
+            return Unterminated(node, -1, n);
         char16_t c2 = t[p + 2];
         if (c2 == u'-') {
-            if (p + 3 >= n) return Unterminated(node, -1, n);
-            if (t[p + 3] != u'-') return IllFormed(node, Fault::CommentTag, IllFormedEnd(t, n, p + 2));
+            if (p + 3 >= n)
+                return Unterminated(node, -1, n);
+            if (t[p + 3] != u'-')
+                return IllFormed(node, Fault::CommentTag, IllFormedEnd(t, n, p + 2));
             uint32_t k = Find(t, n, p + 4, u"-->");
-            if (k == kNone) return Unterminated(node, CXmlDocument::kNodeComment, n);
+            if (k == kNone)
+                return Unterminated(node, CXmlDocument::kNodeComment, n);
             node.end = k + 3;
             node.type = CXmlDocument::kNodeComment;
             return node;
         }
         if (c2 == u'[') {
-            if (p + 3 >= n) return Unterminated(node, -1, n);
-            if (t[p + 3] != u'C') return IllFormed(node, Fault::Tag, IllFormedEnd(t, n, p + 2));
+            if (p + 3 >= n)
+                return Unterminated(node, -1, n);
+            if (t[p + 3] != u'C')
+                return IllFormed(node, Fault::Tag, IllFormedEnd(t, n, p + 2));
             uint32_t k = Find(t, n, p + 4, u"]]>");
-            if (k == kNone) return Unterminated(node, CXmlDocument::kNodeCData, n);
+            if (k == kNone)
+                return Unterminated(node, CXmlDocument::kNodeCData, n);
             node.end = k + 3;
             node.type = CXmlDocument::kNodeCData;
             return node;
         }
-        if (c2 == u'D') return ScanDoctype(t, n, node);
+        if (c2 == u'D')
+            return ScanDoctype(t, n, node);
         if (c2 == u'E' || c2 == u'A' || c2 == u'N') {
             uint32_t k = QuotedEnd(t, n, p + 2);
-            if (k == kNone) return Unterminated(node, CXmlDocument::kNodeDeclaration, n);
+            if (k == kNone)
+                return Unterminated(node, CXmlDocument::kNodeDeclaration, n);
             node.end = k;
             node.type = CXmlDocument::kNodeDeclaration;
             return node;
         }
         return IllFormed(node, Fault::BangTag, IllFormedEnd(t, n, p + 2));
     }
-    if (IsStartTagChar(c)) return ScanStartTag(t, n, node);
+    if (IsStartTagChar(c))
+        return ScanStartTag(t, n, node);
     return IllFormed(node, Fault::TagNameCharacter, IllFormedEnd(t, n, p + 1));
 }
 
-std::u16string Number(uint64_t value) {
+std::u16string Number(uint64_t value)
+{
     char16_t digits[24];
     int i = 24;
     do {
@@ -240,35 +283,59 @@ std::u16string Number(uint64_t value) {
     return std::u16string(digits + i, digits + 24);
 }
 
-std::u16string FaultMessage(const Node& node) {
+std::u16string FaultMessage(const Node& node)
+{
     std::u16string at = u" at offset " + Number(node.start);
     switch (node.fault) {
-    case Fault::TagNameCharacter: return u"Incorrect tag name character" + at;
-    case Fault::CommentTag: return u"Incorrect comment tag" + at;
-    case Fault::Tag: return u"Incorrect tag" + at;
-    case Fault::BangTag: return u"Incorrect ! tag" + at;
-    case Fault::StartTagLength: return u"Incorrect start tag length" + at;
-    case Fault::EndTagLength: return u"Incorrect end tag length" + at;
-    case Fault::Unterminated: break;
-    case Fault::None: return {};
+    case Fault::TagNameCharacter:
+        return u"Incorrect tag name character" + at;
+    case Fault::CommentTag:
+        return u"Incorrect comment tag" + at;
+    case Fault::Tag:
+        return u"Incorrect tag" + at;
+    case Fault::BangTag:
+        return u"Incorrect ! tag" + at;
+    case Fault::StartTagLength:
+        return u"Incorrect start tag length" + at;
+    case Fault::EndTagLength:
+        return u"Incorrect end tag length" + at;
+    case Fault::Unterminated:
+        break;
+    case Fault::None:
+        return {};
     }
     const char16_t* kind = u"tag";
     switch (node.openKind) {
-    case CXmlDocument::kNodeElement: kind = u"Element tag"; break;
-    case CXmlDocument::kNodeEndTag: kind = u"Element end tag"; break;
-    case CXmlDocument::kNodeCData: kind = u"CDATA Section"; break;
-    case CXmlDocument::kNodeProcessingInstruction: kind = u"Processing instruction"; break;
-    case CXmlDocument::kNodeComment: kind = u"Comment"; break;
-    case CXmlDocument::kNodeDeclaration: kind = u"Doctype"; break;
-    default: break;
+    case CXmlDocument::kNodeElement:
+        kind = u"Element tag";
+        break;
+    case CXmlDocument::kNodeEndTag:
+        kind = u"Element end tag";
+        break;
+    case CXmlDocument::kNodeCData:
+        kind = u"CDATA Section";
+        break;
+    case CXmlDocument::kNodeProcessingInstruction:
+        kind = u"Processing instruction";
+        break;
+    case CXmlDocument::kNodeComment:
+        kind = u"Comment";
+        break;
+    case CXmlDocument::kNodeDeclaration:
+        kind = u"Doctype";
+        break;
+    default:
+        break;
     }
     return kind + at + u" unterminated";
 }
 
-size_t Length(const char16_t* text) {
+size_t Length(const char16_t* text)
+{
     size_t n = 0;
     if (text != nullptr) {
-        while (text[n] != 0) ++n;
+        while (text[n] != 0)
+            ++n;
     }
     return n;
 }
@@ -276,15 +343,21 @@ size_t Length(const char16_t* text) {
 namespace {
 
 // The system's text for an error number, first line only, at most 99 characters.
-[[maybe_unused]] const char* ErrorText(int result, const char* buffer) { return result == 0 ? buffer : "Unknown error"; }
+[[maybe_unused]] const char* ErrorText(int result, const char* buffer)
+{
+    return result == 0 ? buffer : "Unknown error";
+}
 [[maybe_unused]] const char* ErrorText(const char* result, const char*) { return result; }
 
-std::u16string ErrorMessage(int error) {
+std::u16string ErrorMessage(int error)
+{
     char buffer[256] = {};
     std::string text = ErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
     size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos) text.resize(end);
-    if (text.size() > 99) text.resize(99);
+    if (end != std::string::npos)
+        text.resize(end);
+    if (text.size() > 99)
+        text.resize(99);
     return Utf8ToUtf16(text);
 }
 
@@ -296,8 +369,10 @@ std::u16string SystemMessage(int error) { return ErrorMessage(error); }
 
 using namespace xmldoc;
 
-CXmlFileContext::~CXmlFileContext() {
-    if (file != nullptr) std::fclose(file);
+CXmlFileContext::~CXmlFileContext()
+{
+    if (file != nullptr)
+        std::fclose(file);
 }
 
 // --- Element table -----------------------------------------------------------
@@ -306,11 +381,13 @@ CXmlDocument::CXmlDocument() { SetDocument(nullptr); }
 
 CXmlDocument::~CXmlDocument() = default;
 
-uint32_t CXmlDocument::Capacity() const {
+uint32_t CXmlDocument::Capacity() const
+{
     return m_pages.empty() ? 0 : static_cast<uint32_t>(m_pages.size() - 1) * kPageSize + m_lastPageSize;
 }
 
-void CXmlDocument::ReserveEntries(uint32_t count) {
+void CXmlDocument::ReserveEntries(uint32_t count)
+{
     while (Capacity() < count) {
         uint32_t missing = count - Capacity();
         if (!m_pages.empty() && m_lastPageSize < kPageSize) {
@@ -321,7 +398,8 @@ void CXmlDocument::ReserveEntries(uint32_t count) {
             m_pages.back() = std::move(page);
             m_lastPageSize = size;
         } else {
-            if (m_pages.size() == m_pages.capacity()) m_pages.reserve(2 * m_pages.size() + 4);
+            if (m_pages.size() == m_pages.capacity())
+                m_pages.reserve(2 * m_pages.size() + 4);
             uint32_t size = std::min<uint32_t>(kPageSize, missing);
             m_pages.emplace_back(new Entry[size]);
             m_lastPageSize = size;
@@ -329,7 +407,8 @@ void CXmlDocument::ReserveEntries(uint32_t count) {
     }
 }
 
-uint32_t CXmlDocument::NewPosition() {
+uint32_t CXmlDocument::NewPosition()
+{
     if (m_used == Capacity()) {
         // One and a half times the used count, at most one new page at a time.
         uint32_t target = std::max<uint32_t>(m_used + 1, m_used + m_used / 2);
@@ -346,12 +425,14 @@ uint32_t CXmlDocument::NewPosition() {
     return position;
 }
 
-uint32_t CXmlDocument::LastChild(uint32_t position) const {
+uint32_t CXmlDocument::LastChild(uint32_t position) const
+{
     uint32_t first = E(position).firstChild;
     return first == 0 ? 0 : E(first).prevSibling;
 }
 
-void CXmlDocument::LinkLastChild(uint32_t parent, uint32_t child) {
+void CXmlDocument::LinkLastChild(uint32_t parent, uint32_t child)
+{
     Entry& c = E(child);
     c.parent = parent;
     c.nextSibling = 0;
@@ -369,7 +450,8 @@ void CXmlDocument::LinkLastChild(uint32_t parent, uint32_t child) {
     E(first).prevSibling = child;
 }
 
-void CXmlDocument::LinkAfter(uint32_t anchor, uint32_t child) {
+void CXmlDocument::LinkAfter(uint32_t anchor, uint32_t child)
+{
     uint32_t parent = E(anchor).parent;
     uint32_t next = E(anchor).nextSibling;
     Entry& c = E(child);
@@ -385,7 +467,8 @@ void CXmlDocument::LinkAfter(uint32_t anchor, uint32_t child) {
     E(anchor).nextSibling = child;
 }
 
-void CXmlDocument::ShiftSubtree(uint32_t root, int64_t delta) {
+void CXmlDocument::ShiftSubtree(uint32_t root, int64_t delta)
+{
     uint32_t x = root;
     for (;;) {
         E(x).start = static_cast<uint32_t>(E(x).start + delta);
@@ -393,8 +476,10 @@ void CXmlDocument::ShiftSubtree(uint32_t root, int64_t delta) {
             x = E(x).firstChild;
             continue;
         }
-        while (x != root && E(x).nextSibling == 0) x = E(x).parent;
-        if (x == root) return;
+        while (x != root && E(x).nextSibling == 0)
+            x = E(x).parent;
+        if (x == root)
+            return;
         x = E(x).nextSibling;
     }
 }
@@ -402,37 +487,46 @@ void CXmlDocument::ShiftSubtree(uint32_t root, int64_t delta) {
 // After a change of delta units at threshold (old offsets) inside container:
 // what begins behind it moves, container and its ancestors grow. Only the
 // elements behind the change are visited, so appending stays cheap.
-void CXmlDocument::ShiftBehind(uint32_t container, uint32_t threshold, int64_t delta) {
-    if (delta == 0) return;
+void CXmlDocument::ShiftBehind(uint32_t container, uint32_t threshold, int64_t delta)
+{
+    if (delta == 0)
+        return;
     uint32_t first = E(container).firstChild;
     if (first != 0) {
         uint32_t c = E(first).prevSibling;
         for (;;) {
-            if (E(c).start < threshold) break;
+            if (E(c).start < threshold)
+                break;
             ShiftSubtree(c, delta);
-            if (c == first) break;
+            if (c == first)
+                break;
             c = E(c).prevSibling;
         }
     }
     for (uint32_t a = container;; a = E(a).parent) {
         E(a).length = static_cast<uint32_t>(E(a).length + delta);
-        if (a == 0) break;
-        for (uint32_t s = E(a).nextSibling; s != 0; s = E(s).nextSibling) ShiftSubtree(s, delta);
+        if (a == 0)
+            break;
+        for (uint32_t s = E(a).nextSibling; s != 0; s = E(s).nextSibling)
+            ShiftSubtree(s, delta);
     }
 }
 
-void CXmlDocument::ReplaceText(uint32_t container, uint32_t offset, uint32_t oldLength, const std::u16string& text) {
+void CXmlDocument::ReplaceText(uint32_t container, uint32_t offset, uint32_t oldLength, const std::u16string& text)
+{
     m_text.replace(offset, oldLength, text);
     int64_t delta = static_cast<int64_t>(text.size()) - oldLength;
     uint32_t threshold = offset + oldLength;
     ShiftBehind(container, threshold, delta);
-    if (m_nodeLength != 0 && m_nodeOffset >= threshold) m_nodeOffset = static_cast<uint32_t>(m_nodeOffset + delta);
+    if (m_nodeLength != 0 && m_nodeOffset >= threshold)
+        m_nodeOffset = static_cast<uint32_t>(m_nodeOffset + delta);
     m_flags |= kFlagEdited;
 }
 
 // --- Parsing -----------------------------------------------------------------
 
-bool CXmlDocument::SetDocument(const char16_t* text) {
+bool CXmlDocument::SetDocument(const char16_t* text)
+{
     if (text == nullptr) {
         m_text.clear();
     } else {
@@ -442,20 +536,24 @@ bool CXmlDocument::SetDocument(const char16_t* text) {
     return Parse(nullptr);
 }
 
-bool CXmlDocument::SetDocumentString(const std::u16string& text) {
+bool CXmlDocument::SetDocumentString(const std::u16string& text)
+{
     m_text = text;
     m_report.clear();
     return Parse(nullptr);
 }
 
-bool CXmlDocument::SetDocumentUtf8(const std::string& text) {
+bool CXmlDocument::SetDocumentUtf8(const std::string& text)
+{
     m_text = Utf8ToUtf16(text);
     m_report.clear();
     return Parse(nullptr);
 }
 
-bool CXmlDocument::IsValid() const {
-    if (m_used == 0 || (E(0).flags & kIllFormed) != 0) return false;
+bool CXmlDocument::IsValid() const
+{
+    if (m_used == 0 || (E(0).flags & kIllFormed) != 0)
+        return false;
     uint32_t root = E(0).firstChild;
     return root != 0 && E(root).nextSibling == 0;
 }
@@ -473,7 +571,8 @@ struct OpenSlot {
 
 // Closes stack[keep..] as not ended; their children become following siblings
 // under stack[keep - 1] (or the holder), in document order.
-void CXmlDocument::CloseNotEnded(std::vector<uint32_t>& positions, size_t keep, uint32_t newParent) {
+void CXmlDocument::CloseNotEnded(std::vector<uint32_t>& positions, size_t keep, uint32_t newParent)
+{
     for (size_t i = keep; i < positions.size(); ++i) {
         Entry& e = E(positions[i]);
         e.flags |= kNotEnded;
@@ -483,7 +582,8 @@ void CXmlDocument::CloseNotEnded(std::vector<uint32_t>& positions, size_t keep, 
     for (size_t i = keep; i < positions.size(); ++i) {
         uint32_t a = positions[i];
         uint32_t first = E(a).firstChild;
-        if (first == 0) continue;
+        if (first == 0)
+            continue;
         uint32_t last = E(first).prevSibling;
         for (uint32_t c = first; c != 0; c = E(c).nextSibling) {
             E(c).parent = newParent;
@@ -500,7 +600,8 @@ void CXmlDocument::CloseNotEnded(std::vector<uint32_t>& positions, size_t keep, 
     E(0).flags |= kIllFormed;
 }
 
-bool CXmlDocument::Parse(const std::u16string* loadReport) {
+bool CXmlDocument::Parse(const std::u16string* loadReport)
+{
     m_report.clear();
     m_parent = m_current = m_child = 0;
     ClearNode();
@@ -543,17 +644,20 @@ bool CXmlDocument::Parse(const std::u16string* loadReport) {
         };
         auto closeAbove = [&](size_t keep) {
             closing.clear();
-            for (size_t i = keep; i < stack.size(); ++i) closing.push_back(stack[i].position);
+            for (size_t i = keep; i < stack.size(); ++i)
+                closing.push_back(stack[i].position);
             uint32_t newParent = keep == 0 ? 0 : stack[keep - 1].position;
             CloseNotEnded(closing, 0, newParent);
-            while (stack.size() > keep) pop();
+            while (stack.size() > keep)
+                pop();
             depthsMoved = true;
         };
 
         uint32_t offset = 0;
         for (;;) {
             Node node = ScanNode(t, n, offset);
-            if (node.type == kNodeEnd) break;
+            if (node.type == kNodeEnd)
+                break;
             offset = node.end;
             if (node.type == kNodeElement) {
                 uint32_t position = NewPosition();
@@ -577,8 +681,8 @@ bool CXmlDocument::Parse(const std::u16string* loadReport) {
                     E(0).flags |= kIllFormed;
                     E(parentNow()).flags |= kInnerIllFormed;
                     if (message.empty()) {
-                        message = u"No start tag for end tag '" + std::u16string(name) + u"' at offset " +
-                                  Number(node.start);
+                        message =
+                            u"No start tag for end tag '" + std::u16string(name) + u"' at offset " + Number(node.start);
                     }
                     continue;
                 }
@@ -599,14 +703,15 @@ bool CXmlDocument::Parse(const std::u16string* loadReport) {
             } else if (node.type == kNodeIllFormed) {
                 E(0).flags |= kIllFormed;
                 E(parentNow()).flags |= kInnerIllFormed;
-                if (message.empty()) message = FaultMessage(node);
+                if (message.empty())
+                    message = FaultMessage(node);
             }
         }
         if (!stack.empty()) {
             if (message.empty()) {
                 const OpenSlot& top = stack.back();
-                message = u"Element '" + std::u16string(nameOf(top)) + u"' at offset " +
-                          Number(E(top.position).start) + u" not ended";
+                message = u"Element '" + std::u16string(nameOf(top)) + u"' at offset " + Number(E(top.position).start) +
+                          u" not ended";
             }
             closeAbove(0);
         }
@@ -641,27 +746,33 @@ bool CXmlDocument::Parse(const std::u16string* loadReport) {
 
 namespace {
 
-bool SameText(const char16_t* t, uint32_t start, uint32_t end, std::u16string_view what) {
+bool SameText(const char16_t* t, uint32_t start, uint32_t end, std::u16string_view what)
+{
     return end - start == what.size() && std::u16string_view(t + start, end - start) == what;
 }
 
 // The value of an attribute inside [tagStart, tagEnd), without decoding.
 bool RawAttribute(const char16_t* t, uint32_t tagStart, uint32_t tagEnd, std::u16string_view name,
-                  std::u16string_view& value) {
+                  std::u16string_view& value)
+{
     const AttributeScan scan = ScanAttributes(t, tagStart, tagEnd, name, true);
-    if (scan.found) value = std::u16string_view(t + scan.valueStart, scan.valueEnd - scan.valueStart);
+    if (scan.found)
+        value = std::u16string_view(t + scan.valueStart, scan.valueEnd - scan.valueStart);
     return scan.found;
 }
 
-bool IsWordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_' || c == u'.' || c == u':';
+bool IsWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+           c == u'.' || c == u':';
 }
 
 }  // namespace
 
-std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
-    if (text == nullptr) return {};
+std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text)
+{
+    if (text == nullptr)
+        return {};
     const size_t length = xmldoc::Length(text);
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(length, 0xFFFFFFF0u));
     bool seenTag = false;
@@ -669,16 +780,18 @@ std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
     uint32_t offset = 0;
     for (;;) {
         Node node = ScanNode(text, n, offset);
-        if (node.type == kNodeEnd || node.type == kNodeIllFormed) return {};
+        if (node.type == kNodeEnd || node.type == kNodeIllFormed)
+            return {};
         offset = node.end;
         if (node.type == kNodeProcessingInstruction && !seenTag) {
             uint32_t p = node.start + 2;
             if (node.end - p >= 3 && std::u16string_view(text + p, 3) == u"xml") {
                 char16_t after = p + 3 < node.end ? text[p + 3] : 0;
-                if (after == 0 || IsBlank(after) || after == u'=' || after == u'/' || after == u'[' ||
-                    after == u']' || after == u'?') {
+                if (after == 0 || IsBlank(after) || after == u'=' || after == u'/' || after == u'[' || after == u']' ||
+                    after == u'?') {
                     std::u16string_view value;
-                    if (RawAttribute(text, node.start, node.end, u"encoding", value)) return value;
+                    if (RawAttribute(text, node.start, node.end, u"encoding", value))
+                        return value;
                     return {};
                 }
             }
@@ -686,7 +799,8 @@ std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
             bool first = !seenTag;
             seenTag = true;
             if (first) {
-                if (!SameText(text, node.nameStart, node.nameEnd, u"html")) return {};
+                if (!SameText(text, node.nameStart, node.nameEnd, u"html"))
+                    return {};
                 inHtml = true;
                 continue;
             }
@@ -695,17 +809,22 @@ std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
                 if (!RawAttribute(text, node.start, node.end, u"http-equiv", equiv) || equiv != u"Content-Type") {
                     continue;
                 }
-                if (!RawAttribute(text, node.start, node.end, u"content", content)) return {};
+                if (!RawAttribute(text, node.start, node.end, u"content", content))
+                    return {};
                 size_t at = content.find(u"charset");
                 while (at != std::u16string_view::npos) {
                     size_t i = at + 7;
-                    while (i < content.size() && IsBlank(content[i])) ++i;
+                    while (i < content.size() && IsBlank(content[i]))
+                        ++i;
                     if (i < content.size() && content[i] == u'=') {
                         ++i;
-                        while (i < content.size() && IsBlank(content[i])) ++i;
+                        while (i < content.size() && IsBlank(content[i]))
+                            ++i;
                         size_t wordStart = i;
-                        while (i < content.size() && IsWordChar(content[i])) ++i;
-                        if (i > wordStart) return content.substr(wordStart, i - wordStart);
+                        while (i < content.size() && IsWordChar(content[i]))
+                            ++i;
+                        if (i > wordStart)
+                            return content.substr(wordStart, i - wordStart);
                     }
                     at = content.find(u"charset", at + 7);
                 }
@@ -713,18 +832,21 @@ std::u16string_view CXmlDocument::DeclaredEncoding(const char16_t* text) {
             }
         } else if (node.type == kNodeEndTag) {
             seenTag = true;
-            if (SameText(text, node.nameStart, node.nameEnd, u"head")) return {};
+            if (SameText(text, node.nameStart, node.nameEnd, u"head"))
+                return {};
         }
     }
 }
 
-std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text) {
+std::u16string CXmlDocument::FindEncodingDeclaration(const char16_t* text)
+{
     return std::u16string(DeclaredEncoding(text));
 }
 
 // --- Reading files -----------------------------------------------------------
 
-std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& context, std::u16string& read) {
+std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& context, std::u16string& read)
+{
     const size_t fileLength = bytes.size();
     std::u16string text;
     // Encoding: the byte-order mark, the declaration, a leading '<'.
@@ -755,7 +877,8 @@ std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& co
         if (!mark) {
             std::u16string head = Utf8ToUtf16(bytes.data(), std::min<size_t>(fileLength, 1024));
             context.encoding = FindEncodingDeclaration(head.c_str());
-            if (context.encoding.empty() && b[0] == '<') context.encoding = u"UTF-8";
+            if (context.encoding.empty() && b[0] == '<')
+                context.encoding = u"UTF-8";
         }
     }
 
@@ -768,7 +891,8 @@ std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& co
         size_t out = 0, nulls = 0;
         for (size_t i = 0; i < context.unitCount; ++i) {
             const unsigned char* u = b + skip + 2 * i;
-            char16_t unit = swap ? static_cast<char16_t>((u[0] << 8) | u[1]) : static_cast<char16_t>(u[0] | (u[1] << 8));
+            char16_t unit =
+                swap ? static_cast<char16_t>((u[0] << 8) | u[1]) : static_cast<char16_t>(u[0] | (u[1] << 8));
             if (unit == 0) {
                 ++nulls;
             } else {
@@ -777,18 +901,22 @@ std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& co
         }
         text.resize(out);
         read = u"length " + Number(context.unitCount) + u" ";
-        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
-        if (swap) read += u"endian swap ";
+        if (nulls != 0)
+            read += u"(" + Number(nulls) + u" nulls removed) ";
+        if (swap)
+            read += u"endian swap ";
     } else {
         context.unitCount = context.contentBytes;
         // Zero bytes are dropped in place.
         char* begin = bytes.data() + skip;
         char* end = bytes.data() + fileLength;
-        if (std::memchr(begin, 0, static_cast<size_t>(end - begin)) != nullptr) end = std::remove(begin, end, '\0');
+        if (std::memchr(begin, 0, static_cast<size_t>(end - begin)) != nullptr)
+            end = std::remove(begin, end, '\0');
         const size_t nulls = static_cast<size_t>(bytes.data() + fileLength - end);
         const std::string_view content(begin, static_cast<size_t>(end - begin));
         read = u"length " + Number(context.unitCount) + u" ";
-        if (nulls != 0) read += u"(" + Number(nulls) + u" nulls removed) ";
+        if (nulls != 0)
+            read += u"(" + Number(nulls) + u" nulls removed) ";
         if (context.encoding.empty()) {
             const auto* cursor = reinterpret_cast<const unsigned char*>(content.data());
             const auto* end = cursor + content.size();
@@ -801,7 +929,8 @@ std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& co
                     break;
                 }
             }
-            if (utf8) context.encoding = u"UTF-8";
+            if (utf8)
+                context.encoding = u"UTF-8";
             read += u"(used UTF-8 detection) ";
         }
         CEncodingConverter converter(context.encoding, u"UTF-16");
@@ -814,7 +943,8 @@ std::u16string CXmlDocument::ReadContent(std::string& bytes, CXmlFileContext& co
     return text;
 }
 
-bool CXmlDocument::LoadFile(const char16_t* path) {
+bool CXmlDocument::LoadFile(const char16_t* path)
+{
     m_text.clear();
     CXmlFileContext context;
     context.flags = m_flags | kFlagReading;
@@ -834,17 +964,22 @@ bool CXmlDocument::LoadFile(const char16_t* path) {
     };
 
     std::string utf8Path = path != nullptr ? WideToUtf8(path) : std::string();
-    if (utf8Path.empty()) return fail(ENOENT);
+    if (utf8Path.empty())
+        return fail(ENOENT);
     // Backslashes are folder separators, as everywhere in the file helpers.
     context.file = std::fopen(ToNativePath(utf8Path).c_str(), "rb");
-    if (context.file == nullptr) return fail(errno);
+    if (context.file == nullptr)
+        return fail(errno);
 
     struct stat info {};
-    if (fstat(fileno(context.file), &info) != 0) return fail(errno);
-    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+    if (fstat(fileno(context.file), &info) != 0)
+        return fail(errno);
+    if (S_ISDIR(info.st_mode))
+        return fail(EISDIR);
     uint64_t fileLength = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     // The text and its offsets are 32-bit.
-    if (fileLength > 0x7FFFFFF0u) return fail(EFBIG);
+    if (fileLength > 0x7FFFFFF0u)
+        return fail(EFBIG);
 
     std::string bytes(fileLength, '\0');
     if (fileLength != 0 && std::fread(bytes.data(), 1, fileLength, context.file) != fileLength) {

@@ -50,9 +50,9 @@ private:
 // One load or save.
 struct CXmlFileContext {
     std::FILE* file = nullptr;
-    uint32_t flags = 0;        // document flags plus 0x10 (reading) or 0x20 (writing)
-    uint64_t contentBytes = 0; // file length less the byte-order mark
-    uint32_t unitSize = 1;     // 1, or 2 for UTF-16
+    uint32_t flags = 0;         // document flags plus 0x10 (reading) or 0x20 (writing)
+    uint64_t contentBytes = 0;  // file length less the byte-order mark
+    uint32_t unitSize = 1;      // 1, or 2 for UTF-16
     uint64_t unitCount = 0;
     std::u16string report;
     std::u16string encoding;
@@ -60,6 +60,7 @@ struct CXmlFileContext {
     ~CXmlFileContext();
 };
 
+// Threads: no lock; one thread at a time uses a document.
 class CXmlDocument {
 public:
     // Document flags.
@@ -240,7 +241,7 @@ private:
     uint32_t m_flags = 0;
     std::vector<std::unique_ptr<Entry[]>> m_pages;  // page pointers; capacity = m_pages.capacity()
     uint32_t m_lastPageSize = 0;                    // entries in the last page
-    bool m_readAsUtf8 = false;  // the last load read an unmarked file as UTF-8
+    bool m_readAsUtf8 = false;                      // the last load read an unmarked file as UTF-8
 };
 
 }  // namespace ravelo

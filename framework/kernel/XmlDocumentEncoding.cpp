@@ -16,7 +16,8 @@ namespace ravelo {
 
 namespace xmldoc {
 
-std::u16string Utf8ToUtf16(const char* text, size_t length) {
+std::u16string Utf8ToUtf16(const char* text, size_t length)
+{
     std::u16string out;
     out.reserve(length);
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -25,7 +26,8 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
         if (s[i] < 0x80) {
             // Runs of ASCII are the common case.
             size_t j = i;
-            while (j < length && s[j] < 0x80) ++j;
+            while (j < length && s[j] < 0x80)
+                ++j;
             out.append(s + i, s + j);
             i = j;
             continue;
@@ -37,7 +39,8 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
     return out;
 }
 
-std::string Utf16ToUtf8(const char16_t* text, size_t length) {
+std::string Utf16ToUtf8(const char16_t* text, size_t length)
+{
     std::string out;
     out.reserve(length + length / 8);
     for (size_t i = 0; i < length;) {
@@ -62,6 +65,7 @@ struct NamedCodePage {
 };
 
 // Lower-case names of the encodings a document may declare.
+// clang-format off
 constexpr NamedCodePage kEncodingNames[] = {
     {"ebcdic-cp-us", 37}, {"x-ebcdic-arabic", 420}, {"437", 437}, {"ibm437", 437}, {"cspc8", 437}, {"cp437", 437},
     {"codepage437", 437}, {"asmo-708", 708}, {"dos-720", 720}, {"ibm737", 737}, {"ibm775", 775}, {"cp500", 775},
@@ -133,18 +137,23 @@ constexpr NamedCodePage kEncodingNames[] = {
     {"unicode-1-1-utf-7", 65000}, {"x-unicode-2-0-utf-7", 65000}, {"csunicode11utf7", 65000}, {"utf-7", 65000},
     {"unicode-1-1-utf-8", 65001}, {"unicode-2-0-utf-8", 65001}, {"x-unicode-2-0-utf-8", 65001}, {"utf-8", 65001},
 };
+// clang-format on
 
 constexpr size_t kBuckets = 150;
 
-unsigned BucketOf(std::u16string_view lowerName) {
+unsigned BucketOf(std::u16string_view lowerName)
+{
     unsigned sum = 0;
-    for (char16_t c : lowerName) sum += c;
+    for (char16_t c : lowerName)
+        sum += c;
     return sum % kBuckets;
 }
 
 // Each bucket is one string of entries: two digits of name length, five digits
 // of code page, then the name.
-const std::array<std::u16string, kBuckets>& Buckets() {
+const std::array<std::u16string, kBuckets>& Buckets()
+{
+    // clang-format off
     static const std::array<std::u16string, kBuckets> buckets = [] {
         std::array<std::u16string, kBuckets> b;
         for (const NamedCodePage& entry : kEncodingNames) {
@@ -158,6 +167,7 @@ const std::array<std::u16string, kBuckets>& Buckets() {
         }
         return b;
     }();
+    // clang-format on
     return buckets;
 }
 
@@ -167,7 +177,8 @@ constexpr int kUtf16Be = 1201;
 constexpr int kUtf8 = 65001;
 constexpr int kUtf32 = 65005;
 
-int CodePageOf(const std::u16string& name) {
+int CodePageOf(const std::u16string& name)
+{
     int cp = CXmlDocument::GetEncodingCodePage(name.c_str());
     return cp < 0 ? 0 : cp;
 }
@@ -176,18 +187,23 @@ bool IsUnicodeForm(int cp) { return cp == kUtf16 || cp == kUtf16Be || cp == kUtf
 
 // Bytes of an 8-bit code page (0 = ANSI) to UTF-16; an unsupported code page
 // reads as ANSI rather than losing the text.
-std::u16string CodePageToWide(int cp, const char* bytes, size_t length) {
-    if (length == 0) return {};
+std::u16string CodePageToWide(int cp, const char* bytes, size_t length)
+{
+    if (length == 0)
+        return {};
     std::string input(bytes, length);
     std::string utf8 = CodePageToUtf8(static_cast<uint32_t>(cp == 0 ? kAnsiCodePage : cp), input.c_str());
-    if (utf8.empty() && cp != 0) utf8 = CodePageToUtf8(kAnsiCodePage, input.c_str());
+    if (utf8.empty() && cp != 0)
+        utf8 = CodePageToUtf8(kAnsiCodePage, input.c_str());
     return Utf8ToUtf16(utf8);
 }
 
 // UTF-16 to an 8-bit code page; lost tells whether a character had no equivalent.
-std::string WideToCodePage(int cp, const char16_t* text, size_t length, bool& lost) {
+std::string WideToCodePage(int cp, const char16_t* text, size_t length, bool& lost)
+{
     lost = false;
-    if (length == 0) return {};
+    if (length == 0)
+        return {};
     std::string utf8 = Utf16ToUtf8(text, length);
     uint32_t page = static_cast<uint32_t>(cp == 0 ? kAnsiCodePage : cp);
     std::string out = Utf8ToCodePage(page, utf8);
@@ -200,28 +216,33 @@ std::string WideToCodePage(int cp, const char16_t* text, size_t length, bool& lo
     return out;
 }
 
-void AppendRaw(std::string& out, const void* data, size_t bytes) {
-    out.append(static_cast<const char*>(data), bytes);
-}
+void AppendRaw(std::string& out, const void* data, size_t bytes) { out.append(static_cast<const char*>(data), bytes); }
 
 }  // namespace
 
-int CXmlDocument::GetEncodingCodePage(const char16_t* name) {
+int CXmlDocument::GetEncodingCodePage(const char16_t* name)
+{
     size_t length = xmldoc::Length(name);
-    if (length == 0) return 0;
-    if (std::u16string_view(name, length).substr(0, 6) == u"UTF-32") return kUtf32;
-    if (length >= 100) return -1;
+    if (length == 0)
+        return 0;
+    if (std::u16string_view(name, length).substr(0, 6) == u"UTF-32")
+        return kUtf32;
+    if (length >= 100)
+        return -1;
     std::u16string lower(name, length);
     for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
     }
     const std::u16string& bucket = Buckets()[BucketOf(lower)];
     size_t i = 0;
     while (i + 7 <= bucket.size()) {
         size_t nameLength = (bucket[i] - u'0') * 10 + (bucket[i + 1] - u'0');
         int cp = 0;
-        for (size_t k = 2; k < 7; ++k) cp = cp * 10 + (bucket[i + k] - u'0');
-        if (nameLength == lower.size() && bucket.compare(i + 7, nameLength, lower) == 0) return cp;
+        for (size_t k = 2; k < 7; ++k)
+            cp = cp * 10 + (bucket[i + k] - u'0');
+        if (nameLength == lower.size() && bucket.compare(i + 7, nameLength, lower) == 0)
+            return cp;
         i += 7 + nameLength;
     }
     return -1;
@@ -230,9 +251,12 @@ int CXmlDocument::GetEncodingCodePage(const char16_t* name) {
 // --- Encoding converter ------------------------------------------------------
 
 CEncodingConverter::CEncodingConverter(const std::u16string& sourceEncoding, const std::u16string& targetEncoding)
-    : m_sourceEncoding(sourceEncoding), m_targetEncoding(targetEncoding) {}
+    : m_sourceEncoding(sourceEncoding), m_targetEncoding(targetEncoding)
+{
+}
 
-std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) {
+std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits)
+{
     m_source = source;
     m_sourceLength = sourceUnits;
     m_resultLength = 0;
@@ -240,7 +264,8 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
     const int from = CodePageOf(m_sourceEncoding);
     const int to = CodePageOf(m_targetEncoding);
     std::string out;
-    if (source == nullptr || sourceUnits == 0) return out;
+    if (source == nullptr || sourceUnits == 0)
+        return out;
 
     // Everything goes through UTF-16 or UTF-32 code points.
     if (from == kUtf32 || to == kUtf32) {
@@ -270,7 +295,8 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
             while (cursor < end) {
                 int cp = CXmlDocument::DecodeUtf8Char(cursor, end);
                 points.push_back(cp < 0 ? U'?' : static_cast<char32_t>(cp));
-                if (cp < 0 && cursor < end) ++cursor;
+                if (cp < 0 && cursor < end)
+                    ++cursor;
             }
         } else {
             return out;  // other pairs with UTF-32 give nothing
@@ -279,11 +305,13 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
             AppendRaw(out, points.data(), points.size() * sizeof(char32_t));
             m_resultLength = points.size();
         } else if (to == kUtf8) {
-            for (char32_t cp : points) AppendUtf8(out, cp);
+            for (char32_t cp : points)
+                AppendUtf8(out, cp);
             m_resultLength = out.size();
         } else if (to == kUtf16) {
             std::u16string wide;
-            for (char32_t cp : points) AppendUtf16(wide, cp);
+            for (char32_t cp : points)
+                AppendUtf16(wide, cp);
             AppendRaw(out, wide.data(), wide.size() * sizeof(char16_t));
             m_resultLength = wide.size();
         }
@@ -299,7 +327,8 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
     } else if (from == kUtf16Be) {
         const auto* s = static_cast<const char16_t*>(source);
         wide.assign(s, s + sourceUnits);
-        for (char16_t& u : wide) u = static_cast<char16_t>((u >> 8) | (u << 8));
+        for (char16_t& u : wide)
+            u = static_cast<char16_t>((u >> 8) | (u << 8));
     } else {
         wide = CodePageToWide(from, static_cast<const char*>(source), sourceUnits);
     }
@@ -307,7 +336,8 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
         AppendRaw(out, wide.data(), wide.size() * sizeof(char16_t));
         m_resultLength = wide.size();
     } else if (to == kUtf16Be) {
-        for (char16_t& u : wide) u = static_cast<char16_t>((u >> 8) | (u << 8));
+        for (char16_t& u : wide)
+            u = static_cast<char16_t>((u >> 8) | (u << 8));
         AppendRaw(out, wide.data(), wide.size() * sizeof(char16_t));
         m_resultLength = wide.size();
     } else if (to == kUtf8) {
@@ -320,7 +350,8 @@ std::string CEncodingConverter::Convert(const void* source, size_t sourceUnits) 
     return out;
 }
 
-std::u16string CEncodingConverter::ToWide(const char* bytes, size_t length) {
+std::u16string CEncodingConverter::ToWide(const char* bytes, size_t length)
+{
     m_source = bytes;
     m_sourceLength = length;
     m_lost = false;
@@ -332,7 +363,8 @@ std::u16string CEncodingConverter::ToWide(const char* bytes, size_t length) {
     return out;
 }
 
-std::string CEncodingConverter::FromWide(const char16_t* text, size_t length) {
+std::string CEncodingConverter::FromWide(const char16_t* text, size_t length)
+{
     m_source = text;
     m_sourceLength = length;
     m_lost = false;
@@ -344,12 +376,15 @@ std::string CEncodingConverter::FromWide(const char16_t* text, size_t length) {
 
 // --- UTF-8 sequences ---------------------------------------------------------
 
-int CXmlDocument::DecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end) {
-    if (cursor == nullptr || cursor >= end) return -1;
+int CXmlDocument::DecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end)
+{
+    if (cursor == nullptr || cursor >= end)
+        return -1;
     // Overlong forms, surrogates, values above U+10FFFF and continuation
     // bytes without a lead are refused, as every other reader here does.
     const CodePointRead c = ReadUtf8Char(cursor, static_cast<size_t>(end - cursor));
-    if (!c.valid) return -1;
+    if (!c.valid)
+        return -1;
     cursor += c.units;
     return static_cast<int>(c.codePoint);
 }
@@ -364,6 +399,7 @@ struct NamedEntity {
 };
 
 // The character entity references of HTML 4.01, and apos.
+// clang-format off
 constexpr NamedEntity kEntities[] = {
     // Latin-1
     {"nbsp", 160}, {"iexcl", 161}, {"cent", 162}, {"pound", 163}, {"curren", 164}, {"yen", 165},
@@ -412,37 +448,47 @@ constexpr NamedEntity kEntities[] = {
     {"rsaquo", 8250}, {"euro", 8364},
     {"apos", 39},
 };
+// clang-format on
 
 struct EntityIndex {
     std::vector<std::pair<std::u16string, char16_t>> sorted;
-    EntityIndex() {
+    EntityIndex()
+    {
         for (const NamedEntity& e : kEntities) {
             sorted.emplace_back(std::u16string(e.name, e.name + std::strlen(e.name)), static_cast<char16_t>(e.value));
         }
         std::sort(sorted.begin(), sorted.end());
     }
-    int Find(std::u16string_view name) const {
+    int Find(std::u16string_view name) const
+    {
         auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
                                    [](const auto& entry, std::u16string_view key) { return entry.first < key; });
-        if (it == sorted.end() || it->first != name) return -1;
+        if (it == sorted.end() || it->first != name)
+            return -1;
         return it->second;
     }
 };
 
-const EntityIndex& Entities() {
+const EntityIndex& Entities()
+{
     static const EntityIndex index;
     return index;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
     return -1;
 }
 
 // The code point of a reference name (without '&' and ';'), -1 for none.
-long ReferenceValue(std::u16string_view name) {
+long ReferenceValue(std::u16string_view name)
+{
     if (name.size() >= 2 && name[0] == u'#') {
         long value = 0;
         size_t i = 1;
@@ -451,14 +497,17 @@ long ReferenceValue(std::u16string_view name) {
             base = 16;
             i = 2;
         }
-        if (i >= name.size()) return -1;
+        if (i >= name.size())
+            return -1;
         for (; i < name.size(); ++i) {
             int digit = base == 16 ? HexDigit(name[i]) : (name[i] >= u'0' && name[i] <= u'9' ? name[i] - u'0' : -1);
-            if (digit < 0) return -1;
+            if (digit < 0)
+                return -1;
             value = value * base + digit;
         }
         // 0 and values past the last code point are no characters.
-        if (value == 0 || value > 0x10FFFF) return -1;
+        if (value == 0 || value > 0x10FFFF)
+            return -1;
         return value;
     }
     return Entities().Find(name);
@@ -466,8 +515,10 @@ long ReferenceValue(std::u16string_view name) {
 
 }  // namespace
 
-std::u16string CXmlDocument::DecodeXmlEntities(const char16_t* text, int length) {
-    if (text == nullptr) return {};
+std::u16string CXmlDocument::DecodeXmlEntities(const char16_t* text, int length)
+{
+    if (text == nullptr)
+        return {};
     const size_t n = length < 0 ? xmldoc::Length(text) : static_cast<size_t>(length);
     std::u16string out;
     out.reserve(n);
@@ -476,13 +527,15 @@ std::u16string CXmlDocument::DecodeXmlEntities(const char16_t* text, int length)
         const char16_t* amp = std::char_traits<char16_t>::find(text + i, n - i, u'&');
         size_t next = amp == nullptr ? n : static_cast<size_t>(amp - text);
         out.append(text + i, next - i);
-        if (next >= n) break;
+        if (next >= n)
+            break;
         i = next;
         // Up to nine characters below 128 before the ';'.
         size_t semicolon = 0;
         for (size_t k = 1; k <= 10 && i + k < n; ++k) {
             char16_t c = text[i + k];
-            if (c >= 128) break;
+            if (c >= 128)
+                break;
             if (c == u';') {
                 semicolon = i + k;
                 break;

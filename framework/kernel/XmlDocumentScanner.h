@@ -24,14 +24,14 @@ enum class Fault : uint8_t {
 };
 
 struct Node {
-    int type = -2;          // CXmlDocument node types
-    uint32_t start = 0;     // offset of the node
-    uint32_t end = 0;       // one past its last unit
-    uint32_t nameStart = 0; // tags: the name; processing instructions: the target
+    int type = -2;           // CXmlDocument node types
+    uint32_t start = 0;      // offset of the node
+    uint32_t end = 0;        // one past its last unit
+    uint32_t nameStart = 0;  // tags: the name; processing instructions: the target
     uint32_t nameEnd = 0;
     bool selfClosing = false;
     Fault fault = Fault::None;
-    int openKind = 0;       // for Unterminated: the node type that was open (-1 other)
+    int openKind = 0;  // for Unterminated: the node type that was open (-1 other)
 };
 
 // The node that begins at offset; nothing past limit is read.
@@ -40,10 +40,10 @@ Node ScanNode(const char16_t* text, uint32_t limit, uint32_t offset);
 // The attributes of a tag, read while looking for one of them.
 struct AttributeScan {
     bool found = false;
-    uint32_t valueStart = 0, valueEnd = 0;    // without quotes
-    uint32_t replaceStart = 0, replaceEnd = 0; // the value with its quotes, if any
+    uint32_t valueStart = 0, valueEnd = 0;      // without quotes
+    uint32_t replaceStart = 0, replaceEnd = 0;  // the value with its quotes, if any
     bool hasValue = false;
-    uint32_t insertAt = 0;                    // behind the last attribute, or the tag name
+    uint32_t insertAt = 0;  // behind the last attribute, or the tag name
 };
 
 // Reads the attributes of the tag in [tagStart, tagEnd), tagEnd being where its

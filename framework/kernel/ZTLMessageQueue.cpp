@@ -10,7 +10,8 @@ CZTLMessageQueue::CZTLMessageQueue() : m_count(0, kMaximumCount) {}
 
 CZTLMessageQueue::~CZTLMessageQueue() { Clear(); }
 
-void CZTLMessageQueue::Push(CMessage* msg) {
+void CZTLMessageQueue::Push(CMessage* msg)
+{
     if (msg == nullptr) {
         return;
     }
@@ -32,7 +33,15 @@ void CZTLMessageQueue::Push(CMessage* msg) {
     }
 }
 
-CMessage* CZTLMessageQueue::Pop(bool wait) {
+void CZTLMessageQueue::WakeConsumer()
+{
+    if (!m_count.Release()) {
+        m_missedSignals.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+CMessage* CZTLMessageQueue::Pop(bool wait)
+{
     if (!wait) {
         CMessage* msg = TakeFront();
         if (msg != nullptr) {
@@ -46,7 +55,8 @@ CMessage* CZTLMessageQueue::Pop(bool wait) {
 
 CMessage* CZTLMessageQueue::TryPop() { return m_count.TryWait() ? TakeSignalled() : nullptr; }
 
-CMessage* CZTLMessageQueue::TakeSignalled() {
+CMessage* CZTLMessageQueue::TakeSignalled()
+{
     CMessage* msg = TakeFront();
     if (m_missedSignals.load(std::memory_order_relaxed) > 0 && HasPending() && m_count.Release()) {
         m_missedSignals.fetch_sub(1, std::memory_order_relaxed);
@@ -57,7 +67,8 @@ CMessage* CZTLMessageQueue::TakeSignalled() {
     return msg;
 }
 
-CMessage* CZTLMessageQueue::TakeFront() {
+CMessage* CZTLMessageQueue::TakeFront()
+{
     if (m_batchNext == m_batch.size()) {
         m_batch.clear();
         m_batchNext = 0;
@@ -78,7 +89,8 @@ CMessage* CZTLMessageQueue::TakeFront() {
     return msg;
 }
 
-bool CZTLMessageQueue::HasPending() {
+bool CZTLMessageQueue::HasPending()
+{
     if (m_batchNext < m_batch.size()) {
         return true;
     }
@@ -86,7 +98,8 @@ bool CZTLMessageQueue::HasPending() {
     return !m_messages.empty();
 }
 
-void CZTLMessageQueue::Clear() {
+void CZTLMessageQueue::Clear()
+{
     std::vector<CMessage*> pending(m_batch.begin() + static_cast<std::ptrdiff_t>(m_batchNext), m_batch.end());
     m_batch.clear();
     m_batchNext = 0;
@@ -101,7 +114,8 @@ void CZTLMessageQueue::Clear() {
     }
 }
 
-bool CZTLMessageQueue::Remove(CMessage* msg) {
+bool CZTLMessageQueue::Remove(CMessage* msg)
+{
     for (size_t i = m_batchNext; i < m_batch.size(); ++i) {
         if (m_batch[i] == msg) {
             m_batch.erase(m_batch.begin() + static_cast<std::ptrdiff_t>(i));
@@ -119,12 +133,14 @@ bool CZTLMessageQueue::Remove(CMessage* msg) {
     return false;
 }
 
-size_t CZTLMessageQueue::GetCount() const {
+size_t CZTLMessageQueue::GetCount() const
+{
     std::lock_guard<std::mutex> lock(m_lock);
     return m_messages.size() + m_batchLeft.load(std::memory_order_relaxed);
 }
 
-void CZTLMessageQueue::SetNotifier(std::function<void()> notifier) {
+void CZTLMessageQueue::SetNotifier(std::function<void()> notifier)
+{
     std::shared_ptr<const Notifier> bound;
     if (notifier) {
         bound = std::make_shared<const Notifier>(std::move(notifier));

@@ -52,6 +52,9 @@ protected:
     // false when it is not queued. As Clear, for the consumer or while no
     // consumer runs.
     bool Remove(CMessage* msg);
+    // Wakes the consumer once without queuing anything: the Pop with wait
+    // that takes this signal returns null unless a message is pending.
+    void WakeConsumer();
 
 private:
     using Notifier = std::function<void()>;

@@ -9,7 +9,8 @@ CZTLMessageThread::CZTLMessageThread() : m_stopSemaphore(0, kMaximumCount) {}
 
 CZTLMessageThread::~CZTLMessageThread() { Stop(); }
 
-void CZTLMessageThread::Post(CMessage* msg) {
+void CZTLMessageThread::Post(CMessage* msg)
+{
     if (msg == nullptr) {
         return;
     }
@@ -20,7 +21,8 @@ void CZTLMessageThread::Post(CMessage* msg) {
     }
 }
 
-bool CZTLMessageThread::Start() {
+bool CZTLMessageThread::Start()
+{
     std::lock_guard<std::mutex> control(m_controlLock);
     if (m_running.load()) {
         return false;
@@ -30,7 +32,8 @@ bool CZTLMessageThread::Start() {
     return true;
 }
 
-uint32_t CZTLMessageThread::Stop() {
+uint32_t CZTLMessageThread::Stop()
+{
     std::lock_guard<std::mutex> control(m_controlLock);
     if (!m_running.exchange(false)) {
         return 0;
@@ -50,7 +53,8 @@ uint32_t CZTLMessageThread::Stop() {
     return 0;
 }
 
-void CZTLMessageThread::Run() {
+void CZTLMessageThread::Run()
+{
     while (IsRunning()) {
         CMessage* msg = Pop(true);
         if (IsRunning()) {
@@ -61,10 +65,12 @@ void CZTLMessageThread::Run() {
     }
 }
 
-void CZTLMessageThread::ThreadMain() {
+void CZTLMessageThread::ThreadMain()
+{
     // Threads do not inherit the alternate signal stack; without one a stack
     // overflow on this thread could not be reported.
     platform::EnableAlternateSignalStack();
+    m_handlingThread.Bind();
     OnStart();
     Run();
     OnStop();

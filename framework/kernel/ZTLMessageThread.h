@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/kernel/ZTLMessageQueue.h"
 #include "platform/Semaphore.h"
 
@@ -14,6 +15,10 @@ namespace ravelo {
 // time. Derived classes whose HandleMessage, OnStart or OnStop use their own
 // members must call Stop() in their own destructor: by the time this base
 // destructor runs, those members are gone.
+//
+// Threads: Post from any thread; Start and Stop from the owner's thread
+// (never the worker itself); OnStart, Run, HandleMessage and OnStop on the
+// worker.
 class CZTLMessageThread : public CZTLMessageQueue {
 public:
     CZTLMessageThread();
@@ -39,6 +44,10 @@ protected:
     virtual void Run();
     // Handles one message and owns it; msg may be null (nothing to do).
     virtual void HandleMessage(CMessage* msg) = 0;
+
+    // The thread that handles the messages: bound to the worker when it
+    // starts; a derived class that handles them elsewhere binds on first use.
+    [[no_unique_address]] CThreadCheck m_handlingThread;
 
 private:
     void ThreadMain();

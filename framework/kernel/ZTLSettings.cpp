@@ -82,8 +82,8 @@ bool IsStorableValue(const std::string& value, std::u16string& wide)
     if (wide.empty())
         return value.empty();
     return EachCodePoint(wide, [](char32_t c) {
-        return c == U'\t' || c == U'\n' || c == U'\r' || (c >= 0x20 && c <= 0xD7FF) ||
-               (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        return c == U'\t' || c == U'\n' || c == U'\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               c >= 0x10000;
     });
 }
 
@@ -93,10 +93,7 @@ CZTLSettings::CZTLSettings() : m_document(std::make_unique<CXmlDocument>()) {}
 
 CZTLSettings::~CZTLSettings() = default;
 
-void CZTLSettings::MakeEmptyDocument()
-{
-    m_document = NewSettingsDocument(m_rootName);
-}
+void CZTLSettings::MakeEmptyDocument() { m_document = NewSettingsDocument(m_rootName); }
 
 bool CZTLSettings::Load(const std::string& path)
 {

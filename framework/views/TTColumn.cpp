@@ -11,8 +11,14 @@ CTTColumn::CTTColumn() = default;
 
 CTTColumn::CTTColumn(uint32_t id, uint8_t group, uint8_t type, std::string key, std::string caption, uint32_t width,
                      uint8_t alignment, uint8_t options)
-    : m_id(id), m_group(group), m_type(type), m_key(std::move(key)), m_caption(std::move(caption)), m_width(width),
-      m_alignment(alignment), m_options(options)
+    : m_id(id),
+      m_group(group),
+      m_type(type),
+      m_key(std::move(key)),
+      m_caption(std::move(caption)),
+      m_width(width),
+      m_alignment(alignment),
+      m_options(options)
 {
 }
 
@@ -44,4 +50,4 @@ void CTTColumnGroup::Serialize(CTTBuffer& buffer, bool read)
     m_caption = TranslateDataText(m_key.c_str());
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -73,4 +73,4 @@ private:
     std::string m_caption;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

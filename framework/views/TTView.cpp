@@ -43,11 +43,15 @@ void ReadRows(CTTBuffer& buffer, uint32_t count, F&& read)
     }
 }
 
-} // namespace
+}  // namespace
 
 CTTView::CTTView(std::string name, uint32_t id, bool isPrivate, uint32_t grouping, bool rawRows,
                  const CParameters& parameters)
-    : m_name(std::move(name)), m_id(id), m_parameters(parameters), m_private(isPrivate), m_grouping(grouping),
+    : m_name(std::move(name)),
+      m_id(id),
+      m_parameters(parameters),
+      m_private(isPrivate),
+      m_grouping(grouping),
       m_rawRows(rawRows)
 {
 }
@@ -224,10 +228,7 @@ std::unique_ptr<CTTViewRow> CTTView::NewRow(uint32_t id) const
     return row;
 }
 
-void CTTView::SkipRow(CTTBuffer& buffer) const
-{
-    NewRow(CTTViewRow::kNoId)->Serialize(buffer, true);
-}
+void CTTView::SkipRow(CTTBuffer& buffer) const { NewRow(CTTViewRow::kNoId)->Serialize(buffer, true); }
 
 void CTTView::TakeOutOfOrdered(const CTTViewRow* row)
 {
@@ -515,4 +516,4 @@ const std::string& CTTView::GetInfoText(int32_t key) const
     return it == m_infoTexts.end() ? kNone : it->second;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -51,10 +51,10 @@ public:
     // Filter modes; "matches" is equality, or with partial set a containment
     // without regard to ASCII case. Modes 0 and 3 always compare exactly.
     enum EFilterMode : int {
-        kFilterAllEqual = 0,     // shown only when every column equals its value
-        kFilterAnyMatches = 1,   // shown when any column matches
-        kFilterAnyDiffers = 2,   // hidden only when every column matches
-        kFilterNoneEqual = 3,    // hidden when any column equals its value
+        kFilterAllEqual = 0,    // shown only when every column equals its value
+        kFilterAnyMatches = 1,  // shown when any column matches
+        kFilterAnyDiffers = 2,  // hidden only when every column matches
+        kFilterNoneEqual = 3,   // hidden when any column equals its value
     };
 
     // A new view waits for its first whole row set, has no observers, no
@@ -203,8 +203,8 @@ private:
     std::vector<std::unique_ptr<CTTColumn>> m_columns;
     std::unique_ptr<CTTViewRow> m_templateRow;  // one blank cell per column
     std::map<uint32_t, std::unique_ptr<CTTViewRow>> m_rows;
-    std::vector<CTTViewRow*> m_ordered;   // not owned: rows and separator rows
-    std::vector<CTTViewRow*> m_changed;   // not owned
+    std::vector<CTTViewRow*> m_ordered;  // not owned: rows and separator rows
+    std::vector<CTTViewRow*> m_changed;  // not owned
     std::vector<std::unique_ptr<CTTViewRow>> m_removed;
     std::vector<std::unique_ptr<CTTViewRow>> m_separators;
     std::map<int32_t, std::string> m_infoTexts;
@@ -223,4 +223,4 @@ private:
     std::string m_json;  // reused by ToJson
 };
 
-} // namespace ravelo
+}  // namespace ravelo

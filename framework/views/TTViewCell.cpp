@@ -94,7 +94,7 @@ void WriteValue(CTTBuffer& buffer, T value)
     buffer.Write(value);
 }
 
-} // namespace
+}  // namespace
 
 template <typename T, uint32_t Capacity>
 void CTTValueCell<T, Capacity>::Serialize(CTTBuffer& buffer, bool read)
@@ -205,4 +205,4 @@ void CTTTransponderCell::Serialize(CTTBuffer& buffer, bool read)
     }
 }
 
-} // namespace ravelo
+}  // namespace ravelo

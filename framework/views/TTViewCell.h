@@ -238,4 +238,4 @@ private:
     std::vector<uint32_t> m_values;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -6,13 +6,9 @@ namespace ravelo {
 
 CTTViewList::CTTViewList() = default;
 
-CTTViewList::~CTTViewList()
-{
-    DeleteAllViews();
-}
+CTTViewList::~CTTViewList() { DeleteAllViews(); }
 
-CTTView* CTTViewList::GetView(const std::string& name, bool isPrivate, const CParameters& parameters,
-                              uint32_t grouping)
+CTTView* CTTViewList::GetView(const std::string& name, bool isPrivate, const CParameters& parameters, uint32_t grouping)
 {
     if (!isPrivate) {
         for (const auto& [id, view] : m_views) {
@@ -25,7 +21,8 @@ CTTView* CTTViewList::GetView(const std::string& name, bool isPrivate, const CPa
     while (m_views.count(m_nextId) != 0)
         ++m_nextId;
     const uint32_t id = m_nextId++;
-    CTTView* view = m_views.emplace(id, CreateView(name, id, isPrivate, parameters, grouping, false)).first->second.get();
+    CTTView* view =
+        m_views.emplace(id, CreateView(name, id, isPrivate, parameters, grouping, false)).first->second.get();
     return view;
 }
 
@@ -64,4 +61,4 @@ CTTView* CTTViewList::FindView(uint32_t id) const
     return it == m_views.end() ? nullptr : it->second.get();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

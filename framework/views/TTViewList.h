@@ -51,4 +51,4 @@ private:
     std::map<uint32_t, std::unique_ptr<CTTView>> m_views;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

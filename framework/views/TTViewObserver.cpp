@@ -38,4 +38,4 @@ void CTTViewObserver::ForgetView(CTTView* view)
         OnViewDeleted(*view);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -47,4 +47,4 @@ private:
     std::vector<CTTView*> m_views;
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -62,4 +62,4 @@ void CTTViewRow::Serialize(CTTBuffer& buffer, bool read)
         cell->Serialize(buffer, true);
 }
 
-} // namespace ravelo
+}  // namespace ravelo

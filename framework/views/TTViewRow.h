@@ -63,8 +63,8 @@ private:
     uint16_t m_flags = 0xFFFF;
     uint32_t m_rawLength = 0;
     const bool m_raw;
-    std::vector<uint8_t> m_rawBytes;                  // raw rows only
+    std::vector<uint8_t> m_rawBytes;                    // raw rows only
     std::vector<std::unique_ptr<CTTViewCell>> m_cells;  // celled rows only
 };
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -14,9 +14,9 @@ namespace {
 
 // How rows compare by the sort column.
 enum class ESortRule {
-    kNone,         // time differences: the order is left as it is
-    kDigits,       // the digits value of the texts ("lgHeader_No", "lgHeader_ShortNr")
-    kNumber,       // an integer key: GetDWord, GetInt or GetInt64 by type
+    kNone,    // time differences: the order is left as it is
+    kDigits,  // the digits value of the texts ("lgHeader_No", "lgHeader_ShortNr")
+    kNumber,  // an integer key: GetDWord, GetInt or GetInt64 by type
     kDouble,
     kString,       // leading integer, text without case, then a secondary column
     kTransponder,  // leading integers when both have one, else text without case
@@ -51,10 +51,7 @@ int Compare(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int CompareNoCaseText(const char* a, const char* b)
-{
-    return Compare(::strcasecmp(a, b), 0);
-}
+int CompareNoCaseText(const char* a, const char* b) { return Compare(::strcasecmp(a, b), 0); }
 
 // Equal keys: ascending puts the row at the lower address first, descending
 // leaves them as equal.
@@ -90,7 +87,7 @@ int CompareByRule(ESortRule rule, bool hasSecondary, const SSortEntry& a, const 
 
 const char* TextOf(const CTTViewCell* cell) { return cell != nullptr ? cell->GetText() : ""; }
 
-} // namespace
+}  // namespace
 
 void CTTView::Sort()
 {
@@ -231,10 +228,7 @@ void CTTView::SetFilter(std::vector<std::string> keys, std::vector<std::string> 
     m_changed.clear();
 }
 
-void CTTView::ApplyFilter()
-{
-    FilterRows(m_changed);
-}
+void CTTView::ApplyFilter() { FilterRows(m_changed); }
 
 void CTTView::FilterRows(const std::vector<CTTViewRow*>& rows)
 {
@@ -288,4 +282,4 @@ void CTTView::ShowAllRows()
     Sort();
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -41,7 +41,7 @@ void AppendJsonString(std::string& out, const char* text)
     out.push_back('"');
 }
 
-} // namespace
+}  // namespace
 
 std::string CTTView::ToJson()
 {
@@ -95,4 +95,4 @@ std::string CTTView::ToXml() const
     return xml;
 }
 
-} // namespace ravelo
+}  // namespace ravelo

@@ -74,8 +74,8 @@ bool CDFSerialPort::Open(int port, uint32_t baudRate, uint8_t parity, uint8_t da
     line.parity = static_cast<platform::ESerialParity>(parity);
     line.stopBits = stopBits == 0 ? 1 : 2;
     if (stopBits == 1)
-        Log("openport", FormatText("%s COM%d: one and a half stop bits are not available, two are used.", m_name.c_str(),
-                               port));
+        Log("openport",
+            FormatText("%s COM%d: one and a half stop bits are not available, two are used.", m_name.c_str(), port));
     if (!platform::WriteSerialLine(*fd, line))
         return fail("SetCommState()");
     if (!platform::DisableFlowControl(*fd))
@@ -212,8 +212,8 @@ void CDFSerialPort::WriteRecord(const std::string& text)
     size_t done = 0;
     while (done < text.size()) {
         const size_t rest = text.size() - done;
-        const int timeoutMs = static_cast<int>(std::min<int64_t>(kWriteTimeoutMs * (static_cast<int64_t>(rest) + 1),
-                                                                 INT32_MAX));
+        const int timeoutMs =
+            static_cast<int>(std::min<int64_t>(kWriteTimeoutMs * (static_cast<int64_t>(rest) + 1), INT32_MAX));
         Expected<size_t> written = platform::WriteSerial(m_fd, text.data() + done, rest, timeoutMs, m_stop);
         if (!written || *written == 0)
             return;

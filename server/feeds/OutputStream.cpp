@@ -60,7 +60,10 @@ int COutputStream::GetInt(const char* name, int current)
     return value;
 }
 
-void COutputStream::SetInt(const char* name, uint32_t value) { m_module.SetSetting(Key(name), static_cast<int>(value)); }
+void COutputStream::SetInt(const char* name, uint32_t value)
+{
+    m_module.SetSetting(Key(name), static_cast<int>(value));
+}
 
 void COutputStream::LoadSettings()
 {

@@ -71,7 +71,10 @@ public:
 
     bool IsEnabled() const { return m_settings.enable != 0; }
     std::string GetDelimiterText() const { return m_terminator; }
-    std::string GetFieldSeparator() const { return m_useDefRecordSeparator != 0 ? m_defaultSeparator : m_recordSeparator; }
+    std::string GetFieldSeparator() const
+    {
+        return m_useDefRecordSeparator != 0 ? m_defaultSeparator : m_recordSeparator;
+    }
     std::string GetStartOfRecord() const { return m_startOfRecord; }
     std::string GetVersionInfo() const { return m_settings.versionInfo; }
     const std::string& GetDefaultVersionInfo() const { return m_defaultVersionInfo; }

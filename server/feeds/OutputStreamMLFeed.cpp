@@ -28,7 +28,8 @@ void COutputStreamMLFeed::LoadSettings()
     COutputStream::LoadSettings();
     m_module.GetSetting(Key("StartOfRecord"), m_startOfRecord, m_startOfRecord);
     m_module.GetSetting(Key("RecordSeparator"), m_recordSeparator, m_recordSeparator);
-    m_useDefRecordSeparator = static_cast<uint32_t>(GetInt("UseDefRecordSeparator", static_cast<int>(m_useDefRecordSeparator)));
+    m_useDefRecordSeparator =
+        static_cast<uint32_t>(GetInt("UseDefRecordSeparator", static_cast<int>(m_useDefRecordSeparator)));
     m_useMilliseconds = static_cast<uint32_t>(GetInt("UseMilliseconds", static_cast<int>(m_useMilliseconds)));
     m_sendEvents = static_cast<uint32_t>(GetInt("SendEvents", static_cast<int>(m_sendEvents)));
     m_sendDriverID = static_cast<uint32_t>(GetInt("SendDriverID", static_cast<int>(m_sendDriverID)));

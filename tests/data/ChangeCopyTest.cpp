@@ -185,7 +185,7 @@ protected:
             range->m_value = static_cast<uint32_t>(7 + i);
             m_source.AddRange(range);
         }
-        m_source.m_flags |= CBaseRun::kFlagActive | CBaseRun::kFlagReloadPassings;
+        m_source.m_flags |= CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
         m_watcher.AttachSubject(&m_source);
     }
 
@@ -326,5 +326,5 @@ TEST(ChangeCopyTest, MergeRowCopyHasNoRowForm)
     EXPECT_EQ(row.GetTextCount(), 1);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

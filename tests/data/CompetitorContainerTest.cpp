@@ -31,13 +31,14 @@ TEST(CompetitorContainerTest, TransponderIndexFindsTheRightCompetitor)
     CBaseCompetitor* nine = container.Add(9, {0x40000000u | 1234u, 77});
     CBaseCompetitor* five = container.Add(5, {0x20000000u | 1234u, 0, 0xFFFFFFFF});
     CBaseCompetitor* twelve = container.Add(12, {0x60000000u, 88});  // kind bits without a number
-    container.Add(3, {0xFFFFFFFF});                                   // a row without a transponder
+    container.Add(3, {0xFFFFFFFF});                                  // a row without a transponder
     container.RebuildTransponderIndex();
 
     struct Case {
         uint32_t query;
         CBaseCompetitor* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {1234, nine},                      // held twice: the higher id wins
         {0x20000000u | 1234u, nine},       // kinds do not matter
@@ -49,6 +50,7 @@ TEST(CompetitorContainerTest, TransponderIndexFindsTheRightCompetitor)
         {0x60000000u, nullptr},
         {4321, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(container.FindByTransponder(c.query), c.expected) << std::hex << c.query;
     (void)five;
@@ -94,5 +96,5 @@ TEST(CompetitorContainerTest, DestructionDeletesTheCompetitors)
     SUCCEED();
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
@@ -30,7 +30,10 @@ CBaseCompetitor GoldenCompetitor()
     c.m_registration = "AB-123";
     c.m_comment = "Comment \xC3\xB1";
     c.m_transponders = {0x20000000u | 1234u, 0xE0000000u | 0x6000010u, 0u, 0xFFFFFFFFu};
-    c.m_drivers = {"Anna \xC3\x85" "berg", "", "Bo"};
+    c.m_drivers = {
+        "Anna \xC3\x85"
+        "berg",
+        "", "Bo"};
     c.m_additional = {"add1", "", "add \xC3\xA9 3"};
     c.m_flags = 0x81;
     c.m_number = "42";
@@ -41,7 +44,9 @@ CBaseCompetitor GoldenCompetitor()
     c.m_selectedMainTransponderIndex = 1;
     c.m_driverRegistration = "DR-9";
     c.m_firstName = "Anna";
-    c.m_lastName = "\xC3\x85" "berg";
+    c.m_lastName =
+        "\xC3\x85"
+        "berg";
     c.m_points = 12.75;
     c.m_tla = "ABG";
     c.m_correctionTotalTime = -5'000'000;
@@ -103,6 +108,7 @@ TEST(CompetitorTest, TransponderListOperations)
         std::vector<uint32_t> list;
         uint8_t selected;
     };
+    // clang-format off
     const Case cases[] = {
         {"set at 3 fills with zeros", [](auto& c) { c.SetTransponder(3, 77); }, {0, 0, 0, 77}, 0},
         {"set of a held value changes nothing",
@@ -169,6 +175,7 @@ TEST(CompetitorTest, TransponderListOperations)
          },
          {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBaseCompetitor competitor;
@@ -215,8 +222,8 @@ TEST(CompetitorTest, NamesDriversAndAdditionalTexts)
         const char* last;
         const char* full;
     };
-    for (const NameCase& n : {NameCase{"Ann", "Lee", "Ann Lee"}, NameCase{"", "Lee", "Lee"},
-                              NameCase{"Ann", "", "Ann"}, NameCase{"", "", ""}}) {
+    for (const NameCase& n : {NameCase{"Ann", "Lee", "Ann Lee"}, NameCase{"", "Lee", "Lee"}, NameCase{"Ann", "", "Ann"},
+                              NameCase{"", "", ""}}) {
         CBaseCompetitor c;
         c.m_firstName = n.first;
         c.m_lastName = n.last;
@@ -280,7 +287,9 @@ TEST(CompetitorTest, CopyFromTakesTheIdentity)
         EXPECT_EQ(target.m_points, 3);
         EXPECT_EQ(target.m_correctionLaps, 5);
         EXPECT_EQ(target.m_number, "42");
-        EXPECT_EQ(target.m_name, "Anna \xC3\x85" "berg");
+        EXPECT_EQ(target.m_name,
+                  "Anna \xC3\x85"
+                  "berg");
         EXPECT_EQ(target.m_tla, "ABG");
         EXPECT_EQ(target.m_additional, source.m_additional);
         EXPECT_EQ(target.m_selectedMainTransponderIndex, 1);
@@ -319,7 +328,9 @@ TEST(CompetitorTest, BufferFormMatchesTheStoredRecord)
     EXPECT_FALSE(in.IsReadFailed());
     EXPECT_EQ(in.GetPosition(), golden.size());
     ExpectSameBufferFields(read, expected);
-    EXPECT_EQ(read.m_name, "Anna \xC3\x85" "berg");  // recomputed
+    EXPECT_EQ(read.m_name,
+              "Anna \xC3\x85"
+              "berg");  // recomputed
 
     CTTBuffer again(64);
     again << read;
@@ -348,6 +359,7 @@ TEST(CompetitorTest, RowFormUnderEachMask)
         uint32_t mask;
         std::set<std::string> keys;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1, {"id"}},
         {0x2 | 0x40 | 0x80000000, {}},  // unused bits
@@ -364,6 +376,7 @@ TEST(CompetitorTest, RowFormUnderEachMask)
         {0x7F800000, {"additional1", "additional2", "additional3", "additional4", "additional5", "additional6",
                       "additional7", "additional8"}},
     };
+    // clang-format on
     for (const Case& k : cases) {
         CParameters row;
         c.SerializeRow(row, false, k.mask);
@@ -458,9 +471,9 @@ protected:
     std::string Attribute(const std::string& name)
     {
         std::string out;
-        RunXmllint("--xpath \"concat(count(/competitor/@" + name + "), ':', /competitor/@" + name + ")\" '" +
-                             m_file + "'",
-                         out);
+        RunXmllint(
+            "--xpath \"concat(count(/competitor/@" + name + "), ':', /competitor/@" + name + ")\" '" + m_file + "'",
+            out);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
             out.pop_back();
         if (out.rfind("0:", 0) == 0)
@@ -504,6 +517,7 @@ TEST_F(CompetitorXmlTest, AttributesAsAnotherReaderSeesThem)
         const char* attribute;
         const char* value;
     };
+    // clang-format off
     const Expect expected[] = {
         {"no", "12"},
         {"class", "Open & <Pro>"},
@@ -522,6 +536,7 @@ TEST_F(CompetitorXmlTest, AttributesAsAnotherReaderSeesThem)
         {"drivers", "A, B"},
         {"selectedmaintransponder", "FF-00042"},
     };
+    // clang-format on
     for (const Expect& e : expected)
         EXPECT_EQ(Attribute(e.attribute), e.value) << e.attribute;
 }
@@ -587,6 +602,7 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
         const char* xml;
         std::function<void(const CBaseCompetitor&)> check;
     };
+    // clang-format off
     const Case cases[] = {
         {"<competitor transponders='ff12345,  123 ,0, AB-12345' selectedmaintransponder='FF-12345'/>",
          [](const CBaseCompetitor& c) {
@@ -624,6 +640,7 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
              EXPECT_EQ(c.m_drivers, (std::vector<std::string>{"d"}));
          }},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.xml);
         CXmlDocument doc;
@@ -639,5 +656,5 @@ TEST(CompetitorXmlReadTest, HandWrittenAttributes)
     }
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -259,6 +259,7 @@ TEST_P(RequestTest, UnfollowedSendsNothing)
 
 std::function<void(CMessage&)> Form(std::function<void(CMessage&)> f) { return f; }
 
+// clang-format off
 const SRequestCase kRequests[] = {
     {"backup", [](CData& d) { return d.RequestBackup("C:\\Backup"); }, 4,
      Form([](CMessage& m) { m.WriteText("C:\\Backup"); })},
@@ -292,6 +293,7 @@ const SRequestCase kRequests[] = {
     {"double", [](CData& d) { return d.SetParameter("a", 2.5); }, 273,
      Form([](CMessage& m) { m.WriteText("a").WriteText("2.500000"); })},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Requests, RequestTest, ::testing::ValuesIn(kRequests),
                          [](const auto& info) { return CaseName(info.param.name); });

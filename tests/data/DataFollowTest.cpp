@@ -40,6 +40,7 @@ void PrintTo(const SFollowCase& c, std::ostream* os) { *os << c.name; }
 const std::string kRemote = "aa0000bb00cc";
 const std::string kLocal = "554433221100";
 
+// clang-format off
 const SFollowCase kCases[] = {
     {"first instance is followed", EStart::kSearching, {4, kModuleKernel, kRemoteComputer, 1},
      {"0@4:1200:" + kRemote}, {"sent 0 ctx 0 0"}, kRemoteComputer},
@@ -56,6 +57,7 @@ const SFollowCase kCases[] = {
     {"nothing followed, one goes away", EStart::kSearching, {4, kModuleKernel, kRemoteComputer, 0}, {}, {},
      CData::kNoComputer},
 };
+// clang-format on
 
 class FollowTest : public StoreFixture, public ::testing::WithParamInterface<SFollowCase> {};
 

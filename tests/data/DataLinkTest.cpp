@@ -10,92 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "DataLinkSupport.h"
 #include "GoldenFile.h"
-#include "StoreTestObjects.h"
-#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// The console's computer; a server given this id runs "on the same PC".
-constexpr int64_t kThisComputer = 0x0000123456789ABCll;
-constexpr const char* kMain = "56 ";  // the console's main module, 0x38
-
-PeerOptions Server(const std::string& modules, int64_t computerId)
-{
-    PeerOptions o;
-    o.programType = 0;
-    o.computerId = computerId;
-    o.modules = modules;
-    o.program = DATA_PEER_PATH;
-    o.arguments = {"--dataset", std::string(RAVELO_SOURCE_DIR) + "/tests/data/golden/dataset.bin"};
-    return o;
-}
-
-PeerOptions Console(uint16_t follow, uint32_t valueA, uint32_t valueB, uint16_t connectPort)
-{
-    PeerOptions o;
-    o.programType = 3;
-    o.computerId = kThisComputer;
-    o.program = DATA_CLIENT_PATH;
-    o.connectPort = connectPort;
-    o.arguments = {"--follow", std::to_string(follow), "--value-a", std::to_string(valueA), "--value-b",
-                   std::to_string(valueB)};
-    return o;
-}
-
-// The store's log lines among the program's lines.
-Lines Logs(const Lines& lines)
-{
-    Lines logs;
-    for (const std::string& line : lines)
-        if (line.rfind("log ", 0) == 0)
-            logs.push_back(line.substr(4));
-    return logs;
-}
-
-bool Has(const Lines& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The next line with the prefix, the lines before it passed over; empty when
-// none comes.
-std::string Next(PeerProcess& program, const std::string& prefix)
-{
-    const Lines taken = program.TakeThrough(prefix);
-    return taken.empty() ? std::string() : taken.back();
-}
-
-std::string HexOf(const std::vector<uint8_t>& bytes)
-{
-    return HexBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-// A server with the scripted modules and a console that follows one of them.
-struct SLinked {
-    SLinked(const std::string& modules, uint16_t follow, uint32_t valueA, uint32_t valueB = 1, bool connect = true)
-        : base(FreeKernelPortBase()),
-          server(Server(modules, kOtherComputer), base),
-          serverPid(server.WaitReady()),
-          console(Console(follow, valueA, valueB, connect ? KernelPort(base, 0) : 0), FreeKernelPortBase()),
-          consolePid(console.WaitReady())
-    {
-    }
-    std::string From() const { return " from " + std::to_string(consolePid); }
-
-    uint32_t base;
-    PeerProcess server;
-    uint32_t serverPid;
-    PeerProcess console;
-    uint32_t consolePid;
-};
-
 TEST(DataLinkTest, FullDataSetFromTheDataModule)
 {
-    SLinked link("4", 4, 0x01000000);
+    SLinked link(DATA_CLIENT_PATH, "4", 4, 0x01000000);
     ASSERT_NE(link.serverPid, 0u);
     ASSERT_NE(link.consolePid, 0u);
     const Lines loaded = link.console.TakeThrough("log callback:OnDataLoaded");
@@ -137,7 +60,7 @@ TEST(DataLinkTest, FullDataSetFromTheDataModule)
 // A change the data module sends reaches the store with its context halves.
 TEST(DataLinkTest, ChangesFromTheDataModule)
 {
-    SLinked link("4", 4, 0x01000000);
+    SLinked link(DATA_CLIENT_PATH, "4", 4, 0x01000000);
     ASSERT_FALSE(link.console.TakeThrough("log callback:OnDataLoaded").empty());
     // 128: a translation; 34: the held track in its buffer form.
     link.server.Send("4 send 128 7 8 66000020" + HexOf({4, 0, 0, 0, 'C', 'a', 'r', '!'}));
@@ -159,11 +82,11 @@ class SubscriptionTest : public ::testing::TestWithParam<SSubscription> {};
 TEST_P(SubscriptionTest, EachModuleServesItsValue)
 {
     const SSubscription& s = GetParam();
-    SLinked link("4,5", s.module, s.valueA, 7);
+    SLinked link(DATA_CLIENT_PATH, "4,5", s.module, s.valueA, 7);
     ASSERT_NE(link.consolePid, 0u);
     const std::string id = std::to_string(s.module);
     EXPECT_EQ(Next(link.server, id + " got"), id + " got 0" + link.From() + " B 7 A " + std::to_string(s.valueA) +
-                    (s.accepted ? " accepted" : " refused"));
+                                                  (s.accepted ? " accepted" : " refused"));
     if (s.accepted) {
         const Lines loaded = Logs(link.console.TakeThrough("log callback:OnDataLoaded"));
         ASSERT_FALSE(loaded.empty());
@@ -184,8 +107,7 @@ TEST_P(SubscriptionTest, EachModuleServesItsValue)
 
 INSTANTIATE_TEST_SUITE_P(Values, SubscriptionTest,
                          ::testing::Values(SSubscription{4, 0x01000000, true}, SSubscription{5, 0x01010000, true},
-                                           SSubscription{4, 0x01010000, false},
-                                           SSubscription{5, 0x01000000, false}),
+                                           SSubscription{4, 0x01010000, false}, SSubscription{5, 0x01000000, false}),
                          [](const auto& info) {
                              return "module" + std::to_string(info.param.module) +
                                     (info.param.accepted ? "_accepts" : "_refuses");
@@ -193,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SubscriptionTest,
 
 TEST(DataLinkTest, CommitReachesTheDataModuleInOrder)
 {
-    SLinked link("4", 4, 0x01000000);
+    SLinked link(DATA_CLIENT_PATH, "4", 4, 0x01000000);
     ASSERT_FALSE(link.console.TakeThrough("log callback:OnDataLoaded").empty());
     link.server.TakeThrough("4 got 3");
     link.console.Send(std::string(kMain) + "newevent Fresh");
@@ -212,7 +134,7 @@ TEST(DataLinkTest, CommitReachesTheDataModuleInOrder)
 
 TEST(DataLinkTest, CommitWithoutADataModuleWaitsForOne)
 {
-    SLinked link("4", 4, 0x01000000, 1, false);
+    SLinked link(DATA_CLIENT_PATH, "4", 4, 0x01000000, 1, false);
     ASSERT_NE(link.consolePid, 0u);
     link.console.Send(std::string(kMain) + "newevent Early");
     link.console.Send(std::string(kMain) + "commit 3 4");
@@ -234,7 +156,7 @@ TEST(DataLinkTest, CommitWithoutADataModuleWaitsForOne)
 // the kernel and follows the next one it hears of.
 TEST(DataLinkTest, LocalInstanceTakesOverAndTheFollowedOneMayVanish)
 {
-    SLinked link("4", 4, 0x01000000);
+    SLinked link(DATA_CLIENT_PATH, "4", 4, 0x01000000);
     ASSERT_FALSE(link.console.TakeThrough("log callback:OnDataLoaded").empty());
     link.server.TakeThrough("4 got 3");
 

@@ -32,14 +32,6 @@ using namespace ravelo::test;
 
 std::vector<uint8_t> g_dataset;
 
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 class ScriptedDataModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
@@ -114,7 +106,7 @@ private:
 
 CBaseModule* MakeScripted() { return new ScriptedDataModule(); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -49,6 +49,15 @@ inline std::string Hex64(int64_t value)
     return text;
 }
 
+// The bytes of a text of hexadecimal pairs.
+inline std::vector<uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
 // "--key value" pairs.
 inline std::map<std::string, std::string> ParseArguments(int argc, char** argv)
 {
@@ -168,4 +177,4 @@ inline int RunProgram(const std::map<std::string, std::string>& args, const std:
     return 0;
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -36,8 +36,8 @@ std::string Expand(const std::string& line, const SRouteCase& c)
     if (line.empty() || line[0] != '@')
         return line;
     char rest[16];
-    std::snprintf(rest, sizeof rest, "%02x%02x%02x%02x", c.after & 0xFF, (c.after >> 8) & 0xFF,
-                  (c.after >> 16) & 0xFF, c.after >> 24);
+    std::snprintf(rest, sizeof rest, "%02x%02x%02x%02x", c.after & 0xFF, (c.after >> 8) & 0xFF, (c.after >> 16) & 0xFF,
+                  c.after >> 24);
     return line.substr(1) + " " + HexId(c.id) + " got " + std::to_string(c.type) + " ctx 5 6 rest " + rest;
 }
 
@@ -49,7 +49,8 @@ TEST_P(DataRoutingTest, ReachesTheNamedObject)
 {
     const SRouteCase& c = GetParam();
     Load();
-    Deliver(c.type, [&](CMessage& m) { m.Write(c.id).Write(c.after); }, 5, 6);
+    Deliver(
+        c.type, [&](CMessage& m) { m.Write(c.id).Write(c.after); }, 5, 6);
     Lines expected;
     for (const std::string& line : c.expected)
         expected.push_back(Expand(line, c));

@@ -260,6 +260,7 @@ std::function<void(CMessage&)> U32(std::vector<uint32_t> values, std::string tai
     };
 }
 
+// clang-format off
 const SStoreCase kStoreCases[] = {
     {"field added", FIELD_ADD, FieldMessage(2, -1, "Added"), {"callback:OnFieldAdded 2 Added"},
      [](CData& d) { EXPECT_EQ(d.GetFieldCount(2), 1); }},
@@ -320,6 +321,7 @@ const SStoreCase kStoreCases[] = {
     {"no such row", 9, U32({1}), {}, {}, false},
     {"no such row either", 276, Texts({"a", "b"}), {}, {}, false},
 };
+// clang-format on
 
 class StoreMessageTest : public StoreFixture, public ::testing::WithParamInterface<SStoreCase> {};
 
@@ -342,7 +344,8 @@ TEST_P(StoreMessageTest, CutShortChangesNothing)
     auto whole = From(c.type, c.payload, 5, 6);
     for (uint32_t length = 0; length < whole->GetLength(); ++length) {
         DebugPrintCapture trace;
-        auto cut = From(c.type, [&](CMessage& m) { m.WriteRaw(whole->GetData(), length); }, 5, 6);
+        auto cut = From(
+            c.type, [&](CMessage& m) { m.WriteRaw(whole->GetData(), length); }, 5, 6);
         Deliver(*cut);
         EXPECT_EQ(StoreLog(), Lines{}) << "cut at " << length;
         EXPECT_EQ(trace.Contains("could not be read"), c.routed) << "cut at " << length;
@@ -451,8 +454,22 @@ TEST_F(DataStoreTest, SingleAddsAnnounceTheNewObject)
     track.m_id = 0x40;
     CBaseEvent event;
     event.m_id = 0x80000040;
-    DeliverBytes(TRACK_ADD, [&] { CMessage m(0, 0, 0, 0); track.Serialize(m, false); return BufferBytes(m); }(), 1, 2);
-    DeliverBytes(EVENT_ADD, [&] { CMessage m(0, 0, 0, 0); event.Serialize(m, false); return BufferBytes(m); }(), 3, 4);
+    DeliverBytes(
+        TRACK_ADD,
+        [&] {
+            CMessage m(0, 0, 0, 0);
+            track.Serialize(m, false);
+            return BufferBytes(m);
+        }(),
+        1, 2);
+    DeliverBytes(
+        EVENT_ADD,
+        [&] {
+            CMessage m(0, 0, 0, 0);
+            event.Serialize(m, false);
+            return BufferBytes(m);
+        }(),
+        3, 4);
     const Lines expected = {
         "callback:OnTrackAdded 0x00000040",
         "tracks 1 0x00000040 1 2",
@@ -485,8 +502,8 @@ TEST_F(DataStoreTest, StoresPassingListTakesEveryRunsPassings)
     Deliver(PASSINGS_CHANGED, Passings(0x40000099, {{9, 0}, {1, CBasePassing::kKindDropped}}), 4, 4);
     const Lines expected = {
         "passings 0 - 1 1",
-        "run 0x40000005 got 113 ctx 2 2 rest " + Rest(*From(0, Passings(0x40000005, {{3, CBasePassing::kKindDropped}})))
-                                                     .substr(8),
+        "run 0x40000005 got 113 ctx 2 2 rest " +
+            Rest(*From(0, Passings(0x40000005, {{3, CBasePassing::kKindDropped}}))).substr(8),
         // A passing of kind 5 is not kept; the list still tells, empty.
         "passings 1 0 2 2",
         // An id already held updates the held passing.

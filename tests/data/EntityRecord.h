@@ -55,4 +55,4 @@ std::vector<uint8_t> ReadAndWriteBack(const std::vector<uint8_t>& bytes, T& obje
     return Written(object);
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -19,8 +19,7 @@ namespace {
 uint32_t Now()
 {
     return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 TEST(EventTest, NewEventIsARootWithoutTrackDatedNow)
@@ -51,15 +50,14 @@ TEST(EventTest, RowFormWritesTheMaskedKeysAndReadsWhatIsPresent)
     event.m_trackId = 5;
     event.m_parentId = 0x80000000;
 
-    ExpectKeysPerMask(event, {
-                                 {0x06, {"name", "description"}},
-                                 {0xFF,
-                                  {"id", "name", "description", "shortname", "startdate", "enddate", "trackid",
-                                   "parentid"}},
-                                 {0x01 | 0x40 | 0x80, {"id", "trackid", "parentid"}},
-                                 {0x00, {}},
-                                 {0xFFFFFF00, {}},
-                             });
+    ExpectKeysPerMask(
+        event, {
+                   {0x06, {"name", "description"}},
+                   {0xFF, {"id", "name", "description", "shortname", "startdate", "enddate", "trackid", "parentid"}},
+                   {0x01 | 0x40 | 0x80, {"id", "trackid", "parentid"}},
+                   {0x00, {}},
+                   {0xFFFFFF00, {}},
+               });
 
     CParameters row;
     event.SerializeRow(row, false, 0xFF);
@@ -80,7 +78,7 @@ TEST(EventTest, RowFormWritesTheMaskedKeysAndReadsWhatIsPresent)
     EXPECT_EQ(read.m_endDate, 7u);
     EXPECT_EQ(read.m_trackId, 5u);
     EXPECT_EQ(read.m_parentId, 0x80000000u);
-    EXPECT_EQ(read.m_flags, 0x02);            // no row form
+    EXPECT_EQ(read.m_flags, 0x02);           // no row form
     EXPECT_EQ(read.GetTextLine(0), "kept");  // no row form
 }
 
@@ -161,8 +159,8 @@ TEST(EventTest, TextLinesAndSport)
         const char* line;
         int sport;
     };
-    for (const Case& c : {Case{"996", 996}, Case{"2", 2}, Case{" 11", 11}, Case{"12abc", 12}, Case{"abc", 0},
-                          Case{"-4", -4}}) {
+    for (const Case& c :
+         {Case{"996", 996}, Case{"2", 2}, Case{" 11", 11}, Case{"12abc", 12}, Case{"abc", 0}, Case{"-4", -4}}) {
         event.SetTextLine(3, c.line);
         EXPECT_EQ(event.GetSport(), c.sport) << c.line;
     }
@@ -249,5 +247,5 @@ TEST(EventTest, XmlFormCarriesNameAndDescription)
     EXPECT_EQ(read.m_description, "d");
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -30,4 +30,4 @@ inline std::vector<uint8_t> BufferBytes(const CTTBuffer& buffer)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -119,7 +119,9 @@ TEST(MergeTest, StoredRowReadAndWrittenBackUnchanged)
     EXPECT_EQ(row.m_driverRegistration, "DREG");
     EXPECT_EQ(row.m_number, "42");
     EXPECT_EQ(row.m_firstName, "Anna");
-    EXPECT_EQ(row.m_lastName, "\xC3\x85""berg");
+    EXPECT_EQ(row.m_lastName,
+              "\xC3\x85"
+              "berg");
     EXPECT_EQ(row.m_class, "Pro");
     EXPECT_EQ(row.m_status, 1);
     EXPECT_EQ(row.m_points, 42.5);
@@ -127,7 +129,10 @@ TEST(MergeTest, StoredRowReadAndWrittenBackUnchanged)
     EXPECT_EQ(row.m_transponders, (std::vector<uint32_t>{0x20000064, 0xE0000001}));
     EXPECT_EQ(row.m_drivers, (std::vector<std::string>{"Anna", "Bo"}));
     EXPECT_EQ(row.m_additional, (std::vector<std::string>{"x", "", "z"}));
-    EXPECT_EQ(row.m_name, "Anna \xC3\x85""berg") << "the full name is made again";
+    EXPECT_EQ(row.m_name,
+              "Anna \xC3\x85"
+              "berg")
+        << "the full name is made again";
     // Competitor fields the row form does not carry stay as they were.
     EXPECT_EQ(row.m_tla, "TLA");
     EXPECT_EQ(row.m_startPosition, 4);
@@ -254,5 +259,5 @@ TEST(MergeTest, CopyAssignmentTakesTheDefinition)
     EXPECT_EQ(copy.m_name, "Points");
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

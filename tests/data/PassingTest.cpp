@@ -92,6 +92,7 @@ TEST_F(PassingTest, UpdateTimeOfDayCutsTowardsZeroToTheResolution)
         int64_t rtc, offset, utc, utcOffset;
         int64_t timeOfDay, cut;
     };
+    // clang-format off
     const Case cases[] = {
         {"rtc plus offset", 1000, false, 12'345'678, 1, 0, 0, 12'345'000, 679},
         {"utc wins when asked and present", 1000, true, 999'999, 0, 5'000'000, -1'000'000, 4'000'000, 0},
@@ -104,6 +105,7 @@ TEST_F(PassingTest, UpdateTimeOfDayCutsTowardsZeroToTheResolution)
         {"sum past the 64-bit range does not trap", 1000, false, INT64_MAX, 1, 0, 0,
          INT64_MIN + 808, -808},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TimeResolution.store(c.resolution);
@@ -140,9 +142,9 @@ TEST_F(PassingTest, KindsTranspondersAndLevels)
         uint8_t bits;
         bool photocell;
     };
-    for (const KindCase& c : {KindCase{0x00, false}, KindCase{0x04, true}, KindCase{0x08, true},
-                              KindCase{0x0C, false}, KindCase{0x10, false}, KindCase{0x14, false},
-                              KindCase{0x18, true}, KindCase{0x1F, false}, KindCase{0xE7, true}}) {
+    for (const KindCase& c : {KindCase{0x00, false}, KindCase{0x04, true}, KindCase{0x08, true}, KindCase{0x0C, false},
+                              KindCase{0x10, false}, KindCase{0x14, false}, KindCase{0x18, true}, KindCase{0x1F, false},
+                              KindCase{0xE7, true}}) {
         CBasePassing p(1);
         p.m_bits = c.bits;
         EXPECT_EQ(p.IsPhotocell(), c.photocell) << "bits " << int(c.bits);
@@ -162,8 +164,8 @@ TEST_F(PassingTest, KindsTranspondersAndLevels)
         uint32_t field;  // the three bits
         int level;
     };
-    for (const LevelCase& c : {LevelCase{0, 0}, LevelCase{1, 1}, LevelCase{2, 2}, LevelCase{3, 0},
-                               LevelCase{4, 3}, LevelCase{5, 0}, LevelCase{6, 0}, LevelCase{7, 0}}) {
+    for (const LevelCase& c : {LevelCase{0, 0}, LevelCase{1, 1}, LevelCase{2, 2}, LevelCase{3, 0}, LevelCase{4, 3},
+                               LevelCase{5, 0}, LevelCase{6, 0}, LevelCase{7, 0}}) {
         CBasePassing p(1);
         p.m_calculatedBits = (c.field << 18) | 0x3FFFF | 0xFFE00000u;  // neighbours set
         EXPECT_EQ(p.GetCalculatedLevel(), c.level) << c.field;
@@ -280,5 +282,5 @@ TEST(RangeTest, BufferFormAndContains)
     EXPECT_EQ(row.GetTextCount(), 0);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

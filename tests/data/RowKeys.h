@@ -36,4 +36,4 @@ inline void ExpectKeysPerMask(CTTObject& object, std::initializer_list<MaskCase>
     }
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -74,7 +74,9 @@ TEST(RunTest, StoredRecordReadAndWrittenBackUnchanged)
     EXPECT_EQ(run.m_spare, 0x5A);
     EXPECT_EQ(run.m_resultStatus, 3u);
     EXPECT_TRUE(run.m_uploaded);
-    EXPECT_EQ(run.m_fieldValues, (std::vector<std::string>{"fv one", "", "\xC3\x9C""ber"}));
+    EXPECT_EQ(run.m_fieldValues, (std::vector<std::string>{"fv one", "",
+                                                           "\xC3\x9C"
+                                                           "ber"}));
     EXPECT_EQ(run.GetParameterString("maxpos"), "10");
     EXPECT_EQ(run.GetParameterInt64("maxpos"), 10);
     EXPECT_EQ(run.GetParameterString("ClassifiedText"), "NC");
@@ -180,6 +182,7 @@ TEST(RunTest, RowWriteEachMaskBit)
         uint32_t mask;
         std::vector<std::pair<const char*, const char*>> keys;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1, {{"id", "1073741825"}}},
         {0x2, {{"name", "Heat"}}},
@@ -204,6 +207,7 @@ TEST(RunTest, RowWriteEachMaskBit)
         {0x100000, {{"countpitstopsred", "0"}}},
         {0x200000, {{"onlyshowcountdown", "0"}}},
     };
+    // clang-format on
     uint32_t all = 0;
     size_t keyCount = 0;
     for (const Case& c : cases) {
@@ -228,6 +232,7 @@ TEST(RunTest, RowWriteDerivedKeys)
         const char* countFirst;
         const char* copyFromGroup;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00, "p", "1", "1"},
         {0x20, "f", "1", "1"},
@@ -238,6 +243,7 @@ TEST(RunTest, RowWriteDerivedKeys)
         {0x1008, "p", "3", "1"},
         {0x2000, "p", "1", "0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CBaseRun run;
         run.m_flags = c.flags;
@@ -258,6 +264,7 @@ TEST(RunTest, RowReadFlags)
         uint32_t after;
     };
     constexpr uint32_t kBase = 0x10;
+    // clang-format off
     const Case cases[] = {
         // The start method: a missing or unknown letter is the start flag.
         {"startmethod", "p", kBase | 0x60, kBase},
@@ -288,6 +295,7 @@ TEST(RunTest, RowReadFlags)
         {"copyfromgroup", "1", kBase | 0x20 | 0x2000, kBase | 0x20},
         {"copyfromgroup", "5", kBase | 0x20 | 0x2000, kBase | 0x20},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CParameters row;
         if (std::string(c.key) != "startmethod")
@@ -344,8 +352,8 @@ TEST(RunTest, RowReadFields)
 
 TEST(RunTest, RowWrittenAndReadBackKeepsTheFlagsItCarries)
 {
-    constexpr uint32_t kCarried = 0x8 | 0x20 | 0x40 | 0x100 | 0x400 | 0x1000 | 0x2000 | 0x8000 | 0x10000 | 0x20000 |
-                                  0x40000;
+    constexpr uint32_t kCarried =
+        0x8 | 0x20 | 0x40 | 0x100 | 0x400 | 0x1000 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x40000;
     for (uint32_t flags : {0x10u, 0x10u | 0x2000u, 0x10u | 0x40u | 0x1000u | 0x400u, 0x10u | 0x20u | 0x8u | 0x40000u,
                            0x10u | 0x20u | 0x100u | 0x8000u | 0x10000u | 0x20000u, 0x17u | 0x200u}) {
         CBaseRun run;
@@ -414,5 +422,5 @@ TEST(RunTest, SetNamedBlocksReplacesByName)
     EXPECT_TRUE(run.GetNamedBlock("C")->empty());
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -86,6 +86,7 @@ void ExpectSameXmlFields(const CBaseRun& a, const CBaseRun& b, const std::string
 // Start moments around the year: summer and winter, both days on which
 // daylight saving time changes in Europe and in America (away from the
 // repeated hour, which local text cannot tell apart), and 1970-01-01.
+// clang-format off
 constexpr uint32_t kMoments[] = {
     1'719'835'200,  // 2024-07-01 12:00:00 UTC
     1'704'110'463,  // 2024-01-01 12:01:03 UTC
@@ -96,6 +97,7 @@ constexpr uint32_t kMoments[] = {
     1'730'653'200,  // 2024-11-03 17:00 UTC: fall-back day in New York
     0,
 };
+// clang-format on
 
 constexpr const char* kZones[] = {"UTC", "Europe/Berlin", "America/New_York"};
 
@@ -104,9 +106,9 @@ TEST_F(RunXmlTest, EveryFlagCombinationIsWellFormedAndReadsBackEqual)
     const uint32_t starts[] = {0, CBaseRun::kFlagStartFlag, CBaseRun::kFlagStartStaggered};
     const uint32_t firstLaps[] = {0, CBaseRun::kFlagCountFirstLap,
                                   CBaseRun::kFlagCountFirstLap | CBaseRun::kFlagFirstLapFromGreen};
-    const uint32_t yesNo[] = {CBaseRun::kFlagTimeDuringRed,          CBaseRun::kFlagLapsDuringRed,
-                              CBaseRun::kFlagNoCopyFromGroup,        CBaseRun::kFlagDeletePassingsDuringRed,
-                              CBaseRun::kFlagAllSectionTimes,        CBaseRun::kFlagPitStopsDuringRed,
+    const uint32_t yesNo[] = {CBaseRun::kFlagTimeDuringRed,   CBaseRun::kFlagLapsDuringRed,
+                              CBaseRun::kFlagNoCopyFromGroup, CBaseRun::kFlagDeletePassingsDuringRed,
+                              CBaseRun::kFlagAllSectionTimes, CBaseRun::kFlagPitStopsDuringRed,
                               CBaseRun::kFlagOnlyCountdown};
     // A value per criterion that the form keeps exactly.
     const double qualificationValues[] = {0.0, 12.0, 101.25, 0.5, 65'250'000.0, 3.0, 2.0, 40.0, 1.0};
@@ -176,6 +178,7 @@ TEST_F(RunXmlTest, DateAndTimeAreTheLocalTimeOfTheRunsOwnDay)
         const char* date;
         const char* time;
     };
+    // clang-format off
     const Case cases[] = {
         {"UTC", 1'719'835'200, "2024-07-01", "12:00:00"},
         {"Europe/Berlin", 1'719'835'200, "2024-07-01", "14:00:00"},  // summer time
@@ -185,6 +188,7 @@ TEST_F(RunXmlTest, DateAndTimeAreTheLocalTimeOfTheRunsOwnDay)
         {"America/New_York", 1'719'835'200, "2024-07-01", "8:00:00"},
         {"America/New_York", 0, "1969-12-31", "19:00:00"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         UseZone(c.zone);
         CBaseRun run;
@@ -209,6 +213,7 @@ TEST_F(RunXmlTest, NewRunWritesNoOptionalAttributes)
         const char* name;
         const char* value;
     };
+    // clang-format off
     const Expect expected[] = {
         {"name", "New Run"},        {"shortname", ""},             {"date", "1970-01-01"},
         {"time", "0:00:00"},        {"type", "practice"},          {"startmethod", "flag"},
@@ -217,6 +222,7 @@ TEST_F(RunXmlTest, NewRunWritesNoOptionalAttributes)
         {"countfirst", "none"},     {"autofinishmethod", "none"},  {"onlyshowcountdown", "no"},
         {"qualificationtype", "none"}, {"qualificationvalue", ""},
     };
+    // clang-format on
     for (const Expect& e : expected)
         EXPECT_EQ(Attribute(text, e.name), e.value) << e.name;
 }
@@ -229,6 +235,7 @@ TEST_F(RunXmlTest, WrittenValues)
         const char* name;
         const char* value;
     };
+    // clang-format off
     const Case cases[] = {
         {[](CBaseRun& r) { r.m_type = 2; }, "type", "race"},
         {[](CBaseRun& r) { r.m_type = 1; }, "type", "qualify"},
@@ -254,6 +261,7 @@ TEST_F(RunXmlTest, WrittenValues)
         {[](CBaseRun& r) { r.m_qualificationType = 4, r.m_qualificationValue = 1e300; }, "qualificationvalue", ""},
         {[](CBaseRun& r) { r.m_qualificationType = 0, r.m_qualificationValue = 7; }, "qualificationvalue", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CBaseRun run;
         c.set(run);
@@ -269,6 +277,7 @@ TEST_F(RunXmlTest, HandWrittenAttributes)
         const char* attributes;
         void (*check)(const CBaseRun&);
     };
+    // clang-format off
     const Case cases[] = {
         {R"(minimumlaptime="1:00:00.000")", [](const CBaseRun& r) { EXPECT_EQ(r.m_minimumLapTime, 3'600'000'000); }},
         {R"(minimumlaptime="1:00:00.001")", [](const CBaseRun& r) { EXPECT_EQ(r.m_minimumLapTime, kNoTime); }},
@@ -329,6 +338,7 @@ TEST_F(RunXmlTest, HandWrittenAttributes)
         {R"(autofinishmethod="timeandlaps")", [](const CBaseRun& r) { EXPECT_EQ(r.m_finishMethod, 3); }},
         {R"(autofinishmethod="sometimes")", [](const CBaseRun& r) { EXPECT_EQ(r.m_finishMethod, 0); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CBaseRun run;
         // Values that show whether the read changed them.
@@ -363,6 +373,7 @@ TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
     run.m_qualificationType = 4;
     run.m_qualificationValue = 65'250'000;
     std::ofstream(m_file, std::ios::binary) << Write(run);
+    // clang-format off
     const std::pair<const char*, const char*> expected[] = {
         {"name", "A & <B> \"q\""}, {"time", "14:00:00"}, {"qualificationvalue", "1:05.250"}};
     for (const auto& [name, value] : expected) {
@@ -372,7 +383,8 @@ TEST_F(RunXmlTest, AttributesAsAnotherReaderSeesThem)
             output.pop_back();
         EXPECT_EQ(output, value) << name;
     }
+    // clang-format on
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -87,7 +87,9 @@ TEST(SmallEntitiesTest, StoredRecordsReadAndWrittenBackUnchanged)
         EXPECT_EQ(r.m_class, "Pro");
         EXPECT_EQ(r.m_lapTime, 61'234'000);
         EXPECT_EQ(r.m_date, 1'700'000'000'000'000);
-        EXPECT_EQ(r.m_comment, "by #7 \xC3\x85""berg");
+        EXPECT_EQ(r.m_comment,
+                  "by #7 \xC3\x85"
+                  "berg");
     }
     {
         const auto bytes = ReadGolden("announcement.bin");
@@ -104,7 +106,9 @@ TEST(SmallEntitiesTest, StoredRecordsReadAndWrittenBackUnchanged)
         EXPECT_EQ(n.m_flags, 0x02);
         EXPECT_TRUE(n.IsSeen());
         EXPECT_EQ(n.m_dateTime, 1'714'550'400u);
-        EXPECT_EQ(n.m_text, "Decoder 2 \xC3\xBC""ber time");
+        EXPECT_EQ(n.m_text,
+                  "Decoder 2 \xC3\xBC"
+                  "ber time");
     }
     {
         const auto bytes = ReadGolden("txtranslation.bin");
@@ -196,6 +200,7 @@ TEST(SmallEntitiesTest, SectionRowForm)
         const char* key;
         const char* value;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1, "UniqueID", "3"},          {0x2, "name", "N"},
         {0x4, "shortname", "S"},         {0x8, "length", "12.500000"},
@@ -203,6 +208,7 @@ TEST(SmallEntitiesTest, SectionRowForm)
         {0x40, "exittimelineid", "2562"}, {0x80, "stoptimeout", "5000000"},
         {0x100, "trackindex", "2"},      {0x200, "pitindex", "0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CParameters row;
         s.SerializeRow(row, false, c.mask);
@@ -346,5 +352,5 @@ TEST(SmallEntitiesTest, CopiesCarryEveryField)
     EXPECT_EQ(ncopy.m_flags, 0x03);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -21,8 +21,8 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/Message.h"
-#include "tests/support/KernelTestHost.h"
 #include "tests/support/BoundModule.h"
+#include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
 
@@ -51,9 +51,11 @@ inline std::string CaseName(std::string name)
 
 inline std::vector<uint8_t> Payload(const CMessage& m) { return {m.GetData(), m.GetData() + m.GetLength()}; }
 
-class StoreFixture : public ::testing::Test {
+// TLoader: the typed loader of the store (the test entities by default).
+template <class TLoader = TestDataComm>
+class StoreFixtureOf : public ::testing::Test {
 protected:
-    StoreFixture()
+    StoreFixtureOf()
     {
         StoreLog().clear();
         m_sent.Bind(m_module, kOwnerModule, 77, kTestComputer);
@@ -76,8 +78,8 @@ protected:
     {
         auto m = std::make_unique<CMessage>(type, kOwnerModule, 77, kTestComputer);
         m->SetSource(4, kernel, computer);
-        m->SetContext(static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) |
-                                           static_cast<uint32_t>(lo)));
+        m->SetContext(
+            static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) | static_cast<uint32_t>(lo)));
         if (fill)
             fill(*m);
         m->Rewind();
@@ -91,7 +93,8 @@ protected:
     void Deliver(CMessage& message) { m_loader.OnMessage(message); }
     void DeliverBytes(uint16_t type, const std::vector<uint8_t>& bytes, int lo = 0, int hi = 0)
     {
-        Deliver(type, [&](CMessage& m) { m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size())); }, lo, hi);
+        Deliver(
+            type, [&](CMessage& m) { m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size())); }, lo, hi);
     }
 
     // Follows module 4 on the remote computer; the subscription is accepted.
@@ -126,8 +129,10 @@ protected:
     OwnerModule m_module;
     SentMessages m_sent;
     LoggingCallback m_callback;
-    TestDataComm m_loader{&m_module, &m_callback};
+    TLoader m_loader{&m_module, &m_callback};
     StoreObservers m_observers{*m_loader.GetData()};
 };
 
-} // namespace ravelo::test
+using StoreFixture = StoreFixtureOf<>;
+
+}  // namespace ravelo::test

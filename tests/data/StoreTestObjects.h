@@ -71,8 +71,7 @@ inline std::string Rest(const CMessage& message)
 inline std::string Got(const char* kind, uint32_t id, const CMessage& message)
 {
     return std::string(kind) + " " + HexId(id) + " got " + std::to_string(message.GetType()) + " ctx " +
-           std::to_string(ContextLow(message)) + " " + std::to_string(ContextHigh(message)) + " rest " +
-           Rest(message);
+           std::to_string(ContextLow(message)) + " " + std::to_string(ContextHigh(message)) + " rest " + Rest(message);
 }
 
 inline void NoteCommit(const char* kind, uint32_t id, int ctx1, int ctx2)
@@ -388,4 +387,4 @@ inline std::vector<std::string> FullDataSetLog(int lo, int hi)
     };
 }
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

@@ -185,6 +185,7 @@ struct WalkCase {
 
 TEST(SubjectsTest, ObserversChangingTheListDuringNotifyAreNotSkipped)
 {
+    // clang-format off
     const std::vector<WalkCase> cases = {
         {"b detaches itself",
          [](CTracksSubject& s, auto& w) { UnlinkObserver(w[1].get(), &s); },
@@ -217,6 +218,7 @@ TEST(SubjectsTest, ObserversChangingTheListDuringNotifyAreNotSkipped)
          [](CTracksSubject&, auto& w) { w[1].release()->deleteSelf = true; },
          {"a", "b", "c", "d"}},
     };
+    // clang-format on
 
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,10 +327,7 @@ public:
         calls.push_back("timeline " + std::to_string(action));
         timelineSubject = subject;
     }
-    void Update(int action, const std::string& key, int, int) override
-    {
-        calls.push_back("setting " + key);
-    }
+    void Update(int action, const std::string& key, int, int) override { calls.push_back("setting " + key); }
     void OnLapsChanged(int action, CResultsSubject*, int, int) override
     {
         calls.push_back("laps " + std::to_string(action));
@@ -378,5 +377,5 @@ TEST(SubjectsTest, CopiedSubjectStartsWithoutObservers)
     EXPECT_EQ(watcher.calls, 1);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -43,9 +43,9 @@ TEST(TimelineTest, CodeTableGivesKindNumberNameAndPosition)
 
     const uint32_t byPosition[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501,
                                    0x0601, 0x0102, 0x0B01, 0x0B02, 0x0B03};
-    const char* names[] = {"SF", "Pit SF", "Intermediate 1", "Intermediate 2", "Intermediate 3", "Pit In",
-                           "Pit Out", "SF Speed", "Intermediate Speed 1", "Intermediate Speed 2",
-                           "Intermediate Speed 3"};
+    const char* names[] = {
+        "SF",      "Pit SF",   "Intermediate 1",       "Intermediate 2",       "Intermediate 3",      "Pit In",
+        "Pit Out", "SF Speed", "Intermediate Speed 1", "Intermediate Speed 2", "Intermediate Speed 3"};
     for (int position = 1; position <= 11; ++position) {
         const uint32_t id = GetTimelineIdAtPosition(position);
         EXPECT_EQ(id, byPosition[position - 1]) << position;
@@ -131,5 +131,5 @@ TEST(TimelineTest, RowFormFollowsTheMask)
     EXPECT_EQ(read.m_overallOrder, 255);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

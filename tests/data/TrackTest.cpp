@@ -58,8 +58,8 @@ TEST(TrackTest, PhotocellAndDecimalSetters)
         uint32_t storedTimeout;
     };
     const Case cases[] = {
-        {5, 0, 20, 0},        {35, 0, 35, 0},       {500, 0, 500, 0},    {500, 100, 500, 500},
-        {500, 1000, 500, 1000}, {20, 100, 20, 400}, {20, 1, 20, 400},    {0, 401, 20, 401},
+        {5, 0, 20, 0},          {35, 0, 35, 0},     {500, 0, 500, 0}, {500, 100, 500, 500},
+        {500, 1000, 500, 1000}, {20, 100, 20, 400}, {20, 1, 20, 400}, {0, 401, 20, 401},
     };
     for (const Case& c : cases) {
         CBaseTrack t;
@@ -225,5 +225,5 @@ TEST_F(TrackWithChildren, DestroyingTheTrackDeletesItsChildren)
     delete track;
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

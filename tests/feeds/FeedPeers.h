@@ -124,7 +124,8 @@ public:
                 m_buffer.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return {};
             pollfd p{m_out, POLLIN, 0};
@@ -166,7 +167,10 @@ private:
     std::string m_buffer;
 };
 
-inline std::string HelperPath(const std::string& name) { return std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/" + name; }
+inline std::string HelperPath(const std::string& name)
+{
+    return std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/" + name;
+}
 
 // Runs a helper to its end; its output, and its exit status in status.
 inline std::string RunHelper(const std::vector<std::string>& argv, int& status)
@@ -220,8 +224,8 @@ public:
     explicit PtyPair(const TempFolder& folder, const std::string& name)
         : m_device(folder.File(name)), m_peer(folder.File(name + "-peer"))
     {
-        m_socat = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "socat", "-b65536", "pty,rawer,link=" + m_device, "pty,rawer,link=" + m_peer});
+        m_socat = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"socat", "-b65536", "pty,rawer,link=" + m_device, "pty,rawer,link=" + m_peer});
         if (!m_socat->Started() ||
             !WaitUntil([this] { return std::filesystem::exists(m_device) && std::filesystem::exists(m_peer); }))
             return;

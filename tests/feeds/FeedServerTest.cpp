@@ -64,20 +64,22 @@ TEST_F(FeedServerTest, ClientThatStopsReadingIsDroppedAtTheCapWhileOthersKeepUp)
             m_multiloop->Send(2, 1, static_cast<uint32_t>(i), 0, record);
         sent += 64 * record.size();
         // The readers drain while the stalled client's queue grows.
-        ASSERT_TRUE(WaitUntil([&] {
-            const SStreamStatus status = ReadStatus(*m_multiloop);
-            std::vector<uint32_t> queued;
-            for (const SClientStatus& c : status.clients)
-                queued.push_back(c.queued);
-            std::sort(queued.begin(), queued.end());
-            const uint32_t stalled = queued.empty() ? 0 : queued.back();
-            const uint32_t others = queued.size() < 2 ? 0 : queued[queued.size() - 2];
-            mostWaiting = std::max(mostWaiting, stalled);
-            othersMostWaiting = std::max(othersMostWaiting, others);
-            return server.GetClientCount() < 10 || status.clients.size() < 10 ||
-                   std::count_if(status.clients.begin(), status.clients.end(),
-                                 [](const SClientStatus& c) { return c.queued < 256 * 1024; }) >= 9;
-        }, 20s));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const SStreamStatus status = ReadStatus(*m_multiloop);
+                std::vector<uint32_t> queued;
+                for (const SClientStatus& c : status.clients)
+                    queued.push_back(c.queued);
+                std::sort(queued.begin(), queued.end());
+                const uint32_t stalled = queued.empty() ? 0 : queued.back();
+                const uint32_t others = queued.size() < 2 ? 0 : queued[queued.size() - 2];
+                mostWaiting = std::max(mostWaiting, stalled);
+                othersMostWaiting = std::max(othersMostWaiting, others);
+                return server.GetClientCount() < 10 || status.clients.size() < 10 ||
+                       std::count_if(status.clients.begin(), status.clients.end(),
+                                     [](const SClientStatus& c) { return c.queued < 256 * 1024; }) >= 9;
+            },
+            20s));
     }
     EXPECT_TRUE(WaitUntil([&] { return server.GetClientCount() == 9; })) << sent << " bytes sent";
     EXPECT_LE(mostWaiting, CTCPIPSocket::kMaxWaitingBytes);
@@ -90,7 +92,8 @@ TEST_F(FeedServerTest, ClientThatStopsReadingIsDroppedAtTheCapWhileOthersKeepUp)
     EXPECT_EQ(bytes[0], "-");
     for (size_t i = 1; i < bytes.size(); ++i)
         EXPECT_EQ(bytes[i], std::to_string(sent)) << "reader " << i;
-    EXPECT_TRUE(WaitUntil([&] { return clients->Ask("state") == "closed open open open open open open open open open"; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return clients->Ask("state") == "closed open open open open open open open open open"; }));
 }
 
 TEST_F(FeedServerTest, StoppedServerClosesItsClientsAndLogs)
@@ -102,7 +105,8 @@ TEST_F(FeedServerTest, StoppedServerClosesItsClientsAndLogs)
     EXPECT_FALSE(server.IsListening());
     EXPECT_EQ(server.GetClientCount(), 0u);
     EXPECT_TRUE(WaitUntil([&] { return clients->Ask("state") == "closed closed"; }));
-    EXPECT_EQ(m_module.CountLog("tcpserverstop", "Stopping TCP/IP server (port " + std::to_string(StrevonPort()) + ")"), 1u);
+    EXPECT_EQ(m_module.CountLog("tcpserverstop", "Stopping TCP/IP server (port " + std::to_string(StrevonPort()) + ")"),
+              1u);
     EXPECT_EQ(m_module.CountLog("socket", "Closing and removing socket"), 2u);
     // A second stop does nothing.
     server.Stop();

@@ -66,9 +66,8 @@ protected:
         m_multiloop = std::make_unique<COutputStreamMLFeed>(m_module, "DataFeed", "Multiloop", 50003);
         m_strevon->LoadSettings();
         m_multiloop->LoadSettings();
-        ASSERT_TRUE(WaitUntil([this] {
-            return m_strevon->GetServer().IsListening() && m_multiloop->GetServer().IsListening();
-        }));
+        ASSERT_TRUE(WaitUntil(
+            [this] { return m_strevon->GetServer().IsListening() && m_multiloop->GetServer().IsListening(); }));
         ASSERT_TRUE(m_strevon->GetSerialPort().IsOpen() && m_multiloop->GetSerialPort().IsOpen());
     }
     void TearDown() override
@@ -93,9 +92,9 @@ protected:
 
     std::unique_ptr<ChildProcess> Clients(uint16_t port, int count, int stalled = 0)
     {
-        auto clients = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "python3", HelperPath("feed_clients.py"), std::to_string(port), std::to_string(count),
-            std::to_string(stalled)});
+        auto clients = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"python3", HelperPath("feed_clients.py"), std::to_string(port),
+                                     std::to_string(count), std::to_string(stalled)});
         EXPECT_EQ(clients->ReadLine(), "connected " + std::to_string(count));
         return clients;
     }

@@ -33,7 +33,8 @@ std::map<std::string, std::string> Decode(const TempFolder& folder, const std::s
 }
 
 // A block the checker builds from key=value arguments.
-std::unique_ptr<CTTBuffer> Build(const TempFolder& folder, const std::string& kind, const std::vector<std::string>& fields)
+std::unique_ptr<CTTBuffer> Build(const TempFolder& folder, const std::string& kind,
+                                 const std::vector<std::string>& fields)
 {
     const std::string path = folder.File(kind + "-built.bin");
     std::vector<std::string> argv = {"python3", HelperPath("feed_blocks.py"), "build", kind, path};
@@ -67,18 +68,35 @@ TEST_F(OutputStreamTest, SettingsBlocksFollowTheRecordTables)
         std::string kind;
         std::map<std::string, std::string> fields;
     };
-    const std::map<std::string, std::string> mlFields = {
-        {"StartOfRecord", "hex:24"},      {"RecordSeparator", "hex:a6"}, {"UseDefRecordSeparator", "1"},
-        {"UseMilliseconds", "1"},         {"SendEvents", "1"},           {"SendDriverID", "0"},
-        {"DefaultStartOfRecord", "hex:24"}, {"DefaultRecordSeparator", "hex:a6"},
-        {"HRepeatRate", "1"},  {"FRepeatRate", "20"}, {"VRepeatRate", "60"}, {"ERepeatRate", "15"},
-        {"ARepeatRate", "60"}, {"RRepeatRate", "15"}, {"TRepeatRate", "30"}, {"CRepeatRate", "30"},
-        {"SRepeatRate", "30"}, {"IRepeatRate", "30"}};
+    const std::map<std::string, std::string> mlFields = {{"StartOfRecord", "hex:24"},
+                                                         {"RecordSeparator", "hex:a6"},
+                                                         {"UseDefRecordSeparator", "1"},
+                                                         {"UseMilliseconds", "1"},
+                                                         {"SendEvents", "1"},
+                                                         {"SendDriverID", "0"},
+                                                         {"DefaultStartOfRecord", "hex:24"},
+                                                         {"DefaultRecordSeparator", "hex:a6"},
+                                                         {"HRepeatRate", "1"},
+                                                         {"FRepeatRate", "20"},
+                                                         {"VRepeatRate", "60"},
+                                                         {"ERepeatRate", "15"},
+                                                         {"ARepeatRate", "60"},
+                                                         {"RRepeatRate", "15"},
+                                                         {"TRepeatRate", "30"},
+                                                         {"CRepeatRate", "30"},
+                                                         {"SRepeatRate", "30"},
+                                                         {"IRepeatRate", "30"}};
     std::vector<SCase> cases;
-    cases.push_back({std::make_unique<COutputStreamStrevon>(module, "DataFeed", "Strevon", 50000), "strevon",
-                     {{"TCPIPPort", "50000"}, {"VersionInfo", Hex("Strevon feed 5.15.1, RaveloServer by Ravelo Timing")},
-                      {"CorEnable", "0"}, {"EnableSP", "0"}, {"EnableSR", "0"}, {"NumberOfLines", "75"}}});
-    cases.push_back({std::make_unique<COutputStreamMLFeed>(module, "DataFeed", "Multiloop", 50003), "multiloop", mlFields});
+    cases.push_back({std::make_unique<COutputStreamStrevon>(module, "DataFeed", "Strevon", 50000),
+                     "strevon",
+                     {{"TCPIPPort", "50000"},
+                      {"VersionInfo", Hex("Strevon feed 5.15.1, RaveloServer by Ravelo Timing")},
+                      {"CorEnable", "0"},
+                      {"EnableSP", "0"},
+                      {"EnableSR", "0"},
+                      {"NumberOfLines", "75"}}});
+    cases.push_back(
+        {std::make_unique<COutputStreamMLFeed>(module, "DataFeed", "Multiloop", 50003), "multiloop", mlFields});
     cases.back().fields["TCPIPPort"] = "50003";
     cases.back().fields["DefaultVersionInfo"] = Hex("Multiloop feed 5.15.1, RaveloServer by Ravelo Timing");
     cases.push_back({std::make_unique<COutputStreamRISFeed>(module, "DataFeed", "RIS", 51000), "multiloop", mlFields});
@@ -87,7 +105,11 @@ TEST_F(OutputStreamTest, SettingsBlocksFollowTheRecordTables)
     cases.back().fields["DefaultRecordSeparator"] = "hex:c2a6";
     for (SCase& c : cases) {
         SCOPED_TRACE(c.stream->GetFeedName());
-        c.fields.insert({{"Enable", "0"}, {"ComPort", "0"}, {"Baudrate", "9600"}, {"Parity", "0"}, {"Databits", "8"},
+        c.fields.insert({{"Enable", "0"},
+                         {"ComPort", "0"},
+                         {"Baudrate", "9600"},
+                         {"Parity", "0"},
+                         {"Databits", "8"},
                          {"Stopbits", "0"}});
         CTTBuffer block(256);
         c.stream->WriteSettings(block);
@@ -114,8 +136,9 @@ TEST_F(OutputStreamTest, BlocksFromTheCheckerAreAppliedAndTheRatesKeepTheirOrder
     EXPECT_EQ(strevon.GetSettings().baudRate, 4800u);
 
     COutputStreamMLFeed multiloop(module, "DataFeed", "Multiloop", 50003);
-    std::vector<std::string> fields = {"TCPIPPort=50003", "StartOfRecord=#", "RecordSeparator=|", "UseDefRecordSeparator=0",
-                                       "UseMilliseconds=0", "SendEvents=0", "SendDriverID=1"};
+    std::vector<std::string> fields = {"TCPIPPort=50003",         "StartOfRecord=#",   "RecordSeparator=|",
+                                       "UseDefRecordSeparator=0", "UseMilliseconds=0", "SendEvents=0",
+                                       "SendDriverID=1"};
     // Rates in the stored order H F V E A R T C S I get 101 ... 110.
     const char* letters = "HFVEARTCSI";
     for (int i = 0; i < 10; ++i)
@@ -159,23 +182,23 @@ TEST_F(OutputStreamTest, SettingsFileHoldsDecimalTextsAndOnlyAChangedVersionText
     {
         CFeedTestModule module;
         COutputStreamStrevon strevon(module, "DataFeed", "Strevon", 50000);
-        auto block = Build(m_folder, "strevon", {"ComPort=3", "Baudrate=19200", "Parity=2", "Databits=7", "Stopbits=2",
-                                                 "TCPIPPort=50000", "VersionInfo=" + Hex(strevon.GetVersionInfo()),
-                                                 "NumberOfLines=12"});
+        auto block = Build(m_folder, "strevon",
+                           {"ComPort=3", "Baudrate=19200", "Parity=2", "Databits=7", "Stopbits=2", "TCPIPPort=50000",
+                            "VersionInfo=" + Hex(strevon.GetVersionInfo()), "NumberOfLines=12"});
         ASSERT_TRUE(strevon.ReadSettings(*block));
         strevon.SaveSettings();
         ASSERT_EQ(module.SaveSettings(file), 0);
         const std::string xml = ReadFile(file);
-        for (const char* element : {"<Enable>0</Enable>", "<ComPort>3</ComPort>", "<Baudrate>19200</Baudrate>",
-                                    "<Parity>2</Parity>", "<Databits>7</Databits>", "<Stopbits>2</Stopbits>",
-                                    "<TCPIPPort>50000</TCPIPPort>", "<NumberOfLines>12</NumberOfLines>",
-                                    "<EnableSP>0</EnableSP>", "<Strevon>"})
+        for (const char* element :
+             {"<Enable>0</Enable>", "<ComPort>3</ComPort>", "<Baudrate>19200</Baudrate>", "<Parity>2</Parity>",
+              "<Databits>7</Databits>", "<Stopbits>2</Stopbits>", "<TCPIPPort>50000</TCPIPPort>",
+              "<NumberOfLines>12</NumberOfLines>", "<EnableSP>0</EnableSP>", "<Strevon>"})
             EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
         EXPECT_EQ(xml.find("VersionInfo"), std::string::npos) << xml;
     }
     struct SCase {
         const char* name;
-        const char* stored;  // null: not stored
+        const char* stored;    // null: not stored
         const char* expected;  // null: the built-in text
     };
     const SCase cases[] = {
@@ -194,8 +217,9 @@ TEST_F(OutputStreamTest, SettingsFileHoldsDecimalTextsAndOnlyAChangedVersionText
         EXPECT_EQ(strevon.GetVersionInfo(), c.expected != nullptr ? c.expected : strevon.GetDefaultVersionInfo());
         EXPECT_EQ(strevon.GetSettings().baudRate, 19200u);
         // Set back to the built-in text from a console, the stored text is emptied.
-        auto block = Build(m_folder, "strevon", {"TCPIPPort=50000", "Baudrate=19200",
-                                                 "VersionInfo=" + Hex(strevon.GetDefaultVersionInfo())});
+        auto block =
+            Build(m_folder, "strevon",
+                  {"TCPIPPort=50000", "Baudrate=19200", "VersionInfo=" + Hex(strevon.GetDefaultVersionInfo())});
         ASSERT_TRUE(strevon.ReadSettings(*block));
         strevon.SaveSettings();
         EXPECT_EQ(module.Stored("Strevon/VersionInfo"), "");
@@ -212,6 +236,7 @@ TEST_F(OutputStreamTest, SeparatorChangesSetTheFlagOnlyOnAnEnabledStream)
         const char* startOfRecord;
         uint32_t flag;
     };
+    // clang-format off
     const SCase cases[] = {
         {"separator, enabled", true, "|", "1", "$", 1},
         {"use-default switch, enabled", true, "hex:a6", "0", "$", 1},
@@ -219,15 +244,17 @@ TEST_F(OutputStreamTest, SeparatorChangesSetTheFlagOnlyOnAnEnabledStream)
         {"nothing, enabled", true, "hex:a6", "1", "$", 0},
         {"separator, disabled", false, "|", "1", "$", 0},
     };
+    // clang-format on
     const uint16_t port = FreeTcpPorts(1);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CFeedTestModule module;
         COutputStreamMLFeed multiloop(module, "DataFeed", "Multiloop", port);
-        auto block = Build(m_folder, "multiloop-in",
-                           {std::string("Enable=") + (c.enabled ? "1" : "0"), "TCPIPPort=" + std::to_string(port),
-                            std::string("RecordSeparator=") + c.separator, std::string("UseDefRecordSeparator=") + c.useDefault,
-                            std::string("StartOfRecord=") + c.startOfRecord});
+        auto block =
+            Build(m_folder, "multiloop-in",
+                  {std::string("Enable=") + (c.enabled ? "1" : "0"), "TCPIPPort=" + std::to_string(port),
+                   std::string("RecordSeparator=") + c.separator, std::string("UseDefRecordSeparator=") + c.useDefault,
+                   std::string("StartOfRecord=") + c.startOfRecord});
         ASSERT_TRUE(multiloop.ReadSettings(*block));
         EXPECT_EQ(multiloop.GetSeparatorsChanged(), c.flag);
         EXPECT_EQ(multiloop.GetStartOfRecord(), c.startOfRecord);
@@ -242,6 +269,7 @@ TEST_F(OutputStreamTest, QuoteGivesOneWindowsLatinField)
         const char* text;
         const char* quoted;
     };
+    // clang-format off
     const SCase cases[] = {
         {"Smith", "\"Smith\""},
         {"", "\"\""},
@@ -251,6 +279,7 @@ TEST_F(OutputStreamTest, QuoteGivesOneWindowsLatinField)
         {"say \"hi\"", "\"say 'hi'\""},
         {"two\r\nlines", "\"two  lines\""},
     };
+    // clang-format on
     for (const SCase& c : cases)
         EXPECT_EQ(strevon.Quote(c.text), c.quoted) << c.text;
 }
@@ -291,10 +320,16 @@ TEST_F(OutputStreamOutputsTest, StatusBlockFollowsTheRecordTable)
     m_multiloop->WriteStatus(status);
     const auto handles = m_multiloop->GetServer().GetSocketHandles();
     ASSERT_EQ(handles.size(), 1u);
-    ExpectFields(Decode(m_folder, "status", status),
-                 {{"SerialPort", "2"}, {"SerialQueued", "0"}, {"SerialWritten", "12"}, {"ClientCount", "1"},
-                  {"Client0.Name", "hex:"}, {"Client0.Reserved", "0"}, {"Client0.Address", "127.0.0.1"},
-                  {"Client0.Handle", std::to_string(handles[0])}, {"Client0.Queued", "0"}, {"Client0.Sent", "12"}});
+    ExpectFields(Decode(m_folder, "status", status), {{"SerialPort", "2"},
+                                                      {"SerialQueued", "0"},
+                                                      {"SerialWritten", "12"},
+                                                      {"ClientCount", "1"},
+                                                      {"Client0.Name", "hex:"},
+                                                      {"Client0.Reserved", "0"},
+                                                      {"Client0.Address", "127.0.0.1"},
+                                                      {"Client0.Handle", std::to_string(handles[0])},
+                                                      {"Client0.Queued", "0"},
+                                                      {"Client0.Sent", "12"}});
     EXPECT_EQ(m_multiloopPty->Read(record.size()), record);
 }
 

@@ -46,12 +46,14 @@ TEST_F(SerialPortTest, StrevonRecordsLeaveByKindThenInSendOrder)
         std::vector<std::pair<uint32_t, std::string>> sent;
         std::string expected;
     };
+    // clang-format off
     const SCase cases[] = {
         {"flag overtakes data", {{2, "d1;"}, {2, "d2;"}, {1, "flag;"}, {2, "d3;"}}, "flag;d1;d2;d3;"},
         {"data overtakes resend", {{3, "r1;"}, {3, "r2;"}, {2, "d1;"}}, "d1;r1;r2;"},
         {"a new resend replaces the waiting one", {{3, "a1;"}, {3, "a2;"}, {2, "d;"}, {3, "b1;"}, {3, "b2;"}},
          "d;b1;b2;"},
     };
+    // clang-format on
     CDFSerialPort& port = m_strevon->GetSerialPort();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +124,7 @@ TEST_F(SerialPortTest, LineSettingsReachTheDevice)
     EXPECT_EQ(speed, static_cast<speed_t>(B9600));
     ExpectRawWithoutFlowControl(all);
 
+    // clang-format off
     const SLineCase cases[] = {
         {0, 8, 0, CS8, false},
         {1, 7, 2, CS7 | PARENB | CSTOPB, false},
@@ -130,6 +133,7 @@ TEST_F(SerialPortTest, LineSettingsReachTheDevice)
         {4, 7, 0, CS7 | PARENB | CMSPAR, false},
         {0, 8, 1, CS8 | CSTOPB, true},
     };
+    // clang-format on
     CDFSerialPort& port = m_multiloop->GetSerialPort();
     for (const SLineCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "parity " << int(c.parity) << ", stop code " << int(c.stopBits));
@@ -193,8 +197,9 @@ TEST_F(SerialPortTest, MissingDeviceIsLoggedAndLeavesThePortClosed)
     m_module.ClearLog();
     EXPECT_FALSE(port.Open(9, 9600, 0, 8, 0));
     EXPECT_EQ(m_module.CountLog("openport", "[Strevon] Opening COM9, 9600 baud."), 1u);
-    EXPECT_EQ(m_module.CountLog("porterror", "[Strevon] Error: " + m_folder.File("no-such-device") + " - Cannot open port."),
-              1u);
+    EXPECT_EQ(
+        m_module.CountLog("porterror", "[Strevon] Error: " + m_folder.File("no-such-device") + " - Cannot open port."),
+        1u);
     EXPECT_FALSE(port.IsOpen());
     m_strevon->Send(2, "lost");
     EXPECT_EQ(port.GetWaitingBytes(), 0u);

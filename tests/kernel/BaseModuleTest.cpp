@@ -145,9 +145,9 @@ TEST(BaseModule, FlagSettingsTakeOnlyZeroAndOne)
         bool found;
     };
     // The default is true in every case, so that "false" shows a read 0.
-    for (const SCase c : {SCase{"0", false, true}, SCase{"1", true, true}, SCase{"2", true, false},
-                          SCase{"yes", true, false}, SCase{"1abc", true, false}, SCase{"", true, false},
-                          SCase{nullptr, true, false}}) {
+    for (const SCase c :
+         {SCase{"0", false, true}, SCase{"1", true, true}, SCase{"2", true, false}, SCase{"yes", true, false},
+          SCase{"1abc", true, false}, SCase{"", true, false}, SCase{nullptr, true, false}}) {
         SCOPED_TRACE(c.stored != nullptr ? c.stored : "missing");
         SBoundModule bound;
         if (c.stored != nullptr)
@@ -222,17 +222,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BaseModuleRequestTest,
     ::testing::Values(
         SRequestCase{"Waiting", [](CBaseModule& m) { return m.SendWaitingMessage(7); }, WAITING_MESSAGE,
-                     [](CBaseModule&) { return Bytes({7, 0, 0, 0}); }},
-        SRequestCase{"OpenConnection", [](CBaseModule& m) { return m.OpenConnection(0x0100007F, 51738); }, CONNECTION_OPEN,
-                     [](CBaseModule&) { return Bytes({0x7F, 0, 0, 1, 0x1A, 0xCA}); }},
+                     [](CBaseModule&) {
+                         return Bytes({7, 0, 0, 0});
+                     }},
+        SRequestCase{"OpenConnection", [](CBaseModule& m) { return m.OpenConnection(0x0100007F, 51738); },
+                     CONNECTION_OPEN,
+                     [](CBaseModule&) {
+                         return Bytes({0x7F, 0, 0, 1, 0x1A, 0xCA});
+                     }},
         SRequestCase{"CloseConnection", [](CBaseModule& m) { return m.CloseConnection(0x55, 9); }, CONNECTION_CLOSE,
-                     [](CBaseModule&) { return Bytes({0x55, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}); }},
+                     [](CBaseModule&) {
+                         return Bytes({0x55, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0});
+                     }},
         SRequestCase{"ResolveKernels", [](CBaseModule& m) { return m.ResolveKernels(); }, RESOLVE_KERNELS,
                      [](CBaseModule&) { return Bytes({}); }},
         SRequestCase{"HotKey", [](CBaseModule& m) { return m.RegisterHotKey(0x41, true); }, REGISTER_HOT_KEY,
-                     [](CBaseModule&) { return Bytes({1, 0, 0, 0, 0x41, 0, 0, 0}); }},
+                     [](CBaseModule&) {
+                         return Bytes({1, 0, 0, 0, 0x41, 0, 0, 0});
+                     }},
         SRequestCase{"HotKeyOff", [](CBaseModule& m) { return m.RegisterHotKey(0x41, false); }, REGISTER_HOT_KEY,
-                     [](CBaseModule&) { return Bytes({0, 0, 0, 0, 0x41, 0, 0, 0}); }},
+                     [](CBaseModule&) {
+                         return Bytes({0, 0, 0, 0, 0x41, 0, 0, 0});
+                     }},
         SRequestCase{"Timer", [](CBaseModule& m) { return m.RegisterTimer(250); }, TIMER_MESSAGES, TimerPayload}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -11,11 +11,13 @@
 namespace ravelo::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const CTTBuffer& buffer) {
+std::vector<uint8_t> Bytes(const CTTBuffer& buffer)
+{
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
 
-std::vector<char> Pattern(size_t n, int seed) {
+std::vector<char> Pattern(size_t n, int seed)
+{
     std::vector<char> bytes(n);
     for (size_t i = 0; i < n; ++i) {
         bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
@@ -38,7 +40,8 @@ void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
-TEST_P(BufferGrowth, CapacityUsedLengthAndContent) {
+TEST_P(BufferGrowth, CapacityUsedLengthAndContent)
+{
     const GrowthCase& c = GetParam();
     CTTBuffer buffer(c.initial);
     std::vector<char> expected;
@@ -60,14 +63,13 @@ TEST_P(BufferGrowth, CapacityUsedLengthAndContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BufferGrowth,
-    ::testing::Values(
-        GrowthCase{"ExactFitDoesNotGrow", 1024, {1024}, 1024, 1024, 1024},
-        GrowthCase{"OneByteOverGoesTo32k", 1024, {1025}, 32768, 1025, 32768},
-        GrowthCase{"SecondGrowthDoublesStep", 1024, {1025, 40000}, 65536, 41025, 65536},
-        GrowthCase{"ThirdGrowthDoublesAgain", 1024, {1025, 40000, 100000}, 262144, 141025, 131072},
-        GrowthCase{"LargeFirstWriteIsMultipleOf32k", 32, {100000}, 131072, 100000, 32768},
-        GrowthCase{"ManySmallWrites", 32, {16, 16, 1, 31}, 32768, 64, 32768},
-        GrowthCase{"ZeroInitialSizeStillWorks", 0, {5}, 32768, 5, 32768}),
+    ::testing::Values(GrowthCase{"ExactFitDoesNotGrow", 1024, {1024}, 1024, 1024, 1024},
+                      GrowthCase{"OneByteOverGoesTo32k", 1024, {1025}, 32768, 1025, 32768},
+                      GrowthCase{"SecondGrowthDoublesStep", 1024, {1025, 40000}, 65536, 41025, 65536},
+                      GrowthCase{"ThirdGrowthDoublesAgain", 1024, {1025, 40000, 100000}, 262144, 141025, 131072},
+                      GrowthCase{"LargeFirstWriteIsMultipleOf32k", 32, {100000}, 131072, 100000, 32768},
+                      GrowthCase{"ManySmallWrites", 32, {16, 16, 1, 31}, 32768, 64, 32768},
+                      GrowthCase{"ZeroInitialSizeStillWorks", 0, {5}, 32768, 5, 32768}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- fixed length ----
@@ -84,7 +86,8 @@ void PrintTo(const SetLengthCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferSetLength : public ::testing::TestWithParam<SetLengthCase> {};
 
-TEST_P(BufferSetLength, CapacityKeptBytesAndZeroTail) {
+TEST_P(BufferSetLength, CapacityKeptBytesAndZeroTail)
+{
     const SetLengthCase& c = GetParam();
     CTTBuffer buffer(c.initial);
     std::vector<char> data = Pattern(c.prefill, 3);
@@ -102,17 +105,17 @@ TEST_P(BufferSetLength, CapacityKeptBytesAndZeroTail) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BufferSetLength,
-    ::testing::Values(SetLengthCase{"BelowStep", 1024, 0, 1000, 1024},
-                      SetLengthCase{"ExactStepAddsAStep", 1024, 0, 1024, 2048},
-                      SetLengthCase{"Zero", 1024, 0, 0, 1024},
-                      SetLengthCase{"ShrinkKeepsPrefix", 1024, 500, 100, 1024},
-                      SetLengthCase{"ExtendKeepsAllAndZeroes", 1024, 500, 3000, 3072},
-                      SetLengthCase{"AfterGrowthUsesGrownStep", 1024, 1025, 40000, 65536}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BufferSetLength,
+                         ::testing::Values(SetLengthCase{"BelowStep", 1024, 0, 1000, 1024},
+                                           SetLengthCase{"ExactStepAddsAStep", 1024, 0, 1024, 2048},
+                                           SetLengthCase{"Zero", 1024, 0, 0, 1024},
+                                           SetLengthCase{"ShrinkKeepsPrefix", 1024, 500, 100, 1024},
+                                           SetLengthCase{"ExtendKeepsAllAndZeroes", 1024, 500, 3000, 3072},
+                                           SetLengthCase{"AfterGrowthUsesGrownStep", 1024, 1025, 40000, 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength) {
+TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength)
+{
     CTTBuffer buffer(1024);
     buffer.SetLength(8);
     buffer.Rewind();
@@ -123,7 +126,8 @@ TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength) {
     EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}));
 }
 
-TEST(BufferFixed, WritePastCapacityIsRefusedWhole) {
+TEST(BufferFixed, WritePastCapacityIsRefusedWhole)
+{
     CTTBuffer buffer(16);
     buffer.SetLength(10);  // capacity 16
     ASSERT_EQ(buffer.GetCapacity(), 16u);
@@ -162,7 +166,8 @@ void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(BufferEncoding, ExactBytes) {
+TEST_P(BufferEncoding, ExactBytes)
+{
     CTTBuffer buffer(32);
     GetParam().write(buffer);
     EXPECT_EQ(Bytes(buffer), GetParam().bytes);
@@ -176,42 +181,72 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"U32", [](CTTBuffer& b) { b.Write(uint32_t{0x01020304}); }, {4, 3, 2, 1}},
         EncodingCase{"I32Negative", [](CTTBuffer& b) { b.Write(int32_t{-1}); }, {0xFF, 0xFF, 0xFF, 0xFF}},
         EncodingCase{"U64One", [](CTTBuffer& b) { b.Write(uint64_t{1}); }, {1, 0, 0, 0, 0, 0, 0, 0}},
-        EncodingCase{"I64LowHalfFirst",
-                     [](CTTBuffer& b) { b.Write(int64_t{0x0102030405060708}); },
-                     {8, 7, 6, 5, 4, 3, 2, 1}},
+        EncodingCase{
+            "I64LowHalfFirst", [](CTTBuffer& b) { b.Write(int64_t{0x0102030405060708}); }, {8, 7, 6, 5, 4, 3, 2, 1}},
         EncodingCase{"BoolIsOneByte", [](CTTBuffer& b) { b.Write(true).Write(false); }, {1, 0}},
         EncodingCase{"CharIsOneByte", [](CTTBuffer& b) { b.Write('a'); }, {0x61}},
         EncodingCase{"U8", [](CTTBuffer& b) { b.Write(uint8_t{0xAB}); }, {0xAB}},
         EncodingCase{"TextAbc", [](CTTBuffer& b) { b.WriteText("abc"); }, {3, 0, 0, 0, 0x61, 0x62, 0x63}},
         EncodingCase{"EmptyText", [](CTTBuffer& b) { b.WriteText(std::string()); }, {0, 0, 0, 0}},
-        EncodingCase{"NullText", [](CTTBuffer& b) { b.WriteText(static_cast<const char*>(nullptr)); },
-                     {0, 0, 0, 0}},
+        EncodingCase{"NullText", [](CTTBuffer& b) { b.WriteText(static_cast<const char*>(nullptr)); }, {0, 0, 0, 0}},
         // Lengths count UTF-8 bytes, not characters: "é" is two bytes.
-        EncodingCase{"TextUtf8Bytes", [](CTTBuffer& b) { b.WriteText(std::string("\xC3\xA9")); },
-                     {2, 0, 0, 0, 0xC3, 0xA9}},
-        EncodingCase{"TextEuroSign", [](CTTBuffer& b) { b.WriteText("\xE2\x82\xAC"); },
-                     {3, 0, 0, 0, 0xE2, 0x82, 0xAC}},
-        EncodingCase{"TextWithZeroByte", [](CTTBuffer& b) { b.WriteText(std::string("a\0b", 3)); },
-                     {3, 0, 0, 0, 'a', 0, 'b'}},
-        EncodingCase{"Block", [](CTTBuffer& b) { b.WriteBlock({1, 2}); }, {2, 0, 0, 0, 1, 2}},
+        EncodingCase{
+            "TextUtf8Bytes", [](CTTBuffer& b) { b.WriteText(std::string("\xC3\xA9")); }, {2, 0, 0, 0, 0xC3, 0xA9}},
+        EncodingCase{"TextEuroSign", [](CTTBuffer& b) { b.WriteText("\xE2\x82\xAC"); }, {3, 0, 0, 0, 0xE2, 0x82, 0xAC}},
+        EncodingCase{
+            "TextWithZeroByte", [](CTTBuffer& b) { b.WriteText(std::string("a\0b", 3)); }, {3, 0, 0, 0, 'a', 0, 'b'}},
+        EncodingCase{"Block",
+                     [](CTTBuffer& b) {
+                         b.WriteBlock({1, 2});
+                     },
+                     {2, 0, 0, 0, 1, 2}},
         EncodingCase{"EmptyBlock", [](CTTBuffer& b) { b.WriteBlock({}); }, {0, 0, 0, 0}},
         EncodingCase{"RawHasNoPrefix", [](CTTBuffer& b) { b.WriteRaw("xy", 2); }, {'x', 'y'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BufferRoundTrip, EveryFormReadsBackWhatWasWritten) {
+TEST(BufferRoundTrip, EveryFormReadsBackWhatWasWritten)
+{
     CTTBuffer buffer(16);
     const std::string utf8 = "Z\xC3\xBCrich \xE2\x82\xAC";
-    buffer.Write(uint8_t{250}).Write(int8_t{-5}).Write(int16_t{-30000}).Write(uint16_t{65000})
-        .Write(int32_t{-2000000000}).Write(uint32_t{4000000000u}).Write(int64_t{INT64_MIN})
-        .Write(uint64_t{UINT64_MAX}).Write(true).Write('q').WriteText(utf8).WriteText("")
+    buffer.Write(uint8_t{250})
+        .Write(int8_t{-5})
+        .Write(int16_t{-30000})
+        .Write(uint16_t{65000})
+        .Write(int32_t{-2000000000})
+        .Write(uint32_t{4000000000u})
+        .Write(int64_t{INT64_MIN})
+        .Write(uint64_t{UINT64_MAX})
+        .Write(true)
+        .Write('q')
+        .WriteText(utf8)
+        .WriteText("")
         .WriteBlock({9, 8, 7});
     buffer.Rewind();
-    uint8_t u8; int8_t i8; int16_t i16; uint16_t u16; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64;
-    bool flag; char ch;
+    uint8_t u8;
+    int8_t i8;
+    int16_t i16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    bool flag;
+    char ch;
     std::string text = "stale", empty = "stale";
     std::vector<char> block;
-    buffer.Read(u8).Read(i8).Read(i16).Read(u16).Read(i32).Read(u32).Read(i64).Read(u64).Read(flag)
-        .Read(ch).ReadText(text).ReadText(empty).ReadBlock(block);
+    buffer.Read(u8)
+        .Read(i8)
+        .Read(i16)
+        .Read(u16)
+        .Read(i32)
+        .Read(u32)
+        .Read(i64)
+        .Read(u64)
+        .Read(flag)
+        .Read(ch)
+        .ReadText(text)
+        .ReadText(empty)
+        .ReadBlock(block);
     EXPECT_EQ(u8, 250);
     EXPECT_EQ(i8, -5);
     EXPECT_EQ(i16, -30000);
@@ -229,7 +264,8 @@ TEST(BufferRoundTrip, EveryFormReadsBackWhatWasWritten) {
     EXPECT_FALSE(buffer.IsReadFailed());
 }
 
-TEST(BufferRead, BooleanIsTrueForAnyNonzeroByte) {
+TEST(BufferRead, BooleanIsTrueForAnyNonzeroByte)
+{
     CTTBuffer buffer(8);
     buffer.Write(uint8_t{2}).Write(uint8_t{0}).Write(uint8_t{0xFF});
     buffer.Rewind();
@@ -240,7 +276,8 @@ TEST(BufferRead, BooleanIsTrueForAnyNonzeroByte) {
     EXPECT_TRUE(c);
 }
 
-TEST(BufferRead, EmptyBlockLeavesVectorAsItWas) {
+TEST(BufferRead, EmptyBlockLeavesVectorAsItWas)
+{
     CTTBuffer buffer(8);
     buffer.WriteBlock({}).WriteBlock({5});
     buffer.Rewind();
@@ -262,7 +299,8 @@ void PrintTo(const FixedTextCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferReadFixedText : public ::testing::TestWithParam<FixedTextCase> {};
 
-TEST_P(BufferReadFixedText, TruncatesTerminatesAndSkipsWholeText) {
+TEST_P(BufferReadFixedText, TruncatesTerminatesAndSkipsWholeText)
+{
     const FixedTextCase& c = GetParam();
     std::string stored(c.stored, 'x');
     for (uint32_t i = 0; i < c.stored; ++i) {
@@ -288,13 +326,13 @@ INSTANTIATE_TEST_SUITE_P(Table, BufferReadFixedText,
                          ::testing::Values(FixedTextCase{"LongerThanArray", 100, 64, 63},
                                            FixedTextCase{"FitsWithTerminator", 63, 64, 63},
                                            FixedTextCase{"ExactlyArraySize", 64, 64, 63},
-                                           FixedTextCase{"Short", 10, 64, 10},
-                                           FixedTextCase{"Empty", 0, 64, 0},
+                                           FixedTextCase{"Short", 10, 64, 10}, FixedTextCase{"Empty", 0, 64, 0},
                                            FixedTextCase{"OneByteArray", 5, 1, 0},
                                            FixedTextCase{"ZeroSizeArray", 5, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BufferPosition, RewriteInsideKeepsUsedLengthAndOverhangExtendsIt) {
+TEST(BufferPosition, RewriteInsideKeepsUsedLengthAndOverhangExtendsIt)
+{
     CTTBuffer buffer(64);
     buffer.Write(uint32_t{1}).Write(uint32_t{2}).Write(uint32_t{3});
     EXPECT_EQ(buffer.SetPosition(0), 12u);
@@ -310,7 +348,8 @@ TEST(BufferPosition, RewriteInsideKeepsUsedLengthAndOverhangExtendsIt) {
     EXPECT_EQ(second, 2u);
 }
 
-TEST(BufferPosition, GapLeftBySetPositionReadsAsZero) {
+TEST(BufferPosition, GapLeftBySetPositionReadsAsZero)
+{
     CTTBuffer buffer(16);
     buffer.SetPosition(40000);  // beyond the body: the write grows it
     buffer.Write(uint8_t{7});
@@ -334,7 +373,8 @@ void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferTruncated : public ::testing::TestWithParam<TruncatedCase> {};
 
-TEST_P(BufferTruncated, ReadGivesEmptyValueAndStickyFailure) {
+TEST_P(BufferTruncated, ReadGivesEmptyValueAndStickyFailure)
+{
     const TruncatedCase& c = GetParam();
     CTTBuffer buffer(16);
     buffer.WriteRaw(c.data.data(), static_cast<uint32_t>(c.data.size()));
@@ -353,39 +393,94 @@ TEST_P(BufferTruncated, ReadGivesEmptyValueAndStickyFailure) {
     EXPECT_FALSE(buffer.IsReadFailed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BufferTruncated,
-    ::testing::Values(
-        TruncatedCase{"U8FromNothing", {}, [](CTTBuffer& b) { uint8_t v = 9; b.Read(v); return v == 0; }},
-        TruncatedCase{"U16FromOneByte", {0x34}, [](CTTBuffer& b) { uint16_t v = 9; b.Read(v); return v == 0; }},
-        TruncatedCase{"U32FromThree", {1, 2, 3}, [](CTTBuffer& b) { uint32_t v = 9; b.Read(v); return v == 0; }},
-        TruncatedCase{"I64FromSeven", {1, 2, 3, 4, 5, 6, 7},
-                      [](CTTBuffer& b) { int64_t v = 9; b.Read(v); return v == 0; }},
-        TruncatedCase{"BoolFromNothing", {}, [](CTTBuffer& b) { bool v = true; b.Read(v); return !v; }},
-        TruncatedCase{"TextLengthCut", {3, 0},
-                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
-        TruncatedCase{"TextBytesCut", {5, 0, 0, 0, 'a', 'b'},
-                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
-        TruncatedCase{"TextHugeLength", {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
-                      [](CTTBuffer& b) { std::string t = "x"; b.ReadText(t); return t.empty(); }},
-        TruncatedCase{"FixedTextBytesCut", {50, 0, 0, 0, 'a', 'b', 'c'},
-                      [](CTTBuffer& b) {
-                          char t[8] = "zzzzzzz";
-                          return b.ReadText(t, sizeof t) == 0 && t[0] == '\0';
-                      }},
-        TruncatedCase{"BlockBytesCut", {4, 0, 0, 0, 1},
-                      [](CTTBuffer& b) { std::vector<char> v{1}; b.ReadBlock(v); return v.empty(); }},
-        TruncatedCase{"BlockLengthCut", {4},
-                      [](CTTBuffer& b) { std::vector<char> v{1}; b.ReadBlock(v); return v.empty(); }},
-        TruncatedCase{"RawCut", {1, 2},
-                      [](CTTBuffer& b) {
-                          uint8_t v[4] = {9, 9, 9, 9};
-                          b.ReadRaw(v, 4);
-                          return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
-                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BufferTruncated,
+                         ::testing::Values(TruncatedCase{"U8FromNothing",
+                                                         {},
+                                                         [](CTTBuffer& b) {
+                                                             uint8_t v = 9;
+                                                             b.Read(v);
+                                                             return v == 0;
+                                                         }},
+                                           TruncatedCase{"U16FromOneByte",
+                                                         {0x34},
+                                                         [](CTTBuffer& b) {
+                                                             uint16_t v = 9;
+                                                             b.Read(v);
+                                                             return v == 0;
+                                                         }},
+                                           TruncatedCase{"U32FromThree",
+                                                         {1, 2, 3},
+                                                         [](CTTBuffer& b) {
+                                                             uint32_t v = 9;
+                                                             b.Read(v);
+                                                             return v == 0;
+                                                         }},
+                                           TruncatedCase{"I64FromSeven",
+                                                         {1, 2, 3, 4, 5, 6, 7},
+                                                         [](CTTBuffer& b) {
+                                                             int64_t v = 9;
+                                                             b.Read(v);
+                                                             return v == 0;
+                                                         }},
+                                           TruncatedCase{"BoolFromNothing",
+                                                         {},
+                                                         [](CTTBuffer& b) {
+                                                             bool v = true;
+                                                             b.Read(v);
+                                                             return !v;
+                                                         }},
+                                           TruncatedCase{"TextLengthCut",
+                                                         {3, 0},
+                                                         [](CTTBuffer& b) {
+                                                             std::string t = "x";
+                                                             b.ReadText(t);
+                                                             return t.empty();
+                                                         }},
+                                           TruncatedCase{"TextBytesCut",
+                                                         {5, 0, 0, 0, 'a', 'b'},
+                                                         [](CTTBuffer& b) {
+                                                             std::string t = "x";
+                                                             b.ReadText(t);
+                                                             return t.empty();
+                                                         }},
+                                           TruncatedCase{"TextHugeLength",
+                                                         {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+                                                         [](CTTBuffer& b) {
+                                                             std::string t = "x";
+                                                             b.ReadText(t);
+                                                             return t.empty();
+                                                         }},
+                                           TruncatedCase{"FixedTextBytesCut",
+                                                         {50, 0, 0, 0, 'a', 'b', 'c'},
+                                                         [](CTTBuffer& b) {
+                                                             char t[8] = "zzzzzzz";
+                                                             return b.ReadText(t, sizeof t) == 0 && t[0] == '\0';
+                                                         }},
+                                           TruncatedCase{"BlockBytesCut",
+                                                         {4, 0, 0, 0, 1},
+                                                         [](CTTBuffer& b) {
+                                                             std::vector<char> v{1};
+                                                             b.ReadBlock(v);
+                                                             return v.empty();
+                                                         }},
+                                           TruncatedCase{"BlockLengthCut",
+                                                         {4},
+                                                         [](CTTBuffer& b) {
+                                                             std::vector<char> v{1};
+                                                             b.ReadBlock(v);
+                                                             return v.empty();
+                                                         }},
+                                           TruncatedCase{"RawCut",
+                                                         {1, 2},
+                                                         [](CTTBuffer& b) {
+                                                             uint8_t v[4] = {9, 9, 9, 9};
+                                                             b.ReadRaw(v, 4);
+                                                             return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+                                                         }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BufferTruncated, ListWithOverstatedCountStopsAtTheEnd) {
+TEST(BufferTruncated, ListWithOverstatedCountStopsAtTheEnd)
+{
     // A reader that trusts a corrupt count keeps reading; every read past the
     // end must stay inside the body and the flag tells the reader afterwards.
     CTTBuffer buffer(16);
@@ -405,7 +500,8 @@ TEST(BufferTruncated, ListWithOverstatedCountStopsAtTheEnd) {
     EXPECT_TRUE(buffer.IsReadFailed());
 }
 
-TEST(BufferTruncated, ReadAfterPositionBeyondEndFails) {
+TEST(BufferTruncated, ReadAfterPositionBeyondEndFails)
+{
     CTTBuffer buffer(16);
     buffer.Write(uint32_t{5});
     buffer.SetPosition(100);
@@ -422,7 +518,8 @@ class CPoint : public CTTObject {
 public:
     CPoint() : CTTObject("point") {}
     void SerializeRow(CParameters&, bool, uint32_t) override {}
-    void Serialize(CTTBuffer& buffer, bool read) override {
+    void Serialize(CTTBuffer& buffer, bool read) override
+    {
         if (read) {
             buffer.Read(x).Read(y).ReadText(label);
         } else {
@@ -434,7 +531,8 @@ public:
     std::string label;
 };
 
-TEST(BufferObject, StreamOperatorsRoundTripAnObject) {
+TEST(BufferObject, StreamOperatorsRoundTripAnObject)
+{
     CPoint original;
     original.x = -7;
     original.y = 1LL << 40;
@@ -454,7 +552,8 @@ TEST(BufferObject, StreamOperatorsRoundTripAnObject) {
     EXPECT_FALSE(buffer.IsReadFailed());
 }
 
-TEST(BufferObject, DerivedBufferIsDeletedThroughBasePointer) {
+TEST(BufferObject, DerivedBufferIsDeletedThroughBasePointer)
+{
     struct CCounted : CTTBuffer {
         explicit CCounted(int& deaths) : CTTBuffer(8), m_deaths(deaths) {}
         ~CCounted() override { ++m_deaths; }

@@ -133,6 +133,7 @@ TEST(CompressionTest, BadInputAndShortOutputGiveZlibErrors)
     uLongf zlibLength = zlibWrapped.size();
     ASSERT_EQ(compress(zlibWrapped.data(), &zlibLength, data.data(), data.size()), Z_OK);
     zlibWrapped.resize(zlibLength);
+    // clang-format off
     const Case cases[] = {
         {"whole", packed, data.size(), Z_OK},
         {"one byte short of room", packed, data.size() - 1, Z_BUF_ERROR},
@@ -145,6 +146,7 @@ TEST(CompressionTest, BadInputAndShortOutputGiveZlibErrors)
         {"bad length", badLength, data.size(), Z_DATA_ERROR},
         {"zlib format", zlibWrapped, data.size(), Z_DATA_ERROR},
     };
+    // clang-format on
     for (const Case& c : cases) {
         size_t capacity = c.capacity;
         EXPECT_EQ(GunzipBuffer(out.data(), capacity, c.input.data(), c.input.size()), c.result) << c.what;

@@ -21,12 +21,14 @@ class DatablockFiles : public ::testing::Test {
 protected:
     void SetUp() override { m_dir = m_folder.Path(); }
 
-    int OpenWrite(const std::string& name) {
+    int OpenWrite(const std::string& name)
+    {
         int handle = kInvalidFile;
         EXPECT_EQ(OpenFileForWrite(handle, m_dir + "/" + name, true), 0);
         return handle;
     }
-    int OpenRead(const std::string& name) {
+    int OpenRead(const std::string& name)
+    {
         int handle = kInvalidFile;
         EXPECT_EQ(OpenFileForRead(handle, m_dir + "/" + name), 0);
         return handle;
@@ -36,13 +38,15 @@ protected:
     std::string m_dir;
 };
 
-std::vector<uint8_t> Content(const CTTBuffer& buffer) {
+std::vector<uint8_t> Content(const CTTBuffer& buffer)
+{
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
 
 // Blocks stored one after another, as a data file holds its records, come
 // back whole and in order, readable with the ordinary buffer reads.
-TEST_F(DatablockFiles, BlocksSavedBackToBackLoadBackInOrder) {
+TEST_F(DatablockFiles, BlocksSavedBackToBackLoadBackInOrder)
+{
     std::vector<std::unique_ptr<CDatablock>> saved;
     for (int kind = 1; kind <= 3; ++kind) {
         auto block = std::make_unique<CDatablock>(kind);
@@ -83,9 +87,11 @@ TEST_F(DatablockFiles, BlocksSavedBackToBackLoadBackInOrder) {
     CloseFile(in);
 }
 
-TEST_F(DatablockFiles, LoadedBufferSavesTheSameBytes) {
+TEST_F(DatablockFiles, LoadedBufferSavesTheSameBytes)
+{
     CDatablock block(1);
-    for (uint32_t i = 0; i < 700; ++i) block.Write(i);
+    for (uint32_t i = 0; i < 700; ++i)
+        block.Write(i);
     int out = OpenWrite("a.dat");
     ASSERT_EQ(block.SaveToFile(out), 2800);
     CloseFile(out);
@@ -108,7 +114,8 @@ TEST_F(DatablockFiles, LoadedBufferSavesTheSameBytes) {
 
 // A file shorter than asked for leaves exactly the bytes it had, so a reader
 // sees the short block rather than zeros or stale data as content.
-TEST_F(DatablockFiles, ShortFileKeepsOnlyTheBytesRead) {
+TEST_F(DatablockFiles, ShortFileKeepsOnlyTheBytesRead)
+{
     int out = OpenWrite("short.dat");
     const char bytes[] = {1, 2, 3, 4, 5};
     ASSERT_EQ(WriteToFile(out, bytes, sizeof bytes), 5);
@@ -126,7 +133,8 @@ TEST_F(DatablockFiles, ShortFileKeepsOnlyTheBytesRead) {
     EXPECT_TRUE(block.IsReadFailed());
 }
 
-TEST_F(DatablockFiles, FailuresReturnMinusOne) {
+TEST_F(DatablockFiles, FailuresReturnMinusOne)
+{
     CDatablock block(1);
     block.Write(uint32_t{7});
     EXPECT_EQ(block.SaveToFile(kInvalidFile), -1);

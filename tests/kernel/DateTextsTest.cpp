@@ -41,6 +41,7 @@ TEST(DateTextsTest, FormatDateWritesTheUtcDay)
         int64_t time;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "1970-01-01"},
         {kDay - 1, "1970-01-01"},
@@ -53,6 +54,7 @@ TEST(DateTextsTest, FormatDateWritesTheUtcDay)
         {4102444800 * kSecond, "2100-01-01"},
         {-62135596800 * kSecond, "1-01-01"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Date(c.time), c.text) << c.time;
     EXPECT_EQ(Date(0, 5), "1970");
@@ -65,6 +67,7 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
         const char* text;
         int64_t seconds;
     };
+    // clang-format off
     const Case cases[] = {
         {"UTC0", "2024-05-01", 1714521600},
         {"UTC0", " 2024-5-1", 1714521600},
@@ -79,6 +82,7 @@ TEST(DateTextsTest, ParseDateGivesLocalMidnight)
         {kMidnightChange, "2018-10-21", 1540090800},  // no midnight: the day's first moment
         {kMidnightChange, "2018-10-20", 1540004400},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ZoneGuard zone(c.zone);
         EXPECT_EQ(ParseDate(c.text), c.seconds * kSecond) << c.zone << " " << c.text;
@@ -97,6 +101,7 @@ TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
         int result;
         const char* text;  // the C locale's "%x"
     };
+    // clang-format off
     const Case cases[] = {
         {1052024, 1, "05/01/24"},
         {29022024, 1, "02/29/24"},
@@ -107,6 +112,7 @@ TEST(DateTextsTest, FormatDateNumberTakesOnlyCalendarDates)
         {1132024, 0, ""},  // month 13
         {99999999, 0, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         char buffer[32] = "stale";
         EXPECT_EQ(FormatDateNumber(buffer, sizeof buffer, c.number), c.result) << c.number;

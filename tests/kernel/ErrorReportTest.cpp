@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +39,13 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/Xmllint.h"
+
+#if defined(__SANITIZE_THREAD__)
+// A fatal signal's report is written inside the signal's handler, allocations
+// and all, and the watchdog ends a report that hangs; ThreadSanitizer is not
+// to list those calls as faults in the children these tests end that way.
+extern "C" const char* __tsan_default_options() { return "report_signal_unsafe=0"; }
+#endif
 
 namespace ravelo::test {
 namespace {
@@ -124,7 +131,6 @@ int OverflowTheStack()
 
 // --- Helpers ------------------------------------------------------------------
 
-
 std::vector<fs::path> ReportFiles(const fs::path& folder)
 {
     std::vector<fs::path> files;
@@ -166,8 +172,10 @@ bool Matches(const char* text, const char* pattern)
         }
     case '#':
     case '$': {
-        const auto digit = [&](char c) { return *pattern == '#' ? std::isdigit(static_cast<unsigned char>(c)) != 0
-                                                                 : std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        const auto digit = [&](char c) {
+            return *pattern == '#' ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                                   : std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        };
         if (!digit(*text))
             return false;
         const char* t = text;
@@ -180,10 +188,7 @@ bool Matches(const char* text, const char* pattern)
     }
 }
 
-bool Matches(const std::string& text, const char* pattern)
-{
-    return Matches(text.c_str(), pattern);
-}
+bool Matches(const std::string& text, const char* pattern) { return Matches(text.c_str(), pattern); }
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -289,6 +294,7 @@ TEST(ErrorReportTexts, DescriptionsOfExceptionCodes)
     const struct {
         uint32_t code;
         const char* description;
+        // clang-format off
     } cases[] = {
         {0xC0000005, "an Access Violation"},      {0xC00000FD, "a Stack Overflow"},
         {0xC0000094, "an Integer Divide by Zero"}, {0xC000008C, "a Array Bounds Exceeded"},
@@ -296,6 +302,7 @@ TEST(ErrorReportTexts, DescriptionsOfExceptionCodes)
         {0xC0000017, "a No Memory"},              {0x40010005, "a Control-C"},
         {0x40000015, "an Unknown exception type"}, {0x12345678, "an Unknown exception type"},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_STREQ(ExceptionDescription(c.code), c.description) << std::hex << c.code;
 }
@@ -309,6 +316,7 @@ TEST(ErrorReportTexts, CodesOfSignals)
         int code;
         uintptr_t address;
         uint32_t expected;
+        // clang-format off
     } cases[] = {
         {"null pointer", SIGSEGV, SEGV_MAPERR, 0, platform::kCodeAccessViolation},
         {"wild pointer", SIGSEGV, SEGV_ACCERR, 0x1000, platform::kCodeAccessViolation},
@@ -324,6 +332,7 @@ TEST(ErrorReportTexts, CodesOfSignals)
         {"privileged opcode", SIGILL, ILL_PRVOPC, 0, platform::kCodePrivilegedInstruction},
         {"abort", SIGABRT, SI_TKILL, 0, platform::kCodeAbort},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(platform::ExceptionCodeOfSignal(c.signal, c.code, c.address, sp), c.expected) << c.name;
 }
@@ -333,6 +342,7 @@ TEST(ErrorReportTexts, XmlTextKeepsTheFileWellFormed)
     const struct {
         std::string input;
         std::string expected;
+        // clang-format off
     } cases[] = {
         {"a<b>&'\"", "a&lt;b&gt;&amp;&apos;&quot;"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 passes
@@ -340,6 +350,7 @@ TEST(ErrorReportTexts, XmlTextKeepsTheFileWellFormed)
         {"\xED\xA0\x80", "???"},                                    // a surrogate
         {std::string("ctl\x01\x1F\t", 6), "ctl??\t"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char storage[64];
         CReportText text(storage, sizeof storage);
@@ -397,6 +408,7 @@ TEST_F(StackDumpTest, LinesOfFourWordsAsHexAndCharacters)
         const char* name;
         std::vector<uint8_t> bytes;  // at the start of the last readable page
         std::string firstLine;       // after the address
+        // clang-format off
     } cases[] = {
         {"letters and zeros", {0x61, 0x62, 0x63, 0x64}, "64636261 00000000 00000000 00000000 abcd............\r\n"},
         {"printable range", {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x41, 0x5A},
@@ -404,6 +416,7 @@ TEST_F(StackDumpTest, LinesOfFourWordsAsHexAndCharacters)
         {"no early CDATA end", {']', ']', '>', ']', ']', '>', 'x', 'y'},
          "5d3e5d5d 79783e5d 00000000 00000000 ]].]].xy........\r\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         uint8_t* start = End() - m_page;
         std::memset(start, 0, m_page);
@@ -458,8 +471,9 @@ TEST_F(ErrorReportTest, ExceptionReportGoesToTheKernelAndIntoTheFile)
     const std::string& stack = texts[2];
     const std::string& registers = texts[3];
 
-    EXPECT_TRUE(Matches(message, "<message>\r\nRavelo caused a Microsoft C++ Exception (0xe06d7363) in module  at "
-                                 "$:$.</message>\r\n"))
+    EXPECT_TRUE(Matches(message,
+                        "<message>\r\nRavelo caused a Microsoft C++ Exception (0xe06d7363) in module  at "
+                        "$:$.</message>\r\n"))
         << message;
     const size_t colon = message.rfind(':');
     EXPECT_EQ(message.substr(colon - 5, 1), " ") << "four digits of code segment";
@@ -507,6 +521,7 @@ TEST_F(ErrorReportTest, ExceptionKindsTargetsAndTheWriteFlag)
         const char* name;
         std::exception_ptr exception;
         const char* caused;
+        // clang-format off
     } cases[] = {
         {"bad_alloc", std::make_exception_ptr(std::bad_alloc()), "caused a No Memory (0xc0000017)"},
         {"runtime_error", std::make_exception_ptr(std::runtime_error("x")),
@@ -514,6 +529,7 @@ TEST_F(ErrorReportTest, ExceptionKindsTargetsAndTheWriteFlag)
         {"int", std::make_exception_ptr(7), "caused a Microsoft C++ Exception (0xe06d7363)"},
         {"none", std::exception_ptr(), "caused a Microsoft C++ Exception (0xe06d7363)"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         CZTLMessageQueue kernel;
         EXPECT_EQ(WriteExceptionReport(c.exception, &kernel, false), 1) << c.name;
@@ -563,15 +579,16 @@ TEST_F(ErrorReportTest, SystemSectionDescribesThisComputer)
     EXPECT_GT(number("totalvirtual"), number("physical") / 1024);
     EXPECT_LT(number("totalvirtualfree"), number("totalvirtual"));
 
-    EXPECT_TRUE(Matches(system, "<system>\r\n<time>*</time>\r\n<modulename>*</modulename>\r\n"
-                                "<username>*</username>\r\n<processor>\r\n<count>#</count>\r\n"
-                                "<type>#</type>\r\n</processor>\r\n<memory>\r\n"
-                                "<inuse>#%</inuse>\r\n<physical>#</physical>\r\n"
-                                "<physicalfree>#</physicalfree>\r\n<pagingfile>#</pagingfile>\r\n"
-                                "<pagingfilefree>#</pagingfilefree>\r\n"
-                                "<totalvirtual>#</totalvirtual>\r\n"
-                                "<totalvirtualfree>#</totalvirtualfree>\r\n</memory>\r\n"
-                                "</system>\r\n"))
+    EXPECT_TRUE(Matches(system,
+                        "<system>\r\n<time>*</time>\r\n<modulename>*</modulename>\r\n"
+                        "<username>*</username>\r\n<processor>\r\n<count>#</count>\r\n"
+                        "<type>#</type>\r\n</processor>\r\n<memory>\r\n"
+                        "<inuse>#%</inuse>\r\n<physical>#</physical>\r\n"
+                        "<physicalfree>#</physicalfree>\r\n<pagingfile>#</pagingfile>\r\n"
+                        "<pagingfilefree>#</pagingfilefree>\r\n"
+                        "<totalvirtual>#</totalvirtual>\r\n"
+                        "<totalvirtualfree>#</totalvirtualfree>\r\n</memory>\r\n"
+                        "</system>\r\n"))
         << system;
 }
 
@@ -675,6 +692,7 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer handles fatal signals itself";
 #endif
+    // clang-format off
     const FatalCase cases[] = {
         {"null pointer", CrashCaller, SIGSEGV, "caused an Access Violation (0xc0000005)", "DereferenceNull",
          "DereferenceNull"},
@@ -682,6 +700,7 @@ TEST_F(ErrorReportTest, FatalSignalWritesTheReportAndEndsTheProcess)
         {"abort", [] { std::abort(); return 0; }, SIGABRT, "caused an Unknown exception type (0x40000015)", "", ""},
         {"stack overflow", OverflowTheStack, SIGSEGV, "caused a Stack Overflow (0xc00000fd)", "Recurse", "Recurse"},
     };
+    // clang-format on
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ignored;

@@ -33,12 +33,14 @@ TEST(ExpectedTest, AValueOrAnErrorAndWhatEachAccessorGives)
         const char* valueOr;
         const char* thrown;  // what value() throws, null when it gives the value
     };
+    // clang-format off
     const Case cases[] = {
         {"Value", true, 0, "", "value", nullptr},
         {"CodeOnly", false, ECONNREFUSED, "", "other", "no value: error 111"},
         {"TextOnly", false, 0, "bind failed", "other", "no value: bind failed"},
         {"CodeAndText", false, EADDRINUSE, "port taken", "other", "no value: port taken"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Expected<std::string> e = Made(c.ok, c.code, c.text);
@@ -55,9 +57,9 @@ TEST(ExpectedTest, AValueOrAnErrorAndWhatEachAccessorGives)
             *e += "!";
             EXPECT_EQ(std::move(e).value(), "value!");
         } else {
-            for (auto access : {+[](Expected<std::string>& x) { (void)x.value(); },
-                                +[](Expected<std::string>& x) { (void)*x; },
-                                +[](Expected<std::string>& x) { (void)x->size(); }}) {
+            for (auto access :
+                 {+[](Expected<std::string>& x) { (void)x.value(); }, +[](Expected<std::string>& x) { (void)*x; },
+                  +[](Expected<std::string>& x) { (void)x->size(); }}) {
                 try {
                     access(e);
                     ADD_FAILURE() << "no exception";

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class FileHelpersTest : public testing::Test {
 protected:
     void SetUp() override { m_dir = m_folder.Path(); }
@@ -203,6 +202,7 @@ TEST_F(FileHelpersTest, FolderSearchListsMatchesInNameOrder)
         std::string pattern;
         std::vector<std::string> names;
     };
+    // clang-format off
     const Case cases[] = {
         {"*.txt", {"a.TXT", "ab.txt", "b.txt"}},
         {"*.*", {"a.TXT", "ab.txt", "b.txt", "c.log", "d", "sub/"}},
@@ -213,6 +213,7 @@ TEST_F(FileHelpersTest, FolderSearchListsMatchesInNameOrder)
         {"x*", {}},
         {"D", {"d"}},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Search(m_dir, c.pattern), c.names) << c.pattern;
 
@@ -289,6 +290,7 @@ TEST(JoinPathTest, OneSlashBetweenFolderAndName)
         const char* name;
         const char* joined;
     };
+    // clang-format off
     const Case cases[] = {
         {"/data", "Config", "/data/Config"},
         {"/data/", "Config", "/data/Config"},
@@ -300,6 +302,7 @@ TEST(JoinPathTest, OneSlashBetweenFolderAndName)
         {"a", "b/c.xml", "a/b/c.xml"},
         {"C:\\data\\", "Log/", "C:\\data\\/Log/"},  // '\\' is left to ToNativePath
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(platform::JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
@@ -312,12 +315,14 @@ TEST_F(FileHelpersTest, FoldersAreCreatedOnceAndOnlyAsFolders)
     };
     WriteWholeFile(Path("file"), "x");
     ASSERT_EQ(::mkdir(Path("there").c_str(), 0755), 0);
+    // clang-format off
     const Case cases[] = {
         {"new", 0},
         {"there", 0},            // an existing folder is no error
         {"file", ENOTDIR},       // a file of that name is
         {"missing/new", ENOENT}, // one level only
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Expected<void> made = platform::CreateFolder(Path(c.name).c_str());
@@ -332,8 +337,8 @@ TEST_F(FileHelpersTest, FoldersAreCreatedOnceAndOnlyAsFolders)
     EXPECT_TRUE(fs::is_directory(Path("spelled")));
     EXPECT_TRUE(capture.Texts().empty());
     EnsureFolder(Path("file"));
-    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Failed to create the folder " + Path("file") + ", error: " +
-                                                         std::to_string(ENOTDIR) + "\r\n"}));
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Failed to create the folder " + Path("file") +
+                                                         ", error: " + std::to_string(ENOTDIR) + "\r\n"}));
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(HostThreadModuleTest, RunsOnlyWhenTheHostProcessesIt)
     EXPECT_EQ(Script().Journal(), (std::vector<std::string>{"OnInitialize"}));
 
     container.ProcessMessages(false);
-    EXPECT_EQ(Script().Journal(), (std::vector<std::string>{"OnInitialize", "message 100", "message 101",
-                                                             "message 102", "message 103", "message 104"}));
+    EXPECT_EQ(Script().Journal(), (std::vector<std::string>{"OnInitialize", "message 100", "message 101", "message 102",
+                                                            "message 103", "message 104"}));
     for (const auto& id : Script().Threads())
         EXPECT_EQ(id, std::this_thread::get_id());
     container.ProcessMessages(false);  // nothing left: returns at once

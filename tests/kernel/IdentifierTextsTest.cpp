@@ -25,6 +25,7 @@ TEST(IdentifierTextsTest, TransponderNumbersFormatAndReadBack)
         uint32_t number;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "0"},
         {1234567, "1234567"},
@@ -37,6 +38,7 @@ TEST(IdentifierTextsTest, TransponderNumbersFormatAndReadBack)
         {kCoded + 3374 * 100000 + 1, "ZZZ-00001"},
         {102275641, "FF-12345"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(TransponderText(c.number), c.text);
         EXPECT_EQ(ParseTransponderNumber(c.text), c.number) << c.text;
@@ -65,6 +67,7 @@ TEST(IdentifierTextsTest, ParseTransponderNumberAcceptsTheUsualSpellings)
         const char* text;
         uint32_t number;
     };
+    // clang-format off
     const Case cases[] = {
         {"FF-12345", 102275641}, {"ff12345", 102275641}, {"CFF-12345", 102275641}, {"cff12345", 102275641},
         {"Ff-12345", 102275641}, {"123", 123},           {"", 0},                   {"AB-12345", 0},
@@ -73,6 +76,7 @@ TEST(IdentifierTextsTest, ParseTransponderNumberAcceptsTheUsualSpellings)
         // Decimal texts past 32 bits saturate; a sign negates modulo 2^32.
         {"99999999999", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu}, {"-99999999999", 1},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(ParseTransponderNumber(c.text), c.number) << c.text;
     EXPECT_EQ(ParseTransponderNumber(nullptr), 0u);

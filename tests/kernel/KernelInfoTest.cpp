@@ -11,7 +11,8 @@
 namespace ravelo::test {
 namespace {
 
-void ExpectSame(const CKernelInfo& a, const CKernelInfo& b) {
+void ExpectSame(const CKernelInfo& a, const CKernelInfo& b)
+{
     EXPECT_EQ(a.GetKey(), b.GetKey());
     EXPECT_EQ(a.GetName(), b.GetName());
     EXPECT_EQ(a.GetAddress(), b.GetAddress());
@@ -30,11 +31,12 @@ void ExpectSame(const CKernelInfo& a, const CKernelInfo& b) {
     EXPECT_EQ(a.GetMissCount(), b.GetMissCount());
 }
 
-CKernelInfo Filled() {
+CKernelInfo Filled()
+{
     const int64_t computer = static_cast<int64_t>(0x8000A1B2C3D4E5F6ull);
     CKernelInfo info((computer << 16) | 51738);
     info.SetName("Zeitnahme-PC \xC3\xBC");  // UTF-8, counted in bytes
-    info.SetAddress(0x6401A8C0);              // 192.168.1.100
+    info.SetAddress(0x6401A8C0);            // 192.168.1.100
     info.SetNetmask(0x00FFFFFF);
     info.SetPort(51738);
     info.SetComputerId(computer);
@@ -51,7 +53,8 @@ CKernelInfo Filled() {
     return info;
 }
 
-TEST(KernelInfo, FreshDescriptionHasItsDefaults) {
+TEST(KernelInfo, FreshDescriptionHasItsDefaults)
+{
     ASSERT_EQ(g_pPackage, nullptr);
     CKernelInfo info(42);
     EXPECT_EQ(info.GetKey(), 42);
@@ -68,9 +71,11 @@ TEST(KernelInfo, FreshDescriptionHasItsDefaults) {
 
 class KernelInfoWithPackage : public PackageEnvironment {};
 
-TEST_F(KernelInfoWithPackage, DefaultsToThisPcsNameAndComputerId) {
+TEST_F(KernelInfoWithPackage, DefaultsToThisPcsNameAndComputerId)
+{
     struct Package : CPackage {
-        Package() {
+        Package()
+        {
             m_hostName = "racepc";
             m_computerId = 0x00155D0A0B0Cull;
         }
@@ -82,7 +87,8 @@ TEST_F(KernelInfoWithPackage, DefaultsToThisPcsNameAndComputerId) {
     EXPECT_EQ(info.GetComputerId(), 0x00155D0A0B0Cll);
 }
 
-TEST(KernelInfo, BufferFormRoundTripsEveryField) {
+TEST(KernelInfo, BufferFormRoundTripsEveryField)
+{
     CKernelInfo original = Filled();
     CTTBuffer buffer(1024);
     buffer << original;
@@ -95,7 +101,8 @@ TEST(KernelInfo, BufferFormRoundTripsEveryField) {
 }
 
 // Peers read this form field by field; its layout must not drift.
-TEST(KernelInfo, BufferFormLayout) {
+TEST(KernelInfo, BufferFormLayout)
+{
     CKernelInfo info(0x0102030405060708);
     info.SetName("ab");
     info.SetAddress(0x11223344);
@@ -112,23 +119,24 @@ TEST(KernelInfo, BufferFormLayout) {
     CTTBuffer buffer(64);
     buffer << info;
     const std::vector<uint8_t> expected = {
-        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // key
-        2, 0, 0, 0, 'a', 'b',                            // name
-        0x44, 0x33, 0x22, 0x11,                          // address
-        0x88, 0x77, 0x66, 0x55,                          // netmask
-        0xAA, 0x99,                                      // port
-        0x12, 0x11, 0x10, 0x0F, 0x0E, 0x0D, 0x0C, 0x0B,  // computer id
-        0x13,                                            // product id
-        0x14, 0, 0, 0, 0x15, 0, 0, 0, 0x16, 0, 0, 0,     // language, protocol, product version
-        1, 0, 0, 0,                                      // program type
-        1, 0, 0, 0, 'x',                                 // application name
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,              // version, third and fourth text
-        0x17, 0, 0, 0,                                   // miss count
+        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,                 // key
+        2,    0,    0,    0,    'a',  'b',                              // name
+        0x44, 0x33, 0x22, 0x11,                                         // address
+        0x88, 0x77, 0x66, 0x55,                                         // netmask
+        0xAA, 0x99,                                                     // port
+        0x12, 0x11, 0x10, 0x0F, 0x0E, 0x0D, 0x0C, 0x0B,                 // computer id
+        0x13,                                                           // product id
+        0x14, 0,    0,    0,    0x15, 0,    0,    0,    0x16, 0, 0, 0,  // language, protocol, product version
+        1,    0,    0,    0,                                            // program type
+        1,    0,    0,    0,    'x',                                    // application name
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0,  // version, third and fourth text
+        0x17, 0,    0,    0,                                            // miss count
     };
     EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength()), expected);
 }
 
-TEST(KernelInfo, TruncatedBufferIsReportedNotOverrun) {
+TEST(KernelInfo, TruncatedBufferIsReportedNotOverrun)
+{
     CTTBuffer full(1024);
     CKernelInfo original = Filled();
     full << original;
@@ -143,7 +151,8 @@ TEST(KernelInfo, TruncatedBufferIsReportedNotOverrun) {
     }
 }
 
-TEST(KernelInfo, AvailableWhileFewerThanFourSearchesMissed) {
+TEST(KernelInfo, AvailableWhileFewerThanFourSearchesMissed)
+{
     struct Case {
         uint32_t misses;
         bool available;

@@ -100,8 +100,8 @@ TEST_F(KernelLifecycleTest, KernelReadyIsSentOnceWithTheComputerId)
 
 TEST_F(KernelLifecycleTest, StartAllRunsEachModuleThroughItsLifeCycleInOrder)
 {
-    AddModules({Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(5, "Gamma", 0),
-                Descriptor(0x38, "Main", 1)});
+    AddModules(
+        {Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(5, "Gamma", 0), Descriptor(0x38, "Main", 1)});
     DebugPrintCapture capture;
     host.Kernel().SetMonitorMessages(true);
     StartAll(4);
@@ -163,8 +163,8 @@ TEST_P(KernelShutdownTest, PrintsTheShutdownSequence)
 {
     const ShutdownCase& c = GetParam();
     LateModules() = c.late;
-    AddModules({Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(0x38, "Main", 1),
-                Descriptor(5, "Idle", 0)});
+    AddModules(
+        {Descriptor(1, "Alpha", 0), Descriptor(4, "Beta", 0), Descriptor(0x38, "Main", 1), Descriptor(5, "Idle", 0)});
     for (uint16_t id : {1, 4, 0x38})
         host.Kernel().StartModule(id, true);
     ASSERT_TRUE(host.RunUntil([&] { return host.initialized.size() == 3; }));
@@ -190,12 +190,11 @@ TEST_P(KernelShutdownTest, PrintsTheShutdownSequence)
     for (const char* line : {"   - Stopping modules:\r\n", "     + Request for stop: 0x0001 (Alpha)\r\n",
                              "     + Request for stop: 0x0004 (Beta)\r\n", "     + Request for stop: 0x0038 (Main)\r\n",
                              "     + Module stopped : 0x0001\r\n", "     + Module stopped : 0x0004\r\n",
-                             "     + Module stopped : 0x0038\r\n",
-                             "   - All modules have stopped, shutting down.\r\n"})
+                             "     + Module stopped : 0x0038\r\n", "   - All modules have stopped, shutting down.\r\n"})
         expected.push_back(line);
     EXPECT_EQ(KernelLines(capture), expected);
-    for (const char* line : {"Module (0x0001) is stopping\r\n", "Module (0x0004) is stopping\r\n",
-                             "Module (0x0038) is stopping\r\n"})
+    for (const char* line :
+         {"Module (0x0001) is stopping\r\n", "Module (0x0004) is stopping\r\n", "Module (0x0038) is stopping\r\n"})
         EXPECT_TRUE(capture.Contains(line)) << line;
     EXPECT_FALSE(capture.Contains("0x0005"));
 
@@ -224,8 +223,7 @@ const std::vector<std::string> kAskAll{"     + Request for shutdown: 0x0001 (Alp
                                        "     + Request for shutdown: 0x0038 (Main)\r\n"};
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KernelShutdownTest,
-                         ::testing::Values(ShutdownCase{"Forced", 1, {}, {}},
-                                           ShutdownCase{"Unforced", 0, {}, kAskAll},
+                         ::testing::Values(ShutdownCase{"Forced", 1, {}, {}}, ShutdownCase{"Unforced", 0, {}, kAskAll},
                                            ShutdownCase{"LateAnswer", 0, {4}, kAskAll},
                                            ShutdownCase{"LateHostModule", 0, {0x38}, kAskAll}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -57,8 +57,8 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
     EXPECT_TRUE(console.WaitFor(Module(5, pid, 1)));
     EXPECT_TRUE(TheJournal().Has("opened:" + std::to_string(pid)));
-    EXPECT_TRUE(TheJournal().Has("host-opened:22:" + std::to_string(c.programType) + ":" + Hex(kOtherComputer) +
-                                 ":" + std::to_string(pid)));
+    EXPECT_TRUE(TheJournal().Has("host-opened:22:" + std::to_string(c.programType) + ":" + Hex(kOtherComputer) + ":" +
+                                 std::to_string(pid)));
     // The console's log items go to the server (either kind, no other server).
     EXPECT_EQ(console.Kernel().GetLogServerKernel(), pid);
 
@@ -74,7 +74,11 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     ASSERT_GE(inactive, 0);
     EXPECT_LT(inactive, LocalKernel::IndexOf("closed:" + std::to_string(pid)));
     EXPECT_TRUE(console.WaitFor("host-closed:" + std::to_string(pid)));
-    EXPECT_EQ(console.Kernel().FindLink(kOtherComputer, pid), nullptr);
+    // Its entry is gone: a request for it is answered at once, where a
+    // closed link that stayed would keep it unanswered.
+    TheJournal().Clear();
+    console.Ask(4, pid, kOtherComputer, 43);
+    EXPECT_TRUE(console.WaitFor("reply:null", 2s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,
@@ -227,9 +231,9 @@ TEST(KernelLinkTest, ASilentClientHoldsUpNoConsole)
 
 struct BadPeerCase {
     const char* name;
-    bool hello;                   // a good hello first
-    std::vector<uint8_t> bytes;   // then these
-    bool dropped;                 // false: they are frames without payload, the link stays
+    bool hello;                  // a good hello first
+    std::vector<uint8_t> bytes;  // then these
+    bool dropped;                // false: they are frames without payload, the link stays
 };
 
 std::vector<uint8_t> Header(int32_t length, uint16_t type = 100)
@@ -360,14 +364,13 @@ TEST_P(RemotePasswordTest, OnlyAProvenPeerIsServedAndThePasswordNeverTravels)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemotePasswordTest,
-    ::testing::Values(PasswordCase{"RightPassword", kSecret, kSecret, false, true},
-                      PasswordCase{"WrongPassword", kSecret, "Tr0ub4dor&4", false, false},
-                      PasswordCase{"NoPassword", kSecret, "", false, false},
-                      PasswordCase{"SameComputerNeedsNone", kSecret, "", true, true},
-                      PasswordCase{"ServerWithoutPassword", "", "", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemotePasswordTest,
+                         ::testing::Values(PasswordCase{"RightPassword", kSecret, kSecret, false, true},
+                                           PasswordCase{"WrongPassword", kSecret, "Tr0ub4dor&4", false, false},
+                                           PasswordCase{"NoPassword", kSecret, "", false, false},
+                                           PasswordCase{"SameComputerNeedsNone", kSecret, "", true, true},
+                                           PasswordCase{"ServerWithoutPassword", "", "", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A raw peer on another computer sends a ping to module 4 straight after the
 // hellos: a server with a password answers only with its challenge.
@@ -512,13 +515,13 @@ TEST_P(PeerAttackTest, LeavesTheServerAsItWas)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attacks, PeerAttackTest,
-    ::testing::Values(AttackCase{"ParametersWithAPassword", &ConfigurationWithPassword, MODULE_CONFIGURATION},
-                      AttackCase{"PasswordChange", &NewPassword, MODIFY_PASSWORD},
-                      AttackCase{"CloseEveryLink", &Nothing, CONNECTION_CLOSE_ALL},
-                      AttackCase{"StopListening", &Nothing, STOP_LISTENING}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Attacks, PeerAttackTest,
+                         ::testing::Values(AttackCase{"ParametersWithAPassword", &ConfigurationWithPassword,
+                                                      MODULE_CONFIGURATION},
+                                           AttackCase{"PasswordChange", &NewPassword, MODIFY_PASSWORD},
+                                           AttackCase{"CloseEveryLink", &Nothing, CONNECTION_CLOSE_ALL},
+                                           AttackCase{"StopListening", &Nothing, STOP_LISTENING}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravelo::test

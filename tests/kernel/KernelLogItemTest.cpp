@@ -131,6 +131,7 @@ TEST(KernelLogItemTest, ALineReadsBackAsTheItemOfThatDay)
 
 TEST(KernelLogItemTest, LinesThatAreNoItemsAreRefused)
 {
+    // clang-format off
     const char* const lines[] = {
         "",
         "just some text\r\n",
@@ -142,6 +143,7 @@ TEST(KernelLogItemTest, LinesThatAreNoItemsAreRefused)
         "14:03:27.123\thost\tConsole\tuser\tlabel\tmessage\t100\t56\tXYZ\r\n",
         "noon\thost\tConsole\tuser\tlabel\tmessage\t100\t56\t1F4\r\n",
     };
+    // clang-format on
     for (const char* line : lines) {
         CKernelLogItem item;
         item.SetLabel("untouched");

@@ -15,10 +15,10 @@
 namespace ravelo::test {
 namespace {
 
-constexpr uint16_t kWriteLog = 110;      // text label, text message: WriteLog of them
-constexpr uint16_t kAskHistory = 111;    // the module asks the kernel for the log history
-constexpr uint16_t kReportError = 112;   // the module sends an error report
-constexpr uint16_t kAskHistoryNow = 113; // u32 flag: the module asks for the history and waits for it
+constexpr uint16_t kWriteLog = 110;       // text label, text message: WriteLog of them
+constexpr uint16_t kAskHistory = 111;     // the module asks the kernel for the log history
+constexpr uint16_t kReportError = 112;    // the module sends an error report
+constexpr uint16_t kAskHistoryNow = 113;  // u32 flag: the module asks for the history and waits for it
 
 class LogWritingModule : public RecordingModule {
 public:

@@ -21,7 +21,9 @@ struct SWireNumber {
     uint16_t wire;
 };
 
-#define WIRE(type, number) SWireNumber{#type, type, number}
+#define WIRE(type, number) \
+    SWireNumber { #type, type, number }
+// clang-format off
 constexpr SWireNumber kWireNumbers[] = {
     WIRE(ALL_MODULES, 1),
     WIRE(MODIFY_MODULE, 2),
@@ -72,6 +74,7 @@ constexpr SWireNumber kWireNumbers[] = {
     WIRE(LINK_PROOF, 4145),
     WIRE(LINK_VERDICT, 4146),
 };
+// clang-format on
 #undef WIRE
 
 TEST(KernelMessagesTest, EveryTypeHasItsWireNumberAndNoNumberServesTwo)

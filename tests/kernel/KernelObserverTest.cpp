@@ -44,8 +44,8 @@ public:
         calls.push_back("kernel " + info.GetName() + " " + std::to_string(info.GetPort()));
     }
 
-    static std::string Link(uint8_t product, uint32_t type, const std::string& name, int64_t computer,
-                            uint32_t address, uint32_t kernel)
+    static std::string Link(uint8_t product, uint32_t type, const std::string& name, int64_t computer, uint32_t address,
+                            uint32_t kernel)
     {
         return std::to_string(product) + " " + std::to_string(type) + " " + name + " " + std::to_string(computer) +
                " " + std::to_string(address) + " " + std::to_string(kernel);
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                              m << info;
                          },
                          "kernel server-pc 51738"},
-        NotificationCase{"ModuleMessages", 2, [](CMessage& m) { m.Write(static_cast<uint16_t>(0x38)); },
-                         "messages 56"},
+        NotificationCase{"ModuleMessages", 2, [](CMessage& m) { m.Write(static_cast<uint16_t>(0x38)); }, "messages 56"},
         NotificationCase{"LinkOpened", 3, WriteLink, "opened 22 0 server-pc 1122867 16777343 4242"},
         NotificationCase{"ConnectionFailed", 4,
                          [](CMessage& m) { m.Write(static_cast<uint32_t>(7)).Write(static_cast<uint32_t>(51738)); },
@@ -120,14 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
         NotificationCase{"ModuleInitialized", 7, [](CMessage& m) { m.Write(static_cast<uint16_t>(4)); },
                          "initialized 4"},
         NotificationCase{"AllStopped", 8, nullptr, "stopped"},
-        NotificationCase{"ProtocolMismatch", 10,
-                         [](CMessage& m) { m.Write(static_cast<uint32_t>(9)).Write(static_cast<uint32_t>(0x04000000)); },
-                         "mismatch 9 67108864 255"},
-        NotificationCase{"ProtocolMismatchWithProduct", 10,
-                         [](CMessage& m) {
-                             m.Write(static_cast<uint32_t>(9)).Write(static_cast<uint32_t>(1)).Write(static_cast<uint8_t>(22));
-                         },
-                         "mismatch 9 1 22"},
+        NotificationCase{
+            "ProtocolMismatch", 10,
+            [](CMessage& m) { m.Write(static_cast<uint32_t>(9)).Write(static_cast<uint32_t>(0x04000000)); },
+            "mismatch 9 67108864 255"},
+        NotificationCase{
+            "ProtocolMismatchWithProduct", 10,
+            [](CMessage& m) {
+                m.Write(static_cast<uint32_t>(9)).Write(static_cast<uint32_t>(1)).Write(static_cast<uint8_t>(22));
+            },
+            "mismatch 9 1 22"},
         NotificationCase{"LanguageChanged", 11, [](CMessage& m) { m.Write(static_cast<uint32_t>(1049)); },
                          "language 1049"},
         NotificationCase{"Unknown", 12, nullptr, ""}),

@@ -26,10 +26,7 @@ protected:
             host.Kernel().StartModule(id, true);
         ASSERT_TRUE(host.RunUntil([&] { return host.initialized.size() == 3; }));
     }
-    void TearDown() override
-    {
-        host.ShutDown();
-    }
+    void TearDown() override { host.ShutDown(); }
 
     // Alpha sends a synchronous ping with value 41 to the address.
     void AskFromAlpha(uint16_t module, uint32_t kernel, int64_t computer)
@@ -42,14 +39,16 @@ protected:
     std::string AskResult()
     {
         std::string result;
-        host.RunUntil([&] {
-            for (const auto& e : TheJournal().Entries())
-                if (e.rfind("asked:1:", 0) == 0) {
-                    result = e.substr(8);
-                    return true;
-                }
-            return false;
-        }, 10s);
+        host.RunUntil(
+            [&] {
+                for (const auto& e : TheJournal().Entries())
+                    if (e.rfind("asked:1:", 0) == 0) {
+                        result = e.substr(8);
+                        return true;
+                    }
+                return false;
+            },
+            10s);
         return result;
     }
 
@@ -70,8 +69,10 @@ class KernelRequestTest : public KernelRoutingTest, public ::testing::WithParamI
 TEST_P(KernelRequestTest, EveryRequestIsAnsweredPromptly)
 {
     const RequestCase& c = GetParam();
-    uint32_t kernel = c.kernel == RequestCase::kRealKernel ? env.Pid() : c.kernel == RequestCase::kZeroKernel ? 0 : 0x7FFF0001u;
-    int64_t computer = c.computer == RequestCase::kRealComputer ? kTestComputer
+    uint32_t kernel = c.kernel == RequestCase::kRealKernel   ? env.Pid()
+                      : c.kernel == RequestCase::kZeroKernel ? 0
+                                                             : 0x7FFF0001u;
+    int64_t computer = c.computer == RequestCase::kRealComputer   ? kTestComputer
                        : c.computer == RequestCase::kZeroComputer ? 0
                                                                   : 0x0000AABBCCDDEEFFll;
     AskFromAlpha(c.module, kernel, computer);
@@ -113,7 +114,8 @@ class KernelDeliveryTest : public KernelRoutingTest, public ::testing::WithParam
 TEST_P(KernelDeliveryTest, ShortAndFullAddressesReachTheLocalModule)
 {
     const DeliveryCase& c = GetParam();
-    PostFromTest(host.Kernel(), new CMessage(kSilent, 4, c.realKernel ? env.Pid() : 0, c.realComputer ? kTestComputer : 0));
+    PostFromTest(host.Kernel(),
+                 new CMessage(kSilent, 4, c.realKernel ? env.Pid() : 0, c.realComputer ? kTestComputer : 0));
     EXPECT_TRUE(TheJournal().WaitFor("silent:4"));
 }
 
@@ -183,10 +185,19 @@ void WriteRemoteDescription(CTTBuffer& b)
     b.Write(static_cast<uint32_t>(0x0A00000A));  // address
     b.Write(static_cast<uint32_t>(2));           // processes
     b.Write(static_cast<uint32_t>(300)).Write(static_cast<uint8_t>(22)).Write(static_cast<uint32_t>(1));
-    b.Write(static_cast<uint16_t>(5)).WriteText("Result Manager").Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+    b.Write(static_cast<uint16_t>(5))
+        .WriteText("Result Manager")
+        .Write(static_cast<uint32_t>(0))
+        .Write(static_cast<uint32_t>(1));
     b.Write(static_cast<uint32_t>(700)).Write(static_cast<uint8_t>(22)).Write(static_cast<uint32_t>(2));
-    b.Write(static_cast<uint16_t>(5)).WriteText("Other Five").Write(static_cast<uint32_t>(1)).Write(static_cast<uint32_t>(0));
-    b.Write(static_cast<uint16_t>(0x38)).WriteText("Main Module").Write(static_cast<uint32_t>(1)).Write(static_cast<uint32_t>(1));
+    b.Write(static_cast<uint16_t>(5))
+        .WriteText("Other Five")
+        .Write(static_cast<uint32_t>(1))
+        .Write(static_cast<uint32_t>(0));
+    b.Write(static_cast<uint16_t>(0x38))
+        .WriteText("Main Module")
+        .Write(static_cast<uint32_t>(1))
+        .Write(static_cast<uint32_t>(1));
 }
 
 TEST_F(RegistryTest, ConfigurationReadsBackAsItWasWritten)
@@ -242,13 +253,18 @@ TEST_F(RegistryTest, DescriptionsOfMissingProcesses)
     CTTBuffer single(64);
     computer.WriteProcess(single, 99, false);
     CTTBuffer expected(64);
-    expected.Write(static_cast<uint32_t>(1)).Write(static_cast<int64_t>(0x1234)).Write(static_cast<uint32_t>(0x0A00000A)).Write(static_cast<uint32_t>(0));
+    expected.Write(static_cast<uint32_t>(1))
+        .Write(static_cast<int64_t>(0x1234))
+        .Write(static_cast<uint32_t>(0x0A00000A))
+        .Write(static_cast<uint32_t>(0));
     EXPECT_EQ(Bytes(single), Bytes(expected));
 
     CTTBuffer localOnly(64);
     computer.Write(localOnly, true);
     CTTBuffer expectedLocal(64);
-    expectedLocal.Write(static_cast<int64_t>(0x1234)).Write(static_cast<uint32_t>(0x0A00000A)).Write(static_cast<uint32_t>(0));
+    expectedLocal.Write(static_cast<int64_t>(0x1234))
+        .Write(static_cast<uint32_t>(0x0A00000A))
+        .Write(static_cast<uint32_t>(0));
     EXPECT_EQ(Bytes(localOnly), Bytes(expectedLocal));
 }
 
@@ -279,7 +295,11 @@ TEST_F(RegistryTest, AnotherKernelsPictureNeverReplacesLocalContainers)
 
     CTTBuffer in(256);
     in.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1)).Write(env.Pid()).Write(static_cast<uint8_t>(22));
-    in.Write(static_cast<uint32_t>(1)).Write(static_cast<uint16_t>(5)).WriteText("Impostor").Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+    in.Write(static_cast<uint32_t>(1))
+        .Write(static_cast<uint16_t>(5))
+        .WriteText("Impostor")
+        .Write(static_cast<uint32_t>(0))
+        .Write(static_cast<uint32_t>(1));
     in.Rewind();
     computer.ReadConfiguration(in);
     EXPECT_EQ(local->FindModule(5), mine);

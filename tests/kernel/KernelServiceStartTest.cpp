@@ -20,8 +20,8 @@
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/SocketListener.h"
 #include "platform/MessageBox.h"
-#include "tests/support/LinkTestSupport.h"
 #include "tests/kernel/LogTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -177,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                            kDiscoveryFailed},
         ServiceFailureCase{"SecondServerDiscoveryAndListener", CPackage::kProgramSecondServer, true, true, false,
                            kDiscoveryFailed},
-        ServiceFailureCase{"SecondServerListener", CPackage::kProgramSecondServer, false, true, false,
-                           kListenerFailed},
+        ServiceFailureCase{"SecondServerListener", CPackage::kProgramSecondServer, false, true, false, kListenerFailed},
         ServiceFailureCase{"ServerDiscovery", CPackage::kProgramServer, true, false, false, kDiscoveryFailed},
         ServiceFailureCase{"ServerEveryService", CPackage::kProgramServer, true, true, true, kDiscoveryFailed},
         ServiceFailureCase{"ServerListener", CPackage::kProgramServer, false, true, false, kListenerFailed},

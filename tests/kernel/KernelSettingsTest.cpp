@@ -1,12 +1,12 @@
 // The kernel's settings file: read at start, written owner-only and whole at
 // the end, the remote password kept and never shown, older files still read.
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(ProgramTypes, KernelSettingsFileTest,
                          ::testing::Values(FileNameCase{CPackage::kProgramServer, "Server.xml"},
                                            FileNameCase{CPackage::kProgramSecondServer, "SecondServer.xml"},
                                            FileNameCase{CPackage::kProgramConsole, "Console.xml"}),
-                         [](const auto& info) { return std::string(info.param.file).substr(0, std::string(info.param.file).size() - 4); });
+                         [](const auto& info) {
+                             return std::string(info.param.file).substr(0, std::string(info.param.file).size() - 4);
+                         });
 
 TEST(KernelSettingsTest, RemotePasswordIsKeptAndNeverShown)
 {
@@ -152,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, KernelOlderFileTest,
     ::testing::Values(
         OlderFileCase{"Server", CPackage::kProgramServer, "Server.xml",
-                      "<Language>7</Language><Remote>oldpass</Remote><KORConnection>enabled</KORConnection>",
-                      "oldpass", true, "7"},
+                      "<Language>7</Language><Remote>oldpass</Remote><KORConnection>enabled</KORConnection>", "oldpass",
+                      true, "7"},
         OlderFileCase{"OtherCase", CPackage::kProgramSecondServer, "SecondServer.xml",
                       "<Remote>x</Remote><KORConnection>Enabled</KORConnection>", "x", false, "9"},
         OlderFileCase{"ConsoleIgnoresServerKeys", CPackage::kProgramConsole, "Console.xml",
@@ -174,14 +176,17 @@ TEST_P(KernelDefaultLanguageTest, MissingLanguageTakesTheUsersOrEnglish)
 {
     TestEnvironment env(CPackage::kProgramConsole);
     env.Env().Set("LANG", GetParam().lang);
-    { KernelRun run; }
+    {
+        KernelRun run;
+    }
     env.Env().Set("LANG", "C");
     EXPECT_EQ(ElementText(env.ConfigFile("Console.xml"), "Language"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, KernelDefaultLanguageTest,
                          ::testing::Values(LanguageCase{"Posix", "C", "9"}, LanguageCase{"German", "de_DE.UTF-8", "7"},
-                                           LanguageCase{"French", "fr_FR", "12"}, LanguageCase{"Unknown", "xx_XX", "9"}),
+                                           LanguageCase{"French", "fr_FR", "12"},
+                                           LanguageCase{"Unknown", "xx_XX", "9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KernelSettingsTest, KorConnectionCommandWritesTheSetting)
@@ -226,8 +231,8 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
 
     TestEnvironment env(CPackage::kProgramConsole);
     if (c.setting != nullptr)
-        WriteFile(env.ConfigFile("Console.xml"),
-                  std::string("<?xml version=\"1.0\"?>\r\n<Kernel><Language>") + c.setting + "</Language></Kernel>\r\n");
+        WriteFile(env.ConfigFile("Console.xml"), std::string("<?xml version=\"1.0\"?>\r\n<Kernel><Language>") +
+                                                     c.setting + "</Language></Kernel>\r\n");
     {
         LanguageHost host;
         ASSERT_TRUE(host.StartReady());
@@ -249,14 +254,13 @@ TEST_P(KernelLanguageTest, SelectedAtStartChangedByCommandAndWrittenBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, KernelLanguageTest,
-    ::testing::Values(
-        KernelLanguageCase{"ListedLanguage", "7", 7, {}, {}, "7"},
-        // English is shown while the file is missing; the choice stays for a later start.
-        KernelLanguageCase{"LanguageWithoutFile", "12", 9, {}, {}, "12"},
-        KernelLanguageCase{"NoSetting", nullptr, 9, {}, {}, "9"},
-        // The current language again and one that is not listed change nothing.
-        KernelLanguageCase{"Commands", "7", 7, {1049, 1049, 3, 7}, {1049, 7}, "7"},
-        KernelLanguageCase{"CommandAfterMissingFile", "12", 9, {1049}, {1049}, "1049"}),
+    ::testing::Values(KernelLanguageCase{"ListedLanguage", "7", 7, {}, {}, "7"},
+                      // English is shown while the file is missing; the choice stays for a later start.
+                      KernelLanguageCase{"LanguageWithoutFile", "12", 9, {}, {}, "12"},
+                      KernelLanguageCase{"NoSetting", nullptr, 9, {}, {}, "9"},
+                      // The current language again and one that is not listed change nothing.
+                      KernelLanguageCase{"Commands", "7", 7, {1049, 1049, 3, 7}, {1049, 7}, "7"},
+                      KernelLanguageCase{"CommandAfterMissingFile", "12", 9, {1049}, {1049}, "1049"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KernelSettingsFileWriteTest, ReplacesTheFileAtomically)

@@ -61,10 +61,7 @@ public:
     std::string LanguagesFolder() const { return m_folder.File("Languages"); }
     std::string FilePath(const std::string& name) const { return LanguagesFolder() + "/" + name; }
 
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        WriteWholeFile(FilePath(name), bytes);
-    }
+    void Write(const std::string& name, const std::string& bytes) const { WriteWholeFile(FilePath(name), bytes); }
 
 private:
     TempFolder m_folder{"languages"};

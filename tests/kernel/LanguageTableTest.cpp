@@ -38,8 +38,9 @@ TEST(LanguageTableTest, DuplicatesAreFoundWithinAndAcrossTables)
     static constexpr LanguageText kSecond[] = {{"lgLabel_C", "C"}, {"lgLabel_B", "B too"}, {"lgLabel_Lap", "Lap"}};
     const std::vector<LanguageTable> tables = {KernelLanguageTable(), MakeLanguageTable("first", kFirst),
                                                MakeLanguageTable("second", kSecond)};
-    EXPECT_EQ(Describe(FindDuplicateLanguageKeys(tables)),
-              (std::vector<std::string>{"lgLabel_A first first", "lgLabel_B first second", "lgLabel_Lap kernel second"}));
+    EXPECT_EQ(
+        Describe(FindDuplicateLanguageKeys(tables)),
+        (std::vector<std::string>{"lgLabel_A first first", "lgLabel_B first second", "lgLabel_Lap kernel second"}));
 }
 
 // Every table registered in this program together: the union must not

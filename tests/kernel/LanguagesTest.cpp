@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kGerman = 7;
 constexpr uint32_t kFrench = 12;
 
+// clang-format off
 const LanguageText kTable[] = {
     {"lgButton_Abort", "Abort"},
     {"lgLabel_Lap", "Lap"},
@@ -32,14 +33,12 @@ const LanguageText kTable[] = {
     {"lgLabel_Twice", "first"},
     {"lgLabel_Twice", "second"},
 };
+// clang-format on
 
 const std::vector<LanguageEntry> kGermanEntries = {
-    {"lgButton_Abort", "Abbrechen"},
-    {"lgLabel_Lap", ""},  // empty: English stays
-    {"lgLabel_Laps", "Runde"},
-    {"lgLabel_Laps", "Runden"},  // a later entry wins
-    {"lgOnly_German", "Nur Deutsch"},
-    {"lgMsg_Port", "Port %d belegt"},
+    {"lgButton_Abort", "Abbrechen"},     {"lgLabel_Lap", ""},         // empty: English stays
+    {"lgLabel_Laps", "Runde"},           {"lgLabel_Laps", "Runden"},  // a later entry wins
+    {"lgOnly_German", "Nur Deutsch"},    {"lgMsg_Port", "Port %d belegt"},
     {"lgMsg_Name", "Hallo %d"},  // reads another argument than English
     {"lgMsg_Count", "%d von %d Zeilen"},
 };
@@ -57,8 +56,8 @@ protected:
     {
         std::vector<std::string> list;
         for (CLanguage* l = languages.GetFirstLanguage(); l != nullptr; l = languages.GetNextLanguage())
-            list.push_back(std::to_string(l->GetId()) + " " + l->GetName() + " " + std::to_string(l->GetCode()) +
-                           " " + std::filesystem::path(l->GetPath()).filename().string());
+            list.push_back(std::to_string(l->GetId()) + " " + l->GetName() + " " + std::to_string(l->GetCode()) + " " +
+                           std::filesystem::path(l->GetPath()).filename().string());
         return list;
     }
 
@@ -80,7 +79,7 @@ TEST_F(LanguagesTest, InitListsEnglishAndTheFirstReadableFileOfEachId)
 
     Init();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"9 English 0 ", "7 Deutsch 1031 a_german.lang",
-                                                   "12 Français 6 g_french.LANG"}));
+                                                  "12 Français 6 g_french.LANG"}));
     EXPECT_EQ(languages.GetLanguageId(), CLanguages::kEnglishId);
 
     // A file with English's id never replaces the built-in texts.
@@ -100,6 +99,7 @@ TEST_F(LanguagesTest, TranslationFallsBackFromCurrentToEnglishToTheKey)
         const char* key;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {"lgButton_Abort", "Abbrechen"},
         {"lgLabel_Lap", "Lap"},  // empty translation
@@ -111,6 +111,7 @@ TEST_F(LanguagesTest, TranslationFallsBackFromCurrentToEnglishToTheKey)
         {"lgUnknown_%d%s%%", "lgUnknown_%d%s%%"},  // unknown: unchanged, not formatted
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(languages.Translate(c.key), c.text) << c.key;
 }
@@ -152,6 +153,7 @@ TEST_F(LanguagesTest, DamagedFileIsRejectedWholeAndEnglishKept)
         const char* what;
         std::string bytes;
     };
+    // clang-format off
     const Case cases[] = {
         {"cut inside the last entry", good.substr(0, good.size() - 3)},
         {"cut after the count", head + LanguageFileBytes().U32(3).Bytes()},
@@ -162,6 +164,7 @@ TEST_F(LanguagesTest, DamagedFileIsRejectedWholeAndEnglishKept)
          head + LanguageFileBytes().U32(1).Text("lgButton_Abort").U32(0x7FFFFFFFu).Bytes() + "Abbrechen"},
         {"no count", head},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("german.lang", c.bytes);

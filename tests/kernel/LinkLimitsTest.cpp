@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -117,7 +117,6 @@ TEST_F(LinkLimitsTest, AFrameThatTricklesInIsGivenUpAtTheGiveUpTime)
     EXPECT_EQ(queue.Count(0x5152), 0);
 }
 
-
 // A peer that answers keep-alives but reads nothing: the link ends either when what waits for it
 // passes the send-queue limit, or when the socket took nothing for the give-up time.
 struct StuckPeerCase {
@@ -156,12 +155,12 @@ TEST_P(StuckPeerTest, IsGivenUpWithItsLogLine)
     EXPECT_EQ(queue.LogLine("connectionnoresponse", 0ms), "") << "the peer was never silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StuckPeerTest,
-    ::testing::Values(StuckPeerCase{"queue_over_its_limit", 4u << 20, "sendqueuefull", "Send queue over its limit"},
-                      StuckPeerCase{"nothing_taken_for_the_give_up_time", 1ull << 40, "failsent",
-                                    "Failed to sent on socket [Peer takes no bytes]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StuckPeerTest,
+                         ::testing::Values(StuckPeerCase{"queue_over_its_limit", 4u << 20, "sendqueuefull",
+                                                         "Send queue over its limit"},
+                                           StuckPeerCase{"nothing_taken_for_the_give_up_time", 1ull << 40, "failsent",
+                                                         "Failed to sent on socket [Peer takes no bytes]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkLimitsTest, TheLinkStopsReadingWhileItsMessagesWaitInTheProgram)
 {
@@ -268,13 +267,18 @@ TEST_F(LinkLimitsTest, LogTrafficOverTheCapsIsDroppedWithOneLine)
     const std::string dropped = queue.LogLine("logdropped");
     ASSERT_FALSE(dropped.empty());
     const auto lines = queue.LogLines();
-    const auto items = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("peeritem|", 0) == 0; });
+    const auto items =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("peeritem|", 0) == 0; });
     // The burst, and at most one more for the second the test may have taken.
     EXPECT_GE(items, 5);
     EXPECT_LE(items, 6);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("oversized|", 0) == 0; }), 0);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("oversized|", 0) == 0; }),
+        0);
     EXPECT_EQ(queue.Count(ADD_LOG_ERROR), 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("logdropped|", 0) == 0; }), 1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("logdropped|", 0) == 0; }),
+        1);
     EXPECT_EQ(dropped.rfind("Dropped " + std::to_string(31 - items) + " log items and 2 error reports", 0), 0u)
         << dropped;
 }
@@ -314,6 +318,7 @@ TEST_F(LinkLimitsTest, LinksAreCountedInAllAndByTheAddressTheyCameFrom)
 
 TEST(LinkThreads, ALinkWhoseThreadsCannotBeMadeIsRefusedAndTheProgramGoesOn)
 {
+    // clang-format off
     const int status = RunInChild([] {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
@@ -330,6 +335,7 @@ TEST(LinkThreads, ALinkWhoseThreadsCannotBeMadeIsRefusedAndTheProgramGoesOn)
             ::_exit(5);
         link.Close(false);
     });
+    // clang-format on
     EXPECT_EQ(status, 0);
 }
 

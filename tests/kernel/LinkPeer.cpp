@@ -209,8 +209,7 @@ int main(int argc, char** argv)
         CKernelSettings settings;
         const std::string folder = package.GetFolder(CPackage::kFolderSharedData) + "Config";
         ::mkdir(folder.c_str(), 0700);
-        const std::string file = folder + "/" +
-                                 (type == CPackage::kProgramServer ? "Server.xml" : "SecondServer.xml");
+        const std::string file = folder + "/" + (type == CPackage::kProgramServer ? "Server.xml" : "SecondServer.xml");
         settings.Load(file);
         settings.Set("Remote", password);
         if (settings.Save(file) != 0)

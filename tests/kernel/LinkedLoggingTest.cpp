@@ -11,8 +11,8 @@
 namespace ravelo::test {
 namespace {
 
-constexpr uint16_t kWriteLog = 110;    // text label, text message: WriteLog of them
-constexpr uint16_t kAskHistory = 111;  // the module asks for the log history
+constexpr uint16_t kWriteLog = 110;       // text label, text message: WriteLog of them
+constexpr uint16_t kAskHistory = 111;     // the module asks for the log history
 constexpr uint16_t kAskHistoryNow = 113;  // the module asks for the log history and waits for it
 constexpr uint16_t kConsoleModule = 0x38;
 
@@ -112,12 +112,14 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
         TheJournal().Clear();
         PostFromTest(host.Kernel(), new CMessage(kAskHistoryNow, kConsoleModule, 0, 0));
         std::string waited;
-        ASSERT_TRUE(host.RunUntil([&] {
-            for (const auto& e : TheJournal().Entries())
-                if (e.rfind("waited:", 0) == 0)
-                    waited = e;
-            return !waited.empty();
-        }, 10s));
+        ASSERT_TRUE(host.RunUntil(
+            [&] {
+                for (const auto& e : TheJournal().Entries())
+                    if (e.rfind("waited:", 0) == 0)
+                        waited = e;
+                return !waited.empty();
+            },
+            10s));
         EXPECT_EQ(waited.rfind("waited:application,release,version,", 0), 0u) << waited;
         EXPECT_NE(waited.find(",consoleitem,"), std::string::npos) << waited;
         EXPECT_EQ(waited.substr(waited.size() - 7), ":prompt") << waited;

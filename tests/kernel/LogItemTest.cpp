@@ -43,8 +43,9 @@ TEST(LogItem, BufferFormStartsWithFourZeroBytesAndReadsBackAfterThem)
     CTTBuffer buffer(1024);
     buffer << item;
 
-    const std::vector<uint8_t> expectedStart = {0, 0, 0, 0, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22,
-                                                0x11, 11, 0, 0, 0, 'm', 'o', 'd', 'u', 'l', 'e', 's', 't', 'a', 'r', 't'};
+    const std::vector<uint8_t> expectedStart = {0,    0,    0,    0,    0x02, 0x01, 0x88, 0x77, 0x66, 0x55,
+                                                0x44, 0x33, 0x22, 0x11, 11,   0,    0,    0,    'm',  'o',
+                                                'd',  'u',  'l',  'e',  's',  't',  'a',  'r',  't'};
     ASSERT_GE(buffer.GetLength(), expectedStart.size());
     EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + expectedStart.size()), expectedStart);
     // The fixed fields after the two texts: u8 priority, u32 user field, i32 kernel state.

@@ -219,12 +219,14 @@ TEST_F(LoggingThreadTest, EachWrittenItemGoesBackToLocalModulesAndLinkedPrograms
         int64_t context;
         const char* label;
         uint16_t module;
+        // clang-format off
     } expected[] = {
         {BROADCAST_LOCAL_MESSAGE, ADD_LOG, "first", kConsoleModule},
         {BROADCAST_REMOTE_MESSAGE, ADD_LOG_REMOTE, "first", kConsoleModule},
         {BROADCAST_LOCAL_MESSAGE, ADD_LOG, "second", 0x205},
         {BROADCAST_REMOTE_MESSAGE, ADD_LOG_REMOTE, "second", 0x205},
     };
+    // clang-format on
     for (size_t i = 0; i < 4; ++i) {
         CMessage& msg = *seen[i];
         EXPECT_EQ(msg.GetType(), expected[i].type) << i;
@@ -326,10 +328,10 @@ TEST_F(LoggingThreadTest, TwoErrorReportsInOneSecondAreBothKept)
 {
     SetClock(kTestMidnight + TimeOfDay(14, 3, 27, 0));
     StartService();
-    PostErrorReport({"<message>first</message>", "<system>s1</system>", "<stack>k1</stack>",
-                     "<registers>r1</registers>"});
-    PostErrorReport({"<message>second</message>", "<system>s2</system>", "<stack>k2</stack>",
-                     "<registers>r2</registers>"});
+    PostErrorReport(
+        {"<message>first</message>", "<system>s1</system>", "<stack>k1</stack>", "<registers>r1</registers>"});
+    PostErrorReport(
+        {"<message>second</message>", "<system>s2</system>", "<stack>k2</stack>", "<registers>r2</registers>"});
     auto seen = Settle();
     EXPECT_EQ(seen.size(), 4u);
 

@@ -19,13 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 
 // Counts its own destruction so that tests see who deleted what.
-CMessage* Numbered(uint32_t producer, uint32_t sequence) {
+CMessage* Numbered(uint32_t producer, uint32_t sequence)
+{
     CMessage* msg = new CMessage(static_cast<uint16_t>(producer), 0, 0, 0);
     msg->Write(producer).Write(sequence);
     return msg;
 }
 
-TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty) {
+TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty)
+{
     CZTLMessageQueue queue;
     EXPECT_EQ(queue.Pop(false), nullptr);
     for (uint16_t type = 1; type <= 5; ++type) {
@@ -41,7 +43,8 @@ TEST(MessageQueue, FirstInFirstOutAndNullWhenEmpty) {
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 
-TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull) {
+TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull)
+{
     CZTLMessageQueue queue;
     queue.Push(new CMessage(1, 0, 0, 0));
     std::unique_ptr<CMessage> taken(queue.Pop(false));
@@ -50,7 +53,8 @@ TEST(MessageQueue, BlockingPopAfterNonBlockingPopMayReturnNull) {
     EXPECT_EQ(queue.Pop(true), nullptr);
 }
 
-TEST(MessageQueue, PoppedMessageIsRewound) {
+TEST(MessageQueue, PoppedMessageIsRewound)
+{
     CZTLMessageQueue queue;
     CMessage* msg = new CMessage(1, 0, 0, 0);
     msg->Write(uint32_t{0xCAFEBABE}).WriteText("tail");
@@ -66,7 +70,8 @@ TEST(MessageQueue, PoppedMessageIsRewound) {
     EXPECT_EQ(text, "tail");
 }
 
-TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread) {
+TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread)
+{
     CZTLMessageQueue queue;
     std::atomic<bool> popped{false};
     std::unique_ptr<CMessage> result;
@@ -97,7 +102,8 @@ struct SQueueCase {
 
 class MessageQueueSteps : public ::testing::TestWithParam<SQueueCase> {};
 
-TEST_P(MessageQueueSteps, EachTakeGivesTheOldestOrNull) {
+TEST_P(MessageQueueSteps, EachTakeGivesTheOldestOrNull)
+{
     CZTLMessageQueue queue;
     const std::vector<SQueueStep>& steps = GetParam().steps;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -127,38 +133,39 @@ TEST_P(MessageQueueSteps, EachTakeGivesTheOldestOrNull) {
 using Q = SQueueStep;
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageQueueSteps,
-    ::testing::Values(
-        SQueueCase{"TryPopOnEmptyIsNull", {{Q::kTryPop, 0, 0}, {Q::kPush, 1, 1}, {Q::kTryPop, 1, 0}, {Q::kTryPop, 0, 0}}},
-        // A pop without wait takes the message but leaves its signal: the
-        // signal later lets one take return empty-handed.
-        SQueueCase{"SignalsOutliveTakesWithoutWait",
-                   {{Q::kPush, 1, 1},
-                    {Q::kPush, 2, 2},
-                    {Q::kPush, 3, 3},
-                    {Q::kPop, 1, 2},
-                    {Q::kTryPop, 2, 1},
-                    {Q::kWaitPop, 3, 0},
-                    {Q::kTryPop, 0, 0},
-                    {Q::kTryPop, 0, 0},
-                    {Q::kPush, 4, 1},
-                    {Q::kWaitPop, 4, 0}}},
-        // Pushes that come while the consumer hands out a batch queue up
-        // behind it.
-        SQueueCase{"PushesDuringABatchComeAfterIt",
-                   {{Q::kPush, 1, 1},
-                    {Q::kPush, 2, 2},
-                    {Q::kWaitPop, 1, 1},
-                    {Q::kPush, 3, 2},
-                    {Q::kPush, 4, 3},
-                    {Q::kPop, 2, 2},
-                    {Q::kWaitPop, 3, 1},
-                    {Q::kPush, 5, 2},
-                    {Q::kTryPop, 4, 1},
-                    {Q::kTryPop, 5, 0},
-                    {Q::kPop, 0, 0}}}),
+    ::testing::Values(SQueueCase{"TryPopOnEmptyIsNull",
+                                 {{Q::kTryPop, 0, 0}, {Q::kPush, 1, 1}, {Q::kTryPop, 1, 0}, {Q::kTryPop, 0, 0}}},
+                      // A pop without wait takes the message but leaves its signal: the
+                      // signal later lets one take return empty-handed.
+                      SQueueCase{"SignalsOutliveTakesWithoutWait",
+                                 {{Q::kPush, 1, 1},
+                                  {Q::kPush, 2, 2},
+                                  {Q::kPush, 3, 3},
+                                  {Q::kPop, 1, 2},
+                                  {Q::kTryPop, 2, 1},
+                                  {Q::kWaitPop, 3, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kPush, 4, 1},
+                                  {Q::kWaitPop, 4, 0}}},
+                      // Pushes that come while the consumer hands out a batch queue up
+                      // behind it.
+                      SQueueCase{"PushesDuringABatchComeAfterIt",
+                                 {{Q::kPush, 1, 1},
+                                  {Q::kPush, 2, 2},
+                                  {Q::kWaitPop, 1, 1},
+                                  {Q::kPush, 3, 2},
+                                  {Q::kPush, 4, 3},
+                                  {Q::kPop, 2, 2},
+                                  {Q::kWaitPop, 3, 1},
+                                  {Q::kPush, 5, 2},
+                                  {Q::kTryPop, 4, 1},
+                                  {Q::kTryPop, 5, 0},
+                                  {Q::kPop, 0, 0}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(MessageQueue, CountFromAnotherThreadIncludesTheConsumersBatch) {
+TEST(MessageQueue, CountFromAnotherThreadIncludesTheConsumersBatch)
+{
     CZTLMessageQueue queue;
     for (uint16_t type = 1; type <= 10; ++type) {
         queue.Push(new CMessage(type, 0, 0, 0));
@@ -170,7 +177,8 @@ TEST(MessageQueue, CountFromAnotherThreadIncludesTheConsumersBatch) {
     EXPECT_EQ(seen, 9u);
 }
 
-TEST(MessageQueue, ClearDeletesTheBatchAndTheQueue) {
+TEST(MessageQueue, ClearDeletesTheBatchAndTheQueue)
+{
     std::atomic<int> destroyed{0};
     CZTLMessageQueue queue;
     for (int i = 0; i < 4; ++i) {
@@ -184,7 +192,8 @@ TEST(MessageQueue, ClearDeletesTheBatchAndTheQueue) {
     EXPECT_EQ(queue.Pop(false), nullptr);
 }
 
-TEST(MessageQueue, NullPushIsIgnored) {
+TEST(MessageQueue, NullPushIsIgnored)
+{
     CZTLMessageQueue queue;
     queue.Push(nullptr);
     EXPECT_EQ(queue.GetCount(), 0u);
@@ -195,7 +204,8 @@ TEST(MessageQueue, NullPushIsIgnored) {
     EXPECT_EQ(msg->GetType(), 3);
 }
 
-TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
+TEST(MessageQueue, ClearAndDestructionDeletePendingMessages)
+{
     std::atomic<int> destroyed{0};
     {
         CZTLMessageQueue queue;
@@ -212,7 +222,8 @@ TEST(MessageQueue, ClearAndDestructionDeletePendingMessages) {
     EXPECT_EQ(destroyed.load(), 7);
 }
 
-TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound) {
+TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound)
+{
     CZTLMessageQueue queue;
     std::atomic<int> calls{0};
     std::atomic<size_t> countSeen{0};
@@ -230,7 +241,8 @@ TEST(MessageQueueNotifier, CalledOncePerPushUntilUnbound) {
     EXPECT_EQ(queue.GetCount(), 3u);
 }
 
-TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage) {
+TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage)
+{
     CZTLMessageQueue queue;
     queue.SetNotifier([] { throw std::runtime_error("window gone"); });
     EXPECT_NO_THROW(queue.Push(new CMessage(1, 0, 0, 0)));
@@ -241,7 +253,8 @@ TEST(MessageQueueNotifier, FailingNotifierLosesNoMessage) {
 
 // Reads (producer, sequence) pairs until `total` messages arrived and checks
 // that each producer's messages are complete and in the order it pushed them.
-void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perProducer) {
+void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perProducer)
+{
     std::vector<uint32_t> next(producers, 0);
     uint64_t received = 0;
     uint64_t total = uint64_t{producers} * perProducer;
@@ -264,7 +277,8 @@ void ConsumeAndCheck(CZTLMessageQueue& queue, uint32_t producers, uint32_t perPr
     EXPECT_EQ(queue.Pop(false), nullptr);
 }
 
-TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder) {
+TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder)
+{
     constexpr uint32_t kPerProducer = 100000;
     CZTLMessageQueue queue;
     std::vector<std::thread> producers;
@@ -281,7 +295,8 @@ TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder) {
     }
 }
 
-TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered) {
+TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
+{
     // Pushes beyond the semaphore's maximum get no signal of their own; the
     // blocking consumer must still reach every one of them.
     constexpr uint32_t kTotal = CZTLMessageQueue::kMaximumCount + 50;

@@ -22,7 +22,8 @@ constexpr int64_t kComputerY = 0x0000AABBCCDDEEFF;  // FF-EE-DD-CC-BB-AA
 constexpr int64_t kDay = 86400000000LL;
 constexpr int64_t kAfternoon = 19000 * kDay + ((14 * 60 + 3) * 60 + 27) * 1000000LL + 123456;
 
-TEST(Message, NewMessageHasOnlyTypeAndDestination) {
+TEST(Message, NewMessageHasOnlyTypeAndDestination)
+{
     CMessage msg(300, 5, 0x1234, kComputerX);
     EXPECT_EQ(msg.GetType(), 300);
     EXPECT_EQ(msg.GetDestination(), (SMessageAddress{5, 0x1234, kComputerX}));
@@ -38,7 +39,8 @@ TEST(Message, NewMessageHasOnlyTypeAndDestination) {
     EXPECT_EQ(msg.GetPosition(), 0u);
 }
 
-TEST(Message, ReplyRoutesBackToTheRequestSource) {
+TEST(Message, ReplyRoutesBackToTheRequestSource)
+{
     CMessage request(300, 5, 0x1234, kComputerX);
     request.SetSource(56, 0x5678, kComputerY);
     request.SetOrigin(9, 0x9999, 77);
@@ -65,7 +67,8 @@ TEST(Message, ReplyRoutesBackToTheRequestSource) {
     EXPECT_FALSE(plainReply.IsRequest());
 }
 
-TEST(Message, SetFlagsAndAddressSetters) {
+TEST(Message, SetFlagsAndAddressSetters)
+{
     CMessage msg(1, 0, 0, 0);
     msg.SetFlags(true, true, 0, 0x01020304);
     EXPECT_TRUE(msg.IsRequest());
@@ -77,7 +80,8 @@ TEST(Message, SetFlagsAndAddressSetters) {
     EXPECT_EQ(msg.GetOrigin(), (SMessageAddress{3, 0x20, 5}));
 }
 
-TEST(MessageCopyBody, CopiesPayloadContextAndOriginOnly) {
+TEST(MessageCopyBody, CopiesPayloadContextAndOriginOnly)
+{
     CMessage other(77, 4, 0x11, kComputerX);
     other.SetSource(5, 0x22, kComputerY);
     other.SetOrigin(18, 0x33, 99);
@@ -121,7 +125,8 @@ void PrintTo(const CopyGrowthCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageCopyGrowth : public ::testing::TestWithParam<CopyGrowthCase> {};
 
-TEST_P(MessageCopyGrowth, AppendingAfterCopyKeepsCopiedBytes) {
+TEST_P(MessageCopyGrowth, AppendingAfterCopyKeepsCopiedBytes)
+{
     const CopyGrowthCase& c = GetParam();
     CMessage other(1, 0, 0, 0);
     for (uint32_t i = 0; i < c.copied; ++i) {
@@ -145,13 +150,13 @@ TEST_P(MessageCopyGrowth, AppendingAfterCopyKeepsCopiedBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MessageCopyGrowth,
-                         ::testing::Values(CopyGrowthCase{"EmptyCopy", 0, 10},
-                                           CopyGrowthCase{"SmallCopy", 10, 1},
+                         ::testing::Values(CopyGrowthCase{"EmptyCopy", 0, 10}, CopyGrowthCase{"SmallCopy", 10, 1},
                                            CopyGrowthCase{"SmallCopyLargeAppend", 10, 70000},
                                            CopyGrowthCase{"LargeCopy", 40000, 30000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MessageCopyBody, FixedSourceCopiesOnlyUsedBytesAndCopyStaysGrowable) {
+TEST(MessageCopyBody, FixedSourceCopiesOnlyUsedBytesAndCopyStaysGrowable)
+{
     CMessage other(1, 0, 0, 0);
     other.SetLength(6);
     std::memcpy(other.GetData(), "abcdef", 6);
@@ -178,38 +183,36 @@ class MessageTypeName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(MessageTypeName, Table) { EXPECT_STREQ(CMessage::GetTypeName(GetParam().id), GetParam().name); }
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageTypeName,
-    ::testing::Values(NameCase{ALL_MODULES, "ALL_MODULES"}, NameCase{MODULE_INITIALIZED, "MODULE_INITIALIZED"},
-                      NameCase{SHUTDOWN_REQUESTED, "SHUTDOWN_REQUESTED"},
-                      NameCase{SHUTDOWN_SERVER_REQUESTED, "SHUTDOWN_SERVER_REQUESTED"},
-                      NameCase{TIMER_MESSAGES, "TIMER_MESSAGES"}, NameCase{TIMER_EVENT, "TIMER_EVENT"},
-                      NameCase{WAITING_MESSAGE, "WAITING_MESSAGE"}, NameCase{AVAILABLE_KERNEL, "AVAILABLE_KERNEL"},
-                      NameCase{GET_LOG_HISTORY, "GET_LOG_HISTORY"}, NameCase{ADD_LOG_ERROR, "ADD_LOG_ERROR"},
-                      NameCase{SET_SETTING, "SET_SETTING"}, NameCase{CONNECTION_ACCEPT, "CONNECTION_ACCEPT"},
-                      NameCase{CONNECTION_CLOSE_ALL, "CONNECTION_CLOSE_ALL"},
-                      NameCase{REQUEST_SHUTDOWN, "REQUEST_SHUTDOWN"},
-                      NameCase{MODULE_MODIFY_LOCAL, "MODULE_MODIFY_LOCAL"}, NameCase{MODIFY_LANGUAGE, "MODIFY_LANGUAGE"},
-                      NameCase{BROADCAST_REMOTE_MESSAGE, "BROADCAST_REMOTE_MESSAGE"},
-                      NameCase{MODIFY_KOR_CONNECTION, "MODIFY_KOR_CONNECTION"},
-                      NameCase{MODULE_STOP_ALL, "MODULE_STOP_ALL"},
-                      // Gaps and values outside the table.
-                      NameCase{0, "----"}, NameCase{5, "----"}, NameCase{8, "----"}, NameCase{50, "----"},
-                      NameCase{56, "----"}, NameCase{4096, "----"}, NameCase{4119, "----"},
-                      NameCase{4200, "----"}, NameCase{0xFFFF, "----"}));
+    ::testing::Values(
+        NameCase{ALL_MODULES, "ALL_MODULES"}, NameCase{MODULE_INITIALIZED, "MODULE_INITIALIZED"},
+        NameCase{SHUTDOWN_REQUESTED, "SHUTDOWN_REQUESTED"},
+        NameCase{SHUTDOWN_SERVER_REQUESTED, "SHUTDOWN_SERVER_REQUESTED"}, NameCase{TIMER_MESSAGES, "TIMER_MESSAGES"},
+        NameCase{TIMER_EVENT, "TIMER_EVENT"}, NameCase{WAITING_MESSAGE, "WAITING_MESSAGE"},
+        NameCase{AVAILABLE_KERNEL, "AVAILABLE_KERNEL"}, NameCase{GET_LOG_HISTORY, "GET_LOG_HISTORY"},
+        NameCase{ADD_LOG_ERROR, "ADD_LOG_ERROR"}, NameCase{SET_SETTING, "SET_SETTING"},
+        NameCase{CONNECTION_ACCEPT, "CONNECTION_ACCEPT"}, NameCase{CONNECTION_CLOSE_ALL, "CONNECTION_CLOSE_ALL"},
+        NameCase{REQUEST_SHUTDOWN, "REQUEST_SHUTDOWN"}, NameCase{MODULE_MODIFY_LOCAL, "MODULE_MODIFY_LOCAL"},
+        NameCase{MODIFY_LANGUAGE, "MODIFY_LANGUAGE"}, NameCase{BROADCAST_REMOTE_MESSAGE, "BROADCAST_REMOTE_MESSAGE"},
+        NameCase{MODIFY_KOR_CONNECTION, "MODIFY_KOR_CONNECTION"}, NameCase{MODULE_STOP_ALL, "MODULE_STOP_ALL"},
+        // Gaps and values outside the table.
+        NameCase{0, "----"}, NameCase{5, "----"}, NameCase{8, "----"}, NameCase{50, "----"}, NameCase{56, "----"},
+        NameCase{4096, "----"}, NameCase{4119, "----"}, NameCase{4200, "----"}, NameCase{0xFFFF, "----"}));
 
 class MessageModuleName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(MessageModuleName, Table) { EXPECT_STREQ(CMessage::GetModuleName(GetParam().id), GetParam().name); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, MessageModuleName,
-    ::testing::Values(NameCase{0, "K"}, NameCase{1, "FILE"}, NameCase{3, "DecM"}, NameCase{4, "DatM"},
-                      NameCase{5, "ResM"}, NameCase{9, "CDeM"}, NameCase{18, "DBG"}, NameCase{19, "N6DM"},
-                      NameCase{32, "DF"}, NameCase{33, "DFI"}, NameCase{0x38, "Main"}, NameCase{0x106, "RM"},
-                      NameCase{0x108, "Diag"}, NameCase{0x205, "TSim"}, NameCase{0x208, "Anou"},
-                      NameCase{0x209, "CAMM"}, NameCase{0x20B, "CAMR"}, NameCase{2, "----"},
-                      NameCase{0x20A, "----"}, NameCase{0xFFFF, "----"}));
+INSTANTIATE_TEST_SUITE_P(Table, MessageModuleName,
+                         ::testing::Values(NameCase{0, "K"}, NameCase{1, "FILE"}, NameCase{3, "DecM"},
+                                           NameCase{4, "DatM"}, NameCase{5, "ResM"}, NameCase{9, "CDeM"},
+                                           NameCase{18, "DBG"}, NameCase{19, "N6DM"}, NameCase{32, "DF"},
+                                           NameCase{33, "DFI"}, NameCase{0x38, "Main"}, NameCase{0x106, "RM"},
+                                           NameCase{0x108, "Diag"}, NameCase{0x205, "TSim"}, NameCase{0x208, "Anou"},
+                                           NameCase{0x209, "CAMM"}, NameCase{0x20B, "CAMR"}, NameCase{2, "----"},
+                                           NameCase{0x20A, "----"}, NameCase{0xFFFF, "----"}));
 
 // ---- trace line ----
 
-CMessage& Fill(CMessage& msg, uint32_t length) {
+CMessage& Fill(CMessage& msg, uint32_t length)
+{
     std::vector<char> bytes(length, 'x');
     msg.WriteRaw(bytes.data(), length);
     return msg;
@@ -224,7 +227,8 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.length; }
 
 class MessageDescribeSize : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(MessageDescribeSize, SizeField) {
+TEST_P(MessageDescribeSize, SizeField)
+{
     CMessage msg(0x20, 4, 0, 0);
     msg.SetSource(5, 0, 0);
     Fill(msg, GetParam().length);
@@ -257,7 +261,8 @@ void PrintTo(const DescribeCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageDescribe : public ::testing::TestWithParam<DescribeCase> {};
 
-TEST_P(MessageDescribe, WholeLine) {
+TEST_P(MessageDescribe, WholeLine)
+{
     const DescribeCase& c = GetParam();
     CMessage msg(c.type, c.destModule, 0xABCD, kComputerY);
     msg.SetSource(c.sourceModule, 0x12345678, kComputerX);
@@ -289,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Send | ALL_MODULES\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MessageDescribe, KernelIdsUseLow16BitsAndComputersSixBytes) {
+TEST(MessageDescribe, KernelIdsUseLow16BitsAndComputersSixBytes)
+{
     CMessage msg(2, 0, 0x00010002, static_cast<int64_t>(0xFFFF010203040506ULL));
     msg.SetSource(0, 0xFFFFFFFF, 0);
     std::string line = msg.Describe(kAfternoon);
@@ -297,7 +303,8 @@ TEST(MessageDescribe, KernelIdsUseLow16BitsAndComputersSixBytes) {
 }
 
 // "h:mm:ss.mmm | ..." -> milliseconds.
-int64_t MillisecondsOfDay(const std::string& line) {
+int64_t MillisecondsOfDay(const std::string& line)
+{
     int h = 0, m = 0, sec = 0, ms = 0;
     if (std::sscanf(line.c_str(), "%d:%d:%d.%d |", &h, &m, &sec, &ms) != 4) {
         return -1;
@@ -309,7 +316,8 @@ int64_t MillisecondsOfDay(const std::string& line) {
 // reads its clock.
 class MessageWithPackage : public PackageEnvironment {};
 
-TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock) {
+TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock)
+{
     CMessage msg(1, 0, 0, 0);
     msg.SetSource(5, 0, 0);
     EXPECT_EQ(msg.GetVersion(), 0u) << "no package yet";

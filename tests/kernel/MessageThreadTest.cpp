@@ -28,7 +28,8 @@ public:
 
     ~CRecordingThread() override { Stop(); }
 
-    void Release() {
+    void Release()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_released = true;
         m_changed.notify_all();
@@ -36,29 +37,34 @@ public:
 
     // Waits up to the deadline for the predicate over the event log.
     template <typename Predicate>
-    bool WaitFor(Predicate predicate, std::chrono::milliseconds timeout = 5000ms) {
+    bool WaitFor(Predicate predicate, std::chrono::milliseconds timeout = 5000ms)
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, timeout, [&] { return predicate(m_events); });
     }
 
-    std::vector<std::string> Events() {
+    std::vector<std::string> Events()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
 
-    std::thread::id WorkerId() {
+    std::thread::id WorkerId()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_workerId;
     }
 
 protected:
-    void OnStart() override {
+    void OnStart() override
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_workerId = std::this_thread::get_id();
         Record("start");
     }
 
-    void OnStop() override {
+    void OnStop() override
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (std::this_thread::get_id() != m_workerId) {
             Record("stop on wrong thread");
@@ -66,7 +72,8 @@ protected:
         Record("stop");
     }
 
-    void HandleMessage(CMessage* msg) override {
+    void HandleMessage(CMessage* msg) override
+    {
         if (msg == nullptr) {
             return;
         }
@@ -84,7 +91,8 @@ protected:
     }
 
 private:
-    void Record(std::string event) {
+    void Record(std::string event)
+    {
         m_events.push_back(std::move(event));
         m_changed.notify_all();
     }
@@ -96,11 +104,13 @@ private:
     bool m_released = false;
 };
 
-bool Contains(const std::vector<std::string>& events, const std::string& event) {
+bool Contains(const std::vector<std::string>& events, const std::string& event)
+{
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker) {
+TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker)
+{
     CRecordingThread thread;
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(thread.IsRunning());
@@ -122,7 +132,8 @@ TEST(MessageThread, HandlesPostedMessagesInOrderOnItsWorker) {
     EXPECT_NE(thread.WorkerId(), std::this_thread::get_id());
 }
 
-TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage) {
+TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage)
+{
     std::atomic<int> destroyed{0};
     CRecordingThread thread;
     thread.Post(new CountedMessage(destroyed, 1));  // never started
@@ -141,7 +152,8 @@ TEST(MessageThread, PostToThreadThatIsNotRunningDeletesTheMessage) {
     EXPECT_FALSE(Contains(thread.Events(), "3"));
 }
 
-TEST(MessageThread, StopWaitsForBusyHandlerAndOnStop) {
+TEST(MessageThread, StopWaitsForBusyHandlerAndOnStop)
+{
     CRecordingThread thread;
     ASSERT_TRUE(thread.Start());
     thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
@@ -159,7 +171,8 @@ TEST(MessageThread, StopWaitsForBusyHandlerAndOnStop) {
     EXPECT_EQ(thread.Events(), (std::vector<std::string>{"start", "busy", "done", "stop"}));
 }
 
-TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled) {
+TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled)
+{
     std::atomic<int> destroyed{0};
     {
         CRecordingThread thread;
@@ -179,7 +192,8 @@ TEST(MessageThread, MessagesLeftWhenStoppingAreFreedNotHandled) {
     EXPECT_EQ(destroyed.load(), 10);
 }
 
-TEST(MessageThread, StopWhenNotRunningAndRestart) {
+TEST(MessageThread, StopWhenNotRunningAndRestart)
+{
     CRecordingThread thread;
     EXPECT_EQ(thread.Stop(), 0u);
     for (int round = 0; round < 3; ++round) {
@@ -190,11 +204,12 @@ TEST(MessageThread, StopWhenNotRunningAndRestart) {
         EXPECT_EQ(thread.Stop(), 0u);
         EXPECT_EQ(thread.Stop(), 0u);
     }
-    EXPECT_EQ(thread.Events(), (std::vector<std::string>{"start", "100", "stop", "start", "101", "stop", "start",
-                                                         "102", "stop"}));
+    EXPECT_EQ(thread.Events(),
+              (std::vector<std::string>{"start", "100", "stop", "start", "101", "stop", "start", "102", "stop"}));
 }
 
-TEST(MessageThread, DestructionStopsARunningThread) {
+TEST(MessageThread, DestructionStopsARunningThread)
+{
     std::atomic<int> destroyed{0};
     {
         CRecordingThread thread;
@@ -220,7 +235,8 @@ struct SStopCase {
 
 class MessageThreadStop : public ::testing::TestWithParam<SStopCase> {};
 
-TEST_P(MessageThreadStop, StopEndsTheWorkerAndLeavesNothingBehind) {
+TEST_P(MessageThreadStop, StopEndsTheWorkerAndLeavesNothingBehind)
+{
     const SStopCase& c = GetParam();
     for (int round = 0; round < 30; ++round) {
         std::atomic<int> destroyed{0};
@@ -288,7 +304,8 @@ protected:
     void HandleMessage(CMessage* msg) override { delete msg; }
 };
 
-TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted) {
+TEST(MessageThread, RunThatEndsByItselfIsStoppedAndRestarted)
+{
     CShortRunThread thread;
     for (int round = 1; round <= 3; ++round) {
         ASSERT_TRUE(thread.Start());

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +52,8 @@ protected:
     CModuleContainer& Make(uint32_t threadFlag, CKernelObserver* host = nullptr)
     {
         const ModuleDescriptor descriptor = TestDescriptor<kAlpha>("Alpha", threadFlag);
-        auto container = std::make_unique<CModuleContainer>(descriptor.moduleId, kTestKernelId, kTestComputerId,
-                                                            &m_kernel, host);
+        auto container =
+            std::make_unique<CModuleContainer>(descriptor.moduleId, kTestKernelId, kTestComputerId, &m_kernel, host);
         m_kernel.Attach(container.get());
         container->Initialize(descriptor);
         m_containers.push_back(std::move(container));
@@ -234,13 +234,12 @@ TEST_P(ModuleReplyTest, ReplyTakesModuleAddressAndRequestFlag)
     EXPECT_EQ(sent[0].payload.empty(), c.expectNoAnswer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModuleReplyTest,
-    ::testing::Values(SReplyCase{"RequestAnswered", true, true, true, 201, false},
-                      SReplyCase{"PlainAnswered", false, true, true, 201, false},
-                      SReplyCase{"RequestWithoutAnswer", true, false, true, 100, true},
-                      SReplyCase{"PlainWithoutAnswer", false, false, false, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ModuleReplyTest,
+                         ::testing::Values(SReplyCase{"RequestAnswered", true, true, true, 201, false},
+                                           SReplyCase{"PlainAnswered", false, true, true, 201, false},
+                                           SReplyCase{"RequestWithoutAnswer", true, false, true, 100, true},
+                                           SReplyCase{"PlainWithoutAnswer", false, false, false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct STimerCase {
     int events;
@@ -320,10 +319,7 @@ struct SNotificationCase {
 
 void PrintTo(const SNotificationCase& c, std::ostream* os) { *os << c.name; }
 
-CLogItem Item(const std::string& label, const std::string& text)
-{
-    return CLogItem(label, text, 100, 0);
-}
+CLogItem Item(const std::string& label, const std::string& text) { return CLogItem(label, text, 100, 0); }
 
 class KernelNotificationTest : public ModuleContainerTest, public ::testing::WithParamInterface<SNotificationCase> {};
 
@@ -347,29 +343,35 @@ TEST_P(KernelNotificationTest, ModuleHearsTheDecodedValues)
 INSTANTIATE_TEST_SUITE_P(
     Types, KernelNotificationTest,
     ::testing::Values(
-        SNotificationCase{"KeyPress", KEY_PRESSED, [](CMessage& m) { m.Write(int64_t{777}).Write(uint32_t{0x41}); },
+        SNotificationCase{"KeyPress",
+                          KEY_PRESSED,
+                          [](CMessage& m) { m.Write(int64_t{777}).Write(uint32_t{0x41}); },
                           {"OnKey 65 777"}},
-        SNotificationCase{"ConnectionOpened", CONNECTION_OPENED,
+        SNotificationCase{"ConnectionOpened",
+                          CONNECTION_OPENED,
                           [](CMessage& m) {
                               m.Write(uint8_t{22}).Write(int64_t{85}).Write(uint32_t{0x0100007F}).Write(uint32_t{999});
                           },
                           {"OnConnectionOpened 22 85 16777343 999"}},
-        SNotificationCase{"ConnectionFailed", CONNECTION_FAILED,
+        SNotificationCase{"ConnectionFailed",
+                          CONNECTION_FAILED,
                           [](CMessage& m) { m.Write(uint32_t{0x0100007F}).Write(uint32_t{51738}); },
                           {"OnConnectionFailed 16777343 51738"}},
-        SNotificationCase{"ConnectionClosed", CONNECTION_CLOSED,
-                          [](CMessage& m) {
-                              m.Write(uint8_t{22}).Write(int64_t{-5}).Write(uint32_t{3}).Write(uint32_t{4});
-                          },
-                          {"OnConnectionClosed 22 -5 3 4"}},
+        SNotificationCase{
+            "ConnectionClosed",
+            CONNECTION_CLOSED,
+            [](CMessage& m) { m.Write(uint8_t{22}).Write(int64_t{-5}).Write(uint32_t{3}).Write(uint32_t{4}); },
+            {"OnConnectionClosed 22 -5 3 4"}},
         SNotificationCase{"ConnectionOpenedCutShort", CONNECTION_OPENED, [](CMessage& m) { m.Write(uint8_t{22}); }, {}},
-        SNotificationCase{"AddLog", ADD_LOG,
+        SNotificationCase{"AddLog",
+                          ADD_LOG,
                           [](CMessage& m) {
                               CLogItem item = Item("connectionopen", "Link up");
                               m << item;
                           },
                           {"OnLogItem connectionopen Link up"}},
-        SNotificationCase{"LogHistory", GET_LOG_HISTORY,
+        SNotificationCase{"LogHistory",
+                          GET_LOG_HISTORY,
                           [](CMessage& m) {
                               CLogItem first = Item("first", "1");
                               CLogItem second = Item("second", "2");
@@ -377,14 +379,16 @@ INSTANTIATE_TEST_SUITE_P(
                               m << first << second;
                           },
                           {"OnLogHistory 2 first second"}},
-        SNotificationCase{"LogHistoryCountBeyondItems", GET_LOG_HISTORY,
+        SNotificationCase{"LogHistoryCountBeyondItems",
+                          GET_LOG_HISTORY,
                           [](CMessage& m) {
                               CLogItem first = Item("first", "1");
                               m.Write(uint32_t{1000000});
                               m << first;
                           },
                           {"OnLogHistory 1 first"}},
-        SNotificationCase{"AvailableKernel", AVAILABLE_KERNEL,
+        SNotificationCase{"AvailableKernel",
+                          AVAILABLE_KERNEL,
                           [](CMessage& m) {
                               CKernelInfo info(0x1234);
                               info.SetName("server-pc");
@@ -434,12 +438,12 @@ TEST_F(ModuleContainerTest, ModuleChangesCountOnlyAfterTheModuleList)
     modify(5, 1);
 
     CMessage* list = FromKernel(ALL_MODULES, kAlpha);
-    list->Write(uint32_t{1});                                               // computers
+    list->Write(uint32_t{1});                                                   // computers
     list->Write(int64_t{0x77}).Write(uint32_t{0x0100007F}).Write(uint32_t{2});  // id, address, processes
-    list->Write(uint32_t{4321}).Write(uint8_t{22}).Write(uint32_t{2});     // kernel, product, modules
+    list->Write(uint32_t{4321}).Write(uint8_t{22}).Write(uint32_t{2});          // kernel, product, modules
     list->Write(uint16_t{4}).WriteText("Data Manager").Write(uint32_t{0}).Write(uint32_t{1});
     list->Write(uint16_t{5}).WriteText("Result Manager").Write(uint32_t{0}).Write(uint32_t{0});
-    list->Write(uint32_t{4322}).Write(uint8_t{22}).Write(uint32_t{0});     // a process without modules
+    list->Write(uint32_t{4322}).Write(uint8_t{22}).Write(uint32_t{0});  // a process without modules
     container.Post(list);
     modify(5, 1);
     container.Post(FromModule(100, kAlpha));
@@ -495,10 +499,10 @@ TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
     const auto withSetting = [](const std::string& value) {
         return "<?xml version=\"1.0\"?>\r\n<settings>\r\n<maxpriority>" + value + "</maxpriority>\r\n</settings>\r\n";
     };
-    for (const SCase& c : {SCase{"no file", "", 100}, SCase{"50", withSetting("50"), 50},
-                           SCase{"200", withSetting("200"), 200}, SCase{"abc", withSetting("abc"), 0},
-                           SCase{"no such setting", "<settings><other>5</other></settings>", 100},
-                           SCase{"broken file", "<settings><maxpriority>50</settings", 100}}) {
+    for (const SCase& c :
+         {SCase{"no file", "", 100}, SCase{"50", withSetting("50"), 50}, SCase{"200", withSetting("200"), 200},
+          SCase{"abc", withSetting("abc"), 0}, SCase{"no such setting", "<settings><other>5</other></settings>", 100},
+          SCase{"broken file", "<settings><maxpriority>50</settings", 100}}) {
         SCOPED_TRACE(c.what);
         TearDown();
         Script().Reset();
@@ -580,9 +584,10 @@ TEST_F(ModuleSettingsTest, WhatTheModuleSetsIsInTheFileAfterTheContainer)
     EXPECT_EQ(ReadWholeFile(File()).find("red"), std::string::npos);
 
     TearDown();
-    EXPECT_EQ(ReadWholeFile(File()), "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
-                                          "<window>\r\n<width>640</width>\r\n</window>\r\n"
-                                          "<note>a &lt; b &amp; c</note>\r\n</settings>\r\n");
+    EXPECT_EQ(ReadWholeFile(File()),
+              "<?xml version=\"1.0\"?>\r\n<settings>\r\n<colour>red</colour>\r\n"
+              "<window>\r\n<width>640</width>\r\n</window>\r\n"
+              "<note>a &lt; b &amp; c</note>\r\n</settings>\r\n");
     if (HaveXmllint()) {
         std::string messages;
         EXPECT_TRUE(XmllintAccepts(File(), messages)) << messages;
@@ -624,8 +629,9 @@ TEST_F(ModuleSettingsTest, SettingsThatCannotBeWrittenAreKeptAndReported)
     EXPECT_EQ(value, "red");
     const auto reported = m_kernel.Logs("settingssave");
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported[0].GetMessage().find("The settings of the 'Alpha' module [10] could not be written to " + File()),
-              std::string::npos)
+    EXPECT_NE(
+        reported[0].GetMessage().find("The settings of the 'Alpha' module [10] could not be written to " + File()),
+        std::string::npos)
         << reported[0].GetMessage();
 
     debug.Clear();

@@ -129,6 +129,7 @@ TEST_F(NamedObjectsTest, ObjectNamesBecomeDistinctSafeFileNames)
         const char* name;
         const char* file;
     };
+    // clang-format off
     const Case cases[] = {
         {"ZTL_Ravelo_MUTEX", "ZTL_Ravelo_MUTEX"},
         {"RaveloConsole.exe_timing", "RaveloConsole.exe_timing"},
@@ -138,6 +139,7 @@ TEST_F(NamedObjectsTest, ObjectNamesBecomeDistinctSafeFileNames)
         {"Local\\x y", "Local%5Cx%20y"},
         {"\xC3\xA9", "%C3%A9"},
     };
+    // clang-format on
     std::set<std::string> files;
     for (const Case& c : cases) {
         EXPECT_EQ(platform::ObjectFileName(c.name), c.file) << c.name;
@@ -153,7 +155,7 @@ TEST_F(NamedObjectsTest, RuntimeFolderIsPrivateAndMustBeAFolder)
     std::string folder, error;
     ASSERT_TRUE(platform::RuntimeFolder(folder, error)) << error;
     EXPECT_EQ(folder, m_root + "/run/");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -48,8 +48,7 @@ std::vector<std::string> Walk(CObjectMap<K, Record>& map)
 // Fills a map in the given insertion order (each record named by its label)
 // and walks it.
 template <class K>
-std::vector<std::string> OrderOf(const std::vector<std::pair<K, std::string>>& entries,
-                                 std::vector<std::string>* log)
+std::vector<std::string> OrderOf(const std::vector<std::pair<K, std::string>>& entries, std::vector<std::string>* log)
 {
     CObjectMap<K, Record> map;
     for (const auto& [key, name] : entries)
@@ -83,28 +82,16 @@ TEST_F(ObjectMapTest, WalksInAscendingKeyOrderOfEachKeyType)
     // Unsigned 8- and 16-bit keys by value.
     EXPECT_EQ(OrderOf<uint8_t>({{200, "200"}, {0, "0"}, {100, "100"}, {255, "255"}}, &log),
               (std::vector<std::string>{"0", "100", "200", "255"}));
-    EXPECT_EQ(OrderOf<uint16_t>({{0x8000, "big"}, {1, "one"}}, &log),
-              (std::vector<std::string>{"one", "big"}));
+    EXPECT_EQ(OrderOf<uint16_t>({{0x8000, "big"}, {1, "one"}}, &log), (std::vector<std::string>{"one", "big"}));
     // Signed 64-bit: negatives first.
-    EXPECT_EQ(OrderOf<int64_t>(
-                               {{0, "0"},
-                                {-1, "-1"},
-                                {INT64_MAX, "max"},
-                                {INT64_MIN, "min"},
-                                {1, "1"}},
-                               &log),
+    EXPECT_EQ(OrderOf<int64_t>({{0, "0"}, {-1, "-1"}, {INT64_MAX, "max"}, {INT64_MIN, "min"}, {1, "1"}}, &log),
               (std::vector<std::string>{"min", "-1", "0", "1", "max"}));
     // Text: unsigned bytes, a prefix first, upper case before lower case.
-    EXPECT_EQ(OrderOf<std::string>(
-                                   {{"b", "b"},
-                                    {"\xC3\xA9", "e-acute"},
-                                    {"ab", "ab"},
-                                    {"a", "a"},
-                                    {"", "empty"},
-                                    {"Z", "Z"},
-                                    {"z", "z"}},
-                                   &log),
-              (std::vector<std::string>{"empty", "Z", "a", "ab", "b", "z", "e-acute"}));
+    EXPECT_EQ(
+        OrderOf<std::string>(
+            {{"b", "b"}, {"\xC3\xA9", "e-acute"}, {"ab", "ab"}, {"a", "a"}, {"", "empty"}, {"Z", "Z"}, {"z", "z"}},
+            &log),
+        (std::vector<std::string>{"empty", "Z", "a", "ab", "b", "z", "e-acute"}));
 }
 
 TEST_F(ObjectMapTest, SetAtOnHeldKeyReplacesInPlaceAndHandsBackTheOldPointer)
@@ -208,8 +195,8 @@ TEST_F(ObjectMapTest, CallerHeldPositionsWalkIndependently)
         for (Record* b = map.GetFirst(p2); b != nullptr; b = map.GetNext(p2))
             pairs.push_back(a->name + "/" + b->name);
     }
-    EXPECT_EQ(pairs, (std::vector<std::string>{"10/10", "10/20", "10/30", "20/10", "20/20", "20/30", "30/10",
-                                               "30/20", "30/30"}));
+    EXPECT_EQ(pairs, (std::vector<std::string>{"10/10", "10/20", "10/30", "20/10", "20/20", "20/30", "30/10", "30/20",
+                                               "30/30"}));
     EXPECT_EQ(map.GetNext()->name, "20");  // built-in cursor untouched
     EXPECT_EQ(map.GetNext()->name, "30");
     EXPECT_EQ(map.GetNext(), nullptr);
@@ -301,5 +288,5 @@ TEST_F(ObjectMapTest, CopyIsShallowAndStartsWithoutCursor)
     EXPECT_TRUE(log.empty());
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

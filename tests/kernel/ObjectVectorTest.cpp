@@ -291,5 +291,5 @@ TEST_F(ObjectVectorTest, MoveLeavesTheSourceEmptyAndCopyIsShallow)
     EXPECT_TRUE(log.empty());
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -51,6 +51,7 @@ TEST(PackageNetworkChoice, InterfaceAndHardwareInterface)
         const char* chosen;    // interface name, or null
         const char* hardware;  // interface name, or null
     };
+    // clang-format off
     const Case cases[] = {
         {"host address wins", {lo, eth1, wlan}, Ip("172.16.4.2"), "wlan0", "wlan0"},
         {"host address on a down interface", {lo, down, eth1}, Ip("10.1.0.5"), "eth0", "eth0"},
@@ -63,6 +64,7 @@ TEST(PackageNetworkChoice, InterfaceAndHardwareInterface)
         {"only a down interface has one", {lo, nohw, down}, std::nullopt, "tun0", "eth0"},
         {"empty list", {}, std::nullopt, nullptr, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const NetworkInterface* chosen = platform::ChooseInterface(c.list, c.host);
         const NetworkInterface* hardware = platform::ChooseHardwareInterface(c.list, chosen);
@@ -119,6 +121,7 @@ TEST_F(PackageNetworkTest, OverridesPlayAnotherComputer)
         const char* netmask;
         uint64_t id;
     };
+    // clang-format off
     const Case cases[] = {
         {"127.0.0.2", "0x0000554433221100", true, "127.0.0.2", "255.0.0.0", 0x0000554433221100u},
         {"127.0.0.3/16", "4660", true, "127.0.0.3", "255.255.0.0", 4660},
@@ -130,6 +133,7 @@ TEST_F(PackageNetworkTest, OverridesPlayAnotherComputer)
         {nullptr, "12ab", false, nullptr, nullptr, 0},
         {nullptr, "0x10000000000000000", false, nullptr, nullptr, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnvironmentGuard env;
         if (c.ipv4)

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include <arpa/inet.h>
 
@@ -71,6 +71,7 @@ TEST_F(PackageTest, Ports)
         uint32_t instance;
         uint16_t port;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 255, 51738},  // server
         {1, 255, 51739},  // second server
@@ -79,6 +80,7 @@ TEST_F(PackageTest, Ports)
         {3, 0, 51653},
         {0, 22, 51738},
     };
+    // clang-format on
     CProductPackage package;
     for (const Case& c : cases)
         EXPECT_EQ(package.GetPort(c.programType, c.instance), c.port) << c.programType << "/" << c.instance;
@@ -94,6 +96,7 @@ TEST_F(PackageTest, PortBaseOverrides)
         uint16_t timePort;
         bool complaint;
     };
+    // clang-format off
     const Case cases[] = {
         {"40000", "41000", 40088, 41022, false},
         {"0x9C40", nullptr, 40088, 52672, false},
@@ -104,6 +107,7 @@ TEST_F(PackageTest, PortBaseOverrides)
         {"4000x", nullptr, 51738, 52672, true},
         {"-5", nullptr, 51738, 52672, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnvironmentGuard env;
         if (c.kernelBase)
@@ -112,7 +116,8 @@ TEST_F(PackageTest, PortBaseOverrides)
             env.Set(platform::kEnvTimePortBase, c.timeBase);
         DebugPrintCapture capture;
         CProductPackage package;
-        const std::string label = std::string(c.kernelBase ? c.kernelBase : "-") + " " + (c.timeBase ? c.timeBase : "-");
+        const std::string label =
+            std::string(c.kernelBase ? c.kernelBase : "-") + " " + (c.timeBase ? c.timeBase : "-");
         EXPECT_EQ(package.GetPort(0, 255), c.serverPort) << label;
         EXPECT_EQ(package.GetTimeServerPort(), c.timePort) << label;
         EXPECT_EQ(capture.Contains("Ignoring invalid RAVELO_"), c.complaint) << label;
@@ -145,13 +150,16 @@ TEST_F(PackageTest, GlobalPointerIsClearedWithItsPackage)
     EXPECT_EQ(g_pPackage, nullptr);
     CProductPackage kept;
     g_pPackage = &kept;
-    { CProductPackage other; }
+    {
+        CProductPackage other;
+    }
     EXPECT_EQ(g_pPackage, &kept);
     g_pPackage = nullptr;
 }
 
 TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
 {
+    // clang-format off
     static constexpr LanguageText kTexts[] = {
         {"lgHeader_CarBike", "Car/Bike"},
         {"lgHeader_CarBike_RegNumber", "Reg. number"},
@@ -161,6 +169,7 @@ TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
         {"lgLabel_Select_a_CarBike", "Select a car/bike"},
         {"lgLabel_Car", "Car"},
     };
+    // clang-format on
     CLanguages languages;
     languages.Init(kTexts, static_cast<int>(std::size(kTexts)), m_root + "/");
     g_pLanguages = &languages;
@@ -168,6 +177,7 @@ TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
     RemoveLater(package.GetTimeBaseMemoryName());
     EXPECT_TRUE(package.Init());
     g_pLanguages = nullptr;
+    // clang-format off
     const std::pair<const char*, const char*> expected[] = {
         {"lgHeader_Car", "Car/Bike"},
         {"lgHeader_Car_RegNumber", "Reg. number"},
@@ -176,6 +186,7 @@ TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
         {"lgLabel_Extra_Flag", "Run stopped"},
         {"lgLabel_Select_a_Car", "Select a car/bike"},
     };
+    // clang-format on
     for (const auto& [key, text] : expected)
         EXPECT_EQ(languages.Translate(key), text) << key;
 
@@ -190,7 +201,7 @@ TEST_F(PackageTest, InitGivesTheProductItsOwnDefaultTexts)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -212,12 +223,14 @@ TEST_F(PackageTest, SharedDataFolderIsChosenAndCreated)
         const char* xdgDataHome;  // XDG_DATA_HOME below the root, or null
         const char* expected;     // below the root
     };
+    // clang-format off
     const Case cases[] = {
         {"/given/a/b", "/xdg", "/given/a/b/"},
         {"/given/slash/", nullptr, "/given/slash/"},
         {nullptr, "/xdg", "/xdg/Ravelo/"},
         {nullptr, nullptr, "/home/.local/share/Ravelo/"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnvironmentGuard env;
         if (c.dataDir)
@@ -255,6 +268,7 @@ TEST_F(PackageTest, DocumentsFolder)
         std::string userDirsLine;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"environment", "/elsewhere", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", m_root + "/elsewhere/"},
         {"user dirs", nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", home + "/Dokumente/"},
@@ -262,14 +276,15 @@ TEST_F(PackageTest, DocumentsFolder)
         {"missing folder", nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"", home + "/"},
         {"no entry", nullptr, "# nothing here", home + "/"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnvironmentGuard env;
         if (c.xdgDocuments)
             env.Set("XDG_DOCUMENTS_DIR", m_root + c.xdgDocuments);
         env.Set("XDG_CONFIG_HOME", m_root + "/config");
         std::ofstream(m_root + "/config/user-dirs.dirs") << "# written by a test\n"
-                                                           << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                           << c.userDirsLine << "\n";
+                                                         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                         << c.userDirsLine << "\n";
         CProductPackage package;
         EXPECT_EQ(package.GetFolder(CPackage::kFolderDocuments), c.expected) << c.name;
     }
@@ -283,6 +298,7 @@ TEST_F(PackageTest, ZoneBiasHasTheSignUtcEqualsLocalPlusBias)
         const char* zone;
         int64_t biasMinutes;
     };
+    // clang-format off
     const Case cases[] = {
         {"UTC0", 0},
         {"EST5", 300},          // five hours west: UTC = local + 5 h
@@ -290,6 +306,7 @@ TEST_F(PackageTest, ZoneBiasHasTheSignUtcEqualsLocalPlusBias)
         {"NPT-5:45", -345},
         {"HST10", 600},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnvironmentGuard env;
         env.Set("TZ", c.zone);

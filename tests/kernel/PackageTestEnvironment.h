@@ -33,8 +33,8 @@ protected:
         m_env.Unset("XDG_DATA_HOME");
         m_env.Unset("XDG_CONFIG_HOME");
         m_env.Unset("XDG_DOCUMENTS_DIR");
-        for (const char* name : {platform::kEnvComputerId, platform::kEnvIpv4, platform::kEnvKernelPortBase,
-                                 platform::kEnvTimePortBase})
+        for (const char* name :
+             {platform::kEnvComputerId, platform::kEnvIpv4, platform::kEnvKernelPortBase, platform::kEnvTimePortBase})
             m_env.Unset(name);
         std::filesystem::create_directories(m_root + "/home");
     }

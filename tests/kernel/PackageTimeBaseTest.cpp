@@ -223,7 +223,8 @@ TEST_F(PackageTimeBaseTest, KilledHolderOfTheLockDoesNotBlockOthers)
     EXPECT_GE(waited, std::chrono::milliseconds(90));
     EXPECT_LT(waited, std::chrono::milliseconds(1000));
     // The cached base from the wall clock stays.
-    EXPECT_NEAR(static_cast<double>(package.GetCurrentTime()), static_cast<double>(platform::UtcMicroseconds() + kHour), 1e6);
+    EXPECT_NEAR(static_cast<double>(package.GetCurrentTime()), static_cast<double>(platform::UtcMicroseconds() + kHour),
+                1e6);
     platform::AdvanceSteadyClockForTests(10 * kSecond + 1);
     begin = std::chrono::steady_clock::now();
     package.GetCurrentTime();

@@ -47,6 +47,7 @@ TEST(ParametersTest, SettersStoreDecimalTexts)
         std::function<void(CParameters&)> set;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {"int", [](CParameters& p) { p.SetInt("k", -2147483647 - 1); }, "-2147483648"},
         {"int zero", [](CParameters& p) { p.SetInt("k", 0); }, "0"},
@@ -67,6 +68,7 @@ TEST(ParametersTest, SettersStoreDecimalTexts)
         {"null c string", [](CParameters& p) { p.SetString("k", static_cast<const char*>(nullptr)); }, ""},
         {"replaces", [](CParameters& p) { p.SetString("k", "old"); p.SetInt("k", 7); }, "7"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CParameters p("row");
@@ -78,9 +80,20 @@ TEST(ParametersTest, SettersStoreDecimalTexts)
 
 TEST(ParametersTest, SetDoubleMatchesFixedSixDecimalsOfTheCLocale)
 {
-    const double values[] = {0.0,        -0.0,      0.0000005,   0.0000015, 2.5e-7,    1.0000005,
-                             123456.7890125, -98765.4321, 1e15 + 0.3, 3.14159265358979, 1e-300, 1.7976931348623157e308,
-                             -1e308,     4294967296.5};
+    const double values[] = {0.0,
+                             -0.0,
+                             0.0000005,
+                             0.0000015,
+                             2.5e-7,
+                             1.0000005,
+                             123456.7890125,
+                             -98765.4321,
+                             1e15 + 0.3,
+                             3.14159265358979,
+                             1e-300,
+                             1.7976931348623157e308,
+                             -1e308,
+                             4294967296.5};
     for (double v : values) {
         char expected[512];
         std::snprintf(expected, sizeof(expected), "%0.6f", v);  // the test runs in the "C" locale
@@ -103,6 +116,7 @@ TEST(ParametersTest, IntegerGettersFollowDecimalScanRules)
         int16_t asInt16;
         uint8_t asUInt8;
     };
+    // clang-format off
     const Case cases[] = {
         {"42", true, 42, 42, 42, 42, 42},
         {"  -12abc", true, -12, -12, 4294967284u, -12, 244},
@@ -127,6 +141,7 @@ TEST(ParametersTest, IntegerGettersFollowDecimalScanRules)
         {".5", false, 0, 0, 0, 0, 0},
         {"(null)", false, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CParameters p;
@@ -160,9 +175,9 @@ TEST(ParametersTest, DoubleGetterReadsPointDecimals)
         double value;
     };
     const Case cases[] = {
-        {"1.500000", true, 1.5},   {" -2.25e3", true, -2250.0}, {"+0.5", true, 0.5},  {".25", true, 0.25},
-        {"7", true, 7.0},          {"1,5", true, 1.0},          {"3.5xyz", true, 3.5}, {"", false, 0},
-        {"abc", false, 0},         {"+-1", false, 0},           {"-", false, 0},       {"1e999", false, 0},
+        {"1.500000", true, 1.5}, {" -2.25e3", true, -2250.0}, {"+0.5", true, 0.5},   {".25", true, 0.25},
+        {"7", true, 7.0},        {"1,5", true, 1.0},          {"3.5xyz", true, 3.5}, {"", false, 0},
+        {"abc", false, 0},       {"+-1", false, 0},           {"-", false, 0},       {"1e999", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -257,6 +272,7 @@ TEST(ParametersTest, Equality)
         CParameters right;
         bool equal;
     };
+    // clang-format off
     const Case cases[] = {
         {"insertion order", make({{"a", "1"}, {"b", "2"}}, {}), make({{"b", "2"}, {"a", "1"}}, {}), true},
         {"both empty", make({}, {}), make({}, {}), true},
@@ -267,6 +283,7 @@ TEST(ParametersTest, Equality)
         {"extra block", make({{"a", "1"}}, {}), make({{"a", "1"}}, {{"x", {1}}}), false},
         {"null is a value", make({{"a", "(NULL)"}}, {}), make({{"a", ""}}, {}), false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.left == c.right, c.equal);
@@ -285,11 +302,11 @@ TEST(ParametersTest, BufferFormIsCountedKeyOrderedEntries)
     CTTBuffer buffer(1024);
     WriteParameters(buffer, p);
     const std::vector<uint8_t> expected = {
-        2, 0, 0, 0,                           // text entries
-        1, 0, 0, 0, 'a', 1, 0, 0, 0, '1',     // a = 1
-        1, 0, 0, 0, 'b', 1, 0, 0, 0, '2',     // b = 2
-        1, 0, 0, 0,                           // blocks
-        1, 0, 0, 0, 'k', 2, 0, 0, 0, 1, 0xFF  // k = 01 FF
+        2, 0, 0, 0,                             // text entries
+        1, 0, 0, 0, 'a', 1, 0, 0, 0, '1',       // a = 1
+        1, 0, 0, 0, 'b', 1, 0, 0, 0, '2',       // b = 2
+        1, 0, 0, 0,                             // blocks
+        1, 0, 0, 0, 'k', 2, 0, 0, 0, 1,   0xFF  // k = 01 FF
     };
     EXPECT_EQ(Bytes(buffer), expected);
 
@@ -388,10 +405,10 @@ TEST(ParametersTest, TruncatedBufferFailsCleanlyAtEveryLength)
 TEST(ParametersTest, GarbageCountsAndLengthsFailWithoutReadingOn)
 {
     const std::vector<std::vector<uint8_t>> inputs = {
-        {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'},  // huge entry count
-        {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 'a'},                    // huge key length
-        {1, 0, 0, 0, 1, 0, 0, 0, 'a', 0xFF, 0xFF, 0xFF, 0x7F},        // huge value length
-        {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},                         // huge block count
+        {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'},         // huge entry count
+        {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 'a'},                          // huge key length
+        {1, 0, 0, 0, 1, 0, 0, 0, 'a', 0xFF, 0xFF, 0xFF, 0x7F},              // huge value length
+        {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},                               // huge block count
         {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'b', 0xFF, 0xFF, 0xFF, 0xFF},  // huge block length
     };
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -421,6 +438,7 @@ TEST(ParametersTest, GarbageCountsAndLengthsFailWithoutReadingOn)
 
 TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
 {
+    // clang-format off
     auto exercise = [] {
         CParameters p;
         p.SetDouble("d", 1.5);
@@ -441,6 +459,7 @@ TEST(ParametersTest, DecimalCommaLocaleDoesNotChangeTheTexts)
         EXPECT_TRUE(p.GetInt("i", i));
         EXPECT_EQ(i, 1234567);
     };
+    // clang-format on
 
     {
         SCOPED_TRACE("C++ global locale");
@@ -491,5 +510,5 @@ TEST(ParametersTest, ReadPairsAddsCountedNamesAndValues)
     EXPECT_EQ(set.GetTextCount(), 0);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -17,7 +17,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using FieldMap = std::map<uint8_t, Bytes>;
 
-Bytes Hex(const std::string& text) {
+Bytes Hex(const std::string& text)
+{
     Bytes bytes;
     std::istringstream in(text);
     std::string word;
@@ -27,22 +28,23 @@ Bytes Hex(const std::string& text) {
     return bytes;
 }
 
-std::string ToHex(const Bytes& bytes) {
+std::string ToHex(const Bytes& bytes)
+{
     static const char* digits = "0123456789ABCDEF";
     std::string text;
     for (uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
+        if (!text.empty())
+            text += ' ';
         text += digits[b >> 4];
         text += digits[b & 15];
     }
     return text;
 }
 
-Bytes FieldBytes(CR5Field& field) {
-    return Bytes(field.GetData(), field.GetData() + field.GetLength());
-}
+Bytes FieldBytes(CR5Field& field) { return Bytes(field.GetData(), field.GetData() + field.GetLength()); }
 
-FieldMap Fields(CR5Record& record) {
+FieldMap Fields(CR5Record& record)
+{
     FieldMap fields;
     for (CR5Field* field = record.FirstField(); field != nullptr; field = record.NextField()) {
         fields[field->GetTag()] = FieldBytes(*field);
@@ -59,9 +61,11 @@ public:
 
     void Feed(const Bytes& bytes, uint32_t user = 0) { CR5Parser::Feed(bytes.data(), bytes.size(), user); }
 
-    Bytes Encode(uint16_t type, uint16_t flags, const FieldMap& fields) {
+    Bytes Encode(uint16_t type, uint16_t flags, const FieldMap& fields)
+    {
         CR5Record* record = BeginRecord(type, flags);
-        if (record == nullptr) return {};
+        if (record == nullptr)
+            return {};
         for (const auto& [tag, data] : fields) {
             record->AddField(tag)->WriteRaw(data.data(), static_cast<uint32_t>(data.size()));
         }
@@ -69,7 +73,8 @@ public:
     }
 
 protected:
-    void OnRecord(uint32_t user) override {
+    void OnRecord(uint32_t user) override
+    {
         ++calls;
         users.push_back(user);
         while (CR5Record* record = PopRecord()) {
@@ -80,9 +85,18 @@ protected:
 
 // Frames an unescaped body with a correct length and CRC, then escapes it.
 // Lets a test put any field list, sound or not, behind a valid checksum.
-Bytes Frame(const Bytes& body, uint16_t flags = 0, uint16_t type = 1) {
-    Bytes raw = {0x8E, 0, 0, 0, 0, 0, static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8),
-                 static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)};
+Bytes Frame(const Bytes& body, uint16_t flags = 0, uint16_t type = 1)
+{
+    Bytes raw = {0x8E,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 static_cast<uint8_t>(flags),
+                 static_cast<uint8_t>(flags >> 8),
+                 static_cast<uint8_t>(type),
+                 static_cast<uint8_t>(type >> 8)};
     raw.insert(raw.end(), body.begin(), body.end());
     raw.push_back(0x8F);
     raw[2] = static_cast<uint8_t>(raw.size());
@@ -105,18 +119,22 @@ Bytes Frame(const Bytes& body, uint16_t flags = 0, uint16_t type = 1) {
     return sent;
 }
 
-FieldMap SearchFields(uint64_t searchId) {
+FieldMap SearchFields(uint64_t searchId)
+{
     FieldMap fields;
-    for (uint8_t tag = 1; tag <= 14; ++tag) fields[tag] = {};
+    for (uint8_t tag = 1; tag <= 14; ++tag)
+        fields[tag] = {};
     Bytes id;
-    for (int i = 0; i < 8; ++i) id.push_back(static_cast<uint8_t>(searchId >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        id.push_back(static_cast<uint8_t>(searchId >> (8 * i)));
     fields[15] = id;
     return fields;
 }
 
 // ---- CRC-16 ----
 
-TEST(Crc16, TableIsThePolynomial0x1021MsbFirst) {
+TEST(Crc16, TableIsThePolynomial0x1021MsbFirst)
+{
     uint16_t table[256];
     InitCrc16Table(table);
     EXPECT_EQ(table[0], 0x0000);
@@ -137,7 +155,8 @@ void PrintTo(const CrcCase& c, std::ostream* os) { *os << c.name; }
 
 class Crc16Vectors : public ::testing::TestWithParam<CrcCase> {};
 
-TEST_P(Crc16Vectors, BytesAndTextForms) {
+TEST_P(Crc16Vectors, BytesAndTextForms)
+{
     const CrcCase& c = GetParam();
     uint16_t table[256];
     InitCrc16Table(table);
@@ -147,8 +166,7 @@ TEST_P(Crc16Vectors, BytesAndTextForms) {
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Crc16Vectors,
                          ::testing::Values(CrcCase{"check_digits", "123456789", 0xA69D, 0xA69D},
-                                           CrcCase{"empty", "", 0xFFFF, 0xFFFF},
-                                           CrcCase{"abc", "abc", 0xD278, 0xD278},
+                                           CrcCase{"empty", "", 0xFFFF, 0xFFFF}, CrcCase{"abc", "abc", 0xD278, 0xD278},
                                            // Bytes from 0x80 up enter the text form sign-extended.
                                            CrcCase{"high_byte", "\xE9", 0xE119, 0x1E19}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -166,13 +184,15 @@ void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
 
 class R5WireVectors : public ::testing::TestWithParam<WireCase> {};
 
-TEST_P(R5WireVectors, EncodesToTheExactBytes) {
+TEST_P(R5WireVectors, EncodesToTheExactBytes)
+{
     const WireCase& c = GetParam();
     CollectingParser parser;
     EXPECT_EQ(ToHex(parser.Encode(1, 0, c.fields)), ToHex(Hex(c.sent)));
 }
 
-TEST_P(R5WireVectors, SentFormDecodesToTheFields) {
+TEST_P(R5WireVectors, SentFormDecodesToTheFields)
+{
     const WireCase& c = GetParam();
     CollectingParser parser;
     parser.Feed(Hex(c.sent), 0x0A000001);
@@ -203,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- framing of the input stream ----
 
-TEST(R5Feed, TwoRecordsInOneCallGiveTwoCallsInOrder) {
+TEST(R5Feed, TwoRecordsInOneCallGiveTwoCallsInOrder)
+{
     CollectingParser parser;
     Bytes stream = parser.Encode(1, 0, SearchFields(1));
     Bytes second = parser.Encode(1, 0, SearchFields(2));
@@ -216,7 +237,8 @@ TEST(R5Feed, TwoRecordsInOneCallGiveTwoCallsInOrder) {
     EXPECT_EQ(parser.users, (std::vector<uint32_t>{7, 7}));
 }
 
-TEST(R5Feed, RecordSplitAtAnyPointIsDecodedOnceAfterTheLastChunk) {
+TEST(R5Feed, RecordSplitAtAnyPointIsDecodedOnceAfterTheLastChunk)
+{
     CollectingParser writer;
     // Escapes in the data make some splits fall between an escape and its byte.
     Bytes record = writer.Encode(1, 0, FieldMap{{3, {0x8D, 0x8E, 0x8F, 0x11}}, {9, {0x22}}});
@@ -231,15 +253,18 @@ TEST(R5Feed, RecordSplitAtAnyPointIsDecodedOnceAfterTheLastChunk) {
     }
 }
 
-TEST(R5Feed, ByteAtATimeStillDecodes) {
+TEST(R5Feed, ByteAtATimeStillDecodes)
+{
     CollectingParser parser;
     Bytes record = parser.Encode(1, 0, SearchFields(0x55));
-    for (uint8_t b : record) parser.Feed(Bytes{b});
+    for (uint8_t b : record)
+        parser.Feed(Bytes{b});
     ASSERT_EQ(parser.records.size(), 1u);
     EXPECT_EQ(parser.records[0]->GetFieldCount(), 15);
 }
 
-TEST(R5Feed, NoiseAndBadRecordsAreSkippedAndLaterRecordsKept) {
+TEST(R5Feed, NoiseAndBadRecordsAreSkippedAndLaterRecordsKept)
+{
     CollectingParser parser;
     Bytes good = parser.Encode(1, 0, FieldMap{{1, {0x42}}});
     Bytes badCrc = good;
@@ -257,7 +282,8 @@ TEST(R5Feed, NoiseAndBadRecordsAreSkippedAndLaterRecordsKept) {
     EXPECT_EQ(parser.records.size(), 3u);
 }
 
-TEST(R5Feed, PopRecordHandsOutOldestFirstAndNullWhenEmpty) {
+TEST(R5Feed, PopRecordHandsOutOldestFirstAndNullWhenEmpty)
+{
     struct Quiet : CR5Parser {
         void OnRecord(uint32_t) override {}
     } parser;
@@ -278,9 +304,11 @@ TEST(R5Feed, PopRecordHandsOutOldestFirstAndNullWhenEmpty) {
 
 // A handler that answers a search at once and hears its own answer, as
 // discovery does: writing and feeding again from inside OnRecord.
-TEST(R5Feed, HandlerMayWriteAndFeedFromInsideOnRecord) {
+TEST(R5Feed, HandlerMayWriteAndFeedFromInsideOnRecord)
+{
     struct Answering : CollectingParser {
-        void OnRecord(uint32_t user) override {
+        void OnRecord(uint32_t user) override
+        {
             size_t before = records.size();
             CollectingParser::OnRecord(user);
             for (size_t i = before; i < records.size(); ++i) {
@@ -317,7 +345,8 @@ void PrintTo(const FieldListCase& c, std::ostream* os) { *os << c.name; }
 
 class R5FieldLists : public ::testing::TestWithParam<FieldListCase> {};
 
-TEST_P(R5FieldLists, DecodesOrDropsWithoutReadingPastTheRecord) {
+TEST_P(R5FieldLists, DecodesOrDropsWithoutReadingPastTheRecord)
+{
     const FieldListCase& c = GetParam();
     CollectingParser parser;
     parser.Feed(Frame(Hex(c.body), c.flags));
@@ -344,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An escaped 0x8F where a tag belongs leaves bytes behind the list.
         FieldListCase{"end_byte_value_before_the_end", 0, "06 01 AA 8F 07 01 CC", false, {}},
         FieldListCase{"end_byte_value_as_data", 0, "06 01 8F", true, {{6, {0x8F}}}},
-        FieldListCase{"four_byte_lengths", 1, "06 03 00 00 00 01 02 03 07 00 00 00 00", true,
-                      {{6, {1, 2, 3}}, {7, {}}}},
+        FieldListCase{
+            "four_byte_lengths", 1, "06 03 00 00 00 01 02 03 07 00 00 00 00", true, {{6, {1, 2, 3}}, {7, {}}}},
         FieldListCase{"length_one_past_the_end", 0, "06 03 AA BB", false, {}},
         FieldListCase{"length_far_past_the_end", 0, "06 FF AA", false, {}},
         FieldListCase{"second_field_past_the_end", 0, "06 01 AA 07 05 BB", false, {}},
@@ -355,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldListCase{"one_byte_lengths_read_as_four", 1, "06 01 AA", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(R5Decode, HeaderChecksRejectShortAndMislabelledRecords) {
+TEST(R5Decode, HeaderChecksRejectShortAndMislabelledRecords)
+{
     uint16_t table[256];
     InitCrc16Table(table);
     struct Case {
@@ -382,7 +412,8 @@ TEST(R5Decode, HeaderChecksRejectShortAndMislabelledRecords) {
 // An escape byte right before the end byte would swallow the end byte; a
 // record whose length and CRC match what is left has no end and a field list
 // that runs off the data. It must be dropped, not read.
-TEST(R5Decode, EscapeBeforeTheEndByteIsDropped) {
+TEST(R5Decode, EscapeBeforeTheEndByteIsDropped)
+{
     uint16_t table[256];
     InitCrc16Table(table);
     Bytes left = Hex("8E 00 0B 00 00 00 00 00 01 00 6F");  // 0x8F - 0x20 as the last byte
@@ -408,7 +439,8 @@ TEST(R5Decode, EscapeBeforeTheEndByteIsDropped) {
 
 // ---- writing ----
 
-TEST(R5Write, OneRecordAtATime) {
+TEST(R5Write, OneRecordAtATime)
+{
     CollectingParser parser;
     EXPECT_TRUE(parser.FinishRecord().empty());  // nothing begun
     CR5Record* record = parser.BeginRecord(1, 0);
@@ -420,7 +452,8 @@ TEST(R5Write, OneRecordAtATime) {
     EXPECT_NE(parser.BeginRecord(1, 0), nullptr);  // freed by the parser at its end
 }
 
-TEST(R5Write, AddFieldReturnsTheSameFieldRewoundAndFieldsWalkInTagOrder) {
+TEST(R5Write, AddFieldReturnsTheSameFieldRewoundAndFieldsWalkInTagOrder)
+{
     CollectingParser parser;
     CR5Record* record = parser.BeginRecord(1, 0);
     record->AddField(9)->Write(uint32_t{0x11111111});
@@ -431,7 +464,8 @@ TEST(R5Write, AddFieldReturnsTheSameFieldRewoundAndFieldsWalkInTagOrder) {
     EXPECT_EQ(record->GetField(4), nullptr);
     EXPECT_EQ(record->GetFieldCount(), 2);
     std::vector<uint8_t> tags;
-    for (CR5Field* f = record->FirstField(); f != nullptr; f = record->NextField()) tags.push_back(f->GetTag());
+    for (CR5Field* f = record->FirstField(); f != nullptr; f = record->NextField())
+        tags.push_back(f->GetTag());
     EXPECT_EQ(tags, (std::vector<uint8_t>{2, 9}));
     parser.Feed(parser.FinishRecord());
     ASSERT_EQ(parser.records.size(), 1u);
@@ -441,7 +475,8 @@ TEST(R5Write, AddFieldReturnsTheSameFieldRewoundAndFieldsWalkInTagOrder) {
     EXPECT_EQ(value, 0x11111133u);
 }
 
-TEST(R5Write, RecordsThatCannotBeFramedAreRefused) {
+TEST(R5Write, RecordsThatCannotBeFramedAreRefused)
+{
     struct Case {
         const char* name;
         uint16_t flags;
@@ -459,10 +494,12 @@ TEST(R5Write, RecordsThatCannotBeFramedAreRefused) {
     }
 }
 
-TEST(R5Write, LongLengthFlagWritesFourByteLengths) {
+TEST(R5Write, LongLengthFlagWritesFourByteLengths)
+{
     CollectingParser parser;
     Bytes data(300);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i);
     Bytes sent = parser.Encode(7, 1, FieldMap{{4, data}});
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(ToHex(Bytes(sent.begin() + 10, sent.begin() + 15)), "04 2C 01 00 00");
@@ -475,12 +512,14 @@ TEST(R5Write, LongLengthFlagWritesFourByteLengths) {
 
 // ---- integrity ----
 
-FieldMap RandomFields(std::mt19937& random) {
+FieldMap RandomFields(std::mt19937& random)
+{
     FieldMap fields;
     int count = static_cast<int>(random() % 6) + 1;
     for (int i = 0; i < count; ++i) {
         uint8_t tag = static_cast<uint8_t>(random() % 255);
-        if (tag == 0x8F) continue;
+        if (tag == 0x8F)
+            continue;
         Bytes data(random() % 24);
         for (auto& b : data) {
             // Plenty of marker values so that escapes are exercised.
@@ -491,7 +530,8 @@ FieldMap RandomFields(std::mt19937& random) {
     return fields;
 }
 
-TEST(R5Integrity, RandomRecordsRoundTripAndEverySingleBitFlipIsRejected) {
+TEST(R5Integrity, RandomRecordsRoundTripAndEverySingleBitFlipIsRejected)
+{
     std::mt19937 random(20240611);
     struct Sample {
         uint16_t type, flags;

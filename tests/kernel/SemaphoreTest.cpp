@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SemaphoreCount,
     ::testing::Values(
         SCountCase{"EmptyTakesNothing", 0, 5, 0, {{SStep::kTryWait, 0, false, 0}, {SStep::kWaitFor0, 0, false, 0}}},
-        SCountCase{"InitialAboveMaximumIsCut", 9, 3, 3, {{SStep::kRelease, 1, false, 3}, {SStep::kTryWait, 0, true, 2}}},
+        SCountCase{
+            "InitialAboveMaximumIsCut", 9, 3, 3, {{SStep::kRelease, 1, false, 3}, {SStep::kTryWait, 0, true, 2}}},
         SCountCase{"ReleaseUpToMaximumThenRefusedWhole",
                    1,
                    4,
@@ -152,15 +153,13 @@ TEST_P(SemaphoreWake, ReleasesWakeAsManyWaitersAsTheyCount)
     EXPECT_EQ(semaphore.GetCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SemaphoreWake,
-                         ::testing::Values(SWakeCase{"OneAsleep", 1, false, true, {1}},
-                                           SWakeCase{"OneSpinning", 1, false, false, {1}},
-                                           SWakeCase{"AllAtOnce", 6, false, true, {6}},
-                                           SWakeCase{"OneByOne", 4, false, true, {1, 1, 1, 1}},
-                                           SWakeCase{"InTwoSteps", 5, true, true, {2, 3}},
-                                           SWakeCase{"TimedAllAtOnce", 6, true, true, {6}},
-                                           SWakeCase{"TimedWhileSpinning", 3, true, false, {1, 2}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SemaphoreWake,
+    ::testing::Values(SWakeCase{"OneAsleep", 1, false, true, {1}}, SWakeCase{"OneSpinning", 1, false, false, {1}},
+                      SWakeCase{"AllAtOnce", 6, false, true, {6}}, SWakeCase{"OneByOne", 4, false, true, {1, 1, 1, 1}},
+                      SWakeCase{"InTwoSteps", 5, true, true, {2, 3}}, SWakeCase{"TimedAllAtOnce", 6, true, true, {6}},
+                      SWakeCase{"TimedWhileSpinning", 3, true, false, {1, 2}}),
+    [](const auto& info) { return info.param.name; });
 
 // Producers and consumers hammer one semaphore; whatever the interleaving,
 // every released count is taken exactly once and the count never passes the

@@ -29,7 +29,11 @@ SLinkTimings Fast()
 class SocketPairTest : public ::testing::Test {
 protected:
     void SetUp() override { env.Package().SetHostName("testhost"); }
-    void TearDown() override { CSocketPair::SetTimings(SLinkTimings{}); CSocketPair::SetMaxPayload(CSocketPair::kDefaultMaxPayload); }
+    void TearDown() override
+    {
+        CSocketPair::SetTimings(SLinkTimings{});
+        CSocketPair::SetMaxPayload(CSocketPair::kDefaultMaxPayload);
+    }
 
     // An outgoing link to the raw server whose peer has answered with a
     // server's hello; the peer's socket is returned.
@@ -95,8 +99,8 @@ TEST_F(SocketPairTest, HelloAndFramesKeepTheirByteLayout)
     EXPECT_EQ(d.ip, Loopback());
     EXPECT_EQ(d.kernelId, kPeerKernel);
     ASSERT_NE(queue.WaitFor(CONNECTION_OPENED), nullptr);
-    EXPECT_EQ(queue.LogLine("socketopened").rfind("Socket opened connection to Data Server [peerhost, 127.0.0.1, 0x", 0),
-              0u);
+    EXPECT_EQ(
+        queue.LogLine("socketopened").rfind("Socket opened connection to Data Server [peerhost, 127.0.0.1, 0x", 0), 0u);
 
     // Outgoing: every header field at its offset, then the payload.
     auto* out = new CMessage(0x1234, 0x0102, 0x03040506u, 0x0708090A0B0C0D0Ell);
@@ -278,15 +282,18 @@ struct SFramesCase {
     std::vector<uint32_t> sizes;
 };
 
-const std::vector<uint32_t> kMixedSizes = {0,     1,     62,    63,     64,      100,     4095,   4096, 4097,
-                                           0,     32767, 32768, 65535,  65536,   65537,   100,    7,    1048575,
-                                           0,     1,     300000, 1048576, 63,    2,       131072, 0,    99};
+const std::vector<uint32_t> kMixedSizes = {0, 1,     62,     63,      64,    100,   4095,   4096, 4097,
+                                           0, 32767, 32768,  65535,   65536, 65537, 100,    7,    1048575,
+                                           0, 1,     300000, 1048576, 63,    2,     131072, 0,    99};
 const std::vector<uint32_t> kOneLargeAmongSmall = {0, 1, 63, 100, 4095, 4096, 4097, 65536, 1048576, 0, 5, 70000, 3};
 const std::vector<uint32_t> kSmallSizes = {0, 1, 2, 62, 63, 64, 100, 0, 1000, 4097, 7, 0, 255};
 
 constexpr uint16_t kFirstFrameType = 0x6000;
 
-uint8_t PatternByte(size_t frame, size_t offset) { return static_cast<uint8_t>(frame * 131 + offset * 7 + offset / 251); }
+uint8_t PatternByte(size_t frame, size_t offset)
+{
+    return static_cast<uint8_t>(frame * 131 + offset * 7 + offset / 251);
+}
 
 std::vector<uint8_t> FramePayload(size_t frame, uint32_t size)
 {
@@ -392,15 +399,15 @@ TEST_P(ManyFramesTest, ArriveWholeAndInOrder)
     link->Close(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ManyFramesTest,
-    ::testing::Values(SFramesCase{"SentPeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes},
-                      SFramesCase{"SentPeerReadsOneByteAtATime", EDirection::kOut, 1, kOneLargeAmongSmall},
-                      SFramesCase{"SentPeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes},
-                      SFramesCase{"ReceivedAllInOneWrite", EDirection::kIn, 0, kMixedSizes},
-                      SFramesCase{"ReceivedInOddPieces", EDirection::kIn, 1021, kMixedSizes},
-                      SFramesCase{"ReceivedOneByteAtATime", EDirection::kIn, 1, kSmallSizes}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ManyFramesTest,
+                         ::testing::Values(SFramesCase{"SentPeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes},
+                                           SFramesCase{"SentPeerReadsOneByteAtATime", EDirection::kOut, 1,
+                                                       kOneLargeAmongSmall},
+                                           SFramesCase{"SentPeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes},
+                                           SFramesCase{"ReceivedAllInOneWrite", EDirection::kIn, 0, kMixedSizes},
+                                           SFramesCase{"ReceivedInOddPieces", EDirection::kIn, 1021, kMixedSizes},
+                                           SFramesCase{"ReceivedOneByteAtATime", EDirection::kIn, 1, kSmallSizes}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(SocketPairTest, ASilentPeerIsAskedEveryFiveTicksAndGivenUpAfterThirty)
 {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,8 +87,7 @@ protected:
     CModuleContainer& Add(bool start)
     {
         const ModuleDescriptor descriptor = TestDescriptor<Id>(Id == kAsker ? "Asker" : "Answerer", 0);
-        auto container =
-            std::make_unique<CModuleContainer>(Id, kTestKernelId, kTestComputerId, &m_kernel, nullptr);
+        auto container = std::make_unique<CModuleContainer>(Id, kTestKernelId, kTestComputerId, &m_kernel, nullptr);
         m_kernel.Attach(container.get());
         container->Initialize(descriptor);
         CModuleContainer& result = *container;

@@ -73,8 +73,17 @@ std::string ManyCodePoints()
 TEST(TextConversionTest, Utf8AndUtf16AgreeWithIconv)
 {
     const std::vector<std::string> texts = {
-        "", "abc", "Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC 12", "\xE6\x97\xA5\xE6\x9C\xAC",
-        "\xF0\x9F\x98\x80 smile", "\x7F\xC2\x80", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", ManyCodePoints(),
+        "",
+        "abc",
+        "Gr\xC3\xBC\xC3\x9F"
+        "e",
+        "\xE2\x82\xAC 12",
+        "\xE6\x97\xA5\xE6\x9C\xAC",
+        "\xF0\x9F\x98\x80 smile",
+        "\x7F\xC2\x80",
+        "\xEF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",
+        ManyCodePoints(),
     };
     for (const std::string& utf8 : texts) {
         SCOPED_TRACE(utf8.substr(0, 20));
@@ -101,6 +110,7 @@ TEST(TextConversionTest, StringFormsKeepEmbeddedZerosPointerFormsStopAtThem)
 
 TEST(TextConversionTest, MalformedTextsGiveEmptyResults)
 {
+    // clang-format off
     const char* const badUtf8[] = {
         "\xC0\xAF",          // overlong '/'
         "\xE0\x80\xAF",      // overlong, three bytes
@@ -112,6 +122,7 @@ TEST(TextConversionTest, MalformedTextsGiveEmptyResults)
         "\xF0\x9F\x98",      // cut four-byte form
         "\xE2\x28\xA1",      // continuation missing in the middle
     };
+    // clang-format on
     for (const char* text : badUtf8) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Iconv("UTF-16LE", "UTF-8", text).has_value());  // the reference agrees it is bad
@@ -120,12 +131,14 @@ TEST(TextConversionTest, MalformedTextsGiveEmptyResults)
         EXPECT_EQ(Utf8Mid(text, 0, 5), "");
         EXPECT_EQ(Utf8ToCodePage(1252, text), "");
     }
+    // clang-format off
     const std::u16string badUtf16[] = {
         std::u16string(1, char16_t(0xD800)),
         std::u16string(1, char16_t(0xDC00)) + u"a",
         u"a" + std::u16string(1, char16_t(0xD83D)) + u"b",
         std::u16string{char16_t(0xDE00), char16_t(0xD83D)},  // pair in the wrong order
     };
+    // clang-format on
     for (const std::u16string& text : badUtf16) {
         EXPECT_EQ(WideStringToUtf8(text), "");
         EXPECT_EQ(WideToUtf8(text.c_str()), "");
@@ -147,6 +160,7 @@ TEST(TextConversionTest, CodePagesReadAndWriteTheirTables)
         const char* utf8;
     };
     // Byte values checked against Python's codecs.
+    // clang-format off
     const Case cases[] = {
         {1252, "\x80", "\xE2\x82\xAC"},       {1252, "caf\xE9", "caf\xC3\xA9"},
         {1250, "\x8A", "\xC5\xA0"},           {1251, "\xC0", "\xD0\x90"},
@@ -161,6 +175,7 @@ TEST(TextConversionTest, CodePagesReadAndWriteTheirTables)
         {28595, "\xB0", "\xD0\x90"},          {28605, "\xA4", "\xE2\x82\xAC"},
         {20127, "plain", "plain"},            {65001, "\xE2\x82\xAC", "\xE2\x82\xAC"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
         EXPECT_EQ(CodePageToUtf8(c.codePage, c.bytes), c.utf8);
@@ -173,8 +188,13 @@ TEST(TextConversionTest, CodePagesReadAndWriteTheirTables)
 TEST(TextConversionTest, CodePageGapsAndUnknownPages)
 {
     // Characters a code page lacks become one '?' each, never a look-alike.
-    EXPECT_EQ(Utf8ToCodePage(1252, "a\xE6\x97\xA5" "b"), "a?b");
-    EXPECT_EQ(Utf8ToCodePage(20127, "\xC3\xA9\xE2\x82\xAC!"), "?" "?!");
+    EXPECT_EQ(Utf8ToCodePage(1252,
+                             "a\xE6\x97\xA5"
+                             "b"),
+              "a?b");
+    EXPECT_EQ(Utf8ToCodePage(20127, "\xC3\xA9\xE2\x82\xAC!"),
+              "?"
+              "?!");
     EXPECT_EQ(Utf8ToCodePage(1252, "x\xF0\x9F\x98\x80y"), "x?y");
     EXPECT_EQ(Utf8ToCodePage(437, "\xC4\x8D"), "?");  // c with caron: best fit would give 'c'
     // Bytes a code page does not define read as U+FFFD; the rest survives.
@@ -195,6 +215,7 @@ TEST(TextConversionTest, Utf8MidCountsUtf16Units)
         size_t start, count;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 2, "a\xC3\xA9"},
         {2, 100, "\xE6\x97\xA5\xF0\x9F\x98\x80z"},
@@ -207,6 +228,7 @@ TEST(TextConversionTest, Utf8MidCountsUtf16Units)
         {2, 2, "\xE6\x97\xA5"},  // ends inside the pair
         {0, std::string::npos, "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80z"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Utf8Mid(text, c.start, c.count), c.expected) << c.start << "," << c.count;
 }
@@ -231,6 +253,7 @@ TEST(TextConversionTest, EscapeJsonWritesControlBytesAsUnicodeEscapes)
     struct Case {
         std::string text, expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"plain", "plain"},
         {"say \"hi\" C:\\x", "say \\\"hi\\\" C:\\\\x"},
@@ -239,6 +262,7 @@ TEST(TextConversionTest, EscapeJsonWritesControlBytesAsUnicodeEscapes)
         {"\x7F\xC3\xA9", "\x7F\xC3\xA9"},  // DEL and UTF-8 bytes are fine inside JSON strings
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeJson(c.text), c.expected) << c.expected;
         std::string appended = "[";
@@ -270,6 +294,7 @@ TEST(TextConversionTest, MakeValidFileNameChangesInPlace)
         size_t length;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {" a:b", 4, "_a b"},
         {"\"x\"", 3, "_x "},
@@ -279,6 +304,7 @@ TEST(TextConversionTest, MakeValidFileNameChangesInPlace)
         {"a:b:c", 2, "a b:c"},  // only the first length bytes
         {"a:b", 50, "a b"},     // stops at the zero
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<char> buffer(c.text, c.text + std::strlen(c.text) + 1);
         EXPECT_EQ(MakeValidFileName(buffer.data(), c.length), buffer.data());
@@ -292,6 +318,7 @@ TEST(TextConversionTest, CompareCaseAndTrimWorkOnBytes)
         const char *a, *b;
         int expected;
     };
+    // clang-format off
     const Compare compares[] = {
         {"abc", "ABC", 0}, {"abc", "abd", -1}, {"b", "A", 1},  {"ab", "abc", -1}, {"abc", "ab", 1},
         {"", "", 0},       {"", "a", -1},
@@ -299,6 +326,7 @@ TEST(TextConversionTest, CompareCaseAndTrimWorkOnBytes)
         {"\xE9", "e", 1},   // bytes compare unsigned
         {"\xC3\xA9", "\xC3\x89", 1},  // no case mapping beyond ASCII
     };
+    // clang-format on
     for (const Compare& c : compares)
         EXPECT_EQ(CompareNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 
@@ -333,6 +361,7 @@ TEST(TextConversionTest, SplitFirstTokenWalksToTheEnd)
         std::string source, separator;
         std::vector<Step> steps;
     };
+    // clang-format off
     const Case cases[] = {
         {"x,y", ",", {{"x", "y", false}, {"y", "", false}, {"", "", true}}},
         {"a::b::", "::", {{"a", "b::", false}, {"b", "", false}, {"", "", true}}},
@@ -343,6 +372,7 @@ TEST(TextConversionTest, SplitFirstTokenWalksToTheEnd)
         // An empty separator takes the whole rest instead of looping.
         {"abc", "", {{"abc", "", false}, {"", "", true}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string source = c.source;
         for (const Step& step : c.steps) {
@@ -362,6 +392,7 @@ TEST(TextConversionTest, FormatDoubleFollowsTheThresholds)
         const char* shortForm;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     const Case cases[] = {
         {0.00005, "--", "0"},       {-0.00005, "--", "0"},         {0.0, "0", "0"},
         {-0.0, "0", "0"},           {0.0001, "--", "0"},           {0.00011, "0.00011", "0.00011"},
@@ -370,6 +401,7 @@ TEST(TextConversionTest, FormatDoubleFollowsTheThresholds)
         {nan, "--", "0"},           {-1.7976931348623157e308, "-1.79769e+308", "-1.79769e+308"},
         {HUGE_VAL, "inf", "inf"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         char full[64], shortForm[16];
         EXPECT_STREQ(FormatDouble(full, sizeof full, c.value), c.full) << c.value;
@@ -395,6 +427,7 @@ TEST(TextConversionTest, ParseDoubleAndParseDecimalReadNumbers)
         double parseDecimal;
     };
     const double inf = HUGE_VAL;
+    // clang-format off
     const Case cases[] = {
         {"2.5", 2.5, 2.5},
         {"  -1e3x", -1000.0, -1000.0},
@@ -415,6 +448,7 @@ TEST(TextConversionTest, ParseDoubleAndParseDecimalReadNumbers)
         {"1e999999999999", inf, inf},  // the exponent does not cost a step per unit
         {"1e-999999999999", 0.0, 0.0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.parseDouble);
@@ -434,6 +468,7 @@ TEST(TextConversionTest, WholeNumbersReadAsTheCLibraryDoesAndSaturate)
         int64_t wide;
         int32_t whole;
     };
+    // clang-format off
     const Case cases[] = {
         {"42", true, 42, 42},
         {" \t\n\v\f\r-17x", true, -17, -17},
@@ -459,20 +494,24 @@ TEST(TextConversionTest, WholeNumbersReadAsTheCLibraryDoesAndSaturate)
         {"x1", false, 0, 0},
         {"\xC2\xA0" "5", false, 0, 0},  // no-break space is not white space here
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         int64_t wide = 99;
         EXPECT_EQ(ParseInteger(c.text, wide), c.digits);
         EXPECT_EQ(wide, c.digits ? c.wide : 99);
         EXPECT_EQ(ParseWholeNumber(c.text), c.whole);
-        EXPECT_EQ(ParseWholeNumber(c.text), static_cast<int32_t>(Clamp<long long>(INT32_MIN, INT32_MAX,
-                                                                                   std::strtoll(c.text, nullptr, 10))))
+        EXPECT_EQ(ParseWholeNumber(c.text),
+                  static_cast<int32_t>(Clamp<long long>(INT32_MIN, INT32_MAX, std::strtoll(c.text, nullptr, 10))))
             << "the C library in the \"C\" locale";
     }
     // Only the viewed characters count, even when digits follow them.
     const std::string longer = "12345";
     EXPECT_EQ(ParseWholeNumber(std::string_view(longer).substr(0, 3)), 123);
-    const std::string withZero("7\0" "8", 3);
+    const std::string withZero(
+        "7\0"
+        "8",
+        3);
     EXPECT_EQ(ParseWholeNumber(withZero), 7);
 }
 
@@ -487,6 +526,7 @@ TEST(TextConversionTest, TheIntegerPrefixKeepsBothMagnitudesForEachOverflowRule)
         uint64_t wrapped;    // modulo 2^64
         uint32_t unsigned32;
     };
+    // clang-format off
     const Case cases[] = {
         {"42", true, false, 42, 42, 42},
         {"\t\v +7x", true, false, 7, 7, 7},
@@ -506,6 +546,7 @@ TEST(TextConversionTest, TheIntegerPrefixKeepsBothMagnitudesForEachOverflowRule)
         {"- 5", false, true, 0, 0, 0},
         {"x5", false, false, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const SIntegerPrefix n = ReadIntegerPrefix(c.text);
@@ -523,8 +564,11 @@ TEST(TextConversionTest, IntegerAndAddressTexts)
         int64_t value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"}, {-1, "-1"}, {1234567, "1234567"},
-                          {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"}};
+    const Case cases[] = {{0, "0"},
+                          {-1, "-1"},
+                          {1234567, "1234567"},
+                          {INT64_MAX, "9223372036854775807"},
+                          {INT64_MIN, "-9223372036854775808"}};
     for (const Case& c : cases) {
         char text[32];
         EXPECT_STREQ(FormatInt64(text, sizeof text, c.value), c.text);
@@ -549,12 +593,14 @@ TEST(TextConversionTest, IsNumberTextChecksTheFirstCharacters)
         bool restrictToDigits;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
         {u"123", 3, 5, true, 1},   {u"12a", 3, 5, true, 0},   {u"12a", 2, 5, true, 1},
         {u"1,5.0", 5, 5, true, 1}, {u"", 0, 7, true, 7},      {u"abc", 0, 7, true, 7},
         {u"abc", 3, 0, false, 1},  {u"-1", 2, 0, true, 0},    {u"\u0661\u0662", 2, 0, true, 0},
         {u"12", 5, 0, true, 0},    {u" 1", 2, 0, true, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(IsNumberText(c.text, c.length, c.whenEmpty, c.restrictToDigits), c.expected)
             << WideToUtf8(c.text) << " " << c.length;
@@ -592,6 +638,7 @@ TEST(TextConversionTest, MessageBoxAnswersWithItsDefaultButton)
         uint32_t type;
         int button;
     };
+    // clang-format off
     const Case cases[] = {
         {MB_OK, IDOK},
         {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
@@ -601,10 +648,18 @@ TEST(TextConversionTest, MessageBoxAnswersWithItsDefaultButton)
         {MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, IDCANCEL},
         {MB_RETRYCANCEL, IDRETRY},
     };
+    // clang-format on
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(Utf8MessageBox(nullptr, "Stra\xC3\x9F" "e fehlt", "Ravelo", c.type), c.button) << c.type;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ravelo: Stra\xC3\x9F" "e fehlt\n");
+        EXPECT_EQ(Utf8MessageBox(nullptr,
+                                 "Stra\xC3\x9F"
+                                 "e fehlt",
+                                 "Ravelo", c.type),
+                  c.button)
+            << c.type;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Ravelo: Stra\xC3\x9F"
+                  "e fehlt\n");
     }
 
     std::string seen;

@@ -36,6 +36,7 @@ TEST(TimeGapTextsTest, FormatTimeDiffWritesTimesAndLaps)
         uint32_t decimals;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {1500000, true, true, 0, "+1"},
         {1500000, true, true, 1, "+1.5"},
@@ -55,6 +56,7 @@ TEST(TimeGapTextsTest, FormatTimeDiffWritesTimesAndLaps)
         {2 * kLap, true, true, 5, ""},
         {INT64_MIN, false, false, 0, "-2562047788:00:54"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Diff(c.gap, c.plus, c.compact, c.decimals), c.text) << c.gap << " decimals " << c.decimals;
 
@@ -68,8 +70,7 @@ TEST(TimeGapTextsTest, FormatTimeDiffWritesTimesAndLaps)
 TEST(TimeGapTextsTest, LapTextsComeFromTheSelectedLanguage)
 {
     ProgramFolder folder;
-    folder.Write("de.lang", MakeLanguageFile(1, 7, "Deutsch",
-                                                   {{"lgLabel_Laps", "Runden"}, {"lgLabel_Lap", ""}}));
+    folder.Write("de.lang", MakeLanguageFile(1, 7, "Deutsch", {{"lgLabel_Laps", "Runden"}, {"lgLabel_Lap", ""}}));
     folder.Write("fr.lang", MakeLanguageFile(1, 12, "Français", {{"lgLabel_Laps", "Tours à faire"}}));
     CLanguages languages;
     languages.Init(folder.Path());
@@ -110,6 +111,7 @@ TEST(TimeGapTextsTest, ParseTimeReadsHourMinuteAndSecondForms)
         const char* text;
         int64_t micros;
     };
+    // clang-format off
     const Case cases[] = {
         {"1:02:03.004", 3723004000},
         {"1:2:3.4", 3723004000},
@@ -128,6 +130,7 @@ TEST(TimeGapTextsTest, ParseTimeReadsHourMinuteAndSecondForms)
         {"abc", 0},
         {":30.000", 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(ParseTime(c.text), c.micros) << '"' << c.text << '"';
     EXPECT_EQ(ParseTime(nullptr), 0);
@@ -139,6 +142,7 @@ TEST(TimeGapTextsTest, ParseSecondsTextScalesTheFraction)
         const char* text;
         int64_t micros;
     };
+    // clang-format off
     const Case cases[] = {
         {"2.5", 2500000},
         {"0.05", 50000},
@@ -154,6 +158,7 @@ TEST(TimeGapTextsTest, ParseSecondsTextScalesTheFraction)
         {"9223372036854", 0x7FFFFFFFFFFFFFFF},  // beyond the microsecond range
         {"9223372036853.5", 9223372036853500000},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(ParseSecondsText(c.text), c.micros) << '"' << c.text << '"';
     EXPECT_EQ(ParseSecondsText(nullptr), 0);

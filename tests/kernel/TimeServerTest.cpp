@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -40,6 +41,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kHour = 3600 * kSecond;
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+// The package's clock minus the steady clock. A reading is two clock reads
+// apart and comes out low by as long as the thread waited between them (a
+// loaded machine, a sanitizer): the highest of a few readings is the offset.
+int64_t ClockOffset(CPackage& package)
+{
+    int64_t best = std::numeric_limits<int64_t>::min();
+    for (int i = 0; i < 5; ++i)
+        best = std::max(best, package.GetCurrentTime() - CPackage::GetSteadyMicroseconds());
+    return best;
+}
 
 int64_t LittleEndian(const uint8_t* p)
 {
@@ -79,17 +91,16 @@ TEST_P(TimeAnswerTest, WordIsUtcSecondsSince1900AndTheFieldsAreTheClock)
 // 1 700 000 000 s + 2 208 988 800 = 3 908 988 800 = E8 FE 6F 80.
 INSTANTIATE_TEST_SUITE_P(
     Clocks, TimeAnswerTest,
-    ::testing::Values(
-        AnswerCase{"HalfSecondRoundsDown", 1700000000500000, 0, {0xE8, 0xFE, 0x6F, 0x80}},
-        AnswerCase{"AboveHalfRoundsUp", 1700000000500001, 0, {0xE8, 0xFE, 0x6F, 0x81}},
-        AnswerCase{"EastOfGreenwich", 1700000000000000 + kHour, -kHour, {0xE8, 0xFE, 0x6F, 0x80}},
-        AnswerCase{"WestOfGreenwich", 1700000000400000 - 5 * kHour, 5 * kHour, {0xE8, 0xFE, 0x6F, 0x80}},
-        // 2036-02-07 06:28:16 UTC is 2^32 s after 1900: the word wraps.
-        AnswerCase{"WrapsAfter2036", (4294967296ll - 2208988800ll + 5) * kSecond, 0, {0x00, 0x00, 0x00, 0x05}}),
+    ::testing::Values(AnswerCase{"HalfSecondRoundsDown", 1700000000500000, 0, {0xE8, 0xFE, 0x6F, 0x80}},
+                      AnswerCase{"AboveHalfRoundsUp", 1700000000500001, 0, {0xE8, 0xFE, 0x6F, 0x81}},
+                      AnswerCase{"EastOfGreenwich", 1700000000000000 + kHour, -kHour, {0xE8, 0xFE, 0x6F, 0x80}},
+                      AnswerCase{"WestOfGreenwich", 1700000000400000 - 5 * kHour, 5 * kHour, {0xE8, 0xFE, 0x6F, 0x80}},
+                      // 2036-02-07 06:28:16 UTC is 2^32 s after 1900: the word wraps.
+                      AnswerCase{
+                          "WrapsAfter2036", (4294967296ll - 2208988800ll + 5) * kSecond, 0, {0x00, 0x00, 0x00, 0x05}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Sockets of the tests ----------------------------------------------------
-
 
 // Everything the peer sends until it closes, waiting at most the timeout.
 std::vector<uint8_t> ReadToEnd(int fd, std::chrono::milliseconds timeout = 3s)
@@ -179,7 +190,7 @@ protected:
     }
 
     // The package's time minus the steady clock.
-    int64_t Offset() const { return package->GetCurrentTime() - CPackage::GetSteadyMicroseconds(); }
+    int64_t Offset() const { return ClockOffset(*package); }
 
     uint16_t port = 0;
     std::unique_ptr<CProductPackage> package;
@@ -419,8 +430,9 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
             platform::CProgramSemaphore serverMark;
             bool existed = false;
             std::string error;
-            if (client.Init() && (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
-                r.offsetBefore = client.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+            if (client.Init() &&
+                (!localServer || serverMark.Create(client.GetProgramSemaphoreName(0), existed, error))) {
+                r.offsetBefore = ClockOffset(client);
                 char byte = 0;
                 if (::read(go[0], &byte, 1) == 1) {
                     CTimeServer service;
@@ -430,7 +442,7 @@ TEST_P(TimeSyncTest, ClientComputerFollowsTheServerClockUnlessAServerRunsThere)
                 }
                 CProductPackage later;  // another program on the client computer
                 if (later.Init()) {
-                    r.offsetAfter = later.GetCurrentTime() - CPackage::GetSteadyMicroseconds();
+                    r.offsetAfter = ClockOffset(later);
                     r.biasAfter = later.GetTimeZoneBias();
                 }
                 platform::CSharedTimeBase::Remove(client.GetTimeBaseMemoryName());

@@ -33,6 +33,7 @@ TEST(TimeTextsTest, FormatTimeWritesEachForm)
         bool totalSeconds;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {3723456789, false, 3, false, "1:02:03.456"},
         {62345678, true, 3, false, "1:02.345"},
@@ -59,6 +60,7 @@ TEST(TimeTextsTest, FormatTimeWritesEachForm)
         {INT64_MIN, false, 0, false, "-2562047788:00:54"},
         {INT64_MIN + 1, true, 0, true, "9223372036854"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Format(c.time, c.compact, c.decimals, c.totalSeconds), c.text)
             << c.time << " compact " << c.compact << " decimals " << c.decimals;

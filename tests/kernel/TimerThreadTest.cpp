@@ -209,14 +209,13 @@ TEST_P(TimerClientIdentityTest, SourceAddressAndKeyTogetherNameARegistration)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clients, TimerClientIdentityTest,
-    ::testing::Values(SecondClientCase{"SameEverything", 10, 7, 1234, 0x0A0B0C0D, false},
-                      SecondClientCase{"OtherKey", 11, 7, 1234, 0x0A0B0C0D, true},
-                      SecondClientCase{"OtherModule", 10, 8, 1234, 0x0A0B0C0D, true},
-                      SecondClientCase{"OtherKernel", 10, 7, 1235, 0x0A0B0C0D, true},
-                      SecondClientCase{"OtherComputer", 10, 7, 1234, 0x0A0B0C0E, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clients, TimerClientIdentityTest,
+                         ::testing::Values(SecondClientCase{"SameEverything", 10, 7, 1234, 0x0A0B0C0D, false},
+                                           SecondClientCase{"OtherKey", 11, 7, 1234, 0x0A0B0C0D, true},
+                                           SecondClientCase{"OtherModule", 10, 8, 1234, 0x0A0B0C0D, true},
+                                           SecondClientCase{"OtherKernel", 10, 7, 1235, 0x0A0B0C0D, true},
+                                           SecondClientCase{"OtherComputer", 10, 7, 1234, 0x0A0B0C0E, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimerThreadTest, PeriodOfZeroOrLessRemovesOnlyItsOwnRegistration)
 {
@@ -224,7 +223,7 @@ TEST_F(TimerThreadTest, PeriodOfZeroOrLessRemovesOnlyItsOwnRegistration)
     Register(2, 100);
     ASSERT_TRUE(WaitForEvents(2));
     Register(1, 0);
-    Register(3, -5);  // never registered: changes nothing
+    Register(3, -5);      // never registered: changes nothing
     Register(2, 100, 9);  // same key, other module: another registration
     Register(2, -1, 9);
     // Messages are taken in order: once the marker ticks, all before it

@@ -287,6 +287,7 @@ TEST_F(UDPServerTest, AnswersThatDoNotCountAreDropped)
     uint64_t bad = 0xBAD000;
     Bytes nameTooLong = Le(200, 4);
     nameTooLong.insert(nameTooLong.end(), {'a', 'b', 'c'});
+    // clang-format off
     const Case cases[] = {
         {"answer to an older search", answer(++bad, [&](PeerAnswer& a) { a.searchId = olderId; })},
         {"answer to another program's search", answer(++bad, [&](PeerAnswer& a) { a.searchId = currentId + 1; })},
@@ -311,6 +312,7 @@ TEST_F(UDPServerTest, AnswersThatDoNotCountAreDropped)
              return longer;
          }()},
     };
+    // clang-format on
     uint64_t marker = 0x0000A0A0A0A00000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,6 +447,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
         std::string value;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"broadcast not an address", platform::kEnvDiscoveryBroadcast, "300.1.1.1",
          "Could not start the UDP Server: RAVELO_DISCOVERY_BROADCAST is not an IPv4 address: 300.1.1.1"},
@@ -457,6 +460,7 @@ TEST_F(UDPServerTest, StartFailsWithTheReason)
         {"port with letters", platform::kEnvDiscoveryPort, "57x",
          "Could not start the UDP Server: RAVELO_DISCOVERY_PORT is not a port number: 57x"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EnvironmentGuard env;

@@ -37,6 +37,7 @@ TEST(WideFormatTest, TypedConversionsFollowPrintf)
         const char* want;
     };
     const std::u16string wideName = u"Zoë";
+    // clang-format off
     const Case cases[] = {
         {Typed(u"Port %d is in use", 51738), "Port 51738 is in use"},
         {Typed(u"%5d|%-5d|%05d|%+d|% d", 42, 42, -42, 7, 7), "   42|42   |-0042|+7| 7"},
@@ -61,6 +62,7 @@ TEST(WideFormatTest, TypedConversionsFollowPrintf)
         {Typed(u"100%% sure, 50% off"), "100% sure, 50% off"},
         {Typed(u"%p", reinterpret_cast<const void*>(0xABCDEF)), "0000000000ABCDEF"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
 }
@@ -71,6 +73,7 @@ TEST(WideFormatTest, FaultyTextsShowThemselvesInsteadOfReadingOn)
         std::string got;
         const char* want;
     };
+    // clang-format off
     const Case cases[] = {
         {Typed(u"%d laps and %s"), "%d laps and %s"},      // no arguments at all
         {Typed(u"%d of %d", 1), "1 of %d"},                  // one too few
@@ -82,6 +85,7 @@ TEST(WideFormatTest, FaultyTextsShowThemselvesInsteadOfReadingOn)
         {Typed(u"%5", 1), "%5"},
         {Typed(u"%I6d", 1), "%I6d"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
 }
@@ -111,11 +115,12 @@ TEST(WideFormatTest, NumbersIgnoreTheProcessLocale)
 TEST(WideFormatTest, ArgumentListIsReadAsTheConversionsSay)
 {
     const char narrowUnterminated[3] = {'a', 'b', 'c'};  // no zero: the precision bounds the read
-    const char cutUtf8[] = "x\xc3\xa9";                   // x and é
+    const char cutUtf8[] = "x\xc3\xa9";                  // x and é
     struct Case {
         std::string got;
         const char* want;
     };
+    // clang-format off
     const Case cases[] = {
         {Listed(100, u"%d %u %x", -5, 4000000000u, 255u), "-5 4000000000 ff"},
         {Listed(100, u"%ld|%I32d|%lld|%I64u", 7, -7, -5000000000LL, 5000000000ULL), "7|-7|-5000000000|5000000000"},
@@ -126,6 +131,7 @@ TEST(WideFormatTest, ArgumentListIsReadAsTheConversionsSay)
         {Listed(100, u"%s", static_cast<const char16_t*>(nullptr)), "(null)"},
         {Listed(5, u"%s", u"truncated"), "trunc"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
 }
@@ -136,6 +142,7 @@ TEST(WideFormatTest, SignatureNamesTheArgumentsAListWouldRead)
         const char16_t* format;
         const char* signature;
     };
+    // clang-format off
     const Case cases[] = {
         {u"no arguments, 100%%", ""},
         {u"%d %i %u %x %c %hd %ld %I32d", "iiiiiiii"},
@@ -145,6 +152,7 @@ TEST(WideFormatTest, SignatureNamesTheArgumentsAListWouldRead)
         {u"%*.*s %p", "iisp"},
         {u"%y %n %", ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(FormatArgumentSignature(c.format), c.signature) << WideStringToUtf8(c.format);
 }

@@ -15,7 +15,8 @@ namespace {
 
 std::string Text(const CXmlDocument& d) { return U(d.GetText()); }
 
-TEST(XmlNavigationTest, WalksSiblingsByName) {
+TEST(XmlNavigationTest, WalksSiblingsByName)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<a><b x='1'/><b x='2'/></a>"));
     ASSERT_TRUE(d.FindElement(u"a"));
@@ -34,7 +35,8 @@ TEST(XmlNavigationTest, WalksSiblingsByName) {
     EXPECT_FALSE(d.FindElement(u"a"));  // nothing follows the root
 }
 
-TEST(XmlNavigationTest, FindsElementsByPath) {
+TEST(XmlNavigationTest, FindsElementsByPath)
+{
     const char16_t* text =
         u"<a><b x='1'><c/></b><b x='2' y='&amp;'><d>t</d></b><b x=\"3\"/><e><b x='4'><f/></b></e></a>";
     struct PathCase {
@@ -42,6 +44,7 @@ TEST(XmlNavigationTest, FindsElementsByPath) {
         const char* x;  // the x attribute of the element found, nullptr for no match
         const char* name;
     };
+    // clang-format off
     const PathCase cases[] = {
         {u"/a/b[2]", "2", "b"},
         {u"/a/b[@x='2']", "2", "b"},
@@ -68,14 +71,17 @@ TEST(XmlNavigationTest, FindsElementsByPath) {
         {u"/a//b", nullptr, nullptr},
         {u"/a/b x", nullptr, nullptr},
     };
+    // clang-format on
     for (const PathCase& c : cases) {
         // Absolute paths work from any state; "//" searches onward from the current element.
         const int states = c.path[1] == u'/' ? 1 : 3;
         for (int start = 0; start < states; ++start) {
             CXmlDocument d;
             ASSERT_TRUE(d.SetDocument(text));
-            if (start >= 1) d.FindElement(u"/a/e/b");
-            if (start == 2) d.EnterElement();
+            if (start >= 1)
+                d.FindElement(u"/a/e/b");
+            if (start == 2)
+                d.EnterElement();
             const int before = d.GetCurrentPosition();
             bool found = d.FindElement(c.path);
             EXPECT_EQ(found, c.name != nullptr) << U(c.path) << " from state " << start;
@@ -91,11 +97,13 @@ TEST(XmlNavigationTest, FindsElementsByPath) {
     }
 }
 
-TEST(XmlNavigationTest, SearchesOnwardInDocumentOrder) {
+TEST(XmlNavigationTest, SearchesOnwardInDocumentOrder)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<r><a><k id='1'/></a><k id='2'><k id='3'/></k><b><c><k id='4'/></c></b></r>"));
     std::string ids;
-    while (d.FindElement(u"//k")) ids += U(d.GetAttributeWide(u"id"));
+    while (d.FindElement(u"//k"))
+        ids += U(d.GetAttributeWide(u"id"));
     EXPECT_EQ(ids, "1234");
     // The found element's level becomes the navigation level.
     ASSERT_TRUE(d.FindElement(u"/r/a"));
@@ -105,7 +113,8 @@ TEST(XmlNavigationTest, SearchesOnwardInDocumentOrder) {
     EXPECT_EQ(U(d.GetNodeName()), "a");
 }
 
-TEST(XmlNavigationTest, FindsChildrenWithoutMovingTheCurrentElement) {
+TEST(XmlNavigationTest, FindsChildrenWithoutMovingTheCurrentElement)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<r><i n='1'/><j/><i n='2'/></r>"));
     // Without a current element the first one is taken.
@@ -124,7 +133,8 @@ TEST(XmlNavigationTest, FindsChildrenWithoutMovingTheCurrentElement) {
     EXPECT_EQ(U(empty.GetNodeName()), "");
 }
 
-TEST(XmlNavigationTest, ReadsAttributes) {
+TEST(XmlNavigationTest, ReadsAttributes)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<a p=\"1\" q='two words' r=bare s = \"sp\" t u=\"&lt;&#x263A;&quot;\" v=''/>"));
     ASSERT_TRUE(d.FindElement(u"a"));
@@ -133,12 +143,14 @@ TEST(XmlNavigationTest, ReadsAttributes) {
         bool present;
         const char* value;
     };
+    // clang-format off
     const AttributeCase cases[] = {
         {u"p", true, "1"},     {u"q", true, "two words"}, {u"r", true, "bare"},
         {u"s", true, "sp"},    {u"t", true, ""},          {u"u", true, "<\xE2\x98\xBA\""},
         {u"v", true, ""},      {u"w", false, ""},         {u"P", false, ""},
         {u"a", false, ""},
     };
+    // clang-format on
     for (const AttributeCase& c : cases) {
         EXPECT_EQ(d.HasAttribute(c.name), c.present) << U(c.name);
         EXPECT_EQ(U(d.GetAttributeWide(c.name)), c.value) << U(c.name);
@@ -150,11 +162,13 @@ TEST(XmlNavigationTest, ReadsAttributes) {
     EXPECT_EQ(U(d.GetAttributeWide(nullptr)), "");
 }
 
-TEST(XmlNavigationTest, ReadsElementContent) {
+TEST(XmlNavigationTest, ReadsElementContent)
+{
     struct ContentCase {
         const char16_t* text;
         const char* content;
     };
+    // clang-format off
     const ContentCase cases[] = {
         {u"<a>x &amp; <![CDATA[<y>]]> z</a>", "x & <y> z"},
         {u"<a><b/></a>", ""},
@@ -165,6 +179,7 @@ TEST(XmlNavigationTest, ReadsElementContent) {
         {u"<a><![CDATA[]]></a>", ""},
         {u"<a>\r\n  \r\n</a>", "\r\n  \r\n"},
     };
+    // clang-format on
     for (const ContentCase& c : cases) {
         CXmlDocument d;
         ASSERT_TRUE(d.SetDocument(c.text)) << U(c.text);
@@ -179,7 +194,8 @@ TEST(XmlNavigationTest, ReadsElementContent) {
     EXPECT_EQ(U(open.GetElementTextAt(12345)), "");
 }
 
-TEST(XmlEditTest, WritesANewDocumentLineByLine) {
+TEST(XmlEditTest, WritesANewDocumentLineByLine)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeProcessingInstruction, u"xml version=\"1.0\"", 0));
     ASSERT_TRUE(d.InsertElement(u"settings", u"", 0));
@@ -210,7 +226,8 @@ TEST(XmlEditTest, WritesANewDocumentLineByLine) {
     EXPECT_EQ(Dump(again), Dump(d));
 }
 
-TEST(XmlEditTest, InsertsElementsWhereTheLayoutRulesSay) {
+TEST(XmlEditTest, InsertsElementsWhereTheLayoutRulesSay)
+{
     struct InsertCase {
         const char16_t* text;
         const char16_t* at;  // path of the element to make current, nullptr for none
@@ -218,6 +235,7 @@ TEST(XmlEditTest, InsertsElementsWhereTheLayoutRulesSay) {
         int flags;
         const char* result;
     };
+    // clang-format off
     const InsertCase cases[] = {
         // Into a parent written as <p/>, as <p></p>, left open, with text, with children.
         {u"<p/>", u"p", true, 0, "<p>\r\n<n/>\r\n</p>"},
@@ -236,6 +254,7 @@ TEST(XmlEditTest, InsertsElementsWhereTheLayoutRulesSay) {
         {u"<!-- c -->", nullptr, false, 0, "<!-- c --><n/>\r\n"},
         {u"<p/>\r\n", nullptr, false, 0, "<p/>\r\n<n/>\r\n"},
     };
+    // clang-format on
     for (const InsertCase& c : cases) {
         CXmlDocument d;
         d.SetDocument(c.text);
@@ -254,7 +273,8 @@ TEST(XmlEditTest, InsertsElementsWhereTheLayoutRulesSay) {
     }
 }
 
-TEST(XmlEditTest, KeepsTheCurrentElementWhenInsertingAsChild) {
+TEST(XmlEditTest, KeepsTheCurrentElementWhenInsertingAsChild)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<r><a/><b/></r>"));
     ASSERT_TRUE(d.FindElement(u"r"));
@@ -270,7 +290,8 @@ TEST(XmlEditTest, KeepsTheCurrentElementWhenInsertingAsChild) {
     EXPECT_FALSE(none.InsertElement(u"x", nullptr, CXmlDocument::kInsertAsChild));
 }
 
-TEST(XmlEditTest, RefusesNamesThatWouldNotReadBack) {
+TEST(XmlEditTest, RefusesNamesThatWouldNotReadBack)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<r/>"));
     ASSERT_TRUE(d.FindElement(u"r"));
@@ -302,12 +323,14 @@ TEST(XmlEditTest, RefusesNamesThatWouldNotReadBack) {
     EXPECT_EQ(Text(odd), "<r><a b/><c x=\"1\"/></r>");
 }
 
-TEST(XmlEditTest, SetsElementContent) {
+TEST(XmlEditTest, SetsElementContent)
+{
     struct ContentCase {
         const char16_t* text;
         const char16_t* value;
         const char* result;
     };
+    // clang-format off
     const ContentCase cases[] = {
         {u"<r><a/></r>", u"text", "<r><a>text</a></r>"},
         {u"<r><a x='1' /></r>", u"t", "<r><a x='1' >t</a></r>"},
@@ -315,6 +338,7 @@ TEST(XmlEditTest, SetsElementContent) {
         {u"<r><a>o<!-- c --><![CDATA[d]]></a></r>", u"", "<r><a></a></r>"},
         {u"<r><a>open</r>", u"v", "<r><a>v</a>open</r>"},
     };
+    // clang-format on
     for (const ContentCase& c : cases) {
         CXmlDocument d;
         d.SetDocument(c.text);
@@ -339,12 +363,14 @@ TEST(XmlEditTest, SetsElementContent) {
     EXPECT_EQ(Text(d), "<r><a>&apos;&quot;</a></r>");
 }
 
-TEST(XmlEditTest, SetsAttributes) {
+TEST(XmlEditTest, SetsAttributes)
+{
     struct AttributeCase {
         const char16_t* text;
         const char16_t* name;
         const char* result;
     };
+    // clang-format off
     const AttributeCase cases[] = {
         {u"<a x='1'/>", u"x", "<a x=\"v\"/>"},
         {u"<a x=1 y=2>t</a>", u"x", "<a x=\"v\" y=2>t</a>"},
@@ -355,6 +381,7 @@ TEST(XmlEditTest, SetsAttributes) {
         {u"<a\r\n  x='1'\r\n>t</a>", u"n", "<a\r\n  x='1' n=\"v\"\r\n>t</a>"},
         {u"<a>t</a>", u"n", "<a n=\"v\">t</a>"},
     };
+    // clang-format on
     for (const AttributeCase& c : cases) {
         CXmlDocument d;
         ASSERT_TRUE(d.SetDocument(c.text)) << U(c.text);
@@ -381,7 +408,8 @@ TEST(XmlEditTest, SetsAttributes) {
     EXPECT_FALSE(d.SetAttributeAt(1000, u"x", u"1", 0));
 }
 
-TEST(XmlEditTest, InsertsAndEditsOtherNodes) {
+TEST(XmlEditTest, InsertsAndEditsOtherNodes)
+{
     CXmlDocument d;
     ASSERT_TRUE(d.SetDocument(u"<r>\r\n<a/>\r\n</r>"));
     ASSERT_TRUE(d.FindElement(u"/r/a"));
@@ -423,7 +451,8 @@ TEST(XmlEditTest, InsertsAndEditsOtherNodes) {
     EXPECT_TRUE(w.IsValid());
 }
 
-TEST(XmlEditTest, EscapesMarkupCharacters) {
+TEST(XmlEditTest, EscapesMarkupCharacters)
+{
     EXPECT_EQ(U(CXmlDocument::EscapeXmlText(u"a<b & 'c' \"d\" >", 0)), "a&lt;b &amp; 'c' \"d\" &gt;");
     EXPECT_EQ(U(CXmlDocument::EscapeXmlText(u"a<b & 'c' \"d\" >", CXmlDocument::kEscapeQuotes)),
               "a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;");
@@ -432,33 +461,59 @@ TEST(XmlEditTest, EscapesMarkupCharacters) {
 
 // Random edits on a document: after each one the index must agree with a fresh
 // parse of the text, which only holds when every recorded offset moved right.
-TEST(XmlEditTest, KeepsTheIndexInStepThroughRandomEdits) {
+TEST(XmlEditTest, KeepsTheIndexInStepThroughRandomEdits)
+{
     std::mt19937 random(77);
     const char16_t* names[] = {u"a", u"b", u"item", u"x"};
     const char16_t* values[] = {u"", u"1", u"a < b", u"\xE9\x263A", u"q\"'"};
     for (int round = 0; round < 40; ++round) {
         CXmlDocument d;
-        ASSERT_TRUE(d.SetDocument(u"<?xml version=\"1.0\"?>\r\n<!-- head -->\r\n<r a='0'>\r\n  <a>t</a>\r\n  "
-                                  u"<b/>\r\n  <x><item id='1'/></x>\r\n</r>\r\n"));
+        ASSERT_TRUE(
+            d.SetDocument(u"<?xml version=\"1.0\"?>\r\n<!-- head -->\r\n<r a='0'>\r\n  <a>t</a>\r\n  "
+                          u"<b/>\r\n  <x><item id='1'/></x>\r\n</r>\r\n"));
         for (int step = 0; step < 60; ++step) {
             // Navigate somewhere.
             switch (random() % 6) {
-            case 0: d.FindElement(u"//*"); break;
-            case 1: d.EnterElement(); break;
-            case 2: d.LeaveElement(); break;
-            case 3: d.FindElement(nullptr); break;
-            case 4: d.FindChildElement(nullptr); break;
-            default: d.FindElement(u"/r"); break;
+            case 0:
+                d.FindElement(u"//*");
+                break;
+            case 1:
+                d.EnterElement();
+                break;
+            case 2:
+                d.LeaveElement();
+                break;
+            case 3:
+                d.FindElement(nullptr);
+                break;
+            case 4:
+                d.FindChildElement(nullptr);
+                break;
+            default:
+                d.FindElement(u"/r");
+                break;
             }
             const char16_t* name = names[random() % 4];
             const char16_t* value = values[random() % 5];
             switch (random() % 6) {
-            case 0: d.InsertElement(name, value, 0); break;
-            case 1: d.InsertElement(name, value, CXmlDocument::kInsertAsChild); break;
-            case 2: d.SetAttributeAt(d.GetCurrentPosition(), name, value, 0); break;
-            case 3: d.SetElementText(d.GetCurrentPosition(), value, 0); break;
-            case 4: d.InsertNode(CXmlDocument::kNodeComment, value[0] == u'q' ? u"c" : value, 0); break;
-            default: d.SetIntAttributeAt(d.GetCurrentPosition(), u"id", step, 0); break;
+            case 0:
+                d.InsertElement(name, value, 0);
+                break;
+            case 1:
+                d.InsertElement(name, value, CXmlDocument::kInsertAsChild);
+                break;
+            case 2:
+                d.SetAttributeAt(d.GetCurrentPosition(), name, value, 0);
+                break;
+            case 3:
+                d.SetElementText(d.GetCurrentPosition(), value, 0);
+                break;
+            case 4:
+                d.InsertNode(CXmlDocument::kNodeComment, value[0] == u'q' ? u"c" : value, 0);
+                break;
+            default:
+                d.SetIntAttributeAt(d.GetCurrentPosition(), u"id", step, 0);
+                break;
             }
             std::u16string text = d.GetText();
             CXmlDocument again;
@@ -467,7 +522,8 @@ TEST(XmlEditTest, KeepsTheIndexInStepThroughRandomEdits) {
             std::string kept = Dump(d);
             ASSERT_EQ(kept, fresh) << "round " << round << " step " << step << "\n" << U(text);
             // Dump leaves the navigation at the end; start the next step from a random element.
-            if (random() % 2 == 0) d.FindElement(u"/r");
+            if (random() % 2 == 0)
+                d.FindElement(u"/r");
         }
     }
 }

@@ -22,12 +22,13 @@ const std::string kText =  // Zürich – € é ☺ 😀
 struct CorpusFile {
     const char* name;
     std::string bytes;
-    const char* report;     // of LoadFile
-    const char* rootName;   // the root's "name" attribute, UTF-8
-    const char* saveReport; // of SaveFile
+    const char* report;      // of LoadFile
+    const char* rootName;    // the root's "name" attribute, UTF-8
+    const char* saveReport;  // of SaveFile
 };
 
-std::vector<CorpusFile> Corpus() {
+std::vector<CorpusFile> Corpus()
+{
     const std::string declared8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + kText;
     const std::u16string declared16 = W("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + kText);
     const std::u16string plain16 = W(kText);
@@ -42,8 +43,8 @@ std::vector<CorpusFile> Corpus() {
         "</r   >\n"
         "<!-- trailing comment -->   \n\n";
     return {
-        {"utf8-declared.xml", declared8, "UTF-8 length 129 to 119 wide chars ", "Z\xC3\xBCrich \xE2\x80\x93 \xE2\x82\xAC",
-         "UTF-8 length 129 from wide length 119 "},
+        {"utf8-declared.xml", declared8, "UTF-8 length 129 to 119 wide chars ",
+         "Z\xC3\xBCrich \xE2\x80\x93 \xE2\x82\xAC", "UTF-8 length 129 from wide length 119 "},
         {"utf8-plain.xml", kText, "UTF-8 length 89 to 79 wide chars ", "Z\xC3\xBCrich \xE2\x80\x93 \xE2\x82\xAC",
          "UTF-8 length 89 from wide length 79 "},
         {"utf8-bom.xml", kUtf8Bom + declared8, "UTF-8 BOM + length 129 to 119 wide chars ",
@@ -54,23 +55,25 @@ std::vector<CorpusFile> Corpus() {
          "Z\xC3\xBCrich \xE2\x80\x93 \xE2\x82\xAC", "UTF-16BE BOM + endian swap length 79 "},
         {"windows-1252.xml",
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r name=\"\x93Z\xFCrich\x94 \x80 \x96\">\xE9</r>\r\n",
-         "windows-1252 length 77 to 77 wide chars ",
-         "\xE2\x80\x9CZ\xC3\xBCrich\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x93", "windows-1252 length 77 from wide length 77 "},
-        {"iso-8859-1.xml",
-         "<?xml version='1.0' encoding='ISO-8859-1'?>\n<r name='Z\xFCrich\xA0\xBD'>caf\xE9</r>",
-         "ISO-8859-1 length 71 to 71 wide chars ", "Z\xC3\xBCrich\xC2\xA0\xC2\xBD", "ISO-8859-1 length 71 from wide length 71 "},
+         "windows-1252 length 77 to 77 wide chars ", "\xE2\x80\x9CZ\xC3\xBCrich\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x93",
+         "windows-1252 length 77 from wide length 77 "},
+        {"iso-8859-1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?>\n<r name='Z\xFCrich\xA0\xBD'>caf\xE9</r>",
+         "ISO-8859-1 length 71 to 71 wide chars ", "Z\xC3\xBCrich\xC2\xA0\xC2\xBD",
+         "ISO-8859-1 length 71 from wide length 71 "},
         // The mark wins over the declaration, when reading and when writing.
         {"bom-over-declaration.xml",
          kUtf8Bom + "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r name=\"caf\xC3\xA9 \xE2\x82\xAC\"/>\n",
          "UTF-8 BOM + length 66 to 63 wide chars ", "caf\xC3\xA9 \xE2\x82\xAC", "UTF-8 length 66 from wide length 63 "},
-        {"spacing.xml", spacing, "UTF-8 length 278 to 278 wide chars ", "odd", "UTF-8 length 278 from wide length 278 "},
+        {"spacing.xml", spacing, "UTF-8 length 278 to 278 wide chars ", "odd",
+         "UTF-8 length 278 from wide length 278 "},
         // No mark, no declaration, not '<' first: found to be UTF-8 by looking at the bytes.
         {"detected.xml", "\r\n  " + kText, "UTF-8 length 93 (used UTF-8 detection) to 83 wide chars ",
          "Z\xC3\xBCrich \xE2\x80\x93 \xE2\x82\xAC", "UTF-8 length 93 from wide length 83 "},
     };
 }
 
-TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte) {
+TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte)
+{
     TempFolder dir;
     for (const CorpusFile& file : Corpus()) {
         std::string in = dir.File(file.name), out = dir.File(std::string("saved-") + file.name);
@@ -86,8 +89,10 @@ TEST(XmlFileTest, LoadsAndSavesTheCorpusByteForByte) {
     }
 }
 
-TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
-    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack)
+{
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint not installed";
     TempFolder dir;
     const std::string value = "caf\xC3\xA9 <&> \"quoted\" 'single'";  // fits every code page of the corpus
     for (const CorpusFile& file : Corpus()) {
@@ -119,8 +124,10 @@ TEST(XmlFileTest, EditedCorpusFilesPassAnIndependentParserAndReadBack) {
     }
 }
 
-TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
-    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts)
+{
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint not installed";
     TempFolder dir;
     CXmlDocument d;
     ASSERT_TRUE(d.InsertNode(CXmlDocument::kNodeProcessingInstruction, u"xml version=\"1.0\"", 0));
@@ -154,7 +161,8 @@ TEST(XmlFileTest, WritesNewDocumentsThatAnIndependentParserAccepts) {
     EXPECT_EQ(back.GetText(), wide.GetText());
 }
 
-TEST(XmlFileTest, DetectsTheEncodingOfEachFile) {
+TEST(XmlFileTest, DetectsTheEncodingOfEachFile)
+{
     struct DetectCase {
         const char* name;
         std::string bytes;
@@ -165,6 +173,7 @@ TEST(XmlFileTest, DetectsTheEncodingOfEachFile) {
         "<!--" + std::string(1100, 'x') + "--><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>";
     const std::string nearDeclaration =
         "<!--" + std::string(900, 'x') + "--><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>";
+    // clang-format off
     const DetectCase cases[] = {
         {"ascii-blank.xml", "  <r>a</r>", "UTF-8 length 10 (used UTF-8 detection) to 10 wide chars ", "a"},
         {"ansi.xml", " <r>\xE9</r>", "ANSI length 9 (used UTF-8 detection) to 9 wide chars ", "\xC3\xA9"},
@@ -183,6 +192,7 @@ TEST(XmlFileTest, DetectsTheEncodingOfEachFile) {
         {"unmarked16.xml", Utf16Le(u"<r>x</r>"), "UTF-8 length 16 (8 nulls removed) to 8 wide chars ", "x"},
         {"latin1-no-decl.xml", "<r>\xE9</r>", "UTF-8 length 8 to 8 wide chars ", "\xEF\xBF\xBD"},
     };
+    // clang-format on
     TempFolder dir;
     for (const DetectCase& c : cases) {
         std::string path = dir.File(c.name);
@@ -195,7 +205,8 @@ TEST(XmlFileTest, DetectsTheEncodingOfEachFile) {
     }
 }
 
-TEST(XmlFileTest, ReportsFilesThatCannotBeRead) {
+TEST(XmlFileTest, ReportsFilesThatCannotBeRead)
+{
     struct FailCase {
         const char* name;
         std::string bytes;
@@ -203,6 +214,7 @@ TEST(XmlFileTest, ReportsFilesThatCannotBeRead) {
         bool loaded;
         const char* report;
     };
+    // clang-format off
     const FailCase cases[] = {
         {"missing.xml", "", false, false, "No such file or directory"},
         {"empty.xml", "", true, false, "ANSI 0 length  Empty document"},
@@ -212,10 +224,12 @@ TEST(XmlFileTest, ReportsFilesThatCannotBeRead) {
         {"truncated.xml", "<r><a x='1", true, false,
          "UTF-8 length 10 to 10 wide chars  Element tag at offset 3 unterminated"},
     };
+    // clang-format on
     TempFolder dir;
     for (const FailCase& c : cases) {
         std::string path = dir.File(c.name);
-        if (c.create) WriteWholeFile(path, c.bytes);
+        if (c.create)
+            WriteWholeFile(path, c.bytes);
         CXmlDocument d;
         ASSERT_TRUE(d.SetDocument(u"<old/>"));
         EXPECT_EQ(d.LoadFile(W(path).c_str()), c.loaded) << c.name;
@@ -237,13 +251,15 @@ TEST(XmlFileTest, ReportsFilesThatCannotBeRead) {
     EXPECT_EQ(U(d.GetText()), "<fresh/>\r\n");
 }
 
-TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
+TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames)
+{
     struct SaveCase {
         const char16_t* text;
         uint32_t loadedFrom;  // encoding flags of a loaded file, 0 for none
         std::string bytes;
         const char* report;
     };
+    // clang-format off
     const SaveCase cases[] = {
         {u"<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 \xFC</r>", 0,
          "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9 \xFC</r>", "ISO-8859-1 length 53 from wide length 53 "},
@@ -260,6 +276,7 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
         {u"", 0, "", "ANSI 0 length "},
         {u"<r>\xD800</r>", 0, "<r>\xEF\xBF\xBD</r>", "UTF-8 length 10 from wide length 8 (chars lost in conversion!) "},
     };
+    // clang-format on
     TempFolder dir;
     int index = 0;
     for (const SaveCase& c : cases) {
@@ -283,7 +300,8 @@ TEST(XmlFileTest, SavesInTheEncodingTheDocumentNames) {
     EXPECT_TRUE(d.LoadFile(W(backslashed).c_str()));
 }
 
-TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely) {
+TEST(XmlFileTest, ReadsEveryTruncationOfTheCorpusSafely)
+{
     TempFolder dir;
     std::string path = dir.File("cut.xml");
     for (const CorpusFile& file : Corpus()) {

@@ -22,7 +22,9 @@ struct ParseCase {
     bool valid;
 };
 
-TEST(XmlParseTest, ReportsTheFirstFaultOfAText) {
+TEST(XmlParseTest, ReportsTheFirstFaultOfAText)
+{
+    // clang-format off
     const ParseCase cases[] = {
         {"<a><b x='1'/><b x='2'/></a>", "", true},
         {"<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<a>\r\n</a>\r\n", "", true},
@@ -63,6 +65,7 @@ TEST(XmlParseTest, ReportsTheFirstFaultOfAText) {
         {"<a t=\"x>y\" u='</a>'>z</a>", "", true},
         {"<a>1 &lt; 2 &amp;&amp; &#x33; > 2</a>", "", true},
     };
+    // clang-format on
     for (const ParseCase& c : cases) {
         CXmlDocument d;
         EXPECT_EQ(d.SetDocumentUtf8(c.text), c.valid) << c.text;
@@ -71,11 +74,13 @@ TEST(XmlParseTest, ReportsTheFirstFaultOfAText) {
     }
 }
 
-TEST(XmlParseTest, KeepsTheElementsOfBrokenTexts) {
+TEST(XmlParseTest, KeepsTheElementsOfBrokenTexts)
+{
     struct TreeCase {
         const char* text;
         const char* tree;
     };
+    // clang-format off
     const TreeCase cases[] = {
         // b has no end tag: it is empty, and what was inside it follows it.
         {"<a><b><c/>t</a>", "a\n  b\n  c\n"},
@@ -88,6 +93,7 @@ TEST(XmlParseTest, KeepsTheElementsOfBrokenTexts) {
         {"<r><a/><b /><c x='1'/><d x=\"1\"/></r>", "r\n  a\n  b\n  c x=1\n  d x=1\n"},
         {"<r><a x=1/><b/></r>", "r\n  a x=1/\n  b\n"},
     };
+    // clang-format on
     for (const TreeCase& c : cases) {
         CXmlDocument d;
         d.SetDocumentUtf8(c.text);
@@ -95,13 +101,17 @@ TEST(XmlParseTest, KeepsTheElementsOfBrokenTexts) {
     }
 }
 
-TEST(XmlParseTest, ClosesDeeplyNestedBrokenTextsInLinearTime) {
+TEST(XmlParseTest, ClosesDeeplyNestedBrokenTextsInLinearTime)
+{
     // Many open elements and stray end tags: each must be handled once, not once per open element.
     std::string text;
-    for (int i = 0; i < 100000; ++i) text += "<e>";
-    for (int i = 0; i < 100000; ++i) text += "</x>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<e>";
+    for (int i = 0; i < 100000; ++i)
+        text += "</x>";
     text += "<f>";
-    for (int i = 0; i < 50000; ++i) text += "<g><h>";
+    for (int i = 0; i < 50000; ++i)
+        text += "<g><h>";
     text += "</f>";
     auto started = std::chrono::steady_clock::now();
     CXmlDocument d;
@@ -118,11 +128,13 @@ TEST(XmlParseTest, ClosesDeeplyNestedBrokenTextsInLinearTime) {
     EXPECT_FALSE(d.FindChildElement(u"h"));
 }
 
-TEST(XmlParseTest, DecodesCharacterReferences) {
+TEST(XmlParseTest, DecodesCharacterReferences)
+{
     struct DecodeCase {
         const char* text;
         const char* decoded;
     };
+    // clang-format off
     const DecodeCase cases[] = {
         {"&eacute;", "\xC3\xA9"},
         {"&Eacute;", "\xC3\x89"},
@@ -141,6 +153,7 @@ TEST(XmlParseTest, DecodesCharacterReferences) {
         {"&eac\xC3\xA9;", "&eac\xC3\xA9;"},
         {"x&", "x&"},
     };
+    // clang-format on
     for (const DecodeCase& c : cases) {
         std::u16string text = W(c.text);
         EXPECT_EQ(U(CXmlDocument::DecodeXmlEntities(text.c_str(), -1)), c.decoded) << c.text;
@@ -151,18 +164,23 @@ TEST(XmlParseTest, DecodesCharacterReferences) {
     EXPECT_EQ(U(CXmlDocument::DecodeXmlEntities(nullptr, -1)), "");
 }
 
-TEST(XmlParseTest, NamedReferencesMatchTheHtmlTable) {
+TEST(XmlParseTest, NamedReferencesMatchTheHtmlTable)
+{
     // Python's table of the HTML 4.01 entities is the independent reference.
-    FILE* pipe = popen("python3 -c \"import html.entities as h\n"
-                       "for n, c in sorted(h.name2codepoint.items()): print(n, c)\" 2>/dev/null",
-                       "r");
-    if (pipe == nullptr) GTEST_SKIP() << "python3 not available";
+    FILE* pipe = popen(
+        "python3 -c \"import html.entities as h\n"
+        "for n, c in sorted(h.name2codepoint.items()): print(n, c)\" 2>/dev/null",
+        "r");
+    if (pipe == nullptr)
+        GTEST_SKIP() << "python3 not available";
     std::map<std::string, int> reference;
     char name[64];
     int value;
-    while (std::fscanf(pipe, "%63s %d", name, &value) == 2) reference[name] = value;
+    while (std::fscanf(pipe, "%63s %d", name, &value) == 2)
+        reference[name] = value;
     pclose(pipe);
-    if (reference.empty()) GTEST_SKIP() << "python3 gave no table";
+    if (reference.empty())
+        GTEST_SKIP() << "python3 gave no table";
     ASSERT_EQ(reference.size(), 252u);
     reference["apos"] = 39;
     for (const auto& [entity, codePoint] : reference) {
@@ -171,7 +189,8 @@ TEST(XmlParseTest, NamedReferencesMatchTheHtmlTable) {
         EXPECT_EQ(decoded, std::u16string(1, static_cast<char16_t>(codePoint))) << entity;
         // Case matters: the upper-cased name is another entity or none.
         std::string upper = entity;
-        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (reference.count(upper) == 0) {
             std::u16string other = W("&" + upper + ";");
             EXPECT_EQ(CXmlDocument::DecodeXmlEntities(other.c_str(), -1), other) << upper;
@@ -179,11 +198,13 @@ TEST(XmlParseTest, NamedReferencesMatchTheHtmlTable) {
     }
 }
 
-TEST(XmlParseTest, MapsEncodingNamesToCodePages) {
+TEST(XmlParseTest, MapsEncodingNamesToCodePages)
+{
     struct NameCase {
         const char16_t* name;
         int codePage;
     };
+    // clang-format off
     const NameCase cases[] = {
         {u"", 0},
         {nullptr, 0},
@@ -214,6 +235,7 @@ TEST(XmlParseTest, MapsEncodingNamesToCodePages) {
         {u"windows-1252 ", -1},
         {u"ÜTF-8", -1},
     };
+    // clang-format on
     for (const NameCase& c : cases) {
         EXPECT_EQ(CXmlDocument::GetEncodingCodePage(c.name), c.codePage) << (c.name ? U(c.name) : "(null)");
     }
@@ -223,12 +245,14 @@ TEST(XmlParseTest, MapsEncodingNamesToCodePages) {
     EXPECT_EQ(CXmlDocument::GetEncodingCodePage(longUtf32.c_str()), 65005);
 }
 
-TEST(XmlParseTest, DecodesUtf8Sequences) {
+TEST(XmlParseTest, DecodesUtf8Sequences)
+{
     struct Utf8Case {
         std::string bytes;
         int codePoint;
         size_t advance;  // 0 when the cursor must stay
     };
+    // clang-format off
     const Utf8Case cases[] = {
         {"A", 'A', 1},
         {"\xC3\xA9", 0xE9, 2},
@@ -252,6 +276,7 @@ TEST(XmlParseTest, DecodesUtf8Sequences) {
         {"\x80\x80", -1, 0},
         {"\xBF", -1, 0},
     };
+    // clang-format on
     for (const Utf8Case& c : cases) {
         const auto* begin = reinterpret_cast<const unsigned char*>(c.bytes.data());
         const unsigned char* cursor = begin;
@@ -265,11 +290,13 @@ TEST(XmlParseTest, DecodesUtf8Sequences) {
 
 // A document is never lost for a bad byte: each bad sequence becomes one
 // U+FFFD and the characters around it stay.
-TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
+TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts)
+{
     struct Utf8Case {
         std::string bytes;
         std::u16string text;
     };
+    // clang-format off
     const Utf8Case utf8Cases[] = {
         {"a\xC3\xA9z", u"a\u00E9z"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
@@ -282,6 +309,7 @@ TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
         {"\xF4\x90\x80\x80z", u"\uFFFDz"},  // above U+10FFFF
         {"\xE0\x80\xAFz", u"\uFFFDz"},      // overlong
     };
+    // clang-format on
     for (const Utf8Case& c : utf8Cases) {
         CXmlDocument d;
         ASSERT_TRUE(d.SetDocumentUtf8("<r>" + c.bytes + "</r>")) << c.bytes;
@@ -297,6 +325,7 @@ TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
         std::u16string text;
         std::string bytes;
     };
+    // clang-format off
     const Utf16Case utf16Cases[] = {
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         {u"\u20AC", "\xE2\x82\xAC"},
@@ -304,6 +333,7 @@ TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
         {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
         {std::u16string{u'x', 0xD83D}, "x\xEF\xBF\xBD"},
     };
+    // clang-format on
     for (const Utf16Case& c : utf16Cases) {
         CXmlDocument d;
         d.SetDocumentString(u"<r>" + c.text + u"</r>");
@@ -311,11 +341,13 @@ TEST(XmlParseTest, ReplacesBadSequencesInDocumentTexts) {
     }
 }
 
-TEST(XmlParseTest, FindsTheDeclaredEncoding) {
+TEST(XmlParseTest, FindsTheDeclaredEncoding)
+{
     struct DeclarationCase {
         const char* text;
         const char* encoding;
     };
+    // clang-format off
     const DeclarationCase cases[] = {
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "ISO-8859-1"},
         {"<?xml version='1.0' encoding='windows-1252' standalone='yes'?>", "windows-1252"},
@@ -339,6 +371,7 @@ TEST(XmlParseTest, FindsTheDeclaredEncoding) {
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"", ""},
         {"", ""},
     };
+    // clang-format on
     for (const DeclarationCase& c : cases) {
         std::u16string text = W(c.text);
         EXPECT_EQ(U(CXmlDocument::FindEncodingDeclaration(text.c_str())), c.encoding) << c.text;
@@ -346,7 +379,8 @@ TEST(XmlParseTest, FindsTheDeclaredEncoding) {
     EXPECT_EQ(U(CXmlDocument::FindEncodingDeclaration(nullptr)), "");
 }
 
-TEST(XmlParseTest, StaysWithinTheTextForMutatedAndTruncatedDocuments) {
+TEST(XmlParseTest, StaysWithinTheTextForMutatedAndTruncatedDocuments)
+{
     const std::vector<std::string> corpus = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE r [<!ELEMENT r ANY><!ATTLIST r a CDATA "
         "#IMPLIED>]>\r\n<r a='1' b=\"&amp;\">\r\n  <s x=\"2\">t &lt; u<![CDATA[<v>]]></s>\r\n  <!-- c -->\r\n  "
@@ -400,10 +434,18 @@ TEST(XmlParseTest, StaysWithinTheTextForMutatedAndTruncatedDocuments) {
         for (int k = 0; k < edits && !text.empty(); ++k) {
             size_t at = random() % text.size();
             switch (random() % 4) {
-            case 0: text[at] = specials[random() % specials.size()]; break;
-            case 1: text.insert(at, 1, specials[random() % specials.size()]); break;
-            case 2: text.erase(at, 1 + random() % 3); break;
-            default: text.resize(at); break;
+            case 0:
+                text[at] = specials[random() % specials.size()];
+                break;
+            case 1:
+                text.insert(at, 1, specials[random() % specials.size()]);
+                break;
+            case 2:
+                text.erase(at, 1 + random() % 3);
+                break;
+            default:
+                text.resize(at);
+                break;
             }
         }
         valid += exercise(text);

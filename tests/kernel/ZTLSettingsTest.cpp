@@ -34,6 +34,7 @@ std::string XPathString(const std::string& file, const std::string& expression, 
 }
 
 // Keys and values written by the first tests, in order.
+// clang-format off
 const std::pair<const char*, const char*> kWritten[] = {
     {"maxpriority", "50"}, {"a/b", "1"}, {"text", "x < y & z > w"}, {"name", "Grüße 東京"}};
 
@@ -56,6 +57,7 @@ protected:
 
     TempFolder m_dir;
 };
+// clang-format on
 
 TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
 {
@@ -69,13 +71,14 @@ TEST_F(ZTLSettingsTest, NewFileHoldsOneLinePerSettingAndOtherReadersAgree)
     ASSERT_EQ(settings.Save(file), 0);
     EXPECT_FALSE(settings.IsModified());
 
-    EXPECT_EQ(ReadWholeFile(file), "<?xml version=\"1.0\"?>\r\n"
-                               "<settings>\r\n"
-                               "<maxpriority>50</maxpriority>\r\n"
-                               "<a>\r\n<b>1</b>\r\n</a>\r\n"
-                               "<text>x &lt; y &amp; z &gt; w</text>\r\n"
-                               "<name>Grüße 東京</name>\r\n"
-                               "</settings>\r\n");
+    EXPECT_EQ(ReadWholeFile(file),
+              "<?xml version=\"1.0\"?>\r\n"
+              "<settings>\r\n"
+              "<maxpriority>50</maxpriority>\r\n"
+              "<a>\r\n<b>1</b>\r\n</a>\r\n"
+              "<text>x &lt; y &amp; z &gt; w</text>\r\n"
+              "<name>Grüße 東京</name>\r\n"
+              "</settings>\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -150,8 +153,9 @@ TEST_F(ZTLSettingsTest, SetReplacesExistingValuesAndKeepsTheRestOfTheFile)
 {
     // A file written by hand: its comment, its layout and its UTF-8 mark stay.
     const std::string file = m_dir.File("Module0004.xml");
-    WriteWholeFile(file, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
-                     "  <port>1</port>\n  <a><b>2</b></a>\n</settings>\n");
+    WriteWholeFile(file,
+                   "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n  <!-- port -->\n"
+                   "  <port>1</port>\n  <a><b>2</b></a>\n</settings>\n");
     CZTLSettings settings;
     ASSERT_TRUE(settings.Load(file));
     EXPECT_TRUE(settings.Set("port", "5701"));
@@ -204,8 +208,9 @@ TEST_F(ZTLSettingsTest, TextIsWrittenInTheFilesDeclaredEncoding)
 TEST_F(ZTLSettingsTest, ValuesTheDeclaredEncodingCannotHoldReadBackAfterSaveAndRestart)
 {
     const std::string file = m_dir.File("Module0005.xml");
-    WriteWholeFile(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n<city>Z\xFCrich</city>\r\n"
-                         "</settings>\r\n");
+    WriteWholeFile(file,
+                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<settings>\r\n<city>Z\xFCrich</city>\r\n"
+                   "</settings>\r\n");
     {
         CZTLSettings settings;
         ASSERT_TRUE(settings.Load(file));
@@ -245,8 +250,8 @@ TEST_F(ZTLSettingsTest, UnusableFilesGiveDefaultsAndAreReplacedByTheNextSave)
     };
     for (const SCase& c : {SCase{"not well formed", "<settings><port>1</settings"},
                            SCase{"another root", "<?xml version=\"1.0\"?>\r\n<Kernel><port>1</port></Kernel>\r\n"},
-                           SCase{"two roots", "<settings><port>1</port></settings><settings/>"},
-                           SCase{"empty", ""}, SCase{"binary", std::string("\x00\x01\x02", 3)}}) {
+                           SCase{"two roots", "<settings><port>1</port></settings><settings/>"}, SCase{"empty", ""},
+                           SCase{"binary", std::string("\x00\x01\x02", 3)}}) {
         SCOPED_TRACE(c.what);
         const std::string file = m_dir.File("Module0006.xml");
         WriteWholeFile(file, c.bytes);
@@ -272,6 +277,7 @@ TEST_F(ZTLSettingsTest, KeysAndValuesAFileCannotHoldAreRefused)
         std::string key;
         std::string value;
     };
+    // clang-format off
     const SCase cases[] = {
         {"empty key", "", "1"},
         {"leading slash", "/a", "1"},
@@ -291,6 +297,7 @@ TEST_F(ZTLSettingsTest, KeysAndValuesAFileCannotHoldAreRefused)
         {"NUL", "ok", std::string("a\0b", 3)},
         {"malformed UTF-8 value", "ok", "\xFF"},
     };
+    // clang-format on
     const std::string file = m_dir.File("Module0007.xml");
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

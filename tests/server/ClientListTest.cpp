@@ -109,8 +109,7 @@ TEST_F(ClientListTest, FanOutReachesExactlyTheKeySetInOrderAndLeavesTheTemplate)
 
     list.SendToClients(templ, 0, 0, 0);
 
-    const std::vector<std::tuple<uint16_t, uint32_t, int64_t>> expected = {
-        {30, 1, 11}, {32, 3, 13}, {34, 5, 15}};
+    const std::vector<std::tuple<uint16_t, uint32_t, int64_t>> expected = {{30, 1, 11}, {32, 3, 13}, {34, 5, 15}};
     EXPECT_EQ(Destinations(), expected);
     for (CMessage* m : sent.Messages()) {
         EXPECT_EQ(m->GetType(), 113);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,10 +26,7 @@ constexpr bool kAddressSanitizer = false;
 
 // The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
 // sanitizer build on top, and room for the threads, buffers and code that any run touches.
-int64_t Allowance(int64_t mib)
-{
-    return kAddressSanitizer ? mib + mib / 4 + 160 : mib + 64;
-}
+int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 160 : mib + 64; }
 
 // Seconds a RESULT line reports ("RESULT linked 0.123"); -1 for FAILED or none.
 double ResultSeconds(const std::string& line)
@@ -49,8 +47,8 @@ protected:
             const char* options = std::getenv("ASAN_OPTIONS");
             extra["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=8";
         }
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server",
-                                                  std::vector<std::string>{}, extra);
+        m_server =
+            std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
         ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 10s));
         m_baseline = PeakResidentMiB(m_server->Pid());
@@ -62,14 +60,22 @@ protected:
     }
 
     std::string Port() const { return std::to_string(m_environment.kernelPort); }
-    int64_t Growth() const { return PeakResidentMiB(m_server->Pid()) - m_baseline; }
+    // How far the resident set rose above its start, told in the test's output as a figure.
+    int64_t Growth() const
+    {
+        const int64_t growth = PeakResidentMiB(m_server->Pid()) - m_baseline;
+        std::printf("resident set: %lld MiB at the start, up by %lld MiB at most\n", static_cast<long long>(m_baseline),
+                    static_cast<long long>(growth));
+        return growth;
+    }
 
     // A console from source links: seconds until the server's module configuration came, -1 if
     // it did not within timeout seconds.
     double ConsoleLinks(const std::string& source, double timeout)
     {
         HostileClients console("console", {"--port", Port(), "--source", source, "--timeout", std::to_string(timeout)});
-        return ResultSeconds(console.WaitLine("RESULT", std::chrono::milliseconds(static_cast<int>(timeout * 1000) + 5000)));
+        return ResultSeconds(
+            console.WaitLine("RESULT", std::chrono::milliseconds(static_cast<int>(timeout * 1000) + 5000)));
     }
 
     // Today's log file of the server (the only one in a fresh data folder).
@@ -120,14 +126,15 @@ TEST_F(ServerLimitsTest, AFetcherThatReadsNothingIsGivenUpAtItsSendQueueLimit)
 
 TEST_F(ServerLimitsTest, AThousandIdleLinksLeaveRoomForAConsoleWithinASecond)
 {
-    HostileClients attack("idle-links", {"--port", Port(), "--count", "1000", "--sources",
-                                         "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"});
+    HostileClients attack(
+        "idle-links", {"--port", Port(), "--count", "1000", "--sources", "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"});
     const std::string ready = attack.WaitLine("READY", 120s);
     ASSERT_NE(ready.find("connections=1000"), std::string::npos) << ready;
     const SLinkLimits limits;
     // Two threads a link, for at most as many links as four addresses may have.
     EXPECT_LE(ProcessStatus(m_server->Pid(), "Threads"), 2 * 4 * limits.maxLinksPerAddress + 64) << ready;
     const double seconds = ConsoleLinks("127.0.0.1", 5);
+    std::printf("%s; console linked after %.3f s\n", ready.c_str(), seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 1.0);
 }
@@ -138,6 +145,7 @@ TEST_F(ServerLimitsTest, SilentConnectionsFromOneAddressKeepNoConsoleOut)
     ASSERT_NE(attack.WaitLine("READY", 30s).find("connections=100"), std::string::npos);
     // Well before the hello time-out would have freed the table.
     const double seconds = ConsoleLinks("127.0.0.1", 3);
+    std::printf("console linked after %.3f s\n", seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 2.0);
 }
@@ -166,6 +174,7 @@ TEST_F(ServerLimitsTest, AFloodOfLogItemsIsCappedAndTheDayFileStaysWhole)
         start = end + 2;
     }
     const SLinkLimits limits;
+    std::printf("%s; %zu of them written, %zu lines in the day file\n", ready.c_str(), flood, lines);
     EXPECT_GE(flood, 1u);
     // The burst, and a second's worth for each second the flood can have lasted.
     EXPECT_LE(flood, limits.logItemBurst + 60 * limits.logItemsPerSecond);
@@ -181,6 +190,7 @@ TEST_F(ServerLimitsTest, SilentTimeClientsDelayNoSynchronisation)
     // A synchronising kernel waits 2 s for its 20 bytes.
     HostileClients client("time-client", {"--port", timePort, "--timeout", "2"});
     const double seconds = ResultSeconds(client.WaitLine("RESULT", 10s));
+    std::printf("time client answered after %.3f s\n", seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 2.0);
 }

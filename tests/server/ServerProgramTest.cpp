@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "tests/support/ServerProcess.h"
 
@@ -78,7 +82,8 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         ChildProgram second(environment, ServerProgram(), std::string("second-") + round.name, {},
                             {{"RAVELO_DEBUG_LOG", environment.root + "/second-debug.log"}});
         EXPECT_EQ(second.WaitExit(10s), 0);
-        EXPECT_EQ(second.Err(), "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
+        EXPECT_EQ(second.Err(),
+                  "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
         EXPECT_EQ(second.Out(), "") << "the second server never got as far as its kernel";
         const std::string secondDebug = ReadWholeFile(environment.root + "/second-debug.log");
         EXPECT_EQ(secondDebug.find("Starting services"), std::string::npos) << secondDebug;
@@ -104,7 +109,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
             }
         }
 
-        // The day's log was written to its end: the module's stop is its last, whole line.
+        // The day's log was written to its end: a module's stop is its last, whole line.
         const std::string logPath = TheLogFile(environment);
         ASSERT_FALSE(logPath.empty());
         const std::string log = ReadWholeFile(logPath);
@@ -112,8 +117,10 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
         const std::vector<std::string> logLines = Lines(log);
         ASSERT_FALSE(logLines.empty());
-        EXPECT_NE(logLines.back().find("\tmodulestop\tThe 'File Server' module [1] is stopped\t"), std::string::npos)
-            << logLines.back();
+        EXPECT_NE(logLines.back().find("\tmodulestop\t"), std::string::npos) << logLines.back();
+        for (const char* stop : {"\tmodulestop\tThe 'File Server' module [1] is stopped\t",
+                                 "\tmodulestop\tThe 'Data Manager' module [4] is stopped\t"})
+            EXPECT_NE(log.find(stop), std::string::npos) << stop;
         EXPECT_NE(log.find("\tmodulestart\tThe 'File Server' module [1] is started\t"), std::string::npos);
         EXPECT_FALSE(CanConnect(environment.kernelPort)) << "the listener is gone with the program";
     }
@@ -124,10 +131,19 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
 TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
+    // Under ThreadSanitizer: the report is written inside the signal's handler
+    // on purpose (ErrorReportTest says why).
+    const char* sanitizer = std::getenv("TSAN_OPTIONS");
+    ChildProgram server(environment, ServerProgram(), "server", {},
+                        {{"TSAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + " report_signal_unsafe=0"}});
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-    ASSERT_TRUE(server.Signal(SIGABRT));
+    // To the host thread: the kernel passes the report on to the log, which it
+    // cannot do when the signal lands on the kernel thread itself (the
+    // program's own report is all there is then). Sent to the process, the
+    // signal may land on any thread, and during start-up the kernel thread
+    // makes the module containers.
+    ASSERT_EQ(::syscall(SYS_tgkill, server.Pid(), server.Pid(), SIGABRT), 0);
     EXPECT_EQ(server.WaitExit(30s), -1) << "ended by the signal, not by an exit";
     EXPECT_FALSE(server.Running());
 
@@ -195,18 +211,52 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
 
     const std::vector<std::string> steps = {
-        "store",  "1", "Tracks\\layout.xml", "<tracklayout/>", "0",
-        "store",  "1", "Tracks\\layout.xml", "other", "0",
-        "list",   "1", "Tracks",
-        "fetch",  "1", "Tracks\\layout.xml",
-        "delete", "1", "Tracks\\layout.xml",
-        "fetch",  "1", "..\\outside\\secret.txt",
-        "fetch",  "1", "linkfile",
-        "store",  "1", "linkout\\planted.txt", "planted", "1",
-        "store",  "1", "..\\outside\\planted.txt", "planted", "1",
-        "delete", "1", "..\\outside\\secret.txt",
-        "list",   "1", "linkout",
-        "store",  "0", "planted.txt", "planted", "1",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "<tracklayout/>",
+        "0",
+        "store",
+        "1",
+        "Tracks\\layout.xml",
+        "other",
+        "0",
+        "list",
+        "1",
+        "Tracks",
+        "fetch",
+        "1",
+        "Tracks\\layout.xml",
+        "delete",
+        "1",
+        "Tracks\\layout.xml",
+        "fetch",
+        "1",
+        "..\\outside\\secret.txt",
+        "fetch",
+        "1",
+        "linkfile",
+        "store",
+        "1",
+        "linkout\\planted.txt",
+        "planted",
+        "1",
+        "store",
+        "1",
+        "..\\outside\\planted.txt",
+        "planted",
+        "1",
+        "delete",
+        "1",
+        "..\\outside\\secret.txt",
+        "list",
+        "1",
+        "linkout",
+        "store",
+        "0",
+        "planted.txt",
+        "planted",
+        "1",
     };
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
     arguments.insert(arguments.end(), steps.begin(), steps.end());

@@ -50,10 +50,7 @@ enum class Peer { kThisProcess, kOtherProcess, kOtherComputer };
 
 class WebFileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        sent.Bind(module, CWebFileManager::kModuleId, Pid(), Computer());
-    }
+    void SetUp() override { sent.Bind(module, CWebFileManager::kModuleId, Pid(), Computer()); }
 
     uint32_t Pid() const { return static_cast<uint32_t>(::getpid()); }
     int64_t Computer() const { return static_cast<int64_t>(folders.package->GetComputerId()); }
@@ -181,8 +178,9 @@ TEST_F(WebFileManagerTest, ListingIsDepthFirstWithParentsDepthsAndFolders)
         uint32_t isFolder;
     };
     const Expected expected[] = {
-        {"a.txt", -1, "", 0, 0},        {"sub", -1, "", 0, 1},          {"b.txt", 1, "sub", 1, 0},
-        {"deeper", 1, "sub", 1, 1},     {"c.txt", 3, "sub\\deeper", 2, 0}, {"z.txt", -1, "", 0, 0},
+        {"a.txt", -1, "", 0, 0},           {"sub", -1, "", 0, 1},
+        {"b.txt", 1, "sub", 1, 0},         {"deeper", 1, "sub", 1, 1},
+        {"c.txt", 3, "sub\\deeper", 2, 0}, {"z.txt", -1, "", 0, 0},
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -310,7 +308,7 @@ TEST_F(WebFileManagerTest, AFailedWriteKeepsTheOldContentAndSaysSo)
 {
     WriteWholeFile(folders.Data("Print/report.pmt"), "old report");
     // Files may not grow beyond 100 bytes while the store runs: the write fails half-way.
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
@@ -332,8 +330,8 @@ TEST_F(WebFileManagerTest, AFailedDeletionIsNotReportedAsDone)
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser deletes in read-only folders";
     WriteWholeFile(folders.Data("Locked/file.txt"), "old");
-    std::filesystem::permissions(folders.Data("Locked"), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folders.Data("Locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const Answer stored = Store(1, "Locked\\file.txt", "new", 1);
     const Answer deleted = Delete(1, "Locked\\file.txt");
     std::filesystem::permissions(folders.Data("Locked"), std::filesystem::perms::owner_all);
@@ -370,6 +368,7 @@ TEST_F(WebFileManagerTest, NamesThatLeaveTheFolderAreRefusedAndTouchNothingOutsi
     const auto outsideBefore = Snapshot(folders.root + "/outside");
     const auto dataBefore = Snapshot(folders.root + "/data");
 
+    // clang-format off
     const char* names[] = {
         "..\\outside\\secret.txt",
         "../outside/secret.txt",
@@ -384,6 +383,7 @@ TEST_F(WebFileManagerTest, NamesThatLeaveTheFolderAreRefusedAndTouchNothingOutsi
         "dangling",
         "Sub\\relative",
     };
+    // clang-format on
     for (const char* name : names) {
         SCOPED_TRACE(name);
         sent.Clear();

@@ -149,10 +149,10 @@ inline std::string HistoryAnswer(CMessage* reply)
 }
 
 // Messages the recording module understands.
-constexpr uint16_t kPing = 100;       // u32 value: answered with value + 1
-constexpr uint16_t kSilent = 101;     // answered with nothing
-constexpr uint16_t kAsk = 102;        // u16 module, u32 kernel, i64 computer, u32 value: a synchronous kPing there
-constexpr uint16_t kAgreeNow = 103;   // the module sends its late shutdown answer
+constexpr uint16_t kPing = 100;      // u32 value: answered with value + 1
+constexpr uint16_t kSilent = 101;    // answered with nothing
+constexpr uint16_t kAsk = 102;       // u16 module, u32 kernel, i64 computer, u32 value: a synchronous kPing there
+constexpr uint16_t kAgreeNow = 103;  // the module sends its late shutdown answer
 constexpr uint16_t kSourceTest = 0x7777;
 
 // Carries out kAsk for module: a synchronous kPing with the value to the address. The answer's
@@ -200,7 +200,8 @@ public:
         case kAsk: {
             const auto start = std::chrono::steady_clock::now();
             const std::string result = AskPing(*this, *msg);
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             TheJournal().Add("asked:" + id + ":" + result + (ms < 2000ms ? ":prompt" : ":slow"));
             return nullptr;
         }

@@ -73,7 +73,10 @@ inline int ListenOnLoopback(uint16_t& port, int backlog)
 }
 
 // The program type's kernel port under a port base.
-inline uint16_t KernelPort(uint32_t base, uint32_t programType) { return static_cast<uint16_t>(base + 88 + programType); }
+inline uint16_t KernelPort(uint32_t base, uint32_t programType)
+{
+    return static_cast<uint16_t>(base + 88 + programType);
+}
 
 // --- Another program ------------------------------------------------------------
 
@@ -104,10 +107,14 @@ public:
     PeerProcess(const PeerOptions& options, uint32_t portBase) : m_portBase(portBase)
     {
         std::vector<std::string> args = {options.program.empty() ? std::string(LINK_PEER_PATH) : options.program,
-                                         "--type", std::to_string(options.programType),
-                                         "--modules", options.modules,
-                                         "--tick", std::to_string(options.tickMs),
-                                         "--handshake", std::to_string(options.handshakeMs)};
+                                         "--type",
+                                         std::to_string(options.programType),
+                                         "--modules",
+                                         options.modules,
+                                         "--tick",
+                                         std::to_string(options.tickMs),
+                                         "--handshake",
+                                         std::to_string(options.handshakeMs)};
         if (options.protocol != 0)
             args.insert(args.end(), {"--protocol", Hex(options.protocol)});
         if (!options.password.empty())
@@ -522,8 +529,8 @@ public:
     int Count(uint16_t type)
     {
         Take();
-        return static_cast<int>(std::count_if(m_seen.begin(), m_seen.end(),
-                                              [&](const auto& m) { return m->GetType() == type; }));
+        return static_cast<int>(
+            std::count_if(m_seen.begin(), m_seen.end(), [&](const auto& m) { return m->GetType() == type; }));
     }
     // The log items so far, as "key|text".
     std::vector<std::string> LogLines()

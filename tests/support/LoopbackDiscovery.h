@@ -18,6 +18,7 @@ namespace ravelo::test {
 inline constexpr const char* kLoopbackBroadcast = "127.255.255.255";
 
 // The discovery port of this test process.
+// clang-format off
 inline const uint16_t g_discoveryPort = [] {
     ::setenv(platform::kEnvDiscoveryBroadcast, kLoopbackBroadcast, 1);
     uint16_t port = FreePort(SOCK_DGRAM);
@@ -26,5 +27,6 @@ inline const uint16_t g_discoveryPort = [] {
     ::setenv(platform::kEnvDiscoveryPort, std::to_string(port).c_str(), 1);
     return port;
 }();
+// clang-format on
 
 }  // namespace ravelo::test

@@ -89,8 +89,7 @@ private:
 class ChildProgram {
 public:
     ChildProgram(const ServerEnvironment& environment, const std::string& program, const std::string& name,
-                 const std::vector<std::string>& arguments = {},
-                 const std::map<std::string, std::string>& extra = {})
+                 const std::vector<std::string>& arguments = {}, const std::map<std::string, std::string>& extra = {})
         : m_out(environment.root + "/" + name + ".out"), m_err(environment.root + "/" + name + ".err")
     {
         std::map<std::string, std::string> variables = CurrentEnvironment();

@@ -98,6 +98,23 @@ def link(port, computer, kernel, source="127.0.0.1", timeout=5.0):
 STARTED = time.monotonic()
 
 
+def open_many(count, opener):
+    """Up to count sockets from opener (None: that one failed), in the opening time."""
+    raise_descriptor_limit()
+    sockets = []
+    opening = time.monotonic() + OPENING_SECONDS
+    for i in range(count):
+        if time.monotonic() > opening:
+            break
+        try:
+            s = opener(i)
+        except OSError:
+            continue
+        if s is not None:
+            sockets.append(s)
+    return sockets
+
+
 def ready(line):
     print("READY %s seconds=%.2f" % (line, time.monotonic() - STARTED), flush=True)
 
@@ -172,41 +189,23 @@ def unread_fetches(args):
 
 def idle_links(args):
     """Many links that say their hello and then nothing."""
-    raise_descriptor_limit()
     sources = args.sources.split(",")
-    sockets = []
-    linked = 0
-    opening = time.monotonic() + OPENING_SECONDS
-    for i in range(args.count):
-        if time.monotonic() > opening:
-            break
-        source = sources[i % len(sources)]
-        try:
-            s = connect(args.port, source, 2.0)
-            s.sendall(hello(0x0000DD0000DD0003, 7000 + i))
-            sockets.append(s)
-        except OSError:
-            continue
+
+    def opener(i):
+        s = connect(args.port, sources[i % len(sources)], 2.0)
+        s.sendall(hello(0x0000DD0000DD0003, 7000 + i))
+        return s
+
+    sockets = open_many(args.count, opener)
     deadline = time.monotonic() + args.wait
-    for s in sockets:
-        if read_exact(s, 85, deadline) is not None:
-            linked += 1
+    linked = sum(1 for s in sockets if read_exact(s, 85, deadline) is not None)
     ready("connections=%d linked=%d" % (len(sockets), linked))
     hold()
 
 
 def silent(args):
     """Connections that never say a word."""
-    raise_descriptor_limit()
-    sockets = []
-    opening = time.monotonic() + OPENING_SECONDS
-    for _ in range(args.count):
-        if time.monotonic() > opening:
-            break
-        try:
-            sockets.append(connect(args.port, args.source, 2.0))
-        except OSError:
-            pass
+    sockets = open_many(args.count, lambda i: connect(args.port, args.source, 2.0))
     ready("connections=%d" % len(sockets))
     hold()
 
@@ -248,16 +247,7 @@ def log_flood(args):
 
 def time_silent(args):
     """Time-service clients that neither read nor close."""
-    raise_descriptor_limit()
-    sockets = []
-    opening = time.monotonic() + OPENING_SECONDS
-    for _ in range(args.count):
-        if time.monotonic() > opening:
-            break
-        try:
-            sockets.append(connect(args.port, "127.0.0.1", 2.0))
-        except OSError:
-            pass
+    sockets = open_many(args.count, lambda i: connect(args.port, "127.0.0.1", 2.0))
     ready("connections=%d" % len(sockets))
     hold()
 

@@ -34,6 +34,7 @@ struct SGoldenCell {
 
 // Every getter, for every kind: only the kinds named in the cell table answer
 // with their value.
+// clang-format off
 const SGoldenCell kGoldenCells[] = {
     {"view_cell_dword.bin", kCellDWord, 4000000000u, -294967296, 0, 0.0, 3, "4000000000"},
     {"view_cell_integer.bin", kCellInteger, 0xFFFFFFEFu, -17, 0, 0.0, 11, "-17"},
@@ -46,6 +47,7 @@ const SGoldenCell kGoldenCells[] = {
     {"view_cell_datetime.bin", kCellDateTime, 1719835200u, 0, 0, 0.0, 1, "01.07.2024 12:00"},
     {"view_cell_transponder.bin", kCellTransponder, 0x20001234u, 0, 0, 0.0, 5, "4660, 1234567, -"},
 };
+// clang-format on
 
 TEST(ViewCellTest, EveryKindReadsItsFormAndWritesItBackUnchanged)
 {
@@ -350,12 +352,14 @@ TEST_F(RunningTimeCellTest, TextIsFormattedAgainUnlessStoppedOrWithoutReference)
         const char* text;       // right after reading
         const char* textLater;  // an hour later on the package clock
     };
+    // clang-format off
     const Case cases[] = {
         {false, true, 0, "15", "1:00:15"},
         {true, true, 0, "received", "received"},
         {false, false, 0, "received", "received"},
         {false, true, 5, "received", "received"},  // decimals FormatTime refuses
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CTTRunningTimeCell cell;
@@ -375,5 +379,5 @@ TEST_F(RunningTimeCellTest, TextIsFormattedAgainUnlessStoppedOrWithoutReference)
     }
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -31,6 +31,7 @@ TEST(ViewListTest, SharedRequestsShareAFittingView)
         uint32_t grouping;
         int sameAs;  // index of an earlier request it gets the view of; -1 for a new view
     };
+    // clang-format off
     const Case cases[] = {
         {"first", "lgView_Results", false, 1, 0, -1},
         {"same request", "lgView_Results", false, 1, 0, 0},
@@ -42,6 +43,7 @@ TEST(ViewListTest, SharedRequestsShareAFittingView)
         {"shared again: never the private one", "lgView_Results", false, 1, 0, 0},
         {"same grouping again", "lgView_Results", false, 1, 1, 3},
     };
+    // clang-format on
     CTTViewList list;
     std::vector<CTTView*> views;
     uint32_t nextId = 0;
@@ -181,5 +183,5 @@ TEST(ViewListTest, GetViewCreatesThroughTheFactory)
     EXPECT_EQ(view->GetGrouping(), 2u);
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

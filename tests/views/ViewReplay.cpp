@@ -224,7 +224,7 @@ std::string ReadFile(const std::string& path, bool& ok)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -62,6 +62,7 @@ TEST(ViewSortTest, EachColumnKindSortsByItsKey)
 {
     const SColumnDef pos{"lgHeader_Pos", kCellInteger};
     const SColumnDef name{"lgHeader_Name", kCellString};
+    // clang-format off
     const SSortCase cases[] = {
         {"integer ascending", "v", {pos}, {{"3"}, {"1"}, {"2"}}, "lgHeader_Pos", true, "2 3 1"},
         {"integer descending", "v", {pos}, {{"3"}, {"1"}, {"2"}}, "lgHeader_Pos", false, "1 3 2"},
@@ -96,6 +97,7 @@ TEST(ViewSortTest, EachColumnKindSortsByItsKey)
         {"transponder texts without case", "v", {{"k", kCellTransponder}}, {{"abd"}, {"ABC"}}, "k", true, "2 1"},
         {"transponder descending", "v", {{"k", kCellTransponder}}, {{"45"}, {"123"}, {"7"}}, "k", false, "2 1 3"},
     };
+    // clang-format on
     for (const SSortCase& c : cases) {
         SCOPED_TRACE(c.what);
         CFilledView filled(c.viewName, c.columns, c.rows);
@@ -164,6 +166,7 @@ TEST(ViewFilterTest, ModesOverTheResolvedColumns)
     const std::vector<uint32_t> none;
     const std::string name = "lgHeader_Name";
     const std::string cls = "lgHeader_Class";
+    // clang-format off
     const SFilterCase cases[] = {
         {"1 partial: contains without case", {name}, {"smi"}, 1, true, {1, 3}},
         {"1 exact", {name}, {"Smith"}, 1, false, {1}},
@@ -184,6 +187,7 @@ TEST(ViewFilterTest, ModesOverTheResolvedColumns)
         {"a key without its value pairs with the empty text", {cls, name}, {"Pro"}, 0, false, none},
         {"other modes show every row", {name}, {"Smith"}, 7, false, all},
     };
+    // clang-format on
     for (const SFilterCase& c : cases) {
         SCOPED_TRACE(c.what);
         CFilledView filled("v", {{name, kCellString}, {cls, kCellString}},
@@ -233,5 +237,5 @@ TEST(ViewFilterTest, ShowAllRowsDropsTheFilterAndSorts)
     EXPECT_EQ(OrderedLabels(filled.m_view), "2 3 1");
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

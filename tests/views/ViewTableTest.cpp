@@ -17,12 +17,15 @@ namespace {
 
 const CViewWriter& Writer()
 {
-    static const CViewWriter writer({{"lgHeader_Pos", kCellInteger}, {"lgHeader_Name", kCellString},
-                                     {"lgHeader_Time", kCellZTLTime}});
+    static const CViewWriter writer(
+        {{"lgHeader_Pos", kCellInteger}, {"lgHeader_Name", kCellString}, {"lgHeader_Time", kCellZTLTime}});
     return writer;
 }
 
-SRowDef Row(uint32_t id, uint32_t group, const std::string& name) { return {id, group, {std::to_string(id), name, "0"}}; }
+SRowDef Row(uint32_t id, uint32_t group, const std::string& name)
+{
+    return {id, group, {std::to_string(id), name, "0"}};
+}
 
 class ViewTableTest : public ::testing::Test {
 protected:
@@ -117,8 +120,7 @@ TEST_F(ViewTableTest, AddedRowWithAHeldIdIsReadOverThatRowAndReportedAsChanged)
 {
     Fill({}, {Row(1, 0, "Ann"), Row(2, 0, "Bob")});
     Writer().ApplyAdded(m_view, {}, {Row(2, 0, "Bob again"), Row(3, 0, "Cy")});
-    EXPECT_EQ(m_observer.TakeCalls(),
-              "changing 1\nupdate 1 changed=[3] removed=[]\nupdate 2 changed=[2] removed=[]\n");
+    EXPECT_EQ(m_observer.TakeCalls(), "changing 1\nupdate 1 changed=[3] removed=[]\nupdate 2 changed=[2] removed=[]\n");
     EXPECT_EQ(m_view.GetRowCount(), 3);
     EXPECT_EQ(OrderedLabels(m_view), "1 2 3");
     EXPECT_STREQ(m_view.GetCell(*m_view.FindRow(2), "lgHeader_Name")->GetText(), "Bob again");
@@ -370,12 +372,14 @@ TEST_F(SeparatorRowsTest, PairsGoToGroupsWithATextInWalkingOrder)
         std::vector<uint32_t> groups;  // of the rows 1, 2, 3 ... in order
         const char* ordered;
     };
+    // clang-format off
     const Case cases[] = {
         {{{1, "A"}}, {1, 1, 2}, "blank head1 1 2 3"},                    // no text for group 2
         {{{1, "A"}, {2, "B"}}, {1, 2, 1}, "blank head1 1 blank head2 2 3"},  // the pairs run out
         {{{1, "A"}}, {0xFFFFFFFF, 1}, "1 blank head1 2"},                // no group is group -1
         {{}, {1, 2}, "1 2"},                                             // no texts: no separators
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ordered);
         CTTView view("lgView_Results", 6, false, 7, false, CParameters());
@@ -407,5 +411,5 @@ TEST_F(SeparatorRowsTest, RemovedRowsMessageReportsItsSeparatorRows)
     EXPECT_EQ(OrderedLabels(m_grouped), "blank head1 1");
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -156,7 +156,10 @@ public:
     }
 
     // Applies a message to the view.
-    void ApplyLayout(CTTView& view) const { Apply(Layout(), [&](CTTBuffer& b) { view.SerializeLayout(b, true); }); }
+    void ApplyLayout(CTTView& view) const
+    {
+        Apply(Layout(), [&](CTTBuffer& b) { view.SerializeLayout(b, true); });
+    }
     void ApplyWhole(CTTView& view, const InfoTexts& info, const std::vector<SRowDef>& rows) const
     {
         Apply(Rows(info, rows), [&](CTTBuffer& b) { view.Serialize(b, true); });
@@ -210,8 +213,8 @@ private:
             break;
         case kCellRunningTime:
             // Stopped, so that the text stays as given.
-            static_cast<CTTRunningTimeCell&>(cell).SetClock(std::strtoll(s, nullptr, 10), CTTViewCell::kNoTime,
-                                                            true, true, 3);
+            static_cast<CTTRunningTimeCell&>(cell).SetClock(std::strtoll(s, nullptr, 10), CTTViewCell::kNoTime, true,
+                                                            true, 3);
             break;
         case kCellTransponder: {
             std::vector<uint32_t> values;
@@ -230,4 +233,4 @@ private:
     std::vector<SColumnDef> m_columns;
 };
 
-} // namespace ravelo::test
+}  // namespace ravelo::test

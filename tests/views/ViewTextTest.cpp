@@ -35,9 +35,10 @@ TEST_F(ViewTextTest, ColumnsAndOrderedRows)
 {
     Show(kPosName, {}, {{1, 0, {"1", "Ann"}}, {2, 0, {"2", "Bob"}}});
     EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["1","Ann"],["2","Bob"]])");
-    EXPECT_EQ(m_view.ToXml(), "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
-                              "<row lgHeader_Pos=\"1\" lgHeader_Name=\"Ann\" />"
-                              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
+    EXPECT_EQ(m_view.ToXml(),
+              "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
+              "<row lgHeader_Pos=\"1\" lgHeader_Name=\"Ann\" />"
+              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
     // The reused text gives the same again, and follows the table.
     EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["1","Ann"],["2","Bob"]])");
     m_view.SetSortColumn("lgHeader_Pos", false);
@@ -60,12 +61,14 @@ TEST_F(ViewTextTest, EmptyTables)
 
 TEST_F(ViewTextTest, TextsAreEscaped)
 {
-    Show({{"k", kCellString, "A & <B>"}}, {}, {{1, 0, {"say \"hi\" C:\\x"}}, {2, 0, {"tab\there\nline"}}, {3, 0, {"a<b & 'c'"}}});
+    Show({{"k", kCellString, "A & <B>"}}, {},
+         {{1, 0, {"say \"hi\" C:\\x"}}, {2, 0, {"tab\there\nline"}}, {3, 0, {"a<b & 'c'"}}});
     EXPECT_EQ(m_view.ToJson(),
               R"("columns":["k"],"rows":[["say \"hi\" C:\\x"],["tab\u0009here\u000Aline"],["a<b & 'c'"]])");
-    EXPECT_EQ(m_view.ToXml(), "<table><columns k=\"A &amp; &lt;B&gt;\" />"
-                              "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab\there\nline\" />"
-                              "<row k=\"a&lt;b &amp; &apos;c&apos;\" /></table>");
+    EXPECT_EQ(m_view.ToXml(),
+              "<table><columns k=\"A &amp; &lt;B&gt;\" />"
+              "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab\there\nline\" />"
+              "<row k=\"a&lt;b &amp; &apos;c&apos;\" /></table>");
 }
 
 // The words are taken out of keys and cell texts alike, exactly as taking them
@@ -73,8 +76,16 @@ TEST_F(ViewTextTest, TextsAreEscaped)
 TEST_F(ViewTextTest, PrefixWordsLeaveTheWholeFragment)
 {
     const std::vector<std::string> texts = {
-        "lgLabel_Laps", "3 lgLabel", "lgobsHeader_Gap", "lglgHeaderHeader", "lgobslgHeaderHeader",
-        "x\"lgHeader\\", "\tlgLabel\n", "lg", "lgHeaderlgLabellgobsHeader", "no prefix",
+        "lgLabel_Laps",
+        "3 lgLabel",
+        "lgobsHeader_Gap",
+        "lglgHeaderHeader",
+        "lgobslgHeaderHeader",
+        "x\"lgHeader\\",
+        "\tlgLabel\n",
+        "lg",
+        "lgHeaderlgLabellgobsHeader",
+        "no prefix",
     };
     std::vector<SRowDef> rows;
     std::string whole = R"("columns":["lgHeader_K","lgobsHeader_L"],"rows":[)";
@@ -88,8 +99,7 @@ TEST_F(ViewTextTest, PrefixWordsLeaveTheWholeFragment)
     Show({{"lgHeader_K", kCellString}, {"lgobsHeader_L", kCellString}}, {}, rows);
     EXPECT_EQ(m_view.ToJson(), whole);
     // The XML keeps keys and texts as they are.
-    EXPECT_NE(m_view.ToXml().find("<row lgHeader_K=\"lgLabel_Laps\" lgobsHeader_L=\"lgLabel\" />"),
-              std::string::npos);
+    EXPECT_NE(m_view.ToXml().find("<row lgHeader_K=\"lgLabel_Laps\" lgobsHeader_L=\"lgLabel\" />"), std::string::npos);
 }
 
 TEST_F(ViewTextTest, FilteredRowsAreLeftOutAndSeparatorsAreEmptyRows)
@@ -97,9 +107,10 @@ TEST_F(ViewTextTest, FilteredRowsAreLeftOutAndSeparatorsAreEmptyRows)
     Show(kPosName, {{1, "Group A"}}, {{1, 1, {"1", "Ann"}}, {2, 1, {"2", "Bob"}}});
     m_view.SetFilter({"lgHeader_Name"}, {"Bob"}, 0, false);
     EXPECT_EQ(m_view.ToJson(), R"("columns":["_Pos","_Name"],"rows":[["",""],["",""],["2","Bob"]])");
-    EXPECT_EQ(m_view.ToXml(), "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
-                              "<row lgHeader_Pos=\"\" lgHeader_Name=\"\" /><row lgHeader_Pos=\"\" lgHeader_Name=\"\" />"
-                              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
+    EXPECT_EQ(m_view.ToXml(),
+              "<table><columns lgHeader_Pos=\"Pos\" lgHeader_Name=\"Name\" />"
+              "<row lgHeader_Pos=\"\" lgHeader_Name=\"\" /><row lgHeader_Pos=\"\" lgHeader_Name=\"\" />"
+              "<row lgHeader_Pos=\"2\" lgHeader_Name=\"Bob\" /></table>");
 }
 
 TEST_F(ViewTextTest, RawRowsShowEmptyCells)
@@ -116,5 +127,5 @@ TEST_F(ViewTextTest, RawRowsShowEmptyCells)
     EXPECT_EQ(OrderedLabels(raw), "1");
 }
 
-} // namespace
-} // namespace ravelo::test
+}  // namespace
+}  // namespace ravelo::test

@@ -1,0 +1,7 @@
+#include "framework/data/ClientDataComm.h"
+
+namespace ravelo {
+
+template class CDataComm<CTrack, Cevent, CRun, CMerge, CNotification>;
+
+}  // namespace ravelo

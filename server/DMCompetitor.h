@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/BaseCompetitor.h"
+
+namespace ravelo {
+
+class CDMFieldList;
+class CTTBuffer;
+
+// A competitor of an event or run as the data manager stores it in the object store. The
+// stored record orders the fields differently from the buffer form of messages:
+//
+//   u32 id, registration, comment, u32 n + n u32 transponders, u32 n + n driver names,
+//   u32 n + n additional texts, u8 flags, number, class, u16 startposition, gridcomment,
+//   u8 status, driverregistration, firstname, lastname, f64 points, u8 selected main
+//   transponder index, the unkeyed text, i64 correction total time, u16 correction laps,
+//   i64 correction best lap time, f64 correction points, u16 correction position,
+//   i64 minimum lap time.
+class CDMCompetitor : public CBaseCompetitor {
+public:
+    // Records of older versions have layouts of their own.
+    static constexpr uint32_t kFirstCurrentVersion = 0x050D0000;
+
+    CDMCompetitor() = default;
+    ~CDMCompetitor() override = default;
+
+    // Reads a record stored by version: stored transponders 0 are dropped and the additional
+    // texts are fitted to fields (when given). False for a record that runs past the end of
+    // the buffer (its read flag set) or a version whose layout this reader does not know.
+    bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields);
+    void Write(CTTBuffer& buffer) const;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,281 @@
+#include "server/DMListFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/TTBuffer.h"
+#include "platform/FileAttributes.h"
+#include "platform/MessageBox.h"
+#include "server/DMOwner.h"
+#include "server/DataManagerTexts.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint32_t kWritePiece = 4096;
+constexpr unsigned kFileMode = 0644;
+
+CDMListFile::WriteFault& Fault()
+{
+    static CDMListFile::WriteFault fault;
+    return fault;
+}
+
+bool IsFile(const std::string& path)
+{
+    const Expected<platform::SFileFacts> facts = platform::GetFileFacts(path);
+    return facts && facts->isFile;
+}
+
+bool Exists(const std::string& path) { return static_cast<bool>(platform::GetFileFacts(path)); }
+
+}  // namespace
+
+void ReportFileFailure(CDMOwner& owner, const std::string& path, const std::string& displayName, bool writing)
+{
+    const std::string product = g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string("Ravelo");
+    const std::string text = FormatDataManagerText(
+        writing ? "lgMsgWarning_Failed_to_Write_File" : "lgMsgWarning_Failed_to_Open_File", path, displayName);
+    const std::string title = FormatDataManagerText("lgTitle_Server_Warning", product);
+    platform::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONWARNING);
+    if (writing)
+        owner.WriteLog("failwrite", "Failed to write [ " + path + " ]. Data is saved in backup directory.", 10, 0);
+    else
+        owner.WriteLog("failopen", "Failed to open [ " + path + " ] for writing.", 10, 0);
+}
+
+void RemoveReadOnly(CDMOwner& owner, const std::string& path)
+{
+    const Expected<platform::SFileFacts> facts = platform::GetFileFacts(path);
+    if (!facts || !facts->readOnly)
+        return;
+    if (platform::ClearReadOnly(path))
+        owner.WriteLog("readonlyremove", "Read-only attribute on [ " + path + " ] removed.", 100, 0);
+}
+
+CDMListFile::CDMListFile(CDMOwner& owner, const SListFileNames& names) : m_owner(owner), m_names(names) {}
+
+void CDMListFile::SetWriteFaultForTests(WriteFault fault) { Fault() = std::move(fault); }
+
+std::string CDMListFile::GetCurrentPath() const { return m_owner.GetDataFolder() + m_names.file; }
+
+std::string CDMListFile::GetOlderPath() const
+{
+    return m_names.olderFile != nullptr ? m_owner.GetDataFolder() + m_names.olderFile : std::string();
+}
+
+std::string CDMListFile::GetBackupPath() const { return m_owner.GetBackupFolder() + m_names.backupFile; }
+
+Unexpected CDMListFile::Keep(const std::string& path, const char* reason)
+{
+    m_keptPath = path;
+    return Unexpected(std::string(reason));
+}
+
+void CDMListFile::RemoveTemporaryFiles(const std::string& folder, const char* name)
+{
+    // ReplaceFileAtomically names them <name>.XXXXXX.
+    FindFileData found;
+    FindHandle search = FindFirstInFolder(found, folder, std::string(name) + ".??????");
+    std::vector<std::string> stale;
+    while (search != kInvalidFind) {
+        const std::string suffix = found.name.substr(found.name.size() - 6);
+        if (!found.isFolder && std::all_of(suffix.begin(), suffix.end(),
+                                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            stale.push_back(folder + found.name);
+        FindNextInFolder(found, search);
+    }
+    for (const std::string& path : stale) {
+        if (DeleteFileUtf8(path) == 0)
+            m_owner.WriteLog("datamanager", "Temporary file [ " + path + " ] of an interrupted save removed.", 100, 0);
+    }
+}
+
+Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
+{
+    RemoveTemporaryFiles(m_owner.GetDataFolder(), m_names.file);
+    RemoveTemporaryFiles(m_owner.GetBackupFolder(), m_names.backupFile);
+    const std::string older = GetOlderPath();
+    const bool useOlder = !older.empty() && IsFile(older);
+    const std::string chosen = useOlder ? older : GetCurrentPath();
+
+    // A copy that a failed save left in the backup folder holds the newest data when it is
+    // newer than the file it stands for (or that file is missing or empty).
+    const std::string backup = GetBackupPath();
+    const Expected<platform::SFileFacts> backupFacts = platform::GetFileFacts(backup);
+    if (backupFacts && backupFacts->isFile && backupFacts->size > 0) {
+        const Expected<platform::SFileFacts> chosenFacts = platform::GetFileFacts(chosen);
+        if (!chosenFacts || chosenFacts->size == 0 || backupFacts->modifyTimeNs > chosenFacts->modifyTimeNs) {
+            m_owner.WriteLog("datamanager", "Newer copy [ " + backup + " ] read instead of [ " + chosen + " ].", 10, 0);
+            Expected<SContent> content = ReadPath(backup, false, options);
+            if (content) {
+                content->fromBackup = true;
+                // The older file would be read again in place of what the list writes next.
+                if (useOlder)
+                    ConvertOnNextWrite(older, "datamanager",
+                                       "Older file [ " + older + " ] removed; its data came from [ " + backup + " ].");
+                return content;
+            }
+            m_owner.WriteLog(
+                "datamanager",
+                "Copy [ " + backup + " ] not read (" + content.error().text + "); [ " + chosen + " ] read instead.", 10,
+                0);
+        }
+    }
+    Expected<SContent> content = ReadPath(chosen, !useOlder, options);
+    if (content)
+        content->fromOlder = useOlder;
+    return content;
+}
+
+Expected<CDMListFile::SContent> CDMListFile::ReadPath(const std::string& path, bool isCurrent,
+                                                      const SReadOptions& options)
+{
+    if (isCurrent && options.reportMissing && !Exists(path))
+        return Unexpected(std::string(kLoadNotFound));
+    if (options.removeReadOnly)
+        RemoveReadOnly(m_owner, path);
+    const bool existed = Exists(path);
+    int handle = kInvalidFile;
+    if (OpenFileForWrite(handle, path, false) != 0) {
+        ReportFileFailure(m_owner, path, m_names.displayName, false);
+        if (existed)
+            return Keep(path, kLoadPermissions);
+        return Unexpected(std::string(kLoadPermissions));
+    }
+    int64_t length = 0;
+    if (GetFileLength(handle, length) != 0 || length > INT_MAX) {
+        CloseFile(handle);
+        return Keep(path, kLoadDamaged);
+    }
+    if (length == 0) {
+        CloseFile(handle);
+        return Unexpected(std::string(kLoadLengthZero));
+    }
+    SContent content;
+    content.block = std::make_unique<CDatablock>(0);
+    content.path = path;
+    const int read = content.block->LoadFromFile(handle, static_cast<int>(length));
+    CloseFile(handle);
+    if (read != length)
+        return Keep(path, kLoadDamaged);
+    content.block->Read(content.version);
+    if (content.block->IsReadFailed())
+        return Keep(path, kLoadDamaged);
+    if (content.version > kDataVersion)
+        return Keep(path, kLoadNewer);
+    if (content.version < options.lowestVersion)
+        return Keep(path, kLoadUnknownVersion);
+    return content;
+}
+
+std::string CDMListFile::RefuseDamaged(const SContent& content)
+{
+    m_keptPath = content.path;
+    return kLoadDamaged;
+}
+
+void CDMListFile::ConvertOnNextWrite(const std::string& olderPath, const std::string& category, const std::string& text)
+{
+    m_convertedOlder = olderPath;
+    m_conversionCategory = category;
+    m_conversionText = text;
+}
+
+bool CDMListFile::ShouldWrite(bool onlyIfModified, bool modified) const
+{
+    if (modified)
+        return true;
+    return !onlyIfModified && !IsKeepingUnread();
+}
+
+bool CDMListFile::MoveKeptAside()
+{
+    if (!Exists(m_keptPath)) {
+        m_keptPath.clear();
+        return true;
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = m_keptPath + ".unread-" + std::to_string(n);
+        if (Exists(aside))
+            continue;
+        if (MoveFileUtf8(m_keptPath, aside) != 0)
+            break;
+        m_owner.WriteLog("datamanager",
+                         "File [ " + m_keptPath + " ] was not read by this version and is kept as [ " + aside + " ].",
+                         10, 0);
+        m_keptPath.clear();
+        return true;
+    }
+    m_owner.WriteLog("datamanager", "File [ " + m_keptPath + " ] was not read and cannot be moved aside.", 10, 0);
+    return false;
+}
+
+int CDMListFile::WriteWhole(const std::string& path, const CTTBuffer& block) const
+{
+    return ReplaceFileAtomically(path, kFileMode, [&](const std::string& temporaryPath) {
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int error = 0;
+        const uint8_t* data = block.GetData();
+        const uint32_t length = block.GetLength();
+        for (uint32_t done = 0; done < length && error == 0;) {
+            if (const WriteFault& fault = Fault())
+                error = fault(path, done);
+            if (error != 0)
+                break;
+            const uint32_t piece = std::min(kWritePiece, length - done);
+            if (WriteToFile(fd, data + done, piece) != piece)
+                error = errno != 0 ? errno : EIO;
+            else
+                done += piece;
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        return error;
+    });
+}
+
+Expected<std::string> CDMListFile::Write(const CTTBuffer& block)
+{
+    if (IsKeepingUnread())
+        MoveKeptAside();
+    const std::string current = GetCurrentPath();
+    int error = EACCES;
+    if (m_keptPath != current) {
+        error = WriteWhole(current, block);
+        if (error == 0) {
+            AfterWrite();
+            return current;
+        }
+    }
+    const std::string backup = GetBackupPath();
+    if (m_keptPath != backup && WriteWhole(backup, block) == 0) {
+        ReportFileFailure(m_owner, backup, m_names.displayName, true);
+        AfterWrite();
+        return backup;
+    }
+    return Unexpected(error, std::string("Failed to write ") + m_names.file + ": " + std::strerror(error));
+}
+
+void CDMListFile::AfterWrite()
+{
+    if (m_convertedOlder.empty())
+        return;
+    DeleteFileUtf8(m_convertedOlder);
+    m_owner.WriteLog(m_conversionCategory, m_conversionText, 100, 0);
+    m_convertedOlder.clear();
+}
+
+}  // namespace ravelo

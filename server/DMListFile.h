@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/kernel/Datablock.h"
+#include "platform/Expected.h"
+
+namespace ravelo {
+
+class CDMOwner;
+class CTTBuffer;
+
+// A list file: u32 data version, u32 count, the records. Read and written whole.
+struct SListFileNames {
+    const char* file;         // in the data folder
+    const char* olderFile;    // read instead when it exists; null for a list without one
+    const char* backupFile;   // its name in the backup folder
+    const char* displayName;  // the name the failure reports give
+};
+
+// Reasons a load ends with (the list's error text is followed by one of them).
+inline constexpr const char* kLoadNotFound = "Not found";
+inline constexpr const char* kLoadPermissions = "Permissions are wrong";
+inline constexpr const char* kLoadLengthZero = "Length is zero";
+inline constexpr const char* kLoadNewer = "File is newer than current version";
+inline constexpr const char* kLoadUnknownVersion = "Unknown Version";
+inline constexpr const char* kLoadDamaged = "File is damaged";
+
+// The failure box and log item of a data file that cannot be opened (reading) or that was
+// written into the backup folder (writing): "failopen" or "failwrite", priority 10.
+void ReportFileFailure(CDMOwner& owner, const std::string& path, const std::string& displayName, bool writing);
+
+// Removes a read-only mark and logs it ("readonlyremove"); nothing for a file without one.
+void RemoveReadOnly(CDMOwner& owner, const std::string& path);
+
+// The loading and saving that every list file shares.
+//
+// What a crash or a failure may never do here: leave a file half written (a save replaces the
+// file whole or not at all), or write over a file that was not read. A file that exists but is
+// refused (newer or unknown version, cannot be opened, damaged) is kept: the list is saved only
+// once it changes, and first the file is moved aside under a new name. An older file that was
+// converted is deleted only once the list has been written. A copy that a failed save left in
+// the backup folder is read at the next load when it is newer than the file it stands for.
+//
+// Used only on the data manager's thread.
+class CDMListFile {
+public:
+    struct SReadOptions {
+        bool removeReadOnly = true;
+        // A missing current file is the error "Not found" instead of being created empty.
+        bool reportMissing = false;
+        // Versions below it are "Unknown Version"; 0 for none.
+        uint32_t lowestVersion = 0;
+    };
+    struct SContent {
+        std::unique_ptr<CDatablock> block;  // read position after the version
+        std::string path;
+        uint32_t version = 0;
+        bool fromOlder = false;
+        bool fromBackup = false;
+    };
+
+    CDMListFile(CDMOwner& owner, const SListFileNames& names);
+
+    // Chooses the file, removes a read-only mark, opens it (a missing current file is created
+    // empty), reads it whole and checks its version. The failure's text is the load reason.
+    Expected<SContent> Read(const SReadOptions& options);
+    // The records of a file that Read gave could not be read whole: it is kept like a refused
+    // one. Returns the reason to log.
+    std::string RefuseDamaged(const SContent& content);
+    // After a load from the older file: once the list is written, the older file is deleted and
+    // text is logged under category (priority 100).
+    void ConvertOnNextWrite(const std::string& olderPath, const std::string& category, const std::string& text);
+
+    // Whether a save with this flag (only when modified) and this mark writes at all: a list
+    // whose file is kept unread is written only after a change.
+    bool ShouldWrite(bool onlyIfModified, bool modified) const;
+    // Writes the block whole into the data folder, else into the backup folder (reported as a
+    // failure); returns the path written. Nothing is written when both fail.
+    Expected<std::string> Write(const CTTBuffer& block);
+
+    bool IsKeepingUnread() const { return !m_keptPath.empty(); }
+    std::string GetCurrentPath() const;
+    std::string GetOlderPath() const;
+    std::string GetBackupPath() const;
+
+    // Test seam: asked before each piece of a list file is written with the bytes written so
+    // far; a non-zero errno fails the write there. Empty (the default) for none.
+    using WriteFault = std::function<int(const std::string& path, uint64_t written)>;
+    static void SetWriteFaultForTests(WriteFault fault);
+
+private:
+    Expected<SContent> ReadPath(const std::string& path, bool isCurrent, const SReadOptions& options);
+    // Temporary files that a save cut short by a crash left beside the file.
+    void RemoveTemporaryFiles(const std::string& folder, const char* name);
+    // Keeps the file unread and gives the reason back as the failure.
+    Unexpected Keep(const std::string& path, const char* reason);
+    // The kept file under a new name of the same folder; false when it cannot be moved.
+    bool MoveKeptAside();
+    int WriteWhole(const std::string& path, const CTTBuffer& block) const;
+    void AfterWrite();
+
+    CDMOwner& m_owner;
+    SListFileNames m_names;
+    std::string m_keptPath;
+    std::string m_convertedOlder;
+    std::string m_conversionCategory;
+    std::string m_conversionText;
+};
+
+}  // namespace ravelo

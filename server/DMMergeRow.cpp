@@ -1,0 +1,106 @@
+#include "server/DMMergeRow.h"
+
+#include <algorithm>
+
+#include "framework/data/FieldIo.h"
+#include "framework/data/ListIo.h"
+#include "framework/kernel/TTBuffer.h"
+#include "server/DMTextConversion.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint32_t kFirstVersionWithCurrentCodes = 0x05090000;
+
+void ConvertTexts(CBaseMergeRow& row)
+{
+    for (std::string* text : {&row.m_registration, &row.m_driverRegistration, &row.m_number, &row.m_firstName,
+                              &row.m_lastName, &row.m_class, &row.m_comment})
+        ConvertTextToUtf8(*text);
+    for (std::string& text : row.m_drivers)
+        ConvertTextToUtf8(text);
+    for (std::string& text : row.m_additional)
+        ConvertTextToUtf8(text);
+    ConvertTextToUtf8(row.GetTotal()->m_text);
+    CObjectVector<CBaseMergeCell> cells = row.GetCells();
+    for (CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
+        ConvertTextToUtf8(cell->m_text);
+}
+
+}  // namespace
+
+uint8_t CDMMergeRow::RenumberStatus(uint8_t status, uint32_t version)
+{
+    if (version < kUtf8DataVersion) {
+        if (status >= 5)
+            ++status;
+        if (status >= 1)
+            ++status;
+    } else if (version < kFirstVersionWithCurrentCodes) {
+        if (status >= 1)
+            ++status;
+    }
+    return status;
+}
+
+bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
+{
+    if (version < kFirstCurrentVersion)
+        return false;
+    buffer.Read(m_rowId).Read(m_position).Read(m_rowByte).Read(m_gapToLeader).Read(m_gapToPrevious);
+    m_total->Serialize(buffer, true);
+    DeleteCells();
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        auto* cell = new CBaseMergeCell;
+        cell->Serialize(buffer, true);
+        if (buffer.IsReadFailed()) {
+            delete cell;
+            break;
+        }
+        AddCell(cell);
+    }
+    buffer.ReadText(m_registration)
+        .ReadText(m_driverRegistration)
+        .ReadText(m_number)
+        .ReadText(m_firstName)
+        .ReadText(m_lastName)
+        .ReadText(m_class);
+    fieldio::ReadDouble(buffer, m_points);
+    buffer.ReadText(m_comment).Read(m_status);
+    listio::ReadValues(buffer, m_transponders);
+    listio::ReadTexts(buffer, m_drivers);
+    listio::ReadTexts(buffer, m_additional);
+    if (buffer.IsReadFailed())
+        return false;
+    if (version < kUtf8DataVersion)
+        ConvertTexts(*this);
+    m_status = RenumberStatus(m_status, version);
+    UpdateName();
+    return true;
+}
+
+void CDMMergeRow::WriteRecord(CTTBuffer& buffer) const
+{
+    buffer.Write(m_rowId).Write(m_position).Write(m_rowByte).Write(m_gapToLeader).Write(m_gapToPrevious);
+    m_total->Serialize(buffer, false);
+    buffer.Write(static_cast<uint32_t>(m_cells.GetCount()));
+    CObjectVector<CBaseMergeCell> cells = m_cells;
+    for (CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
+        cell->Serialize(buffer, false);
+    buffer.WriteText(m_registration)
+        .WriteText(m_driverRegistration)
+        .WriteText(m_number)
+        .WriteText(m_firstName)
+        .WriteText(m_lastName)
+        .WriteText(m_class);
+    fieldio::WriteDouble(buffer, m_points);
+    buffer.WriteText(m_comment).Write(m_status);
+    listio::WriteValues(buffer, m_transponders);
+    listio::WriteTexts(buffer, m_drivers);
+    listio::WriteTexts(buffer, m_additional);
+}
+
+}  // namespace ravelo

@@ -1,0 +1,581 @@
+#include "server/DataManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "framework/data/DataMessages.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/DMComm.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Overrides.h"
+#include "platform/SteadyClock.h"
+#include "platform/VolumeInfo.h"
+#include "server/ClientList.h"
+#include "server/DBLayer.h"
+#include "server/DMStoredObject.h"
+#include "server/DataManagerTexts.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr SListFileNames kFieldFileNames = {"FieldInfo.data", "Fields.data", "FieldsInfo.data", "Fields"};
+constexpr const char* kFieldErrorText = "Error loading field info data. ";
+// Versions below it are not field files this build knows.
+constexpr uint32_t kLowestFieldVersion = 0x02020000;
+constexpr uint32_t kMinimumTimerMs = 100;
+
+// The general fields that every load starts from: key "lgHeader_CarAdditional<i>" and the
+// translated caption.
+constexpr const char* kGeneralFieldCaptions[] = {
+    "lgHeader_NatState",        "lgHeader_Sponsor", "lgHeader_Make",
+    "lgHeader_Hometown",        "lgHeader_Club",    "lgHeader_ModelEngine",
+    "lgHeader_Tires",           "lgHeader_Email",   "lgHeader_Starting_Grid_Comment",
+    "lgHeader_Caused_Accident",
+};
+constexpr const char* kEventFieldCaptions[] = {
+    "lgHeader_Chief", "lgHeader_Race_Director", "lgHeader_Other", "lgHeader_Sport", "lgHeader_Sponsor",
+};
+constexpr const char* kWeatherChoices[] = {"None", "Sunny", "Cloudy", "Rainy", "Windy", "Foggy", "Snowy"};
+
+uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum)
+{
+    const auto text = platform::EnvironmentValue(name);
+    if (!text)
+        return fallback;
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size())
+        return fallback;
+    return std::max(value, minimum);
+}
+
+std::string SharedFolder()
+{
+    return g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : std::string("./");
+}
+
+}  // namespace
+
+// --- Registration -------------------------------------------------------------------
+
+CBaseModule* CreateDataManagerModule() { return new CDataManager(); }
+
+ModuleDescriptor GetDataManagerModule()
+{
+    ModuleDescriptor descriptor;
+    descriptor.moduleId = CDataManager::kModuleId;
+    std::snprintf(descriptor.name, sizeof descriptor.name, "%s", "Data Manager");
+    descriptor.threadFlag = 0;
+    descriptor.factory = &CreateDataManagerModule;
+    return descriptor;
+}
+
+// --- Construction and shutdown ----------------------------------------------------------
+
+CDataManager::CDataManager() : CDataManager(SharedFolder()) {}
+
+CDataManager::CDataManager(const std::string& sharedFolder)
+    : m_clients(std::make_unique<CClientList>(this)), m_fieldFile(*this, kFieldFileNames)
+{
+    SetFolders(sharedFolder);
+    m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
+    m_savePeriodMs = PeriodOverride(platform::kEnvDataSaveMs, kSavePeriodMs, 0);
+}
+
+CDataManager::~CDataManager()
+{
+    if (m_loaded)
+        SaveFields(0);
+    m_pendingObjects.clear();
+    m_store.reset();
+    if (m_decoderManager != nullptr)
+        DetachComm(m_decoderManager.get());
+    m_decoderManager.reset();
+}
+
+void CDataManager::SetFolders(const std::string& sharedFolder)
+{
+    m_dataFolder = platform::JoinPath(platform::JoinPath(sharedFolder, "Data"), "");
+    m_backupFolder = platform::JoinPath(platform::JoinPath(m_dataFolder, "Backup"), "");
+    m_objectStorePath = platform::JoinPath(m_dataFolder, kObjectStoreFile);
+}
+
+void CDataManager::CheckVolume()
+{
+    // A failing query counts as a volume that is not FAT.
+    const Expected<std::string> system = platform::ReadFileSystemOf(m_dataFolder);
+    if (!system || *system != "FAT")
+        return;
+    const std::string text = TranslateDataManagerText("lgMsgWarning_FAT_Not_Recommend");
+    WriteLog("datamanager", text, 10, 0);
+    platform::ShowMessageBox(nullptr, text, TranslateDataManagerText("lgTitle_Filesystem_Warning"),
+                             MB_OK | MB_ICONWARNING);
+}
+
+void CDataManager::OnInitialize()
+{
+    RAVELO_CHECK_THREAD(m_thread);
+    m_decoderManager = std::make_unique<CDMComm>(this);
+    AttachComm(m_decoderManager.get());
+    std::string error;
+    if (!platform::CreateFolderLevels(m_backupFolder, error))
+        WriteLog("datamanager", "The data folders cannot be made: " + error, 10, 0);
+    CheckVolume();
+    LoadAll();
+    m_lastSaveTick = GetTick();
+    RegisterTimer(m_timerPeriodMs);
+}
+
+uint32_t CDataManager::GetTick() { return static_cast<uint32_t>(platform::SteadyMicroseconds() / 1000); }
+
+void CDataManager::WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t code)
+{
+    CBaseModule::WriteLog(label, text, priority, code);
+}
+
+// --- Subscribers ---------------------------------------------------------------------
+
+void CDataManager::Broadcast(const CMessage& message) { m_clients->SendToClients(message, 0, 0, 0); }
+
+void CDataManager::SendToClients(CMessage* msg, bool)
+{
+    std::unique_ptr<CMessage> owned(msg);
+    if (owned != nullptr)
+        Broadcast(*owned);
+}
+
+void CDataManager::SendToOtherClients(const CMessage& message, const CMessage& request)
+{
+    m_clients->SendToOtherClients(message, request.GetSourceModule(), request.GetSourceKernel(),
+                                  request.GetSourceComputer(), 0, 0, 0);
+}
+
+void CDataManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active)
+{
+    RAVELO_CHECK_THREAD(m_thread);
+    if (m_decoderManager != nullptr)
+        m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
+    if (active != 0)
+        return;
+    if (m_clients->FindClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) == nullptr)
+        return;
+    SendMessage(new CMessage(DATA_RELOAD, moduleId, kernelId, computerId));
+    m_clients->RemoveClientByAddress(moduleId, kernelId, computerId, 0, 0, 0);
+}
+
+// --- The message table -------------------------------------------------------------
+
+namespace {
+
+struct SRoute {
+    uint16_t first;
+    uint16_t last;
+    CMessage* (CDataManager::*handler)(CMessage&);
+};
+
+// clang-format off
+constexpr SRoute kRoutes[] = {
+    {DATA_SUBSCRIBE, DATA_SUBSCRIBE, &CDataManager::OnSubscribe},
+    {DATA_RELOAD, DATA_RELOAD, &CDataManager::OnUnsubscribe},
+    {DATA_FULL_SET, DATA_FULL_SET, &CDataManager::OnFullDataSet},
+    {FIELD_ADD, FIELD_MODIFY, &CDataManager::OnFieldMessage},
+    {ANNOUNCEMENT_ADD, ANNOUNCEMENT_DELETE, &CDataManager::RouteAnnouncementMessage},
+    {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
+    {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
+};
+// clang-format on
+
+}  // namespace
+
+CMessage* CDataManager::HandleMessage(CMessage* msg)
+{
+    RAVELO_CHECK_THREAD(m_thread);
+    if (msg == nullptr)
+        return nullptr;
+    if (msg->GetSourceModule() == kDecoderManagerModule)
+        return OnDecoderManagerMessage(*msg);
+    for (const SRoute& route : kRoutes) {
+        if (msg->GetType() >= route.first && msg->GetType() <= route.last)
+            return (this->*route.handler)(*msg);
+    }
+    DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", static_cast<unsigned>(msg->GetType()),
+               static_cast<unsigned>(msg->GetSourceModule()), static_cast<unsigned>(msg->GetDestModule()));
+    return nullptr;
+}
+
+CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
+{
+    if (request.GetType() == TXTRANSLATION_ADD || request.GetType() == TXTRANSLATION_MODIFY)
+        return nullptr;  // no transponder-translation list is held
+    if (m_decoderManager != nullptr)
+        m_decoderManager->OnMessage(request);
+    return nullptr;
+}
+
+void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
+{
+    const int count = passings != nullptr ? passings->GetCount() : 0;
+    WriteLog("datamanager",
+             std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.", 10, 0);
+}
+
+CMessage* CDataManager::OnSubscribe(CMessage& request)
+{
+    uint32_t clientKind = 0;
+    uint32_t protocol = 0;
+    request.Read(clientKind).Read(protocol);
+    // A client that speaks another protocol could not read what the subscribers get.
+    if (request.IsReadFailed() || protocol != kProtocol)
+        return new CMessage(DATA_REFUSED, request);
+    m_clients->AddClient(request, 0, 0, 0);
+    auto* reply = new CMessage(DATA_SUBSCRIBE, request);
+    reply->WriteText(g_pPackage != nullptr ? g_pPackage->GetHostName() : std::string());
+    return reply;
+}
+
+CMessage* CDataManager::OnUnsubscribe(CMessage& request)
+{
+    m_clients->RemoveClient(request, 0, 0, 0);
+    return nullptr;
+}
+
+CMessage* CDataManager::OnFullDataSet(CMessage& request)
+{
+    if (m_clients->FindClient(request, 0, 0, 0) == nullptr)
+        return nullptr;
+    auto* reply = new CMessage(DATA_FULL_SET, request);
+    WriteFullDataSet(*reply);
+    return reply;
+}
+
+void CDataManager::WriteFullDataSet(CTTBuffer& buffer) const
+{
+    for (const CDMFieldList& list : m_kindFields)
+        list.Write(buffer);
+    m_generalFields.Write(buffer);
+    for (uint16_t type : {TRACK_LIST, EVENT_LIST, RUN_LIST, MERGE_LIST})
+        WriteList(type, buffer);
+    // Transponder translations, championships, notifications: none yet.
+    buffer.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
+    CParameters settings;
+    settings.Write(buffer);
+}
+
+void CDataManager::WriteList(uint16_t, CTTBuffer& buffer) const { buffer.Write(static_cast<uint32_t>(0)); }
+
+void CDataManager::BroadcastList(uint16_t type)
+{
+    CMessage message(type, 0, 0, 0);
+    WriteList(type, message);
+    Broadcast(message);
+}
+
+CDMFieldList& CDataManager::GetFieldList(uint32_t kind)
+{
+    return kind < m_kindFields.size() ? m_kindFields[kind] : m_generalFields;
+}
+
+CMessage* CDataManager::OnFieldMessage(CMessage& request)
+{
+    uint32_t kind = 0;
+    request.Read(kind);
+    m_generalFieldsModified = true;
+    if (request.IsReadFailed() || kind > CDMFieldList::kGeneralFields)
+        return nullptr;
+    CDMFieldList& list = GetFieldList(kind);
+    bool changedCount = false;
+    switch (request.GetType()) {
+    case FIELD_ADD: {
+        const int before = list.GetCount();
+        list.OnAdd(request);
+        changedCount = list.GetCount() != before;
+        break;
+    }
+    case FIELD_DELETE:
+        changedCount = list.OnDelete(request) >= 0;
+        break;
+    default:
+        list.OnModify(request);
+        break;
+    }
+    if (!changedCount)
+        return nullptr;
+    static constexpr uint16_t kListOfKind[] = {TRACK_LIST, EVENT_LIST, RUN_LIST};
+    if (kind < CDMFieldList::kGeneralFields) {
+        BroadcastList(kListOfKind[kind]);
+        return nullptr;
+    }
+    // Every event, run and merge holds one competitor value per general field.
+    for (uint16_t type : {EVENT_LIST, RUN_LIST, MERGE_LIST})
+        BroadcastList(type);
+    return nullptr;
+}
+
+CDataManager::EOwnerList CDataManager::AnnouncementOwner(uint32_t ownerId)
+{
+    if ((ownerId & 0x40000000u) != 0)
+        return EOwnerList::kRuns;
+    if ((ownerId & 0x20000000u) != 0)
+        return EOwnerList::kMerges;
+    return EOwnerList::kNone;
+}
+
+CDataManager::EOwnerList CDataManager::CompetitorOwner(uint32_t ownerId)
+{
+    if ((ownerId & 0x80000000u) != 0)
+        return EOwnerList::kEvents;
+    if ((ownerId & 0x40000000u) != 0)
+        return EOwnerList::kRuns;
+    return EOwnerList::kMerges;
+}
+
+CMessage* CDataManager::RouteAnnouncementMessage(CMessage& request)
+{
+    uint32_t ownerId = 0;
+    request.Read(ownerId);
+    // The list that owns the object reads the owner id again.
+    request.SetPosition(0);
+    return DeliverToOwnerList(AnnouncementOwner(ownerId), request);
+}
+
+CMessage* CDataManager::RouteCompetitorMessage(CMessage& request)
+{
+    uint32_t ownerId = 0;
+    request.Read(ownerId);
+    request.SetPosition(0);
+    return DeliverToOwnerList(CompetitorOwner(ownerId), request);
+}
+
+CMessage* CDataManager::DeliverToOwnerList(EOwnerList, CMessage&)
+{
+    // No event, run or merge list is held, so no object can own the change.
+    return nullptr;
+}
+
+CMessage* CDataManager::OnPassingsRequest(CMessage& request)
+{
+    int32_t runId = 0;
+    request.Read(runId);
+    if (runId != -1) {
+        request.SetPosition(0);
+        return DeliverToOwnerList(EOwnerList::kRuns, request);
+    }
+    // No passing file is held: the range of an empty file has no records.
+    auto* reply = new CMessage(PASSINGS, request);
+    reply->Write(static_cast<int32_t>(-1)).Write(GetPassingCount());
+    return reply;
+}
+
+// --- Object store --------------------------------------------------------------------
+
+void CDataManager::ReportStoreState(bool usable, const std::string& reason)
+{
+    if (usable) {
+        if (m_storeReported)
+            WriteLog("datamanager", "Object store [ " + m_objectStorePath + " ] is open again.", 10, 0);
+        m_storeReported = false;
+        return;
+    }
+    if (m_storeReported)
+        return;
+    m_storeReported = true;
+    WriteLog("datamanager",
+             "Object store [ " + m_objectStorePath + " ] cannot be used (" + reason +
+                 "); stored objects load empty and are not saved until it opens.",
+             10, 0);
+}
+
+bool CDataManager::OpenObjectStore()
+{
+    m_pendingObjects.clear();
+    m_inTransaction = false;
+    m_store.reset();
+    std::unique_ptr<CDBLayer> layer = CreateDBLayer(this, "sqlite", m_objectStorePath, "", "", "", 0);
+    if (layer == nullptr) {
+        ReportStoreState(false, "it cannot be opened");
+        return false;
+    }
+    const int created = layer->CreateTable(kObjectTable);
+    // 1 is what an existing table gives.
+    if (created != 0 && created != 1) {
+        ReportStoreState(false, "its table cannot be made, result " + std::to_string(created));
+        return false;
+    }
+    m_store = std::move(layer);
+    ReportStoreState(true, {});
+    return true;
+}
+
+Expected<void> CDataManager::GetObject(const std::string& key, CTTBuffer& value)
+{
+    if (m_store == nullptr)
+        return Unexpected(std::string("no object store"));
+    return m_store->GetValue(kObjectTable, key, value);
+}
+
+Expected<void> CDataManager::SetObject(const std::string& key, CTTBuffer& value)
+{
+    if (m_store == nullptr)
+        return Unexpected(std::string("no object store"));
+    return m_store->SetValue(kObjectTable, key, value);
+}
+
+Expected<void> CDataManager::DeleteObject(const std::string& key)
+{
+    if (m_store == nullptr)
+        return Unexpected(std::string("no object store"));
+    return m_store->DeleteValue(kObjectTable, key);
+}
+
+bool CDataManager::DeferToCommit(CDMStoredObject& object)
+{
+    if (!m_inTransaction)
+        return false;
+    if (std::find(m_pendingObjects.begin(), m_pendingObjects.end(), &object) == m_pendingObjects.end())
+        m_pendingObjects.push_back(&object);
+    return true;
+}
+
+void CDataManager::ForgetObject(CDMStoredObject& object) { std::erase(m_pendingObjects, &object); }
+
+Expected<void> CDataManager::BeginTransaction()
+{
+    if (m_store == nullptr)
+        return Unexpected(std::string("no object store"));
+    Expected<void> begun = m_store->BeginTransaction();
+    m_inTransaction = static_cast<bool>(begun);
+    return begun;
+}
+
+Expected<void> CDataManager::CommitTransaction()
+{
+    if (m_store == nullptr || !m_inTransaction)
+        return {};
+    m_inTransaction = false;
+    std::vector<CDMStoredObject*> pending;
+    pending.swap(m_pendingObjects);
+    Expected<void> committed = m_store->CommitTransaction();
+    if (!committed) {
+        // What the transaction wrote is not stored: those objects stay modified for the next save.
+        (void)m_store->RollbackTransaction();
+        WriteLog("datamanager",
+                 "Object store changes were not committed (" + committed.error().text + "); " +
+                     std::to_string(pending.size()) + " objects stay modified.",
+                 10, 0);
+        return committed;
+    }
+    for (CDMStoredObject* object : pending)
+        object->OnStored();
+    return {};
+}
+
+// --- Loading and saving ----------------------------------------------------------------
+
+void CDataManager::LoadAll()
+{
+    OpenObjectStore();
+    (void)BeginTransaction();
+    LoadFields();
+    (void)CommitTransaction();
+    m_loaded = true;
+}
+
+void CDataManager::CreateDefaultFields()
+{
+    m_kindFields[CDMFieldList::kTrackFields].Clear();
+
+    CDMFieldList& events = m_kindFields[CDMFieldList::kEventFields];
+    events.Clear();
+    for (int i = 0; i < static_cast<int>(std::size(kEventFieldCaptions)); ++i)
+        events.AddField(TranslateDataManagerText(kEventFieldCaptions[i]),
+                        "lgHeader_EventAdditional" + std::to_string(i), 80, 30, 0, 0);
+
+    CDMFieldList& runs = m_kindFields[CDMFieldList::kRunFields];
+    runs.Clear();
+    CDMField* weather = runs.AddField("Weather", "lgHeader_Weather", 60, 20, 1, 0);
+    for (const char* choice : kWeatherChoices)
+        weather->AddChoice(choice);
+
+    m_generalFields.Clear();
+    for (int i = 0; i < static_cast<int>(std::size(kGeneralFieldCaptions)); ++i)
+        m_generalFields.AddField(TranslateDataManagerText(kGeneralFieldCaptions[i]),
+                                 "lgHeader_CarAdditional" + std::to_string(i), 50, 100, 0, 0);
+}
+
+void CDataManager::TrimFields()
+{
+    while (m_generalFields.GetCount() > kMaxGeneralFields)
+        m_generalFields.RemoveAt(m_generalFields.GetCount() - 1);
+}
+
+void CDataManager::LoadFields()
+{
+    CDMListFile::SReadOptions options;
+    options.lowestVersion = kLowestFieldVersion;
+    Expected<CDMListFile::SContent> content = m_fieldFile.Read(options);
+    std::string reason;
+    if (content) {
+        m_generalFieldsModified = false;
+        CreateDefaultFields();
+        if (m_generalFields.ReadFile(*content->block, content->version)) {
+            TrimFields();
+            if (content->fromOlder)
+                m_fieldFile.ConvertOnNextWrite(
+                    content->path, "fieldsconvert",
+                    "Fields.data file converted from version: " + FormatVersion(content->version));
+            // The data folder's copy is older than what was read: it is written again.
+            if (content->fromBackup)
+                m_generalFieldsModified = true;
+            return;
+        }
+        reason = m_fieldFile.RefuseDamaged(*content);
+    } else {
+        reason = content.error().text;
+    }
+    CreateDefaultFields();
+    // A file that is kept unread is written only after a change.
+    m_generalFieldsModified = !m_fieldFile.IsKeepingUnread();
+    WriteLog("datamanager", kFieldErrorText + reason, 100, 0);
+}
+
+void CDataManager::SaveFields(int flag)
+{
+    if (!m_fieldFile.ShouldWrite(flag != 0, m_generalFieldsModified))
+        return;
+    CDatablock block(0);
+    block.Write(kDataVersion);
+    m_generalFields.WriteFile(block);
+    if (m_fieldFile.Write(block))
+        m_generalFieldsModified = false;
+}
+
+void CDataManager::SaveAllModified()
+{
+    RAVELO_CHECK_THREAD(m_thread);
+    if (m_store == nullptr)
+        OpenObjectStore();
+    (void)BeginTransaction();
+    SaveFields(1);
+    (void)CommitTransaction();
+}
+
+void CDataManager::OnTimer()
+{
+    RAVELO_CHECK_THREAD(m_thread);
+    const uint32_t now = GetTick();
+    // u32 arithmetic: a wrap of the tick counter does no harm.
+    if (now - m_lastSaveTick > m_savePeriodMs) {
+        SaveAllModified();
+        m_lastSaveTick = now;
+    }
+}
+
+}  // namespace ravelo

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/ThreadCheck.h"
+#include "framework/views/DMCommObserver.h"
+#include "server/DMFieldList.h"
+#include "server/DMListFile.h"
+#include "server/DMOwner.h"
+
+namespace ravelo {
+
+class CClientList;
+class CDBLayer;
+class CDMComm;
+class CDMStoredObject;
+class CMessage;
+class CTTBuffer;
+
+// Module 4, "Data Manager": owns the stored event data of the data folder ("Data/" in the shared
+// data folder): the custom field lists with "FieldInfo.data", the object store "Objects.data"
+// and the lists that join it. It answers subscriptions (0, 1) and full-data-set requests (3),
+// applies field changes (16 to 18) and sends every change to its module-level subscribers,
+// saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
+// is destroyed.
+//
+// It follows the decoder manager (module 3) through a client of its own, to which every message
+// of module 3 goes (but 128 and 129, transponder translations) and every module event.
+//
+// A subscription with another protocol word than 0x01000000 is refused with message 2 and the
+// requester is not entered. An object store that cannot be opened is tried again at each
+// periodic save; meanwhile stored objects load empty and keep their changes as modified.
+//
+// Lives on its module container's thread: every operation, the construction's check of the
+// volume and the destruction's saves run there. No locks.
+class CDataManager : public CBaseModule, public CDMOwner, public CDMCommObserver {
+public:
+    static constexpr uint16_t kModuleId = 4;
+    // The protocol word of the subscription that the data manager serves.
+    static constexpr uint32_t kProtocol = 0x01000000;
+    static constexpr uint16_t kDecoderManagerModule = 3;
+    static constexpr uint32_t kTimerPeriodMs = 5000;
+    static constexpr uint32_t kSavePeriodMs = 60000;
+    // The general field list holds at most this many fields after a load.
+    static constexpr int kMaxGeneralFields = 10;
+    static constexpr const char* kObjectTable = "file";
+    static constexpr const char* kObjectStoreFile = "Objects.data";
+
+    // The data folder under the package's shared data folder.
+    CDataManager();
+    // The data folder under sharedFolder (ends with '/'), for tests.
+    explicit CDataManager(const std::string& sharedFolder);
+    // Saves the general field list (unless its file is kept unread and nothing changed, or it
+    // was never loaded), then frees everything.
+    ~CDataManager() override;
+
+    // --- CBaseModule ---
+    CMessage* HandleMessage(CMessage* msg) override;
+    // Broadcasts msg and deletes it.
+    void SendToClients(CMessage* msg, bool flag) override;
+    // The start: folders, volume check, everything loaded, the timer.
+    void OnInitialize() override;
+    // A module that went away loses its subscriptions and is told with message 1.
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override;
+    // Saves everything modified when the last periodic save lies more than the save period back.
+    void OnTimer() override;
+    void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t code) override;
+
+    // --- CDMCommObserver ---
+    // The passings of message 80 from module 3. No passing file is kept, so they are not
+    // stored; each batch is reported.
+    void OnPassings(CObjectVector<CBasePassing>* passings) override;
+
+    // --- CDMOwner ---
+    void Broadcast(const CMessage& message) override;
+    void SendToOtherClients(const CMessage& message, const CMessage& request) override;
+    const std::string& GetDataFolder() const override { return m_dataFolder; }
+    const std::string& GetBackupFolder() const override { return m_backupFolder; }
+    Expected<void> GetObject(const std::string& key, CTTBuffer& value) override;
+    Expected<void> SetObject(const std::string& key, CTTBuffer& value) override;
+    Expected<void> DeleteObject(const std::string& key) override;
+    bool DeferToCommit(CDMStoredObject& object) override;
+    void ForgetObject(CDMStoredObject& object) override;
+    CBaseModule* GetModule() override { return this; }
+
+    // --- The message table ---
+    CMessage* OnSubscribe(CMessage& request);
+    CMessage* OnUnsubscribe(CMessage& request);
+    CMessage* OnFullDataSet(CMessage& request);
+    CMessage* OnFieldMessage(CMessage& request);
+    CMessage* RouteAnnouncementMessage(CMessage& request);
+    CMessage* RouteCompetitorMessage(CMessage& request);
+    CMessage* OnPassingsRequest(CMessage& request);
+    // Module 3's messages: 128 and 129 to the transponder translations like those of any other
+    // module, everything else to the decoder-manager client; no reply.
+    CMessage* OnDecoderManagerMessage(CMessage& request);
+    // Null before the start.
+    CDMComm* GetDecoderManager() const { return m_decoderManager.get(); }
+
+    // Which list an owner id of a message 70 to 72 (announcements) or 98 to 100 (competitors)
+    // belongs to.
+    enum class EOwnerList { kNone, kEvents, kRuns, kMerges };
+    static EOwnerList AnnouncementOwner(uint32_t ownerId);
+    static EOwnerList CompetitorOwner(uint32_t ownerId);
+
+    // --- Loading and saving ---
+    void LoadAll();
+    // Replaces the store by a new connection to "Objects.data" with its table; false (and no
+    // store) when it cannot be opened or used.
+    bool OpenObjectStore();
+    bool HasObjectStore() const { return m_store != nullptr; }
+    void LoadFields();
+    // flag 0: unconditionally (unless the file is kept unread and nothing changed); 1: only
+    // when modified.
+    void SaveFields(int flag);
+    void CreateDefaultFields();
+    void TrimFields();
+    void SaveAllModified();
+    Expected<void> BeginTransaction();
+    Expected<void> CommitTransaction();
+
+    // The whole data set as message 3 carries it.
+    void WriteFullDataSet(CTTBuffer& buffer) const;
+    // All tracks (32), events (48), runs (64) or merges (80), as broadcast after field changes.
+    void WriteList(uint16_t type, CTTBuffer& buffer) const;
+
+    CDMFieldList& GetGeneralFields() { return m_generalFields; }
+    CDMFieldList& GetFieldList(uint32_t kind);
+    bool IsGeneralFieldsModified() const { return m_generalFieldsModified; }
+    CClientList& GetClients() { return *m_clients; }
+    CDMListFile& GetFieldFile() { return m_fieldFile; }
+    uint32_t GetPassingCount() const { return 0; }
+    uint32_t GetLastSaveTick() const { return m_lastSaveTick; }
+    uint32_t GetTimerPeriod() const { return m_timerPeriodMs; }
+    uint32_t GetSavePeriod() const { return m_savePeriodMs; }
+
+    // Milliseconds of the monotonic clock, wrapping at 2^32.
+    static uint32_t GetTick();
+
+private:
+    void SetFolders(const std::string& sharedFolder);
+    void CheckVolume();
+    void BroadcastList(uint16_t type);
+    CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
+    void ReportStoreState(bool usable, const std::string& reason);
+
+    [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
+    std::string m_dataFolder;
+    std::string m_backupFolder;
+    std::string m_objectStorePath;
+    bool m_generalFieldsModified = false;
+    // Nothing is saved by a module whose lists were never loaded: it would write empty lists.
+    bool m_loaded = false;
+    uint32_t m_lastSaveTick = 0;
+    uint32_t m_timerPeriodMs = kTimerPeriodMs;
+    uint32_t m_savePeriodMs = kSavePeriodMs;
+    std::unique_ptr<CDBLayer> m_store;
+    bool m_storeReported = false;  // the last failure to open the store is logged already
+    bool m_inTransaction = false;
+    std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned
+    CDMFieldList m_generalFields{CDMFieldList::kGeneralFields, this};
+    // Kinds 0 to 2 (tracks, events, runs): not stored, made from their defaults at each load.
+    std::array<CDMFieldList, 3> m_kindFields{CDMFieldList{CDMFieldList::kTrackFields, this},
+                                             CDMFieldList{CDMFieldList::kEventFields, this},
+                                             CDMFieldList{CDMFieldList::kRunFields, this}};
+    std::unique_ptr<CClientList> m_clients;
+    CDMListFile m_fieldFile;
+    std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
+};
+
+CBaseModule* CreateDataManagerModule();
+ModuleDescriptor GetDataManagerModule();
+
+}  // namespace ravelo

@@ -1,0 +1,75 @@
+#include "server/DataManagerTexts.h"
+
+#include <string_view>
+
+#include "framework/kernel/TextConversion.h"
+
+namespace ravelo {
+
+namespace {
+
+// clang-format off
+constexpr LanguageText kDataManagerTexts[] = {
+    // Failure boxes of the data files: the path, then the list's display name.
+    {"lgMsgWarning_Failed_to_Write_File",
+     "Failed to write [ %s ] datafile.\r\nCause: You do not have write permissions in this directory.\r\n\r\n"
+     "%s data is saved to backup directory."},
+    {"lgMsgWarning_Failed_to_Open_File",
+     "Failed to open [ %s ] datafile.\r\nCause: You do not have write permissions in this directory.\r\n\r\n"
+     "%s data will not be saved."},
+    // The product name.
+    {"lgTitle_Server_Warning", "%s Server Warning"},
+    {"lgMsgWarning_FAT_Not_Recommend",
+     "Ravelo detected the file system is of type FAT.\r\nQuelto does not recommend to run Ravelo on this file "
+     "system."},
+    {"lgTitle_Filesystem_Warning", "File System Warning"},
+
+    // Captions of the default competitor fields.
+    {"lgHeader_NatState", "Nat/State"},
+    {"lgHeader_Sponsor", "Sponsor"},
+    {"lgHeader_Make", "Make"},
+    {"lgHeader_Hometown", "Hometown"},
+    {"lgHeader_Club", "Club"},
+    {"lgHeader_ModelEngine", "Model/Engine"},
+    {"lgHeader_Tires", "Tires"},
+    {"lgHeader_Email", "E-mail"},
+    {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},
+    {"lgHeader_Caused_Accident", "Caused Accident"},
+    // Captions of the default event fields.
+    {"lgHeader_Chief", "Chief"},
+    {"lgHeader_Race_Director", "Race Director"},
+    {"lgHeader_Other", "Other"},
+    {"lgHeader_Sport", "Sport"},
+};
+// clang-format on
+
+const char* EnglishText(const char* key)
+{
+    for (const LanguageText& pair : kDataManagerTexts) {
+        if (std::string_view(pair.key) == key)
+            return pair.text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+LanguageTable DataManagerLanguageTable() { return MakeLanguageTable("datamanager", kDataManagerTexts); }
+
+std::string TranslateDataManagerText(const char* key)
+{
+    if (g_pLanguages != nullptr)
+        return g_pLanguages->Translate(key);
+    const char* text = EnglishText(key);
+    return text != nullptr ? text : key;
+}
+
+std::string FormatDataManagerTextArgs(const char* key, std::span<const FormatArg> args)
+{
+    const char* text = EnglishText(key);
+    if (text == nullptr)
+        return key;
+    return WideStringToUtf8(FormatWide(Utf8StringToWide(text), args, CLanguages::kMaxTextLength));
+}
+
+}  // namespace ravelo

@@ -1,0 +1,348 @@
+// A console-side program for the data manager tests: links to a server on the loopback and runs
+// the steps of its command line, one after the other, through its modules A (0x38) and B (0x39)
+// and a data store S (0x3A) that follows the data manager. Every message a module gets from the
+// server is printed as one line as it arrives. Ends with "DONE", or "TIMEOUT <step>".
+//
+//   DataManagerClientProgram <kernel port> step...
+//   steps: <A|B>:send:<type>:<hex payload>   a message to module 4
+//          <A|B>:wait:<type>                 until the module got one more message of the type
+//          <A|B>:sync                        a folder listing of the file server, answered
+//          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
+//          S:loaded                          until the store has the full data set; prints it
+//
+// Lines: "<A|B> got <type> from <module> <hex>", "S fields <n0> <n1> <n2> <n3> [<captions of
+// kind 3, '|' between>]", "S host <name>", "step <i> ok".
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/data/DataMessages.h"
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/ProductPackage.h"
+#include "tests/data/StoreTestObjects.h"
+
+namespace {
+
+using namespace ravelo;
+using namespace ravelo::test;
+using namespace std::chrono_literals;
+
+constexpr uint16_t kModuleA = 0x38;
+constexpr uint16_t kModuleB = 0x39;
+constexpr uint16_t kModuleS = 0x3A;
+constexpr uint16_t kCommandType = 0x7F00;
+constexpr uint16_t kDataManager = 4;
+constexpr uint16_t kFileServer = 1;
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+// (module, type) -> messages got
+std::map<std::pair<uint16_t, uint16_t>, int> g_got;
+std::map<uint16_t, bool> g_serverSeen;  // module -> seen active
+uint32_t g_serverKernel = 0;
+int64_t g_serverComputer = 0;
+bool g_storeLoaded = false;
+bool g_dumped = false;
+
+void Say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::string Name(uint16_t module) { return module == kModuleA ? "A" : module == kModuleB ? "B" : "S"; }
+
+class StoreCallback : public CDataCallback {
+public:
+    void OnDataLoaded() override
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_storeLoaded = true;
+        g_changed.notify_all();
+    }
+};
+
+class ClientModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() == kCommandType && msg->GetSourceModule() == 0x7777) {
+            RunCommand(*msg);
+            return nullptr;
+        }
+        if (m_store != nullptr) {
+            if (msg->GetSourceModule() == kDataManager)
+                m_store->OnMessage(*msg);
+            return nullptr;
+        }
+        Say(Name(GetModuleId()) + " got " + std::to_string(msg->GetType()) + " from " +
+            std::to_string(msg->GetSourceModule()) + " " + HexBytes(msg->GetData(), msg->GetLength()));
+        std::lock_guard<std::mutex> lock(g_mutex);
+        ++g_got[{GetModuleId(), msg->GetType()}];
+        g_changed.notify_all();
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnInitialize() override
+    {
+        if (GetModuleId() == kModuleS) {
+            m_store = std::make_unique<TestDataComm>(this, &m_callback);
+            m_store->GetData()->Open(kDataManager, CData::kDataManagerValue, 1);
+        }
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        if (m_store != nullptr)
+            m_store->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
+        if (GetModuleId() != kModuleA || active == 0 || kernelId == GetOwnKernel())
+            return;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_serverSeen[moduleId] = true;
+        g_serverKernel = kernelId;
+        g_serverComputer = computerId;
+        g_changed.notify_all();
+    }
+
+private:
+    uint32_t GetOwnKernel() const { return g_pPackage != nullptr ? g_pPackage->GetProcessId() : 0; }
+
+    void RunCommand(CMessage& command)
+    {
+        std::string line;
+        command.ReadText(line);
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        uint32_t kernel = 0;
+        int64_t computer = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            kernel = g_serverKernel;
+            computer = g_serverComputer;
+        }
+        if (verb == "send") {
+            unsigned type = 0;
+            std::string hex;
+            in >> type >> hex;
+            auto* msg = new CMessage(static_cast<uint16_t>(type), kDataManager, kernel, computer);
+            const std::vector<uint8_t> payload = FromHex(hex);
+            msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+            SendMessage(msg);
+        } else if (verb == "sync") {
+            auto* msg = new CMessage(16, kFileServer, kernel, computer);
+            msg->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1)).WriteText("Nothing-There");
+            SendMessage(msg);
+        } else if (verb == "field") {
+            std::string caption;
+            in >> caption;
+            auto* msg = new CMessage(FIELD_ADD, kDataManager, kernel, computer);
+            msg->Write(static_cast<uint32_t>(3));
+            CBaseField field;
+            field.m_firstText = caption;
+            field.m_secondText = "key-" + caption;
+            field.Serialize(*msg, false);
+            SendMessage(msg);
+        } else if (verb == "dump" && m_store != nullptr) {
+            CData& data = *m_store->GetData();
+            std::string line = "S fields " + std::to_string(data.GetFieldCount(0)) + " " +
+                               std::to_string(data.GetFieldCount(1)) + " " + std::to_string(data.GetFieldCount(2)) +
+                               " " + std::to_string(data.GetFieldCount(3)) + " [";
+            for (int i = 0; i < data.GetFieldCount(3); ++i)
+                line += (i ? "|" : "") + data.GetField(3, i)->m_firstText;
+            Say(line + "]");
+            Say("S host " + data.GetServerHostName());
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_dumped = true;
+            g_changed.notify_all();
+        }
+    }
+
+    StoreCallback m_callback;
+    std::unique_ptr<TestDataComm> m_store;
+};
+
+CBaseModule* MakeClient() { return new ClientModule(); }
+
+class ClientHost : public CKernelObserver {
+public:
+    void Wake() override {}
+    void OnKernelReady(int64_t) override { ready = true; }
+    void OnAllModulesStopped() override { stopped = true; }
+    void Drain()
+    {
+        while (CMessage* n = Pop(false)) {
+            Dispatch(n);
+            delete n;
+        }
+    }
+    CKernel& Kernel() { return *m_kernel; }
+    void DeleteKernel()
+    {
+        delete m_kernel;
+        m_kernel = nullptr;
+    }
+    bool ready = false;
+    bool stopped = false;
+};
+
+// Drains the host until done() holds under the lock, or the deadline passes.
+bool WaitFor(ClientHost& host, const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        host.Drain();
+        std::unique_lock<std::mutex> lock(g_mutex);
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_changed.wait_for(lock, 2ms);
+    }
+}
+
+void Command(ClientHost& host, uint16_t module, const std::string& text)
+{
+    auto* command = new CMessage(kCommandType, module, 0, 0);
+    command->SetSource(0x7777, 0, 0);
+    command->WriteText(text);
+    host.Kernel().Post(command);
+}
+
+uint16_t ModuleOf(const std::string& name) { return name == "A" ? kModuleA : name == "B" ? kModuleB : kModuleS; }
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: DataManagerClientProgram <kernel port> step...\n");
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    const uint16_t port = static_cast<uint16_t>(std::strtoul(argv[1], nullptr, 0));
+
+    CLanguages languages;
+    g_pLanguages = &languages;
+    CProductPackage package;
+    g_pPackage = &package;
+    package.SetProgramType(CPackage::kProgramConsole);
+    languages.Init(package.GetFolder(CPackage::kFolderProgram));
+    if (!package.Init() || !package.InitNetwork())
+        return 3;
+
+    ClientHost host;
+    host.StartKernel();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!host.ready && std::chrono::steady_clock::now() < deadline) {
+        host.Drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    for (uint16_t id : {kModuleA, kModuleB, kModuleS}) {
+        ModuleDescriptor d;
+        d.moduleId = id;
+        std::snprintf(d.name, sizeof d.name, "Client%u", static_cast<unsigned>(id));
+        d.factory = &MakeClient;
+        host.Kernel().AddModule(d);
+        host.Kernel().StartModule(id, true);
+    }
+    host.Kernel().OpenConnection(htonl(0x7F000001u), port);
+
+    bool ok = WaitFor(
+        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer]; }, deadline);
+    std::map<std::pair<uint16_t, uint16_t>, int> waited;
+    for (int i = 2; ok && i < argc; ++i) {
+        const std::vector<std::string> parts = Split(argv[i], ':');
+        if (parts.size() < 2) {
+            ok = false;
+            break;
+        }
+        const uint16_t module = ModuleOf(parts[0]);
+        const std::string& verb = parts[1];
+        if (verb == "send" && parts.size() >= 3) {
+            Command(host, module, "send " + parts[2] + " " + (parts.size() > 3 ? parts[3] : std::string()));
+        } else if (verb == "wait" && parts.size() == 3) {
+            const uint16_t type = static_cast<uint16_t>(std::stoul(parts[2]));
+            const int want = ++waited[{module, type}];
+            ok = WaitFor(
+                host,
+                [&] {
+                    return g_got[{module, type}] >= want;
+                },
+                deadline);
+        } else if (verb == "sync") {
+            const int want = ++waited[{module, 16}];
+            Command(host, module, "sync");
+            ok = WaitFor(
+                host,
+                [&] {
+                    return g_got[{module, 16}] >= want;
+                },
+                deadline);
+        } else if (verb == "addfields" && parts.size() == 4) {
+            const int count = std::stoi(parts[2]);
+            for (int n = 0; n < count; ++n) {
+                Command(host, module, "field " + parts[3] + std::to_string(n));
+                WaitFor(
+                    host, [] { return false; }, std::chrono::steady_clock::now() + 3ms);
+            }
+        } else if (verb == "loaded") {
+            ok = WaitFor(
+                host, [] { return g_storeLoaded; }, deadline);
+            if (ok) {
+                Command(host, kModuleS, "dump");
+                ok = WaitFor(
+                    host, [] { return g_dumped; }, deadline);
+            }
+        } else {
+            ok = false;
+        }
+        Say(ok ? "step " + std::to_string(i - 2) + " ok" : "TIMEOUT " + std::to_string(i - 2));
+    }
+    if (ok)
+        Say("DONE");
+    host.Kernel().RequestShutdown(1);
+    for (int i = 0; i < 5000 && !host.stopped; ++i) {
+        host.Drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    host.DeleteKernel();
+    g_pPackage = nullptr;
+    g_pLanguages = nullptr;
+    return ok ? 0 : 1;
+}
