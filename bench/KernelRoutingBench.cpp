@@ -163,9 +163,8 @@ public:
     {
         m_host.StartReady();
         for (int i = 0; i < kMaxModules; ++i) {
-            ModuleDescriptor d;
-            d.moduleId = static_cast<uint16_t>(kFirstModule + i);
-            std::snprintf(d.name, sizeof d.name, "Bench %d", i);
+            ModuleDescriptor d =
+                Descriptor(static_cast<uint16_t>(kFirstModule + i), ("Bench " + std::to_string(i)).c_str(), 0);
             d.factory = &MakeBench;
             Kernel().AddModule(d);
         }

@@ -316,10 +316,7 @@ public:
             return;
         m_host.StartKernel();
         m_host.RunUntil([&] { return m_host.ready == 1; });
-        ModuleDescriptor d;
-        d.moduleId = kBenchModule;
-        std::snprintf(d.name, sizeof d.name, "Bench");
-        d.threadFlag = 0;
+        ModuleDescriptor d = Descriptor(kBenchModule, "Bench", 0);
         d.factory = &MakeBench;
         m_host.Kernel().AddModule(d);
         m_host.Kernel().StartModule(kBenchModule, true);
