@@ -81,6 +81,16 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool IsRunningProgramFile(const std::string& path, bool followLink)
+{
+    struct stat program{};
+    struct stat entry{};
+    if (::stat("/proc/self/exe", &program) != 0)
+        return false;
+    const int found = followLink ? ::stat(path.c_str(), &entry) : ::lstat(path.c_str(), &entry);
+    return found == 0 && entry.st_dev == program.st_dev && entry.st_ino == program.st_ino;
+}
+
 Expected<void> CreateFolder(const char* path, unsigned mode)
 {
     if (::mkdir(path, static_cast<mode_t>(mode)) == 0)

@@ -12,6 +12,10 @@ namespace ravelo::platform {
 // Folder of the running program file (/proc/self/exe); empty when it cannot be read.
 std::string ProgramFolder();
 
+// The entry at path is the running program's file (the same file, under any name; a symbolic
+// link is followed only with followLink). False when either cannot be looked at.
+bool IsRunningProgramFile(const std::string& path, bool followLink);
+
 // The shared data folder: RAVELO_DATA_DIR (platform/Overrides.h), else $XDG_DATA_HOME/<name>, else
 // ~/.local/share/<name>. Every missing level is created. False with error set when no folder can be
 // named or created.

@@ -10,7 +10,9 @@ namespace ravelo::platform {
 //
 //   RAVELO_COMPUTER_ID       computer id: decimal, or hexadecimal with a leading 0x
 //   RAVELO_IPV4              IPv4 address "a.b.c.d" or "a.b.c.d/len"; without a length the netmask of
-//                            the interface whose network holds the address, else 255.255.255.255
+//                            the interface whose network holds the address, else 255.255.255.255.
+//                            A loopback address here is this computer's only loopback address: a
+//                            link from another one (127.0.0.2) counts as one from another computer
 //   RAVELO_OBJECT_PREFIX     put in front of the names of named objects (lock files, shared memory)
 //   RAVELO_KERNEL_PORT_BASE  replaces 51650 as the base of the kernel port numbers
 //   RAVELO_TIME_PORT_BASE    replaces 52650 as the base of the time service port

@@ -48,20 +48,8 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
 {
     if (version < kFirstCurrentVersion)
         return false;
-    buffer.Read(m_rowId).Read(m_position).Read(m_rowByte).Read(m_gapToLeader).Read(m_gapToPrevious);
-    m_total->Serialize(buffer, true);
-    DeleteCells();
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto* cell = new CBaseMergeCell;
-        cell->Serialize(buffer, true);
-        if (buffer.IsReadFailed()) {
-            delete cell;
-            break;
-        }
-        AddCell(cell);
-    }
+    buffer.Read(m_rowId);
+    ReadResultPart(buffer);
     buffer.ReadText(m_registration)
         .ReadText(m_driverRegistration)
         .ReadText(m_number)
@@ -84,12 +72,8 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
 
 void CDMMergeRow::WriteRecord(CTTBuffer& buffer) const
 {
-    buffer.Write(m_rowId).Write(m_position).Write(m_rowByte).Write(m_gapToLeader).Write(m_gapToPrevious);
-    m_total->Serialize(buffer, false);
-    buffer.Write(static_cast<uint32_t>(m_cells.GetCount()));
-    CObjectVector<CBaseMergeCell> cells = m_cells;
-    for (CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
-        cell->Serialize(buffer, false);
+    buffer.Write(m_rowId);
+    WriteResultPart(buffer);
     buffer.WriteText(m_registration)
         .WriteText(m_driverRegistration)
         .WriteText(m_number)

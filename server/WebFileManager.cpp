@@ -115,7 +115,10 @@ bool CWebFileManager::IsLocalPeer(const CMessage& msg) const
         ownKernel = container->GetKernelId();
         ownComputer = container->GetComputerId();
     }
-    // 0 names this program and this computer.
+    // Whatever a message came in on is another program's, whatever its
+    // header and its link's hello say. 0 names this program and this computer.
+    if (msg.CameOverLink())
+        return false;
     const bool sameKernel = msg.GetSourceKernel() == 0 || msg.GetSourceKernel() == ownKernel;
     const bool sameComputer = msg.GetSourceComputer() == 0 || msg.GetSourceComputer() == ownComputer;
     return sameKernel && sameComputer;
@@ -401,6 +404,10 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
     const bool exists = path.exists && ::stat(path.resolved.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return fail(kUnableToOpen);
+    if (exists && platform::IsRunningProgramFile(path.resolved, true)) {
+        LogRefusal(request, "the store", kind, name, "it is the running program");
+        return fail(kUnableToOpen);
+    }
     if (exists && overwrite == 0)
         return fail(kAlreadyExists);
 
@@ -464,6 +471,10 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
 
     // A link is removed itself; what it points to stays.
     const std::string entry = platform::JoinPath(path.parent, path.leaf);
+    if (platform::IsRunningProgramFile(entry, false)) {
+        LogRefusal(request, "the deletion", kind, name, "it is the running program");
+        return fail(kCannotFind);
+    }
     if (::unlink(entry.c_str()) != 0) {
         const int error = errno;
         WriteLog("failwrite", "Unable to delete file: " + shownPath + " (" + std::strerror(error) + ")", 10, 0);

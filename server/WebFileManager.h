@@ -19,7 +19,9 @@ struct SServedPath;
 // drive letters, ".." parts and symbolic links that lead outside are refused, answered as a
 // missing file (or as a file that cannot be opened, for a store) and logged. The program folder
 // (kind 0) is read-only for every module outside this process: a module of another process,
-// on this computer or another, may list and fetch there but not store or delete.
+// on this computer or another, may list and fetch there but not store or delete; what came in
+// on a kernel link is never of this process. The running program's file is never stored over
+// or deleted, in any folder.
 class CWebFileManager : public CBaseModule {
 public:
     static constexpr uint16_t kModuleId = 1;
@@ -65,7 +67,7 @@ public:
     static std::string FolderOfKind(uint32_t kind);
 
     // A request from a module of this process (the only peers that may change the program
-    // folder).
+    // folder): made here, not received over a kernel link.
     bool IsLocalPeer(const CMessage& msg) const;
 
 private:

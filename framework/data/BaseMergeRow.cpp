@@ -50,18 +50,18 @@ void CBaseMergeRow::WriteCompetitorPart(CTTBuffer& buffer) const
     listio::WriteTexts(buffer, m_additional);
 }
 
-void CBaseMergeRow::Serialize(CTTBuffer& buffer, bool read)
+void CBaseMergeRow::WriteResultPart(CTTBuffer& buffer) const
 {
-    if (!read) {
-        buffer.Write(m_rowId).Write(m_position).Write(m_rowByte).Write(m_gapToLeader).Write(m_gapToPrevious);
-        m_total->Serialize(buffer, false);
-        CObjectVector<CBaseMergeCell> cells = m_cells;
-        buffer.Write(static_cast<uint32_t>(cells.GetCount()));
-        for (CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
-            cell->Serialize(buffer, false);
-        WriteCompetitorPart(buffer);
-        return;
-    }
+    buffer.Write(m_position).Write(m_rowByte).Write(m_gapToLeader).Write(m_gapToPrevious);
+    m_total->Serialize(buffer, false);
+    CObjectVector<CBaseMergeCell> cells = m_cells;
+    buffer.Write(static_cast<uint32_t>(cells.GetCount()));
+    for (CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
+        cell->Serialize(buffer, false);
+}
+
+void CBaseMergeRow::ReadResultPart(CTTBuffer& buffer)
+{
     buffer.Read(m_position).Read(m_rowByte).Read(m_gapToLeader).Read(m_gapToPrevious);
     m_total->Serialize(buffer, true);
     m_cells.RemoveAll();
@@ -78,6 +78,17 @@ void CBaseMergeRow::Serialize(CTTBuffer& buffer, bool read)
         }
         m_cells.Add(cell);
     }
+}
+
+void CBaseMergeRow::Serialize(CTTBuffer& buffer, bool read)
+{
+    if (!read) {
+        buffer.Write(m_rowId);
+        WriteResultPart(buffer);
+        WriteCompetitorPart(buffer);
+        return;
+    }
+    ReadResultPart(buffer);
     buffer.ReadText(m_registration)
         .ReadText(m_driverRegistration)
         .ReadText(m_number)

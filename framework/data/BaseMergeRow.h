@@ -52,6 +52,11 @@ public:
     int64_t m_gapToLeader = kNoGap;
     int64_t m_gapToPrevious = kNoGap;
 
+    // The result part after the row id: position, row byte, both gaps, the total cell and the
+    // counted cells. Reading replaces the cells and stops at the first cell that is not there.
+    void WriteResultPart(CTTBuffer& buffer) const;
+    void ReadResultPart(CTTBuffer& buffer);
+
 protected:
     // Writes the competitor part that a merge row carries.
     void WriteCompetitorPart(CTTBuffer& buffer) const;

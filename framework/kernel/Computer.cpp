@@ -72,9 +72,13 @@ bool CComputer::AddLinkedProcess(std::unique_ptr<CSocketPair> link)
     return true;
 }
 
-void CComputer::ReadConfiguration(CTTBuffer& buffer)
+void CComputer::ReadConfiguration(CTTBuffer& buffer, uint32_t senderKernel)
 {
-    buffer.Read(m_ip);
+    uint32_t ip = 0;
+    buffer.Read(ip);
+    // This computer's own address is not another program's to tell.
+    if (m_localProcess == nullptr && !buffer.IsReadFailed())
+        m_ip = ip;
     uint32_t count = 0;
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
@@ -82,7 +86,10 @@ void CComputer::ReadConfiguration(CTTBuffer& buffer)
         buffer.Read(kernelId);
         if (buffer.IsReadFailed())
             break;
-        GetOrCreateProcess(kernelId)->ReadModules(m_id, buffer);
+        if (senderKernel == kAnyKernel || kernelId == senderKernel)
+            GetOrCreateProcess(kernelId)->ReadModules(m_id, buffer);
+        else
+            CProcess::SkipModules(m_id, buffer);
     }
 }
 

@@ -53,7 +53,9 @@ public:
     bool AddLinkedProcess(std::unique_ptr<CSocketPair> link);
 
     // Reads the rest of a computer description whose id the caller has read.
-    void ReadConfiguration(CTTBuffer& buffer);
+    // Only the process of senderKernel is taken, the others are read past;
+    // kAnyKernel takes every process.
+    void ReadConfiguration(CTTBuffer& buffer, uint32_t senderKernel);
     // Computer description; with localOnly the local computer description
     // (only the local process, or a count of 0 without one).
     void Write(CTTBuffer& buffer, bool localOnly);

@@ -16,6 +16,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/PasswordVerifier.h"
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/TimeServer.h"
@@ -73,7 +74,11 @@ void CKernelThread::HandleCommand(std::unique_ptr<CMessage> msg)
         ShutdownAnswer(m.GetSourceModule());
         break;
     case TIMER_MESSAGES:
-        // The timer service owns it from here.
+        // The timer service owns it from here. A linked program registers
+        // for itself (the link names it), a limited number of times, and
+        // its registrations end with its link.
+        if (m.CameOverLink() && !AdmitLinkTimer(m))
+            break;
         if (m_timerService != nullptr) {
             AnswerNothing(m);
             m_timerService->Post(msg.release());
@@ -141,8 +146,8 @@ void CKernelThread::HandleCommand(std::unique_ptr<CMessage> msg)
     }
     case MODIFY_PASSWORD: {
         // The password goes to programs on this computer only, and only
-        // this computer changes it: over the network it would travel in
-        // clear, and any peer could take a server over.
+        // this computer changes it (links: AdmitFromLink): over the network
+        // it would travel in clear, and any peer could take a server over.
         if (!FromThisComputer(m))
             break;
         if (console)
@@ -150,17 +155,26 @@ void CKernelThread::HandleCommand(std::unique_ptr<CMessage> msg)
         std::string password;
         m.Rewind();
         m.ReadText(password);
-        m_parameters.SetString("root", password);
+        ModifyPasswordCommand(password);
         break;
     }
     case BROADCAST_LOCAL_MESSAGE:
-        m.SetType(static_cast<uint16_t>(m.GetContext() & 0xFFFF));
-        SendToLocalModules(m);
+    case BROADCAST_REMOTE_MESSAGE: {
+        // Kernel commands and link notifications are never relayed: each
+        // program's own kernel and links are the only ones that make them.
+        const uint16_t relayed = static_cast<uint16_t>(m.GetContext() & 0xFFFF);
+        if (relayed >= KEEP_ALIVE) {
+            LogRefusal(m);
+            break;
+        }
+        const bool local = m.GetType() == BROADCAST_LOCAL_MESSAGE;
+        m.SetType(relayed);
+        if (local)
+            SendToLocalModules(m);
+        else
+            SendToRemoteKernels(m);
         break;
-    case BROADCAST_REMOTE_MESSAGE:
-        m.SetType(static_cast<uint16_t>(m.GetContext() & 0xFFFF));
-        SendToRemoteKernels(m);
-        break;
+    }
     case REQUEST_SERVER_SHUTDOWN:
         if (console && g_pPackage != nullptr && g_pPackage->GetRemoteServer() == 0) {
             uint32_t forced = 0;
@@ -231,6 +245,11 @@ void CKernelThread::ModifyRemote(CMessage* msg)
     msg->Read(computerId).Read(ip).Read(kernelId).Read(moduleId);
     if (msg->IsReadFailed())
         return;
+    // A linked program reports changes of its own modules only.
+    if (msg->CameOverLink() && (computerId != msg->GetSourceComputer() || kernelId != msg->GetSourceKernel())) {
+        LogRefusal(*msg);
+        return;
+    }
     CComputer* computer = FindComputer(computerId);
     if (computer == nullptr || kernelId == 0)
         return;
@@ -302,6 +321,23 @@ void CKernelThread::TakeForwardedAnswer(CMessage& msg)
     // The module asked its own kernel and waits for its answer: the log
     // server's answer is given as this kernel's.
     msg.SetSource(0, m_ownKernelId, OwnComputerId());
+}
+
+void CKernelThread::ModifyPasswordCommand(const std::string& password)
+{
+    // A console proves with the password itself; a server keeps only its
+    // verifier.
+    if (ProgramType() == CPackage::kProgramConsole) {
+        m_parameters.SetString("root", password);
+        return;
+    }
+    const Expected<std::string> verifier = VerifierTextOf(password);
+    if (!verifier) {
+        const std::string text = "The remote password is not changed: " + verifier.error().text;
+        WriteKernelLog("passwordnotchanged", text.c_str(), 10);
+        return;
+    }
+    m_parameters.SetString("root", *verifier);
 }
 
 void CKernelThread::ModifyLanguageCommand(uint32_t number)

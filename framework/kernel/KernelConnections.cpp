@@ -4,6 +4,7 @@
 // (SocketPair.h).
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/kernel/Computer.h"
@@ -13,6 +14,7 @@
 #include "framework/kernel/LinkProof.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/PasswordVerifier.h"
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/TextConversion.h"
@@ -54,6 +56,15 @@ uint8_t OwnProduct() { return g_pPackage ? g_pPackage->GetProductId() : 0; }
 bool IsServerType(uint32_t programType)
 {
     return programType == CPackage::kProgramServer || programType == CPackage::kProgramSecondServer;
+}
+
+// 0 in a destination names this program and this computer, and the unknown
+// ids mark a peer not yet heard: a peer that calls itself so could not be
+// told apart from them.
+bool NamesAProgram(int64_t computerId, uint32_t kernelId)
+{
+    return computerId != 0 && computerId != CSocketPair::kUnknownComputer && kernelId != 0 &&
+           kernelId != CSocketPair::kUnknownKernel;
 }
 
 }  // namespace
@@ -134,25 +145,15 @@ std::unique_ptr<CSocketPair> CKernelThread::TakePendingLink(uint32_t reference)
 
 bool CKernelThread::IsLocalAddress(int64_t computerId, uint32_t address) const
 {
-    const uint32_t own = g_pPackage ? g_pPackage->GetIpAddress() : 0;
-    return computerId == OwnComputerId() && (platform::IsLoopbackAddress(address) || address == own);
+    const bool ownAddress = g_pPackage ? g_pPackage->IsOwnAddress(address) : platform::IsLoopbackAddress(address);
+    return computerId == OwnComputerId() && ownAddress;
 }
 
 bool CKernelThread::NeedsProof(bool localPeer) const
 {
     if (ProgramType() == CPackage::kProgramConsole || localPeer)
         return false;
-    std::string password;
-    m_parameters.GetString("root", password);
-    return !password.empty();
-}
-
-bool CKernelThread::FromThisComputer(const CMessage& msg) const
-{
-    if (msg.GetSourceKernel() == 0 || msg.GetSourceKernel() == m_ownKernelId)
-        return true;
-    const CSocketPair* link = FindLink(msg.GetSourceComputer(), msg.GetSourceKernel());
-    return link != nullptr && link->IsLocalPeer();
+    return HasRemotePassword();
 }
 
 void CKernelThread::SendToLocalPeers(const CMessage& msg)
@@ -213,6 +214,11 @@ void CKernelThread::LinkOpened(CMessage& m)
     std::unique_ptr<CSocketPair> link = TakePendingLink(peer.reference);
     if (link == nullptr)
         return;
+    if (!NamesAProgram(peer.computerId, peer.kernelId)) {
+        const std::string text = "Refused the link to " + Dotted(peer.ip) + ": its hello names no program";
+        WriteKernelLog("connectionrefused", text.c_str(), 50);
+        return;
+    }
     link->SetLocalPeer(IsLocalAddress(peer.computerId, peer.ip));
     const uint16_t port = link->GetPort();
 
@@ -263,6 +269,12 @@ void CKernelThread::ConnectionAccept(CMessage& m)
     if (!a.Read(m))
         return;
     const auto s = static_cast<platform::SocketHandle>(a.socket);
+    if (!NamesAProgram(a.computerId, a.kernelId)) {
+        platform::CloseSocket(s);
+        const std::string text = "Refused the link from " + Dotted(a.address) + ": its hello names no program";
+        WriteKernelLog("connectionrefused", text.c_str(), 50);
+        return;
+    }
     if (!CSocketPair::HasRoomFor(a.address)) {
         platform::CloseSocket(s);
         const std::string text = "Refused a link from " + Dotted(a.address) + ": too many links";
@@ -288,16 +300,19 @@ void CKernelThread::ConnectionOpened(CMessage& m)
         AnnounceLink(peer);
         return;
     }
+    std::string root;
+    m_parameters.GetString("root", root);
+    const std::optional<SPasswordVerifier> verifier = SPasswordVerifier::FromText(root);
     std::vector<char> nonce = MakeLinkNonce();
-    if (nonce.empty()) {
-        // Without a random source there is no proof: the guard gives the
-        // peer up when the handshake time is over.
-        WriteKernelLog("linkproofunavailable", "No random numbers for the remote password challenge", 10);
+    if (!verifier || nonce.empty()) {
+        // Without a verifier or a random source there is no proof: the guard
+        // gives the peer up when the handshake time is over.
+        WriteKernelLog("linkproofunavailable", "No remote password challenge can be made", 10);
         return;
     }
     auto* challenge = new CMessage(LINK_CHALLENGE, 0, peer.kernelId, peer.computerId);
     challenge->SetSource(0, m_ownKernelId, OwnComputerId());
-    challenge->Write(kLinkProofMethod).WriteBlock(nonce);
+    challenge->Write(kLinkProofMethod).WriteBlock(nonce).WriteBlock(verifier->salt).Write(verifier->iterations);
     link->SetNonce(std::move(nonce));
     link->Push(challenge);
 }
@@ -307,7 +322,11 @@ void CKernelThread::AnnounceLink(const SLinkDescription& peer)
     const bool sameProduct = peer.productId == OwnProduct();
     const bool withParameters =
         ProgramType() != CPackage::kProgramConsole && sameProduct && peer.programType != CPackage::kProgramServer;
-    if (sameProduct &&
+    // Only a server this program linked to itself keeps its log: a peer that
+    // links in and calls itself a server would take every item of this one.
+    const CSocketPair* link = FindLink(peer.computerId, peer.kernelId);
+    const bool linkedOut = link != nullptr && link->GetPort() != 0;
+    if (sameProduct && linkedOut &&
         (peer.programType == CPackage::kProgramServer ||
          (peer.programType == CPackage::kProgramSecondServer && ProgramType() == CPackage::kProgramConsole)))
         SetLogServer(peer.kernelId, peer.computerId);
@@ -351,19 +370,19 @@ void CKernelThread::ModuleConfiguration(CMessage& m)
 {
     const uint32_t senderKernel = m.GetSourceKernel();
     const int64_t senderComputer = m.GetSourceComputer();
-    const CSocketPair* link = FindLink(senderComputer, senderKernel);
+    const CSocketPair* link = ArrivalLink(m);
 
     int64_t computerId = 0;
     m.Read(computerId);
     CComputer* computer = FindComputer(computerId);
     // A peer describes its own computer and process; what it says of any
-    // other is not taken.
+    // other is read past, and its own entry goes with its link.
     const bool known = computer != nullptr && link != nullptr && computerId == senderComputer;
     if (known) {
-        computer->ReadConfiguration(m);
+        computer->ReadConfiguration(m, senderKernel);
     } else {
         CComputer scratch(this, nullptr, computerId, 0);
-        scratch.ReadConfiguration(m);
+        scratch.ReadConfiguration(m, senderKernel);
     }
 
     uint32_t parametersFlag = 0;
@@ -395,22 +414,32 @@ void CKernelThread::ModuleConfiguration(CMessage& m)
 
 void CKernelThread::LinkChallenge(CMessage& m)
 {
-    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    CSocketPair* link = ArrivalLink(m);
     if (link == nullptr)
         return;
     uint32_t method = 0;
     std::vector<char> nonce;
-    m.Read(method).ReadBlock(nonce);
-    if (m.IsReadFailed() || method != kLinkProofMethod)
+    std::vector<char> salt;
+    uint32_t iterations = 0;
+    m.Read(method).ReadBlock(nonce).ReadBlock(salt).Read(iterations);
+    // Each answer costs a key derivation: one per link.
+    if (m.IsReadFailed() || method != kLinkProofMethod || !link->TakeChallengeTurn())
         return;
-    std::string password;
-    m_parameters.GetString("root", password);
-    if (password.empty())
-        WriteKernelLog("linkproofnopassword", "The server asks for the remote password, and none is set", 50);
-    const std::vector<char> proof = MakeLinkProof(password, nonce, OwnComputerId(), m_ownKernelId,
-                                                  link->GetPeerComputerId(), link->GetPeerKernelId());
+    std::string root;
+    m_parameters.GetString("root", root);
+    const Expected<std::vector<char>> key = LinkProofKey(root, salt, iterations);
+    std::vector<char> proof;
+    if (key) {
+        proof = MakeLinkProof(*key, nonce, OwnComputerId(), m_ownKernelId, link->GetPeerComputerId(),
+                              link->GetPeerKernelId());
+    } else {
+        const std::string text = "The server asks for the remote password, and none can be given (" +
+                                 key.error().text + ")";
+        WriteKernelLog("linkproofnopassword", text.c_str(), 50);
+    }
+    // An answer that cannot be right still gets the verdict at once.
     if (proof.empty())
-        return;
+        proof.assign(kLinkProofSize, 0);
     auto* answer = new CMessage(LINK_PROOF, 0, link->GetPeerKernelId(), link->GetPeerComputerId());
     answer->SetSource(0, m_ownKernelId, OwnComputerId());
     answer->Write(kLinkProofMethod).WriteBlock(proof);
@@ -419,7 +448,7 @@ void CKernelThread::LinkChallenge(CMessage& m)
 
 void CKernelThread::LinkProofCommand(CMessage& m)
 {
-    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    CSocketPair* link = ArrivalLink(m);
     if (link == nullptr || !link->IsGuarded() || link->IsProven())
         return;
     // One answer per challenge.
@@ -429,10 +458,13 @@ void CKernelThread::LinkProofCommand(CMessage& m)
     uint32_t method = 0;
     std::vector<char> proof;
     m.Read(method).ReadBlock(proof);
-    std::string password;
-    m_parameters.GetString("root", password);
-    const std::vector<char> expected = MakeLinkProof(password, nonce, link->GetPeerComputerId(),
-                                                     link->GetPeerKernelId(), OwnComputerId(), m_ownKernelId);
+    std::string root;
+    m_parameters.GetString("root", root);
+    const std::optional<SPasswordVerifier> verifier = SPasswordVerifier::FromText(root);
+    const std::vector<char> expected =
+        verifier ? MakeLinkProof(verifier->key, nonce, link->GetPeerComputerId(), link->GetPeerKernelId(),
+                                 OwnComputerId(), m_ownKernelId)
+                 : std::vector<char>();
     const bool accepted = !m.IsReadFailed() && method == kLinkProofMethod && LinkProofsEqual(expected, proof);
     if (accepted)
         link->SetProven();
@@ -456,7 +488,7 @@ void CKernelThread::LinkProofCommand(CMessage& m)
 
 void CKernelThread::LinkVerdict(CMessage& m)
 {
-    CSocketPair* link = FindLink(m.GetSourceComputer(), m.GetSourceKernel());
+    CSocketPair* link = ArrivalLink(m);
     if (link == nullptr)
         return;
     uint32_t accepted = 0;

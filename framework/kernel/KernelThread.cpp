@@ -17,6 +17,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/PasswordVerifier.h"
 #include "framework/kernel/Process.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/SocketPair.h"
@@ -234,6 +235,8 @@ void CKernelThread::OnStart()
     DebugPrint("   --------------------\r\n");
     if (std::optional<std::string> failure = StartServices())
         ReportServiceFailure(*this, *failure);
+    if (ProgramType() != CPackage::kProgramConsole && !HasRemotePassword())
+        WriteKernelLog("remotenopassword", "Remote consoles link without a password", 50);
 
     // The registry has been in place since construction: the host may
     // register its modules now. Sent once, also when a service failed.
@@ -312,6 +315,8 @@ void CKernelThread::HandleMessage(CMessage* message)
         return;
     if (m_monitorMessages.load())
         PrintTrace(*msg);
+    if (msg->CameOverLink() && !AdmitFromLink(*msg))
+        return;
     if (m_stopping) {
         StopPhaseHandler(std::move(msg));
         return;
@@ -440,9 +445,9 @@ void CKernelThread::ReadSettings()
                           (g_pLanguages->SelectLanguage(m_languageId) || g_pLanguages->GetLanguageId() == m_languageId);
 
     if (ProgramType() != CPackage::kProgramConsole) {
-        std::string password;
-        GetSetting("Remote", "", password);
-        m_parameters.SetString("root", password);
+        std::string remote;
+        GetSetting("Remote", "", remote);
+        m_parameters.SetString("root", RemoteVerifier(remote));
         std::string kor;
         GetSetting("KORConnection", "disabled", kor);
         if (kor == "enabled" && g_pPackage != nullptr)
@@ -455,9 +460,33 @@ void CKernelThread::WriteSettings()
     const uint32_t language =
         g_pLanguages != nullptr && m_languageFromTexts ? g_pLanguages->GetLanguageId() : m_languageId;
     SetSetting("Language", std::to_string(static_cast<int32_t>(language)));
-    std::string password;
-    m_parameters.GetString("root", password);
-    SetSetting("Remote", password);
+    std::string root;
+    m_parameters.GetString("root", root);
+    // A console keeps the password it proves with; its file gets the
+    // verifier like a server's.
+    if (ProgramType() == CPackage::kProgramConsole && !SPasswordVerifier::FromText(root))
+        root = VerifierTextOf(root).value_or("");
+    SetSetting("Remote", root);
+}
+
+std::string CKernelThread::RemoteVerifier(const std::string& remote)
+{
+    if (remote.empty() || SPasswordVerifier::FromText(remote))
+        return remote;
+    // A plain password of an older file: its verifier replaces it on disk at
+    // once rather than when the kernel ends.
+    const Expected<std::string> verifier = VerifierTextOf(remote);
+    if (!verifier) {
+        // Kept as it is: no challenge can be made from it, so remote peers
+        // are refused rather than let in without a password.
+        DebugPrint("The remote password cannot be stored as a verifier: %s\r\n", verifier.error().text.c_str());
+        return remote;
+    }
+    SetSetting("Remote", *verifier);
+    const int error = m_settings->Save(GetSettingsPath());
+    if (error != 0)
+        DebugPrint("Failed to save the kernel settings %s, error: %d\r\n", m_settingsFileName.c_str(), error);
+    return *verifier;
 }
 
 }  // namespace ravelo

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/Kernel.h"
@@ -95,6 +97,13 @@ public:
     CSocketListener* GetSocketListener() const { return m_socketListener.get(); }
     // The link to that program, or null.
     CSocketPair* FindLink(int64_t computerId, uint32_t kernelId) const;
+    // A link of this kernel is about to close: what its peer holds here
+    // (timer registrations) ends with it. Kernel thread, or the host thread
+    // once the kernel thread has ended.
+    void ForgetLink(const CSocketPair& link);
+
+    // Timer registrations one linked program may hold in this kernel.
+    static constexpr size_t kMaxLinkTimers = 64;
 
     const std::string& GetSettingsFileName() const { return m_settingsFileName; }
     // Full path of the kernel settings file.
@@ -150,9 +159,22 @@ private:
     CComputer* FindOrAddComputer(int64_t computerId, uint32_t address);
     // Takes the outgoing link of that reference out of the pending ones; null when none.
     std::unique_ptr<CSocketPair> TakePendingLink(uint32_t reference);
-    // Kernel commands that change this program's password come from this
-    // computer only.
+    // The link msg came in on; null for a message made in this process and
+    // for one whose link has gone since.
+    CSocketPair* ArrivalLink(const CMessage& msg) const;
+    // Made in this process, or sent by a program on this computer.
     bool FromThisComputer(const CMessage& msg) const;
+    bool HasRemotePassword() const;
+    // A message that came in on a link: whether this kernel takes it (a
+    // command it obeys, a message it routes); false when it was refused and
+    // logged.
+    bool AdmitFromLink(const CMessage& msg);
+    // The peer's standing for a kernel command from a link.
+    bool MayCommand(const CMessage& msg) const;
+    void LogRefusal(const CMessage& msg);
+    // A timer registration from a link: false when refused (the link is gone
+    // or holds its most).
+    bool AdmitLinkTimer(CMessage& msg);
     void SendToLocalPeers(const CMessage& msg);
     // A message for module 0 of another kernel, handed to its computer at
     // once (never to this kernel, even when the two process ids are equal).
@@ -174,9 +196,14 @@ private:
     // process waits for: made this kernel's answer, which the module awaits.
     void TakeForwardedAnswer(CMessage& msg);
     void ModifyLanguageCommand(uint32_t number);
+    void ModifyPasswordCommand(const std::string& password);
 
     void ReadSettings();
     void WriteSettings();
+    // What "root" holds for the value of "Remote": a verifier as it stands,
+    // the verifier of an older plain password (written back at once), or
+    // empty.
+    std::string RemoteVerifier(const std::string& remote);
     void PrintTrace(const CMessage& msg);
     uint32_t OwnVersion() const;
     uint32_t ProgramType() const;
@@ -219,6 +246,13 @@ private:
     std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Outgoing links whose hellos are not yet exchanged, by reference.
     std::map<uint32_t, std::unique_ptr<CSocketPair>> m_pendingLinks;
+    // The timer registrations each link's peer holds, by link reference:
+    // (module id, key). Kernel thread only.
+    struct SLinkTimers {
+        std::set<std::pair<uint16_t, int64_t>> keys;
+        bool refusalLogged = false;
+    };
+    std::map<uint32_t, SLinkTimers> m_linkTimers;
 
     // The registration under way: the host's descriptor, taken by the kernel
     // thread, which then counts it done. The kernel thread takes no lock for

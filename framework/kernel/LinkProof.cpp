@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include "framework/kernel/PasswordVerifier.h"
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {
@@ -12,7 +13,7 @@ namespace ravelo {
 namespace {
 
 // Keeps a proof for this purpose from ever matching a MAC made for another.
-constexpr const char* kProofLabel = "ravelo kernel link proof 1";
+constexpr const char* kProofLabel = "ravelo kernel link proof 2";
 
 }  // namespace
 
@@ -24,10 +25,22 @@ std::vector<char> MakeLinkNonce()
     return nonce;
 }
 
-std::vector<char> MakeLinkProof(const std::string& password, const std::vector<char>& nonce, int64_t clientComputer,
+Expected<std::vector<char>> LinkProofKey(const std::string& root, const std::vector<char>& salt, uint32_t iterations)
+{
+    if (root.empty())
+        return Unexpected("no password");
+    if (const std::optional<SPasswordVerifier> verifier = SPasswordVerifier::FromText(root)) {
+        if (verifier->salt == salt && verifier->iterations == iterations)
+            return verifier->key;
+        return Unexpected("the verifier was made with another salt");
+    }
+    return DerivePasswordKey(root, salt, iterations);
+}
+
+std::vector<char> MakeLinkProof(const std::vector<char>& key, const std::vector<char>& nonce, int64_t clientComputer,
                                 uint32_t clientKernel, int64_t serverComputer, uint32_t serverKernel)
 {
-    if (nonce.size() != kLinkNonceSize)
+    if (nonce.size() != kLinkNonceSize || key.empty())
         return {};
     CTTBuffer data(128);
     data.WriteText(kProofLabel);
@@ -36,11 +49,8 @@ std::vector<char> MakeLinkProof(const std::string& password, const std::vector<c
 
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    // An empty key is valid for HMAC; a null pointer is not.
-    static const unsigned char kEmpty = 0;
-    const void* key = password.empty() ? static_cast<const void*>(&kEmpty) : password.data();
-    if (HMAC(EVP_sha256(), key, static_cast<int>(password.size()), data.GetData(), data.GetLength(), mac, &length) ==
-            nullptr ||
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.GetData(), data.GetLength(), mac,
+             &length) == nullptr ||
         length != kLinkProofSize)
         return {};
     std::vector<char> proof(reinterpret_cast<char*>(mac), reinterpret_cast<char*>(mac) + length);

@@ -88,6 +88,13 @@ public:
     bool IsNoAnswer() const { return m_noAnswer; }
     uint8_t GetReserved() const { return m_reserved; }
 
+    // The reference of the kernel link this message came in on, 0 for one
+    // made in this process. Set by the link's receive thread, never sent:
+    // who sent a message is what its link says.
+    uint32_t GetArrivalLink() const { return m_arrivalLink; }
+    void SetArrivalLink(uint32_t reference) { m_arrivalLink = reference; }
+    bool CameOverLink() const { return m_arrivalLink != 0; }
+
     // Names of the message trace: kernel message types and well-known
     // modules; "----" for anything else.
     static const char* GetTypeName(uint16_t type);
@@ -103,6 +110,7 @@ private:
     bool m_noAnswer = false;
     uint8_t m_reserved = 0;
     SMessageAddress m_origin;
+    uint32_t m_arrivalLink = 0;
 };
 
 }  // namespace ravelo

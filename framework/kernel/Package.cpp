@@ -14,6 +14,7 @@
 #include "platform/NetworkIdentity.h"
 #include "platform/Overrides.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Socket.h"
 #include "platform/SteadyClock.h"
 #include "platform/SystemClock.h"
 
@@ -179,6 +180,7 @@ bool CPackage::InitNetwork()
         }
         m_ipAddress = address;
         m_netmask = netmask ? *netmask : platform::NetmaskForAddress(interfaces, address);
+        m_ownLoopbackOnly = platform::IsLoopbackAddress(address);
     }
     if (const auto text = platform::EnvironmentValue(platform::kEnvComputerId)) {
         const auto id = ParseUnsigned(*text);
@@ -189,6 +191,13 @@ bool CPackage::InitNetwork()
         m_computerId = *id;
     }
     return true;
+}
+
+bool CPackage::IsOwnAddress(uint32_t address) const
+{
+    if (address == m_ipAddress)
+        return true;
+    return platform::IsLoopbackAddress(address) && !m_ownLoopbackOnly;
 }
 
 std::string CPackage::GetFolder(uint8_t kind) const

@@ -119,6 +119,11 @@ public:
     uint32_t GetIpAddress() const { return m_ipAddress; }  // network byte order
     uint32_t GetNetmask() const { return m_netmask; }      // network byte order
     uint64_t GetComputerId() const { return m_computerId; }
+    // An address that reaches this computer: its own address or a loopback
+    // address. When RAVELO_IPV4 (platform/Overrides.h) gives this computer a
+    // loopback address, only that one is its own and the rest of 127.0.0.0/8
+    // stands for other computers. Network byte order.
+    bool IsOwnAddress(uint32_t address) const;
 
 protected:
     uint8_t m_productId = 0;
@@ -141,6 +146,7 @@ protected:
     uint32_t m_ipAddress;
     uint32_t m_netmask;
     uint64_t m_computerId = 0;
+    bool m_ownLoopbackOnly = false;
 
 private:
     void StoreCachedTimeBase(int64_t offset, int64_t bias);

@@ -121,8 +121,24 @@ void CProcess::CloseLink(bool notify)
 {
     // Nobody was told of a peer that never proved the password, so nobody
     // is told that it has gone.
-    if (m_link != nullptr)
-        m_link->Close(notify && m_link->IsTrusted());
+    if (m_link == nullptr)
+        return;
+    if (m_kernel != nullptr)
+        m_kernel->ForgetLink(*m_link);
+    m_link->Close(notify && m_link->IsTrusted());
+}
+
+void CProcess::SkipModules(int64_t computerId, CTTBuffer& buffer)
+{
+    uint8_t product = 0;
+    uint32_t count = 0;
+    buffer.Read(product).Read(count);
+    CModuleContainer scratch(0, 0, computerId, nullptr, nullptr);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        uint16_t moduleId = 0;
+        buffer.Read(moduleId);
+        scratch.Serialize(buffer, true);
+    }
 }
 
 }  // namespace ravelo

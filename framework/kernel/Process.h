@@ -49,6 +49,8 @@ public:
     CModuleContainer* CreateModuleEntry(int64_t computerId, uint16_t moduleId);
     // Reads the rest of a process description after its kernel id.
     void ReadModules(int64_t computerId, CTTBuffer& buffer);
+    // Reads past the rest of a process description, keeping nothing.
+    static void SkipModules(int64_t computerId, CTTBuffer& buffer);
 
     CModuleContainer* FindModule(uint16_t moduleId) const;
     CModuleContainer* GetFirstModule(ModuleCursor& cursor) const;

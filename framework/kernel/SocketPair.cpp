@@ -51,6 +51,15 @@ std::atomic<uint32_t> g_handshakeMs{5000};
 std::atomic<uint32_t> g_maxPayload{CSocketPair::kDefaultMaxPayload};
 std::atomic<uint32_t> g_nextReference{1};
 
+// Never 0, which marks a message made in this process.
+uint32_t NextReference()
+{
+    uint32_t reference = 0;
+    while (reference == 0)
+        reference = g_nextReference.fetch_add(1);
+    return reference;
+}
+
 std::mutex g_limitsLock;
 SLinkLimits g_limits;  // guarded by g_limitsLock
 
@@ -214,22 +223,6 @@ CMessage* DecodeHeader(const uint8_t (&h)[CSocketPair::kHeaderSize], int32_t& le
     m->SetFlags(h[56] != 0, h[57] != 0, h[58], Get32(h + 30));
     length = static_cast<int32_t>(Get32(h + 59));
     return m;
-}
-
-// Kernel messages whose sender the receiving kernel must know for sure: the
-// peer's kernel is the only one that can send them over this link.
-bool CarriesPeerIdentity(uint16_t type)
-{
-    switch (type) {
-    case MODULE_CONFIGURATION:
-    case MODIFY_PASSWORD:
-    case LINK_CHALLENGE:
-    case LINK_PROOF:
-    case LINK_VERDICT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // What the links and the listener tell their own kernel; never taken from
@@ -432,7 +425,7 @@ CSocketPair::CSocketPair(uint8_t product, uint32_t programType, const std::strin
       m_senderEnded(0, kMaximumCount),
       m_receiverEnded(0, kMaximumCount),
       m_target(target),
-      m_reference(g_nextReference.fetch_add(1)),
+      m_reference(NextReference()),
       m_backlog(std::make_shared<SLinkBacklog>()),
       m_logLimiter(std::make_unique<CLinkLogLimiter>()),
       m_countedAddress(ip)
@@ -1106,11 +1099,12 @@ void CSocketPair::ReceiveThread()
             delete msg;
             continue;
         }
-        if (forKernel && msg->GetSourceModule() == 0 && CarriesPeerIdentity(msg->GetType())) {
-            const uint32_t version = msg->GetVersion();
-            msg->SetSource(0, m_peerKernel, m_peerComputer);
-            msg->SetFlags(msg->IsRequest(), msg->IsNoAnswer(), msg->GetReserved(), version);
-        }
+        // Whatever the header claims, the frame comes from the program at
+        // the other end: only its module id is taken as sent.
+        const uint32_t version = msg->GetVersion();
+        msg->SetSource(msg->GetSourceModule(), m_peerKernel, m_peerComputer);
+        msg->SetFlags(msg->IsRequest(), msg->IsNoAnswer(), msg->GetReserved(), version);
+        msg->SetArrivalLink(m_reference);
         if (m_target != nullptr) {
             static_cast<CReceivedMessage*>(msg)->Count();
             m_target->Push(msg);

@@ -7,14 +7,21 @@
 // KEEP_ALIVE request every keepAliveTicks silent ticks, answers the peer's
 // requests with an empty KEEP_ALIVE, and gives up after giveUpTicks.
 //
+// A received frame's source kernel and computer are the peer's, from its
+// hello, whatever its header says (the module id is taken as sent), and the
+// message carries the link's reference: the kernel decides what the peer may
+// do from the link alone (KernelPeers.cpp).
+//
 // Remote password. A server with a password does not take a link from
 // another computer at its word. Before it routes the peer's messages, obeys
 // its kernel commands or tells anyone of it, the kernel asks for a proof
 // (three kernel messages between the two kernels, module 0 to module 0, sent
 // only when the server has a password):
-//   LINK_CHALLENGE  server -> peer  u32 method (1), block of 32 random bytes
+//   LINK_CHALLENGE  server -> peer  u32 method (2), block of 32 random bytes,
+//                                   block salt, u32 iterations of the
+//                                   server's password verifier
 //   LINK_PROOF      peer -> server  u32 method, block HMAC-SHA-256 keyed by
-//                                   the password (LinkProof.h)
+//                                   the verifier's key (LinkProof.h)
 //   LINK_VERDICT    server -> peer  u32 1 accepted / 0 refused
 // Until the proof is accepted the link is guarded: it passes only the proof
 // up and sends only the challenge, the verdict and keep-alives; a peer that
@@ -29,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/ThreadCheck.h"
@@ -187,6 +195,9 @@ public:
     // The challenge under way (kernel thread only); taken once.
     void SetNonce(std::vector<char> nonce) { m_nonce = std::move(nonce); }
     std::vector<char> TakeNonce() { return std::move(m_nonce); }
+    // The peer's challenge is answered once per link (kernel thread only):
+    // true the first time.
+    bool TakeChallengeTurn() { return !std::exchange(m_challengeAnswered, true); }
 
     SLinkDescription Describe() const;
     uint32_t GetReference() const { return m_reference; }
@@ -197,6 +208,7 @@ public:
     uint32_t GetPeerKernelId() const { return m_peerKernel; }
     const std::string& GetPeerName() const { return m_peerName; }
     uint32_t GetPeerIpAddress() const { return m_peerIp; }
+    // Target port of a link this program opened; 0 for an accepted one.
     uint16_t GetPort() const { return m_port; }
     int64_t GetPeerComputerId() const { return m_peerComputer; }
     uint32_t GetPeerProtocolVersion() const { return m_peerProtocol; }
@@ -287,6 +299,7 @@ private:
     std::atomic<bool> m_guarded{false};
     std::atomic<bool> m_proven{false};
     std::vector<char> m_nonce;
+    bool m_challengeAnswered = false;
     uint32_t m_unprovenTicks = 0;
     // The thread that writes to the socket (the connect thread during the
     // hellos, then the send thread) and the receive thread.

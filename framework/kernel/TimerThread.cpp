@@ -65,11 +65,39 @@ CTimerClient* CTimerThread::FindClient(uint16_t moduleId, uint32_t kernelId, int
     return nullptr;
 }
 
+void CTimerThread::RemoveClientsOf(uint32_t kernelId, int64_t computerId)
+{
+    auto* removal = new CMessage(kRemoveClients, 0, 0, 0);
+    removal->Write(kernelId).Write(computerId);
+    Post(removal);
+}
+
+void CTimerThread::RemoveClients(CMessage& msg)
+{
+    uint32_t kernelId = 0;
+    int64_t computerId = 0;
+    msg.Read(kernelId).Read(computerId);
+    if (msg.IsReadFailed())
+        return;
+    // From the end: a removal moves only the slots behind it.
+    for (int i = m_clients.GetCount() - 1; i >= 0; --i) {
+        CTimerClient* c = m_clients.GetAt(static_cast<unsigned>(i));
+        if (c->m_kernelId == kernelId && c->m_computerId == computerId) {
+            m_clients.Remove(c);
+            delete c;
+        }
+    }
+}
+
 void CTimerThread::HandleMessage(CMessage* message)
 {
     std::unique_ptr<CMessage> msg(message);
     if (msg == nullptr)
         return;
+    if (msg->GetType() == kRemoveClients) {
+        RemoveClients(*msg);
+        return;
+    }
     if (msg->GetType() == TIMER_MESSAGES) {
         int64_t key = 0;
         int32_t period = 0;

@@ -52,6 +52,10 @@ public:
     // start line always comes before whatever the kernel prints next.
     bool Start();
 
+    // Any thread: queues the removal of every registration of that program
+    // (kernel id and computer id), behind the registrations queued before.
+    void RemoveClientsOf(uint32_t kernelId, int64_t computerId);
+
     // Service thread only (tests look at it while the thread is stopped).
     int GetClientCount() const { return m_clients.GetCount(); }
 
@@ -63,6 +67,11 @@ protected:
     void HandleMessage(CMessage* msg) override;
 
 private:
+    // The removal of RemoveClientsOf; a type of this queue only, never of a
+    // frame: the kernel hands the service nothing but TIMER_MESSAGES.
+    static constexpr uint16_t kRemoveClients = 0xFFFF;
+
+    void RemoveClients(CMessage& msg);
     CTimerClient* FindClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int64_t key);
     void SendDueEvents();
 

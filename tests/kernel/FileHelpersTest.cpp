@@ -307,6 +307,23 @@ TEST(JoinPathTest, OneSlashBetweenFolderAndName)
         EXPECT_EQ(platform::JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
 
+// The running program's file under any of its names, and nothing else.
+TEST_F(FileHelpersTest, TheRunningProgramIsKnownByItsFile)
+{
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string copy = Path("copy");
+    fs::copy_file(program, copy);
+    fs::create_symlink(program, Path("link"));
+    struct Case {
+        std::string path;
+        bool followLink;
+        bool running;
+    };
+    for (const Case& c : {Case{program, false, true}, Case{Path("link"), true, true}, Case{Path("link"), false, false},
+                          Case{copy, true, false}, Case{Path("missing"), true, false}})
+        EXPECT_EQ(platform::IsRunningProgramFile(c.path, c.followLink), c.running) << c.path << " " << c.followLink;
+}
+
 TEST_F(FileHelpersTest, FoldersAreCreatedOnceAndOnlyAsFolders)
 {
     struct Case {

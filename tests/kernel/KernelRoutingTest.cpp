@@ -142,6 +142,21 @@ TEST_F(KernelRoutingTest, CommandForKernelZeroRunsWhateverComputerItNames)
     EXPECT_FALSE(TheJournal().Has("log:5:broadcast"));
 }
 
+TEST_F(KernelRoutingTest, AKernelCommandIsNeverBroadcast)
+{
+    // The modules would stop: only the kernel itself tells them to.
+    for (const uint16_t type : {BROADCAST_LOCAL_MESSAGE, BROADCAST_REMOTE_MESSAGE}) {
+        auto* broadcast = new CMessage(type, 0, 0, 0);
+        broadcast->SetContext(MODULE_STOP);
+        PostFromTest(host.Kernel(), broadcast);
+    }
+    PostFromTest(host.Kernel(), new CMessage(kSilent, 4, 0, 0));
+    ASSERT_TRUE(TheJournal().WaitFor("silent:4"));
+    host.RunUntil([] { return false; }, 30ms);
+    for (const uint16_t id : {1, 4, 0x38})
+        EXPECT_TRUE(host.Kernel().FindModule(id)->IsActive()) << id;
+}
+
 TEST_F(KernelRoutingTest, RemoteLogItemsReachEveryStartedModuleAsLogItems)
 {
     auto* remote = new CMessage(ADD_LOG_REMOTE, 0, 0, 0);
@@ -206,7 +221,7 @@ TEST_F(RegistryTest, ConfigurationReadsBackAsItWasWritten)
     CTTBuffer in(1024);
     WriteRemoteDescription(in);
     in.Rewind();
-    computer.ReadConfiguration(in);
+    computer.ReadConfiguration(in, CComputer::kAnyKernel);
     ASSERT_FALSE(in.IsReadFailed());
 
     ASSERT_EQ(computer.GetProcessCount(), 2);
@@ -235,6 +250,27 @@ TEST_F(RegistryTest, ConfigurationReadsBackAsItWasWritten)
     expected.Write(static_cast<int64_t>(0x1234));
     WriteRemoteDescription(expected);
     EXPECT_EQ(Bytes(out), Bytes(expected));
+}
+
+TEST_F(RegistryTest, FromASenderOnlyItsOwnProcessIsTaken)
+{
+    // The sender's own process, another one it names, one it does not name.
+    for (const uint32_t sender : {700u, 300u, 999u}) {
+        SCOPED_TRACE(sender);
+        CComputer computer(nullptr, nullptr, 0x1234, 0);
+        CTTBuffer in(1024);
+        WriteRemoteDescription(in);
+        in.Write(static_cast<uint32_t>(0xC0FFEE));  // what follows the description
+        in.Rewind();
+        computer.ReadConfiguration(in, sender);
+        uint32_t after = 0;
+        in.Read(after);
+        EXPECT_EQ(after, 0xC0FFEEu) << "the processes read past are read whole";
+        EXPECT_EQ(computer.GetProcessCount(), sender == 999u ? 0 : 1);
+        EXPECT_EQ(computer.FindProcess(300) != nullptr, sender == 300u);
+        EXPECT_EQ(computer.FindProcess(700) != nullptr, sender == 700u);
+        EXPECT_EQ(computer.GetIpAddress(), 0x0A00000Au);
+    }
 }
 
 TEST_F(RegistryTest, UnknownProcessStartsWithUnknownProduct)
@@ -274,7 +310,7 @@ TEST_F(RegistryTest, MarkInactiveClearsTheEntriesForGood)
     CTTBuffer in(1024);
     WriteRemoteDescription(in);
     in.Rewind();
-    computer.ReadConfiguration(in);
+    computer.ReadConfiguration(in, CComputer::kAnyKernel);
 
     CTTBuffer out(1024);
     computer.WriteProcess(out, 300, true);
@@ -301,7 +337,7 @@ TEST_F(RegistryTest, AnotherKernelsPictureNeverReplacesLocalContainers)
         .Write(static_cast<uint32_t>(0))
         .Write(static_cast<uint32_t>(1));
     in.Rewind();
-    computer.ReadConfiguration(in);
+    computer.ReadConfiguration(in, CComputer::kAnyKernel);
     EXPECT_EQ(local->FindModule(5), mine);
     EXPECT_EQ(mine->GetName(), "Local Five");
     EXPECT_EQ(computer.CreateModuleEntry(env.Pid(), 5), nullptr);

@@ -17,6 +17,7 @@
 #include "tests/kernel/LanguageFiles.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/RemotePassword.h"
 
 namespace ravelo::test {
 namespace {
@@ -99,9 +100,20 @@ INSTANTIATE_TEST_SUITE_P(ProgramTypes, KernelSettingsFileTest,
                              return std::string(info.param.file).substr(0, std::string(info.param.file).size() - 4);
                          });
 
-TEST(KernelSettingsTest, RemotePasswordIsKeptAndNeverShown)
+struct PasswordAtRestCase {
+    const char* name;
+    uint32_t programType;
+    const char* file;
+};
+
+class RemotePasswordAtRestTest : public ::testing::TestWithParam<PasswordAtRestCase> {};
+
+// Set through the kernel: the file keeps a verifier of it, never the password,
+// and a server takes the verifier back at the next start.
+TEST_P(RemotePasswordAtRestTest, OnlyItsVerifierIsWritten)
 {
-    TestEnvironment env(CPackage::kProgramServer);
+    const PasswordAtRestCase& c = GetParam();
+    TestEnvironment env(c.programType);
     const std::string secret = "s3cr&t<pw>";
     DebugPrintCapture capture;
     KernelRun first([&](TestHost& host) {
@@ -109,16 +121,43 @@ TEST(KernelSettingsTest, RemotePasswordIsKeptAndNeverShown)
         host.Kernel().ModifyPassword(secret);
     });
     EXPECT_FALSE(capture.Contains("s3cr")) << capture.Joined();
-    const std::string path = env.ConfigFile("Server.xml");
-    EXPECT_EQ(ElementText(path, "Remote"), secret);
+    const std::string path = env.ConfigFile(c.file);
+    const std::string stored = ElementText(path, "Remote");
+    EXPECT_TRUE(IsVerifierOf(stored, secret)) << stored;
+    EXPECT_EQ(ReadFile(path).find("s3cr"), std::string::npos);
 
-    // The next start reads it back into the kernel parameter.
     TestHost host;
     host.StartKernel();
     std::string root;
-    EXPECT_TRUE(host.Kernel().GetParameters().GetString("root", root));
-    EXPECT_EQ(root, secret);
+    host.Kernel().GetParameters().GetString("root", root);
+    EXPECT_EQ(root, c.programType == CPackage::kProgramConsole ? "" : stored);
     host.DeleteKernel();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramTypes, RemotePasswordAtRestTest,
+                         ::testing::Values(PasswordAtRestCase{"Server", CPackage::kProgramServer, "Server.xml"},
+                                           PasswordAtRestCase{"Console", CPackage::kProgramConsole, "Console.xml"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An older plain value is taken as the password and replaced on disk by its
+// verifier at once, not only when the kernel ends.
+TEST(KernelSettingsTest, AnOlderPlainPasswordIsRewrittenAsAVerifierAtStart)
+{
+    TestEnvironment env(CPackage::kProgramServer);
+    const std::string path = env.ConfigFile("Server.xml");
+    WriteFile(path, "<?xml version=\"1.0\"?>\r\n<Kernel><Remote>oldpass</Remote></Kernel>\r\n");
+    TestHost host;
+    host.StartKernel();
+    const std::string stored = ElementText(path, "Remote");
+    EXPECT_TRUE(IsVerifierOf(stored, "oldpass")) << stored;
+    std::string root;
+    host.Kernel().GetParameters().GetString("root", root);
+    EXPECT_EQ(root, stored);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    host.DeleteKernel();
+    EXPECT_EQ(ElementText(path, "Remote"), stored) << "the verifier stays as it was made";
 }
 
 struct OlderFileCase {
@@ -126,7 +165,7 @@ struct OlderFileCase {
     uint32_t programType;
     const char* file;
     const char* body;  // inside <Kernel>
-    const char* root;
+    const char* root;  // the password "root" is a verifier of; "" none, "(none)" not read
     bool kor;
     const char* language;  // written back
 };
@@ -144,7 +183,12 @@ TEST_P(KernelOlderFileTest, PlainValuesAreReadAsTheyStand)
     host.StartKernel();
     std::string root = "(none)";
     host.Kernel().GetParameters().GetString("root", root);
-    EXPECT_EQ(root, c.root);
+    // A password is kept as its verifier.
+    if (*c.root == '\0' || std::string(c.root) == "(none)") {
+        EXPECT_EQ(root, c.root);
+    } else {
+        EXPECT_TRUE(IsVerifierOf(root, c.root)) << root;
+    }
     EXPECT_EQ(env.Package().IsKORConnectionEnabled(), c.kor);
     host.DeleteKernel();
     EXPECT_EQ(ElementText(path, "Language"), c.language);

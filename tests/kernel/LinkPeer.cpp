@@ -41,6 +41,7 @@
 #include "platform/SystemClock.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/LinkMessages.h"
+#include "tests/support/RemotePassword.h"
 
 namespace {
 
@@ -211,7 +212,8 @@ int main(int argc, char** argv)
         ::mkdir(folder.c_str(), 0700);
         const std::string file = folder + "/" + (type == CPackage::kProgramServer ? "Server.xml" : "SecondServer.xml");
         settings.Load(file);
-        settings.Set("Remote", password);
+        // A verifier that is quick to prove: the link tests time their handshakes.
+        settings.Set("Remote", test::TestVerifierText(password));
         if (settings.Save(file) != 0)
             return 3;
     }

@@ -41,30 +41,6 @@ bool ReadFrameOfType(RawClient& peer, uint16_t type, RawFrame& frame)
     return false;
 }
 
-// Module ids by (computer, kernel) in a list of process descriptions.
-using ModuleMap = std::map<std::pair<int64_t, uint32_t>, std::set<uint16_t>>;
-
-void ReadProcesses(CMessage& m, int64_t computerId, ModuleMap& modules)
-{
-    uint32_t processes = 0;
-    m.Read(processes);
-    for (uint32_t p = 0; p < processes && !m.IsReadFailed(); ++p) {
-        uint32_t kernelId = 0;
-        uint8_t product = 0;
-        uint32_t count = 0;
-        m.Read(kernelId).Read(product).Read(count);
-        std::set<uint16_t>& ids = modules[{computerId, kernelId}];
-        for (uint32_t i = 0; i < count && !m.IsReadFailed(); ++i) {
-            uint16_t id = 0;
-            std::string name;
-            uint32_t threadFlag = 0;
-            uint32_t active = 0;
-            m.Read(id).ReadText(name).Read(threadFlag).Read(active);
-            ids.insert(id);
-        }
-    }
-}
-
 // A MODULE_CONFIGURATION payload: the sender's computer description, the
 // parameters flag and, after a flag of 1, the parameters.
 struct SConfiguration {

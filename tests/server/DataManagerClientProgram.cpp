@@ -37,6 +37,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ProductPackage.h"
+#include "tests/data/DataProgram.h"
 #include "tests/data/StoreTestObjects.h"
 
 namespace {
@@ -48,7 +49,6 @@ using namespace std::chrono_literals;
 constexpr uint16_t kModuleA = 0x38;
 constexpr uint16_t kModuleB = 0x39;
 constexpr uint16_t kModuleS = 0x3A;
-constexpr uint16_t kCommandType = 0x7F00;
 constexpr uint16_t kDataManager = 4;
 constexpr uint16_t kFileServer = 1;
 
@@ -61,21 +61,6 @@ uint32_t g_serverKernel = 0;
 int64_t g_serverComputer = 0;
 bool g_storeLoaded = false;
 bool g_dumped = false;
-
-void Say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    std::lock_guard<std::mutex> lock(g_mutex);
-    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-}
-
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 std::string Name(uint16_t module) { return module == kModuleA ? "A" : module == kModuleB ? "B" : "S"; }
 
@@ -93,7 +78,7 @@ class ClientModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
     {
-        if (msg->GetType() == kCommandType && msg->GetSourceModule() == 0x7777) {
+        if (msg->GetType() == kCommand && msg->GetSourceModule() == 0x7777) {
             RunCommand(*msg);
             return nullptr;
         }
@@ -190,30 +175,8 @@ private:
 
 CBaseModule* MakeClient() { return new ClientModule(); }
 
-class ClientHost : public CKernelObserver {
-public:
-    void Wake() override {}
-    void OnKernelReady(int64_t) override { ready = true; }
-    void OnAllModulesStopped() override { stopped = true; }
-    void Drain()
-    {
-        while (CMessage* n = Pop(false)) {
-            Dispatch(n);
-            delete n;
-        }
-    }
-    CKernel& Kernel() { return *m_kernel; }
-    void DeleteKernel()
-    {
-        delete m_kernel;
-        m_kernel = nullptr;
-    }
-    bool ready = false;
-    bool stopped = false;
-};
-
 // Drains the host until done() holds under the lock, or the deadline passes.
-bool WaitFor(ClientHost& host, const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
+bool WaitFor(ProgramHost& host, const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
         host.Drain();
@@ -226,9 +189,9 @@ bool WaitFor(ClientHost& host, const std::function<bool()>& done, std::chrono::s
     }
 }
 
-void Command(ClientHost& host, uint16_t module, const std::string& text)
+void Command(ProgramHost& host, uint16_t module, const std::string& text)
 {
-    auto* command = new CMessage(kCommandType, module, 0, 0);
+    auto* command = new CMessage(kCommand, module, 0, 0);
     command->SetSource(0x7777, 0, 0);
     command->WriteText(text);
     host.Kernel().Post(command);
@@ -266,7 +229,7 @@ int main(int argc, char** argv)
     if (!package.Init() || !package.InitNetwork())
         return 3;
 
-    ClientHost host;
+    ProgramHost host;
     host.StartKernel();
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!host.ready && std::chrono::steady_clock::now() < deadline) {

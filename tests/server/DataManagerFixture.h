@@ -17,7 +17,9 @@
 
 #include <unistd.h>
 
+#include "framework/data/BaseField.h"
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
 #include "tests/support/BoundModule.h"
@@ -124,6 +126,48 @@ inline std::string FieldFile(uint32_t version, int n)
 }
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// The bytes of a buffer or message.
+inline std::string BytesOf(const CTTBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+}
+
+// A full data set (message 3) as far as this data manager fills it: the captions of the four
+// field lists in kind order, and whether every later list follows empty up to the exact end.
+struct SFullDataSet {
+    std::vector<std::vector<std::string>> captions;
+    bool restEmpty = false;
+};
+
+inline SFullDataSet ReadFullDataSet(const std::string& bytes)
+{
+    SFullDataSet set;
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    buffer.SetPosition(0);
+    for (int kind = 0; kind < 4; ++kind) {
+        uint32_t count = 0;
+        buffer.Read(count);
+        std::vector<std::string> captions;
+        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+            CBaseField field;
+            field.Serialize(buffer, true);
+            captions.push_back(field.m_firstText);
+        }
+        set.captions.push_back(captions);
+    }
+    // Tracks, events, runs, merges, translations, championships, notifications, and the
+    // settings' texts and blocks.
+    bool empty = true;
+    for (int i = 0; i < 9; ++i) {
+        uint32_t count = 1;
+        buffer.Read(count);
+        empty = empty && count == 0;
+    }
+    set.restEmpty = empty && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
+    return set;
+}
 
 // A data manager on its own shared folder, bound to a stand-in container that records what it
 // sends. Start() runs its start as the container would.

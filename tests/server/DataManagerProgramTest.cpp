@@ -64,7 +64,7 @@ std::string FieldAdd(uint32_t kind, const std::string& caption)
     field.m_firstText = caption;
     field.m_secondText = "lg" + caption;
     field.Serialize(buffer, false);
-    return Hex(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
+    return Hex(BytesOf(buffer));
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -117,39 +117,6 @@ const std::vector<std::string> kDefaultCaptions = {
     "Caused Accident",
 };
 
-// The captions of each field kind in a full data set, and whether the rest is as it must be.
-struct SFullSet {
-    std::vector<std::vector<std::string>> kinds;
-    bool restEmpty = false;
-};
-
-SFullSet ReadFullSet(const std::string& bytes)
-{
-    SFullSet set;
-    CTTBuffer buffer(16);
-    buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    buffer.SetPosition(0);
-    for (int kind = 0; kind < 4; ++kind) {
-        uint32_t count = 0;
-        buffer.Read(count);
-        std::vector<std::string> captions;
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            CBaseField field;
-            field.Serialize(buffer, true);
-            captions.push_back(field.m_firstText);
-        }
-        set.kinds.push_back(captions);
-    }
-    bool zeros = true;
-    for (int i = 0; i < 9; ++i) {
-        uint32_t count = 1;
-        buffer.Read(count);
-        zeros = zeros && count == 0;
-    }
-    set.restEmpty = zeros && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
-    return set;
-}
-
 // The payload of the first line "<module> got <type> from 4 <hex>".
 std::string Payload(const std::vector<std::string>& lines, const std::string& module, int type)
 {
@@ -195,13 +162,13 @@ protected:
                 {"RAVELO_OBJECT_PREFIX", "cli" + std::to_string(::getpid()) + "-"},
                 {"RAVELO_DEBUG_LOG", environment.root + "/" + name + "-debug.log"}};
     }
-    SFullSet FullSet()
+    SFullDataSet FullSet()
     {
         const std::vector<std::string> lines =
             RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", DATA_FULL_SET),
                        Wait("A", DATA_FULL_SET)},
                       "fullset");
-        return ReadFullSet(Payload(lines, "A", DATA_FULL_SET));
+        return ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
     }
 
     ServerEnvironment environment;
@@ -262,13 +229,13 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     EXPECT_EQ(Payload(lines, "A", DATA_SUBSCRIBE), Bytes().Text(host).Get());
     EXPECT_EQ(Payload(lines, "B", DATA_REFUSED), "");
 
-    const SFullSet set = ReadFullSet(Payload(lines, "A", DATA_FULL_SET));
+    const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
     EXPECT_TRUE(set.restEmpty);
-    ASSERT_EQ(set.kinds.size(), 4u);
-    EXPECT_EQ(set.kinds[0].size(), 0u);
-    EXPECT_EQ(set.kinds[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
-    EXPECT_EQ(set.kinds[2], std::vector<std::string>{"Weather"});
-    EXPECT_EQ(set.kinds[3], kDefaultCaptions);
+    ASSERT_EQ(set.captions.size(), 4u);
+    EXPECT_EQ(set.captions[0].size(), 0u);
+    EXPECT_EQ(set.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
+    EXPECT_EQ(set.captions[2], std::vector<std::string>{"Weather"});
+    EXPECT_EQ(set.captions[3], kDefaultCaptions);
 
     // The broadcasts of the general field, in their order, and nothing for the refused client.
     std::vector<int> fromDataManager;
@@ -298,9 +265,9 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
 
     // After a restart the added general field is there; the event fields are their defaults again.
     server = StartServer("server-again");
-    const SFullSet again = FullSet();
-    EXPECT_EQ(again.kinds.at(3), expected);
-    EXPECT_EQ(again.kinds.at(1).size(), 5u);
+    const SFullDataSet again = FullSet();
+    EXPECT_EQ(again.captions.at(3), expected);
+    EXPECT_EQ(again.captions.at(1).size(), 5u);
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
@@ -326,7 +293,7 @@ TEST_F(DataManagerProgramTest, StoredFieldFilesLoadTheirFirstTenOrAreKeptUnread)
         SCOPED_TRACE(c.name);
         WriteWholeFile(Data() + "FieldInfo.data", c.content);
         std::unique_ptr<ChildProgram> server = StartServer(std::string("server-") + c.content.substr(0, 1));
-        EXPECT_EQ(FullSet().kinds.at(3), c.loaded);
+        EXPECT_EQ(FullSet().captions.at(3), c.loaded);
         StopServer(*server);
         if (c.kept)
             EXPECT_TRUE(ReadWholeFile(Data() + "FieldInfo.data") == c.content) << "written over at shutdown";
@@ -365,7 +332,7 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
                                        Send("A", FIELD_ADD, FieldAdd(3, "Kept")), Wait("A", FIELD_ADD)});
         steps.insert(steps.end(), {Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET)});
         const std::vector<std::string> lines = RunClient(steps, "client" + std::to_string(round));
-        EXPECT_EQ(ReadFullSet(Payload(lines, "A", DATA_FULL_SET)).kinds.at(3), expected);
+        EXPECT_EQ(ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).captions.at(3), expected);
         ASSERT_TRUE(server.Signal(SIGTERM));
         EXPECT_EQ(server.WaitExit(20s), 0);
         EXPECT_NE(server.Err().find("Failed to write [ " + Data() + "Backup/FieldsInfo.data ] datafile."),

@@ -24,38 +24,6 @@ namespace {
 constexpr uint16_t kConsole = 0x38;
 constexpr uint16_t kOtherConsole = 0x39;
 
-// The captions of a field list of the full data set or a message, read in order.
-struct SFieldLists {
-    std::vector<std::vector<std::string>> captions;
-    bool whole = false;
-};
-
-SFieldLists ReadFullDataSet(CMessage& reply)
-{
-    SFieldLists lists;
-    reply.Rewind();
-    for (int kind = 0; kind < 4; ++kind) {
-        uint32_t count = 0;
-        reply.Read(count);
-        std::vector<std::string> captions;
-        for (uint32_t i = 0; i < count && !reply.IsReadFailed(); ++i) {
-            CBaseField field;
-            field.Serialize(reply, true);
-            captions.push_back(field.m_firstText);
-        }
-        lists.captions.push_back(captions);
-    }
-    // Tracks, events, runs, merges, translations, championships, notifications, settings.
-    for (int i = 0; i < 9; ++i) {
-        uint32_t count = 1;
-        reply.Read(count);
-        if (count != 0)
-            return lists;
-    }
-    lists.whole = !reply.IsReadFailed() && reply.GetRemaining() == 0;
-    return lists;
-}
-
 std::string FieldPayload(uint32_t kind, const std::string& caption)
 {
     CTTBuffer buffer(16);
@@ -64,7 +32,7 @@ std::string FieldPayload(uint32_t kind, const std::string& caption)
     field.m_firstText = caption;
     field.m_secondText = "lg" + caption;
     field.Serialize(buffer, false);
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+    return BytesOf(buffer);
 }
 
 class DataManagerTest : public ::testing::Test {
@@ -93,7 +61,7 @@ protected:
         std::unique_ptr<CMessage> reply = dm.Handle(*request);
         if (reply == nullptr)
             return {"no reply"};
-        return ReadFullDataSet(*reply).captions.at(3);
+        return ReadFullDataSet(BytesOf(*reply)).captions.at(3);
     }
     void Field(uint16_t type, const std::string& payload)
     {
@@ -147,8 +115,8 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     std::unique_ptr<CMessage> reply = dm.Handle(*request);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->GetType(), DATA_FULL_SET);
-    const SFieldLists lists = ReadFullDataSet(*reply);
-    EXPECT_TRUE(lists.whole) << "every later list is present with count 0, the settings empty";
+    const SFullDataSet lists = ReadFullDataSet(BytesOf(*reply));
+    EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
     ASSERT_EQ(lists.captions.size(), 4u);
     EXPECT_TRUE(lists.captions[0].empty());
     EXPECT_EQ(lists.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));

@@ -46,13 +46,14 @@ std::vector<size_t> Positions(const std::string& text, const std::vector<std::st
     return positions;
 }
 
-std::string TheLogFile(const ServerEnvironment& environment)
+std::string TheLogFile(const ServerEnvironment& environment) { return environment.DayLogFile(); }
+
+size_t Count(const std::string& text, const std::string& what)
 {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log", ignored))
-        if (entry.path().extension() == ".log")
-            return entry.path().string();
-    return {};
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
 }
 
 TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
@@ -63,6 +64,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         const char* name;
     };
     // The second round starts on what the first left behind: lock, ports and files released.
+    size_t rounds = 0;
     for (const Round round : {Round{SIGTERM, "SIGTERM"}, Round{SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(round.name);
         std::filesystem::remove(environment.root + "/debug.log");
@@ -90,6 +92,17 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
         EXPECT_TRUE(server.Running()) << "the first server goes on";
         EXPECT_TRUE(CanConnect(environment.kernelPort));
 
+        // A signal before the modules have started stops none of them: the order below is that of
+        // running modules. The day's log holds the starts of every round so far.
+        ++rounds;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::string path = TheLogFile(environment);
+                const std::string log = path.empty() ? std::string() : ReadWholeFile(path);
+                return Count(log, "\tmodulestart\tThe 'File Server' module [1] is started\t") == rounds &&
+                       Count(log, "\tmodulestart\tThe 'Data Manager' module [4] is started\t") == rounds;
+            },
+            10s));
         ASSERT_TRUE(server.Signal(round.signal));
         EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
         EXPECT_EQ(server.Err(), "") << "nothing went wrong on the way out";
@@ -174,16 +187,7 @@ TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
               std::string::npos);
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
-         it != std::filesystem::recursive_directory_iterator(); ++it)
-        files[std::filesystem::relative(it->path(), folder).string()] =
-            it->is_regular_file() ? ReadWholeFile(it->path().string()) : "<entry>";
-    return files;
-}
+std::map<std::string, std::string> Snapshot(const std::string& folder) { return FolderSnapshot(folder); }
 
 size_t CountOf(const std::string& text, const std::string& part)
 {

@@ -74,6 +74,20 @@ public:
     ServerEnvironment& operator=(const ServerEnvironment&) = delete;
 
     std::string DataFolder() const { return root + "/data/"; }
+    // The day's log file of the programs, or empty when there is none yet.
+    std::string DayLogFile() const
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder() + "Log", ignored))
+            if (entry.path().extension() == ".log")
+                return entry.path().string();
+        return {};
+    }
+    std::string DayLog() const
+    {
+        const std::string path = DayLogFile();
+        return path.empty() ? std::string() : ReadWholeFile(path);
+    }
 
     std::string root;
     uint16_t kernelPort = 0;

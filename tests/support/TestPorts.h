@@ -92,12 +92,22 @@ inline uint16_t FreePort(int type = SOCK_STREAM)
     return port;
 }
 
-// A TCP connection to 127.0.0.1:port, -1 when refused.
-inline int ConnectLoopback(uint16_t port)
+// A TCP connection to 127.0.0.1 on port, from the loopback address from (host byte order; 0:
+// the one the system chooses); -1 when none came about.
+inline int ConnectLoopback(uint16_t port, uint32_t from = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    if (from != 0) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(from);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
