@@ -83,8 +83,8 @@ std::string ProgramFolder()
 
 bool IsRunningProgramFile(const std::string& path, bool followLink)
 {
-    struct stat program{};
-    struct stat entry{};
+    struct stat program {};
+    struct stat entry {};
     if (::stat("/proc/self/exe", &program) != 0)
         return false;
     const int found = followLink ? ::stat(path.c_str(), &entry) : ::lstat(path.c_str(), &entry);

@@ -433,8 +433,8 @@ void CKernelThread::LinkChallenge(CMessage& m)
         proof = MakeLinkProof(*key, nonce, OwnComputerId(), m_ownKernelId, link->GetPeerComputerId(),
                               link->GetPeerKernelId());
     } else {
-        const std::string text = "The server asks for the remote password, and none can be given (" +
-                                 key.error().text + ")";
+        const std::string text =
+            "The server asks for the remote password, and none can be given (" + key.error().text + ")";
         WriteKernelLog("linkproofnopassword", text.c_str(), 50);
     }
     // An answer that cannot be right still gets the verdict at once.
@@ -461,10 +461,9 @@ void CKernelThread::LinkProofCommand(CMessage& m)
     std::string root;
     m_parameters.GetString("root", root);
     const std::optional<SPasswordVerifier> verifier = SPasswordVerifier::FromText(root);
-    const std::vector<char> expected =
-        verifier ? MakeLinkProof(verifier->key, nonce, link->GetPeerComputerId(), link->GetPeerKernelId(),
-                                 OwnComputerId(), m_ownKernelId)
-                 : std::vector<char>();
+    const std::vector<char> expected = verifier ? MakeLinkProof(verifier->key, nonce, link->GetPeerComputerId(),
+                                                                link->GetPeerKernelId(), OwnComputerId(), m_ownKernelId)
+                                                : std::vector<char>();
     const bool accepted = !m.IsReadFailed() && method == kLinkProofMethod && LinkProofsEqual(expected, proof);
     if (accepted)
         link->SetProven();

@@ -121,8 +121,8 @@ void CKernelThread::LogRefusal(const CMessage& msg)
                                      FormatIpAddress(address, sizeof address, link->GetPeerIpAddress()) + ")"
                                : std::string("a link that has closed");
     }
-    const std::string text = "Refused " + TypeText(msg.GetType()) + " for module " +
-                             std::to_string(msg.GetDestModule()) + " from " + peer;
+    const std::string text =
+        "Refused " + TypeText(msg.GetType()) + " for module " + std::to_string(msg.GetDestModule()) + " from " + peer;
     WriteKernelLog("commandrefused", text.c_str(), 50);
 }
 

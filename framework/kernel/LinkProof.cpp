@@ -49,8 +49,8 @@ std::vector<char> MakeLinkProof(const std::vector<char>& key, const std::vector<
 
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.GetData(), data.GetLength(), mac,
-             &length) == nullptr ||
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.GetData(), data.GetLength(), mac, &length) ==
+            nullptr ||
         length != kLinkProofSize)
         return {};
     std::vector<char> proof(reinterpret_cast<char*>(mac), reinterpret_cast<char*>(mac) + length);

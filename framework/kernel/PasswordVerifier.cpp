@@ -115,8 +115,7 @@ Expected<SPasswordVerifier> MakePasswordVerifier(const std::string& password, ui
     SPasswordVerifier verifier;
     verifier.iterations = iterations;
     verifier.salt.resize(SPasswordVerifier::kSaltSize);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(verifier.salt.data()), static_cast<int>(verifier.salt.size())) !=
-        1)
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(verifier.salt.data()), static_cast<int>(verifier.salt.size())) != 1)
         return Unexpected("no random numbers for the salt");
     Expected<std::vector<char>> key = DerivePasswordKey(password, verifier.salt, iterations);
     if (!key)

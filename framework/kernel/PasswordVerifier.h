@@ -39,8 +39,8 @@ struct SPasswordVerifier {
 
 // kKeySize bytes of PBKDF2-HMAC-SHA-256 of the password; fails for an empty salt and for an
 // iteration count of 0 or above kMaxIterations.
-[[nodiscard]] Expected<std::vector<char>> DerivePasswordKey(const std::string& password,
-                                                            const std::vector<char>& salt, uint32_t iterations);
+[[nodiscard]] Expected<std::vector<char>> DerivePasswordKey(const std::string& password, const std::vector<char>& salt,
+                                                            uint32_t iterations);
 
 // A verifier with a fresh random salt.
 [[nodiscard]] Expected<SPasswordVerifier> MakePasswordVerifier(

@@ -45,9 +45,9 @@ TEST_P(PasswordKeyTest, IsPbkdf2HmacSha256)
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc7914, PasswordKeyTest,
-    ::testing::Values(DeriveCase{"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
-                      DeriveCase{"Password", "NaCl", 80000,
-                                 "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"}));
+    ::testing::Values(
+        DeriveCase{"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        DeriveCase{"Password", "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"}));
 
 TEST(PasswordVerifierTest, ReadsBackAsWrittenAndVerifiesOnlyItsPassword)
 {
@@ -83,16 +83,20 @@ const std::string kKey(64, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PlainPasswordTest,
-    ::testing::Values(TextCase{"Empty", ""}, TextCase{"Plain", "oldpass"}, TextCase{"MarkerOnly", "$pbkdf2-sha256$"},
-                      TextCase{"NoKey", "$pbkdf2-sha256$1000$00112233"},
-                      TextCase{"ZeroIterations", "$pbkdf2-sha256$0$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      TextCase{"TooManyIterations",
-                               "$pbkdf2-sha256$10000001$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      TextCase{"SignedIterations", "$pbkdf2-sha256$-5$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      TextCase{"OddSalt", "$pbkdf2-sha256$1000$001$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      TextCase{"NotHex", "$pbkdf2-sha256$1000$00zz$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      TextCase{"ShortKey", "$pbkdf2-sha256$1000$0011$aaaa"},
-                      TextCase{"OtherHash", "$pbkdf2-sha1$1000$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}),
+    ::testing::Values(
+        TextCase{"Empty", ""}, TextCase{"Plain", "oldpass"}, TextCase{"MarkerOnly", "$pbkdf2-sha256$"},
+        TextCase{"NoKey", "$pbkdf2-sha256$1000$00112233"},
+        TextCase{"ZeroIterations",
+                 "$pbkdf2-sha256$0$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        TextCase{"TooManyIterations",
+                 "$pbkdf2-sha256$10000001$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        TextCase{"SignedIterations",
+                 "$pbkdf2-sha256$-5$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        TextCase{"OddSalt", "$pbkdf2-sha256$1000$001$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        TextCase{"NotHex", "$pbkdf2-sha256$1000$00zz$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        TextCase{"ShortKey", "$pbkdf2-sha256$1000$0011$aaaa"},
+        TextCase{"OtherHash",
+                 "$pbkdf2-sha1$1000$0011$aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The key a program answers with: derived from its password, or its own verifier's when that was
@@ -113,10 +117,10 @@ TEST(LinkProofTest, APasswordOrTheMatchingVerifierGivesTheServersKey)
         bool accepted;
     };
     const std::string otherSalt = TestVerifierText("secret");
-    for (const Case& c : {Case{"password", "secret", true, true}, Case{"wrong password", "secre7", true, false},
-                          Case{"own verifier", server->ToText(), true, true},
-                          Case{"verifier of another salt", otherSalt, false, false},
-                          Case{"no password", "", false, false}}) {
+    for (const Case& c :
+         {Case{"password", "secret", true, true}, Case{"wrong password", "secre7", true, false},
+          Case{"own verifier", server->ToText(), true, true}, Case{"verifier of another salt", otherSalt, false, false},
+          Case{"no password", "", false, false}}) {
         SCOPED_TRACE(c.name);
         const Expected<std::vector<char>> key = LinkProofKey(c.root, server->salt, server->iterations);
         ASSERT_EQ(static_cast<bool>(key), c.keyed);

@@ -63,10 +63,9 @@ public:
         WriteWholeFile(m_program + "decoy.txt", "left alone");
         if (!settings.empty())
             WriteWholeFile(SettingsFile(), settings);
-        m_server = std::make_unique<ChildProgram>(m_environment, m_program + "RaveloServer", "server",
-                                                  std::vector<std::string>{},
-                                                  std::map<std::string, std::string>{
-                                                      {"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(kServerComputer))}});
+        m_server = std::make_unique<ChildProgram>(
+            m_environment, m_program + "RaveloServer", "server", std::vector<std::string>{},
+            std::map<std::string, std::string>{{"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(kServerComputer))}});
     }
     ~TestServer()
     {
@@ -87,11 +86,10 @@ public:
     std::map<std::string, std::string> Disk() const
     {
         std::map<std::string, std::string> disk;
-        for (const std::string& folder : {m_program, m_environment.root + "/documents/",
-                                         m_environment.DataFolder() + "Config/"})
+        for (const std::string& folder :
+             {m_program, m_environment.root + "/documents/", m_environment.DataFolder() + "Config/"})
             for (const auto& [name, bytes] : FolderSnapshot(folder))
-                disk[folder + name] = std::to_string(bytes.size()) + " bytes, " +
-                                      Hex(std::hash<std::string>{}(bytes));
+                disk[folder + name] = std::to_string(bytes.size()) + " bytes, " + Hex(std::hash<std::string>{}(bytes));
         return disk;
     }
     std::string SettingsFile() const { return m_environment.DataFolder() + "Config/Server.xml"; }
@@ -381,10 +379,12 @@ void HundredTimers(SAttack& a)
             keys.insert(key);
         }
     };
-    EXPECT_TRUE(WaitUntil([&] {
-        collect(a.attacker.ReadFor(50ms));
-        return keys.size() >= CKernelThread::kMaxLinkTimers;
-    }, 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            collect(a.attacker.ReadFor(50ms));
+            return keys.size() >= CKernelThread::kMaxLinkTimers;
+        },
+        10s));
     collect(a.attacker.ReadFor(500ms));
     EXPECT_EQ(keys.size(), CKernelThread::kMaxLinkTimers);
 
@@ -405,16 +405,21 @@ void ThousandPrograms(SAttack& a)
     p.Write(kAttackerComputer).Write(htonl(kElsewhere)).Write(static_cast<uint32_t>(1000));
     for (uint32_t i = 0; i < 1000; ++i) {
         p.Write(i == 0 ? kAttackerKernel : 100000 + i).Write(static_cast<uint8_t>(22)).Write(static_cast<uint32_t>(1));
-        p.Write(static_cast<uint16_t>(5)).WriteText("Fake").Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+        p.Write(static_cast<uint16_t>(5))
+            .WriteText("Fake")
+            .Write(static_cast<uint32_t>(0))
+            .Write(static_cast<uint32_t>(1));
     }
     p.Write(static_cast<uint32_t>(0));
     ASSERT_TRUE(a.attacker.Send(a.attacker.To(MODULE_CONFIGURATION, 0, &p, 0)));
 
     SModules known;
-    EXPECT_TRUE(WaitUntil([&] {
-        known = ProgramsOf(a.watcher, kAttackerComputer);
-        return known.modules > 0;
-    }, 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            known = ProgramsOf(a.watcher, kAttackerComputer);
+            return known.modules > 0;
+        },
+        10s));
     EXPECT_EQ(known.processes, 1);
     EXPECT_EQ(known.modules, 1);
 
@@ -426,13 +431,13 @@ void ThousandPrograms(SAttack& a)
 
 struct AttackCase {
     const char* name;
-    uint32_t from;          // the attacker's loopback address
-    int64_t computer;       // the computer its hello names
-    uint32_t programType;   // the program type its hello names
-    bool serverPassword;    // the server has kPassword from the start
+    uint32_t from;         // the attacker's loopback address
+    int64_t computer;      // the computer its hello names
+    uint32_t programType;  // the program type its hello names
+    bool serverPassword;   // the server has kPassword from the start
     void (*attack)(SAttack&);
-    const char* logged;     // the log line that reports the refusal
-    bool passwordAfter;     // the server has kPassword afterwards
+    const char* logged;  // the log line that reports the refusal
+    bool passwordAfter;  // the server has kPassword afterwards
 };
 
 class ServerUnderAttackTest : public ::testing::TestWithParam<AttackCase> {};
@@ -497,8 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         AttackCase{"RequestShutdownNamingThisComputer", kElsewhere, kServerComputer, 3, false, &RequestShutdown,
                    "commandrefused", false},
-        AttackCase{"ResolveKernels", kElsewhere, kAttackerComputer, 3, false, &ResolveKernels, "commandrefused",
-                   false},
+        AttackCase{"ResolveKernels", kElsewhere, kAttackerComputer, 3, false, &ResolveKernels, "commandrefused", false},
         AttackCase{"KorConnectionFromAServer", kElsewhere, kAttackerComputer, 0, false, &EnableKorConnection,
                    "commandrefused", false},
         AttackCase{"KorConnectionOnceThereIsAPassword", kElsewhere, kAttackerComputer, 3, false,
@@ -509,10 +513,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "commandrefused", false},
         AttackCase{"StopEveryModule", kElsewhere, kAttackerComputer, 3, false, &StopEveryModule, "commandrefused",
                    false},
-        AttackCase{"StopTheFileServer", kElsewhere, kAttackerComputer, 3, false, &StopTheFileServer,
+        AttackCase{"StopTheFileServer", kElsewhere, kAttackerComputer, 3, false, &StopTheFileServer, "commandrefused",
+                   false},
+        AttackCase{"AskTheFileServerToShutDown", kElsewhere, kAttackerComputer, 3, false, &AskTheFileServerToShutDown,
                    "commandrefused", false},
-        AttackCase{"AskTheFileServerToShutDown", kElsewhere, kAttackerComputer, 3, false,
-                   &AskTheFileServerToShutDown, "commandrefused", false},
         AttackCase{"ShutDownAConsoleThroughTheServer", kElsewhere, kAttackerComputer, 3, false,
                    &ShutDownAConsoleThroughTheServer, "commandrefused", false},
         AttackCase{"ChangeAnotherProgramsModules", kElsewhere, kAttackerComputer, 3, false,
@@ -583,13 +587,16 @@ TEST(ServerLinkTest, AConsoleElsewhereLinksWithoutAPasswordAndLogsThroughTheServ
     CTTBuffer p(256);
     p << item;
     ASSERT_TRUE(console.Send(console.To(ADD_LOG, 0, &p)));
-    EXPECT_TRUE(WaitUntil([&] {
-        RawFrame back;
-        while (console.WaitFor(ADD_LOG_REMOTE, back, 50ms))
-            if (std::string(back.payload.begin(), back.payload.end()).find("consoleitem") != std::string::npos)
-                return true;
-        return false;
-    }, 10s)) << "the item came back";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            RawFrame back;
+            while (console.WaitFor(ADD_LOG_REMOTE, back, 50ms))
+                if (std::string(back.payload.begin(), back.payload.end()).find("consoleitem") != std::string::npos)
+                    return true;
+            return false;
+        },
+        10s))
+        << "the item came back";
     EXPECT_TRUE(server.Logged("consoleitem")) << server.Log();
     EXPECT_NE(server.Log().find("Written on a console elsewhere"), std::string::npos);
 

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kProtocol = 0x04010000;
 constexpr uint8_t kProduct = 22;
-constexpr int64_t kRawComputer = 0x0000DD0000DD00DDll;    // the PC of a raw peer
+constexpr int64_t kRawComputer = 0x0000DD0000DD00DDll;  // the PC of a raw peer
 
 inline uint32_t Loopback() { return htonl(0x7F000001u); }
 
@@ -301,7 +301,10 @@ public:
     }
 };
 
-inline std::vector<uint8_t> BytesOf(const CTTBuffer& b) { return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength()); }
+inline std::vector<uint8_t> BytesOf(const CTTBuffer& b)
+{
+    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength());
+}
 
 // Module ids by (computer, kernel) in a list of process descriptions.
 using ModuleMap = std::map<std::pair<int64_t, uint32_t>, std::set<uint16_t>>;
