@@ -364,7 +364,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<int> delay(150, 700);
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> base = kDefaultCaptions;
+    std::vector<std::string> previous = kDefaultCaptions;
     size_t savedFields = 0;
     for (int round = 0; round < kRounds && std::chrono::steady_clock::now() - start < 60s; ++round) {
         SCOPED_TRACE(round);
@@ -380,17 +380,23 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         server->WaitExit(10s);
         client.WaitExit(20s);
 
-        // Old content is the list loaded at this round's start; each save adds some of the
-        // round's fields in the order they were sent.
+        // Old content is the file as the round found it (a kill before the first save keeps it);
+        // each save writes the list loaded at the round's start, trimmed to the general-field
+        // limit, then some of the round's fields in the order they were sent.
         const std::vector<std::string> stored = StoredCaptions(environment.DataFolder());
+        EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
+        const std::vector<std::string> base(
+            previous.begin(), previous.begin() + std::min<size_t>(previous.size(), CDataManager::kMaxGeneralFields));
+        const bool old = stored == previous;
+        previous = stored;
+        if (old)
+            continue;
         ASSERT_GE(stored.size(), base.size());
         ASSERT_LE(stored.size(), base.size() + kFields);
         EXPECT_TRUE(std::equal(base.begin(), base.end(), stored.begin()));
         for (size_t i = base.size(); i < stored.size(); ++i)
             EXPECT_EQ(stored[i], prefix + std::to_string(i - base.size()));
-        EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
         savedFields += stored.size() - base.size();
-        base.assign(stored.begin(), stored.begin() + std::min<size_t>(stored.size(), 10));
     }
     EXPECT_GT(savedFields, 0u) << "the kills came while saves were going on";
     // A last start removes what the kills left and passes every check.
