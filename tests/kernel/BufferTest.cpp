@@ -149,7 +149,9 @@ TEST_P(BufferReservedBody, SetLengthKeepsTheBody)
     EXPECT_EQ(buffer.GetCapacity(), std::max(full, 1024u));
     EXPECT_EQ(buffer.GetLength(), c.length);
     EXPECT_FALSE(buffer.IsGrowable());
-    EXPECT_EQ(0, std::memcmp(buffer.GetData(), data.data(), c.length));
+    if (c.length > 0) {
+        EXPECT_EQ(0, std::memcmp(buffer.GetData(), data.data(), c.length));
+    }
     for (uint32_t i = c.length; i < buffer.GetCapacity(); ++i) {
         ASSERT_EQ(buffer.GetData()[i], 0) << "byte " << i;
     }
