@@ -1,5 +1,7 @@
 #include "platform/VolumeInfo.h"
 
+#include "platform/HexText.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -20,17 +22,6 @@ bool ReadMachineId(uint32_t words[4])
     return false;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 bool ParseMachineId(const std::string& text, uint32_t words[4])
@@ -43,7 +34,7 @@ bool ParseMachineId(const std::string& text, uint32_t words[4])
     for (int w = 0; w < 4; ++w) {
         uint32_t value = 0;
         for (int i = 0; i < 8; ++i) {
-            int v = HexValue(digits[static_cast<size_t>(w * 8 + i)]);
+            int v = HexDigitValue(digits[static_cast<size_t>(w * 8 + i)]);
             if (v < 0)
                 return false;
             value = (value << 4) | static_cast<uint32_t>(v);

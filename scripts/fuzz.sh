@@ -14,7 +14,8 @@ set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
 targets_all=(buffer_payloads frame_reader r5_records discovery_datagrams xml_document settings_file language_file
-             competitor_buffer run_buffer file_server_requests)
+             competitor_buffer run_buffer file_server_requests track_file
+             result_manager_messages)
 smoke_runs=2000
 
 "$src_dir/scripts/setup.sh"

@@ -9,6 +9,23 @@
 
 namespace ravelo {
 
+CDMCompetitor::CDMCompetitor(uint32_t id)
+{
+    m_id = id;
+    m_flags = kFlagHidden;
+}
+
+void CDMCompetitor::CopyFrom(const CBaseCompetitor& other, bool withTransponders)
+{
+    if (this == &other)
+        return;
+    CBaseCompetitor::CopyFrom(other, false);
+    if (withTransponders) {
+        m_transponders = other.m_transponders;
+        m_drivers = other.m_drivers;
+    }
+}
+
 bool CDMCompetitor::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields)
 {
     if (version < kFirstCurrentVersion)

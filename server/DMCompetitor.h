@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/data/BaseCompetitor.h"
 
@@ -23,8 +24,23 @@ public:
     // Records of older versions have layouts of their own.
     static constexpr uint32_t kFirstCurrentVersion = 0x050D0000;
 
+    // A record reader's blank: everything as CBaseCompetitor makes it.
     CDMCompetitor() = default;
+    // A new competitor of a container: every text empty, every number 0, no transponders, no
+    // drivers, hidden.
+    explicit CDMCompetitor(uint32_t id);
     ~CDMCompetitor() override = default;
+
+    // The identity of the other (registration, number, class, driver registration, names, the
+    // selected main transponder index, the unkeyed text, the additional texts at the other's
+    // length) and, with withTransponders, its transponders and drivers. Transponders keep their
+    // whole values: other subsystems keep a driver number in the top bits. Comment, grid
+    // comment, status, start position, points, corrections, minimum lap time and flags stay.
+    void CopyFrom(const CBaseCompetitor& other, bool withTransponders);
+    // Position of the exact value in the transponder list; 255 when absent.
+    uint8_t TransponderIndex(uint32_t value) const { return FindTransponder(value); }
+    void AppendTransponder(uint32_t value) { m_transponders.push_back(value); }
+    void AppendAdditional(const std::string& text) { m_additional.push_back(text); }
 
     // Reads a record stored by version: stored transponders 0 are dropped and the additional
     // texts are fitted to fields (when given). False for a record that runs past the end of

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "framework/kernel/Datablock.h"
+#include "framework/kernel/ObjectMap.h"
 #include "platform/Expected.h"
+#include "server/DMOwner.h"
 
 namespace ravelo {
 
@@ -32,6 +34,11 @@ inline constexpr const char* kLoadDamaged = "File is damaged";
 // The failure box and log item of a data file that cannot be opened (reading) or that was
 // written into the backup folder (writing): "failopen" or "failwrite", priority 10.
 void ReportFileFailure(CDMOwner& owner, const std::string& path, const std::string& displayName, bool writing);
+
+// The block of a list whose records carry a deleted flag: u32 current version, u32 count, then the
+// records not flagged deleted in id order (each record's Write). Returns the count written.
+template <class T>
+uint32_t BuildListBlock(CTTBuffer& block, const CObjectMap<uint32_t, T>& records);
 
 // Removes a read-only mark and logs it ("readonlyremove"); nothing for a file without one.
 void RemoveReadOnly(CDMOwner& owner, const std::string& path);
@@ -110,5 +117,20 @@ private:
     std::string m_conversionCategory;
     std::string m_conversionText;
 };
+
+template <class T>
+uint32_t BuildListBlock(CTTBuffer& block, const CObjectMap<uint32_t, T>& records)
+{
+    typename CObjectMap<uint32_t, T>::Position at;
+    uint32_t count = 0;
+    for (T* record = records.GetFirst(at); record != nullptr; record = records.GetNext(at))
+        count += record->IsDeleted() ? 0 : 1;
+    block.Write(kDataVersion).Write(count);
+    for (T* record = records.GetFirst(at); record != nullptr; record = records.GetNext(at)) {
+        if (!record->IsDeleted())
+            record->Write(block);
+    }
+    return count;
+}
 
 }  // namespace ravelo

@@ -5,7 +5,6 @@
 #include "framework/kernel/TTBuffer.h"
 #include "server/ClientList.h"
 #include "server/DMCompetitor.h"
-#include "server/DMMergeRow.h"
 #include "server/DMOwner.h"
 
 namespace ravelo {
@@ -25,7 +24,7 @@ void DeleteMap(std::unique_ptr<CObjectMap<uint32_t, T>>& map)
 }  // namespace
 
 CDMStoredObject::CDMStoredObject(CDMOwner& owner, const char* keyPrefix, uint32_t id)
-    : m_owner(owner), m_keyPrefix(keyPrefix), m_id(id)
+    : m_owner(owner), m_keyPrefix(keyPrefix), m_objectId(id)
 {
 }
 
@@ -34,7 +33,7 @@ CDMStoredObject::~CDMStoredObject() { m_owner.ForgetObject(*this); }
 std::string CDMStoredObject::GetKey() const
 {
     char key[32];
-    std::snprintf(key, sizeof key, "%s%X", m_keyPrefix, static_cast<unsigned>(m_id));
+    std::snprintf(key, sizeof key, "%s%X", m_keyPrefix, static_cast<unsigned>(m_objectId));
     return key;
 }
 
@@ -83,6 +82,15 @@ void CDMStoredObject::Unload()
     m_loaded = false;
     m_modified = false;
     m_valueUnread = false;
+}
+
+void CDMStoredObject::TakeOverChildren()
+{
+    if (!m_loaded) {
+        CreateChildren();
+        m_loaded = true;
+    }
+    m_modified = true;
 }
 
 void CDMStoredObject::LoadObject()
@@ -194,30 +202,6 @@ void WriteCompetitorRecords(CTTBuffer& value, const CObjectMap<uint32_t, CDMComp
         c->Write(value);
 }
 
-// --- Event ------------------------------------------------------------------------
-
-CDMStoredEvent::CDMStoredEvent(CDMOwner& owner, uint32_t id, const CDMFieldList* fields)
-    : CDMStoredObject(owner, "event", id | kIdBit), m_fields(fields)
-{
-}
-
-CDMStoredEvent::~CDMStoredEvent() { DeleteMap(m_competitors); }
-
-void CDMStoredEvent::CreateChildren() { m_competitors = std::make_unique<CObjectMap<uint32_t, CDMCompetitor>>(); }
-
-void CDMStoredEvent::DeleteChildren()
-{
-    DeleteMap(m_competitors);
-    m_nextCompetitorId = 0;
-}
-
-bool CDMStoredEvent::ReadChildren(CTTBuffer& value, uint32_t version)
-{
-    return ReadCompetitorRecords(value, version, m_fields, *m_competitors, m_nextCompetitorId);
-}
-
-void CDMStoredEvent::WriteChildren(CTTBuffer& value) const { WriteCompetitorRecords(value, *m_competitors); }
-
 // --- Run --------------------------------------------------------------------------
 
 CDMStoredRun::CDMStoredRun(CDMOwner& owner, uint32_t id, const CDMFieldList* fields)
@@ -249,50 +233,6 @@ bool CDMStoredRun::ReadChildren(CTTBuffer& value, uint32_t version)
 void CDMStoredRun::WriteChildren(CTTBuffer& value) const
 {
     WriteCompetitorRecords(value, *m_competitors);
-    m_announcements->Write(value);
-}
-
-// --- Merge ------------------------------------------------------------------------
-
-CDMStoredMerge::CDMStoredMerge(CDMOwner& owner, uint32_t id) : CDMStoredObject(owner, "merge", id | kIdBit) {}
-
-CDMStoredMerge::~CDMStoredMerge() { DeleteMap(m_rows); }
-
-void CDMStoredMerge::CreateChildren()
-{
-    m_rows = std::make_unique<CObjectMap<uint32_t, CDMMergeRow>>();
-    m_announcements = std::make_unique<CDMAnnouncementContainer>(&m_owner);
-}
-
-void CDMStoredMerge::DeleteChildren()
-{
-    DeleteMap(m_rows);
-    m_announcements.reset();
-}
-
-bool CDMStoredMerge::ReadChildren(CTTBuffer& value, uint32_t version)
-{
-    m_rows->RemoveAll();
-    uint32_t count = 0;
-    value.Read(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (value.IsReadFailed())
-            return false;
-        auto row = std::make_unique<CDMMergeRow>();
-        if (!row->ReadRecord(value, version))
-            return false;
-        const uint32_t id = row->m_rowId;
-        std::unique_ptr<CDMMergeRow> replaced(m_rows->SetAt(id, row.release()));
-    }
-    return !value.IsReadFailed() && m_announcements->Load(value, version);
-}
-
-void CDMStoredMerge::WriteChildren(CTTBuffer& value) const
-{
-    value.Write(static_cast<uint32_t>(m_rows->GetCount()));
-    CObjectMap<uint32_t, CDMMergeRow>::Position at;
-    for (CDMMergeRow* row = m_rows->GetFirst(at); row != nullptr; row = m_rows->GetNext(at))
-        row->WriteRecord(value);
     m_announcements->Write(value);
 }
 

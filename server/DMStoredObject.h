@@ -13,7 +13,6 @@ namespace ravelo {
 class CClientList;
 class CDMCompetitor;
 class CDMFieldList;
-class CDMMergeRow;
 class CDMOwner;
 class CTTBuffer;
 
@@ -44,7 +43,7 @@ public:
 
     // prefix and the id in upper-case hexadecimal.
     std::string GetKey() const;
-    uint32_t GetId() const { return m_id; }
+    uint32_t GetId() const { return m_objectId; }
 
     // A client follows the object: true when it was not in the list yet. The first one loads it.
     bool Subscribe(uint16_t moduleId, uint32_t kernelId, int64_t computerId);
@@ -73,7 +72,15 @@ public:
     // follows any more is unloaded.
     void OnStored();
 
+    // Children made in memory and not from the stored value (a conversion took them over): the
+    // object counts as loaded and modified, so that its next save writes them; an object that no
+    // client follows is unloaded once that save is stored.
+    void TakeOverChildren();
+
 protected:
+    // An object whose id is known only once its record is read.
+    void SetObjectId(uint32_t id) { m_objectId = id; }
+
     virtual void CreateChildren() = 0;
     virtual void DeleteChildren() = 0;
     // False when the records run past the value's end or cannot be read by this build.
@@ -90,7 +97,7 @@ private:
     bool KeepUnreadValue();
 
     const char* m_keyPrefix;
-    uint32_t m_id;
+    uint32_t m_objectId;
     std::unique_ptr<CClientList> m_clients;
     bool m_loaded = false;
     bool m_modified = false;
@@ -103,31 +110,6 @@ private:
 bool ReadCompetitorRecords(CTTBuffer& value, uint32_t version, const CDMFieldList* fields,
                            CObjectMap<uint32_t, CDMCompetitor>& competitors, uint32_t& nextId);
 void WriteCompetitorRecords(CTTBuffer& value, const CObjectMap<uint32_t, CDMCompetitor>& competitors);
-
-// An event's stored children: its competitors.
-class CDMStoredEvent : public CDMStoredObject {
-public:
-    static constexpr uint32_t kIdBit = 0x80000000;
-
-    // fields: the competitor field list (not owned; may be null).
-    CDMStoredEvent(CDMOwner& owner, uint32_t id, const CDMFieldList* fields);
-    ~CDMStoredEvent() override;
-
-    // Null while not loaded.
-    CObjectMap<uint32_t, CDMCompetitor>* GetCompetitors() const { return m_competitors.get(); }
-    uint32_t GetNextCompetitorId() const { return m_nextCompetitorId; }
-
-protected:
-    void CreateChildren() override;
-    void DeleteChildren() override;
-    bool ReadChildren(CTTBuffer& value, uint32_t version) override;
-    void WriteChildren(CTTBuffer& value) const override;
-
-private:
-    const CDMFieldList* m_fields;
-    std::unique_ptr<CObjectMap<uint32_t, CDMCompetitor>> m_competitors;
-    uint32_t m_nextCompetitorId = 0;
-};
 
 // A run's stored children: its competitors and announcements.
 class CDMStoredRun : public CDMStoredObject {
@@ -152,29 +134,6 @@ private:
     std::unique_ptr<CObjectMap<uint32_t, CDMCompetitor>> m_competitors;
     std::unique_ptr<CDMAnnouncementContainer> m_announcements;
     uint32_t m_nextCompetitorId = 0;
-};
-
-// A merge's stored children: its merge rows and announcements.
-class CDMStoredMerge : public CDMStoredObject {
-public:
-    static constexpr uint32_t kIdBit = 0x20000000;
-
-    CDMStoredMerge(CDMOwner& owner, uint32_t id);
-    ~CDMStoredMerge() override;
-
-    CObjectMap<uint32_t, CDMMergeRow>* GetRows() const { return m_rows.get(); }
-    CDMAnnouncementContainer* GetAnnouncements() const { return m_announcements.get(); }
-
-protected:
-    void CreateChildren() override;
-    void DeleteChildren() override;
-    bool ReadChildren(CTTBuffer& value, uint32_t version) override;
-    void WriteChildren(CTTBuffer& value) const override;
-    bool RefusesNewerValues() const override { return false; }
-
-private:
-    std::unique_ptr<CObjectMap<uint32_t, CDMMergeRow>> m_rows;
-    std::unique_ptr<CDMAnnouncementContainer> m_announcements;
 };
 
 }  // namespace ravelo

@@ -19,7 +19,15 @@
 #include "platform/VolumeInfo.h"
 #include "server/ClientList.h"
 #include "server/DBLayer.h"
+#include "server/DMEvent.h"
+#include "server/DMEventList.h"
+#include "server/DMMerge.h"
+#include "server/DMMergeList.h"
+#include "server/DMPassing.h"
+#include "server/DMPassingList.h"
 #include "server/DMStoredObject.h"
+#include "server/DMTrack.h"
+#include "server/DMTrackList.h"
 #include "server/DataManagerTexts.h"
 
 namespace ravelo {
@@ -31,6 +39,8 @@ constexpr const char* kFieldErrorText = "Error loading field info data. ";
 // Versions below it are not field files this build knows.
 constexpr uint32_t kLowestFieldVersion = 0x02020000;
 constexpr uint32_t kMinimumTimerMs = 100;
+// Message 112 answers at most this many passings.
+constexpr uint32_t kMaxPassingsPerAnswer = 10000;
 
 // The general fields that every load starts from: key "lgHeader_CarAdditional<i>" and the
 // translated caption.
@@ -83,7 +93,12 @@ ModuleDescriptor GetDataManagerModule()
 CDataManager::CDataManager() : CDataManager(SharedFolder()) {}
 
 CDataManager::CDataManager(const std::string& sharedFolder)
-    : m_clients(std::make_unique<CClientList>(this)), m_fieldFile(*this, kFieldFileNames)
+    : m_clients(std::make_unique<CClientList>(this)),
+      m_fieldFile(*this, kFieldFileNames),
+      m_tracks(std::make_unique<CDMTrackList>(*this)),
+      m_events(std::make_unique<CDMEventList>(*this)),
+      m_merges(std::make_unique<CDMMergeList>(*this)),
+      m_passings(std::make_unique<CDMPassingList>(*this))
 {
     SetFolders(sharedFolder);
     m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
@@ -92,8 +107,17 @@ CDataManager::CDataManager(const std::string& sharedFolder)
 
 CDataManager::~CDataManager()
 {
-    if (m_loaded)
+    if (m_loaded) {
         SaveFields(0);
+        m_tracks->Save(true);
+        m_events->Save(true);
+        m_merges->Save(true);
+        m_events->FinishConversions();
+    }
+    m_passings.reset();
+    m_merges.reset();
+    m_events.reset();
+    m_tracks.reset();
     m_pendingObjects.clear();
     m_store.reset();
     if (m_decoderManager != nullptr)
@@ -165,6 +189,9 @@ void CDataManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t
         m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (active != 0)
         return;
+    // The objects it followed one by one let it go even when it never subscribed to the module.
+    m_events->RemoveClient(moduleId, kernelId, computerId);
+    m_merges->RemoveClient(moduleId, kernelId, computerId);
     if (m_clients->FindClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) == nullptr)
         return;
     SendMessage(new CMessage(DATA_RELOAD, moduleId, kernelId, computerId));
@@ -187,9 +214,14 @@ constexpr SRoute kRoutes[] = {
     {DATA_RELOAD, DATA_RELOAD, &CDataManager::OnUnsubscribe},
     {DATA_FULL_SET, DATA_FULL_SET, &CDataManager::OnFullDataSet},
     {FIELD_ADD, FIELD_MODIFY, &CDataManager::OnFieldMessage},
+    {TRACK_ADD, TRACK_LAST_CHILD_MESSAGE, &CDataManager::OnTrackMessage},
+    {EVENT_ADD, EVENT_UNSUBSCRIBE, &CDataManager::OnEventMessage},
+    {MERGE_ADD, MERGE_UNSUBSCRIBE, &CDataManager::OnMergeMessage},
     {ANNOUNCEMENT_ADD, ANNOUNCEMENT_DELETE, &CDataManager::RouteAnnouncementMessage},
     {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
+    {PASSINGS_ADDED, PASSINGS_CHANGED, &CDataManager::OnPassingMessage},
+    {116, 117, &CDataManager::OnPassingMessage},
 };
 // clang-format on
 
@@ -222,9 +254,19 @@ CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
 
 void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
 {
-    const int count = passings != nullptr ? passings->GetCount() : 0;
-    WriteLog("datamanager",
-             std::to_string(count) + " passings of the decoder manager not stored: no passing file is kept.", 10, 0);
+    std::vector<const CBasePassing*> batch;
+    for (int i = 0; passings != nullptr && i < passings->GetCount(); ++i)
+        batch.push_back(passings->GetAt(static_cast<unsigned>(i)));
+    // No runs are held: no run takes them, so no 113 goes out.
+    (void)m_passings->AppendPassings(batch);
+}
+
+uint32_t CDataManager::GetPassingCount() const { return m_passings->GetCount(); }
+
+CMessage* CDataManager::OnPassingMessage(CMessage& request)
+{
+    m_passings->OnMessage(request);
+    return nullptr;
 }
 
 CMessage* CDataManager::OnSubscribe(CMessage& request)
@@ -269,7 +311,46 @@ void CDataManager::WriteFullDataSet(CTTBuffer& buffer) const
     settings.Write(buffer);
 }
 
-void CDataManager::WriteList(uint16_t, CTTBuffer& buffer) const { buffer.Write(static_cast<uint32_t>(0)); }
+void CDataManager::WriteList(uint16_t type, CTTBuffer& buffer) const
+{
+    switch (type) {
+    case TRACK_LIST:
+        m_tracks->WriteAll(buffer);
+        break;
+    case EVENT_LIST:
+        m_events->WriteAll(buffer);
+        break;
+    case MERGE_LIST:
+        m_merges->WriteAll(buffer);
+        break;
+    default:
+        // No runs list is held.
+        buffer.Write(static_cast<uint32_t>(0));
+        break;
+    }
+}
+
+CMessage* CDataManager::OnTrackMessage(CMessage& request) { return m_tracks->OnMessage(request); }
+
+CMessage* CDataManager::OnEventMessage(CMessage& request) { return m_events->OnMessage(request); }
+
+CMessage* CDataManager::OnMergeMessage(CMessage& request) { return m_merges->OnMessage(request); }
+
+CDMTrack* CDataManager::FindTrack(uint32_t id) const { return m_tracks->Find(id); }
+
+CDMEvent* CDataManager::FindEvent(uint32_t id) const { return m_events->Find(id); }
+
+void CDataManager::DeleteTrackEvents(uint32_t trackId) { m_events->DeleteTrackEvents(trackId); }
+
+void CDataManager::DeleteEventRuns(uint32_t) {}
+
+void CDataManager::DeleteEventMerges(uint32_t eventId) { m_merges->DeleteEventMerges(eventId); }
+
+void CDataManager::MarkOrphans()
+{
+    m_merges->MarkOrphans([this](uint32_t eventId) { return m_events->IsChainSound(eventId); });
+    m_events->MarkOrphans();
+}
 
 void CDataManager::BroadcastList(uint16_t type)
 {
@@ -297,11 +378,17 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
         const int before = list.GetCount();
         list.OnAdd(request);
         changedCount = list.GetCount() != before;
+        if (changedCount)
+            OnFieldCountChanged(kind, -1);
         break;
     }
-    case FIELD_DELETE:
-        changedCount = list.OnDelete(request) >= 0;
+    case FIELD_DELETE: {
+        const int index = list.OnDelete(request);
+        changedCount = index >= 0;
+        if (changedCount)
+            OnFieldCountChanged(kind, index);
         break;
+    }
     default:
         list.OnModify(request);
         break;
@@ -317,6 +404,31 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
     for (uint16_t type : {EVENT_LIST, RUN_LIST, MERGE_LIST})
         BroadcastList(type);
     return nullptr;
+}
+
+void CDataManager::OnFieldCountChanged(uint32_t kind, int deletedIndex)
+{
+    const bool added = deletedIndex < 0;
+    switch (kind) {
+    case CDMFieldList::kTrackFields:
+        added ? m_tracks->OnFieldAdded() : m_tracks->OnFieldDeleted(deletedIndex);
+        break;
+    case CDMFieldList::kEventFields:
+        added ? m_events->OnFieldAdded() : m_events->OnFieldDeleted(deletedIndex);
+        break;
+    case CDMFieldList::kGeneralFields:
+        if (added) {
+            m_events->AddFieldValue(std::string());
+            m_merges->AddFieldValue(std::string());
+        } else {
+            m_events->RemoveFieldValue(deletedIndex);
+            m_merges->RemoveFieldValue(deletedIndex);
+        }
+        break;
+    default:
+        // No runs list is held.
+        break;
+    }
 }
 
 CDataManager::EOwnerList CDataManager::AnnouncementOwner(uint32_t ownerId)
@@ -354,10 +466,17 @@ CMessage* CDataManager::RouteCompetitorMessage(CMessage& request)
     return DeliverToOwnerList(CompetitorOwner(ownerId), request);
 }
 
-CMessage* CDataManager::DeliverToOwnerList(EOwnerList, CMessage&)
+CMessage* CDataManager::DeliverToOwnerList(EOwnerList list, CMessage& request)
 {
-    // No event, run or merge list is held, so no object can own the change.
-    return nullptr;
+    switch (list) {
+    case EOwnerList::kEvents:
+        return m_events->OnMessage(request);
+    case EOwnerList::kMerges:
+        return m_merges->OnMessage(request);
+    default:
+        // No runs list is held.
+        return nullptr;
+    }
 }
 
 CMessage* CDataManager::OnPassingsRequest(CMessage& request)
@@ -368,9 +487,30 @@ CMessage* CDataManager::OnPassingsRequest(CMessage& request)
         request.SetPosition(0);
         return DeliverToOwnerList(EOwnerList::kRuns, request);
     }
-    // No passing file is held: the range of an empty file has no records.
+    uint32_t first = 0;
+    uint32_t last = 0;
+    request.Read(first).Read(last);
+    const uint32_t count = GetPassingCount();
+    CTTBuffer records(0);
+    uint32_t read = 0;
+    if (count > 0 && !request.IsReadFailed()) {
+        if (last == 0xFFFFFFFF || last > count - 1)
+            last = count - 1;
+        if (first > last)
+            first = last;
+        if (last - first + 1 > kMaxPassingsPerAnswer)
+            first = last - (kMaxPassingsPerAnswer - 1);
+        read = m_passings->ReadRange(first, last, records);
+    }
     auto* reply = new CMessage(PASSINGS, request);
-    reply->Write(static_cast<int32_t>(-1)).Write(GetPassingCount());
+    reply->Write(static_cast<int32_t>(-1)).Write(read);
+    records.SetPosition(0);
+    for (uint32_t i = 0; i < read; ++i) {
+        CDMPassing passing;
+        passing.ReadRecord(records);
+        passing.ResetCalculatedBits();
+        passing.Serialize(*reply, false);
+    }
     return reply;
 }
 
@@ -481,10 +621,18 @@ Expected<void> CDataManager::CommitTransaction()
 
 void CDataManager::LoadAll()
 {
+    m_tracks->Clear();
+    m_events->Clear();
+    m_merges->Clear();
     OpenObjectStore();
     (void)BeginTransaction();
     LoadFields();
+    m_tracks->Load();
+    m_events->Load();
+    m_merges->Load();
     (void)CommitTransaction();
+    MarkOrphans();
+    m_passings->Load();
     m_loaded = true;
 }
 
@@ -564,7 +712,11 @@ void CDataManager::SaveAllModified()
         OpenObjectStore();
     (void)BeginTransaction();
     SaveFields(1);
+    m_tracks->Save(true);
+    m_events->Save(true);
+    m_merges->Save(true);
     (void)CommitTransaction();
+    m_events->FinishConversions();
 }
 
 void CDataManager::OnTimer()
@@ -576,6 +728,7 @@ void CDataManager::OnTimer()
         SaveAllModified();
         m_lastSaveTick = now;
     }
+    m_merges->OnTimer();
 }
 
 }  // namespace ravelo

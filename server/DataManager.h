@@ -19,13 +19,20 @@ namespace ravelo {
 class CClientList;
 class CDBLayer;
 class CDMComm;
+class CDMEvent;
+class CDMEventList;
+class CDMMergeList;
+class CDMPassingList;
+class CDMTrack;
+class CDMTrackList;
 class CDMStoredObject;
 class CMessage;
 class CTTBuffer;
 
 // Module 4, "Data Manager": owns the stored event data of the data folder ("Data/" in the shared
-// data folder): the custom field lists with "FieldInfo.data", the object store "Objects.data"
-// and the lists that join it. It answers subscriptions (0, 1) and full-data-set requests (3),
+// data folder): the custom field lists with "FieldInfo.data", the object store "Objects.data",
+// the tracks ("Tracks.data"), the events with the competitor database ("Events.data") and the
+// merges ("Merges.data"), whose messages go to their lists. It answers subscriptions (0, 1) and full-data-set requests (3),
 // applies field changes (16 to 18) and sends every change to its module-level subscribers,
 // saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
 // is destroyed.
@@ -73,8 +80,7 @@ public:
     void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t code) override;
 
     // --- CDMCommObserver ---
-    // The passings of message 80 from module 3. No passing file is kept, so they are not
-    // stored; each batch is reported.
+    // The passings of message 80 from module 3: stored in "Passings.data".
     void OnPassings(CObjectVector<CBasePassing>* passings) override;
 
     // --- CDMOwner ---
@@ -94,9 +100,13 @@ public:
     CMessage* OnUnsubscribe(CMessage& request);
     CMessage* OnFullDataSet(CMessage& request);
     CMessage* OnFieldMessage(CMessage& request);
+    CMessage* OnTrackMessage(CMessage& request);
+    CMessage* OnEventMessage(CMessage& request);
+    CMessage* OnMergeMessage(CMessage& request);
     CMessage* RouteAnnouncementMessage(CMessage& request);
     CMessage* RouteCompetitorMessage(CMessage& request);
     CMessage* OnPassingsRequest(CMessage& request);
+    CMessage* OnPassingMessage(CMessage& request);
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other
     // module, everything else to the decoder-manager client; no reply.
     CMessage* OnDecoderManagerMessage(CMessage& request);
@@ -130,12 +140,29 @@ public:
     // All tracks (32), events (48), runs (64) or merges (80), as broadcast after field changes.
     void WriteList(uint16_t type, CTTBuffer& buffer) const;
 
+    // Null before the start.
+    CDMTrack* FindTrack(uint32_t id) const;
+    CDMEvent* FindEvent(uint32_t id) const;
+    // Every event of the track is deleted, each broadcast as 50 with its sub-events, runs and
+    // merges.
+    void DeleteTrackEvents(uint32_t trackId);
+    // The event's runs (but the run template) and merges are flagged deleted and broadcast.
+    void DeleteEventRuns(uint32_t eventId);
+    void DeleteEventMerges(uint32_t eventId);
+    // After loading: runs, merges and sub-events whose event chain is not sound are flagged
+    // deleted, without a message.
+    void MarkOrphans();
+    CDMTrackList& GetTracks() { return *m_tracks; }
+    CDMEventList& GetEvents() { return *m_events; }
+    CDMMergeList& GetMerges() { return *m_merges; }
+    CDMPassingList& GetPassings() { return *m_passings; }
+
     CDMFieldList& GetGeneralFields() { return m_generalFields; }
     CDMFieldList& GetFieldList(uint32_t kind);
     bool IsGeneralFieldsModified() const { return m_generalFieldsModified; }
     CClientList& GetClients() { return *m_clients; }
     CDMListFile& GetFieldFile() { return m_fieldFile; }
-    uint32_t GetPassingCount() const { return 0; }
+    uint32_t GetPassingCount() const;
     uint32_t GetLastSaveTick() const { return m_lastSaveTick; }
     uint32_t GetTimerPeriod() const { return m_timerPeriodMs; }
     uint32_t GetSavePeriod() const { return m_savePeriodMs; }
@@ -146,6 +173,8 @@ public:
 private:
     void SetFolders(const std::string& sharedFolder);
     void CheckVolume();
+    // The lists of the kind follow a field that was added (deletedIndex -1) or deleted.
+    void OnFieldCountChanged(uint32_t kind, int deletedIndex);
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
@@ -171,6 +200,10 @@ private:
                                              CDMFieldList{CDMFieldList::kRunFields, this}};
     std::unique_ptr<CClientList> m_clients;
     CDMListFile m_fieldFile;
+    std::unique_ptr<CDMTrackList> m_tracks;
+    std::unique_ptr<CDMEventList> m_events;
+    std::unique_ptr<CDMMergeList> m_merges;
+    std::unique_ptr<CDMPassingList> m_passings;
     std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
 };
 

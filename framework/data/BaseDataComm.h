@@ -60,7 +60,13 @@ public:
     CBaseChampionship* GetChampionship(unsigned id) const { return m_championships.Lookup(id); }
 
     CBaseRun* GetActiveRun() const { return m_activeRun; }
+    int GetTrackCount() const { return m_tracks.GetCount(); }
+    int GetEventCount() const { return m_events.GetCount(); }
     int GetRunCount() const { return m_runs.GetCount(); }
+    int GetMergeCount() const { return m_merges.GetCount(); }
+    // Walk in id order with the map's own cursor.
+    CBaseChampionship* GetFirstChampionship() { return m_championships.GetFirst(); }
+    CBaseChampionship* GetNextChampionship() { return m_championships.GetNext(); }
     const std::string& GetServerHostName() const { return m_serverHostName; }
     const CParameters& GetParameterSet() const { return m_parameters; }
 

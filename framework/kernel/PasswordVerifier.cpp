@@ -4,34 +4,11 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/HexText.h"
+
 namespace ravelo {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string ToHex(const std::vector<char>& bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += kHexDigits[b >> 4];
-        text += kHexDigits[b & 0xF];
-    }
-    return text;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::vector<char>> FromHex(const std::string& text)
 {
@@ -40,8 +17,8 @@ std::optional<std::vector<char>> FromHex(const std::string& text)
     std::vector<char> bytes;
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = platform::HexDigitValue(text[i]);
+        const int low = platform::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<char>((high << 4) | low));
@@ -69,7 +46,8 @@ std::optional<uint32_t> ReadIterations(const std::string& text)
 
 std::string SPasswordVerifier::ToText() const
 {
-    return std::string(kMarker) + std::to_string(iterations) + "$" + ToHex(salt) + "$" + ToHex(key);
+    return std::string(kMarker) + std::to_string(iterations) + "$" + platform::HexText(salt.data(), salt.size()) + "$" +
+           platform::HexText(key.data(), key.size());
 }
 
 std::optional<SPasswordVerifier> SPasswordVerifier::FromText(const std::string& text)

@@ -55,6 +55,17 @@ void CTTViewList::DeleteAllViews()
         entry.second.reset();
 }
 
+void CTTViewList::DeleteView(uint32_t id)
+{
+    const auto it = m_views.find(id);
+    if (it == m_views.end())
+        return;
+    // Out of the list first, as DeleteAllViews does.
+    std::unique_ptr<CTTView> view = std::move(it->second);
+    m_views.erase(it);
+    view.reset();
+}
+
 CTTView* CTTViewList::FindView(uint32_t id) const
 {
     const auto it = m_views.find(id);

@@ -41,6 +41,8 @@ public:
     bool IsAnyViewWaiting() const;
     // Deletes every view in ascending id order.
     void DeleteAllViews();
+    // Deletes the view with the id; nothing when there is none.
+    void DeleteView(uint32_t id);
 
     // Null when no view has the id.
     CTTView* FindView(uint32_t id) const;

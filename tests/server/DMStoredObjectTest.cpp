@@ -14,6 +14,9 @@
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncement.h"
 #include "server/DMCompetitor.h"
+#include "server/DMCompetitorContainer.h"
+#include "server/DMEvent.h"
+#include "server/DMMerge.h"
 #include "server/DMMergeRow.h"
 #include "server/DMStoredObject.h"
 
@@ -60,6 +63,13 @@ protected:
         c->m_additional.assign(10, "");
         delete map.SetAt(id, c);
     }
+    static void AddCompetitor(CDMCompetitorContainer& competitors, uint32_t id, const std::string& number)
+    {
+        auto* c = new CDMCompetitor(id);
+        c->m_number = number;
+        c->m_additional.assign(10, "");
+        competitors.Insert(c);
+    }
     static void AddAnnouncement(CDMAnnouncementContainer& announcements, uint32_t id, const std::string& text)
     {
         auto* a = new CDMAnnouncement;
@@ -75,10 +85,10 @@ protected:
 TEST_F(DMStoredObjectTest, KeysCarryTheOwnerBitInUpperCaseHexadecimal)
 {
     const CDMFieldList& fields = dm.manager->GetGeneralFields();
-    EXPECT_EQ(CDMStoredEvent(*dm.manager, 5, &fields).GetKey(), "event80000005");
-    EXPECT_EQ(CDMStoredEvent(*dm.manager, 0x80000005, &fields).GetKey(), "event80000005");
+    EXPECT_EQ(CDMEvent(*dm.manager, 5, &fields).GetKey(), "event80000005");
+    EXPECT_EQ(CDMEvent(*dm.manager, 0x80000005, &fields).GetKey(), "event80000005");
     EXPECT_EQ(CDMStoredRun(*dm.manager, 0x1A, &fields).GetKey(), "run4000001A");
-    EXPECT_EQ(CDMStoredMerge(*dm.manager, 3).GetKey(), "merge20000003");
+    EXPECT_EQ(CDMMerge(*dm.manager, 3).GetKey(), "merge20000003");
 }
 
 TEST_F(DMStoredObjectTest, TheLastSubscriberToLeaveSavesOnceAndOnlyAChange)
@@ -141,7 +151,7 @@ TEST_F(DMStoredObjectTest, ChildrenComeBackAsTheyWereSaved)
 TEST_F(DMStoredObjectTest, NewerValuesLeaveEventsEmptyButMergesReadThem)
 {
     Store("event80000005", Bytes().U32(0x050E0000).U32(1).Get() + std::string(200, 'x'));
-    CDMStoredEvent event(*dm.manager, 5, &dm.manager->GetGeneralFields());
+    CDMEvent event(*dm.manager, 5, &dm.manager->GetGeneralFields());
     const size_t logsBefore = dm.sent.LogItems().size();
     event.Subscribe(kConsole, kKernel, kComputer);
     EXPECT_EQ(event.GetCompetitors()->GetCount(), 0);
@@ -155,7 +165,7 @@ TEST_F(DMStoredObjectTest, NewerValuesLeaveEventsEmptyButMergesReadThem)
     Store("merge20000003", Bytes().U32(0x050E0000).U32(1).Get() +
                                std::string(reinterpret_cast<const char*>(rowBytes.GetData()), rowBytes.GetLength()) +
                                Bytes().U32(0).Get());
-    CDMStoredMerge merge(*dm.manager, 3);
+    CDMMerge merge(*dm.manager, 3);
     merge.Subscribe(kConsole, kKernel, kComputer);
     ASSERT_EQ(merge.GetRows()->GetCount(), 1);
     EXPECT_EQ(merge.GetRows()->Lookup(6)->m_number, "66");
@@ -184,7 +194,7 @@ TEST_F(DMStoredObjectTest, ValuesOfOlderLayoutsAreNotLoadedAndNotLost)
 {
     const std::string older = Bytes().U32(0x05080000).U32(1).U32(7).Text("older layout").Get();
     Store("event80000007", older);
-    CDMStoredEvent event(*dm.manager, 7, &dm.manager->GetGeneralFields());
+    CDMEvent event(*dm.manager, 7, &dm.manager->GetGeneralFields());
     event.Subscribe(kConsole, kKernel, kComputer);
     EXPECT_EQ(event.GetCompetitors()->GetCount(), 0);
     EXPECT_EQ(PriorityTen().back().GetMessage(),
@@ -198,7 +208,7 @@ TEST_F(DMStoredObjectTest, ValuesOfOlderLayoutsAreNotLoadedAndNotLost)
 // modified without clients until a later save gets through.
 TEST_F(DMStoredObjectTest, AFailedWriteKeepsTheObjectModifiedAndLoaded)
 {
-    CDMStoredMerge merge(*dm.manager, 3);
+    CDMMerge merge(*dm.manager, 3);
     merge.Subscribe(kConsole, kKernel, kComputer);
     AddAnnouncement(*merge.GetAnnouncements(), 0, "Final");
     merge.SetModified();
@@ -225,7 +235,7 @@ TEST_F(DMStoredObjectTest, AFailedWriteKeepsTheObjectModifiedAndLoaded)
 // the object modified.
 TEST_F(DMStoredObjectTest, AFailedCommitKeepsTheObjectModified)
 {
-    CDMStoredEvent event(*dm.manager, 1, &dm.manager->GetGeneralFields());
+    CDMEvent event(*dm.manager, 1, &dm.manager->GetGeneralFields());
     event.Subscribe(kConsole, kKernel, kComputer);
     AddCompetitor(*event.GetCompetitors(), 1, "1");
     event.SetModified();

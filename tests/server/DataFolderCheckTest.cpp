@@ -14,6 +14,9 @@
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncement.h"
 #include "server/DMCompetitor.h"
+#include "server/DMCompetitorContainer.h"
+#include "server/DMEvent.h"
+#include "server/DMMerge.h"
 #include "server/DMMergeRow.h"
 #include "server/DMStoredObject.h"
 
@@ -96,7 +99,7 @@ TEST_F(DataFolderCheckTest, WhatTheDataManagerWritesPassesFieldByField)
         run.SetModified();
         ASSERT_TRUE(run.SaveObject(true));
 
-        CDMStoredMerge merge(*dm.manager, 3);
+        CDMMerge merge(*dm.manager, 3);
         merge.Subscribe(kConsole, 1, 2);
         auto* row = new CDMMergeRow;
         row->m_rowId = 1;
@@ -110,7 +113,7 @@ TEST_F(DataFolderCheckTest, WhatTheDataManagerWritesPassesFieldByField)
         merge.SetModified();
         ASSERT_TRUE(merge.SaveObject(true));
 
-        CDMStoredEvent event(*dm.manager, 7, &fields);
+        CDMEvent event(*dm.manager, 7, &fields);
         event.Subscribe(kConsole, 1, 2);
         event.SetModified();
         ASSERT_TRUE(event.SaveObject(true));
@@ -146,14 +149,14 @@ TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSa
     ASSERT_EQ(before.exit, 0) << before.All();
 
     const CDMFieldList& fields = dm.manager->GetGeneralFields();
-    CDMStoredEvent event(*dm.manager, 0x21, &fields);
+    CDMEvent event(*dm.manager, 0x21, &fields);
     CDMStoredRun run(*dm.manager, 0x22, &fields);
-    CDMStoredMerge merge(*dm.manager, 0x23);
+    CDMMerge merge(*dm.manager, 0x23);
     for (CDMStoredObject* object : std::vector<CDMStoredObject*>{&event, &run, &merge})
         object->Subscribe(kConsole, 1, 2);
 
     ASSERT_EQ(event.GetCompetitors()->GetCount(), 2);
-    const CDMCompetitor* c = event.GetCompetitors()->Lookup(3);
+    const CBaseCompetitor* c = event.GetCompetitors()->GetCompetitor(3);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->m_number, "33");
     EXPECT_EQ(c->m_lastName, "Str\u00f6m");
@@ -168,7 +171,7 @@ TEST_F(DataFolderCheckTest, ValuesWrittenFromTheTablesLoadAndAreWrittenBackTheSa
     EXPECT_EQ(run.GetAnnouncements()->GetAnnouncement(0)->m_text, "Gr\u00fcn");
     EXPECT_EQ(run.GetAnnouncements()->GetNextId(), 5u);
     ASSERT_EQ(merge.GetRows()->GetCount(), 1);
-    const CDMMergeRow* row = merge.GetRows()->Lookup(2);
+    const auto* row = static_cast<const CDMMergeRow*>(merge.GetRows()->Lookup(2));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->m_status, 4);
     EXPECT_EQ(row->GetCellCount(), 1);

@@ -9,6 +9,16 @@
 //          <A|B>:sync                        a folder listing of the file server, answered
 //          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
 //          S:loaded                          until the store has the full data set; prints it
+//          <M|N>:open                        the console's data store of the module follows
+//                                            module 4, until it has the full data set
+//          <M|N>:observe:<event hex>         the store follows the event's competitors
+//          <M|N>:wait:<type>                 as for A and B
+//          <M|N>:dump                        prints the store's mirror
+//
+// M (0x3B) and N (0x3C) hold the console's data store (the concrete tracks, events and merges)
+// and print their mirror as "<M|N> mirror [deleted ]<kind> <hex of the buffer form>" lines, each
+// object in id order followed by its children: timelines, sections and track records of a track,
+// competitors of an event.
 //
 // Lines: "<A|B> got <type> from <module> <hex>", "S fields <n0> <n1> <n2> <n3> [<captions of
 // kind 3, '|' between>]", "S host <name>", "step <i> ok".
@@ -29,7 +39,11 @@
 #include <thread>
 #include <vector>
 
+#include "framework/data/BaseTrack.h"
+#include "framework/data/ClientDataComm.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/DataMessages.h"
+#include "framework/data/Event.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelThread.h"
@@ -49,6 +63,8 @@ using namespace std::chrono_literals;
 constexpr uint16_t kModuleA = 0x38;
 constexpr uint16_t kModuleB = 0x39;
 constexpr uint16_t kModuleS = 0x3A;
+constexpr uint16_t kModuleM = 0x3B;
+constexpr uint16_t kModuleN = 0x3C;
 constexpr uint16_t kDataManager = 4;
 constexpr uint16_t kFileServer = 1;
 
@@ -61,8 +77,78 @@ uint32_t g_serverKernel = 0;
 int64_t g_serverComputer = 0;
 bool g_storeLoaded = false;
 bool g_dumped = false;
+std::map<uint16_t, bool> g_mirrorLoaded;
+std::map<uint16_t, bool> g_mirrorDumped;
 
-std::string Name(uint16_t module) { return module == kModuleA ? "A" : module == kModuleB ? "B" : "S"; }
+std::string Name(uint16_t module)
+{
+    switch (module) {
+    case kModuleA:
+        return "A";
+    case kModuleB:
+        return "B";
+    case kModuleM:
+        return "M";
+    case kModuleN:
+        return "N";
+    default:
+        return "S";
+    }
+}
+
+bool IsMirror(uint16_t module) { return module == kModuleM || module == kModuleN; }
+
+template <class T>
+std::string FormHex(T& object)
+{
+    CTTBuffer buffer(64);
+    object.Serialize(buffer, false);
+    return HexBytes(buffer.GetData(), buffer.GetLength());
+}
+
+template <class T>
+void SayChildren(const std::string& head, const char* kind, CObjectMap<uint32_t, T>& map)
+{
+    typename CObjectMap<uint32_t, T>::Position at;
+    for (T* child = map.GetFirst(at); child != nullptr; child = map.GetNext(at))
+        Say(head + kind + " " + FormHex(*child));
+}
+
+// The mirror of a console's data store, object by object in id order.
+void SayMirror(const std::string& name, CData& data)
+{
+    const std::string head = name + " mirror ";
+    for (CBaseTrack* track = data.GetFirstTrack(); track != nullptr; track = data.GetNextTrack()) {
+        const std::string mark = head + (track->IsDeleted() ? "deleted " : "");
+        Say(mark + "track " + FormHex(*track));
+        SayChildren(mark, "timeline", track->m_timelinesById);
+        SayChildren(mark, "section", track->m_sectionsById);
+        SayChildren(mark, "trackrecord", track->m_trackRecordsById);
+    }
+    for (CBaseEvent* event = data.GetFirstEvent(); event != nullptr; event = data.GetNextEvent()) {
+        const std::string mark = head + (event->IsDeleted() ? "deleted " : "");
+        Say(mark + "event " + FormHex(*event));
+        auto* concrete = dynamic_cast<Cevent*>(event);
+        if (CCompetitorContainer* competitors = concrete != nullptr ? concrete->GetCompetitors() : nullptr)
+            SayChildren(mark, "competitor", competitors->GetCompetitors());
+    }
+    for (CBaseMerge* merge = data.GetFirstMerge(); merge != nullptr; merge = data.GetNextMerge())
+        Say(head + (merge->IsDeleted() ? "deleted " : "") + "merge " + FormHex(*merge));
+}
+
+class MirrorCallback : public CDataCallback {
+public:
+    explicit MirrorCallback(CBaseModule* module) : m_module(module) {}
+    void OnDataLoaded() override
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_mirrorLoaded[m_module->GetModuleId()] = true;
+        g_changed.notify_all();
+    }
+
+private:
+    CBaseModule* m_module;
+};
 
 class StoreCallback : public CDataCallback {
 public:
@@ -87,6 +173,15 @@ public:
                 m_store->OnMessage(*msg);
             return nullptr;
         }
+        if (IsMirror(GetModuleId())) {
+            if (msg->GetSourceModule() == kDataManager && m_mirror != nullptr) {
+                m_mirror->OnMessage(*msg);
+                std::lock_guard<std::mutex> lock(g_mutex);
+                ++g_got[{GetModuleId(), msg->GetType()}];
+                g_changed.notify_all();
+            }
+            return nullptr;
+        }
         Say(Name(GetModuleId()) + " got " + std::to_string(msg->GetType()) + " from " +
             std::to_string(msg->GetSourceModule()) + " " + HexBytes(msg->GetData(), msg->GetLength()));
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -106,6 +201,13 @@ public:
     {
         if (m_store != nullptr)
             m_store->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
+        if (m_mirror != nullptr)
+            m_mirror->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
+        if (IsMirror(GetModuleId()) && active != 0 && moduleId == kDataManager && kernelId != GetOwnKernel()) {
+            m_serverKernel = kernelId;
+            m_serverComputer = computerId;
+            m_serverSeen = true;
+        }
         if (GetModuleId() != kModuleA || active == 0 || kernelId == GetOwnKernel())
             return;
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -154,6 +256,23 @@ private:
             field.m_secondText = "key-" + caption;
             field.Serialize(*msg, false);
             SendMessage(msg);
+        } else if (verb == "open" && IsMirror(GetModuleId())) {
+            m_mirror = std::make_unique<CClientDataComm>(this, &m_mirrorCallback);
+            m_mirror->GetData()->Open(kDataManager, CData::kDataManagerValue, 1);
+            // A data manager this module heard of already; one it hears of later reaches the store
+            // through OnModuleChanged.
+            if (m_serverSeen)
+                m_mirror->GetData()->OnModuleChanged(kDataManager, m_serverKernel, m_serverComputer, 1);
+        } else if (verb == "observe" && m_mirror != nullptr) {
+            std::string hex;
+            in >> hex;
+            if (CBaseEvent* event = m_mirror->GetData()->GetEvent(static_cast<unsigned>(std::stoul(hex, nullptr, 16))))
+                event->AddObserver(&m_competitorObserver);
+        } else if (verb == "dump" && m_mirror != nullptr) {
+            SayMirror(Name(GetModuleId()), *m_mirror->GetData());
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_mirrorDumped[GetModuleId()] = true;
+            g_changed.notify_all();
         } else if (verb == "dump" && m_store != nullptr) {
             CData& data = *m_store->GetData();
             std::string line = "S fields " + std::to_string(data.GetFieldCount(0)) + " " +
@@ -171,6 +290,13 @@ private:
 
     StoreCallback m_callback;
     std::unique_ptr<TestDataComm> m_store;
+    MirrorCallback m_mirrorCallback{this};
+    CCompetitorsObserver m_competitorObserver;
+    uint32_t m_serverKernel = 0;
+    int64_t m_serverComputer = 0;
+    bool m_serverSeen = false;
+    // Declared last: the store goes before the observer it may still hold.
+    std::unique_ptr<CClientDataComm> m_mirror;
 };
 
 CBaseModule* MakeClient() { return new ClientModule(); }
@@ -197,7 +323,13 @@ void Command(ProgramHost& host, uint16_t module, const std::string& text)
     host.Kernel().Post(command);
 }
 
-uint16_t ModuleOf(const std::string& name) { return name == "A" ? kModuleA : name == "B" ? kModuleB : kModuleS; }
+uint16_t ModuleOf(const std::string& name)
+{
+    for (uint16_t module : {kModuleA, kModuleB, kModuleM, kModuleN})
+        if (Name(module) == name)
+            return module;
+    return kModuleS;
+}
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -236,7 +368,7 @@ int main(int argc, char** argv)
         host.Drain();
         std::this_thread::sleep_for(1ms);
     }
-    for (uint16_t id : {kModuleA, kModuleB, kModuleS}) {
+    for (uint16_t id : {kModuleA, kModuleB, kModuleS, kModuleM, kModuleN}) {
         ModuleDescriptor d;
         d.moduleId = id;
         std::snprintf(d.name, sizeof d.name, "Client%u", static_cast<unsigned>(id));
@@ -284,6 +416,17 @@ int main(int argc, char** argv)
                 WaitFor(
                     host, [] { return false; }, std::chrono::steady_clock::now() + 3ms);
             }
+        } else if (verb == "open") {
+            Command(host, module, "open");
+            ok = WaitFor(
+                host, [&] { return g_mirrorLoaded[module]; }, deadline);
+        } else if (verb == "observe" && parts.size() == 3) {
+            Command(host, module, "observe " + parts[2]);
+        } else if (verb == "dump") {
+            Command(host, module, "dump");
+            ok = WaitFor(
+                host, [&] { return g_mirrorDumped[module]; }, deadline);
+            g_mirrorDumped[module] = false;
         } else if (verb == "loaded") {
             ok = WaitFor(
                 host, [] { return g_storeLoaded; }, deadline);

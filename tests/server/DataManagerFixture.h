@@ -17,7 +17,10 @@
 
 #include <unistd.h>
 
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
@@ -69,7 +72,8 @@ inline std::string RunCommand(const std::string& command)
 // sqlite3 on the file with one statement; the rows, one a line.
 inline std::string Sqlite(const std::string& database, const std::string& statement)
 {
-    return RunCommand("sqlite3 -batch -noheader '" + database + "' \"" + statement + "\"");
+    // A lock the server holds for a moment is waited for.
+    return RunCommand("sqlite3 -batch -noheader -cmd '.timeout 5000' '" + database + "' \"" + statement + "\"");
 }
 
 // Little-endian bytes of hand-made records.
@@ -133,12 +137,27 @@ inline std::string BytesOf(const CTTBuffer& buffer)
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
 }
 
-// A full data set (message 3) as far as this data manager fills it: the captions of the four
-// field lists in kind order, and whether every later list follows empty up to the exact end.
+// A full data set (message 3): the captions of the four field lists in kind order, the tracks
+// (with their children), events and merges as "<id hex> <name>", and whether the later lists
+// follow empty up to the exact end.
 struct SFullDataSet {
     std::vector<std::vector<std::string>> captions;
+    std::vector<std::string> tracks;
+    std::vector<std::string> events;
+    std::vector<std::string> merges;
+    uint32_t runs = 0;
+    uint32_t timelines = 0;
+    uint32_t sections = 0;
+    uint32_t trackRecords = 0;
     bool restEmpty = false;
 };
+
+inline std::string IdAndName(uint32_t id, const std::string& name)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X ", static_cast<unsigned>(id));
+    return text + name;
+}
 
 inline SFullDataSet ReadFullDataSet(const std::string& bytes)
 {
@@ -157,17 +176,65 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         }
         set.captions.push_back(captions);
     }
-    // Tracks, events, runs, merges, translations, championships, notifications, and the
-    // settings' texts and blocks.
-    bool empty = true;
-    for (int i = 0; i < 9; ++i) {
-        uint32_t count = 1;
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseTrack track;
+        buffer.Read(track.m_id);
+        track.Serialize(buffer, true);
+        set.tracks.push_back(IdAndName(track.m_id, track.m_name));
+        uint32_t children = 0;
+        buffer.Read(children);
+        set.timelines += children;
+        for (uint32_t k = 0; k < children && !buffer.IsReadFailed(); ++k) {
+            CBaseTimeline timeline;
+            buffer.Read(timeline.m_id);
+            timeline.Serialize(buffer, true);
+        }
+        buffer.Read(children);
+        set.sections += children;
+        for (uint32_t k = 0; k < children && !buffer.IsReadFailed(); ++k) {
+            CBaseSection section;
+            buffer.Read(section.m_uniqueId);
+            section.Serialize(buffer, true);
+        }
+        buffer.Read(children);
+        set.trackRecords += children;
+        for (uint32_t k = 0; k < children && !buffer.IsReadFailed(); ++k) {
+            CBaseTrackRecord record;
+            buffer.Read(record.m_id);
+            record.Serialize(buffer, true);
+        }
+    }
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseEvent event;
+        buffer.Read(event.m_id);
+        event.Serialize(buffer, true);
+        set.events.push_back(IdAndName(event.m_id, event.m_name));
+    }
+    buffer.Read(set.runs);
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseMerge merge;
+        buffer.Read(merge.m_id);
+        merge.Serialize(buffer, true);
+        set.merges.push_back(IdAndName(merge.m_id, merge.m_name));
+    }
+    // Translations, championships, notifications, and the settings' texts and blocks.
+    bool empty = set.runs == 0;
+    for (int i = 0; i < 5; ++i) {
+        count = 1;
         buffer.Read(count);
         empty = empty && count == 0;
     }
     set.restEmpty = empty && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
 }
+
+// What a data manager on a fresh folder holds in its lists.
+inline const std::vector<std::string> kFreshTracks = {"00000000 Def@ult Track Properties"};
+inline const std::vector<std::string> kFreshEvents = {"80000000 Competitor Database"};
 
 // A data manager on its own shared folder, bound to a stand-in container that records what it
 // sends. Start() runs its start as the container would.
@@ -221,6 +288,15 @@ public:
     std::unique_ptr<CMessage> Handle(CMessage& request)
     {
         return std::unique_ptr<CMessage>(manager->HandleMessage(&request));
+    }
+    // The texts logged under the category, in order.
+    std::vector<std::string> Logged(const std::string& label) const
+    {
+        std::vector<std::string> texts;
+        for (const CLogItem& item : sent.LogItems())
+            if (item.GetLabel() == label)
+                texts.push_back(item.GetMessage());
+        return texts;
     }
     void Subscribe(uint16_t fromModule)
     {

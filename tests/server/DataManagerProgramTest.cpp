@@ -18,7 +18,13 @@
 #include <vector>
 
 #include "DataManagerFixture.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseMergeRow.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/support/ServerProcess.h"
 
@@ -194,6 +200,8 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
     const auto [exit, lines] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ok FieldInfo.data: 10 fields, version 0x050D0000"), lines.end());
+    EXPECT_EQ(ReadWholeFile(Data() + "Passings.data"), Bytes().U32(0x04020002).Get());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ok Passings.data: 0 passings"), lines.end());
 }
 
 TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink)
@@ -231,6 +239,8 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
 
     const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
     EXPECT_TRUE(set.restEmpty);
+    EXPECT_EQ(set.tracks, kFreshTracks);
+    EXPECT_EQ(set.events, kFreshEvents);
     ASSERT_EQ(set.captions.size(), 4u);
     EXPECT_EQ(set.captions[0].size(), 0u);
     EXPECT_EQ(set.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
@@ -375,6 +385,8 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
                                               "A:addfields:" + std::to_string(kFields) + ":" + prefix};
         ChildProgram client(environment, ClientProgram(), "client" + std::to_string(round), arguments,
                             ClientOverrides("client"));
+        // The kill is timed from the subscription, so that a slow start still leaves saves to cut.
+        EXPECT_TRUE(client.WaitOut("step 1 ok")) << client.Out();
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         ASSERT_TRUE(server->Signal(SIGKILL));
         server->WaitExit(10s);
@@ -448,6 +460,386 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfStoreWritesLeavesWholeRounds)
         EXPECT_LE(stored, committed + 1);
         last = stored;
     }
+}
+
+// --- Tracks, events, competitors and merges over the link -----------------------------------
+
+namespace lists {
+
+template <class T>
+std::string FormHex(T& object)
+{
+    CTTBuffer buffer(64);
+    object.Serialize(buffer, false);
+    return Hex(BytesOf(buffer));
+}
+
+std::string U32Hex(uint32_t value) { return Hex(Bytes().U32(value).Get()); }
+
+std::string TrackHex(const std::string& name, uint8_t flags = 0, uint32_t separation = 20, uint32_t timeout = 0)
+{
+    CBaseTrack track;
+    track.m_name = name;
+    track.m_flags = flags;
+    track.m_photocellSeparation = separation;
+    track.m_photocellTimeout = timeout;
+    return FormHex(track);
+}
+
+std::string TimelineHex(uint32_t id, uint8_t order)
+{
+    CBaseTimeline timeline;
+    timeline.m_id = id;
+    timeline.m_order = order;
+    timeline.m_flags = CBaseTimeline::kFlagLapCounter;
+    timeline.m_name = "T" + std::to_string(id);
+    return FormHex(timeline);
+}
+
+std::string SectionHex(uint8_t id, uint32_t entry, uint32_t exit, uint8_t order)
+{
+    CBaseSection section;
+    section.m_uniqueId = id;
+    section.m_entryTimelineId = entry;
+    section.m_exitTimelineId = exit;
+    section.m_order = order;
+    return FormHex(section);
+}
+
+std::string EventHex(uint32_t id, const std::string& name, uint8_t flags, uint32_t parent, uint32_t track)
+{
+    CBaseEvent event;
+    event.m_id = id;
+    event.m_name = name;
+    event.m_flags = flags;
+    event.m_parentId = parent;
+    event.m_trackId = track;
+    event.m_textLines.assign(5, "");
+    return FormHex(event);
+}
+
+std::string CompetitorsHex(uint32_t owner, const std::string& number, const std::string& registration,
+                           uint32_t transponder)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(owner).Write(static_cast<uint32_t>(1));
+    CBaseCompetitor c;
+    c.m_number = number;
+    c.m_registration = registration;
+    c.m_transponders = {transponder};
+    c.m_additional.assign(10, "");
+    c.Serialize(buffer, false);
+    return Hex(BytesOf(buffer));
+}
+
+std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live)
+{
+    CBaseMerge merge;
+    merge.m_id = id;
+    merge.m_name = name;
+    merge.m_eventId = event;
+    merge.m_option = live;
+    return FormHex(merge);
+}
+
+std::string RowsHex(uint32_t merge, const std::vector<uint32_t>& ids)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(merge).Write(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids) {
+        CBaseMergeRow row;
+        row.m_rowId = id;
+        row.m_number = std::to_string(id);
+        row.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+// The lines of one module that start with the prefix, the prefix cut off.
+std::vector<std::string> With(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
+}
+
+std::vector<std::string> WithoutDeleted(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (line.rfind("deleted ", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+
+// The types a module got, in order.
+std::vector<int> TypesOf(const std::vector<std::string>& lines, const std::string& module)
+{
+    std::vector<int> types;
+    for (const std::string& line : With(lines, module + " got "))
+        types.push_back(std::stoi(line));
+    return types;
+}
+
+}  // namespace lists
+
+TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
+{
+    using namespace lists;
+    const uint32_t ring = 1;
+    const uint32_t cup = 0x80000001;
+    const uint32_t race = 0x80000003;
+    const uint32_t series = 0x80000004;
+    const uint32_t overall = 0x20000000;
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}});
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", CDataManager::kProtocol),
+        Wait("B", DATA_SUBSCRIBE),
+        "M:open",
+        // Tracks: the photocell clamp, the order of a late timeline, sections renumbered.
+        Send("A", TRACK_ADD, TrackHex("Ring", 0, 5000, 3000)),
+        Wait("A", TRACK_ADD),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(0x101, 0)),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(0x0A01, 1)),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(0x0A02, 2)),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(0x0A03, 7)),
+        Wait("A", TIMELINE_ADD),
+        Wait("A", TIMELINE_ADD),
+        Wait("A", TIMELINE_ADD),
+        Wait("A", TIMELINE_ADD),
+        Send("A", SECTION_ADD, U32Hex(ring) + SectionHex(1, 0x0A01, 0x0A02, 0)),
+        Wait("A", SECTION_ADD),
+        Send("A", SECTION_ADD, U32Hex(ring) + SectionHex(2, 0x101, 0x0A01, 1)),
+        Wait("A", SECTION_ADD),
+        Wait("A", SECTION_MODIFY),
+        Wait("A", SECTION_MODIFY),
+        Send("A", SECTION_ADD, U32Hex(ring) + SectionHex(3, 0x0A02, 0x0A03, 2)),
+        Wait("A", SECTION_ADD),
+        Send("A", TIMELINE_DELETE, U32Hex(ring) + U32Hex(0x0A02)),
+        Wait("A", TIMELINE_DELETE),
+        Send("A", TRACK_MODIFY, U32Hex(ring) + TrackHex("Ring", 0, 5000, 3000).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        // Events: the active flag moves; a competitor takes a transponder from its holder.
+        Send("A", EVENT_ADD, EventHex(0, "Cup", CBaseEvent::kFlagActive, 0xFFFFFFFF, ring)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Heat", 0, cup, ring)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Race", CBaseEvent::kFlagActive, 0xFFFFFFFF, ring)),
+        Wait("A", EVENT_ADD),
+        Wait("B", EVENT_ADD),
+        Wait("B", EVENT_ADD),
+        Wait("B", EVENT_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(race)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(race, "7", "ABC", 1234)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(race, "8", "", 1234)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(race, "9", "", 555)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(race, "10", "", 555)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", EVENT_UNSUBSCRIBE, U32Hex(race)),
+        "A:sync",
+        "M:observe:80000003",
+        "M:wait:51",
+        // Merges: rows get the next ids, a deletion with an unknown row does nothing, the live
+        // merge is cleared by the timer.
+        Send("A", MERGE_ADD, MergeHex(0, "Overall", race, 0)),
+        Wait("A", MERGE_ADD),
+        Wait("B", MERGE_ADD),
+        Send("A", MERGE_SUBSCRIBE, U32Hex(overall)),
+        Wait("A", MERGE_SUBSCRIBE),
+        Send("A", MERGE_ROWS_ADD, RowsHex(overall, {5, 5})),
+        Wait("A", MERGE_ROWS_ADD),
+        Send("A", MERGE_ROWS_DELETE, U32Hex(overall) + U32Hex(2) + U32Hex(0) + U32Hex(9)),
+        "A:sync",
+        Send("A", MERGE_MODIFY, MergeHex(overall, "Overall", race, 1)),
+        Wait("A", MERGE_ROWS_DELETE),
+        Wait("A", MERGE_MODIFY),
+        Wait("A", MERGE_MODIFY),
+        Send("A", MERGE_MODIFY, MergeHex(overall, "Overall", race, 0)),
+        "A:sync",
+        // Deletions: an event with its sub-event and merge, a track with its event.
+        Send("A", EVENT_ADD, EventHex(0, "Series", 0, 0xFFFFFFFF, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Round", 0, series, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Standings", series, 0)),
+        Wait("A", MERGE_ADD),
+        Send("A", EVENT_MODIFY, EventHex(series, "Series", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, 0xFFFFFFFF)),
+        Wait("A", EVENT_MODIFY),
+        Wait("A", EVENT_MODIFY),
+        Send("A", TRACK_ADD, TrackHex("Old")),
+        Wait("A", TRACK_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "On Old", 0, 0xFFFFFFFF, 2)),
+        Wait("A", EVENT_ADD),
+        Send("A", TRACK_MODIFY, U32Hex(2) + TrackHex("Old", CBaseTrack::kFlagDeleted).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        // The last change reaches M after every earlier one.
+        Send("A", TRACK_ADD, TrackHex("End")),
+        "M:wait:33",
+        "M:wait:33",
+        "M:wait:33",
+        "M:dump",
+        "N:open",
+        "N:observe:80000003",
+        "N:wait:51",
+        "N:dump",
+    });
+    // A's last message may come after M's, and its line after "DONE".
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+
+    // The clamps and the orders as broadcast.
+    CTTBuffer added(16);
+    const std::string firstTrack = Payload(lines, "A", TRACK_ADD);
+    added.WriteRaw(firstTrack.data(), static_cast<uint32_t>(firstTrack.size()));
+    added.SetPosition(0);
+    CBaseTrack track;
+    added.Read(track.m_id);
+    track.Serialize(added, true);
+    EXPECT_EQ(track.m_id, ring);
+    EXPECT_EQ(track.m_photocellSeparation, 20u);
+    EXPECT_EQ(track.m_photocellTimeout, 5000u);
+    const std::vector<std::string> timelines = With(lines, "A got 35 from 4 ");
+    ASSERT_EQ(timelines.size(), 4u);
+    EXPECT_EQ(timelines[3].substr(0, 16), U32Hex(ring) + U32Hex(0x0A03)) << timelines[3];
+    CTTBuffer late(16);
+    const std::string lateBytes = FromHex(timelines[3]).substr(8);
+    late.WriteRaw(lateBytes.data(), static_cast<uint32_t>(lateBytes.size()));
+    late.SetPosition(0);
+    CBaseTimeline clamped;
+    clamped.Serialize(late, true);
+    EXPECT_EQ(clamped.m_order, 2) << "order 7 of a fourth timeline";
+
+    // What A got, in order: each section renumbering after its 38, the former active event's 50
+    // before the reply 49, the takeovers before the additions.
+    const std::vector<int> types = TypesOf(lines, "A");
+    std::vector<int> competitorTypes;
+    for (int type : types)
+        if (type >= COMPETITOR_ADD && type <= COMPETITOR_DELETE)
+            competitorTypes.push_back(type);
+    EXPECT_EQ(competitorTypes, (std::vector<int>{98, 99, 98, 98, 100, 98}));
+    // Between the second and the third 38 the two sections that moved; after the third (which
+    // moves nothing) none until the timeline deletion.
+    std::vector<int> sectionTypes;
+    for (int type : types)
+        if (type == SECTION_ADD || type == SECTION_MODIFY || type == TIMELINE_DELETE)
+            sectionTypes.push_back(type);
+    ASSERT_GE(sectionTypes.size(), 6u);
+    EXPECT_EQ(
+        std::vector<int>(sectionTypes.begin(), sectionTypes.begin() + 6),
+        (std::vector<int>{SECTION_ADD, SECTION_ADD, SECTION_MODIFY, SECTION_MODIFY, SECTION_ADD, TIMELINE_DELETE}));
+    const auto firstEventChange = std::find(types.begin(), types.end(), EVENT_MODIFY);
+    ASSERT_NE(firstEventChange, types.end());
+    EXPECT_EQ(*(firstEventChange + 1), EVENT_ADD) << "Cup loses the flag before Race is answered";
+    const std::vector<std::string> rowDeletes = With(lines, "A got 85 from 4 ");
+    ASSERT_FALSE(rowDeletes.empty());
+    EXPECT_EQ(rowDeletes[0], U32Hex(overall) + U32Hex(2) + U32Hex(0) + U32Hex(1))
+        << "rows 0 and 1, cleared by the timer; the deletion naming row 9 did nothing";
+    EXPECT_EQ(Sqlite(Data() + "Objects.data", "SELECT key FROM file WHERE key LIKE 'event%'"), "event80000003\n");
+
+    // The console's mirror followed every change as the full data set has it.
+    const std::vector<std::string> mirror = With(lines, "M mirror ");
+    const std::vector<std::string> loaded = With(lines, "N mirror ");
+    EXPECT_EQ(mirror, loaded);
+    EXPECT_EQ(std::count_if(mirror.begin(), mirror.end(),
+                            [](const std::string& line) { return line.rfind("deleted event ", 0) == 0; }),
+              3)
+        << "Series, Round and On Old";
+    EXPECT_EQ(std::count_if(mirror.begin(), mirror.end(),
+                            [](const std::string& line) { return line.rfind("competitor ", 0) == 0; }),
+              3)
+        << "7 without its transponder, 8, and 10 in place of 9";
+
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    for (const char* file : {"ok Tracks.data: 3 tracks", "ok Events.data: 4 events", "ok Merges.data: 1 merges"})
+        EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [&](const std::string& line) {
+            return line.rfind(file, 0) == 0;
+        })) << file;
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log"))
+        if (entry.path().extension() == ".log")
+            log += ReadWholeFile(entry.path().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') > 0, true);
+    size_t deletions = 0;
+    for (size_t at = log.find("\ttrackdelete\t"); at != std::string::npos; at = log.find("\ttrackdelete\t", at + 1))
+        ++deletions;
+    EXPECT_EQ(deletions, 1u);
+
+    std::unique_ptr<ChildProgram> again = StartServer("again");
+    const std::vector<std::string> after = RunClient({"N:open", "N:observe:80000003", "N:wait:51", "N:dump"}, "after");
+    ASSERT_NE(std::find(after.begin(), after.end(), "DONE"), after.end());
+    EXPECT_EQ(With(after, "N mirror "), WithoutDeleted(loaded));
+    StopServer(*again);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestart)
+{
+    // 113: run id, count, each passing's buffer form (its id is replaced by the record index).
+    const auto passings = [](uint32_t count, uint32_t transponder) {
+        CTTBuffer buffer(64);
+        buffer.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            CBasePassing passing(77);
+            passing.m_transponder = transponder + i;
+            passing.m_rtcTime = 1000000ll * i;
+            passing.Serialize(buffer, false);
+        }
+        return Hex(BytesOf(buffer));
+    };
+    const auto range = [](uint32_t first, uint32_t last) {
+        return Hex(Bytes().U32(0xFFFFFFFF).U32(first).U32(last).Get());
+    };
+    // The ids and transponders of a 112 answer.
+    const auto answered = [](const std::string& payload) {
+        CTTBuffer buffer(16);
+        buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        buffer.SetPosition(0);
+        int32_t run = 0;
+        uint32_t count = 0;
+        buffer.Read(run).Read(count);
+        std::vector<std::pair<uint32_t, uint32_t>> found;
+        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+            CBasePassing passing;
+            buffer.Read(passing.m_id);
+            passing.Serialize(buffer, true);
+            found.emplace_back(passing.m_id, passing.m_transponder);
+        }
+        return found;
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                                Send("A", PASSINGS_ADDED, passings(30, 5000)),
+                                                Send("A", PASSINGS, range(5, 0xFFFFFFFF)), Wait("A", PASSINGS)});
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::pair<uint32_t, uint32_t>> got = answered(Payload(lines, "A", PASSINGS));
+    ASSERT_EQ(got.size(), 25u);
+    EXPECT_EQ(got.front(), (std::pair<uint32_t, uint32_t>{5, 5005}));
+    EXPECT_EQ(got.back(), (std::pair<uint32_t, uint32_t>{29, 5029}));
+    StopServer(*server);
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 30 * 60);
+
+    server = StartServer("again");
+    lines = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+         Send("A", PASSINGS_ADDED, passings(2, 9000)), Send("A", PASSINGS, range(29, 0xFFFFFFFF)), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(lines.back(), "DONE");
+    got = answered(Payload(lines, "A", PASSINGS));
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{{29, 5029}, {30, 9000}, {31, 9001}}));
+    StopServer(*server);
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "DataManagerFixture.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
@@ -46,14 +48,7 @@ protected:
                 types.push_back(m->GetType());
         return types;
     }
-    std::vector<std::string> Logged(const std::string& label) const
-    {
-        std::vector<std::string> texts;
-        for (const CLogItem& item : dm.sent.LogItems())
-            if (item.GetLabel() == label)
-                texts.push_back(item.GetMessage());
-        return texts;
-    }
+    std::vector<std::string> Logged(const std::string& label) const { return dm.Logged(label); }
     std::vector<std::string> GeneralCaptions()
     {
         dm.Subscribe(kConsole);
@@ -117,6 +112,9 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     EXPECT_EQ(reply->GetType(), DATA_FULL_SET);
     const SFullDataSet lists = ReadFullDataSet(BytesOf(*reply));
     EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
+    EXPECT_EQ(lists.tracks, kFreshTracks);
+    EXPECT_EQ(lists.events, kFreshEvents);
+    EXPECT_TRUE(lists.merges.empty());
     ASSERT_EQ(lists.captions.size(), 4u);
     EXPECT_TRUE(lists.captions[0].empty());
     EXPECT_EQ(lists.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
@@ -182,7 +180,10 @@ TEST_F(DataManagerTest, TheBroadcastOfAnAddedFieldCarriesItsKindAndBufferForm)
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0]->GetData()), sent[0]->GetLength()),
               FieldPayload(3, "Team"));
-    for (size_t i = 1; i < sent.size(); ++i)
+    // Events (the competitor database), runs and merges, in this order.
+    EXPECT_EQ(sent[1]->GetType(), EVENT_LIST);
+    EXPECT_GT(sent[1]->GetLength(), 4u);
+    for (size_t i = 2; i < sent.size(); ++i)
         EXPECT_EQ(sent[i]->GetLength(), 4u) << "the lists, without entries";
 }
 
@@ -226,16 +227,19 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
     EXPECT_EQ(TypesTo(kDecoderManager), std::vector<uint16_t>{DM_REGISTER}) << "the client registers with module 3";
     EXPECT_TRUE(dm.manager->GetDecoderManager()->IsBound());
 
-    const std::string noPassings = Bytes().U32(0).U32(0).Get();
-    auto fromThree = DataManagerHarness::Request(DM_PASSINGS, kDecoderManager, noPassings);
+    CTTBuffer one(16);
+    one.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+    CBasePassing passing(77);
+    passing.m_transponder = 1234;
+    passing.Serialize(one, false);
+    auto fromThree = DataManagerHarness::Request(DM_PASSINGS, kDecoderManager, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromThree), nullptr);
-    EXPECT_EQ(Logged("datamanager").back(), "0 passings of the decoder manager not stored: no passing file is kept.");
-    const size_t logged = Logged("datamanager").size();
-    auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, noPassings);
+    EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "module 3's passing is stored";
+    auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
     auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
     EXPECT_EQ(dm.Handle(*translation), nullptr);
-    EXPECT_EQ(Logged("datamanager").size(), logged) << "only module 3's passings reach the client";
+    EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "only module 3's passings reach the client";
 
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);
     EXPECT_FALSE(dm.manager->GetDecoderManager()->IsBound());
@@ -286,7 +290,8 @@ TEST_F(DataManagerTest, ThePeriodicSaveWaitsAMinute)
     dm.manager->OnTimer();
     EXPECT_NE(StoredFields(), before);
     EXPECT_FALSE(dm.manager->IsGeneralFieldsModified());
-    EXPECT_EQ(Logged("datamanager").back(), "11 fields saved");
+    const std::vector<std::string> saved = Logged("datamanager");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "11 fields saved"), saved.end());
 }
 
 TEST_F(DataManagerTest, AFreshFolderGetsItsFilesAndTheDefaultsAtShutdown)

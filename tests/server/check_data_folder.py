@@ -54,6 +54,9 @@ class Reader:
     def u32(self):
         return struct.unpack("<I", self.take(4))[0]
 
+    def i32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
     def i64(self):
         return struct.unpack("<q", self.take(8))[0]
 
@@ -141,6 +144,120 @@ def check_field_file(path, dump):
             os.path.basename(path), i, f["caption"], f["key"], f["n1"], f["n2"], f["n3"], f["n4"], f["n5"],
             "|".join(f["choices"])))
     return "ok", "%d fields, version 0x%08X" % (len(fields), version)
+
+
+# --- List files ("Tracks.data", "Events.data", "Merges.data", their backup copies) -----------
+
+def read_parameters(r):
+    texts = [(r.text(), r.text()) for _ in range(r.u32())]
+    blocks = [(r.text(), r.take(r.u32())) for _ in range(r.u32())]
+    return {"texts": dict(texts), "blocks": len(blocks)}
+
+
+TRACK_HEAD = [
+    ("id", "u32"), ("reserved", "u32"), ("flags", "u8"), ("name", "text"), ("venue", "text"), ("length", "f64"),
+    ("remotestartlength", "f64"), ("photocellseparation", "u32"), ("photocelltimeout", "u32"),
+    ("reserved2", "u16"), ("reserved3", "u16"), ("decimals", "u8"), ("units", "text"), ("picture", "text"),
+    ("layout", "text"), ("intermediatepositions", "u32"), ("values", "texts"),
+]
+TIMELINE = [("id", "u32"), ("flags", "u8"), ("name", "text"), ("shortname", "text"), ("order", "u8"),
+            ("distancefromsf", "f64"), ("xpos", "f64"), ("ypos", "f64")]
+SECTION = [("uniqueid", "u8"), ("flags", "u8"), ("name", "text"), ("shortname", "text"), ("length", "f64"),
+           ("entrytimelineid", "u32"), ("exittimelineid", "u32"), ("order", "u8"), ("stoptimeout", "i64")]
+TRACK_RECORD = [("id", "u32"), ("flags", "u8"), ("class", "text"), ("laptime", "i64"), ("date", "i64"),
+                ("comment", "text")]
+EVENT = [
+    ("id", "u32"), ("reserved", "u32"), ("flags", "u8"), ("trackid", "u32"), ("parentid", "u32"), ("name", "text"),
+    ("shortname", "text"), ("description", "text"), ("startdate", "u32"), ("enddate", "u32"),
+    ("reserved2", "u32"), ("values", "texts"),
+]
+MERGE_HEAD = [("id", "u32"), ("reserved", "u32"), ("flags", "u8"), ("eventid", "u32"), ("name", "text"),
+              ("kind", "u8"), ("runids", "u32s")]
+
+
+def read_track(r):
+    track = read_fields(r, TRACK_HEAD)
+    track["timelines"] = [read_fields(r, TIMELINE) for _ in range(r.u32())]
+    track["sections"] = [read_fields(r, SECTION) for _ in range(r.u32())]
+    track["records"] = [read_fields(r, TRACK_RECORD) for _ in range(r.u32())]
+    sorted_ids(track["timelines"], "id", "timelines")
+    sorted_ids(track["sections"], "uniqueid", "sections")
+    sorted_ids(track["records"], "id", "track records")
+    return track
+
+
+def read_merge(r):
+    merge = read_fields(r, MERGE_HEAD)
+    merge["parameters"] = read_parameters(r)
+    return merge
+
+
+def read_event(r):
+    return read_fields(r, EVENT)
+
+
+LISTS = {"Tracks.data": ("track", read_track, 0), "Events.data": ("event", read_event, 0x80000000),
+         "Merges.data": ("merge", read_merge, 0x20000000)}
+
+
+def check_list_file(path, dump):
+    name = os.path.basename(path)
+    kind, reader, owner_bit = LISTS[name]
+    data = open(path, "rb").read()
+    if not data:
+        return "ok", "empty"
+    r = Reader(data)
+    version = r.u32()
+    if version != CURRENT:
+        return "note", "version 0x%08X not checked" % version
+    records = [reader(r) for _ in range(r.u32())]
+    if r.rest():
+        return "FAIL", "%d bytes after the last %s" % (r.rest(), kind)
+    sorted_ids(records, "id", kind + "s")
+    for record in records:
+        if owner_bit and not record["id"] & owner_bit:
+            return "FAIL", "%s id 0x%08X without its owner bit" % (kind, record["id"])
+        if record["reserved"] != 0 or record.get("reserved2", 0) != 0 or record.get("reserved3", 0) != 0:
+            return "FAIL", "%s 0x%08X: a reserved field is not 0" % (kind, record["id"])
+        if record["flags"] & 1:
+            return "FAIL", "%s 0x%08X is flagged deleted" % (kind, record["id"])
+        flat = {k: v for k, v in record.items() if k not in ("timelines", "sections", "records")}
+        dump.append("%s %s %s" % (name, kind, show(flat)))
+        for part in ("timelines", "sections", "records"):
+            for child in record.get(part, []):
+                dump.append("%s %s 0x%08X %s %s" % (name, kind, record["id"], part[:-1], show(child)))
+    return "ok", "%d %ss, version 0x%08X" % (len(records), kind, version)
+
+
+# --- The passing file ("Passings.data": u32 version, 60-byte records, the index is the id) -----
+
+PASSING_VERSION = 0x04020002
+PASSING = [
+    ("id", "u32"), ("bits", "u8"), ("decoderpassingid", "u32"), ("decoderid", "u32"), ("timelineid", "u32"),
+    ("transponder", "u32"), ("rtctime", "i64"), ("utctime", "i64"), ("offsettime", "i64"),
+    ("utcoffsetseconds", "i32"), ("unkeyed", "u32"), ("hits", "u16"), ("strength", "u16"),
+    ("passingbits", "u8"), ("noise", "u8"), ("driver", "u8"),
+]
+
+
+def check_passing_file(path, dump):
+    data = open(path, "rb").read()
+    if len(data) < 4:
+        return "FAIL", "%d bytes: no version" % len(data)
+    r = Reader(data)
+    version = r.u32()
+    if version != PASSING_VERSION:
+        return "note", "version 0x%08X not checked" % version
+    count, partial = divmod(len(data) - 4, 60)
+    for index in range(count):
+        record = read_fields(r, PASSING)
+        if record["id"] != index:
+            return "FAIL", "record %d holds id %d" % (index, record["id"])
+        if index < 50:
+            dump.append("Passings.data passing %s" % show(record))
+    if partial:
+        return "note", "%d passings, a partial record of %d bytes after them" % (count, partial)
+    return "ok", "%d passings" % count
 
 
 # --- Object store values ----------------------------------------------------------------------
@@ -323,6 +440,13 @@ def check_folder(folder, want_dump):
             elif name in ("FieldInfo.data", "Fields.data", "FieldsInfo.data"):
                 try:
                     results = [check_field_file(path, dump)]
+                except Damaged as why:
+                    results = [("FAIL", str(why))]
+            elif name == "Passings.data":
+                results = [check_passing_file(path, dump)]
+            elif name in LISTS:
+                try:
+                    results = [check_list_file(path, dump)]
                 except Damaged as why:
                     results = [("FAIL", str(why))]
             elif name == "Objects.data" and place == data:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientConsole.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/N6DataComm.h"
@@ -26,14 +27,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr uint16_t kClient = 0x38;
-
-SLinkTimings Fast()
-{
-    SLinkTimings t;
-    t.tickMs = 20;
-    t.handshakeMs = 2000;
-    return t;
-}
 
 // Notes its notifications in the journal as "dm <name>".
 class JournalObserver : public CDMCommObserver {
@@ -108,46 +101,8 @@ PeerOptions Manager(int64_t computerId, const std::string& modules = "3")
 
 // A console kernel of this process (this computer: kTestComputer) with the
 // client module running.
-struct SConsole {
-    SConsole() : kernel(CPackage::kProgramConsole, Fast())
-    {
-        ModuleDescriptor d;
-        d.moduleId = kClient;
-        std::snprintf(d.name, sizeof d.name, "Main");
-        d.threadFlag = 0;
-        d.factory = &MakeClient;
-        kernel.Kernel().AddModule(d);
-        kernel.Kernel().StartModule(kClient, true);
-        kernel.Host().RunUntil([&] { return kernel.Host().initialized.size() == 2; });
-    }
-    void Connect(uint32_t base) { kernel.Kernel().OpenConnection(Loopback(), KernelPort(base, 0)); }
-    void Command(const std::string& text)
-    {
-        auto* command = new CMessage(kCommand, kClient, 0, 0);
-        command->WriteText(text);
-        PostFromTest(kernel.Kernel(), command);
-    }
-    // Once the client has handled everything queued for it so far.
-    bool Settled()
-    {
-        const std::string mark = "mark " + std::to_string(++marks);
-        Command(mark);
-        return kernel.WaitFor("done " + mark);
-    }
-    bool WaitCount(const std::string& entry, int n)
-    {
-        return kernel.Host().RunUntil([&] { return Count(entry) == n; }, 10s);
-    }
-    static int Count(const std::string& entry)
-    {
-        const auto entries = TheJournal().Entries();
-        return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
-    }
-    static std::string Pid() { return std::to_string(::getpid()); }
-
-    int marks = 0;
-
-    LocalKernel kernel;
+struct SConsole : SClientConsole {
+    SConsole() : SClientConsole(kClient, &MakeClient) {}
 };
 
 // The next "3 got" lines of a manager, the type and payload of each.

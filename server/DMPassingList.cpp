@@ -1,0 +1,324 @@
+#include "server/DMPassingList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "framework/data/DataMessages.h"
+#include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TimeTexts.h"
+#include "server/DMListFile.h"
+#include "server/DMPassing.h"
+#include "server/DataManager.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint64_t kHeaderSize = 4;
+constexpr uint32_t kTimeDecimals = 3;
+
+uint64_t RecordOffset(uint32_t index) { return kHeaderSize + uint64_t{CDMPassing::kRecordSize} * index; }
+
+std::string Difference(int64_t gap)
+{
+    char text[64];
+    FormatTimeDiff(text, sizeof text, gap, true, true, kTimeDecimals);
+    return text;
+}
+
+}  // namespace
+
+CDMPassingList::CDMPassingList(CDataManager& manager) : m_manager(manager) {}
+
+CDMPassingList::~CDMPassingList() { Close(); }
+
+void CDMPassingList::Close()
+{
+    if (m_file >= 0)
+        CloseFile(m_file);
+    m_file = -1;
+    m_count = 0;
+}
+
+void CDMPassingList::Refuse(const std::string& path, const std::string& reason)
+{
+    Close();
+    const std::string text = "Passing file [ " + path + " ] is not used (" + reason + "); passings are not stored.";
+    m_manager.WriteLog("datamanager", text, 10, 0);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void CDMPassingList::Load()
+{
+    Close();
+    const std::string folder = m_manager.GetDataFolder();
+    const std::string older = folder + kOlderFileName;
+    const Expected<int64_t> olderLength = [&]() -> Expected<int64_t> {
+        int handle = -1;
+        if (OpenFileForRead(handle, older) != 0)
+            return Unexpected(std::string("absent"));
+        int64_t length = 0;
+        GetFileLength(handle, length);
+        CloseFile(handle);
+        return length;
+    }();
+    const std::string path = olderLength ? older : folder + kFileName;
+    RemoveReadOnly(m_manager, path);
+    int handle = -1;
+    if (OpenFileForWrite(handle, path, false) != 0) {
+        ReportFileFailure(m_manager, path, "Passings", false);
+        Refuse(path, kLoadPermissions);
+        return;
+    }
+    m_file = handle;
+    int64_t length = 0;
+    GetFileLength(m_file, length);
+    // A file too short for a version counts as an empty one of the version new files had.
+    uint32_t version = 0x04000000;
+    if (length >= static_cast<int64_t>(kHeaderSize)) {
+        uint8_t head[4] = {};
+        if (::pread(m_file, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) {
+            Refuse(path, "its version cannot be read");
+            return;
+        }
+        version = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
+                  static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
+    }
+    if (version > CDMPassing::kFileVersion) {
+        Refuse(path, std::string(kLoadNewer) + ", version " + FormatVersion(version));
+        return;
+    }
+    if (version < CDMPassing::kFileVersion || path == older || length < static_cast<int64_t>(kHeaderSize)) {
+        if (!Convert(path, version, length)) {
+            Refuse(path, "version " + FormatVersion(version) + " cannot be converted");
+            return;
+        }
+        GetFileLength(m_file, length);
+    }
+    m_count = static_cast<uint32_t>((static_cast<uint64_t>(length) - kHeaderSize) / CDMPassing::kRecordSize);
+}
+
+bool CDMPassingList::Convert(const std::string& path, uint32_t version, int64_t length)
+{
+    std::vector<uint8_t> old(static_cast<size_t>(std::max<int64_t>(length, 0)));
+    size_t done = 0;
+    while (done < old.size()) {
+        const ssize_t n = ::pread(m_file, old.data() + done, old.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;  // never convert bytes that were not read
+        done += static_cast<size_t>(n);
+    }
+    CTTBuffer converted(static_cast<uint32_t>(4 + old.size() / 23 * CDMPassing::kRecordSize));
+    const uint32_t count = ConvertRecords(old.data(), old.size(), converted);
+    const std::string folder = m_manager.GetDataFolder();
+    const std::string fresh = folder + "Passings.new";
+    const std::string current = folder + kFileName;
+    const int written = ReplaceFileAtomically(fresh, 0644, [&](const std::string& temporary) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const bool whole =
+            WriteToFile(fd, converted.GetData(), converted.GetLength()) == static_cast<int64_t>(converted.GetLength());
+        const int error = whole ? 0 : (errno != 0 ? errno : EIO);
+        ::close(fd);
+        return error;
+    });
+    if (written != 0)
+        return false;
+    if (std::rename(fresh.c_str(), current.c_str()) != 0) {
+        DeleteFileUtf8(fresh);
+        return false;
+    }
+    CloseFile(m_file);
+    m_file = -1;
+    if (path != current)
+        DeleteFileUtf8(path);
+    int handle = -1;
+    if (OpenFileForWrite(handle, current, false) != 0)
+        return false;
+    m_file = handle;
+    // An empty file made at this start is no conversion worth telling.
+    if (length >= static_cast<int64_t>(kHeaderSize) || path != current)
+        m_manager.WriteLog("passingsconvert",
+                           "Passings.dat file converted from version: " + FormatVersion(version) + " (" +
+                               std::to_string(count) + " passings)",
+                           100, 0);
+    return true;
+}
+
+bool CDMPassingList::WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what)
+{
+    const uint8_t* data = bytes.GetData();
+    size_t left = bytes.GetLength();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(m_file, data, left, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    if (error == 0 && ::fdatasync(m_file) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    m_manager.WriteLog("datamanager",
+                       std::string("Passing file: ") + what + " not written (" + std::strerror(error) +
+                           "); those passings are not stored.",
+                       10, 0);
+    return false;
+}
+
+std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const CBasePassing*>& passings)
+{
+    std::vector<CDMPassing> stored;
+    if (m_file < 0 || passings.empty())
+        return stored;
+    CTTBuffer records(static_cast<uint32_t>(passings.size() * CDMPassing::kRecordSize));
+    stored.reserve(passings.size());
+    for (const CBasePassing* passing : passings) {
+        CDMPassing copy;
+        static_cast<CBasePassing&>(copy) = *passing;
+        copy.StoreCalculatedBits();
+        copy.m_id = m_count + static_cast<uint32_t>(stored.size());
+        copy.WriteRecord(records);
+        stored.push_back(copy);
+    }
+    // The records either all count or none does: a short write leaves bytes past the count,
+    // which the next batch writes over.
+    if (!WriteAt(RecordOffset(m_count), records, "new records")) {
+        stored.clear();
+        return stored;
+    }
+    m_count += static_cast<uint32_t>(stored.size());
+    return stored;
+}
+
+void CDMPassingList::OnMessage(CMessage& message)
+{
+    switch (message.GetType()) {
+    case PASSINGS_ADDED:
+        OnAddPassings(message);
+        break;
+    case PASSINGS_CHANGED:
+        OnModifyPassings(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDMPassingList::OnAddPassings(CMessage& message)
+{
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    message.Read(runId).Read(count);
+    std::vector<std::unique_ptr<CDMPassing>> read;
+    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        message.Read(id);
+        auto passing = std::make_unique<CDMPassing>(id);
+        passing->Serialize(message, true);
+        if (message.IsReadFailed())
+            break;
+        read.push_back(std::move(passing));
+    }
+    std::vector<const CBasePassing*> passings;
+    for (const auto& passing : read)
+        passings.push_back(passing.get());
+    // No runs are held: no run takes the passings, so no 113 goes out.
+    (void)AppendPassings(passings);
+}
+
+bool CDMPassingList::ReadRecord(uint32_t index, CDMPassing& passing)
+{
+    CTTBuffer record(CDMPassing::kRecordSize);
+    std::vector<uint8_t> bytes(CDMPassing::kRecordSize);
+    if (::pread(m_file, bytes.data(), bytes.size(), static_cast<off_t>(RecordOffset(index))) !=
+        static_cast<ssize_t>(bytes.size()))
+        return false;
+    record.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    record.SetPosition(0);
+    passing.ReadRecord(record);
+    return !record.IsReadFailed();
+}
+
+void CDMPassingList::OnModifyPassings(CMessage& message)
+{
+    if (m_file < 0)
+        return;
+    uint32_t echoed = 0;
+    int32_t count = 0;
+    message.Read(echoed).Read(count);
+    std::vector<CDMPassing> written;
+    for (int32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        message.Read(id);
+        CDMPassing passing(id);
+        const bool held = id < m_count && ReadRecord(id, passing);
+        const CDMPassing old = passing;
+        passing.Serialize(message, true);
+        passing.m_id = id;
+        if (message.IsReadFailed() || !held)
+            continue;
+        // The transponder of a decoder passing stays.
+        if (passing.GetKind() == CBasePassing::kKindTransponder)
+            passing.m_transponder = old.m_transponder;
+        CTTBuffer record(CDMPassing::kRecordSize);
+        passing.WriteRecord(record);
+        if (!WriteAt(RecordOffset(id), record, "a changed record"))
+            continue;
+        char text[256];
+        std::snprintf(
+            text, sizeof text, "Passing %u modified [TX=%u]: b=0x%02x (0x%02x), cb=0x%02x (0x%02x), dRTC=%s, dUTC=%s",
+            static_cast<unsigned>(id), static_cast<unsigned>(passing.GetTransponder()),
+            static_cast<unsigned>(passing.m_bits), static_cast<unsigned>(old.m_bits),
+            static_cast<unsigned>(passing.m_calculatedBits), static_cast<unsigned>(old.m_calculatedBits & 0xFF),
+            Difference(passing.m_rtcTime - old.m_rtcTime).c_str(),
+            Difference(passing.m_utcTime - old.m_utcTime).c_str());
+        m_manager.WriteLog("passingmodify", text, 100, 0);
+        written.push_back(passing);
+    }
+    CMessage broadcast(PASSINGS_CHANGED, 0, 0, 0);
+    broadcast.SetContext(message.GetContext());
+    broadcast.Write(echoed).Write(static_cast<uint32_t>(written.size()));
+    for (CDMPassing& passing : written)
+        passing.Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+}
+
+uint32_t CDMPassingList::ReadRange(uint32_t first, uint32_t last, CTTBuffer& buffer)
+{
+    if (m_file < 0 || m_count == 0)
+        return 0;
+    if (last == 0xFFFFFFFF || last > m_count - 1)
+        last = m_count - 1;
+    if (first > last)
+        first = last;
+    const uint32_t count = last - first + 1;
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * CDMPassing::kRecordSize);
+    const ssize_t n = ::pread(m_file, bytes.data(), bytes.size(), static_cast<off_t>(RecordOffset(first)));
+    if (n < 0)
+        return 0;
+    const uint32_t whole = static_cast<uint32_t>(static_cast<size_t>(n) / CDMPassing::kRecordSize);
+    buffer.WriteRaw(bytes.data(), whole * CDMPassing::kRecordSize);
+    return whole;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/ObjectVector.h"
+
+namespace ravelo {
+
+class CBasePassing;
+class CDataManager;
+class CDMPassing;
+class CMessage;
+class CTTBuffer;
+
+// Every passing the server received for its data folder, in "Passings.data": u32 version
+// 0x04020002, then 60-byte records; the index of a record is the passing's id. The file stays
+// open from the load to the end and only ever grows or is written over in place.
+//
+// A passing is on the disk before anybody hears of it: each batch (one 80 or 113, and each 114)
+// is written in one checked piece and synced. A batch that cannot be written does not count and
+// goes nowhere; the failure is logged at priority 10.
+//
+// A file of an older layout ("Passings.dat" when it exists, else an older "Passings.data") is
+// converted at the load: the new file is written whole and synced, renamed over "Passings.data",
+// and only then is "Passings.dat" deleted. A file this build cannot use (it cannot be opened or
+// read whole, it is newer, or its conversion fails) is left as it is and reported at priority 10
+// and on stderr; passings are then not stored.
+//
+// Used only on the data manager's thread.
+class CDMPassingList {
+public:
+    static constexpr const char* kFileName = "Passings.data";
+    static constexpr const char* kOlderFileName = "Passings.dat";
+
+    explicit CDMPassingList(CDataManager& manager);
+    ~CDMPassingList();
+    CDMPassingList(const CDMPassingList&) = delete;
+    CDMPassingList& operator=(const CDMPassingList&) = delete;
+
+    void Load();
+    void Close();
+    bool IsOpen() const { return m_file >= 0; }
+    uint32_t GetCount() const { return m_count; }
+
+    // Stores the passings (the caller keeps them) under the next indexes; the stored copies, or
+    // none when nothing could be stored.
+    std::vector<CDMPassing> AppendPassings(const std::vector<const CBasePassing*>& passings);
+    // 113 add, 114 modify; 116 and 117 change nothing. No reply.
+    void OnMessage(CMessage& message);
+    // Records first to last (0xFFFFFFFF: the last one) as raw records appended to the buffer;
+    // first beyond last reads last alone. The number read.
+    uint32_t ReadRange(uint32_t first, uint32_t last, CTTBuffer& buffer);
+
+    // The records of a whole passing file of an older layout (a first u32 below 2.0.0 is the
+    // first record of the layout without a version) as a current file: version, then each record
+    // converted in file order, its index as its id. A trailing partial record is left out. The
+    // number of records.
+    static uint32_t ConvertRecords(const uint8_t* data, size_t length, CTTBuffer& out);
+
+private:
+    void OnAddPassings(CMessage& message);
+    void OnModifyPassings(CMessage& message);
+    // Writes bytes at the offset whole and syncs them; false (logged) when it cannot.
+    bool WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what);
+    bool ReadRecord(uint32_t index, CDMPassing& passing);
+    void Refuse(const std::string& path, const std::string& reason);
+    // Replaces "Passings.data" by the converted content of the open file at path: written whole
+    // to "Passings.new", synced, renamed; then "Passings.dat" goes. The new file is then open.
+    // False (the old files as they were, nothing open) when any step fails.
+    bool Convert(const std::string& path, uint32_t version, int64_t length);
+
+    CDataManager& m_manager;
+    int m_file = -1;
+    uint32_t m_count = 0;
+};
+
+}  // namespace ravelo

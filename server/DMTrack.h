@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/data/BaseSection.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTrackRecord.h"
+
+namespace ravelo {
+
+class CDMFieldList;
+class CDMOwner;
+class CMessage;
+class CTTBuffer;
+
+class CDMTimeline : public CBaseTimeline {
+public:
+    ~CDMTimeline() override = default;
+};
+
+class CDMSection : public CBaseSection {
+public:
+    ~CDMSection() override = default;
+};
+
+class CDMTrackRecord : public CBaseTrackRecord {
+public:
+    ~CDMTrackRecord() override = default;
+};
+
+// The data manager's track with its timelines, sections and track records. It applies the
+// messages 35 to 43 and broadcasts each, keeps the sections in their canonical order (message 39
+// for every section whose order changes) and, for the runs, the lists of active timelines: a
+// lap-counting timeline (flag 0x02) stands in the pit list when it lies in the pit (0x04), else
+// in the course list, once more after every change that leaves it active.
+//
+// Record of "Tracks.data": u32 id, u32 0, u8 flags, name, venue, f64 length, f64 remote-start
+// length, u32 photocell separation, u32 photocell time-out, u16 0, u16 0, u8 decimals, units
+// (written empty), picture file, layout file, u32 intermediate positions, u32 n + n values, then
+// the timelines (u32 id, u8 flags, name, short name, u8 order, f64 distance, f64 x, f64 y), the
+// sections (u8 id, u8 flags, name, short name, f64 length, u32 entry, u32 exit, u8 order, i64 stop
+// time-out) and the track records (their buffer forms), each counted, in id order.
+//
+// Used only on the data manager's thread.
+class CDMTrack : public CBaseTrack {
+public:
+    // The first version whose record this reader knows; older ones have layouts of their own.
+    static constexpr uint32_t kFirstRecordVersion = 0x03020000;
+
+    explicit CDMTrack(CDMOwner& owner);
+    ~CDMTrack() override;
+
+    bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
+    void Write(CTTBuffer& buffer) const;
+
+    // Messages 35 to 43, the read position after the track id; no reply.
+    void OnMessage(CMessage& message);
+    // Time-out 0 stays; any other is 400 to 10000 (else 400) and not below the separation; the
+    // separation is 20 to 2000 (else 20).
+    void ValidatePhotocell();
+
+    const std::vector<uint32_t>& ActiveTimelines(bool pit) const { return pit ? m_activePit : m_activeCourse; }
+
+    // Without messages, for the readers and conversions.
+    void InsertTimeline(CDMTimeline* timeline);
+    void InsertSection(CDMSection* section);
+    void InsertTrackRecord(CDMTrackRecord* record);
+    // Broadcasts 36 for every timeline whose order changed when broadcast is set: the clients
+    // keep the orders they were told.
+    void RenumberTimelines(bool broadcast);
+    // Broadcasts 39 for every section whose order changed when broadcast is set.
+    void RenumberSections(bool broadcast);
+
+    // The full data set's children: u32 count and each child's buffer form, in id order.
+    void WriteTimelines(CTTBuffer& buffer) const;
+    void WriteSections(CTTBuffer& buffer) const;
+    void WriteTrackRecords(CTTBuffer& buffer) const;
+
+    // The custom-field values.
+    void AppendValue(const std::string& text) { m_fieldValues.push_back(text); }
+    void RemoveValue(int index);
+    void FitValues(const CDMFieldList& fields);
+
+    // Takes the track's own settings (not its children) from a track read from a message.
+    void CopySettings(const CBaseTrack& other);
+
+private:
+    void UpdateActiveLists(const CBaseTimeline& timeline);
+    // A message that starts with the track id and the child's buffer form.
+    void BroadcastChild(uint16_t type, CTTObject& child) const;
+    void BroadcastId(uint16_t type, uint32_t id, bool byte) const;
+
+    CDMOwner& m_owner;
+    std::vector<uint32_t> m_activeCourse;
+    std::vector<uint32_t> m_activePit;
+    uint32_t m_nextRecordId = 0;
+};
+
+}  // namespace ravelo

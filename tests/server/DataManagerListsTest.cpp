@@ -1,0 +1,730 @@
+// The tracks, events with their competitors and the competitor database, and merges of a data
+// manager on the test thread on a temporary folder: their messages and broadcasts, the
+// transponder takeover, the deletion cascades, the live merge, what a restart reads back, and the
+// older files that are taken over only once their data are stored.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DataManagerFixture.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseMergeRow.h"
+#include "framework/kernel/TTBuffer.h"
+#include "platform/SteadyClock.h"
+#include "server/DMCompetitor.h"
+#include "server/DMCompetitorContainer.h"
+#include "server/DMEvent.h"
+#include "server/DMEventList.h"
+#include "server/DMMerge.h"
+#include "server/DMMergeList.h"
+#include "server/DMTrack.h"
+#include "server/DMTrackList.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint16_t kConsole = 0x38;
+constexpr uint16_t kOther = 0x39;
+
+template <class T>
+std::string FormOf(T& object)
+{
+    CTTBuffer buffer(64);
+    object.Serialize(buffer, false);
+    return BytesOf(buffer);
+}
+
+std::string U32(uint32_t value) { return Bytes().U32(value).Get(); }
+
+CBaseTimeline Timeline(uint32_t id, uint8_t order, uint8_t flags)
+{
+    CBaseTimeline timeline;
+    timeline.m_id = id;
+    timeline.m_order = order;
+    timeline.m_flags = flags;
+    timeline.m_name = "T" + std::to_string(id);
+    return timeline;
+}
+
+CBaseSection Section(uint8_t id, uint32_t entry, uint32_t exit, uint8_t order, uint8_t flags = 0)
+{
+    CBaseSection section;
+    section.m_uniqueId = id;
+    section.m_entryTimelineId = entry;
+    section.m_exitTimelineId = exit;
+    section.m_order = order;
+    section.m_flags = flags;
+    section.m_name = "S" + std::to_string(id);
+    return section;
+}
+
+CBaseCompetitor Competitor(const std::string& number, const std::string& registration,
+                           std::vector<uint32_t> transponders, uint16_t startPosition = 0)
+{
+    CBaseCompetitor c;
+    c.m_number = number;
+    c.m_registration = registration;
+    c.m_transponders = std::move(transponders);
+    c.m_startPosition = startPosition;
+    c.m_additional.assign(10, "");
+    return c;
+}
+
+// A competitor change: owner id, count, each competitor's buffer form (its id first).
+std::string CompetitorChange(uint32_t owner, std::vector<CBaseCompetitor> competitors)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(owner).Write(static_cast<uint32_t>(competitors.size()));
+    for (CBaseCompetitor& c : competitors)
+        c.Serialize(buffer, false);
+    return BytesOf(buffer);
+}
+
+// The competitors of a 51 reply or of a 98 or 99 broadcast: "<id> <number> <transponders>".
+std::vector<std::string> CompetitorsIn(CMessage& message)
+{
+    message.SetPosition(0);
+    uint32_t owner = 0;
+    uint32_t count = 0;
+    message.Read(owner).Read(count);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+        CBaseCompetitor c;
+        message.Read(c.m_id);
+        c.Serialize(message, true);
+        std::string line = std::to_string(c.m_id) + " " + c.m_number;
+        for (uint32_t t : c.m_transponders)
+            line += " " + std::to_string(t);
+        found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<uint32_t> IdsIn(CMessage& message)
+{
+    message.SetPosition(0);
+    uint32_t owner = 0;
+    uint32_t count = 0;
+    message.Read(owner).Read(count);
+    std::vector<uint32_t> ids(count);
+    for (uint32_t& id : ids)
+        message.Read(id);
+    return ids;
+}
+
+class DataManagerListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm.Start();
+        dm.Subscribe(kConsole);
+        dm.Subscribe(kOther);
+        dm.sent.Clear();
+    }
+
+    std::unique_ptr<CMessage> Send(uint16_t type, const std::string& payload, int64_t context = 0,
+                                   uint16_t from = kConsole)
+    {
+        auto request = DataManagerHarness::Request(type, from, payload);
+        request->SetContext(context);
+        return dm.Handle(*request);
+    }
+    // The messages that reached the other subscriber since the last Clear.
+    std::vector<CMessage*> ToOther() const
+    {
+        std::vector<CMessage*> found;
+        for (CMessage* m : dm.sent.Messages())
+            if (m->GetDestModule() == kOther)
+                found.push_back(m);
+        return found;
+    }
+    std::vector<uint16_t> TypesToOther() const
+    {
+        std::vector<uint16_t> types;
+        for (CMessage* m : ToOther())
+            types.push_back(m->GetType());
+        return types;
+    }
+    std::vector<std::string> Logged(const std::string& label) const { return dm.Logged(label); }
+    std::string FullSet()
+    {
+        auto reply = Send(DATA_FULL_SET, {});
+        return reply != nullptr ? BytesOf(*reply) : std::string();
+    }
+
+    CDMTrack& AddTrack(const std::string& name)
+    {
+        CBaseTrack track;
+        track.m_name = name;
+        Send(TRACK_ADD, FormOf(track));
+        return *dm.manager->FindTrack(dm.manager->GetTracks().GetNextId() - 1);
+    }
+    std::unique_ptr<CMessage> AddEvent(const std::string& name, uint8_t flags = 0, uint32_t parent = 0xFFFFFFFF,
+                                       uint32_t track = 0xFFFFFFFF)
+    {
+        CBaseEvent event;
+        event.m_name = name;
+        event.m_flags = flags;
+        event.m_parentId = parent;
+        event.m_trackId = track;
+        return Send(EVENT_ADD, FormOf(event));
+    }
+    uint32_t AddMerge(const std::string& name, uint32_t eventId = 0xFFFFFFFF)
+    {
+        CBaseMerge merge;
+        merge.m_name = name;
+        merge.m_eventId = eventId;
+        auto reply = Send(MERGE_ADD, FormOf(merge));
+        return dm.manager->GetMerges().GetNextId() - 1;
+    }
+    std::string MergeRows(uint32_t merge, std::vector<uint32_t> ids)
+    {
+        CTTBuffer buffer(64);
+        buffer.Write(merge).Write(static_cast<uint32_t>(ids.size()));
+        for (uint32_t id : ids) {
+            CBaseMergeRow row;
+            row.m_rowId = id;
+            row.m_number = "R" + std::to_string(id);
+            row.Serialize(buffer, false);
+        }
+        return BytesOf(buffer);
+    }
+
+    DataManagerHarness dm;
+};
+
+// --- Tracks -----------------------------------------------------------------------------
+
+TEST_F(DataManagerListsTest, AnAddedTrackIsBroadcastWithItsIdAndClampedPhotocell)
+{
+    struct SCase {
+        uint32_t separation, timeout;
+        uint32_t wantSeparation, wantTimeout;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {5000, 3000, 20, 5000},   // the time-out rises to the separation first, then the separation is clamped
+        {100, 0, 100, 0},         // no time-out stays none
+        {10, 20000, 20, 400},
+        {300, 500, 300, 500},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        dm.sent.Clear();
+        CBaseTrack track;
+        track.m_name = "Ring";
+        track.m_photocellSeparation = c.separation;
+        track.m_photocellTimeout = c.timeout;
+        EXPECT_EQ(Send(TRACK_ADD, FormOf(track)), nullptr) << "33 has no reply of its own";
+        ASSERT_EQ(TypesToOther(), std::vector<uint16_t>{TRACK_ADD});
+        CMessage& broadcast = *ToOther()[0];
+        CBaseTrack read;
+        broadcast.Read(read.m_id);
+        read.Serialize(broadcast, true);
+        EXPECT_EQ(read.m_id, dm.manager->GetTracks().GetNextId() - 1);
+        EXPECT_NE(read.m_id, 0u) << "the template holds id 0";
+        EXPECT_EQ(read.m_photocellSeparation, c.wantSeparation) << c.separation << "/" << c.timeout;
+        EXPECT_EQ(read.m_photocellTimeout, c.wantTimeout) << c.separation << "/" << c.timeout;
+    }
+}
+
+TEST_F(DataManagerListsTest, TimelineOrdersAndActiveListsFollowTheChanges)
+{
+    CDMTrack& track = AddTrack("Ring");
+    const std::string id = U32(track.m_id);
+    CBaseTimeline first = Timeline(10, 3, 0);
+    Send(TIMELINE_ADD, id + FormOf(first));
+    EXPECT_EQ(track.GetTimeline(10)->m_order, 255) << "the first one gets 0 - 1 as a byte";
+    for (uint32_t t : {11u, 12u}) {
+        CBaseTimeline next = Timeline(t, static_cast<uint8_t>(t - 10), 0);
+        Send(TIMELINE_ADD, id + FormOf(next));
+    }
+    CBaseTimeline late = Timeline(13, 7, CBaseTimeline::kFlagLapCounter);
+    Send(TIMELINE_ADD, id + FormOf(late));
+    EXPECT_EQ(track.GetTimeline(13)->m_order, 2);
+    EXPECT_EQ(track.ActiveTimelines(false), std::vector<uint32_t>{13});
+
+    // Changing an active timeline twice enters it twice more; deactivating removes every entry.
+    Send(TIMELINE_MODIFY, id + FormOf(late));
+    Send(TIMELINE_MODIFY, id + FormOf(late));
+    EXPECT_EQ(track.ActiveTimelines(false), (std::vector<uint32_t>{13, 13, 13}));
+    late.m_flags = 0;
+    Send(TIMELINE_MODIFY, id + FormOf(late));
+    EXPECT_TRUE(track.ActiveTimelines(false).empty());
+    CBaseTimeline pit = Timeline(14, 0, CBaseTimeline::kFlagLapCounter | CBaseTimeline::kFlagInPit);
+    Send(TIMELINE_ADD, id + FormOf(pit));
+    EXPECT_EQ(track.ActiveTimelines(true), std::vector<uint32_t>{14});
+
+    // Deleting renumbers: course timelines first by order then id, the pit timeline last.
+    dm.sent.Clear();
+    Send(TIMELINE_DELETE, id + U32(10));
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{TIMELINE_DELETE, TIMELINE_MODIFY, TIMELINE_MODIFY, TIMELINE_MODIFY,
+                                                     TIMELINE_MODIFY}))
+        << "every timeline that moved is told";
+    EXPECT_EQ(track.GetTimeline(10), nullptr);
+    std::vector<std::pair<uint32_t, int>> orders;
+    for (uint32_t t : {11u, 12u, 13u, 14u})
+        orders.emplace_back(t, track.GetTimeline(t)->m_order);
+    EXPECT_EQ(orders, (std::vector<std::pair<uint32_t, int>>{{11, 0}, {12, 1}, {13, 2}, {14, 3}}));
+    EXPECT_TRUE(track.ActiveTimelines(true).empty() == false);
+    Send(TIMELINE_DELETE, id + U32(14));
+    EXPECT_TRUE(track.ActiveTimelines(true).empty()) << "a deleted timeline leaves the active lists";
+}
+
+TEST_F(DataManagerListsTest, SectionsSortAndOnlyMovedSectionsAreBroadcast)
+{
+    CDMTrack& track = AddTrack("Ring");
+    const std::string id = U32(track.m_id);
+    for (uint32_t t : {1u, 2u, 3u}) {
+        CBaseTimeline timeline = Timeline(t, static_cast<uint8_t>(t - 1), 0);
+        Send(TIMELINE_ADD, id + FormOf(timeline));
+    }
+    // Entry 2 before entry 1 in the message order; a best-lap section comes first whatever it joins.
+    CBaseSection late = Section(1, 2, 3, 0);
+    Send(SECTION_ADD, id + FormOf(late));
+    CBaseSection early = Section(2, 1, 2, 1);
+    dm.sent.Clear();
+    Send(SECTION_ADD, id + FormOf(early));
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{SECTION_ADD, SECTION_MODIFY, SECTION_MODIFY}));
+    EXPECT_EQ(track.GetSection(2)->m_order, 0);
+    EXPECT_EQ(track.GetSection(1)->m_order, 1);
+
+    CBaseSection best = Section(3, 3, 1, 9, CBaseSection::kFlagBestLap);
+    dm.sent.Clear();
+    Send(SECTION_ADD, id + FormOf(best));
+    EXPECT_EQ(track.GetSection(3)->m_order, 0);
+    EXPECT_EQ(track.GetSection(2)->m_order, 1);
+    EXPECT_EQ(track.GetSection(1)->m_order, 2);
+
+    // Two sections with the same ends keep their relative order; nothing moves, nothing but 38.
+    CBaseSection twin = Section(4, 2, 3, 3);
+    dm.sent.Clear();
+    Send(SECTION_ADD, id + FormOf(twin));
+    EXPECT_EQ(TypesToOther(), std::vector<uint16_t>{SECTION_ADD});
+    EXPECT_EQ(track.GetSection(4)->m_order, 3);
+
+    dm.sent.Clear();
+    Send(SECTION_MODIFY, id + Bytes().U8(77).Get() + FormOf(twin).substr(1));
+    Send(SECTION_DELETE, id + Bytes().U8(77).Get());
+    EXPECT_TRUE(TypesToOther().empty()) << "an unknown section changes nothing";
+}
+
+TEST_F(DataManagerListsTest, DeletingATrackDeletesItsEventsOnce)
+{
+    CDMTrack& track = AddTrack("Ring");
+    AddEvent("Cup", 0, 0xFFFFFFFF, track.m_id);
+    AddEvent("Open", 0, 0xFFFFFFFF, track.m_id);
+    AddEvent("Elsewhere", 0, 0xFFFFFFFF, 99);
+    CBaseTrack deleted;
+    deleted.m_name = "Ring";
+    deleted.m_flags = CBaseTrack::kFlagDeleted;
+    dm.sent.Clear();
+    auto reply = Send(TRACK_MODIFY, U32(track.m_id) + FormOf(deleted).substr(4));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetType(), TRACK_MODIFY);
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{EVENT_MODIFY, EVENT_MODIFY, TRACK_MODIFY}));
+    EXPECT_EQ(Logged("trackdelete"), std::vector<std::string>{"The track 'Ring' [0x00000001] is deleted"});
+    EXPECT_TRUE(dm.manager->FindEvent(0x80000001)->IsDeleted());
+    EXPECT_FALSE(dm.manager->FindEvent(0x80000003)->IsDeleted());
+
+    dm.sent.Clear();
+    Send(TRACK_MODIFY, U32(track.m_id) + FormOf(deleted).substr(4));
+    EXPECT_EQ(TypesToOther(), std::vector<uint16_t>{TRACK_MODIFY}) << "a deleted track deletes nothing more";
+    EXPECT_TRUE(Logged("trackdelete").empty());
+}
+
+// --- Events and competitors -----------------------------------------------------------------
+
+TEST_F(DataManagerListsTest, AnActiveEventTakesTheFlagFromTheFormerOne)
+{
+    auto first = AddEvent("First", CBaseEvent::kFlagActive);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetType(), EVENT_ADD);
+    dm.sent.Clear();
+    auto second = AddEvent("Second", CBaseEvent::kFlagActive);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetDestModule(), kConsole) << "the reply goes back to the sender";
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{EVENT_MODIFY, EVENT_ADD})) << "the former active one first";
+    EXPECT_FALSE(dm.manager->FindEvent(0x80000001)->IsActive());
+    EXPECT_TRUE(dm.manager->FindEvent(0x80000002)->IsActive());
+    EXPECT_EQ(Logged("eventactive"), std::vector<std::string>{"The event 'Second' [0x80000002] is set active"});
+
+    // 50 setting the flag of the first one again.
+    CBaseEvent modified(*dm.manager->FindEvent(0x80000001));
+    modified.m_flags = CBaseEvent::kFlagActive;
+    dm.sent.Clear();
+    auto reply = Send(EVENT_MODIFY, FormOf(modified));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetType(), EVENT_MODIFY);
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{EVENT_MODIFY, EVENT_MODIFY}));
+    EXPECT_FALSE(dm.manager->FindEvent(0x80000002)->IsActive());
+}
+
+TEST_F(DataManagerListsTest, CompetitorChangesAreAnnouncedInTheirOrderWithTheContext)
+{
+    struct SCase {
+        const char* what;
+        uint32_t owner;  // an event or the competitor database
+        std::string holderRegistration;
+        std::vector<uint16_t> broadcasts;
+        std::vector<std::string> after;  // the 51 reply's competitors
+    };
+    const uint32_t event = 0x80000001;
+    const uint32_t database = CDMEventList::kDatabaseId;
+    // clang-format off
+    const SCase cases[] = {
+        {"holder with registration loses the number", event, "ABC",
+         {COMPETITOR_MODIFY, COMPETITOR_ADD}, {"0 X 777", "1 Y 1234"}},
+        {"holder without registration is removed", event, "",
+         {COMPETITOR_DELETE, COMPETITOR_ADD}, {"1 Y 1234"}},
+        {"the database keeps both", database, "",
+         {COMPETITOR_ADD}, {"0 X 1234 777", "1 Y 1234"}},
+    };
+    // clang-format on
+    AddEvent("Cup");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto subscribed = Send(EVENT_SUBSCRIBE, U32(c.owner));
+        ASSERT_NE(subscribed, nullptr);
+        EXPECT_TRUE(CompetitorsIn(*subscribed).empty());
+        Send(COMPETITOR_ADD, CompetitorChange(c.owner, {Competitor("X", c.holderRegistration, {1234, 777})}));
+        dm.sent.Clear();
+        Send(COMPETITOR_ADD, CompetitorChange(c.owner, {Competitor("Y", "", {1234})}), 0x0000000500000007);
+        const std::vector<CMessage*> told = ToOther();
+        std::vector<uint16_t> types;
+        for (CMessage* m : told) {
+            types.push_back(m->GetType());
+            EXPECT_EQ(m->GetContext(), 0x0000000500000007) << "the sender matches the answer by its context";
+        }
+        EXPECT_EQ(types, c.broadcasts);
+        auto reply = Send(EVENT_SUBSCRIBE, U32(c.owner));
+        EXPECT_EQ(CompetitorsIn(*reply), c.after);
+        EXPECT_EQ(dm.manager->FindEvent(c.owner)->GetClientCount(), 1) << "two 51 of one client, one subscription";
+        Send(EVENT_UNSUBSCRIBE, U32(c.owner));
+        EXPECT_FALSE(dm.manager->FindEvent(c.owner)->IsLoaded());
+        // The next case starts from an empty container.
+        EXPECT_TRUE(dm.manager->FindEvent(c.owner)->RemoveObject());
+    }
+}
+
+TEST_F(DataManagerListsTest, AddedCompetitorsGetNewIdsAndStartPositions)
+{
+    AddEvent("Cup");
+    const uint32_t event = 0x80000001;
+    Send(EVENT_SUBSCRIBE, U32(event));
+    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("1", "A", {}), Competitor("2", "B", {}),
+                                                  Competitor("3", "C", {}), Competitor("4", "D", {})}));
+    CBaseCompetitor seven = Competitor("7", "E", {}, 0xFFFF);
+    seven.m_id = 7;
+    CBaseCompetitor again = Competitor("8", "F", {}, 2);
+    again.m_id = 7;
+    dm.sent.Clear();
+    Send(COMPETITOR_ADD, CompetitorChange(event, {seven, again}));
+    ASSERT_EQ(TypesToOther(), std::vector<uint16_t>{COMPETITOR_ADD});
+    EXPECT_EQ(CompetitorsIn(*ToOther()[0]), (std::vector<std::string>{"4 7", "5 8"})) << "ids 7 and 7 become 4, 5";
+    CDMCompetitorContainer& competitors = *dm.manager->FindEvent(event)->GetCompetitors();
+    EXPECT_EQ(competitors.GetCompetitor(4)->m_startPosition, 5) << "0xFFFF: one more than the competitors held";
+    EXPECT_EQ(competitors.GetCompetitor(5)->m_startPosition, 2);
+}
+
+TEST_F(DataManagerListsTest, AnUnknownCompetitorInAChangeIsSkippedAndTheRestAnnounced)
+{
+    AddEvent("Cup");
+    const uint32_t event = 0x80000001;
+    Send(EVENT_SUBSCRIBE, U32(event));
+    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("1", "A", {11}), Competitor("2", "B", {22})}));
+    CBaseCompetitor unknown = Competitor("9", "Z", {});
+    unknown.m_id = 40;
+    CBaseCompetitor second = Competitor("22", "B", {22});
+    second.m_id = 1;
+    dm.sent.Clear();
+    Send(COMPETITOR_MODIFY, CompetitorChange(event, {unknown, second}));
+    ASSERT_EQ(TypesToOther(), std::vector<uint16_t>{COMPETITOR_MODIFY});
+    EXPECT_EQ(CompetitorsIn(*ToOther()[0]), std::vector<std::string>{"1 22 22"}) << "server and clients agree";
+
+    dm.sent.Clear();
+    Send(COMPETITOR_DELETE, U32(event) + U32(2) + U32(40) + U32(0));
+    ASSERT_EQ(TypesToOther(), std::vector<uint16_t>{COMPETITOR_DELETE});
+    EXPECT_EQ(IdsIn(*ToOther()[0]), std::vector<uint32_t>{0});
+    EXPECT_EQ(dm.manager->FindEvent(event)->GetCompetitors()->GetCount(), 1);
+}
+
+TEST_F(DataManagerListsTest, ATakeoverLeavesAValueWithOtherTopBitsAndIndexesTheLaterHolder)
+{
+    AddEvent("Cup");
+    const uint32_t event = 0x80000001;
+    Send(EVENT_SUBSCRIBE, U32(event));
+    const uint32_t withDriver = (2u << 29) | 1234u;
+    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("X", "ABC", {withDriver})}));
+    dm.sent.Clear();
+    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("Y", "DEF", {1234})}));
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{COMPETITOR_MODIFY, COMPETITOR_ADD}));
+    CDMCompetitorContainer& competitors = *dm.manager->FindEvent(event)->GetCompetitors();
+    EXPECT_EQ(competitors.GetCompetitor(0)->m_transponders, std::vector<uint32_t>{withDriver})
+        << "the exact value is not found in X";
+    EXPECT_EQ(competitors.FindByTransponder(1234)->m_number, "Y");
+}
+
+TEST_F(DataManagerListsTest, CopyFromKeepsWholeTransponderValues)
+{
+    CBaseCompetitor source = Competitor("5", "R5", {(3u << 29) | 42u, 43u});
+    source.m_drivers = {"Ann"};
+    source.m_comment = "kept";
+    for (bool withTransponders : {false, true}) {
+        CDMCompetitor copy(9);
+        copy.m_comment = "own";
+        copy.CopyFrom(source, withTransponders);
+        EXPECT_EQ(copy.m_number, "5");
+        EXPECT_EQ(copy.m_comment, "own");
+        EXPECT_EQ(copy.m_id, 9u);
+        EXPECT_EQ(copy.m_transponders, withTransponders ? source.m_transponders : std::vector<uint32_t>{});
+        EXPECT_EQ(copy.m_drivers, withTransponders ? source.m_drivers : std::vector<std::string>{});
+    }
+}
+
+TEST_F(DataManagerListsTest, DeletingAnEventDeletesItsSubEventsAndMerges)
+{
+    AddEvent("Cup");
+    AddEvent("Heat A", 0, 0x80000001);
+    AddEvent("Heat B", 0, 0x80000001);
+    AddEvent("Other");
+    const uint32_t merge = AddMerge("Overall", 0x80000001);
+    const uint32_t otherMerge = AddMerge("Else", 0x80000004);
+    CBaseEvent deleted(*dm.manager->FindEvent(0x80000001));
+    deleted.m_flags = CBaseEvent::kFlagDeleted;
+    dm.sent.Clear();
+    auto reply = Send(EVENT_MODIFY, FormOf(deleted));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{EVENT_MODIFY, EVENT_MODIFY, MERGE_MODIFY, EVENT_MODIFY}));
+    EXPECT_EQ(Logged("eventdelete"), std::vector<std::string>{"The event 'Cup' [0x80000001] is deleted"});
+    EXPECT_TRUE(dm.manager->FindEvent(0x80000003)->IsDeleted());
+    EXPECT_FALSE(dm.manager->FindEvent(0x80000004)->IsDeleted());
+    EXPECT_TRUE(dm.manager->GetMerges().Find(merge)->IsDeleted());
+    EXPECT_FALSE(dm.manager->GetMerges().Find(otherMerge)->IsDeleted());
+
+    // Deleted ones stay in the full data set and leave the files.
+    EXPECT_EQ(ReadFullDataSet(FullSet()).events.size(), 5u);
+    dm.manager->SaveAllModified();
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    const SFullDataSet after = ReadFullDataSet(FullSet());
+    EXPECT_EQ(after.events, (std::vector<std::string>{"80000000 Competitor Database", "80000004 Other"}));
+    EXPECT_EQ(after.merges, std::vector<std::string>{"20000001 Else"});
+}
+
+TEST_F(DataManagerListsTest, AParentChainThatLoopsEndsTheDeletion)
+{
+    AddEvent("A", 0, 0x80000002);
+    AddEvent("B", 0, 0x80000001);
+    CBaseEvent deleted(*dm.manager->FindEvent(0x80000001));
+    deleted.m_flags = CBaseEvent::kFlagDeleted;
+    Send(EVENT_MODIFY, FormOf(deleted));
+    EXPECT_TRUE(dm.manager->FindEvent(0x80000002)->IsDeleted());
+    EXPECT_FALSE(dm.manager->GetEvents().IsChainSound(0x80000002));
+}
+
+// --- Merges ---------------------------------------------------------------------------
+
+TEST_F(DataManagerListsTest, MergeRowsGetTheNextIdsAndOneUnknownIdCancelsADeletion)
+{
+    const uint32_t merge = AddMerge("Overall");
+    auto subscribed = Send(MERGE_SUBSCRIBE, U32(merge));
+    ASSERT_NE(subscribed, nullptr);
+    EXPECT_EQ(Send(MERGE_SUBSCRIBE, U32(merge)), nullptr) << "a repeated subscription gets no reply";
+    dm.sent.Clear();
+    Send(MERGE_ROWS_ADD, MergeRows(merge, {40, 40}), 9);
+    ASSERT_EQ(TypesToOther(), std::vector<uint16_t>{MERGE_ROWS_ADD});
+    EXPECT_EQ(ToOther()[0]->GetContext(), 9);
+    CDMMerge& held = *dm.manager->GetMerges().Find(merge);
+    EXPECT_EQ(held.GetRowCount(), 2);
+    EXPECT_NE(held.FindRow(0), nullptr);
+    EXPECT_NE(held.FindRow(1), nullptr);
+    Send(MERGE_ROWS_ADD, MergeRows(merge, {0, 0}));
+    EXPECT_NE(held.FindRow(3), nullptr);
+
+    dm.sent.Clear();
+    Send(MERGE_ROWS_DELETE, U32(merge) + U32(2) + U32(1) + U32(99));
+    EXPECT_TRUE(TypesToOther().empty());
+    EXPECT_EQ(held.GetRowCount(), 4);
+    Send(MERGE_ROWS_DELETE, U32(merge) + U32(2) + U32(1) + U32(2));
+    EXPECT_EQ(TypesToOther(), std::vector<uint16_t>{MERGE_ROWS_DELETE});
+    EXPECT_EQ(held.GetRowCount(), 2);
+
+    // 84: count 0 is announced empty; an unknown row is passed over and the rest announced.
+    dm.sent.Clear();
+    Send(MERGE_ROWS_MODIFY, MergeRows(merge, {}));
+    Send(MERGE_ROWS_MODIFY, MergeRows(merge, {99, 3}));
+    ASSERT_EQ(TypesToOther(), (std::vector<uint16_t>{MERGE_ROWS_MODIFY, MERGE_ROWS_MODIFY}));
+    EXPECT_TRUE(IdsIn(*ToOther()[0]).empty());
+    EXPECT_EQ(IdsIn(*ToOther()[1]), std::vector<uint32_t>{3}) << "row 3 announced, 99 passed over";
+    EXPECT_EQ(held.FindRow(3)->m_number, "R3");
+
+    Send(MERGE_UNSUBSCRIBE, U32(merge));
+    EXPECT_FALSE(held.IsLoaded()) << "the only client's 87 unloads the merge";
+}
+
+TEST_F(DataManagerListsTest, TheLiveMergeIsClearedAtEveryTimerStep)
+{
+    const uint32_t merge = AddMerge("Live");
+    const uint32_t second = AddMerge("Second");
+    Send(MERGE_SUBSCRIBE, U32(merge));
+    Send(MERGE_ROWS_ADD, MergeRows(merge, {0, 0}));
+    CBaseMerge live;
+    live = *dm.manager->GetMerges().Find(merge);
+    live.m_option = 1;
+    Send(MERGE_MODIFY, FormOf(live));
+    ASSERT_EQ(dm.manager->GetMerges().GetLiveMerge(), dm.manager->GetMerges().Find(merge));
+    CBaseMerge other;
+    other = *dm.manager->GetMerges().Find(second);
+    other.m_option = 1;
+    Send(MERGE_MODIFY, FormOf(other));
+    EXPECT_EQ(dm.manager->GetMerges().GetLiveMerge(), dm.manager->GetMerges().Find(merge))
+        << "a second live merge does not replace the tracked one";
+
+    dm.sent.Clear();
+    dm.manager->OnTimer();
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{MERGE_ROWS_DELETE, MERGE_MODIFY}));
+    EXPECT_EQ(IdsIn(*ToOther()[0]), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(dm.manager->GetMerges().Find(merge)->GetRowCount(), 0);
+    EXPECT_NE(dm.manager->GetMerges().Find(merge)->m_flags & CDMMergeList::kFlagLiveCleared, 0);
+
+    live.m_option = 0;
+    Send(MERGE_MODIFY, FormOf(live));
+    EXPECT_EQ(dm.manager->GetMerges().GetLiveMerge(), nullptr);
+    dm.sent.Clear();
+    dm.manager->OnTimer();
+    EXPECT_TRUE(TypesToOther().empty());
+}
+
+TEST_F(DataManagerListsTest, ClearingTheResultsFlagRemovesTheRows)
+{
+    const uint32_t merge = AddMerge("Overall");
+    Send(MERGE_SUBSCRIBE, U32(merge));
+    Send(MERGE_ROWS_ADD, MergeRows(merge, {0}));
+    CBaseMerge changed;
+    changed = *dm.manager->GetMerges().Find(merge);
+    changed.m_flags = CDMMergeList::kFlagHasResults;
+    Send(MERGE_MODIFY, FormOf(changed));
+    changed.m_flags = 0;
+    dm.sent.Clear();
+    Send(MERGE_MODIFY, FormOf(changed));
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{MERGE_ROWS_DELETE, MERGE_MODIFY}));
+    EXPECT_EQ(dm.manager->GetMerges().Find(merge)->GetRowCount(), 0);
+}
+
+// --- What a restart reads back -------------------------------------------------------------
+
+TEST_F(DataManagerListsTest, EverythingReadsBackEqualAfterARestart)
+{
+    CDMTrack& track = AddTrack("Ring");
+    const std::string id = U32(track.m_id);
+    CBaseTimeline line = Timeline(0x101, 0, CBaseTimeline::kFlagLapCounter);
+    line.m_distanceFromSf = 1234.5;
+    Send(TIMELINE_ADD, id + FormOf(line));
+    CBaseSection lap = Section(1, 0x101, 0x101, 0, CBaseSection::kFlagBestLap);
+    lap.m_length = 3141.25;
+    Send(SECTION_ADD, id + FormOf(lap));
+    CBaseTrackRecord record;
+    record.m_class = "Open";
+    record.m_lapTime = 61000000;
+    Send(TRACK_RECORD_ADD, id + FormOf(record));
+    AddEvent("Cup", CBaseEvent::kFlagActive, 0xFFFFFFFF, track.m_id);
+    Send(EVENT_SUBSCRIBE, U32(0x80000001));
+    Send(COMPETITOR_ADD, CompetitorChange(0x80000001, {Competitor("7", "R7", {(1u << 29) | 55u})}));
+    const uint32_t merge = AddMerge("Overall", 0x80000001);
+    Send(MERGE_SUBSCRIBE, U32(merge));
+    Send(MERGE_ROWS_ADD, MergeRows(merge, {0, 0}));
+    const std::string before = FullSet();
+    const std::string competitors = BytesOf(*Send(EVENT_SUBSCRIBE, U32(0x80000001)));
+    const std::string rows = BytesOf(*Send(MERGE_SUBSCRIBE, U32(merge), 0, kOther));
+
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    EXPECT_EQ(FullSet(), before);
+    EXPECT_EQ(BytesOf(*Send(EVENT_SUBSCRIBE, U32(0x80000001))), competitors);
+    EXPECT_EQ(BytesOf(*Send(MERGE_SUBSCRIBE, U32(merge), 0, kOther)), rows);
+    const SFullDataSet set = ReadFullDataSet(before);
+    EXPECT_EQ(set.timelines, 1u);
+    EXPECT_EQ(set.sections, 1u);
+    EXPECT_EQ(set.trackRecords, 1u);
+}
+
+TEST_F(DataManagerListsTest, ACompetitorFileIsDeletedOnlyOnceItsDataAreStored)
+{
+    // u32 version, one event record, u32 count and the competitor records; the event that writes
+    // them goes before the module it belongs to.
+    CTTBuffer file(64);
+    {
+        CDMEvent database(*dm.manager, nullptr, false);
+        database.SetId(CDMEventList::kDatabaseId);
+        database.m_name = "Competitor Database";
+        database.TakeOverChildren();
+        auto* kept = new CDMCompetitor(0);
+        kept->m_number = "12";
+        kept->m_transponders = {4242};
+        database.GetCompetitors()->Insert(kept);
+        file.Write(kDataVersion);
+        database.Write(file);
+        database.GetCompetitors()->Write(file);
+    }
+    const std::string path = dm.Data() + "Competitors.data";
+    WriteWholeFile(path, BytesOf(file));
+
+    dm.Restart();
+    EXPECT_TRUE(std::filesystem::exists(path)) << "its data are only in memory yet";
+    dm.manager->SaveAllModified();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(dm.Data() + "Events.data"));
+    EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "SELECT key FROM file"), "event80000000\n");
+
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    auto reply = Send(EVENT_SUBSCRIBE, U32(CDMEventList::kDatabaseId));
+    EXPECT_EQ(CompetitorsIn(*reply), std::vector<std::string>{"0 12 4242"});
+}
+
+TEST_F(DataManagerListsTest, AnOlderEventFileGoesOnlyOnceEventsDataIsWritten)
+{
+    Bytes older;
+    older.U32(0x05000000).U32(1);
+    older.U32(0x80000007).U32(0).U8(0).U32(0xFFFFFFFF).U32(0xFFFFFFFF).Text("Old").Text("").Text("");
+    older.U32(0).U32(0).U32(0).U32(5);
+    for (const char* value : {"", "", "", "13", ""})
+        older.Text(value);
+    const std::string path = dm.Data() + "EventSetup.dat";
+    WriteWholeFile(path, older.Get());
+    dm.Restart();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    CDMEvent* event = dm.manager->FindEvent(0x80000007);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetTextLine(CBaseEvent::kLineSport), "999");
+    dm.manager->SaveAllModified();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    dm.Restart();
+    EXPECT_NE(dm.manager->FindEvent(0x80000007), nullptr);
+    EXPECT_EQ(dm.manager->GetEvents().GetNextId(), 0x80000008u);
+}
+
+TEST_F(DataManagerListsTest, ATrackFieldChangesTheValuesOfEveryTrack)
+{
+    AddTrack("Ring");
+    CTTBuffer field(16);
+    field.Write(CDMFieldList::kTrackFields);
+    CBaseField added;
+    added.m_firstText = "Surface";
+    added.Serialize(field, false);
+    Send(FIELD_ADD, BytesOf(field));
+    EXPECT_EQ(dm.manager->FindTrack(1)->m_fieldValues.size(), 1u);
+    dm.sent.Clear();
+    Send(FIELD_DELETE, U32(CDMFieldList::kTrackFields) + U32(0));
+    EXPECT_TRUE(dm.manager->FindTrack(0)->m_fieldValues.empty());
+    EXPECT_TRUE(dm.manager->FindTrack(1)->m_fieldValues.empty());
+    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{FIELD_DELETE, TRACK_LIST}));
+}
+
+}  // namespace
+}  // namespace ravelo::test

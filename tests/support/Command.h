@@ -1,0 +1,27 @@
+#pragma once
+// Another program run through the shell, with what it printed.
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace ravelo::test {
+
+// Runs the shell command; its exit code (-1 when it did not run or ended by a signal), and in
+// output what it printed on stdout (add 2>&1 to the command for both streams).
+inline int RunCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace ravelo::test
