@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,26 @@ class CTTBuffer;
 class CDMTimeline : public CBaseTimeline {
 public:
     ~CDMTimeline() override = default;
+
+    // One timeline of the layouts below 0x03020000; returns its old index, or nothing when the
+    // record is cut short.
+    std::optional<uint8_t> ReadOldRecord(CTTBuffer& buffer, uint32_t version);
 };
 
 class CDMSection : public CBaseSection {
 public:
     ~CDMSection() override = default;
+
+    // The section record in the form of the version; false when cut short.
+    bool ReadRecord(CTTBuffer& buffer, uint32_t version);
 };
 
 class CDMTrackRecord : public CBaseTrackRecord {
 public:
     ~CDMTrackRecord() override = default;
+
+    // u32 id and the buffer form; false when cut short.
+    bool ReadRecord(CTTBuffer& buffer, uint32_t version);
 };
 
 // The data manager's track with its timelines, sections and track records. It applies the
@@ -53,7 +64,11 @@ public:
     explicit CDMTrack(CDMOwner& owner);
     ~CDMTrack() override;
 
+    // Records older than kFirstRecordVersion go to ReadOldRecord. False when cut short.
     bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
+    // The layouts below kFirstRecordVersion: ids grow by one, timelines are renamed and placed,
+    // the layout and picture files are the defaults.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
     void Write(CTTBuffer& buffer) const;
 
     // Messages 35 to 43, the read position after the track id; no reply.
