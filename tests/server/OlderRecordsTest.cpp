@@ -9,6 +9,7 @@
 
 #include "DataFolderChecker.h"
 #include "DataManagerFixture.h"
+#include "server/DMCompetitor.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 
@@ -140,6 +141,135 @@ TEST_F(OlderRecordsTest, AnOlderTrackFileCutShortIsKeptAsItWas)
         EXPECT_EQ(ReadWholeFile(dm.Data() + "Tracks.data"), stored);
         const std::vector<std::string> logged = dm.Logged("datamanager");
         EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading track data. File is damaged"), logged.end());
+    }
+}
+
+// --- Competitors ------------------------------------------------------------------------
+
+// One competitor record of the version as the generator writes it.
+std::string OldCompetitor(uint32_t version, int status, const TempFolder& folder)
+{
+    const std::string path = folder.File("competitor.bin");
+    EXPECT_EQ(Legacy("competitor " + Hex(version) + " " + std::to_string(status) + " '" + path + "'"), "");
+    return ReadWholeFile(path);
+}
+
+struct SOldCompetitorCase {
+    uint32_t version;
+    int stored;
+    uint8_t status;
+    const char* grid;
+    uint8_t selectedMain;
+    int16_t position;
+    int64_t minimumLapTime;
+};
+
+// clang-format off
+const SOldCompetitorCase kOldCompetitors[] = {
+    {0x050C0000, 3, 3, "g", 1, 4, 30000},
+    {0x05080000, 3, 4, "g", 1, 4, 30000},
+    {0x05010000, 3, 4, "g", 0, 4, 30000},
+    {0x04FFFFFF, 5, 7, "g", 0, 4, 30000},
+    {0x04FFFFFF, 0, 0, "g", 0, 4, 30000},
+    {0x04020000, 2, 3, "g", 0, 4, 30000},
+    {0x03030000, 1, 2, "g", 0, 4, 30000},
+    {0x03020292, 4, 5, "g", 0, 4, 30000},
+    {0x03020290, 4, 5, "g", 0, 4, 30000},
+    {0x0302028D, 4, 5, "g", 0, 4, 30000},
+    {0x0302028C, 4, 5, "g", 0, 4, 30000},
+    {0x03020200, 4, 5, "",  0, 4, 30000},
+    {0x03010200, 4, 5, "",  0, 4, 30000},
+    {0x030101C6, 4, 5, "",  0, 0, 30000},
+    {0x03000000, 4, 5, "",  0, 0, 0},
+};
+// clang-format on
+
+TEST(OlderCompetitorsTest, EveryLayoutIsReadWithItsTextsConvertedAndItsStatusRenumbered)
+{
+    TempFolder folder("competitor");
+    for (const SOldCompetitorCase& c : kOldCompetitors) {
+        SCOPED_TRACE(Hex(c.version) + " status " + std::to_string(c.stored));
+        const std::string bytes = OldCompetitor(c.version, c.stored, folder);
+        auto buffer = BufferOf(bytes);
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, c.version, nullptr));
+        EXPECT_EQ(buffer->GetRemaining(), 0u);
+        EXPECT_EQ(read.m_id, 0x0102u);
+        EXPECT_EQ(read.m_registration, "R\xC3\xA9g");
+        EXPECT_EQ(read.m_comment, "c");
+        EXPECT_EQ(read.m_transponders, (std::vector<uint32_t>{1234, 5678}));
+        EXPECT_EQ(read.m_drivers, std::vector<std::string>{"Driver A"});
+        EXPECT_EQ(read.m_additional, std::vector<std::string>{"a1"});
+        EXPECT_EQ(read.m_number, "17");
+        EXPECT_EQ(read.m_class, "Pro");
+        EXPECT_EQ(read.m_startPosition, 3);
+        EXPECT_EQ(read.m_gridComment, c.grid);
+        EXPECT_EQ(read.m_status, c.status);
+        EXPECT_EQ(read.m_driverRegistration, "DR");
+        EXPECT_EQ(read.m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(read.m_lastName, "Gate$");
+        EXPECT_EQ(read.m_points, 12.5);
+        EXPECT_EQ(read.m_selectedMainTransponderIndex, c.selectedMain);
+        EXPECT_EQ(read.m_correctionTotalTime, 100);
+        EXPECT_EQ(read.m_correctionLaps, 2);
+        EXPECT_EQ(read.m_correctionBestLapTime, 50);
+        EXPECT_EQ(read.m_correctionPoints, 1.5);
+        EXPECT_EQ(read.m_correctionPosition, c.position);
+        EXPECT_EQ(read.m_minimumLapTime, c.minimumLapTime);
+    }
+}
+
+TEST(OlderCompetitorsTest, TheTwoOldestLayoutsTakeTheirFieldsFromOtherPlaces)
+{
+    TempFolder folder("competitor");
+    {
+        SCOPED_TRACE("up to 0x01FFFFFF");
+        auto buffer = BufferOf(OldCompetitor(0x01050000, 0, folder));
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, 0x01050000, nullptr));
+        EXPECT_EQ(read.m_id, 0x0102u);
+        EXPECT_TRUE(read.m_flags & CBaseCompetitor::kFlagHidden);
+        EXPECT_EQ(read.m_registration, "C17");
+        EXPECT_EQ(read.m_driverRegistration, "D17");
+        EXPECT_EQ(read.m_transponders, (std::vector<uint32_t>{1234, 5678}));
+        EXPECT_EQ(read.m_number, "17");
+        EXPECT_EQ(read.m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(read.m_lastName, "ClassCompetitor");
+        EXPECT_EQ(read.m_class, "Pro");
+        EXPECT_EQ(read.m_additional, std::vector<std::string>{"a1"});
+    }
+    for (const uint32_t version : {0x02000000u, 0x02010188u}) {
+        SCOPED_TRACE(Hex(version));
+        auto buffer = BufferOf(OldCompetitor(version, 2, folder));
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, version, nullptr));
+        EXPECT_EQ(buffer->GetRemaining(), 0u);
+        EXPECT_EQ(read.m_id, 0x00010002u);
+        EXPECT_EQ(read.m_registration, "R\xC3\xA9g");
+        // Old status 2 is 6, and two renumberings later 8.
+        EXPECT_EQ(read.m_status, 8);
+        EXPECT_EQ(read.m_startPosition, 3);
+        EXPECT_EQ(read.m_driverRegistration, "DR");
+        EXPECT_EQ(read.m_lastName, "ClassCompetitor");
+        EXPECT_EQ(read.m_additional, (std::vector<std::string>{"f2", "f1", "a1"}));
+        EXPECT_EQ(read.m_points, version >= 0x02010188 ? 12.5 : 12.0);
+    }
+}
+
+TEST(OlderCompetitorsTest, EveryCutOfAnOlderRecordIsRefused)
+{
+    TempFolder folder("competitor");
+    std::vector<uint32_t> versions = {0x01050000, 0x02000000, 0x02010188};
+    for (const SOldCompetitorCase& c : kOldCompetitors)
+        versions.push_back(c.version);
+    for (const uint32_t version : versions) {
+        SCOPED_TRACE(Hex(version));
+        const std::string bytes = OldCompetitor(version, 1, folder);
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            auto buffer = BufferOf(bytes.substr(0, length));
+            CDMCompetitor read;
+            EXPECT_FALSE(read.Read(*buffer, version, nullptr)) << length;
+        }
     }
 }
 

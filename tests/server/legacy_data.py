@@ -1,10 +1,12 @@
 """Writes list files of older data versions, field by field from their record layouts.
 
     legacy_data.py tracks VERSION UNIT FILE [CUT]
+    legacy_data.py competitor VERSION STATUS FILE [CUT]
 
-writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit text is
-UNIT; with CUT the file ends CUT bytes early. Texts are stored in code page 1252, as the
-versions before 5.0.0 stored them.
+The first writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit
+text is UNIT; the second writes one competitor record of VERSION with the stored status STATUS
+(decimal). With CUT the file ends CUT bytes early. Texts are stored in code page 1252 below
+version 5.0.0, as those versions stored them, and in UTF-8 from it on.
 """
 
 import os
@@ -14,8 +16,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from golden_bytes import f64, i64, u8, u16, u32  # noqa: E402
 
 
+# Versions from 5.0.0 on store UTF-8; main sets the encoding of the version written.
+ENCODING = ["cp1252"]
+
+
 def ansi(s):
-    b = s.encode("cp1252")
+    b = s.encode(ENCODING[0])
     return u32(len(b)) + b
 
 
@@ -54,10 +60,64 @@ def old_track(version, unit):
             u32(len(records)) + b"".join(records))
 
 
+# --- Competitors below 0x050D0000 ----------------------------------------------------------------
+
+def pairs(items):
+    return u32(len(items)) + b"".join(u32(t) + ansi(d) for t, d in items)
+
+
+def values(items):
+    return u32(len(items)) + b"".join(u32(v) for v in items)
+
+
+def competitor(version, status):
+    if version < 0x02000000:
+        # Old number 17; the texts are number, first name, last name, class, then additional.
+        return (u32(0x0102) + u8(1) + u32(0) * 4 + u8(0) + u16(0) + ansi("x") + u32(0) * 2 + u32(17) +
+                values([1234, 0, 5678]) + ansi_texts(["17", "Jérôme", "Gate$", "Pro", "a1"]))
+    if version < 0x02020000:
+        points = f64(12.5) if version >= 0x02010188 else u32(12) + u32(0)
+        driver = (u16(0x0002) + ansi("DR") + ansi("skipped") + values([9, 9]) + ansi_texts(["f1", "f2"]) +
+                  ansi("Jérôme") + ansi("Gate$") + points)
+        return (u16(0x0001) + ansi("Rég") + ansi("c") + values([1234, 0, 5678]) + ansi_texts(["a1"]) + u8(0) +
+                ansi("17") + ansi("Pro") + u16(3) + u8(status) + u32(1) + driver)
+    head = u32(0x0102) + ansi("Rég") + ansi("c")
+    if version >= 0x03020293:
+        head += values([1234, 0, 5678]) + ansi_texts(["Driver A"])
+    else:
+        head += pairs([(1234, "Driver A"), (0, ""), (5678, "")])
+    head += ansi_texts(["a1"])
+    wide = version < 0x04000000
+    body = u8(0) + ansi("17") + ansi("Pro") + u16(3)
+    if version > 0x0302028B:
+        body += ansi("g")
+    body += u8(status) + ansi("DR") + ansi("Jérôme") + ansi("Gate$") + f64(12.5)
+    if version >= 0x05080000:
+        body += u8(1)
+    body += i64(100) + (u32(2) if wide else u16(2)) + i64(50) + f64(1.5)
+    if version >= 0x030101C9:
+        body += u32(4) if wide else u16(4)
+    if version >= 0x030101C5:
+        body += i64(30000)
+    if 0x04000000 <= version <= 0x04020000:
+        body += u16(0) + i64(0)
+    elif version >= 0x03020292 and version < 0x04000000:
+        body += u32(0) + i64(0) * 3 + u32(0) + u32(0)
+    elif 0x0302028F <= version <= 0x03020291:
+        body += u32(0) + i64(0) * 3 + u32(0)
+    elif 0x0301021B <= version <= 0x0302028E:
+        body += u32(0) + i64(0) + (i64(0) if version > 0x0302028C else b"")
+    return head + body
+
+
 def main(argv):
-    if len(argv) in (5, 6) and argv[1] == "tracks":
+    if len(argv) in (5, 6) and argv[1] in ("tracks", "competitor"):
         version = int(argv[2], 16)
-        data = u32(version) + u32(1) + old_track(version, argv[3])
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        if argv[1] == "tracks":
+            data = u32(version) + u32(1) + old_track(version, argv[3])
+        else:
+            data = competitor(version, int(argv[3]))
         if len(argv) == 6:
             data = data[:len(data) - int(argv[5])]
         with open(argv[4], "wb") as out:
