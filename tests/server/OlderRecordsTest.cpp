@@ -10,6 +10,8 @@
 #include "DataFolderChecker.h"
 #include "DataManagerFixture.h"
 #include "server/DMCompetitor.h"
+#include "server/DMCompetitorContainer.h"
+#include "server/DMEvent.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 
@@ -37,6 +39,16 @@ protected:
         std::filesystem::remove_all(dm.Data());
         std::filesystem::create_directories(dm.Data());
         const std::string out = Legacy("tracks " + Hex(version) + " " + unit + " '" + dm.Data() + "Tracks.data'" +
+                                       (cut > 0 ? " " + std::to_string(cut) : ""));
+        ASSERT_EQ(out, "");
+    }
+
+    void WriteEvents(const std::string& arguments, int cut = 0)
+    {
+        dm.manager.reset();
+        std::filesystem::remove_all(dm.Data());
+        std::filesystem::create_directories(dm.Data());
+        const std::string out = Legacy("events " + arguments + " '" + dm.Data() + "Events.data'" +
                                        (cut > 0 ? " " + std::to_string(cut) : ""));
         ASSERT_EQ(out, "");
     }
@@ -141,6 +153,92 @@ TEST_F(OlderRecordsTest, AnOlderTrackFileCutShortIsKeptAsItWas)
         EXPECT_EQ(ReadWholeFile(dm.Data() + "Tracks.data"), stored);
         const std::vector<std::string> logged = dm.Logged("datamanager");
         EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading track data. File is damaged"), logged.end());
+    }
+}
+
+// --- Events -----------------------------------------------------------------------------
+
+struct SOldEventCase {
+    uint32_t version;
+    uint32_t id, parent, track;  // as stored
+    uint32_t wantId, wantParent, wantTrack;
+    int stored;  // the status of its competitor
+    uint8_t status;
+    bool description;  // and an end date of its own
+};
+
+// clang-format off
+const SOldEventCase kOldEvents[] = {
+    {0x01040000, 3, 0x80000009, 2, 0x80000004, CBaseEvent::kNone, 3, 0, 0, false},
+    {0x01050000, 0, 0xFFFFFFFF, 2, 0x80000001, 0x80000003,        3, 0, 0, false},
+    {0x01050000, 0, 6,          2, 0x80000001, 0x80000007,        3, 0, 0, false},
+    {0x02000005, 0, 0xFFFFFFFF, 1, 0x80000001, CBaseEvent::kNone, 2, 2, 8, false},
+    {0x02050000, 4, 1,          1, 0x80000005, 0x80000002,        2, 5, 7, false},
+    {0x03000000, 5, 2,          4, 0x80000005, 0x80000002,        4, 5, 7, true},
+    {0x0302FFFF, 5, 0xFFFFFFFF, 4, 0x80000005, CBaseEvent::kNone, 4, 5, 7, true},
+};
+// clang-format on
+
+TEST_F(OlderRecordsTest, OlderEventsAreRenumberedAndTheirCompetitorsMoveToTheStore)
+{
+    constexpr uint16_t kConsole = 0x38;
+    for (const SOldEventCase& c : kOldEvents) {
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "%08X %X %X %X %d", c.version, c.id, c.parent, c.track, c.stored);
+        SCOPED_TRACE(arguments);
+        WriteEvents(arguments);
+        dm.Restart();
+        CDMEvent* event = dm.manager->FindEvent(c.wantId);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->m_parentId, c.wantParent);
+        EXPECT_EQ(event->m_trackId, c.wantTrack);
+        EXPECT_EQ(event->m_name, "Grand Prix d'\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(event->m_shortName, "GP");
+        EXPECT_EQ(event->m_description, c.description ? "Saison" : "");
+        EXPECT_EQ(event->m_startDate, 1000u);
+        EXPECT_EQ(event->m_endDate, c.description ? 2000u : 1000u);
+        dm.manager->SaveAllModified();
+        const SChecked checked = Check(dm.Shared());
+        EXPECT_EQ(checked.exit, 0) << checked.All();
+        // A sub-event whose parent is not in the file is dropped as an orphan when saved.
+        const bool root = c.wantParent == CBaseEvent::kNone;
+        EXPECT_TRUE(checked.Has(std::string("ok Events.data: ") + (root ? "2" : "1") + " events, version 0x050D0000"))
+            << checked.All();
+        if (!root)
+            continue;
+
+        // What the next start finds: the event in the current file, its competitor in the store.
+        dm.Restart();
+        event = dm.manager->FindEvent(c.wantId);
+        ASSERT_NE(event, nullptr);
+        event->Subscribe(kConsole, DataManagerHarness::kKernel, DataManagerHarness::kComputer);
+        ASSERT_NE(event->GetCompetitors(), nullptr);
+        if (c.version < 0x02000000) {
+            EXPECT_EQ(event->GetCompetitors()->GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(event->GetCompetitors()->GetCount(), 1);
+        CBaseCompetitor* competitor = event->GetCompetitors()->GetCompetitors().GetFirst();
+        ASSERT_NE(competitor, nullptr);
+        EXPECT_EQ(competitor->m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(competitor->m_status, c.status);
+        EXPECT_EQ(competitor->m_transponders, (std::vector<uint32_t>{1234, 5678}));
+    }
+}
+
+TEST_F(OlderRecordsTest, AnOlderEventFileCutShortIsKeptAndNothingIsStored)
+{
+    for (int cut : {1, 7, 40}) {
+        SCOPED_TRACE(cut);
+        WriteEvents("03010000 5 FFFFFFFF 4 1", cut);
+        const std::string stored = ReadWholeFile(dm.Data() + "Events.data");
+        dm.Restart();
+        EXPECT_EQ(dm.manager->FindEvent(0x80000005), nullptr);
+        dm.manager->SaveAllModified();
+        EXPECT_EQ(ReadWholeFile(dm.Data() + "Events.data"), stored);
+        EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "SELECT count(*) FROM file WHERE key = 'event80000005';"), "0\n");
+        const std::vector<std::string> logged = dm.Logged("datamanager");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading event data. File is damaged"), logged.end());
     }
 }
 

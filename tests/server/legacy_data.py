@@ -2,10 +2,12 @@
 
     legacy_data.py tracks VERSION UNIT FILE [CUT]
     legacy_data.py competitor VERSION STATUS FILE [CUT]
+    legacy_data.py events VERSION ID PARENT TRACK STATUS FILE [CUT]
 
 The first writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit
 text is UNIT; the second writes one competitor record of VERSION with the stored status STATUS
-(decimal). With CUT the file ends CUT bytes early. Texts are stored in code page 1252 below
+(decimal); the third writes FILE as an "Events.data" of VERSION holding one event of the ids
+given (hexadecimal) which, from 0x02000000 on, holds one competitor of the stored status. With CUT the file ends CUT bytes early. Texts are stored in code page 1252 below
 version 5.0.0, as those versions stored them, and in UTF-8 from it on.
 """
 
@@ -110,7 +112,36 @@ def competitor(version, status):
     return head + body
 
 
+# --- Events below 0x03030000 -------------------------------------------------------------------
+
+def old_event(version, ident, parent, track, status):
+    name = ansi("Grand Prix d'été") + ansi("GP")
+    if version < 0x02000000:
+        record = u32(ident) + u32(0) + u8(0) + name + u32(1000) + u32(0) + u32(track)
+        if version > 0x0104FFFF:
+            record += u32(parent)
+        return record + ansi_texts(["v1"])
+    record = u32(ident) + u32(0) + u8(0) + u32(track) + u32(parent) + name
+    if version >= 0x03000000:
+        record += ansi("Saison")
+    record += u32(1000)
+    if version >= 0x03000000:
+        record += u32(2000)
+    record += u32(0) + ansi_texts(["v1"])
+    return record + u32(1) + competitor(version, status)
+
+
 def main(argv):
+    if len(argv) in (8, 9) and argv[1] == "events":
+        version = int(argv[2], 16)
+        ENCODING[0] = "cp1252"
+        data = u32(version) + u32(1) + old_event(version, int(argv[3], 16), int(argv[4], 16), int(argv[5], 16),
+                                                 int(argv[6]))
+        if len(argv) == 9:
+            data = data[:len(data) - int(argv[8])]
+        with open(argv[7], "wb") as out:
+            out.write(data)
+        return 0
     if len(argv) in (5, 6) and argv[1] in ("tracks", "competitor"):
         version = int(argv[2], 16)
         ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
