@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "server/DMEvent.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
+#include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
 namespace {
@@ -240,6 +243,33 @@ TEST_F(OlderRecordsTest, AnOlderEventFileCutShortIsKeptAndNothingIsStored)
         const std::vector<std::string> logged = dm.Logged("datamanager");
         EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading event data. File is damaged"), logged.end());
     }
+}
+
+// --- The server program ---------------------------------------------------------------
+
+// The real server converts a folder of older files: what it writes at shutdown is all current
+// and passes the checker, with the stored ANSI texts in UTF-8.
+TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersion)
+{
+    using namespace std::chrono_literals;
+    ServerEnvironment environment;
+    const std::string data = environment.DataFolder() + "Data/";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(Legacy("tracks 02050000 Miles '" + data + "Tracks.data'"), "");
+    ASSERT_EQ(Legacy("events 0302FFFF 5 FFFFFFFF 4 5 '" + data + "Events.data'"), "");
+    {
+        ChildProgram server(environment, ServerProgram(), "server", {}, {});
+        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        ASSERT_TRUE(server.Signal(SIGTERM));
+        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+    }
+    const SChecked checked = Check(environment.DataFolder(), true);
+    EXPECT_EQ(checked.exit, 0) << checked.All();
+    for (const char* line : {"ok Tracks.data: 2 tracks, version 0x050D0000",
+                             "ok Events.data: 2 events, version 0x050D0000", "ok Objects.data: integrity ok, 1 values"})
+        EXPECT_TRUE(checked.Has(line)) << line << "\n" << checked.All();
+    EXPECT_NE(ReadWholeFile(data + "Tracks.data").find("Circuit de l'\xC3\xA9t\xC3\xA9"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(data + "Events.data").find("Grand Prix d'\xC3\xA9t\xC3\xA9"), std::string::npos);
 }
 
 // --- Competitors ------------------------------------------------------------------------
