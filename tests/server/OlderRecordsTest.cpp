@@ -17,6 +17,7 @@
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -260,6 +261,13 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
     {
         ChildProgram server(environment, ServerProgram(), "server", {}, {});
         ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        // The data manager has loaded its lists once it has made its store and field file.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::filesystem::exists(data + "Objects.data") &&
+                       std::filesystem::exists(data + "FieldInfo.data");
+            },
+            10s));
         ASSERT_TRUE(server.Signal(SIGTERM));
         EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
     }
