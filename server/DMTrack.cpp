@@ -422,30 +422,25 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
         for (std::string& text : m_fieldValues)
             ConvertTextToUtf8(text);
     }
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto timeline = std::make_unique<CDMTimeline>();
-        if (!ReadTimelineRecord(buffer, version, *timeline))
-            return false;
-        InsertTimeline(timeline.release());
-    }
+    const auto insertTimeline = [this](CDMTimeline* timeline) { InsertTimeline(timeline); };
+    if (!ReadTrackChildren<CDMTimeline>(
+            buffer, [&](CDMTimeline& timeline) { return ReadTimelineRecord(buffer, version, timeline); },
+            insertTimeline))
+        return false;
     RenumberTimelines(false);
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto section = std::make_unique<CDMSection>();
-        if (!section->ReadRecord(buffer, version))
-            return false;
-        InsertSection(section.release());
-    }
+    const auto insertSection = [this](CDMSection* section) { InsertSection(section); };
+    if (!ReadTrackChildren<CDMSection>(
+            buffer, [&](CDMSection& section) { return section.ReadRecord(buffer, version); }, insertSection))
+        return false;
     RenumberSections(false);
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto record = std::make_unique<CDMTrackRecord>();
-        if (!record->ReadRecord(buffer, version))
-            return false;
-        InsertTrackRecord(record.release());
-    }
+    return ReadTrackRecords(buffer, version);
+}
+
+bool CDMTrack::ReadTrackRecords(CTTBuffer& buffer, uint32_t version)
+{
+    return ReadTrackChildren<CDMTrackRecord>(
+        buffer, [&](CDMTrackRecord& record) { return record.ReadRecord(buffer, version); },
+        [this](CDMTrackRecord* record) { InsertTrackRecord(record); });
     return !buffer.IsReadFailed();
 }
 

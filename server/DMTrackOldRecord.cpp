@@ -90,39 +90,32 @@ bool CDMTrack::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMField
         if (trackFields != nullptr)
             FitValues(*trackFields);
 
+        // Sections name their timelines by the old index.
         std::map<uint8_t, uint32_t> timelineIds;
-        uint32_t count = 0;
-        buffer.Read(count);
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            auto timeline = std::make_unique<CDMTimeline>();
-            const std::optional<uint8_t> oldIndex = timeline->ReadOldRecord(buffer, version);
-            if (!oldIndex)
-                return false;
-            timelineIds[*oldIndex] = timeline->m_id;
-            InsertTimeline(timeline.release());
-        }
+        const auto readTimeline = [&](CDMTimeline& timeline) {
+            const std::optional<uint8_t> oldIndex = timeline.ReadOldRecord(buffer, version);
+            if (oldIndex)
+                timelineIds[*oldIndex] = timeline.m_id;
+            return oldIndex.has_value();
+        };
+        if (!ReadTrackChildren<CDMTimeline>(buffer, readTimeline,
+                                            [this](CDMTimeline* timeline) { InsertTimeline(timeline); }))
+            return false;
         RenumberTimelines(false);
-        buffer.Read(count);
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            auto section = std::make_unique<CDMSection>();
-            if (!section->ReadRecord(buffer, version))
+        const auto readSection = [&](CDMSection& section) {
+            if (!section.ReadRecord(buffer, version))
                 return false;
-            for (uint32_t* timelineId : {&section->m_entryTimelineId, &section->m_exitTimelineId}) {
+            for (uint32_t* timelineId : {&section.m_entryTimelineId, &section.m_exitTimelineId}) {
                 const auto found =
                     *timelineId <= 0xFF ? timelineIds.find(static_cast<uint8_t>(*timelineId)) : timelineIds.end();
                 if (found != timelineIds.end())
                     *timelineId = found->second;
             }
-            InsertSection(section.release());
-        }
-        buffer.Read(count);
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            auto record = std::make_unique<CDMTrackRecord>();
-            if (!record->ReadRecord(buffer, version))
-                return false;
-            InsertTrackRecord(record.release());
-        }
-        if (buffer.IsReadFailed())
+            return true;
+        };
+        if (!ReadTrackChildren<CDMSection>(buffer, readSection,
+                                           [this](CDMSection* section) { InsertSection(section); }) ||
+            !ReadTrackRecords(buffer, version))
             return false;
         if (version < kFirstMillisecondPhotocellVersion) {
             m_photocellSeparation /= 10;
