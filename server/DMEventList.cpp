@@ -301,7 +301,6 @@ void CDMEventList::Load()
     CDMListFile::SReadOptions options;
     options.removeReadOnly = false;
     options.reportMissing = true;
-    options.lowestVersion = CDMEvent::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
     if (content) {
@@ -350,11 +349,13 @@ void CDMEventList::LoadCompetitorDatabase()
     std::unique_ptr<CDMEvent> database(MakeDatabase());
     CTTBuffer& block = *content->block;
     bool whole = database->Read(block, content->version, &EventFields());
-    if (whole) {
+    // Older records hold their competitors themselves.
+    if (whole && content->version >= CDMEvent::kFirstRecordVersion) {
         database->SetId(kDatabaseId);
         database->TakeOverChildren();
         whole = database->GetCompetitors()->Load(block, content->version);
     }
+    database->SetId(kDatabaseId);
     if (!whole) {
         m_manager.WriteLog("datamanager", kEventErrorText + m_databaseFile.RefuseDamaged(*content), 100, 0);
         return;

@@ -146,7 +146,6 @@ void CDMTrackList::Load()
 {
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
-    options.lowestVersion = CDMTrack::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     bool haveTemplate = false;
     std::string reason;

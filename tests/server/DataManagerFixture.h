@@ -132,6 +132,15 @@ inline std::string FieldFile(uint32_t version, int n)
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // The bytes of a buffer or message.
+// A buffer holding the bytes, its read position at the start.
+inline std::unique_ptr<CTTBuffer> BufferOf(const std::string& bytes)
+{
+    auto buffer = std::make_unique<CTTBuffer>(16);
+    buffer->WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    buffer->SetPosition(0);
+    return buffer;
+}
+
 inline std::string BytesOf(const CTTBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
