@@ -24,23 +24,6 @@ constexpr const char* kChampionshipErrorText = "Championship data not or partial
 
 CDMChampionshipList::CDMChampionshipList(CDMOwner& owner) : m_owner(owner), m_file(owner, kChampionshipFileNames) {}
 
-CDMChampionshipList::~CDMChampionshipList() { m_championships.RemoveAll(); }
-
-void CDMChampionshipList::Clear()
-{
-    m_championships.RemoveAll();
-    m_nextId = 0;
-}
-
-void CDMChampionshipList::AddChampionship(CDMChampionship* championship)
-{
-    CDMChampionship* replaced = m_championships.SetAt(championship->m_id, championship);
-    if (replaced != championship)
-        delete replaced;
-    if (championship->m_id >= m_nextId)
-        m_nextId = championship->m_id + 1;
-}
-
 CMessage* CDMChampionshipList::OnMessage(CMessage& request)
 {
     const uint16_t type = request.GetType();
@@ -60,8 +43,7 @@ CMessage* CDMChampionshipList::OnMessage(CMessage& request)
         std::snprintf(text, sizeof text, "The championship '%s' [0x%08X] is deleted", held->m_secondText.c_str(),
                       static_cast<unsigned>(id));
         m_owner.WriteLog("championshipdelete", text, 100, 0);
-        m_championships.RemoveKey(id);
-        delete held;
+        m_championships.Delete(id);
         reply->Write(id);
     } else {
         CDMChampionship read;
@@ -70,7 +52,7 @@ CMessage* CDMChampionshipList::OnMessage(CMessage& request)
             return nullptr;
         if (held == nullptr) {
             held = new CDMChampionship(read);
-            held->m_id = m_nextId;
+            held->m_id = m_championships.GetNextId();
             AddChampionship(held);
         } else {
             held->m_definition = read.m_definition;
@@ -81,14 +63,6 @@ CMessage* CDMChampionshipList::OnMessage(CMessage& request)
     }
     m_owner.SendToOtherClients(*reply, request);
     return reply.release();
-}
-
-void CDMChampionshipList::WriteAll(CTTBuffer& buffer) const
-{
-    buffer.Write(static_cast<uint32_t>(m_championships.GetCount()));
-    CObjectMap<uint32_t, CDMChampionship>::Position at;
-    for (CDMChampionship* c = m_championships.GetFirst(at); c != nullptr; c = m_championships.GetNext(at))
-        c->Serialize(buffer, false);
 }
 
 void CDMChampionshipList::Load()
@@ -126,7 +100,8 @@ void CDMChampionshipList::Save(bool onlyIfModified)
     CDatablock block(0);
     block.Write(kDataVersion).Write(static_cast<uint32_t>(m_championships.GetCount()));
     CObjectMap<uint32_t, CDMChampionship>::Position at;
-    for (CDMChampionship* c = m_championships.GetFirst(at); c != nullptr; c = m_championships.GetNext(at))
+    const CObjectMap<uint32_t, CDMChampionship>& records = m_championships.GetRecords();
+    for (CDMChampionship* c = records.GetFirst(at); c != nullptr; c = records.GetNext(at))
         c->WriteRecord(block);
     if (!m_file.Write(block))
         return;

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "framework/kernel/ObjectMap.h"
+#include "server/DMChampionship.h"
+#include "server/DMIdMap.h"
 #include "server/DMListFile.h"
 
 namespace ravelo {
 
-class CDMChampionship;
 class CDMOwner;
 class CMessage;
 class CTTBuffer;
@@ -20,30 +20,28 @@ class CTTBuffer;
 class CDMChampionshipList {
 public:
     explicit CDMChampionshipList(CDMOwner& owner);
-    ~CDMChampionshipList();
     CDMChampionshipList(const CDMChampionshipList&) = delete;
     CDMChampionshipList& operator=(const CDMChampionshipList&) = delete;
 
     // The reply or null; the reply also goes to every other module-level subscriber.
     CMessage* OnMessage(CMessage& request);
     // u32 count, each buffer form in id order.
-    void WriteAll(CTTBuffer& buffer) const;
+    void WriteAll(CTTBuffer& buffer) const { m_championships.WriteAll(buffer); }
     void Load();
     void Save(bool onlyIfModified);
-    void Clear();
+    void Clear() { m_championships.Clear(); }
 
     // Takes the championship; one held under its id is deleted.
-    void AddChampionship(CDMChampionship* championship);
-    CDMChampionship* Find(uint32_t id) const { return m_championships.Lookup(id); }
+    void AddChampionship(CDMChampionship* championship) { m_championships.Add(championship); }
+    CDMChampionship* Find(uint32_t id) const { return m_championships.Find(id); }
     int GetCount() const { return m_championships.GetCount(); }
-    uint32_t GetNextId() const { return m_nextId; }
+    uint32_t GetNextId() const { return m_championships.GetNextId(); }
     bool IsModified() const { return m_modified; }
 
 private:
     CDMOwner& m_owner;
     bool m_modified = false;
-    uint32_t m_nextId = 0;
-    CObjectMap<uint32_t, CDMChampionship> m_championships;  // owning
+    CDMIdMap<CDMChampionship> m_championships;
     CDMListFile m_file;
 };
 

@@ -22,23 +22,6 @@ constexpr const char* kNotificationErrorText = "Notifications data not or partia
 
 CDMNotificationList::CDMNotificationList(CDMOwner& owner) : m_owner(owner), m_file(owner, kNotificationFileNames) {}
 
-CDMNotificationList::~CDMNotificationList() { m_notifications.RemoveAll(); }
-
-void CDMNotificationList::Clear()
-{
-    m_notifications.RemoveAll();
-    m_nextId = 0;
-}
-
-void CDMNotificationList::AddNotification(CDMNotification* notification)
-{
-    CDMNotification* replaced = m_notifications.SetAt(notification->m_id, notification);
-    if (replaced != notification)
-        delete replaced;
-    if (notification->m_id >= m_nextId)
-        m_nextId = notification->m_id + 1;
-}
-
 CMessage* CDMNotificationList::OnMessage(CMessage& request)
 {
     const uint16_t type = request.GetType();
@@ -54,7 +37,7 @@ CMessage* CDMNotificationList::OnMessage(CMessage& request)
     CDMNotification* held = nullptr;
     if (type == NOTIFICATION_ADD) {
         held = new CDMNotification(read);
-        held->m_id = m_nextId;
+        held->m_id = m_notifications.GetNextId();
         AddNotification(held);
     } else {
         held = Find(id);
@@ -74,14 +57,6 @@ CMessage* CDMNotificationList::OnMessage(CMessage& request)
     held->Serialize(*reply, false);
     m_owner.SendToOtherClients(*reply, request);
     return reply;
-}
-
-void CDMNotificationList::WriteAll(CTTBuffer& buffer) const
-{
-    buffer.Write(static_cast<uint32_t>(m_notifications.GetCount()));
-    CObjectMap<uint32_t, CDMNotification>::Position at;
-    for (CDMNotification* n = m_notifications.GetFirst(at); n != nullptr; n = m_notifications.GetNext(at))
-        n->WriteRecord(buffer);
 }
 
 void CDMNotificationList::Load()
@@ -106,7 +81,7 @@ void CDMNotificationList::Save(bool onlyIfModified)
     if (!m_file.ShouldWrite(onlyIfModified, m_modified))
         return;
     CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_notifications);
+    const uint32_t count = BuildListBlock(block, m_notifications.GetRecords());
     if (!m_file.Write(block))
         return;
     m_owner.WriteLog("datamanager", std::to_string(count) + " notifications saved", 100, 0);

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "framework/kernel/ObjectMap.h"
+#include "server/DMIdMap.h"
 #include "server/DMListFile.h"
+#include "server/DMNotification.h"
 
 namespace ravelo {
 
-class CDMNotification;
 class CDMOwner;
 class CMessage;
 class CTTBuffer;
@@ -20,30 +20,28 @@ class CTTBuffer;
 class CDMNotificationList {
 public:
     explicit CDMNotificationList(CDMOwner& owner);
-    ~CDMNotificationList();
     CDMNotificationList(const CDMNotificationList&) = delete;
     CDMNotificationList& operator=(const CDMNotificationList&) = delete;
 
     // The reply or null; the reply also goes to every other module-level subscriber.
     CMessage* OnMessage(CMessage& request);
     // u32 count (deleted ones included), each buffer form in id order.
-    void WriteAll(CTTBuffer& buffer) const;
+    void WriteAll(CTTBuffer& buffer) const { m_notifications.WriteAll(buffer); }
     void Load();
     void Save(bool onlyIfModified);
-    void Clear();
+    void Clear() { m_notifications.Clear(); }
 
     // Takes the notification; one held under its id is deleted.
-    void AddNotification(CDMNotification* notification);
-    CDMNotification* Find(uint32_t id) const { return m_notifications.Lookup(id); }
+    void AddNotification(CDMNotification* notification) { m_notifications.Add(notification); }
+    CDMNotification* Find(uint32_t id) const { return m_notifications.Find(id); }
     int GetCount() const { return m_notifications.GetCount(); }
-    uint32_t GetNextId() const { return m_nextId; }
+    uint32_t GetNextId() const { return m_notifications.GetNextId(); }
     bool IsModified() const { return m_modified; }
 
 private:
     CDMOwner& m_owner;
     bool m_modified = false;
-    uint32_t m_nextId = 0;
-    CObjectMap<uint32_t, CDMNotification> m_notifications;  // owning
+    CDMIdMap<CDMNotification> m_notifications;
     CDMListFile m_file;
 };
 

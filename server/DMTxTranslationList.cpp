@@ -22,10 +22,6 @@ constexpr const char* kTxErrorText = "Error loading tx translation data. ";
 
 CDMTxTranslationList::CDMTxTranslationList(CDMOwner& owner) : m_owner(owner), m_file(owner, kTxFileNames) {}
 
-CDMTxTranslationList::~CDMTxTranslationList() { m_translations.RemoveAll(); }
-
-void CDMTxTranslationList::Clear() { m_translations.RemoveAll(); }
-
 CMessage* CDMTxTranslationList::OnMessage(CMessage& request)
 {
     const uint16_t type = request.GetType();
@@ -48,7 +44,7 @@ CMessage* CDMTxTranslationList::OnMessage(CMessage& request)
         if (request.IsReadFailed())
             break;
         held = added.release();
-        m_translations.SetAt(transponder, held);
+        m_translations.Add(held);
         held->Serialize(*reply, false);
         m_owner.SendToOtherClients(*reply, request);
         return reply;
@@ -68,22 +64,13 @@ CMessage* CDMTxTranslationList::OnMessage(CMessage& request)
     default:
         if (held == nullptr)
             break;
-        m_translations.RemoveKey(transponder);
-        delete held;
+        m_translations.Delete(transponder);
         reply->Write(transponder);
         m_owner.SendToOtherClients(*reply, request);
         return reply;
     }
     delete reply;
     return nullptr;
-}
-
-void CDMTxTranslationList::WriteAll(CTTBuffer& buffer) const
-{
-    buffer.Write(static_cast<uint32_t>(m_translations.GetCount()));
-    CObjectMap<uint32_t, CDMTxTranslation>::Position at;
-    for (CDMTxTranslation* t = m_translations.GetFirst(at); t != nullptr; t = m_translations.GetNext(at))
-        t->WriteRecord(buffer);
 }
 
 void CDMTxTranslationList::Load()
@@ -93,8 +80,7 @@ void CDMTxTranslationList::Load()
         translation->ReadRecord(block, version);
         if (block.IsReadFailed())
             return false;
-        delete m_translations.SetAt(translation->m_id, translation.get());
-        translation.release();
+        m_translations.Add(translation.release());
         return true;
     });
     if (records) {

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "framework/kernel/ObjectMap.h"
+#include "server/DMIdMap.h"
 #include "server/DMListFile.h"
+#include "server/DMTxTranslation.h"
 
 namespace ravelo {
 
 class CDMOwner;
-class CDMTxTranslation;
 class CMessage;
 class CTTBuffer;
 
@@ -20,26 +20,25 @@ class CTTBuffer;
 class CDMTxTranslationList {
 public:
     explicit CDMTxTranslationList(CDMOwner& owner);
-    ~CDMTxTranslationList();
     CDMTxTranslationList(const CDMTxTranslationList&) = delete;
     CDMTxTranslationList& operator=(const CDMTxTranslationList&) = delete;
 
     // The reply or null; the reply also goes to every other module-level subscriber.
     CMessage* OnMessage(CMessage& request);
     // u32 count, each buffer form in key order.
-    void WriteAll(CTTBuffer& buffer) const;
+    void WriteAll(CTTBuffer& buffer) const { m_translations.WriteAll(buffer); }
     void Load();
     void Save(bool onlyIfModified);
-    void Clear();
+    void Clear() { m_translations.Clear(); }
 
-    CDMTxTranslation* Find(uint32_t transponder) const { return m_translations.Lookup(transponder); }
+    CDMTxTranslation* Find(uint32_t transponder) const { return m_translations.Find(transponder); }
     int GetCount() const { return m_translations.GetCount(); }
     bool IsModified() const { return m_modified; }
 
 private:
     CDMOwner& m_owner;
     bool m_modified = false;
-    CObjectMap<uint32_t, CDMTxTranslation> m_translations;  // owning
+    CDMIdMap<CDMTxTranslation> m_translations;
     CDMListFile m_file;
 };
 

@@ -117,7 +117,7 @@ public:
     CMessage* OnSettingMessage(CMessage& request);
     CMessage* OnNotificationMessage(CMessage& request);
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other
-    // module, everything else to the decoder-manager client; no reply.
+    // module (with their reply), everything else to the decoder-manager client (no reply).
     CMessage* OnDecoderManagerMessage(CMessage& request);
     // Null before the start.
     CDMComm* GetDecoderManager() const { return m_decoderManager.get(); }

@@ -208,14 +208,23 @@ LISTS = {"Tracks.data": ("track", read_track, 0), "Events.data": ("event", read_
          "Notifications.data": ("notification", lambda r: read_fields(r, NOTIFICATION), 0)}
 
 
-def check_settings_file(path, dump):
+def open_current(path):
+    """A reader after the version of a file of the current version; else the verdict."""
     data = open(path, "rb").read()
     if not data:
-        return "ok", "empty"
+        return None, ("ok", "empty")
     r = Reader(data)
     version = r.u32()
     if version != CURRENT:
-        return "note", "version 0x%08X not checked" % version
+        return None, ("note", "version 0x%08X not checked" % version)
+    return r, None
+
+
+def check_settings_file(path, dump):
+    r, verdict = open_current(path)
+    if verdict:
+        return verdict
+    version = CURRENT
     parameters = read_parameters(r)
     if r.rest():
         return "FAIL", "%d bytes after the settings" % r.rest()
@@ -227,13 +236,10 @@ def check_settings_file(path, dump):
 def check_list_file(path, dump):
     name = os.path.basename(path)
     kind, reader, owner_bit = LISTS[name]
-    data = open(path, "rb").read()
-    if not data:
-        return "ok", "empty"
-    r = Reader(data)
-    version = r.u32()
-    if version != CURRENT:
-        return "note", "version 0x%08X not checked" % version
+    r, verdict = open_current(path)
+    if verdict:
+        return verdict
+    version = CURRENT
     records = [reader(r) for _ in range(r.u32())]
     if r.rest():
         return "FAIL", "%d bytes after the last %s" % (r.rest(), kind)
