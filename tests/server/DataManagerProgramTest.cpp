@@ -889,14 +889,12 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
     EXPECT_EQ(With(lines, "A got 129 from 4 "), std::vector<std::string>{Hex(u32(12) + text("12b"))});
     EXPECT_EQ(With(lines, "A got 259 from 4 "), std::vector<std::string>{Hex(u32(1))});
 
-    // The periodic save writes the notification: a kill after it loses nothing.
+    // The periodic save writes the notification as last changed: a kill after it loses nothing.
     const std::string notifications = Data() + "Notifications.data";
+    const std::string saved =
+        Bytes().U32(kDataVersion).U32(1).U32(0).U8(2).U32(1700000000).Text("Check the loop").Get();
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return std::filesystem::exists(notifications) &&
-                   ReadWholeFile(notifications).find("Check the loop") != std::string::npos;
-        },
-        10s));
+        [&] { return std::filesystem::exists(notifications) && ReadWholeFile(notifications) == saved; }, 10s));
     ASSERT_TRUE(server->Signal(SIGKILL));
     server->WaitExit(10s);
 
