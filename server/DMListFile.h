@@ -75,6 +75,16 @@ public:
     // Chooses the file, removes a read-only mark, opens it (a missing current file is created
     // empty), reads it whole and checks its version. The failure's text is the load reason.
     Expected<SContent> Read(const SReadOptions& options);
+    struct SRecords {
+        uint32_t count = 0;  // as the file gives it
+        uint32_t version = 0;
+        bool fromOlder = false;
+        std::string path;
+    };
+    // Read, then the u32 count and each record through readRecord (false: it could not be read
+    // whole, and the file is kept like a refused one). The failure's text is the load reason.
+    Expected<SRecords> ReadRecords(const SReadOptions& options,
+                                   const std::function<bool(CTTBuffer& block, uint32_t version)>& readRecord);
     // The records of a file that Read gave could not be read whole: it is kept like a refused
     // one. Returns the reason to log.
     std::string RefuseDamaged(const SContent& content);

@@ -19,15 +19,19 @@
 #include "platform/VolumeInfo.h"
 #include "server/ClientList.h"
 #include "server/DBLayer.h"
+#include "server/DMChampionshipList.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
+#include "server/DMSettingList.h"
 #include "server/DMStoredObject.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
+#include "server/DMTxTranslationList.h"
 #include "server/DataManagerTexts.h"
 
 namespace ravelo {
@@ -98,7 +102,11 @@ CDataManager::CDataManager(const std::string& sharedFolder)
       m_tracks(std::make_unique<CDMTrackList>(*this)),
       m_events(std::make_unique<CDMEventList>(*this)),
       m_merges(std::make_unique<CDMMergeList>(*this)),
-      m_passings(std::make_unique<CDMPassingList>(*this))
+      m_passings(std::make_unique<CDMPassingList>(*this)),
+      m_txTranslations(std::make_unique<CDMTxTranslationList>(*this)),
+      m_championships(std::make_unique<CDMChampionshipList>(*this)),
+      m_settings(std::make_unique<CDMSettingList>(*this)),
+      m_notifications(std::make_unique<CDMNotificationList>(*this))
 {
     SetFolders(sharedFolder);
     m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
@@ -112,8 +120,16 @@ CDataManager::~CDataManager()
         m_tracks->Save(true);
         m_events->Save(true);
         m_merges->Save(true);
+        m_txTranslations->Save(true);
+        m_championships->Save(true);
+        m_settings->Save(true);
+        m_notifications->Save(true);
         m_events->FinishConversions();
     }
+    m_notifications.reset();
+    m_settings.reset();
+    m_championships.reset();
+    m_txTranslations.reset();
     m_passings.reset();
     m_merges.reset();
     m_events.reset();
@@ -222,6 +238,10 @@ constexpr SRoute kRoutes[] = {
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
     {PASSINGS_ADDED, PASSINGS_CHANGED, &CDataManager::OnPassingMessage},
     {116, 117, &CDataManager::OnPassingMessage},
+    {TXTRANSLATION_ADD, TXTRANSLATION_DELETE, &CDataManager::OnTxTranslationMessage},
+    {CHAMPIONSHIP_ADD, CHAMPIONSHIP_DELETE, &CDataManager::OnChampionshipMessage},
+    {SETTING_ADD, SETTING_DELETE, &CDataManager::OnSettingMessage},
+    {NOTIFICATION_ADD, NOTIFICATION_MODIFY, &CDataManager::OnNotificationMessage},
 };
 // clang-format on
 
@@ -246,7 +266,7 @@ CMessage* CDataManager::HandleMessage(CMessage* msg)
 CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
 {
     if (request.GetType() == TXTRANSLATION_ADD || request.GetType() == TXTRANSLATION_MODIFY)
-        return nullptr;  // no transponder-translation list is held
+        return m_txTranslations->OnMessage(request);
     if (m_decoderManager != nullptr)
         m_decoderManager->OnMessage(request);
     return nullptr;
@@ -305,10 +325,10 @@ void CDataManager::WriteFullDataSet(CTTBuffer& buffer) const
     m_generalFields.Write(buffer);
     for (uint16_t type : {TRACK_LIST, EVENT_LIST, RUN_LIST, MERGE_LIST})
         WriteList(type, buffer);
-    // Transponder translations, championships, notifications: none yet.
-    buffer.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
-    CParameters settings;
-    settings.Write(buffer);
+    m_txTranslations->WriteAll(buffer);
+    m_championships->WriteAll(buffer);
+    m_notifications->WriteAll(buffer);
+    m_settings->WriteAll(buffer);
 }
 
 void CDataManager::WriteList(uint16_t type, CTTBuffer& buffer) const
@@ -335,6 +355,16 @@ CMessage* CDataManager::OnTrackMessage(CMessage& request) { return m_tracks->OnM
 CMessage* CDataManager::OnEventMessage(CMessage& request) { return m_events->OnMessage(request); }
 
 CMessage* CDataManager::OnMergeMessage(CMessage& request) { return m_merges->OnMessage(request); }
+
+CMessage* CDataManager::OnTxTranslationMessage(CMessage& request) { return m_txTranslations->OnMessage(request); }
+
+CMessage* CDataManager::OnChampionshipMessage(CMessage& request) { return m_championships->OnMessage(request); }
+
+CMessage* CDataManager::OnSettingMessage(CMessage& request) { return m_settings->OnMessage(request); }
+
+CMessage* CDataManager::OnNotificationMessage(CMessage& request) { return m_notifications->OnMessage(request); }
+
+const CParameters& CDataManager::GetSettings() const { return m_settings->GetSettings(); }
 
 CDMTrack* CDataManager::FindTrack(uint32_t id) const { return m_tracks->Find(id); }
 
@@ -624,12 +654,21 @@ void CDataManager::LoadAll()
     m_tracks->Clear();
     m_events->Clear();
     m_merges->Clear();
+    m_txTranslations->Clear();
+    m_championships->Clear();
+    m_notifications->Clear();
+    m_settings->Clear();
     OpenObjectStore();
     (void)BeginTransaction();
     LoadFields();
     m_tracks->Load();
     m_events->Load();
     m_merges->Load();
+    m_txTranslations->Load();
+    m_championships->Load();
+    m_notifications->Load();
+    m_settings->Load();
+    m_settings->ApplyStartValues(CDMSettingList::kStartValues, true);
     (void)CommitTransaction();
     MarkOrphans();
     m_passings->Load();
@@ -715,6 +754,11 @@ void CDataManager::SaveAllModified()
     m_tracks->Save(true);
     m_events->Save(true);
     m_merges->Save(true);
+    m_txTranslations->Save(true);
+    m_championships->Save(true);
+    m_settings->Save(true);
+    // Notifications too: a crash would otherwise lose every one since the start.
+    m_notifications->Save(true);
     (void)CommitTransaction();
     m_events->FinishConversions();
 }

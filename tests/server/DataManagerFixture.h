@@ -17,11 +17,15 @@
 
 #include <unistd.h>
 
+#include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BaseNotification.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
@@ -147,8 +151,8 @@ inline std::string BytesOf(const CTTBuffer& buffer)
 }
 
 // A full data set (message 3): the captions of the four field lists in kind order, the tracks
-// (with their children), events and merges as "<id hex> <name>", and whether the later lists
-// follow empty up to the exact end.
+// (with their children), events and merges as "<id hex> <name>", the translations,
+// championships, notifications and settings, and whether the later lists are empty.
 struct SFullDataSet {
     std::vector<std::vector<std::string>> captions;
     std::vector<std::string> tracks;
@@ -158,6 +162,12 @@ struct SFullDataSet {
     uint32_t timelines = 0;
     uint32_t sections = 0;
     uint32_t trackRecords = 0;
+    // "<transponder> <text>", "<id> <name>", "<id> <flags> <text>".
+    std::vector<std::string> translations;
+    std::vector<std::string> championships;
+    std::vector<std::string> notifications;
+    CParameters settings;
+    // No runs, translations, championships or notifications, and nothing after the settings.
     bool restEmpty = false;
 };
 
@@ -230,14 +240,31 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         merge.Serialize(buffer, true);
         set.merges.push_back(IdAndName(merge.m_id, merge.m_name));
     }
-    // Translations, championships, notifications, and the settings' texts and blocks.
-    bool empty = set.runs == 0;
-    for (int i = 0; i < 5; ++i) {
-        count = 1;
-        buffer.Read(count);
-        empty = empty && count == 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseTxTranslation translation;
+        buffer.Read(translation.m_id);
+        translation.Serialize(buffer, true);
+        set.translations.push_back(std::to_string(translation.m_id) + " " + translation.m_text);
     }
-    set.restEmpty = empty && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseChampionship championship;
+        buffer.Read(championship.m_id);
+        championship.Serialize(buffer, true);
+        set.championships.push_back(std::to_string(championship.m_id) + " " + championship.m_secondText);
+    }
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseNotification notification;
+        buffer.Read(notification.m_id);
+        notification.Serialize(buffer, true);
+        set.notifications.push_back(std::to_string(notification.m_id) + " " + std::to_string(notification.m_flags) +
+                                    " " + notification.m_text);
+    }
+    set.settings.Serialize(buffer, true);
+    set.restEmpty = set.runs == 0 && set.translations.empty() && set.championships.empty() &&
+                    set.notifications.empty() && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
 }
 

@@ -1,7 +1,8 @@
 // The data manager in the real RaveloServer on a temporary data folder, with a console program
 // on the kernel link: its files, the subscription protocol, the full data set, field changes and
-// their broadcasts, what survives a restart, refused files, an unwritable data folder, and
-// crashes in the middle of saves.
+// their broadcasts, what survives a restart, refused files, an unwritable data folder,
+// crashes in the middle of saves, and the translations, championships, settings and
+// notifications with their copies.
 
 #include <gtest/gtest.h>
 
@@ -763,6 +764,82 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
+}
+
+TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvivesAKill)
+{
+    using namespace lists;
+    const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
+    const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
+    const std::string notice = Bytes().U32(0).U8(0).U32(1700000000).Text("Check the loop").Get();
+    struct SStep {
+        uint16_t type;
+        std::string payload;
+    };
+    // clang-format off
+    const SStep steps[] = {
+        {TXTRANSLATION_ADD, u32(12) + text("12a")},
+        {TXTRANSLATION_ADD, u32(13) + text("13")},
+        {TXTRANSLATION_MODIFY, u32(12) + text("12b")},
+        {TXTRANSLATION_DELETE, u32(13)},
+        {CHAMPIONSHIP_ADD, u32(0) + text("<c/>") + text("Cup") + text("")},
+        {CHAMPIONSHIP_ADD, u32(0) + text("") + text("Gone") + text("")},
+        {CHAMPIONSHIP_DELETE, u32(1)},
+        {CHAMPIONSHIP_MODIFY, u32(0) + text("<d/>") + text("Cup") + text("3")},
+        {SETTING_ADD, text("hit_low") + text("5")},
+        {SETTING_MODIFY, text("TransponderUsageModeKey") + text("2")},
+        {SETTING_DELETE, text("hit_normal")},
+        {NOTIFICATION_ADD, notice},
+        {NOTIFICATION_MODIFY, Bytes().U32(0).U8(2).U32(1700000000).Text("Check the loop").Get()},
+    };
+    // clang-format on
+    std::vector<std::string> program = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                        Subscribe("B", CDataManager::kProtocol), Wait("B", DATA_SUBSCRIBE)};
+    for (const SStep& step : steps) {
+        program.push_back(Send("A", step.type, Hex(step.payload)));
+        program.push_back(Wait("A", step.type));
+        program.push_back(Wait("B", step.type));
+    }
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    const std::vector<std::string> lines = RunClient(program);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    // Every reply to A reached B as the same message.
+    for (const SStep& step : steps) {
+        const std::string prefix = " got " + std::to_string(step.type) + " from 4 ";
+        EXPECT_EQ(With(lines, "A" + prefix), With(lines, "B" + prefix)) << step.type;
+    }
+    EXPECT_EQ(With(lines, "A got 129 from 4 "), std::vector<std::string>{Hex(u32(12) + text("12b"))});
+    EXPECT_EQ(With(lines, "A got 259 from 4 "), std::vector<std::string>{Hex(u32(1))});
+
+    // The periodic save writes the notification as last changed: a kill after it loses nothing.
+    const std::string notifications = Data() + "Notifications.data";
+    const std::string saved =
+        Bytes().U32(kDataVersion).U32(1).U32(0).U8(2).U32(1700000000).Text("Check the loop").Get();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::filesystem::exists(notifications) && ReadWholeFile(notifications) == saved; }, 10s));
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(10s);
+
+    server = StartServer("again");
+    const SFullDataSet set = FullSet();
+    EXPECT_EQ(set.translations, std::vector<std::string>{"12 12b"});
+    EXPECT_EQ(set.championships, std::vector<std::string>{"0 Cup"});
+    EXPECT_EQ(set.notifications, std::vector<std::string>{"0 2 Check the loop"});
+    EXPECT_EQ(set.settings.GetValue("hit_low"), "5");
+    EXPECT_EQ(set.settings.GetValue("hit_normal"), "12") << "a removed start value comes back at the start";
+    EXPECT_EQ(set.settings.GetValue("TransponderUsageModeKey"), "2");
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
+
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    for (const char* file : {"ok TxTranslations.data: 1 tx translations", "ok Championships.data: 1 championships",
+                             "ok Notifications.data: 1 notifications", "ok Settings.data: 7 settings"})
+        EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [&](const std::string& line) {
+            return line.rfind(file, 0) == 0;
+        })) << file;
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "Settings.data setting hit_low=5"), checked.end());
 }
 
 }  // namespace

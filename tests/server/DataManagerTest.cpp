@@ -111,7 +111,9 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->GetType(), DATA_FULL_SET);
     const SFullDataSet lists = ReadFullDataSet(BytesOf(*reply));
-    EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
+    EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0";
+    EXPECT_EQ(lists.settings.GetValue("strenght_critical"), "30") << "the start values are in the settings";
+    EXPECT_EQ(lists.settings.GetTextCount(), 6);
     EXPECT_EQ(lists.tracks, kFreshTracks);
     EXPECT_EQ(lists.events, kFreshEvents);
     EXPECT_TRUE(lists.merges.empty());
@@ -238,7 +240,7 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
     auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
     auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
-    EXPECT_EQ(dm.Handle(*translation), nullptr);
+    EXPECT_NE(dm.Handle(*translation), nullptr) << "module 3's translations go to the list";
     EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "only module 3's passings reach the client";
 
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);
