@@ -20,6 +20,8 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BaseRange.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/TTBuffer.h"
@@ -138,14 +140,15 @@ inline std::string BytesOf(const CTTBuffer& buffer)
 }
 
 // A full data set (message 3): the captions of the four field lists in kind order, the tracks
-// (with their children), events and merges as "<id hex> <name>", and whether the later lists
-// follow empty up to the exact end.
+// (with their children), events, runs (with the number of their ranges) and merges as "<id hex>
+// <name>", and whether the later lists follow empty up to the exact end.
 struct SFullDataSet {
     std::vector<std::vector<std::string>> captions;
     std::vector<std::string> tracks;
     std::vector<std::string> events;
     std::vector<std::string> merges;
-    uint32_t runs = 0;
+    std::vector<std::string> runs;
+    std::vector<uint32_t> runRanges;
     uint32_t timelines = 0;
     uint32_t sections = 0;
     uint32_t trackRecords = 0;
@@ -213,7 +216,20 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         event.Serialize(buffer, true);
         set.events.push_back(IdAndName(event.m_id, event.m_name));
     }
-    buffer.Read(set.runs);
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseRun run;
+        buffer.Read(run.m_id);
+        run.Serialize(buffer, true);
+        set.runs.push_back(IdAndName(run.m_id, run.m_name));
+        uint32_t ranges = 0;
+        buffer.Read(ranges);
+        set.runRanges.push_back(ranges);
+        for (uint32_t k = 0; k < ranges && !buffer.IsReadFailed(); ++k) {
+            CBaseRange range;
+            range.Serialize(buffer, true);
+        }
+    }
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         CBaseMerge merge;
@@ -222,7 +238,7 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         set.merges.push_back(IdAndName(merge.m_id, merge.m_name));
     }
     // Translations, championships, notifications, and the settings' texts and blocks.
-    bool empty = set.runs == 0;
+    bool empty = true;
     for (int i = 0; i < 5; ++i) {
         count = 1;
         buffer.Read(count);
@@ -235,6 +251,7 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
 // What a data manager on a fresh folder holds in its lists.
 inline const std::vector<std::string> kFreshTracks = {"00000000 Def@ult Track Properties"};
 inline const std::vector<std::string> kFreshEvents = {"80000000 Competitor Database"};
+inline const std::vector<std::string> kFreshRuns = {"40000000 Def@ult Run Properties"};
 
 // A data manager on its own shared folder, bound to a stand-in container that records what it
 // sends. Start() runs its start as the container would.

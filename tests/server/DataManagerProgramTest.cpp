@@ -241,6 +241,7 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     EXPECT_TRUE(set.restEmpty);
     EXPECT_EQ(set.tracks, kFreshTracks);
     EXPECT_EQ(set.events, kFreshEvents);
+    EXPECT_EQ(set.runs, kFreshRuns);
     ASSERT_EQ(set.captions.size(), 4u);
     EXPECT_EQ(set.captions[0].size(), 0u);
     EXPECT_EQ(set.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
