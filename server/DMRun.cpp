@@ -8,6 +8,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
+#include "framework/views/ConversionHelper.h"
 #include "server/ClientList.h"
 #include "server/DMAnnouncementContainer.h"
 #include "server/DMCompetitor.h"
@@ -528,6 +529,8 @@ bool CDMRun::InsertPassing(CDMPassing* passing, bool allowAdding)
         if (timeline == nullptr)
             return false;
         passing->SetCalculatedBits(timeline->m_flags);
+        if (g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled())
+            passing->AddSignalQuality(*CConversionHelper::GetInstance());
         CDMCompetitor* competitor = FindOrAddCompetitor(passing->GetTransponder(), allowAdding);
         if (competitor != nullptr) {
             passing->m_competitorId = competitor->m_id;
