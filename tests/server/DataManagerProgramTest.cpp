@@ -24,6 +24,7 @@
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
 #include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/support/ServerProcess.h"
@@ -841,6 +842,115 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
+}
+
+TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
+{
+    using namespace lists;
+    const uint32_t ring = 1;
+    const uint32_t group = 0x80000002;
+    const uint32_t raceRun = 0x40000001;
+    // 113: run id, count, each passing's buffer form at timeline 1.
+    const auto passings = [](std::vector<uint32_t> transponders) {
+        CTTBuffer buffer(64);
+        buffer.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(static_cast<uint32_t>(transponders.size()));
+        for (uint32_t transponder : transponders) {
+            CBasePassing passing;
+            passing.m_transponder = transponder;
+            passing.m_timelineId = 1;
+            passing.Serialize(buffer, false);
+        }
+        return Hex(BytesOf(buffer));
+    };
+    const auto runHex = [&](uint32_t flags) {
+        CBaseRun run;
+        run.m_id = raceRun;
+        run.m_name = "Race";
+        run.m_eventId = group;
+        run.m_flags = flags;
+        return FormHex(run);
+    };
+    // "<id> <transponder> <competitor>" of the passings of a 112, 113 or 114.
+    const auto passingsOf = [](const std::string& payload) {
+        CTTBuffer buffer(16);
+        buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        buffer.SetPosition(0);
+        uint32_t run = 0;
+        uint32_t count = 0;
+        buffer.Read(run).Read(count);
+        std::vector<std::string> found;
+        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+            CBasePassing passing;
+            buffer.Read(passing.m_id);
+            passing.Serialize(buffer, true);
+            found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
+                            std::to_string(static_cast<int32_t>(passing.m_competitorId)));
+        }
+        return found;
+    };
+    const uint32_t stopped = CBaseRun::kDefaultFlags;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, ring)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Group", 0, 0x80000001, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(group)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(group, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_ADD, runHex(stopped)),
+        Wait("A", RUN_ADD),
+        // Two passings before the start belong to no run.
+        Send("A", PASSINGS_ADDED, passings({501, 502})),
+        Send("A", RUN_MODIFY, runHex(stopped | CBaseRun::kFlagActive)),
+        Wait("A", RUN_MODIFY),
+        Send("A", PASSINGS, U32Hex(raceRun)),
+        Wait("A", PASSINGS),
+        Send("A", PASSINGS_ADDED, passings({501, 999})),
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_ADDED),
+        // A competitor of the run takes 501 from the one added from the group.
+        Send("A", COMPETITOR_ADD, CompetitorsHex(raceRun, "70", "R70", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_CHANGED),
+        Send("A", RUN_MODIFY, runHex(stopped)),
+        Wait("A", RUN_MODIFY),
+        Wait("A", RANGE_MODIFY),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> added = With(lines, "A got 98 from 4 ");
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1].substr(0, 16), U32Hex(raceRun) + U32Hex(1)) << "the automatic add, announced once";
+    EXPECT_EQ(passingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
+    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
+    ASSERT_EQ(taken.size(), 1u) << "no 113 without a current run";
+    EXPECT_EQ(passingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0", "3 999 -1"}));
+    EXPECT_EQ(passingsOf(Payload(lines, "A", PASSINGS_CHANGED)), std::vector<std::string>{"2 501 1"});
+    const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(raceRun) + U32Hex(0) + U32Hex(2) + U32Hex(3))
+        << "range 0 closed at the last stored passing";
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
+
+    // After a restart the run reads its range back with the competitors it holds.
+    server = StartServer("again");
+    const std::vector<std::string> after =
+        RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                   Send("A", PASSINGS, U32Hex(raceRun)), Wait("A", PASSINGS)},
+                  "after");
+    ASSERT_EQ(after.back(), "DONE");
+    EXPECT_EQ(passingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1", "3 999 -1"}));
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 
 }  // namespace
