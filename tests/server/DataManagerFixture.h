@@ -20,6 +20,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseRange.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
@@ -246,6 +247,27 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
     }
     set.restEmpty = empty && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
+}
+
+// "<id> <transponder> <competitor> <driver>" of each passing of a 112, 113 or 114 payload.
+inline std::vector<std::string> PassingsOf(const std::string& payload)
+{
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    buffer.SetPosition(0);
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    buffer.Read(runId).Read(count);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBasePassing passing;
+        buffer.Read(passing.m_id);
+        passing.Serialize(buffer, true);
+        found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
+                        std::to_string(static_cast<int32_t>(passing.m_competitorId)) + " " +
+                        std::to_string(passing.m_driver));
+    }
+    return found;
 }
 
 // What a data manager on a fresh folder holds in its lists.

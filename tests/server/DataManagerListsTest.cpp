@@ -753,24 +753,7 @@ std::string Passings(uint32_t runId, std::vector<CBasePassing> passings)
     return BytesOf(buffer);
 }
 
-// "<id> <transponder> <competitor> <driver>" of each passing of a 112, 113 or 114.
-std::vector<std::string> PassingsIn(CMessage& message)
-{
-    message.SetPosition(0);
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    message.Read(runId).Read(count);
-    std::vector<std::string> found;
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        CBasePassing passing;
-        message.Read(passing.m_id);
-        passing.Serialize(message, true);
-        found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
-                        std::to_string(static_cast<int32_t>(passing.m_competitorId)) + " " +
-                        std::to_string(passing.m_driver));
-    }
-    return found;
-}
+std::vector<std::string> PassingsIn(CMessage& message) { return PassingsOf(BytesOf(message)); }
 
 // The track "Ring" with one active timeline, the event "Cup" on it, its group "Group" with two
 // competitors, and the run "Race" of the group, its passings followed by the console.

@@ -870,24 +870,6 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
         run.m_flags = flags;
         return FormHex(run);
     };
-    // "<id> <transponder> <competitor>" of the passings of a 112, 113 or 114.
-    const auto passingsOf = [](const std::string& payload) {
-        CTTBuffer buffer(16);
-        buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-        buffer.SetPosition(0);
-        uint32_t run = 0;
-        uint32_t count = 0;
-        buffer.Read(run).Read(count);
-        std::vector<std::string> found;
-        for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-            CBasePassing passing;
-            buffer.Read(passing.m_id);
-            passing.Serialize(buffer, true);
-            found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
-                            std::to_string(static_cast<int32_t>(passing.m_competitorId)));
-        }
-        return found;
-    };
     const uint32_t stopped = CBaseRun::kDefaultFlags;
     std::unique_ptr<ChildProgram> server = StartServer("server");
     const std::vector<std::string> lines = RunClient({
@@ -928,11 +910,11 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
     const std::vector<std::string> added = With(lines, "A got 98 from 4 ");
     ASSERT_EQ(added.size(), 3u);
     EXPECT_EQ(added[1].substr(0, 16), U32Hex(raceRun) + U32Hex(1)) << "the automatic add, announced once";
-    EXPECT_EQ(passingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
     const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
     ASSERT_EQ(taken.size(), 1u) << "no 113 without a current run";
-    EXPECT_EQ(passingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0", "3 999 -1"}));
-    EXPECT_EQ(passingsOf(Payload(lines, "A", PASSINGS_CHANGED)), std::vector<std::string>{"2 501 1"});
+    EXPECT_EQ(PassingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0 255", "3 999 -1 255"}));
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS_CHANGED)), std::vector<std::string>{"2 501 1 255"});
     const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(raceRun) + U32Hex(0) + U32Hex(2) + U32Hex(3))
@@ -948,7 +930,7 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
                    Send("A", PASSINGS, U32Hex(raceRun)), Wait("A", PASSINGS)},
                   "after");
     ASSERT_EQ(after.back(), "DONE");
-    EXPECT_EQ(passingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1", "3 999 -1"}));
+    EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1 255", "3 999 -1 255"}));
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
