@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataManagerFixture.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncement.h"
 #include "server/DMCompetitor.h"
@@ -215,6 +216,15 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
     ASSERT_EQ(Check(dm.Shared()).exit, 0);
     dm.manager.reset();
     const std::string fields = ReadWholeFile(dm.Data() + "FieldInfo.data");
+    // A run whose one range reaches past the (empty) passing file.
+    CTTBuffer runs(64);
+    CBaseRun run;
+    run.m_id = 0x40000001;
+    runs.Write(kDataVersion).Write(static_cast<uint32_t>(1));
+    run.WriteCore(runs);
+    run.WriteFieldValues(runs);
+    run.WriteParameters(runs);
+    runs.Write(static_cast<uint32_t>(1)).Write(0u).Write(5u).Write(0u).Write(0u).Write(0u).Write(0u);
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -234,6 +244,9 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
         {"count past the value",
          [&] { Sqlite(Db(), "INSERT INTO file VALUES('event80000001', CAST(X'00000D05FFFF0000' || zeroblob(4088) AS BLOB))"); },
          [&] { Sqlite(Db(), "DELETE FROM file"); }, "FAIL Objects.data: key event80000001: runs past the end"},
+        {"run range past the passings", [&] { WriteWholeFile(dm.Data() + "Runs.data", BytesOf(runs)); },
+         [&] { std::filesystem::remove(dm.Data() + "Runs.data"); },
+         "FAIL Runs.data: run 0x40000001 range 0 is 0 to 5 with 0 passings"},
         {"temporary file", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data.Ab12Cd", "x"); },
          [&] { std::filesystem::remove(dm.Data() + "FieldInfo.data.Ab12Cd"); },
          "FAIL FieldInfo.data.Ab12Cd: a temporary file"},

@@ -935,5 +935,44 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 
+TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAnswerInTenThousands)
+{
+    using namespace lists;
+    const uint32_t run = 0x40000001;
+    const auto runHex = [&](uint32_t flags) {
+        CBaseRun form;
+        form.m_id = run;
+        form.m_name = "Long";
+        form.m_flags = flags;
+        return FormHex(form);
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", RUN_ADD, runHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive)),
+        Wait("A", RUN_ADD),
+        "A:passings:25000:100000",
+        Wait("A", PASSINGS_ADDED),
+        Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(5).U32(0xFFFFFFFF).Get())),
+        Wait("A", PASSINGS),
+        Send("A", RUN_MODIFY, runHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagHasResults)),
+        Wait("A", RUN_MODIFY),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> got = PassingsOf(Payload(lines, "A", PASSINGS));
+    ASSERT_EQ(got.size(), 10000u) << "at most ten thousand in one answer, the last ones";
+    EXPECT_EQ(got.front(), "15000 115000 -1 255");
+    EXPECT_EQ(got.back(), "24999 124999 -1 255");
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS_ADDED)).size(), 0u) << "nobody follows the run's passings";
+    StopServer(*server);
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 25000 * 60);
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 25000 passings"), checked.end());
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
+                            [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
+}
+
 }  // namespace
 }  // namespace ravelo::test
