@@ -974,5 +974,92 @@ TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAns
                             [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
 }
 
+TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscriberWasTold)
+{
+    using namespace lists;
+    const uint32_t run = 0x40000001;
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD),
+                                      Send("A", PASSINGS, U32Hex(run)),
+                                      Wait("A", PASSINGS)};
+    constexpr int kBatches = 3000;
+    for (int i = 0; i < kBatches; ++i)
+        steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
+    // The client stays until it is ended.
+    for (int i = 0; i <= kBatches; ++i)
+        steps.push_back(Wait("B", PASSINGS_ADDED));
+    ChildProgram client(environment, ClientProgram(), "client", steps, ClientOverrides("client"));
+    const auto toldLines = [&] {
+        std::vector<std::string> told;
+        const std::string out = client.Out();
+        const std::string whole = out.substr(0, out.rfind('\n') + 1);
+        for (const std::string& line : With(Lines(whole), "B got 113 from 4 "))
+            told.push_back(line);
+        return told;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return toldLines().size() >= 100; }, 30s)) << client.Out();
+    ::kill(server->Pid(), SIGKILL);
+    server->WaitExit(10s);
+    const std::vector<std::string> told = toldLines();
+
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ((file.size() - 4) % 60, 0u) << "whole records only";
+    const uint32_t stored = static_cast<uint32_t>((file.size() - 4) / 60);
+    size_t checked = 0;
+    for (const std::string& hex : told) {
+        for (const std::string& passing : PassingsOf(FromHex(hex))) {
+            std::istringstream fields(passing);
+            uint32_t id = 0;
+            uint32_t transponder = 0;
+            fields >> id >> transponder;
+            ASSERT_LT(id, stored) << "told of passing " << id << " but the file holds " << stored;
+            CTTBuffer record(60);
+            record.WriteRaw(file.data() + 4 + 60 * id, 60);
+            record.SetPosition(0);
+            uint32_t storedId = 0;
+            uint8_t bits = 0;
+            uint32_t unused = 0;
+            uint32_t storedTransponder = 0;
+            record.Read(storedId).Read(bits).Read(unused).Read(unused).Read(unused).Read(storedTransponder);
+            EXPECT_EQ(storedId, id);
+            EXPECT_EQ(storedTransponder, transponder) << "passing " << id;
+            EXPECT_EQ(transponder, 100000 + id) << "every batch stored in order";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 100u * 5);
+    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * 5)) << "the kill came while passings streamed";
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+
+    // New passings go on from the stored count.
+    server = StartServer("again");
+    const std::vector<std::string> after = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), "A:passings:1:7",
+         Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(stored).U32(0xFFFFFFFF).Get())), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(after.back(), "DONE");
+    EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)),
+              std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
 }  // namespace
 }  // namespace ravelo::test
