@@ -17,7 +17,9 @@ namespace ravelo {
 
 namespace {
 
-constexpr SListFileNames kRunFileNames = {"Runs.data", "RunSetup.dat", "Runs.data", "Runs"};
+// "RunSetup.dat" holds the older run layouts, which this build does not read: it is left as it is
+// and "Runs.data" is read, so that neither file is lost.
+constexpr SListFileNames kRunFileNames = {"Runs.data", nullptr, "Runs.data", "Runs"};
 constexpr const char* kRunErrorText = "Error loading run data. ";
 constexpr uint32_t kNoEvent = 0xFFFFFFFF;
 

@@ -832,6 +832,19 @@ TEST_F(DataManagerRunsTest, AFreshFolderHoldsOnlyTheTemplateAndSavesIt)
     EXPECT_EQ(file.substr(0, 8), Bytes().U32(kDataVersion).U32(1).Get()) << "version and one record";
 }
 
+TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
+{
+    dm.manager->SaveAllModified();
+    const std::string current = ReadWholeFile(dm.Data() + "Runs.data");
+    const std::string older = Bytes().U32(0x04000000).U32(0).Get();
+    WriteWholeFile(dm.Data() + "RunSetup.dat", older);
+    dm.Restart();
+    ASSERT_NE(dm.manager->GetRuns().Find(kRun), nullptr) << "the current file is read";
+    dm.manager->SaveAllModified();
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "RunSetup.dat"), older);
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data"), current);
+}
+
 TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)
 {
     // Three passings before the start belong to no run: no 113 goes out.
