@@ -411,7 +411,12 @@ void CDMRun::CloseRange(uint32_t last)
     CBaseRange* range = m_ranges.GetAt(static_cast<unsigned>(count - 1));
     if (static_cast<uint32_t>(range->m_end) != CDMRange::kOpen)
         return;
-    range->m_end = static_cast<int32_t>(last);
+    // Without a stored passing the range holds none: it waits, unused, for the next start
+    // instead of staying open and claiming every later passing.
+    if (last == CDMRange::kOpen)
+        range->m_begin = static_cast<int32_t>(CDMRange::kOpen);
+    else
+        range->m_end = static_cast<int32_t>(last);
     CMessage broadcast(RANGE_MODIFY, 0, 0, 0);
     broadcast.Write(m_id);
     broadcast.Write(static_cast<uint32_t>(count - 1));

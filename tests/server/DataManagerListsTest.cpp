@@ -832,6 +832,17 @@ TEST_F(DataManagerRunsTest, AFreshFolderHoldsOnlyTheTemplateAndSavesIt)
     EXPECT_EQ(file.substr(0, 8), Bytes().U32(kDataVersion).U32(1).Get()) << "version and one record";
 }
 
+TEST_F(DataManagerRunsTest, AStopBeforeAnyPassingLeavesARangeForTheNextStart)
+{
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    ChangeRun(0, CBaseRun::kFlagActive);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}})) << "no passing is claimed";
+    EXPECT_FALSE(Run().IsInRanges(0));
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, -1}})) << "the unused range is taken again";
+}
+
 TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
 {
     dm.manager->SaveAllModified();
