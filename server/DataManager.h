@@ -26,6 +26,8 @@ class CDMMergeList;
 class CDMNotificationList;
 class CDMPassingList;
 class CDMSettingList;
+class CDMRun;
+class CDMRunList;
 class CDMTrack;
 class CDMTrackList;
 class CDMTxTranslationList;
@@ -35,8 +37,8 @@ class CTTBuffer;
 
 // Module 4, "Data Manager": owns the stored event data of the data folder ("Data/" in the shared
 // data folder): the custom field lists with "FieldInfo.data", the object store "Objects.data",
-// the tracks ("Tracks.data"), the events with the competitor database ("Events.data") and the
-// merges ("Merges.data"), the transponder translations, championships, settings and
+// the tracks ("Tracks.data"), the events with the competitor database ("Events.data"), the runs
+// ("Runs.data"), the merges ("Merges.data"), the transponder translations, championships, settings and
 // notifications, whose messages go to their lists. It answers subscriptions (0, 1) and full-data-set requests (3),
 // applies field changes (16 to 18) and sends every change to its module-level subscribers,
 // saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
@@ -108,6 +110,7 @@ public:
     CMessage* OnTrackMessage(CMessage& request);
     CMessage* OnEventMessage(CMessage& request);
     CMessage* OnMergeMessage(CMessage& request);
+    CMessage* OnRunMessage(CMessage& request);
     CMessage* RouteAnnouncementMessage(CMessage& request);
     CMessage* RouteCompetitorMessage(CMessage& request);
     CMessage* OnPassingsRequest(CMessage& request);
@@ -164,6 +167,12 @@ public:
     CDMTrackList& GetTracks() { return *m_tracks; }
     CDMEventList& GetEvents() { return *m_events; }
     CDMMergeList& GetMerges() { return *m_merges; }
+    CDMRunList& GetRuns() { return *m_runs; }
+    // Every run one of whose ranges holds the passing id.
+    void CollectRunsWithPassing(uint32_t passingId, std::vector<CDMRun*>& runs) const;
+    // The setting "TransponderUsageModeKey": 1 stores a decoder passing only when it carries its
+    // competitor's main transponder.
+    int32_t GetTransponderUsageMode() const;
     CDMPassingList& GetPassings() { return *m_passings; }
     CDMTxTranslationList& GetTxTranslations() { return *m_txTranslations; }
     CDMChampionshipList& GetChampionships() { return *m_championships; }
@@ -216,6 +225,7 @@ private:
     CDMListFile m_fieldFile;
     std::unique_ptr<CDMTrackList> m_tracks;
     std::unique_ptr<CDMEventList> m_events;
+    std::unique_ptr<CDMRunList> m_runs;
     std::unique_ptr<CDMMergeList> m_merges;
     std::unique_ptr<CDMPassingList> m_passings;
     std::unique_ptr<CDMTxTranslationList> m_txTranslations;

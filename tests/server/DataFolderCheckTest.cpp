@@ -12,6 +12,7 @@
 
 #include "DataFolderChecker.h"
 #include "DataManagerFixture.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncement.h"
 #include "server/DMCompetitor.h"
@@ -177,6 +178,15 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
     ASSERT_EQ(Check(dm.Shared()).exit, 0);
     dm.manager.reset();
     const std::string fields = ReadWholeFile(dm.Data() + "FieldInfo.data");
+    // A run whose one range reaches past the (empty) passing file.
+    CTTBuffer runs(64);
+    CBaseRun run;
+    run.m_id = 0x40000001;
+    runs.Write(kDataVersion).Write(static_cast<uint32_t>(1));
+    run.WriteCore(runs);
+    run.WriteFieldValues(runs);
+    run.WriteParameters(runs);
+    runs.Write(static_cast<uint32_t>(1)).Write(0u).Write(5u).Write(0u).Write(0u).Write(0u).Write(0u);
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -211,6 +221,9 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
          [&] { WriteWholeFile(dm.Data() + "TxTranslations.data", Bytes().U32(kDataVersion).U32(1).U32(5).Get()); },
          [&] { WriteWholeFile(dm.Data() + "TxTranslations.data", Bytes().U32(kDataVersion).U32(0).Get()); },
          "FAIL TxTranslations.data: runs past the end"},
+        {"run range past the passings", [&] { WriteWholeFile(dm.Data() + "Runs.data", BytesOf(runs)); },
+         [&] { std::filesystem::remove(dm.Data() + "Runs.data"); },
+         "FAIL Runs.data: run 0x40000001 range 0 is 0 to 5 with 0 passings"},
         {"temporary file", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data.Ab12Cd", "x"); },
          [&] { std::filesystem::remove(dm.Data() + "FieldInfo.data.Ab12Cd"); },
          "FAIL FieldInfo.data.Ab12Cd: a temporary file"},

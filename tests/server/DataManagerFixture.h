@@ -22,6 +22,9 @@
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseNotification.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRange.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataMessages.h"
@@ -151,14 +154,16 @@ inline std::string BytesOf(const CTTBuffer& buffer)
 }
 
 // A full data set (message 3): the captions of the four field lists in kind order, the tracks
-// (with their children), events and merges as "<id hex> <name>", the translations,
-// championships, notifications and settings, and whether the later lists are empty.
+// (with their children), events, runs (with the number of their ranges) and merges as "<id hex>
+// <name>", the translations, championships, notifications and settings, and whether the later
+// lists are empty.
 struct SFullDataSet {
     std::vector<std::vector<std::string>> captions;
     std::vector<std::string> tracks;
     std::vector<std::string> events;
     std::vector<std::string> merges;
-    uint32_t runs = 0;
+    std::vector<std::string> runs;
+    std::vector<uint32_t> runRanges;
     uint32_t timelines = 0;
     uint32_t sections = 0;
     uint32_t trackRecords = 0;
@@ -167,7 +172,7 @@ struct SFullDataSet {
     std::vector<std::string> championships;
     std::vector<std::string> notifications;
     CParameters settings;
-    // No runs, translations, championships or notifications, and nothing after the settings.
+    // No translations, championships or notifications, and nothing after the settings.
     bool restEmpty = false;
 };
 
@@ -232,7 +237,20 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         event.Serialize(buffer, true);
         set.events.push_back(IdAndName(event.m_id, event.m_name));
     }
-    buffer.Read(set.runs);
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseRun run;
+        buffer.Read(run.m_id);
+        run.Serialize(buffer, true);
+        set.runs.push_back(IdAndName(run.m_id, run.m_name));
+        uint32_t ranges = 0;
+        buffer.Read(ranges);
+        set.runRanges.push_back(ranges);
+        for (uint32_t k = 0; k < ranges && !buffer.IsReadFailed(); ++k) {
+            CBaseRange range;
+            range.Serialize(buffer, true);
+        }
+    }
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         CBaseMerge merge;
@@ -263,14 +281,36 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
                                     " " + notification.m_text);
     }
     set.settings.Serialize(buffer, true);
-    set.restEmpty = set.runs == 0 && set.translations.empty() && set.championships.empty() &&
+    set.restEmpty = set.translations.empty() && set.championships.empty() &&
                     set.notifications.empty() && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
+}
+
+// "<id> <transponder> <competitor> <driver>" of each passing of a 112, 113 or 114 payload.
+inline std::vector<std::string> PassingsOf(const std::string& payload)
+{
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    buffer.SetPosition(0);
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    buffer.Read(runId).Read(count);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBasePassing passing;
+        buffer.Read(passing.m_id);
+        passing.Serialize(buffer, true);
+        found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
+                        std::to_string(static_cast<int32_t>(passing.m_competitorId)) + " " +
+                        std::to_string(passing.m_driver));
+    }
+    return found;
 }
 
 // What a data manager on a fresh folder holds in its lists.
 inline const std::vector<std::string> kFreshTracks = {"00000000 Def@ult Track Properties"};
 inline const std::vector<std::string> kFreshEvents = {"80000000 Competitor Database"};
+inline const std::vector<std::string> kFreshRuns = {"40000000 Def@ult Run Properties"};
 
 // A data manager on its own shared folder, bound to a stand-in container that records what it
 // sends. Start() runs its start as the container would.

@@ -14,6 +14,7 @@
 #include "DataManagerFixture.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/TTBuffer.h"
 #include "platform/SteadyClock.h"
 #include "server/DMChampionship.h"
@@ -26,6 +27,8 @@
 #include "server/DMMergeList.h"
 #include "server/DMNotificationList.h"
 #include "server/DMSettingList.h"
+#include "server/DMRun.h"
+#include "server/DMRunList.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 #include "server/DMTxTranslation.h"
@@ -939,6 +942,250 @@ TEST_F(DataManagerListsTest, AnUnreadableSmallListFileIsNotOverwritten)
             EXPECT_EQ(ReadWholeFile(path + ".unread-1"), c.bytes);
         }
     }
+}
+
+// --- Runs -------------------------------------------------------------------------------
+
+constexpr uint32_t kGroup = 0x80000002;
+constexpr uint32_t kRun = 0x40000001;
+constexpr uint32_t kTimeline = 1;
+
+CBasePassing DecoderPassing(uint32_t transponder)
+{
+    CBasePassing passing;
+    passing.m_transponder = transponder;
+    passing.m_timelineId = kTimeline;
+    passing.m_rtcTime = 1000000;
+    return passing;
+}
+
+std::string Passings(uint32_t runId, std::vector<CBasePassing> passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(runId).Write(static_cast<uint32_t>(passings.size()));
+    for (CBasePassing& passing : passings)
+        passing.Serialize(buffer, false);
+    return BytesOf(buffer);
+}
+
+std::vector<std::string> PassingsIn(CMessage& message) { return PassingsOf(BytesOf(message)); }
+
+// The track "Ring" with one active timeline, the event "Cup" on it, its group "Group" with two
+// competitors, and the run "Race" of the group, its passings followed by the console.
+class DataManagerRunsTest : public DataManagerListsTest {
+protected:
+    void SetUp() override
+    {
+        DataManagerListsTest::SetUp();
+        CDMTrack& track = AddTrack("Ring");
+        CBaseTimeline timeline = Timeline(kTimeline, 0, CBaseTimeline::kFlagLapCounter);
+        Send(TIMELINE_ADD, U32(track.m_id) + FormOf(timeline));
+        AddEvent("Cup", 0, 0xFFFFFFFF, track.m_id);
+        AddEvent("Group", 0, 0x80000001);
+        Send(EVENT_SUBSCRIBE, U32(kGroup));
+        Send(COMPETITOR_ADD, CompetitorChange(kGroup, {Competitor("7", "R7", {501}), Competitor("8", "R8", {502})}));
+        run.m_name = "Race";
+        run.m_eventId = kGroup;
+        auto added = Send(RUN_ADD, FormOf(run));
+        ASSERT_NE(added, nullptr);
+        run.m_id = kRun;
+        dm.sent.Clear();
+    }
+    std::unique_ptr<CMessage> ChangeRun(uint32_t setFlags, uint32_t clearFlags)
+    {
+        run.m_flags = (Run().m_flags | setFlags) & ~clearFlags;
+        return Send(RUN_MODIFY, FormOf(run));
+    }
+    CDMRun& Run() { return *dm.manager->GetRuns().Find(kRun); }
+    std::vector<std::pair<int32_t, int32_t>> Ranges()
+    {
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (int i = 0; i < Run().GetRangeCount(); ++i)
+            ranges.emplace_back(Run().GetRange(i)->m_begin, Run().GetRange(i)->m_end);
+        return ranges;
+    }
+    std::vector<CMessage*> ToOtherOf(uint16_t type) const
+    {
+        std::vector<CMessage*> found;
+        for (CMessage* m : ToOther())
+            if (m->GetType() == type)
+                found.push_back(m);
+        return found;
+    }
+    // The payloads of the run states that went to module 3.
+    std::vector<uint32_t> RunStates() const
+    {
+        std::vector<uint32_t> states;
+        for (CMessage* m : dm.sent.Messages()) {
+            if (m->GetDestModule() != CDataManager::kDecoderManagerModule || m->GetType() != 24)
+                continue;
+            uint32_t value = 0;
+            m->SetPosition(0);
+            m->Read(value);
+            states.push_back(value);
+        }
+        return states;
+    }
+
+    CBaseRun run;
+};
+
+TEST_F(DataManagerRunsTest, AFreshFolderHoldsOnlyTheTemplateAndSavesIt)
+{
+    DataManagerHarness fresh;
+    fresh.Start();
+    const std::vector<std::string> logged = fresh.Logged("datamanager");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading run data. Not found"), logged.end());
+    CDMRunList& runs = fresh.manager->GetRuns();
+    EXPECT_EQ(runs.GetCount(), 1);
+    ASSERT_NE(runs.GetTemplate(), nullptr);
+    EXPECT_EQ(runs.GetTemplate()->GetId(), 0x40000000u);
+    EXPECT_EQ(runs.GetCurrentRun(), nullptr);
+    fresh.manager->SaveAllModified();
+    const std::string file = ReadWholeFile(fresh.Data() + "Runs.data");
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(file.substr(0, 8), Bytes().U32(kDataVersion).U32(1).Get()) << "version and one record";
+}
+
+TEST_F(DataManagerRunsTest, AStopBeforeAnyPassingLeavesARangeForTheNextStart)
+{
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    ChangeRun(0, CBaseRun::kFlagActive);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}})) << "no passing is claimed";
+    EXPECT_FALSE(Run().IsInRanges(0));
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, -1}})) << "the unused range is taken again";
+}
+
+TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
+{
+    dm.manager->SaveAllModified();
+    const std::string current = ReadWholeFile(dm.Data() + "Runs.data");
+    const std::string older = Bytes().U32(0x04000000).U32(0).Get();
+    WriteWholeFile(dm.Data() + "RunSetup.dat", older);
+    dm.Restart();
+    ASSERT_NE(dm.manager->GetRuns().Find(kRun), nullptr) << "the current file is read";
+    dm.manager->SaveAllModified();
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "RunSetup.dat"), older);
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data"), current);
+}
+
+TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)
+{
+    // Three passings before the start belong to no run: no 113 goes out.
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501), DecoderPassing(501), DecoderPassing(9)}));
+    EXPECT_TRUE(ToOtherOf(PASSINGS_ADDED).empty());
+
+    ASSERT_NE(ChangeRun(CBaseRun::kFlagActive, 0), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), &Run());
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, -1}})) << "the range opens at the count";
+    EXPECT_NE(Run().m_flags & CDMRunList::kFlagStartedOnce, 0u);
+    EXPECT_EQ(Logged("runstatechange"), std::vector<std::string>{"Run 'Race' [0x40000001] is started - Event 'Group'"});
+
+    // Nobody follows the run's passings yet: stored, broadcast with count 0.
+    dm.sent.Clear();
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(502)}));
+    ASSERT_EQ(ToOtherOf(PASSINGS_ADDED).size(), 1u);
+    EXPECT_TRUE(PassingsIn(*ToOtherOf(PASSINGS_ADDED)[0]).empty());
+
+    auto followed = Send(PASSINGS, U32(kRun));
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(PassingsIn(*followed), (std::vector<std::string>{"3 502 -1 255"}))
+        << "the range is read back; reading adds no competitor";
+
+    dm.sent.Clear();
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501), DecoderPassing(9991), DecoderPassing(4)}));
+    // 501 is the group's: added once, announced by 98 and a log line.
+    ASSERT_EQ(ToOtherOf(COMPETITOR_ADD).size(), 1u);
+    EXPECT_EQ(CompetitorsIn(*ToOtherOf(COMPETITOR_ADD)[0]), std::vector<std::string>{"0 7 501"});
+    ASSERT_EQ(ToOtherOf(PASSINGS_ADDED).size(), 1u);
+    EXPECT_EQ(PassingsIn(*ToOtherOf(PASSINGS_ADDED)[0]),
+              (std::vector<std::string>{"4 501 0 255", "5 9991 -1 255", "6 4 -1 255"}));
+    EXPECT_EQ(dm.Logged("datamanager").back().rfind("Competitor automatically added [0x40000001]:", 0), 0u);
+    EXPECT_TRUE(Run().IsModified()) << "the added competitor is stored with the run";
+
+    // A competitor that takes 501 from the added one: every passing of 501 names it, in one 114.
+    dm.sent.Clear();
+    Send(COMPETITOR_ADD, CompetitorChange(kRun, {Competitor("70", "R70", {501})}));
+    ASSERT_EQ(ToOtherOf(PASSINGS_CHANGED).size(), 1u);
+    EXPECT_EQ(PassingsIn(*ToOtherOf(PASSINGS_CHANGED)[0]), (std::vector<std::string>{"4 501 1 255"}));
+
+    // Stopping closes the range at the last stored passing.
+    dm.sent.Clear();
+    ASSERT_NE(ChangeRun(0, CBaseRun::kFlagActive), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, 6}}));
+    EXPECT_NE(Run().m_flags & CBaseRun::kFlagHasResults, 0u);
+    EXPECT_EQ(RunStates(), std::vector<uint32_t>{1});
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    EXPECT_TRUE(ToOtherOf(PASSINGS_ADDED).empty()) << "no current run";
+
+    // The ranges and the run's competitors survive a restart.
+    dm.manager->SaveAllModified();
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, 6}}));
+    auto again = Send(PASSINGS, U32(kRun));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PassingsIn(*again),
+              (std::vector<std::string>{"3 502 -1 255", "4 501 1 255", "5 9991 -1 255", "6 4 -1 255"}));
+    ASSERT_NE(Run().GetCompetitors(), nullptr);
+    EXPECT_EQ(Run().GetCompetitors()->GetCount(), 2) << "the automatically added competitor is kept";
+}
+
+TEST_F(DataManagerRunsTest, ChangesOfARunKeepTheTemplateResultsAndCurrentRunSound)
+{
+    // The template cannot be deleted.
+    CBaseRun copy;
+    copy.m_id = 0x40000000;
+    copy.m_name = CBaseRun::kTemplateName;
+    copy.m_flags |= CBaseRun::kFlagDeleted;
+    auto reply = Send(RUN_MODIFY, FormOf(copy));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_FALSE(dm.manager->GetRuns().GetTemplate()->IsDeleted());
+
+    // Results of a running run are not cleared.
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    ChangeRun(0, CBaseRun::kFlagHasResults);
+    EXPECT_NE(Run().m_flags & CBaseRun::kFlagHasResults, 0u);
+    EXPECT_EQ(Run().GetRangeCount(), 1);
+    EXPECT_TRUE(Logged("runclearresults").empty());
+
+    // Deleting the current run stops it.
+    ChangeRun(CBaseRun::kFlagDeleted, 0);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_FALSE(Run().IsActive());
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}})) << "closed at the last stored passing";
+    EXPECT_EQ(Logged("rundelete"), std::vector<std::string>{"The run 'Race' [0x40000001] is deleted - Event 'Group'"});
+    EXPECT_EQ(Logged("currentrundelete"), std::vector<std::string>{"The current run is deleted"});
+
+    // A stopped run's results are cleared: its ranges go, each announced by 69.
+    dm.sent.Clear();
+    ChangeRun(0, CBaseRun::kFlagDeleted | CBaseRun::kFlagHasResults);
+    EXPECT_EQ(Run().GetRangeCount(), 0);
+    EXPECT_EQ(ToOtherOf(RANGE_DELETE).size(), 1u);
+    EXPECT_EQ(Logged("runclearresults").size(), 1u);
+
+    // A run that arrives started is current at once; module 3 hears that it was not started here.
+    dm.sent.Clear();
+    CBaseRun started;
+    started.m_name = "Warm-up";
+    started.m_eventId = kGroup;
+    started.m_flags |= CBaseRun::kFlagActive;
+    ASSERT_NE(Send(RUN_ADD, FormOf(started)), nullptr);
+    ASSERT_NE(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun()->m_name, "Warm-up");
+    EXPECT_EQ(RunStates(), std::vector<uint32_t>{0});
+
+    // Deleting the event deletes its runs.
+    dm.sent.Clear();
+    dm.manager->DeleteEventRuns(kGroup);
+    EXPECT_TRUE(Run().IsDeleted());
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(ToOtherOf(RUN_MODIFY).size(), 2u);
+    EXPECT_FALSE(dm.manager->GetRuns().GetTemplate()->IsDeleted());
 }
 
 }  // namespace
