@@ -281,8 +281,8 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
                                     " " + notification.m_text);
     }
     set.settings.Serialize(buffer, true);
-    set.restEmpty = set.translations.empty() && set.championships.empty() &&
-                    set.notifications.empty() && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
+    set.restEmpty = set.translations.empty() && set.championships.empty() && set.notifications.empty() &&
+                    !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
 }
 
