@@ -400,8 +400,14 @@ int main(int argc, char** argv)
     }
     host.Kernel().OpenConnection(htonl(0x7F000001u), port);
 
+    // The steps begin once this program's own modules run too: a step's message to a module that
+    // has not started yet would be dropped.
     bool ok = WaitFor(
-        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer] && g_serverSeen[kResultManager]; },
+        host,
+        [&] {
+            return host.initialized >= 5 && g_serverSeen[kDataManager] && g_serverSeen[kFileServer] &&
+                   g_serverSeen[kResultManager];
+        },
         deadline);
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
     for (int i = 2; ok && i < argc; ++i) {
