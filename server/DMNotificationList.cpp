@@ -78,14 +78,7 @@ void CDMNotificationList::Load()
 
 void CDMNotificationList::Save(bool onlyIfModified)
 {
-    if (!m_file.ShouldWrite(onlyIfModified, m_modified))
-        return;
-    CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_notifications.GetRecords());
-    if (!m_file.Write(block))
-        return;
-    m_owner.WriteLog("datamanager", std::to_string(count) + " notifications saved", 100, 0);
-    m_modified = false;
+    (void)m_file.SaveList(m_notifications.GetRecords(), onlyIfModified, m_modified, "notifications");
 }
 
 }  // namespace ravelo

@@ -367,14 +367,7 @@ void CDMRunList::Save(bool onlyIfModified)
     CObjectMap<uint32_t, CDMRun>::Position at;
     for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at))
         (void)run->SaveObject(onlyIfModified);
-    if (!m_file.ShouldWrite(onlyIfModified, m_modified))
-        return;
-    CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_runs);
-    if (!m_file.Write(block))
-        return;
-    m_manager.WriteLog("datamanager", std::to_string(count) + " runs saved", 100, 0);
-    m_modified = false;
+    (void)m_file.SaveList(m_runs, onlyIfModified, m_modified, "runs");
 }
 
 }  // namespace ravelo
