@@ -81,6 +81,8 @@ def split(raw, sep):
 
 
 def hexnum(field):
+    if isinstance(field, str):
+        field = field.encode("latin-1")
     if not field or any(c not in b"0123456789ABCDEF" for c in field):
         raise ValueError("not a number: %r" % field)
     return int(field, 16)
@@ -208,7 +210,8 @@ class Checker:
                 continue
             # A full resend sends the records of several kinds together.
             burst = any(o["update"] == "R" and o["type"] != kind and abs(w - when) < 0.01 for w, o in parsed)
-            if not burst:
+            # The records of one repeat go out together.
+            if not burst and (not times or when - times[-1] > 0.05):
                 times.append(when)
         if len(times) < 2:
             return ["only %d repeats" % len(times)], 0
