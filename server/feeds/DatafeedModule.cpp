@@ -12,7 +12,10 @@
 #include "platform/SerialLine.h"
 #include "server/ClientList.h"
 #include "server/feeds/DFSerialPort.h"
+#include "server/feeds/MultiloopFeed.h"
 #include "server/feeds/PracticeFeed.h"
+#include "server/feeds/RISFeed.h"
+#include "server/feeds/ScoreboardFeed.h"
 
 namespace ravelo {
 
@@ -33,6 +36,9 @@ CDatafeedModule::CDatafeedModule() = default;
 CDatafeedModule::~CDatafeedModule()
 {
     DetachRuns();
+    // In list order; each writes its settings as it goes.
+    for (std::unique_ptr<CDataFeed>& feed : m_feeds)
+        feed.reset();
     m_feeds.clear();
     m_practice.reset();
     m_subscribers.reset();
@@ -48,6 +54,9 @@ void CDatafeedModule::OnInitialize()
     RAVELO_CHECK_THREAD(m_thread);
     m_comm = std::make_unique<CRMComm>(this, 1);
     m_subscribers = std::make_unique<CClientList>(this);
+    m_feeds.push_back(CreateScoreboardFeed(*this, *m_comm));
+    m_feeds.push_back(CreateMultiloopFeed(*this, *m_comm));
+    m_feeds.push_back(CreateRISFeed(*this, *m_comm));
     AttachComm(m_comm.get());
     m_practice = std::make_unique<CPracticeFeed>(*this, *m_comm, *m_subscribers);
     for (int port = 1; port <= kHighestComPort; ++port) {

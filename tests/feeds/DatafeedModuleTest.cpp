@@ -23,11 +23,14 @@
 #include "server/ClientList.h"
 #include "server/feeds/DatafeedModule.h"
 #include "server/feeds/PracticeFeed.h"
+#include "server/feeds/ScoreboardFeed.h"
+#include "server/feeds/StrevInfoBase.h"
 #include "tests/data/GoldenFile.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ViewTestSupport.h"
 
@@ -43,6 +46,8 @@ constexpr uint16_t kConsoleA = 0x38;
 constexpr uint16_t kConsoleB = 0x39;
 constexpr uint32_t kConsoleKernel = 900;
 constexpr int64_t kConsoleComputer = 0x0000000000C0FFEEll;
+constexpr uint32_t kActiveRun = 0x40000006;  // active in the golden data set
+constexpr uint32_t kOtherRun = 0x40000005;
 
 const CViewWriter& PracticeColumns()
 {
@@ -148,6 +153,41 @@ protected:
         EXPECT_EQ(client->WaitLine("", 20s), "connected");
         EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().GetClientCount() == 1; }));
         return client;
+    }
+
+    // Messages of the type sent to the module, in order.
+    std::vector<const CMessage*> SentTo(uint16_t module, uint16_t type) const
+    {
+        std::vector<const CMessage*> found;
+        for (const CMessage* m : m_sent.Messages())
+            if (m->GetType() == type && m->GetDestModule() == module)
+                found.push_back(m);
+        return found;
+    }
+    // A Strevon settings block: the module's own with Enable, the TCP port and the three feed
+    // values changed.
+    std::function<void(CMessage&)> StrevonSettings(uint32_t enable, uint16_t port, uint8_t legacy, uint8_t autoRefresh,
+                                                   uint32_t interval)
+    {
+        m_sent.Clear();
+        Handle(CDatafeedModule::kScoreboardSettings, kConsoleA);
+        const std::vector<const CMessage*> replies = SentTo(kConsoleA, CDatafeedModule::kScoreboardSettings);
+        EXPECT_EQ(replies.size(), 1u);
+        CMessage current(0, 0, 0, 0);
+        if (!replies.empty())
+            current.WriteRaw(replies[0]->GetData(), replies[0]->GetLength());
+        current.Rewind();
+        uint32_t ignored = 0, comPort = 0, baud = 0, tcpPort = 0, cor = 0, sp = 0, sr = 0, lines = 0;
+        uint8_t parity = 0, dataBits = 0, stopBits = 0;
+        std::string version;
+        current.Read(ignored).Read(comPort).Read(baud).Read(parity).Read(dataBits).Read(stopBits).Read(tcpPort);
+        current.ReadText(version).Read(cor).Read(sp).Read(sr).Read(lines);
+        EXPECT_FALSE(current.IsReadFailed());
+        return [=](CMessage& m) {
+            m.Write(enable).Write(comPort).Write(baud).Write(parity).Write(dataBits).Write(stopBits);
+            m.Write(static_cast<uint32_t>(port)).WriteText(version).Write(cor).Write(sp).Write(sr).Write(lines);
+            m.Write(legacy).Write(autoRefresh).Write(interval);
+        };
     }
 
     TestEnvironment m_env;  // the package: host name and interface addresses
@@ -271,6 +311,88 @@ TEST_F(DatafeedModuleTest, PracticeRecordLayoutKeepsItsBlanks)
     EXPECT_EQ(m_module.GetPracticeFeed()->PracticeRecord(row),
               "<practice name=\"A&amp;B\" transponder=\"1\" besttime=\"2\" lasttime=\"3\" laps=\"4\" totaltime=\"5\" "
               "passingtime=\"6\"  />\r\n");
+}
+
+TEST_F(DatafeedModuleTest, EveryFeedFollowsTheActiveRunAndOnlyTheScoreboardTakesAConsolesChoice)
+{
+    Connect();
+    const std::vector<std::unique_ptr<CDataFeed>>& feeds = m_module.GetFeeds();
+    ASSERT_EQ(feeds.size(), 3u);
+    for (const std::unique_ptr<CDataFeed>& feed : feeds) {
+        EXPECT_TRUE(feed->IsFollowing());
+        EXPECT_EQ(feed->GetRunId(), kActiveRun);
+    }
+    // 532 for another run while the followed one is active: it stays.
+    EXPECT_EQ(Handle(CDatafeedModule::kSelectRun, kConsoleA, [](CMessage& m) { m.Write(kOtherRun); }), nullptr);
+    EXPECT_EQ(feeds[0]->GetRunId(), kActiveRun);
+    // The result manager goes: no feed follows a run.
+    m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+    for (const std::unique_ptr<CDataFeed>& feed : feeds)
+        EXPECT_FALSE(feed->IsFollowing());
+}
+
+TEST_F(DatafeedModuleTest, SettingsAndStatusGoToEverySubscriberOnceAndAppliedSettingsAreStoredAtOnce)
+{
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    Handle(CDatafeedModule::kSubscribe, kConsoleB);
+    Connect();
+
+    // Settings of each feed to every subscriber, once each; the scoreboard's end in its own three.
+    for (uint16_t type :
+         {CDatafeedModule::kScoreboardSettings, CDatafeedModule::kMultiloopSettings, CDatafeedModule::kRISSettings}) {
+        m_sent.Clear();
+        EXPECT_EQ(Handle(type, kConsoleB), nullptr);
+        EXPECT_EQ(SentTo(kConsoleA, type).size(), 1u) << type;
+        EXPECT_EQ(SentTo(kConsoleB, type).size(), 1u) << type;
+    }
+    m_sent.Clear();
+    Handle(CDatafeedModule::kScoreboardSettings, kConsoleA);
+    const CMessage& settings = *SentTo(kConsoleA, CDatafeedModule::kScoreboardSettings).at(0);
+    const std::vector<uint8_t> tail(settings.GetData() + settings.GetLength() - 6,
+                                    settings.GetData() + settings.GetLength());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{0, 0, 5, 0, 0, 0}));
+
+    // Disabled streams give no status, asked or not.
+    m_sent.Clear();
+    for (uint16_t type :
+         {CDatafeedModule::kScoreboardStatus, CDatafeedModule::kMultiloopStatus, CDatafeedModule::kRISStatus})
+        Handle(type, kConsoleA);
+    for (int i = 0; i < 11; ++i)
+        m_module.OnTimer();
+    EXPECT_TRUE(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).empty());
+
+    // 547: the multiloop feed's ten rates, from the multiloop feed only.
+    m_sent.Clear();
+    Handle(CDatafeedModule::kRepeatRates, kConsoleA);
+    const std::vector<const CMessage*> rates = SentTo(kConsoleA, CDatafeedModule::kRepeatRates);
+    ASSERT_EQ(rates.size(), 1u);
+    EXPECT_EQ(rates[0]->GetLength(), 40u);
+
+    // A 530 turns the Strevon output on with legacy mode: stored at once, its sender logged.
+    const uint16_t port = FreeTcpPorts(1);
+    m_sent.Clear();
+    Handle(CDatafeedModule::kScoreboardApply, kConsoleB, StrevonSettings(1, port, 1, 1, 7));
+    std::string stored;
+    EXPECT_TRUE(m_settings.Get("Strevon/Enable", stored, "") && stored == "1") << stored;
+    EXPECT_TRUE(m_settings.Get("ScoreboardLegacyMode", stored, "") && stored == "1") << stored;
+    EXPECT_TRUE(m_settings.Get("Scoreboard/AutoRefreshInterval", stored, "") && stored == "7") << stored;
+    bool logged = false;
+    for (const CLogItem& item : m_sent.LogItems())
+        logged = logged || (item.GetPriority() == 50 && item.GetMessage().find("module 0x0039") != std::string::npos);
+    EXPECT_TRUE(logged);
+    auto* scoreboard = dynamic_cast<CScoreboardFeed*>(m_module.GetFeeds()[0].get());
+    ASSERT_NE(scoreboard, nullptr);
+    EXPECT_TRUE(scoreboard->GetInfoWriter()->IsLegacyMode());
+    EXPECT_EQ(scoreboard->GetAutoRefreshInterval(), 7u);
+
+    // Its status now goes out every eleventh tick while the result manager is there.
+    ASSERT_TRUE(WaitUntil([&] { return scoreboard->GetStream()->GetServer().IsListening(); }));
+    m_sent.Clear();
+    for (int i = 0; i < 22; ++i)
+        m_module.OnTimer();
+    EXPECT_EQ(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).size(), 2u);
+    EXPECT_TRUE(SentTo(kConsoleA, CDatafeedModule::kMultiloopStatus).empty());
 }
 
 }  // namespace
