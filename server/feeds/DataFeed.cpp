@@ -3,6 +3,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Message.h"
 #include "framework/views/RMComm.h"
+#include "server/feeds/DatafeedModule.h"
 
 namespace ravelo {
 
@@ -66,12 +67,14 @@ std::unique_ptr<CMessage> CDataFeed::MakeStatusMessage(uint16_t type)
     return message;
 }
 
-bool CDataFeed::ApplySettings(CMessage& message)
+bool CDataFeed::ApplySettings(CMessage& message) { return m_stream != nullptr && m_stream->ReadSettings(message); }
+
+void CDataFeed::StoreSettings()
 {
-    if (m_stream == nullptr || !m_stream->ReadSettings(message))
-        return false;
-    m_stream->SaveSettings();
-    return true;
+    if (m_stream != nullptr)
+        m_stream->SaveSettings();
+    SaveFeedSettings();
+    m_module.SaveSettingsNow();
 }
 
 }  // namespace ravelo

@@ -59,14 +59,18 @@ public:
     // A message of the type filled with the stream's status; none without a
     // stream or while it is disabled.
     std::unique_ptr<CMessage> MakeStatusMessage(uint16_t type);
-    // The stream takes a console's block and, once taken, writes its settings
-    // at once, so a crash later does not lose them. False for a block that
-    // ends early, or without a stream.
+    // The stream takes a console's block. False for a block that ends early,
+    // or without a stream.
     bool ApplySettings(CMessage& message);
+    // The stream's and the feed's settings into the module's settings, and
+    // the settings file written now: a console's change survives a crash.
+    void StoreSettings();
 
     COutputStream* GetStream() const { return m_stream.get(); }
 
 protected:
+    // The feed's own settings, beside the stream's.
+    virtual void SaveFeedSettings() {}
     // Adopts the stream, which loads its settings (and opens its outputs).
     void AdoptStream(std::unique_ptr<COutputStream> stream);
     void SetFollowed(uint32_t runId)

@@ -55,14 +55,15 @@ std::unique_ptr<CMessage> CMultiloopFeed::OnMessage(uint16_t type, CMessage& mes
     case CDatafeedModule::kMultiloopSettings:
         return MakeSettingsMessage(type);
     case CDatafeedModule::kMultiloopApply:
-        ApplySettings(message);
+        if (ApplySettings(message))
+            StoreSettings();
         return nullptr;
     case CDatafeedModule::kRepeatRates: {
         COutputStreamMLFeed* multiloop = Multiloop();
         if (multiloop == nullptr)
             return nullptr;
         multiloop->ResetRepeatRates();
-        multiloop->SaveSettings();
+        StoreSettings();
         auto rates = std::make_unique<CMessage>(type, 0, 0, 0);
         multiloop->WriteRepeatRates(*rates);
         return rates;

@@ -31,7 +31,8 @@ std::unique_ptr<CMessage> CRISFeed::OnMessage(uint16_t type, CMessage& message)
     case CDatafeedModule::kRISSettings:
         return MakeSettingsMessage(type);
     case CDatafeedModule::kRISApply:
-        ApplySettings(message);
+        if (ApplySettings(message))
+            StoreSettings();
         return nullptr;
     default:
         return nullptr;

@@ -96,7 +96,7 @@ std::unique_ptr<CMessage> CScoreboardFeed::OnMessage(uint16_t type, CMessage& me
         m_autoRefreshMode = autoRefresh;
         m_autoRefreshInterval = interval;
         ApplyLegacyMode();
-        SaveFeedSettings();
+        StoreSettings();
         return nullptr;
     }
     case CDatafeedModule::kRunChanged: {

@@ -53,10 +53,12 @@ public:
     uint32_t GetAutoRefreshInterval() const { return m_autoRefreshInterval; }
     CStrevInfoBase* GetInfoWriter() const { return m_info.get(); }
 
+protected:
+    void SaveFeedSettings() override;
+
 private:
     COutputStreamStrevon* Strevon() const;
     std::unique_ptr<CStrevInfoBase> MakeInfoWriter() const;
-    void SaveFeedSettings();
     void FullResend();
 
     std::unique_ptr<CStrevRaceQual> m_raceQual;
