@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/BaseRun.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
@@ -22,6 +23,7 @@
 #include "framework/views/TTView.h"
 #include "server/ClientList.h"
 #include "server/feeds/DatafeedModule.h"
+#include "server/feeds/OutputStreamStrevon.h"
 #include "server/feeds/PracticeFeed.h"
 #include "server/feeds/ScoreboardFeed.h"
 #include "server/feeds/StrevInfoBase.h"
@@ -155,6 +157,18 @@ protected:
         return client;
     }
 
+    // Module 5 relays a change of the run's flags.
+    void SetRunFlags(uint32_t id, uint32_t flags)
+    {
+        CBaseRun* run = m_module.GetComm()->GetRun(id);
+        ASSERT_NE(run, nullptr);
+        const uint32_t before = run->m_flags;
+        run->m_flags = flags;
+        CTTBuffer form(1024);
+        run->Serialize(form, false);
+        run->m_flags = before;
+        FromManager(RUN_MODIFY, [&](CMessage& m) { m.WriteRaw(form.GetData(), form.GetLength()); });
+    }
     // Messages of the type sent to the module, in order.
     std::vector<const CMessage*> SentTo(uint16_t module, uint16_t type) const
     {
@@ -328,6 +342,30 @@ TEST_F(DatafeedModuleTest, EveryFeedFollowsTheActiveRunAndOnlyTheScoreboardTakes
     // The result manager goes: no feed follows a run.
     m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
     for (const std::unique_ptr<CDataFeed>& feed : feeds)
+        EXPECT_FALSE(feed->IsFollowing());
+}
+
+TEST_F(DatafeedModuleTest, TheFollowedRunsHoldReachesTheScoreboardStreamAndADeletedRunIsDropped)
+{
+    Connect();
+    auto* scoreboard = dynamic_cast<CScoreboardFeed*>(m_module.GetFeeds()[0].get());
+    ASSERT_NE(scoreboard, nullptr);
+    auto* stream = dynamic_cast<COutputStreamStrevon*>(scoreboard->GetStream());
+    ASSERT_NE(stream, nullptr);
+    const uint32_t flags = m_module.GetComm()->GetRun(kActiveRun)->m_flags;
+    EXPECT_EQ(stream->GetHold(), 0u);
+    SetRunFlags(kActiveRun, flags | CDataFeed::kRunHold);
+    EXPECT_EQ(stream->GetHold(), CDataFeed::kRunHold);
+    SetRunFlags(kActiveRun, flags);
+    EXPECT_EQ(stream->GetHold(), 0u);
+
+    // A run that no feed follows changes nothing when deleted; the followed one is dropped.
+    SetRunFlags(kOtherRun,
+                (m_module.GetComm()->GetRun(kOtherRun)->m_flags | CBaseRun::kFlagDeleted) & ~CBaseRun::kFlagActive);
+    for (const std::unique_ptr<CDataFeed>& feed : m_module.GetFeeds())
+        EXPECT_EQ(feed->GetRunId(), kActiveRun);
+    SetRunFlags(kActiveRun, (flags | CBaseRun::kFlagDeleted) & ~CBaseRun::kFlagActive);
+    for (const std::unique_ptr<CDataFeed>& feed : m_module.GetFeeds())
         EXPECT_FALSE(feed->IsFollowing());
 }
 
