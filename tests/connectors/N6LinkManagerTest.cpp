@@ -256,7 +256,7 @@ TEST(N6LinkRegistrationTest, ModuleThreeIsTheLinkOnlyWithoutTheKorConnection)
     };
     const SCase cases[] = {
         {false, {"File Server", "Data Manager", "Result Manager", "N6 Link Manager", "Data feed"}},
-        {true, {"File Server", "Data Manager", "Result Manager", "Data feed"}},
+        {true, {"File Server", "Data Manager", "Result Manager", "N6 Data Manager", "Data feed"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kor);

@@ -34,6 +34,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/views/ResultClientHost.h"
 #include "tests/views/ViewTestSupport.h"
 
 namespace ravelo::test {
@@ -41,15 +42,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kOwnKernel = 77;
-constexpr uint32_t kManagerKernel = 5100;
-constexpr int64_t kManagerComputer = 0x0000AA0000BB00CCll;
 constexpr uint16_t kConsoleA = 0x38;
 constexpr uint16_t kConsoleB = 0x39;
-constexpr uint32_t kConsoleKernel = 900;
-constexpr int64_t kConsoleComputer = 0x0000000000C0FFEEll;
-constexpr uint32_t kActiveRun = 0x40000006;  // active in the golden data set
-constexpr uint32_t kOtherRun = 0x40000005;
 
 const CViewWriter& PracticeColumns()
 {
@@ -70,17 +64,13 @@ const CViewWriter& InfoColumns()
     return writer;
 }
 
-class DatafeedModuleTest : public ::testing::Test {
+class DatafeedModuleTest : public ::testing::Test, public ResultClientHost {
 protected:
+    DatafeedModuleTest() : ResultClientHost(CDatafeedModule::kModuleId) {}
+
     void SetUp() override
     {
-        m_sent.Bind(m_module, CDatafeedModule::kModuleId, kOwnKernel, kTestComputer);
-        m_module.KernelGetSetting = [this](const std::string& key, std::string& value, const std::string& fallback) {
-            return m_settings.Get(key, value, fallback);
-        };
-        m_module.KernelSetSetting = [this](const std::string& key, const std::string& value) {
-            return m_settings.Set(key, value);
-        };
+        Bind(m_module);
         // COM3 and COM7 are character devices, every other port names nothing.
         for (int port = 1; port <= CDatafeedModule::kHighestComPort; ++port)
             m_settings.Set("SerialDevices/COM" + std::to_string(port), m_folder.File("no-such-device"));
@@ -89,74 +79,7 @@ protected:
         m_module.OnInitialize();
     }
 
-    std::unique_ptr<CMessage> From(uint16_t type, uint16_t source, const std::function<void(CMessage&)>& fill = {})
-    {
-        auto m = std::make_unique<CMessage>(type, CDatafeedModule::kModuleId, kOwnKernel, kTestComputer);
-        if (source == RESULT_MANAGER_MODULE)
-            m->SetSource(source, kManagerKernel, kManagerComputer);
-        else
-            m->SetSource(source, kConsoleKernel, kConsoleComputer);
-        if (fill)
-            fill(*m);
-        m->Rewind();
-        return m;
-    }
-    std::unique_ptr<CMessage> Handle(uint16_t type, uint16_t source, const std::function<void(CMessage&)>& fill = {})
-    {
-        return std::unique_ptr<CMessage>(m_module.HandleMessage(From(type, source, fill).get()));
-    }
-    void FromManager(uint16_t type, const std::function<void(CMessage&)>& fill = {})
-    {
-        EXPECT_EQ(Handle(type, RESULT_MANAGER_MODULE, fill), nullptr);
-    }
-    // The result manager appears, answers the subscription, sends the data set and its view names.
-    void Connect()
-    {
-        m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 1);
-        FromManager(DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-        FromManager(DATA_FULL_SET, [](CMessage& m) {
-            const std::vector<uint8_t> bytes = ReadGolden("dataset.bin");
-            m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        });
-        FromManager(RM_VIEW_NAMES, [](CMessage& m) {
-            m.Write(uint32_t{2}).WriteText("lgView_Practice").WriteText("lgView_PracticeInfo");
-        });
-    }
-    // What the module sent to other modules, as types.
-    std::vector<uint16_t> SentTypes() const
-    {
-        std::vector<uint16_t> types;
-        for (const CMessage* m : m_sent.Messages())
-            types.push_back(m->GetType());
-        return types;
-    }
-    CTTView& PracticeView() { return *m_module.GetPracticeFeed()->GetViews().at(0); }
-    CTTView& InfoView() { return *m_module.GetPracticeFeed()->GetViews().at(1); }
-    void SendLayout(CTTView& view, const CViewWriter& writer)
-    {
-        const std::vector<uint8_t> layout = writer.Layout();
-        FromManager(RM_VIEW_SUBSCRIBE, [&](CMessage& m) {
-            m.Write(view.GetId()).WriteRaw(layout.data(), static_cast<uint32_t>(layout.size()));
-        });
-    }
-    void SendRows(uint16_t type, CTTView& view, const CViewWriter& writer, const std::vector<SRowDef>& rows)
-    {
-        const std::vector<uint8_t> bytes = writer.Rows({}, rows);
-        FromManager(type, [&](CMessage& m) {
-            m.Write(view.GetId()).WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        });
-    }
-    std::unique_ptr<ScriptPeer> PracticeClient()
-    {
-        EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().IsListening(); }));
-        auto client = std::make_unique<ScriptPeer>(
-            std::vector<std::string>{"/usr/bin/python3", RAVELO_SOURCE_DIR "/tests/feeds/practice_client.py",
-                                     std::to_string(CPracticeFeed::kPort)});
-        EXPECT_EQ(client->WaitLine("", 20s), "connected");
-        EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().GetClientCount() == 1; }));
-        return client;
-    }
-
+    void Connect() { ResultClientHost::Connect({"lgView_Practice", "lgView_PracticeInfo"}); }
     // Module 5 relays a change of the run's flags.
     void SetRunFlags(uint32_t id, uint32_t flags)
     {
@@ -169,14 +92,17 @@ protected:
         run->m_flags = before;
         FromManager(RUN_MODIFY, [&](CMessage& m) { m.WriteRaw(form.GetData(), form.GetLength()); });
     }
-    // Messages of the type sent to the module, in order.
-    std::vector<const CMessage*> SentTo(uint16_t module, uint16_t type) const
+    CTTView& PracticeView() { return *m_module.GetPracticeFeed()->GetViews().at(0); }
+    CTTView& InfoView() { return *m_module.GetPracticeFeed()->GetViews().at(1); }
+    std::unique_ptr<ScriptPeer> PracticeClient()
     {
-        std::vector<const CMessage*> found;
-        for (const CMessage* m : m_sent.Messages())
-            if (m->GetType() == type && m->GetDestModule() == module)
-                found.push_back(m);
-        return found;
+        EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().IsListening(); }));
+        auto client = std::make_unique<ScriptPeer>(
+            std::vector<std::string>{"/usr/bin/python3", RAVELO_SOURCE_DIR "/tests/feeds/practice_client.py",
+                                     std::to_string(CPracticeFeed::kPort)});
+        EXPECT_EQ(client->WaitLine("", 20s), "connected");
+        EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().GetClientCount() == 1; }));
+        return client;
     }
     // A Strevon settings block: the module's own with Enable, the TCP port and the three feed
     // values changed.
@@ -206,9 +132,7 @@ protected:
 
     TestEnvironment m_env;  // the package: host name and interface addresses
     TempFolder m_folder;
-    CZTLSettings m_settings;
-    SentMessages m_sent;  // outlives the module, whose client sends while it goes
-    CDatafeedModule m_module;
+    CDatafeedModule m_module;  // goes before the host, whose container it uses
 };
 
 TEST_F(DatafeedModuleTest, SubscribersGetTheServerDescriptionOnceEachAndLeaveWithTheirModule)
@@ -273,7 +197,7 @@ TEST_F(DatafeedModuleTest, TheTimerWaitsForTheResultManagerAndThePracticeFeedFol
     EXPECT_EQ(port, "50020");
 
     // The result manager goes: the views are left and the server stops.
-    m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+    Disconnect();
     EXPECT_FALSE(m_module.IsConnected());
     EXPECT_TRUE(practice.GetViews().empty());
     EXPECT_FALSE(practice.GetServer().IsRunning());
@@ -311,7 +235,7 @@ TEST_F(DatafeedModuleTest, PracticeRecordsAreOneEscapedLinePerChangedRowAndAStat
               R"(["practice", {"name": "O'Neil <Jr> & \"Bo\"", "transponder": "77", "besttime": "1:10.000", )"
               R"("lasttime": "1:10.000", "laps": "1", "totaltime": "1:10.000", "passingtime": "14:05:00.000"}])");
     // The feed stops with the result manager: its client is closed and ends.
-    m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+    Disconnect();
     client->Stop();
 }
 
@@ -340,7 +264,7 @@ TEST_F(DatafeedModuleTest, EveryFeedFollowsTheActiveRunAndOnlyTheScoreboardTakes
     EXPECT_EQ(Handle(CDatafeedModule::kSelectRun, kConsoleA, [](CMessage& m) { m.Write(kOtherRun); }), nullptr);
     EXPECT_EQ(feeds[0]->GetRunId(), kActiveRun);
     // The result manager goes: no feed follows a run.
-    m_module.OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+    Disconnect();
     for (const std::unique_ptr<CDataFeed>& feed : feeds)
         EXPECT_FALSE(feed->IsFollowing());
 }
