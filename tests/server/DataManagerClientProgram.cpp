@@ -247,7 +247,7 @@ private:
             std::string hex;
             in >> type >> hex;
             auto* msg = new CMessage(static_cast<uint16_t>(type), static_cast<uint16_t>(destination), kernel, computer);
-            const std::vector<uint8_t> payload = FromHex(hex);
+            const std::string payload = FromHex(hex);
             msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(msg);
         } else if (verb == "passings") {
