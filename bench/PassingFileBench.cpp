@@ -61,17 +61,24 @@ std::string Folder()
            std::to_string(::getpid()) + "/";
 }
 
+// A module-level subscriber at its own kernel (and computer).
+void Subscribe(CDataManager& manager, uint32_t kernel)
+{
+    CMessage subscribe(DATA_SUBSCRIBE, CDataManager::kModuleId, 1, 1);
+    subscribe.SetSource(kClient, kernel, kernel);
+    subscribe.Write(static_cast<uint32_t>(1)).Write(CDataManager::kProtocol);
+    subscribe.Rewind();
+    delete manager.HandleMessage(&subscribe);
+}
+
+// The data manager on the folder, its subscriber at kernel 2.
 struct SManager {
     explicit SManager(const std::string& shared) : manager(shared)
     {
         sent.Bind(manager, CDataManager::kModuleId, 1, 1);
         manager.SetMaxLogPriority(0);
         manager.OnInitialize();
-        CMessage subscribe(DATA_SUBSCRIBE, CDataManager::kModuleId, 1, 1);
-        subscribe.SetSource(kClient, 2, 2);
-        subscribe.Write(static_cast<uint32_t>(1)).Write(CDataManager::kProtocol);
-        subscribe.Rewind();
-        delete manager.HandleMessage(&subscribe);
+        Subscribe(manager, 2);
         sent.Clear();
     }
     CDataManager manager;
@@ -91,7 +98,9 @@ CObjectVector<CBasePassing> Batch(uint32_t size, uint32_t first)
     return batch;
 }
 
-double BaselineWrites(const std::string& path, uint32_t batchSize, uint32_t passings)
+// The same bytes by pwrite and fdatasync, then one message of them for every subscriber
+// (none: the writes alone).
+double BaselineFanOut(const std::string& path, uint32_t batchSize, uint32_t passings, int subscribers)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     std::vector<char> bytes(static_cast<size_t>(batchSize) * 60, 'p');
@@ -100,6 +109,10 @@ double BaselineWrites(const std::string& path, uint32_t batchSize, uint32_t pass
         if (::pwrite(fd, bytes.data(), bytes.size(), 4 + static_cast<off_t>(done) * 60) < 0)
             break;
         ::fdatasync(fd);
+        for (int k = 0; k < subscribers; ++k) {
+            CMessage copy(PASSINGS_ADDED, kClient, static_cast<uint32_t>(k), k);
+            copy.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
     }
     const double seconds = Seconds(Clock::now() - start);
     ::close(fd);
@@ -111,11 +124,7 @@ double BaselineWrites(const std::string& path, uint32_t batchSize, uint32_t pass
 void Follow(CDataManager& manager, uint32_t kernel, uint32_t run)
 {
     if (kernel != 2) {
-        CMessage subscribe(DATA_SUBSCRIBE, CDataManager::kModuleId, 1, 1);
-        subscribe.SetSource(kClient, kernel, kernel);
-        subscribe.Write(static_cast<uint32_t>(1)).Write(CDataManager::kProtocol);
-        subscribe.Rewind();
-        delete manager.HandleMessage(&subscribe);
+        Subscribe(manager, kernel);
         return;
     }
     CMessage passings(PASSINGS, CDataManager::kModuleId, 1, 1);
@@ -161,26 +170,6 @@ uint32_t StartRun(CDataManager& manager, uint32_t event)
         reply->Read(id);
     }
     return id;
-}
-
-// The same bytes by pwrite and fdatasync, then one message of them for every subscriber.
-double BaselineFanOut(const std::string& path, uint32_t batchSize, uint32_t passings, int subscribers)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> bytes(static_cast<size_t>(batchSize) * 60, 'p');
-    const auto start = Clock::now();
-    for (uint32_t done = 0; done < passings; done += batchSize) {
-        if (::pwrite(fd, bytes.data(), bytes.size(), 4 + static_cast<off_t>(done) * 60) < 0)
-            break;
-        ::fdatasync(fd);
-        for (int k = 0; k < subscribers; ++k) {
-            CMessage copy(PASSINGS_ADDED, kClient, static_cast<uint32_t>(k), k);
-            copy.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        }
-    }
-    const double seconds = Seconds(Clock::now() - start);
-    ::close(fd);
-    return passings / seconds;
 }
 
 // Five rounds, each the data manager's figure and then the baseline's, as medians: the machine's
@@ -337,7 +326,7 @@ int main(int argc, char** argv)
                 batch.RemoveAll();
             }
             const double rate = passings / Seconds(Clock::now() - start);
-            const double baseline = BaselineWrites(shared + "baseline.data", batchSize, passings);
+            const double baseline = BaselineFanOut(shared + "baseline.data", batchSize, passings, 0);
             std::printf("batches of %3u: %8.0f passings/s into the file; baseline pwrite+fdatasync %8.0f/s\n",
                         batchSize, rate, baseline);
         }

@@ -175,31 +175,6 @@ private:
 
 CBaseModule* MakeConsole() { return new ConsoleModule(); }
 
-TEST(ResultManagerConsoleTest, AConsolesChangesComeBackThroughModuleFiveWithItsContext)
-{
-    ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {});
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
-    SClientConsole console(kConsoleModule, &MakeConsole);
-    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    // The events of the full data set; the client's readiness waits for the view names, which
-    // module 5 does not serve yet.
-    ASSERT_TRUE(console.kernel.WaitFor("event 0 - ctx 0 0", 20s)) << [] {
-        std::string all;
-        for (const std::string& entry : TheJournal().Entries())
-            all += entry + "\n";
-        return all;
-    }();
-    console.Command("add Qualifying");
-    ASSERT_TRUE(console.kernel.WaitFor("event 1 Qualifying ctx 7 8", 10s));
-    // Module 5 relays only what module 4 sent back: the rename was applied there.
-    console.Command("rename Qualifying Final");
-    ASSERT_TRUE(console.kernel.WaitFor("event 2 Final ctx 9 10", 10s));
-    ASSERT_TRUE(server.Signal(SIGTERM));
-    EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
-}
-
 // The journal of the console, one entry a line.
 std::string Journal()
 {
@@ -207,6 +182,45 @@ std::string Journal()
     for (const std::string& entry : TheJournal().Entries())
         all += entry + "\n";
     return all;
+}
+
+// RaveloServer on a fresh folder and the console linked to it, its store loaded.
+class ResultManagerConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
+        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+        console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+        // The events of the full data set; the client's readiness waits for the view names, which
+        // module 5 does not serve yet.
+        ASSERT_TRUE(console->kernel.WaitFor("event 0 - ctx 0 0", 20s)) << Journal();
+    }
+    void StopServer()
+    {
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(20s), 0) << server->Err();
+    }
+    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = 10s)
+    {
+        return console->kernel.WaitFor(entry, timeout);
+    }
+
+    ServerEnvironment environment;
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<SClientConsole> console;  // goes before the server
+};
+
+TEST_F(ResultManagerConsoleTest, AConsolesChangesComeBackThroughModuleFiveWithItsContext)
+{
+    console->Command("add Qualifying");
+    ASSERT_TRUE(Noted("event 1 Qualifying ctx 7 8")) << Journal();
+    // Module 5 relays only what module 4 sent back: the rename was applied there.
+    console->Command("rename Qualifying Final");
+    ASSERT_TRUE(Noted("event 2 Final ctx 9 10")) << Journal();
+    StopServer();
 }
 
 // The types a module of the client program got from module 5, in order.
@@ -228,20 +242,13 @@ std::vector<int> TypesFromFive(const std::vector<std::string>& lines, const std:
     return types;
 }
 
-TEST(ResultManagerConsoleTest, RunRelaysReachTheirListsAndAnnouncementsOnlyTheRunsSubscribers)
+TEST_F(ResultManagerConsoleTest, RunRelaysReachTheirListsAndAnnouncementsOnlyTheRunsSubscribers)
 {
     constexpr uint16_t kResults = CResultManager::kModuleId;
-    ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {});
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
-    SClientConsole console(kConsoleModule, &MakeConsole);
-    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(console.kernel.WaitFor("event 0 - ctx 0 0", 20s)) << Journal();
-    console.Command("add Cup");
-    ASSERT_TRUE(console.kernel.WaitFor("event 1 Cup ctx 7 8", 10s)) << Journal();
-    console.Command("addrun Race Cup");
-    ASSERT_TRUE(console.kernel.WaitFor("run 1 Race ctx 11 12", 10s)) << Journal();
+    console->Command("add Cup");
+    ASSERT_TRUE(Noted("event 1 Cup ctx 7 8")) << Journal();
+    console->Command("addrun Race Cup");
+    ASSERT_TRUE(Noted("run 1 Race ctx 11 12")) << Journal();
     const uint32_t race = 0x40000001;
 
     const auto form = [](auto&& object) {
@@ -288,14 +295,14 @@ TEST(ResultManagerConsoleTest, RunRelaysReachTheirListsAndAnnouncementsOnlyTheRu
 
     // 35, 128 and 257 reached the console, a main client, as well.
     for (int type : {TIMELINE_ADD, TXTRANSLATION_ADD, CHAMPIONSHIP_ADD})
-        EXPECT_TRUE(console.kernel.WaitFor("got " + std::to_string(type), 10s)) << type;
-    console.Command("observeann Race");
-    ASSERT_TRUE(console.kernel.WaitFor("announcements 0 0 ctx 0 0", 10s)) << Journal();
-    console.Command("announce Race Welcome");
+        EXPECT_TRUE(Noted("got " + std::to_string(type))) << type;
+    console->Command("observeann Race");
+    ASSERT_TRUE(Noted("announcements 0 0 ctx 0 0")) << Journal();
+    console->Command("announce Race Welcome");
     // Module 4 broadcasts an announcement change without the sender's context.
-    ASSERT_TRUE(console.kernel.WaitFor("announcements 1 1 ctx 0 0", 10s)) << Journal();
-    console.Command("renamerun Race Final");
-    ASSERT_TRUE(console.kernel.WaitFor("run 2 Final ctx 9 10", 10s)) << Journal();
+    ASSERT_TRUE(Noted("announcements 1 1 ctx 0 0")) << Journal();
+    console->Command("renamerun Race Final");
+    ASSERT_TRUE(Noted("run 2 Final ctx 9 10")) << Journal();
     ASSERT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
     const std::vector<std::string> lines = Lines(client.Out());
     ASSERT_EQ(lines.back(), "DONE");
@@ -317,8 +324,7 @@ TEST(ResultManagerConsoleTest, RunRelaysReachTheirListsAndAnnouncementsOnlyTheRu
     const std::string renamed = Payload(lines, "A", RUN_MODIFY, kResults);
     EXPECT_EQ(renamed, Payload(lines, "B", RUN_MODIFY, kResults));
     EXPECT_NE(renamed.find("Final"), std::string::npos);
-    ASSERT_TRUE(server.Signal(SIGTERM));
-    EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+    StopServer();
     // Module 4 stored the rename.
     EXPECT_NE(ReadWholeFile(environment.DataFolder() + "Data/Runs.data").find("Final"), std::string::npos);
 }
