@@ -1179,6 +1179,13 @@ TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndACon
     };
     const size_t after = std::min(expected.size(), static_cast<size_t>(mirror.end() - runLine - 1));
     EXPECT_EQ(std::vector<std::string>(runLine + 1, runLine + 1 + static_cast<std::ptrdiff_t>(after)), expected);
+    // And the track, its timeline and the events as the data manager answered A.
+    std::vector<std::string> answered = {"track " + With(lines, "A got 33 from 4 ").at(0),
+                                         "timeline " + With(lines, "A got 35 from 4 ").at(0).substr(8)};
+    for (const std::string& event : With(lines, "A got 49 from 4 "))
+        answered.push_back("event " + event);
+    for (const std::string& line : answered)
+        EXPECT_NE(std::find(mirror.begin(), mirror.end(), line), mirror.end()) << line;
     StopServer(*server);
     EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
