@@ -286,6 +286,21 @@ protected:
         return clients.size() > index ? clients[index].sent : 0;
     }
 
+    // A console's settings block that changes only "CorEnable".
+    void SetCorEnable(bool on)
+    {
+        CTTBuffer block(256);
+        m_stream->WriteSettings(block);
+        block.Rewind();
+        CTTBuffer changed(256);
+        changed.WriteRaw(block.GetData(), block.GetLength() - 16);
+        changed.Write(uint32_t{on ? 1u : 0u}).Write(m_stream->GetEnableSP()).Write(m_stream->GetEnableSR());
+        changed.Write(m_stream->GetNumberOfLines());
+        changed.Rewind();
+        ASSERT_TRUE(m_stream->ReadSettings(changed));
+        ASSERT_EQ(m_stream->GetCorEnable(), on ? 1u : 0u);
+    }
+
     // Waits until the server has taken count clients.
     void WaitClients(size_t count)
     {
@@ -519,6 +534,138 @@ TEST_F(StrevonWritersTest, LapsToGoAndFlagNamesOfBothVariants)
         EXPECT_EQ(f[0].substr(f[0].size() - 8), c.flagName) << f[0];
         EXPECT_NE(f[0].find(",\"00:00:00\","), std::string::npos) << f[0];
     }
+}
+
+TEST_F(StrevonWritersTest, CorrectionsOnlyOfFinishPassingsWithCorEnable)
+{
+    AddCars();
+    CLineClient client(m_port);
+    WaitClients(1);
+    OpenRun();
+    const uint32_t finish = m_results->Passing(2, 60000000, 100.0);
+    const uint32_t plain = m_results->Passing(3, 60000000, 100.0);
+    Tick();
+    client.ReadUntil(SentTo(0));
+    struct SStep {
+        uint32_t key;
+        uint32_t special;
+        int32_t correction;
+        bool clear;          // the lap view is emptied first
+        bool corEnable;      // the stream's setting
+        const char* record;  // "" for none
+    };
+    // clang-format off
+    const SStep steps[] = {
+        {finish, 2, 6000, false, true, "$COR,\"12\",\"12\",1,\"00:01:00.000\",\"+0:00:00.006\""},
+        {finish, 2, 6000, false, true, ""},
+        {finish, 2, -250000, false, true, "$COR,\"12\",\"12\",1,\"00:01:00.000\",\"-0:00:00.250\""},
+        {finish, 2, -250000, true, true, "$COR,\"12\",\"12\",1,\"00:01:00.000\",\"-0:00:00.250\""},
+        {finish, 2, 0, false, true, ""},
+        {finish, 2, 7000, false, false, ""},
+        {plain, 0, 6000, false, true, ""},
+    };
+    // clang-format on
+    for (const SStep& step : steps) {
+        SetCorEnable(step.corEnable);
+        if (step.clear)
+            m_passings->OnLapViewCleared(*Comm().FindLapView(kRun));
+        m_results->Lap(step.key).special = step.special;
+        m_results->Lap(step.key).correction = step.correction;
+        m_results->ChangeLap(step.key);
+        const std::vector<std::string> cor = Starting(client.ReadUntil(SentTo(0)), "$COR");
+        if (*step.record == '\0')
+            EXPECT_TRUE(cor.empty()) << step.correction;
+        else
+            EXPECT_EQ(cor, std::vector<std::string>{step.record}) << step.correction;
+    }
+}
+
+TEST_F(StrevonWritersTest, PassingsWithoutCompetitorAndLapsThatOneViewMissed)
+{
+    AddCars();
+    CLineClient client(m_port);
+    WaitClients(1);
+    OpenRun();
+    Tick();
+    client.ReadUntil(SentTo(0));
+    // A transponder nobody has, and a photocell passing that has its competitor.
+    SScriptLap unknown;
+    unknown.lapTime = 60000000;
+    m_results->AddLap(unknown);
+    SScriptLap photocell;
+    photocell.kind = CRMLapViewRow::kKindPhotocell1;
+    photocell.competitor = 5;
+    photocell.lapTime = 61000000;
+    m_results->AddLap(photocell);
+    EXPECT_TRUE(m_raceQual->HasWaitingLapRecord(5));
+    // Neither view reports car 5: after one whole tick its lap goes out with
+    // the lines it holds.
+    Tick();
+    EXPECT_TRUE(m_raceQual->HasWaitingLapRecord(5));
+    Tick();
+    EXPECT_FALSE(m_raceQual->HasWaitingLapRecord(5));
+    std::vector<std::string> lines = client.ReadUntil(SentTo(0));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "$J,\"15\",\"00:01:01.000\",\"00:00:00.000\"");
+    EXPECT_EQ(lines[1].substr(0, 3), "$G,");
+    EXPECT_EQ(lines[2].substr(0, 4), "$SR,");
+    EXPECT_EQ(lines[3].substr(0, 3), "$H,");
+    EXPECT_EQ(lines[4].substr(0, 4), "$SP,");
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("\"15\""), std::string::npos) << line;
+}
+
+TEST_F(StrevonWritersTest, ChangedCompetitorRepeatsTheLinesOfItsPositions)
+{
+    AddCars();
+    for (uint32_t car = 1; car <= 10; ++car)
+        m_results->CountLap(car, 60000000 + car * 1000, 100.0);
+    CLineClient client(m_port);
+    WaitClients(1);
+    OpenRun();
+    Tick();
+    client.ReadUntil(SentTo(0));
+    // Car 4 is fourth in both orders; a new class: "$C", then its records,
+    // then the lines of position 4.
+    m_results->Car(4).className = "Touring";
+    m_results->SendChanges();
+    const std::vector<std::string> lines = client.ReadUntil(SentTo(0));
+    ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "$C,3,\"Touring\"");
+    EXPECT_EQ(lines[1].substr(0, 8), "$A,\"14\",");
+    EXPECT_EQ(lines[2].substr(0, 11), "$COMP,\"14\",");
+    EXPECT_EQ(lines[3].substr(0, 9), "$G,4,\"14\"");
+    EXPECT_EQ(lines[4].substr(0, 9), "$H,4,\"14\"");
+    EXPECT_EQ(lines[5].substr(0, 10), "$SP,4,\"14\"");
+    EXPECT_EQ(lines[6].substr(0, 10), "$SR,4,\"14\"");
+    // Hidden now: its records are dropped and a full refresh leaves it out.
+    m_results->Car(4).hidden = 1;
+    m_results->SendChanges();
+    Tick();
+    const std::vector<std::string> refresh = client.ReadUntil(SentTo(0));
+    ASSERT_FALSE(refresh.empty());
+    EXPECT_EQ(refresh[0].substr(0, 3), "$I,");
+    EXPECT_TRUE(Starting(refresh, "$A,\"14\"").empty());
+    EXPECT_EQ(Starting(refresh, "$A,").size(), 9u);
+}
+
+TEST_F(StrevonWritersTest, RunNumberIsTheFollowedRunsEvenWhenAnotherIsActive)
+{
+    CLineClient client(m_port);
+    WaitClients(1);
+    m_info->OpenRun(kOtherRun);
+    m_results->Answer();
+    const std::vector<std::string> b = Starting(client.ReadUntil(SentTo(0)), "$B,");
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0], "$B," + std::to_string(kOtherRun % 100) + ",\"Final\"");
+    EXPECT_NE(kOtherRun % 100, kActiveRun % 100);
+}
+
+TEST_F(StrevonWritersTest, BareFieldsKeepTheFieldCount)
+{
+    CStrevRecord record(*m_stream, "A");
+    record.Bare("47,11").Bare("1\"2\r\n").Text("a\"b").Number(-3);
+    EXPECT_EQ(record.Line(), "$A,47 11,1 2  ,\"a'b\",-3\r\n");
 }
 
 TEST_F(StrevonWritersTest, IdleFlagRecordAtMostOnceASecond)
