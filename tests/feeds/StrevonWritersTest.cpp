@@ -286,19 +286,21 @@ protected:
         return clients.size() > index ? clients[index].sent : 0;
     }
 
-    // A console's settings block that changes only "CorEnable".
-    void SetCorEnable(bool on)
+    // A console's settings block that changes only "CorEnable" and "NumberOfLines".
+    void SetCorEnable(bool on) { SetLineSettings(on, m_stream->GetNumberOfLines()); }
+    void SetLineSettings(bool corEnable, uint32_t numberOfLines)
     {
         CTTBuffer block(256);
         m_stream->WriteSettings(block);
         block.Rewind();
         CTTBuffer changed(256);
         changed.WriteRaw(block.GetData(), block.GetLength() - 16);
-        changed.Write(uint32_t{on ? 1u : 0u}).Write(m_stream->GetEnableSP()).Write(m_stream->GetEnableSR());
-        changed.Write(m_stream->GetNumberOfLines());
+        changed.Write(uint32_t{corEnable ? 1u : 0u}).Write(m_stream->GetEnableSP()).Write(m_stream->GetEnableSR());
+        changed.Write(numberOfLines);
         changed.Rewind();
         ASSERT_TRUE(m_stream->ReadSettings(changed));
-        ASSERT_EQ(m_stream->GetCorEnable(), on ? 1u : 0u);
+        ASSERT_EQ(m_stream->GetCorEnable(), corEnable ? 1u : 0u);
+        ASSERT_EQ(m_stream->GetNumberOfLines(), numberOfLines);
     }
 
     // Waits until the server has taken count clients.
@@ -413,6 +415,8 @@ TEST_F(StrevonWritersTest, FollowedRaceMeetsTheRecordTableAndTheSendingRules)
         EXPECT_EQ(Failures(answer), "") << "client " << index;
         EXPECT_TRUE(Has(answer, "board G 1,2,3,4,5,6,7,8,9")) << "client " << index;
         EXPECT_TRUE(Has(answer, "board H 1,2,3,4,5,6,7,8,9")) << "client " << index;
+        EXPECT_TRUE(Has(answer, "board SR 1,2,3,4,5,6,7,8,9")) << "client " << index;
+        EXPECT_TRUE(Has(answer, "board SP 1,2,3,4,5,6,7,8,9")) << "client " << index;
         for (const std::string& line : Starting(answer, "numbers "))
             EXPECT_EQ(line.find(removedNumber), std::string::npos) << line;
         if (index == 0) {
@@ -647,6 +651,25 @@ TEST_F(StrevonWritersTest, ChangedCompetitorRepeatsTheLinesOfItsPositions)
     EXPECT_EQ(refresh[0].substr(0, 3), "$I,");
     EXPECT_TRUE(Starting(refresh, "$A,\"14\"").empty());
     EXPECT_EQ(Starting(refresh, "$A,").size(), 9u);
+}
+
+TEST_F(StrevonWritersTest, SpeedLinesOnlyUpToTheNumberOfLines)
+{
+    SetLineSettings(true, 5);
+    AddCars();
+    std::unique_ptr<ScriptPeer> checker = Checker();
+    WaitClients(1);
+    OpenRun();
+    for (uint32_t car = 1; car <= 10; ++car) {
+        m_results->Passing(car, 60000000 + car * 1000, 100.0);
+        Tick();
+    }
+    const std::vector<std::string> answer = Report(*checker, SentTo(0));
+    EXPECT_EQ(Failures(answer), "");
+    EXPECT_TRUE(Has(answer, "board G 1,2,3,4,5,6,7,8,9,10"));
+    EXPECT_TRUE(Has(answer, "board H 1,2,3,4,5,6,7,8,9,10"));
+    EXPECT_TRUE(Has(answer, "board SR 1,2,3,4,5"));
+    EXPECT_TRUE(Has(answer, "board SP 1,2,3,4,5"));
 }
 
 TEST_F(StrevonWritersTest, RunNumberIsTheFollowedRunsEvenWhenAnotherIsActive)
