@@ -90,6 +90,11 @@ void CStrevInfoBase::DetachAll()
 
 void CStrevInfoBase::OpenRun(uint32_t runId)
 {
+    RAVELO_CHECK_THREAD(m_thread);
+    // A run still held is left first: its views would stay subscribed.
+    DetachAll();
+    m_runId = kNoId;
+    m_haveRun = false;
     Reset();
     if (runId == kNoId)
         return;
@@ -109,6 +114,7 @@ void CStrevInfoBase::OpenRun(uint32_t runId)
 
 void CStrevInfoBase::CloseRun()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     DetachAll();
     m_runId = kNoId;
     m_haveRun = false;
@@ -144,6 +150,7 @@ void CStrevInfoBase::WriteRecordI()
 
 void CStrevInfoBase::IdleTick()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     const int64_t now = WholeSeconds(GetCurrentTimeMicros());
     if (now == m_lastTimeOfDay)
         return;
@@ -153,6 +160,7 @@ void CStrevInfoBase::IdleTick()
 
 void CStrevInfoBase::FlushPending()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     const bool linesDropped = m_raceQual.TakeRefreshRequest();
     if (!m_refreshPending && !linesDropped)
         return;
@@ -164,6 +172,7 @@ void CStrevInfoBase::FlushPending()
 
 void CStrevInfoBase::ResendAll()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     const auto send = [&](const std::string& text) {
         if (!text.empty())
             m_stream.Send(kResend, text);
@@ -227,6 +236,7 @@ void CStrevInfoBase::OnViewDeleted(CTTView& view)
 
 void CStrevInfoBase::OnViewUpdate(int code, CTTView& view)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (&view == m_runInfo) {
         if (m_infoColumns.track < 0)
             return;

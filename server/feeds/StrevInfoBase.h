@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/views/TTViewObserver.h"
 
 namespace ravelo {
@@ -154,6 +155,7 @@ private:
     int m_lastUpdateType = -1;
     bool m_refreshPending = false;
     bool m_justOpened = false;
+    [[no_unique_address]] CThreadCheck m_thread;  // the data-feed module's
 };
 
 }  // namespace ravelo

@@ -33,14 +33,17 @@ CStrevPassings::~CStrevPassings() { CloseRun(); }
 
 void CStrevPassings::OpenRun(uint32_t runId)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (runId == kNoId)
         return;
+    CloseRun();
     m_lapView = m_comm.GetLapView(runId);
     AttachLapView(m_lapView);
 }
 
 void CStrevPassings::CloseRun()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     // A lap view deleted by the client has left the subjects already.
     if (m_lapView != nullptr && IsAttachedTo(m_lapView))
         DetachLapView(m_lapView);
@@ -79,6 +82,7 @@ std::string CStrevPassings::WriteRecordCOR(const CRMLapViewRow& row)
 
 void CStrevPassings::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     for (const CRMLapViewRow* row : rows) {
         std::string record = WriteRecordJ(*row);
         if (!record.empty())
@@ -88,6 +92,7 @@ void CStrevPassings::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&
 
 void CStrevPassings::OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     for (const CRMLapViewRow* row : rows) {
         if (IsManualOrPhotocell(*row)) {
             if (row->m_competitorId == kNoId || m_waiting.erase(row->m_key) == 0)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/views/RMLapView.h"
 
 namespace ravelo {
@@ -54,7 +55,8 @@ private:
     COutputStreamStrevon& m_stream;   // not owned, the race and qualifying writer's
     CRMLapView* m_lapView = nullptr;  // not owned; owned by the client
     std::set<uint32_t> m_waiting;
-    std::map<uint32_t, int32_t> m_corrections;  // row key to the correction last reported
+    std::map<uint32_t, int32_t> m_corrections;    // row key to the correction last reported
+    [[no_unique_address]] CThreadCheck m_thread;  // the data-feed module's
 };
 
 }  // namespace ravelo

@@ -42,8 +42,11 @@ CStrevRaceQual::~CStrevRaceQual() { CloseRun(); }
 
 void CStrevRaceQual::OpenRun(uint32_t runId)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (runId == kNoId)
         return;
+    // A run still held is left first: its views would stay subscribed.
+    CloseRun();
     m_justOpened = true;
     m_race.updated = false;
     m_qualify.updated = false;
@@ -59,6 +62,7 @@ void CStrevRaceQual::OpenRun(uint32_t runId)
 
 void CStrevRaceQual::CloseRun()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     DetachView(m_qualify.view);
     DetachView(m_race.view);
     Reset();
@@ -107,6 +111,7 @@ void CStrevRaceQual::OnViewDeleted(CTTView& view)
 
 void CStrevRaceQual::OnViewUpdate(int code, CTTView& view)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (&view == m_race.view)
         UpdateOrder(code, m_race, true);
     else if (&view == m_qualify.view)
@@ -220,6 +225,7 @@ void CStrevRaceQual::SendNow(uint32_t competitorId, SSendNowEntry& entry)
 
 void CStrevRaceQual::Flush()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     FlushPending(m_race, m_race.pending, false);
     FlushPending(m_qualify, m_qualify.pending, false);
     FlushPending(m_qualify, m_qualify.pendingSpeed, true);
@@ -294,6 +300,7 @@ void CStrevRaceQual::SendLines(const std::map<uint16_t, std::string>& lines)
 
 void CStrevRaceQual::ResendAll()
 {
+    RAVELO_CHECK_THREAD(m_thread);
     SendLines(m_qualify.lines);
     SendLines(m_race.lines);
     SendLines(m_qualify.speedLines);
@@ -302,6 +309,7 @@ void CStrevRaceQual::ResendAll()
 
 void CStrevRaceQual::ResendCompetitor(uint32_t competitorId)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     const auto send = [&](const SOrder& order, const std::map<uint16_t, std::string>& lines) {
         const CTTViewRow* row = order.view != nullptr ? order.view->FindRow(competitorId) : nullptr;
         if (row == nullptr)
@@ -324,6 +332,7 @@ std::string CStrevRaceQual::NumberText(uint32_t competitorId) const
 
 void CStrevRaceQual::QueueSendNow(uint32_t competitorId, std::string lapRecord)
 {
+    RAVELO_CHECK_THREAD(m_thread);
     if (competitorId == kNoId)
         return;
     SSendNowEntry entry;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel/ThreadCheck.h"
 #include "framework/views/TTViewObserver.h"
 
 namespace ravelo {
@@ -104,6 +105,7 @@ private:
     std::map<uint32_t, SSendNowEntry> m_sendNow;
     bool m_justOpened = false;
     bool m_refreshRequest = false;
+    [[no_unique_address]] CThreadCheck m_thread;  // the data-feed module's
 };
 
 }  // namespace ravelo
