@@ -25,6 +25,7 @@ class CClientList;
 class CDMComm;
 class CMessage;
 class CTTBuffer;
+class CViewGenerator;
 
 // The result side's copy of the data manager's objects: runs are result tables, merges merge
 // tables.
@@ -69,7 +70,7 @@ public:
     // Broadcasts msg (mainOnly: to the main list only) and deletes it.
     void SendToClients(CMessage* msg, bool mainOnly) override;
     // The start, in this order: data container on module 4, its observers, the action table,
-    // the decoder-manager client, the 200 ms timer.
+    // the decoder-manager client, the view generator, the 200 ms timer.
     void OnInitialize() override;
     // The data container and the decoder-manager client follow their modules; a client module
     // that went away leaves both lists (told with 1) and every subscription.
@@ -130,6 +131,7 @@ public:
     CRMDataComm* GetDataComm() const { return m_dataComm.get(); }
     CData* GetData() const;
     const CTheMatrix* GetMatrix() const { return m_matrix.get(); }
+    CViewGenerator* GetViewGenerator() const { return m_views.get(); }
     CClientList& GetMainClients() { return *m_mainClients; }
     CClientList& GetDataOnlyClients() { return *m_dataOnlyClients; }
     bool IsDataLoaded() const { return m_dataLoaded != 0; }
@@ -154,6 +156,8 @@ private:
     std::unique_ptr<CRMDataComm> m_dataComm;
     std::unique_ptr<CDMComm> m_decoderManager;
     std::unique_ptr<CTheMatrix> m_matrix;
+    // Its views observe the data container's subjects: made after it, deleted before it.
+    std::unique_ptr<CViewGenerator> m_views;
     int m_dataLoaded = 0;
     static constexpr size_t kMaxDeferred = 10000;
     std::vector<std::unique_ptr<CMessage>> m_deferred;
