@@ -33,6 +33,14 @@ std::string Printed(const char* format, double value)
     return text;
 }
 
+// FormatTime, compact, with the decimals.
+std::string TimeText(int64_t time, uint8_t decimals)
+{
+    char buffer[CBaseViewRow::kNumberTextSize] = {};
+    FormatTime(buffer, sizeof buffer, time, true, Decimals(decimals), false);
+    return buffer;
+}
+
 std::string Limited(std::string text, size_t limit)
 {
     CutUtf8(text, limit);
@@ -63,6 +71,15 @@ void CBaseViewRow::WriteToBuffer(CTTBuffer& message) const
 
 void CBaseViewRow::WriteTextField(std::string_view text) { WriteText(std::string(text)); }
 
+template <class F>
+void CBaseViewRow::WriteTextOr(const char* text, F makeDefault)
+{
+    if (text != nullptr)
+        WriteText(text);
+    else
+        WriteText(makeDefault());
+}
+
 // --- Cell writers ----------------------------------------------------------------------
 
 void CBaseViewRow::WriteStringCell(const std::string& text, uint8_t attribute) { WriteText(text).Write(attribute); }
@@ -75,65 +92,47 @@ void CBaseViewRow::WriteTextCell(const char* text, uint8_t attribute)
 void CBaseViewRow::WriteIntegerCell(int32_t value, uint8_t attribute, const char* text)
 {
     Write(value).Write(attribute);
-    if (text != nullptr) {
-        WriteText(text);
-        return;
-    }
-    WriteText(std::to_string(value));
+    WriteTextOr(text, [&] { return std::to_string(value); });
 }
 
 void CBaseViewRow::WriteDWordCell(uint32_t value, uint8_t attribute, const char* text)
 {
     Write(value).Write(attribute);
-    if (text != nullptr)
-        WriteText(text);
-    else
-        WriteText(value == 0xFFFFFFFFu ? std::string("-") : std::to_string(value));
+    WriteTextOr(text, [&] { return value == 0xFFFFFFFFu ? std::string("-") : std::to_string(value); });
 }
 
 void CBaseViewRow::WriteDoubleCell(double value, uint8_t attribute, const char* text)
 {
     Write(std::bit_cast<uint64_t>(value)).Write(attribute);
-    if (text != nullptr)
-        WriteText(text);
-    else
-        WriteText(value == 0.0 ? std::string("-") : Printed("%0.3f", value));
+    WriteTextOr(text, [&] { return value == 0.0 ? std::string("-") : Printed("%0.3f", value); });
 }
 
 void CBaseViewRow::WriteDateCell(uint32_t seconds, uint8_t attribute, const char* text)
 {
     Write(seconds).Write(attribute);
-    WriteText(text != nullptr ? std::string(text) : FormatDate("%x", seconds));
+    WriteTextOr(text, [&] { return FormatDate("%x", seconds); });
 }
 
 void CBaseViewRow::WriteDateTimeCell(uint32_t seconds, uint8_t attribute, const char* text)
 {
     Write(seconds).Write(attribute);
-    WriteText(text != nullptr ? std::string(text) : FormatDate("%c", seconds));
+    WriteTextOr(text, [&] { return FormatDate("%c", seconds); });
 }
 
 void CBaseViewRow::WriteTimeCell(int64_t time, uint8_t attribute, uint8_t decimals, const char* text)
 {
     Write(time).Write(attribute);
-    if (text != nullptr) {
-        WriteText(text);
-        return;
-    }
-    char buffer[kNumberTextSize] = {};
-    FormatTime(buffer, sizeof buffer, time, true, Decimals(decimals), false);
-    WriteText(buffer);
+    WriteTextOr(text, [&] { return TimeText(time, decimals); });
 }
 
 void CBaseViewRow::WriteDiffCell(int64_t difference, uint8_t attribute, uint8_t decimals, const char* text)
 {
     Write(difference).Write(attribute);
-    if (text != nullptr) {
-        WriteText(text);
-        return;
-    }
-    char buffer[kNumberTextSize] = {};
-    FormatTimeDiff(buffer, sizeof buffer, difference, false, true, Decimals(decimals));
-    WriteText(buffer);
+    WriteTextOr(text, [&] {
+        char buffer[kNumberTextSize] = {};
+        FormatTimeDiff(buffer, sizeof buffer, difference, false, true, Decimals(decimals));
+        return std::string(buffer);
+    });
 }
 
 void CBaseViewRow::WriteRunningTimeCell(int64_t time, int64_t reference, uint8_t direction, uint8_t attribute,
@@ -141,13 +140,7 @@ void CBaseViewRow::WriteRunningTimeCell(int64_t time, int64_t reference, uint8_t
 {
     const uint8_t fixedText = text != nullptr ? 1 : 0;
     Write(time).Write(reference).Write(direction).Write(fixedText).Write(decimals).Write(attribute);
-    if (text != nullptr) {
-        WriteText(text);
-        return;
-    }
-    char buffer[kNumberTextSize] = {};
-    FormatTime(buffer, sizeof buffer, time, true, Decimals(decimals), false);
-    WriteText(buffer);
+    WriteTextOr(text, [&] { return TimeText(time, decimals); });
 }
 
 void CBaseViewRow::WriteTransponderListCell(CBaseDataCommInterface& data, const CBaseCompetitor& competitor)

@@ -118,6 +118,9 @@ public:
 
 private:
     void WriteTextField(std::string_view text);
+    // The text given, else the one makeDefault makes.
+    template <class F>
+    void WriteTextOr(const char* text, F makeDefault);
 
     uint32_t m_id;
     uint16_t m_position = kNoPosition;
