@@ -36,7 +36,8 @@ using CRMDataComm = CDataComm<CRMTrack, CRMEvent, CResultTable, CMergeTable, CRM
 // subscribe here instead of at module 4 with protocol 0x01010000: the module answers their
 // subscription (0) and full-data request (3) itself, relays every change of the data manager
 // with its own id, payload and context, hands event, run and lap-view requests to the object
-// they name and forwards every other request to the data manager.
+// they name, view requests (0x8020 to 0x8022) to its view generator, and forwards every other
+// request to the data manager.
 //
 // Two client lists: subscribers with a non-zero flag (main) get every relay; those with flag 0
 // (data only) get what goes to both lists and a full data set without ranges, translations and

@@ -104,8 +104,7 @@ TEST(ResultManagerConsoleTest, AConsolesChangesComeBackThroughModuleFiveWithItsC
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
     SClientConsole console(kConsoleModule, &MakeConsole);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    // The events of the full data set; the client's readiness waits for the view names, which
-    // module 5 does not serve yet.
+    // The events of the full data set.
     ASSERT_TRUE(console.kernel.WaitFor("event 0 - ctx 0 0", 20s)) << [] {
         std::string all;
         for (const std::string& entry : TheJournal().Entries())
