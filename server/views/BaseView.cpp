@@ -145,10 +145,12 @@ std::unique_ptr<CBaseViewRow> CBaseView::RemoveRow(CBaseViewRow* row)
     return removed;
 }
 
-void CBaseView::DeleteAllRows()
+std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
 {
     m_rowMap.clear();
-    m_rows.clear();
+    std::vector<std::unique_ptr<CBaseViewRow>> rows;
+    rows.swap(m_rows);
+    return rows;
 }
 
 std::vector<const CBaseViewRow*> CBaseView::AllRows() const

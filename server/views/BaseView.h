@@ -83,7 +83,9 @@ public:
     // Takes the row out of the list and the map and hands it back; null when not held.
     std::unique_ptr<CBaseViewRow> RemoveRow(CBaseViewRow* row);
     void DeleteRow(CBaseViewRow* row) { RemoveRow(row); }
-    void DeleteAllRows();
+    // Empties the list and the map, handing every row back.
+    std::vector<std::unique_ptr<CBaseViewRow>> ClearRows();
+    void DeleteAllRows() { ClearRows(); }
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
