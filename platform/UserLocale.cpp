@@ -15,3 +15,11 @@ locale_t UserLocale()
 }
 
 }  // namespace ravelo::platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// newlocale keeps the list it makes of LOCPATH for the rest of the process; made once, it is
+// not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+// Without the table of suppressions used on the error output of every program.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
