@@ -129,6 +129,14 @@ uint32_t CTTBuffer::SetPosition(uint32_t offset)
     return previous;
 }
 
+void CTTBuffer::Truncate()
+{
+    m_used = 0;
+    m_position = 0;
+    m_readFailed = false;
+    m_writeFailed = false;
+}
+
 uint8_t* CTTBuffer::Rewind()
 {
     m_position = 0;

@@ -85,6 +85,9 @@ public:
     // step added: for bodies filled as their bytes arrive. SetLength of the
     // used length whose capacity comes out the same keeps the body.
     void Reserve(uint32_t n);
+    // Empties the used bytes and rewinds, keeping the body, its capacity and the growth step, so
+    // that a buffer refilled again and again does not allocate; the failure flags clear.
+    void Truncate();
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
     uint8_t* Rewind();

@@ -15,6 +15,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/Utf.h"
 #include "platform/SystemClock.h"
+#include "platform/UserLocale.h"
 
 namespace ravelo {
 
@@ -233,8 +234,9 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// strftime without a length limit of its own; "" for a moment it cannot show.
-std::string StrftimeText(const char* format, const std::tm& moment)
+// strftime without a length limit of its own, in the given locale or, without one, the process
+// locale; "" for a moment it cannot show.
+std::string StrftimeText(const char* format, const std::tm& moment, locale_t locale = static_cast<locale_t>(0))
 {
     if (format == nullptr || *format == '\0')
         return {};
@@ -242,7 +244,9 @@ std::string StrftimeText(const char* format, const std::tm& moment)
     const std::string withSentinel = std::string(format) + "|";
     std::vector<char> text(256);
     for (;;) {
-        const size_t n = std::strftime(text.data(), text.size(), withSentinel.c_str(), &moment);
+        const size_t n = locale != static_cast<locale_t>(0)
+                             ? strftime_l(text.data(), text.size(), withSentinel.c_str(), &moment, locale)
+                             : std::strftime(text.data(), text.size(), withSentinel.c_str(), &moment);
         if (n > 0) {
             std::string result(text.data(), n);
             if (result.back() == '|')
@@ -255,13 +259,13 @@ std::string StrftimeText(const char* format, const std::tm& moment)
     }
 }
 
-std::string DateTimeText(const char* format, int64_t seconds, bool utc)
+std::string DateTimeText(const char* format, int64_t seconds, bool utc, locale_t locale = static_cast<locale_t>(0))
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm moment{};
     if ((utc ? gmtime_r(&t, &moment) : localtime_r(&t, &moment)) == nullptr)
         return {};
-    return StrftimeText(format, moment);
+    return StrftimeText(format, moment, locale);
 }
 
 }  // namespace
@@ -410,6 +414,11 @@ int FormatDateNumber(char* buffer, size_t size, uint32_t dateNumber)
 char* FormatDateTime(char* buffer, size_t size, const char* format, int64_t seconds, bool utc)
 {
     return CopyText(buffer, size, DateTimeText(format, seconds, utc));
+}
+
+char* FormatUserDateTime(char* buffer, size_t size, const char* format, int64_t seconds, bool utc)
+{
+    return CopyText(buffer, size, DateTimeText(format, seconds, utc, platform::UserLocale()));
 }
 
 char16_t* FormatDateTimeW(char16_t* buffer, size_t size, const char16_t* format, int64_t seconds, bool utc)

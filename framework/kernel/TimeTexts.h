@@ -58,6 +58,10 @@ int FormatDateNumber(char* buffer, size_t size, uint32_t dateNumber);
 // with utc set to show the local date and time.
 char* FormatDateTime(char* buffer, size_t size, const char* format, int64_t seconds, bool utc);
 char16_t* FormatDateTimeW(char16_t* buffer, size_t size, const char16_t* format, int64_t seconds, bool utc);
+// FormatDateTime in the user's locale (platform::UserLocale): month and day names and the "%x"
+// and "%c" forms follow the user, while the process locale, and with it every number text,
+// stays "C".
+char* FormatUserDateTime(char* buffer, size_t size, const char* format, int64_t seconds, bool utc);
 // FormatDateTime of GetCurrentTimeSeconds.
 char* FormatCurrentTime(char* buffer, size_t size, const char* format, bool utc);
 char16_t* FormatCurrentTimeW(char16_t* buffer, size_t size, const char16_t* format, bool utc);

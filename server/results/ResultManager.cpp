@@ -14,6 +14,7 @@
 #include "framework/views/DMComm.h"
 #include "framework/views/DMRecords.h"
 #include "server/ClientList.h"
+#include "server/views/ViewGenerator.h"
 
 namespace ravelo {
 
@@ -105,6 +106,7 @@ CResultManager::CResultManager(const std::string& sharedFolder)
 
 CResultManager::~CResultManager()
 {
+    m_views.reset();
     if (m_decoderManager != nullptr)
         DetachComm(m_decoderManager.get());
     m_decoderManager.reset();
@@ -131,6 +133,7 @@ void CResultManager::OnInitialize()
         WriteLog("resultmanager", "The action table is not saved: " + loaded.error().text, 10, 0);
     m_decoderManager = std::make_unique<CDMComm>(this);
     AttachComm(m_decoderManager.get());
+    m_views = std::make_unique<CViewGenerator>(*this, *data);
     RegisterTimer(kTimerPeriodMs);
 }
 
@@ -160,8 +163,11 @@ void CResultManager::ResetClients()
     DeleteAllViews();
 }
 
-// No view generator is held yet: there are no views to delete.
-void CResultManager::DeleteAllViews() {}
+void CResultManager::DeleteAllViews()
+{
+    if (m_views != nullptr)
+        m_views->DeleteAllViews();
+}
 
 void CResultManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active)
 {
@@ -176,6 +182,8 @@ void CResultManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64
         if (list->RemoveClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) != 0)
             SendMessage(new CMessage(DATA_RELOAD, moduleId, kernelId, computerId));
     }
+    if (m_views != nullptr)
+        m_views->RemoveClient(moduleId, kernelId, computerId, -1);
     CData* data = GetData();
     if (data == nullptr)
         return;
@@ -434,8 +442,10 @@ CMessage* CResultManager::OnSectionResultsRequest(CMessage& request)
     return table != nullptr ? table->OnSectionResultsRequest(request) : nullptr;
 }
 
-// No view generator is held yet: view requests go unanswered.
-CMessage* CResultManager::OnViewMessage(CMessage&) { return nullptr; }
+CMessage* CResultManager::OnViewMessage(CMessage& request)
+{
+    return m_views != nullptr ? m_views->OnMessage(request).release() : nullptr;
+}
 
 CMessage* CResultManager::OnRecalculateAll(CMessage&)
 {

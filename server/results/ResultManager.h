@@ -25,6 +25,7 @@ class CClientList;
 class CDMComm;
 class CMessage;
 class CTTBuffer;
+class CViewGenerator;
 
 // The result side's copy of the data manager's objects: runs are result tables, merges merge
 // tables.
@@ -35,7 +36,8 @@ using CRMDataComm = CDataComm<CRMTrack, CRMEvent, CResultTable, CMergeTable, CRM
 // subscribe here instead of at module 4 with protocol 0x01010000: the module answers their
 // subscription (0) and full-data request (3) itself, relays every change of the data manager
 // with its own id, payload and context, hands event, run and lap-view requests to the object
-// they name and forwards every other request to the data manager.
+// they name, view requests (0x8020 to 0x8022) to its view generator, and forwards every other
+// request to the data manager.
 //
 // Two client lists: subscribers with a non-zero flag (main) get every relay; those with flag 0
 // (data only) get what goes to both lists and a full data set without ranges, translations and
@@ -69,7 +71,7 @@ public:
     // Broadcasts msg (mainOnly: to the main list only) and deletes it.
     void SendToClients(CMessage* msg, bool mainOnly) override;
     // The start, in this order: data container on module 4, its observers, the action table,
-    // the decoder-manager client, the 200 ms timer.
+    // the decoder-manager client, the view generator, the 200 ms timer.
     void OnInitialize() override;
     // The data container and the decoder-manager client follow their modules; a client module
     // that went away leaves both lists (told with 1) and every subscription.
@@ -130,6 +132,7 @@ public:
     CRMDataComm* GetDataComm() const { return m_dataComm.get(); }
     CData* GetData() const;
     const CTheMatrix* GetMatrix() const { return m_matrix.get(); }
+    CViewGenerator* GetViewGenerator() const { return m_views.get(); }
     CClientList& GetMainClients() { return *m_mainClients; }
     CClientList& GetDataOnlyClients() { return *m_dataOnlyClients; }
     bool IsDataLoaded() const { return m_dataLoaded != 0; }
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<CRMDataComm> m_dataComm;
     std::unique_ptr<CDMComm> m_decoderManager;
     std::unique_ptr<CTheMatrix> m_matrix;
+    // Its views observe the data container's subjects: made after it, deleted before it.
+    std::unique_ptr<CViewGenerator> m_views;
     int m_dataLoaded = 0;
     static constexpr size_t kMaxDeferred = 10000;
     std::vector<std::unique_ptr<CMessage>> m_deferred;

@@ -194,8 +194,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-        // The events of the full data set; the client's readiness waits for the view names, which
-        // module 5 does not serve yet.
+        // The events of the full data set.
         ASSERT_TRUE(console->kernel.WaitFor("event 0 - ctx 0 0", 20s)) << Journal();
     }
     void StopServer()

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/Message.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/TTColumn.h"
+#include "server/ClientList.h"
+#include "server/views/BaseViewRow.h"
+
+namespace ravelo {
+
+class CBaseDataCommInterface;
+class CBaseModule;
+
+// View message types of module 5.
+inline constexpr uint16_t kViewNames = 0x8020;
+inline constexpr uint16_t kViewLayout = 0x8021;  // also the client's request to open a view
+inline constexpr uint16_t kViewClosed = 0x8022;
+inline constexpr uint16_t kViewAllRows = 0x8024;
+inline constexpr uint16_t kViewRowsAdded = 0x8025;
+inline constexpr uint16_t kViewRowsChanged = 0x8026;
+inline constexpr uint16_t kViewRowsRemoved = 0x8027;
+
+// Kinds of row message: 0 all rows (0x8024), 1 added, 2 changed, 3 removed.
+enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemoved = 3 };
+
+// The base of every result view of module 5: column groups and columns, the rows with their cells
+// already encoded, information texts sent with every row message, and the kernel clients
+// subscribed to the view. It makes the view messages:
+//
+//   layout 0x8021   u32 client key; u32 G, G groups (u8 id, text key); u32 C, C columns (u32 id,
+//                   u8 group, u8 type, text caption, text key, u32 width, u8 alignment,
+//                   u8 option bits)
+//   rows 0x8024-27  u32 client key; u32 I, I info texts in ascending key order (i32 key, text,
+//                   the same text again); u32 R, R rows (CBaseViewRow::WriteToBuffer)
+//
+// An update is built once as a template and copied to every client with only the client key,
+// the first four bytes, patched.
+//
+// Thread: the result manager's module thread only; no locks.
+class CBaseView {
+public:
+    static constexpr uint8_t kNoGroup = 255;
+    // Field captions are cut to this many bytes.
+    static constexpr size_t kCaptionLimit = 127;
+
+    CBaseView(CBaseModule& module, CBaseDataCommInterface& data);
+    virtual ~CBaseView();
+    CBaseView(const CBaseView&) = delete;
+    CBaseView& operator=(const CBaseView&) = delete;
+
+    // Reads the parameters, attaches the observers, adds groups, columns and the first rows.
+    // The outcome is not acted on: a view that finds nothing still serves its layout.
+    virtual bool Build() = 0;
+    // The whole row set to one client as 0x8024.
+    virtual void SendRows(const CClient& client);
+
+    // Names the view, copies the parameter set and builds.
+    void Initialize(const CParameters& parameters, const std::string& name);
+    const std::string& GetName() const { return m_name; }
+    const CParameters& GetParameters() const { return m_parameters; }
+
+    void AddColumnGroup(const std::string& key);
+    // The column joins the last group added (none: 255). Without a caption the client shows the
+    // translated key.
+    void AddColumn(uint8_t type, const std::string& key, uint32_t width, uint8_t alignment, bool option0, bool option1,
+                   const char* caption = nullptr);
+    // One string column per custom field of the kind, in the data store's order.
+    void AddFieldColumns(unsigned kind);
+    // The competitor columns: always number, names, class, the competitor fields,
+    // registrations, transponders, label and main transponder; with fullSet also points,
+    // comments, start position, hidden, status and minimum lap time.
+    void AddCompetitorColumns(bool fullSet);
+
+    // Appends the row and files it under its id (a row already filed there stays in the list).
+    CBaseViewRow* AddRow(std::unique_ptr<CBaseViewRow> row);
+    CBaseViewRow* FindRow(uint32_t id) const;
+    // Takes the row out of the list and the map and hands it back; null when not held.
+    std::unique_ptr<CBaseViewRow> RemoveRow(CBaseViewRow* row);
+    void DeleteRow(CBaseViewRow* row) { RemoveRow(row); }
+    // Empties the list and the map, handing every row back.
+    std::vector<std::unique_ptr<CBaseViewRow>> ClearRows();
+    void DeleteAllRows() { ClearRows(); }
+    const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
+    // Every row, in sending order, for a row message.
+    std::vector<const CBaseViewRow*> AllRows() const;
+
+    void SetInfoText(int32_t key, std::string text) { m_infoTexts[key] = std::move(text); }
+    void ClearInfoTexts() { m_infoTexts.clear(); }
+    const std::map<int32_t, std::string>& GetInfoTexts() const { return m_infoTexts; }
+
+    // A subscription of the request's source under the client key.
+    CClient& AddClient(const CMessage& request, uint32_t clientKey);
+    // Removes the first entry of the address with the key, or with -1 every entry of the address;
+    // true when the view has no client left, also when nothing was removed.
+    bool RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t clientKey)
+    {
+        return RemoveClient(moduleId, kernelId, computerId, clientKey, clientKey == -1);
+    }
+    // The same with the key matched exactly unless anyKey is set.
+    bool RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t clientKey, bool anyKey);
+    int GetClientCount() const { return static_cast<int>(m_clients.size()); }
+    const std::vector<std::unique_ptr<CClient>>& GetClients() const { return m_clients; }
+
+    const std::vector<std::unique_ptr<CTTColumnGroup>>& GetColumnGroups() const { return m_groups; }
+    const std::vector<std::unique_ptr<CTTColumn>>& GetColumns() const { return m_columns; }
+
+    // 0x8021 to the client.
+    void SendLayout(const CClient& client);
+    // A row message of the kind with the rows, addressed to the client (null: a template with
+    // key 0 and no address); null for a kind outside 0 to 3.
+    std::unique_ptr<CMessage> CreateRowsMessage(int kind, const std::vector<const CBaseViewRow*>& rows,
+                                                const CClient* client) const;
+    // A copy of the template to every client, each with its own key; the template is used up.
+    void SendToClients(std::unique_ptr<CMessage> templateMessage);
+    // CreateRowsMessage (no client) and SendToClients, when there are rows and clients.
+    void SendRowsToClients(int kind, const std::vector<const CBaseViewRow*>& rows);
+
+protected:
+    CBaseModule& m_module;           // sends every message of the view
+    CBaseDataCommInterface& m_data;  // the module's data store
+
+private:
+    CParameters m_parameters;
+    std::vector<std::unique_ptr<CBaseViewRow>> m_rows;
+    std::map<uint32_t, CBaseViewRow*> m_rowMap;  // into m_rows
+    std::map<int32_t, std::string> m_infoTexts;
+    std::string m_name = "Uninitialized";
+    std::vector<std::unique_ptr<CClient>> m_clients;
+    std::vector<std::unique_ptr<CTTColumnGroup>> m_groups;
+    std::vector<std::unique_ptr<CTTColumn>> m_columns;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,200 @@
+#include "server/views/ViewGenerator.h"
+
+#include <algorithm>
+
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/Message.h"
+#include "server/views/InfoView.h"
+#include "server/views/NotificationView.h"
+
+namespace ravelo {
+
+namespace {
+
+template <class TView>
+std::unique_ptr<CBaseView> Make(CBaseModule& module, CBaseDataCommInterface& data)
+{
+    return std::make_unique<TView>(module, data);
+}
+
+// The views of this name are made by a class that is not served yet.
+std::unique_ptr<CBaseView> NotServed(CBaseModule&, CBaseDataCommInterface&) { return nullptr; }
+
+struct SViewName {
+    const char* name;
+    ViewFactory factory;
+};
+
+// clang-format off
+constexpr SViewName kRegisteredViews[] = {
+    {"lgView_Tracks", &NotServed},
+    {"lgView_Events", &NotServed},
+    {"lgView_Runs", &NotServed},
+    {"lgView_Merges", &NotServed},
+    {"lgView_TxTranslations", &NotServed},
+    {"lgView_Notifications", &Make<NotificationView>},
+    {"lgView_Competitors", &NotServed},
+    {"lgView_EventCompetitors", &NotServed},
+    {"lgView_CombinedCompetitors", &NotServed},
+    {"lgView_CompetitorClass", &NotServed},
+    {"lgView_Announcements", &NotServed},
+    {"lgView_OfficialMessage", &NotServed},
+    {"lgView_RaceControlMessages", &NotServed},
+    {"lgView_Results", &NotServed},
+    {"lgView_QualifyResults", &NotServed},
+    {"lgView_RaceResults", &NotServed},
+    {"lgView_QualifyResultsByClass", &NotServed},
+    {"lgView_RaceResultsByClass", &NotServed},
+    {"lgView_DriverCompetitors", &NotServed},
+    {"lgView_DriverResults", &NotServed},
+    {"lgView_ResultsOfLap", &NotServed},
+    {"lgView_LapTimes", &NotServed},
+    {"lgView_LapsOfComp", &NotServed},
+    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_DebugLap", &NotServed},
+    {"lgView_AtTheLine", &NotServed},
+    {"lgView_UnrelatedTx", &NotServed},
+    {"lgView_Sequencer", &NotServed},
+    {"lgView_Lapchart", &NotServed},
+    {"lgView_FlagInfo", &NotServed},
+    {"lgView_LeaderInfo", &NotServed},
+    {"lgView_PitInfo", &NotServed},
+    {"lgView_TrackResult", &NotServed},
+    {"lgView_RunInfo", &NotServed},
+    {"lgView_Info", &Make<CInfoView>},
+    {"lgView_PrintHeader", &NotServed},
+    {"lgView_PrintEventHeader", &NotServed},
+    {"lgView_PrintFooter", &NotServed},
+    {"lgView_EventSchedule", &NotServed},
+    {"lgView_EventClass", &NotServed},
+    {"lgView_MergeResults", &NotServed},
+    {"lgView_MergeInfo", &NotServed},
+    {"lgView_Practice", &NotServed},
+    {"lgView_PracticeTop", &NotServed},
+    {"lgView_PracticeInfo", &NotServed},
+};
+// clang-format on
+
+}  // namespace
+
+CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data) : m_module(module), m_data(data)
+{
+    for (const SViewName& entry : kRegisteredViews)
+        m_factories.emplace(entry.name, entry.factory);
+}
+
+// Views before the factories; each view's observers detach as it goes.
+CViewGenerator::~CViewGenerator() { DeleteAllViews(); }
+
+std::unique_ptr<CMessage> CViewGenerator::OnMessage(CMessage& request)
+{
+    switch (request.GetType()) {
+    case kViewNames:
+        return ListViewNames(request);
+    case kViewLayout:
+        OpenView(request);
+        return nullptr;
+    case kViewClosed:
+        CloseView(request);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CMessage> CViewGenerator::ListViewNames(const CMessage& request) const
+{
+    auto reply = std::make_unique<CMessage>(kViewNames, request);
+    reply->Write(static_cast<uint32_t>(m_factories.size()));
+    for (const auto& entry : m_factories)
+        reply->WriteText(entry.first);
+    return reply;
+}
+
+CBaseView* CViewGenerator::FindView(const std::string& name, const CParameters& parameters) const
+{
+    for (const auto& view : m_views)
+        if (view->GetName() == name && view->GetParameters() == parameters)
+            return view.get();
+    return nullptr;
+}
+
+void CViewGenerator::OpenView(CMessage& request)
+{
+    std::string name;
+    uint32_t clientKey = 0;
+    request.ReadText(name).Read(clientKey);
+    if (request.IsReadFailed())
+        return;
+    const auto factory = m_factories.find(name);
+    if (factory == m_factories.end()) {
+        SendViewClosed(name, request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(),
+                       clientKey);
+        return;
+    }
+    CParameters parameters;
+    parameters.Serialize(request, true);
+    CBaseView* view = FindView(name, parameters);
+    if (view == nullptr) {
+        std::unique_ptr<CBaseView> made = factory->second(m_module, m_data);
+        if (made == nullptr)
+            return;
+        made->Initialize(parameters, name);
+        view = made.get();
+        m_views.push_back(std::move(made));
+    }
+    const CClient& client = view->AddClient(request, clientKey);
+    view->SendLayout(client);
+    view->SendRows(client);
+}
+
+void CViewGenerator::CloseView(CMessage& request)
+{
+    std::string name;
+    uint32_t clientKey = 0;
+    request.ReadText(name).Read(clientKey);
+    if (request.IsReadFailed())
+        return;
+    // The key as sent: a client's own key 0xFFFFFFFF closes that subscription, not any.
+    RemoveSubscription(request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(),
+                       static_cast<int32_t>(clientKey), false);
+    SendViewClosed(name, request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(), clientKey);
+}
+
+void CViewGenerator::SendViewClosed(const std::string& name, uint16_t moduleId, uint32_t kernelId, int64_t computerId,
+                                    uint32_t clientKey)
+{
+    auto closed = std::make_unique<CMessage>(kViewClosed, moduleId, kernelId, computerId);
+    closed->WriteText(name).Write(clientKey);
+    m_module.SendMessage(closed.release());
+}
+
+void CViewGenerator::RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t clientKey)
+{
+    RemoveSubscription(moduleId, kernelId, computerId, clientKey, clientKey == -1);
+}
+
+void CViewGenerator::RemoveSubscription(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t clientKey,
+                                        bool anyKey)
+{
+    std::vector<std::unique_ptr<CBaseView>> emptied;
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        if ((*it)->RemoveClient(moduleId, kernelId, computerId, clientKey, anyKey)) {
+            emptied.push_back(std::move(*it));
+            it = m_views.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Deleted once the list is consistent again: a view's observers detach in its destructor.
+    emptied.clear();
+}
+
+void CViewGenerator::DeleteAllViews()
+{
+    std::vector<std::unique_ptr<CBaseView>> all;
+    all.swap(m_views);
+    all.clear();
+}
+
+}  // namespace ravelo
