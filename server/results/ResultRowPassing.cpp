@@ -381,7 +381,8 @@ void CResultRow::UpdateTimelineProgress(CBasePassing* p, CTimeline* t)
                 i = 0;
                 m_lastTrackTimeline = 0;
             }
-            mark(m_trackProgress, i + 1, c - 1, kProgressEarlier);
+            // The timeline passed last before this one is now passed earlier as well.
+            mark(m_trackProgress, i, c - 1, kProgressEarlier);
             mark(m_trackProgress, c, c, kProgressLast);
             m_lastTrackTimeline = std::max(m_lastTrackTimeline, c);
         }
@@ -406,7 +407,7 @@ void CResultRow::UpdateTimelineProgress(CBasePassing* p, CTimeline* t)
                 j = 0;
                 m_lastPitTimeline = 0;
             }
-            mark(m_pitProgress, j + 1, d - 1, kProgressEarlier);
+            mark(m_pitProgress, j, d - 1, kProgressEarlier);
             mark(m_pitProgress, d, d, kProgressLast);
             m_lastPitTimeline = std::max(m_lastPitTimeline, d);
         }
