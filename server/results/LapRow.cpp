@@ -232,12 +232,34 @@ void CLapRow::Write(CTTBuffer& buffer) const
 
 void CLapRow::Read(CTTBuffer& buffer)
 {
-    uint32_t offset = 0;
-    buffer.Read(m_transponder).Read(m_driver).Read(m_secondTransponder).Read(m_timelineId).Read(m_status);
-    buffer.Read(m_lapCount).Read(m_leaderLap).Read(m_lapTime).Read(m_timeOfDay).Read(m_secondPassingTime);
-    buffer.Read(m_raceTime).Read(m_photocellTime).Read(m_rtcTime).Read(m_utcTime).Read(offset);
-    buffer.Read(m_hits).Read(m_strength).Read(m_noise);
+    // Fields are taken only when the whole record was there.
+    uint32_t transponder = 0, second = 0, timeline = 0, status = 0, offset = 0;
+    uint8_t driver = 0, noise = 0;
+    uint16_t laps = 0, leader = 0, hits = 0, strength = 0;
+    int64_t lapTime = 0, timeOfDay = 0, secondTime = 0, raceTime = 0, photocell = 0, rtc = 0, utc = 0;
+    buffer.Read(transponder).Read(driver).Read(second).Read(timeline).Read(status).Read(laps).Read(leader);
+    buffer.Read(lapTime).Read(timeOfDay).Read(secondTime).Read(raceTime).Read(photocell).Read(rtc).Read(utc);
+    buffer.Read(offset).Read(hits).Read(strength).Read(noise);
+    if (buffer.IsReadFailed())
+        return;
+    m_transponder = transponder;
+    m_driver = driver;
+    m_secondTransponder = second;
+    m_timelineId = timeline;
+    m_status = status;
+    m_lapCount = laps;
+    m_leaderLap = leader;
+    m_lapTime = lapTime;
+    m_timeOfDay = timeOfDay;
+    m_secondPassingTime = secondTime;
+    m_raceTime = raceTime;
+    m_photocellTime = photocell;
+    m_rtcTime = rtc;
+    m_utcTime = utc;
     m_timeOffset = static_cast<int32_t>(offset);
+    m_hits = hits;
+    m_strength = strength;
+    m_noise = noise;
 }
 
 }  // namespace ravelo

@@ -74,7 +74,7 @@ public:
 
     // The lap-view record, fields 1 to 20.
     void Write(CTTBuffer& buffer) const;
-    // Fields 3 to 20 (a client's row after its key).
+    // Fields 3 to 20 (a client's row after its key); a short record changes nothing.
     void Read(CTTBuffer& buffer);
 
     uint32_t GetFlagType() const { return (m_status >> 16) & 7u; }

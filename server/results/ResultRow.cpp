@@ -83,6 +83,9 @@ void CResultRow::SetCompetitor(CBaseCompetitor* competitor)
 {
     m_competitor = competitor;
     m_competitorId = competitor != nullptr ? competitor->m_id : kNoId;
+    // The open lap row was made before the competitor was known; its lap must count for it.
+    if (m_openLapRow != nullptr)
+        m_openLapRow->m_competitorId = m_competitorId;
 }
 
 CLapRow* CResultRow::AddLapRow()

@@ -109,8 +109,8 @@ CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, in
         if (m_intermediateMode != 0 && !IsUncounted(p) && IsTimingFlag())
             StoreTimelineTime(t, m_totalTime);
         result = c;
-    } else if (m_intermediateMode != 0 && !inPitOnly && !Has(t, CBaseTimeline::kFlagInPit) &&
-               m_lastTimedLapRow != nullptr && !IsUncounted(p) && IsTimingFlag()) {
+    } else if (m_intermediateMode != 0 && !Has(t, CBaseTimeline::kFlagInPit) && m_lastTimedLapRow != nullptr &&
+               !IsUncounted(p) && IsTimingFlag()) {
         const CLapRow* r = m_lastTimedLapRow;
         int64_t time = kNoTime;
         if (r->m_raceTime != kNoTime && r->m_timeOfDay != kNoTime) {
@@ -231,7 +231,6 @@ void CResultRow::PitStep(CBasePassing* p, CTimeline* t)
         m_state.fill(kStateAtPitIn);
     else if (Has(t, CBaseTimeline::kFlagPitOut))
         m_state.fill(kStateAtPitOut);
-    (void)p;
 }
 
 void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
@@ -326,7 +325,6 @@ void CResultRow::SendPassing(CTimeline* t, CBasePassing* p, uint32_t word)
     message.Write(raceTime).Write(static_cast<uint32_t>(m_laps)).Write(static_cast<uint32_t>(m_leaderLap));
     message.Write(p->GetTransponder()).Write(p->m_hits).Write(p->m_strength);
     m_clients->SendToClients(message, 0, 0, 0);
-    (void)t;
 }
 
 void CResultRow::SendSectionResult(const BaseSectionResult& result)

@@ -325,6 +325,17 @@ TEST(LapRowRecordTest, RecordsEqualTheGoldensAndReadBack)
     read.m_competitorId = kCompetitor;
     EXPECT_EQ(Written(read), Written(full));
 
+    // A record cut short changes nothing.
+    std::vector<uint8_t> cut = LapGolden("lap_row_client.bin");
+    cut.pop_back();
+    CTTBuffer shortBuffer(128);
+    FillBuffer(shortBuffer, cut);
+    shortBuffer.Read(key);
+    CLapRow untouched;
+    untouched.Read(shortBuffer);
+    EXPECT_TRUE(shortBuffer.IsReadFailed());
+    EXPECT_EQ(Written(untouched), LapGolden("lap_row_empty.bin"));
+
     // The console reads the record after its key and writes the same client form.
     CTTBuffer server(128);
     FillBuffer(server, Written(full));
