@@ -337,80 +337,63 @@ void CResultRow::SendSectionResult(const BaseSectionResult& result)
     m_clients->SendToClients(message, 0, 0, 0);
 }
 
+namespace {
+
+void MarkProgress(std::vector<uint8_t>& v, int from, int to, uint8_t value)
+{
+    for (int i = std::max(from, 0); i <= to && i < static_cast<int>(v.size()); ++i)
+        v[static_cast<size_t>(i)] = value;
+}
+
+// A timeline of the same kind (track or pit) as the one passed last, at index; last is the
+// index marked last. A passing at or before the last index but later in time starts a new lap.
+void AdvanceProgress(std::vector<uint8_t>& v, int& last, int index, bool later)
+{
+    int from = last;
+    if (from >= index && later) {
+        MarkProgress(v, 0, index - 1, CResultRow::kProgressEarlier);
+        MarkProgress(v, index + 1, static_cast<int>(v.size()) - 1, 0);
+        from = 0;
+        last = 0;
+    }
+    // The timeline passed last before this one is now passed earlier as well.
+    MarkProgress(v, from, index - 1, CResultRow::kProgressEarlier);
+    MarkProgress(v, index, index, CResultRow::kProgressLast);
+    last = std::max(last, index);
+}
+
+}  // namespace
+
 void CResultRow::UpdateTimelineProgress(CBasePassing* p, CTimeline* t)
 {
     if (t == nullptr)
         return;
-    const int64_t now = p->m_timeOfDay;
-    auto mark = [](std::vector<uint8_t>& v, int from, int to, uint8_t value) {
-        for (int i = std::max(from, 0); i <= to && i < static_cast<int>(v.size()); ++i)
-            v[static_cast<size_t>(i)] = value;
-    };
-    auto clear = [](std::vector<uint8_t>& v) { std::fill(v.begin(), v.end(), 0); };
-    const int count = static_cast<int>(m_trackProgress.size());
-    const int pitCount = static_cast<int>(m_pitProgress.size());
-    if (!Has(t, CBaseTimeline::kFlagInPit)) {
-        const int c = t->m_order;
-        if (c >= count) {
-            Log(FormatText("Error: TrackIndex is incorrect (%d)", c));
-            return;
-        }
-        if (m_lastTrackTimeline == -1 && m_lastPitTimeline == -1) {
-            clear(m_trackProgress);
-            clear(m_pitProgress);
-            m_lastPitTimeline = -1;
-            if (!Has(t, CBaseTimeline::kFlagFirstAfterPitOut))
-                mark(m_trackProgress, m_firstAfterPitOutOrder == 255 ? 0 : m_firstAfterPitOutOrder, c - 1,
-                     kProgressEarlier);
-            mark(m_trackProgress, c, c, kProgressLast);
-            m_lastTrackTimeline = c;
-        } else if (m_lastPitTimeline != -1) {
-            clear(m_trackProgress);
-            clear(m_pitProgress);
-            mark(m_trackProgress, 0, c - 1, kProgressEarlier);
-            mark(m_trackProgress, c, c, kProgressLast);
-            m_lastPitTimeline = -1;
-            m_lastTrackTimeline = c;
-        } else {
-            int i = m_lastTrackTimeline;
-            if (i >= c && now > m_lastProgressTime) {
-                mark(m_trackProgress, 0, c - 1, kProgressEarlier);
-                mark(m_trackProgress, c + 1, count - 1, 0);
-                i = 0;
-                m_lastTrackTimeline = 0;
-            }
-            // The timeline passed last before this one is now passed earlier as well.
-            mark(m_trackProgress, i, c - 1, kProgressEarlier);
-            mark(m_trackProgress, c, c, kProgressLast);
-            m_lastTrackTimeline = std::max(m_lastTrackTimeline, c);
-        }
-    } else {
-        const int d = m_firstPitOrder == 255 ? t->m_order : t->m_order - m_firstPitOrder;
-        if (d < 0 || d >= pitCount) {
-            Log(FormatText("Error: PitIndex is incorrect (%d)", d));
-            return;
-        }
-        if (m_lastPitTimeline == -1) {
-            clear(m_trackProgress);
-            clear(m_pitProgress);
-            mark(m_pitProgress, 0, d - 1, kProgressEarlier);
-            mark(m_pitProgress, d, d, kProgressLast);
-            m_lastTrackTimeline = -1;
-            m_lastPitTimeline = d;
-        } else {
-            int j = m_lastPitTimeline;
-            if (j >= d && now > m_lastProgressTime) {
-                mark(m_pitProgress, 0, d - 1, kProgressEarlier);
-                mark(m_pitProgress, d + 1, pitCount - 1, 0);
-                j = 0;
-                m_lastPitTimeline = 0;
-            }
-            mark(m_pitProgress, j, d - 1, kProgressEarlier);
-            mark(m_pitProgress, d, d, kProgressLast);
-            m_lastPitTimeline = std::max(m_lastPitTimeline, d);
-        }
+    const bool pit = Has(t, CBaseTimeline::kFlagInPit);
+    const int index = !pit ? t->m_order : (m_firstPitOrder == 255 ? t->m_order : t->m_order - m_firstPitOrder);
+    std::vector<uint8_t>& progress = pit ? m_pitProgress : m_trackProgress;
+    if (index < 0 || index >= static_cast<int>(progress.size())) {
+        Log(FormatText(pit ? "Error: PitIndex is incorrect (%d)" : "Error: TrackIndex is incorrect (%d)", index));
+        return;
     }
-    m_lastProgressTime = now;
+    int& last = pit ? m_lastPitTimeline : m_lastTrackTimeline;
+    int& other = pit ? m_lastTrackTimeline : m_lastPitTimeline;
+    if (last == -1) {
+        // Entering this part of the track: from the pit lane, from the track, or the first passing.
+        const bool first = !pit && other == -1;
+        std::fill(m_trackProgress.begin(), m_trackProgress.end(), 0);
+        std::fill(m_pitProgress.begin(), m_pitProgress.end(), 0);
+        if (!first)
+            MarkProgress(progress, 0, index - 1, kProgressEarlier);
+        else if (!Has(t, CBaseTimeline::kFlagFirstAfterPitOut))
+            MarkProgress(progress, m_firstAfterPitOutOrder == 255 ? 0 : m_firstAfterPitOutOrder, index - 1,
+                         kProgressEarlier);
+        MarkProgress(progress, index, index, kProgressLast);
+        other = -1;
+        last = index;
+    } else {
+        AdvanceProgress(progress, last, index, p->m_timeOfDay > m_lastProgressTime);
+    }
+    m_lastProgressTime = p->m_timeOfDay;
 }
 
 }  // namespace ravelo

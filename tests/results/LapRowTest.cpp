@@ -20,12 +20,6 @@ constexpr int64_t kNoTime = CLapRow::kNoTime;
 constexpr uint32_t kSpecial2 = 2u << 19;
 constexpr uint32_t kSpecial3 = 3u << 19;
 
-std::vector<uint8_t> LapGolden(const std::string& name)
-{
-    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/results/golden/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LapRowTest : public ResultRowFixture {
 protected:
     void RunRules(uint32_t flags, uint8_t finishMethod, uint16_t distance, int64_t raceTime, int64_t minimumLap)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,13 @@ constexpr int kSector1 = 1;
 constexpr int kSector2 = 2;
 constexpr int kSector3 = 3;
 constexpr int kPitStopSection = 4;
+
+// The lap-view records that golden/make_golden_laps.py writes.
+inline std::vector<uint8_t> LapGolden(const std::string& name)
+{
+    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/results/golden/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ResultRowFixture : public ResultManagerFixture {
 public:

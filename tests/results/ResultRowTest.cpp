@@ -20,12 +20,6 @@ namespace {
 
 constexpr int64_t kNoTime = CResultRow::kNoTime;
 
-std::vector<uint8_t> LapGolden(const std::string& name)
-{
-    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/results/golden/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ResultRowTest : public ResultRowFixture {
 protected:
     ResultRowTest() { Setting(kTransponderUsageModeKey, "0"); }
