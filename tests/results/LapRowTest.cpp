@@ -11,7 +11,9 @@
 #include "ResultRowFixture.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/RMLapViewRow.h"
+#include "server/results/DriverResult.h"
 #include "server/results/SectionResult.h"
+#include "server/results/TrackResult.h"
 
 namespace ravelo::test {
 namespace {
@@ -361,6 +363,118 @@ TEST_F(LapRowTest, SectionResultRecordEqualsTheGolden)
     CTTBuffer buffer(64);
     result.Write(buffer);
     EXPECT_EQ(BufferBytes(buffer), LapGolden("lap_section_result.bin"));
+}
+
+TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
+{
+    CSection* lapSection = dynamic_cast<CSection*>(Track().GetSection(0));  // 1200 long, 90 s stop time-out
+    ASSERT_NE(lapSection, nullptr);
+    struct {
+        const char* name;
+        int64_t time;
+        double speed;
+    } speeds[] = {
+        {"1 us is too short for a speed", 1, 0.0},
+        {"2 us has one", 2, 1200.0 / (2 / 3.6e9)},
+        {"a minute", 60 * kSecond, 1200.0 / (60.0 / 3600.0)},
+    };
+    for (const auto& c : speeds) {
+        SCOPED_TRACE(c.name);
+        CSectionResult result(lapSection, kCompetitor);
+        result.m_startPassing = Passing(kSF, kStart);
+        result.m_endPassing = Passing(kSF, kStart + c.time);
+        result.Calculate(kNoTime, kNoTime, false);
+        EXPECT_EQ(result.m_time, c.time);
+        EXPECT_DOUBLE_EQ(result.m_speed, c.speed);
+        EXPECT_EQ(result.m_relativeTime, kNoTime);
+        result.Calculate(30 * kSecond, kStart, false);
+        EXPECT_EQ(result.m_relativeTime, 30 * kSecond);
+    }
+
+    CSectionResult open(lapSection, kCompetitor);
+    int64_t now = 0;
+    EXPECT_EQ(open.GetTime(now), kNoTime);
+    EXPECT_FALSE(open.CanClose(Passing(kSF, kStart)));
+    open.m_startPassing = Passing(kSF, kStart);
+    EXPECT_TRUE(open.CanClose(Passing(kSF, kStart)));
+    EXPECT_FALSE(open.CanClose(Passing(kSF, kStart - 1)));
+    m_clock.Set(kStart + 12 * kSecond);
+    EXPECT_EQ(open.GetTime(now), 12 * kSecond);
+    EXPECT_EQ(now, kStart + 12 * kSecond);
+    EXPECT_FALSE(open.IsStopTimeoutExceeded(kStart + 90 * kSecond));
+    EXPECT_TRUE(open.IsStopTimeoutExceeded(kStart + 90 * kSecond + 1));
+    open.m_stopped = 1;
+    EXPECT_FALSE(open.IsStopTimeoutExceeded(kStart + 200 * kSecond));
+    CSection* sector = dynamic_cast<CSection*>(Track().GetSection(1));  // no stop time-out
+    CSectionResult noTimeout(sector, kCompetitor);
+    noTimeout.m_startPassing = open.m_startPassing;
+    EXPECT_FALSE(noTimeout.IsStopTimeoutExceeded(kStart + 1000 * kSecond));
+}
+
+TEST_F(LapRowTest, AStintFromTheRaceStartMeasuresFromIt)
+{
+    struct {
+        const char* name;
+        uint32_t runFlags;
+        uint16_t startLap;
+        int64_t expected;
+    } cases[] = {
+        {"lap 0", 0, 0, kStart},
+        {"lap 1 with countfirst", CBaseRun::kFlagCountFirstLap, 1, kStart},
+        {"lap 1 without countfirst", 0, 1, kStart + 5 * kSecond},
+        {"lap 2 with countfirst", CBaseRun::kFlagCountFirstLap, 2, kStart + 5 * kSecond},
+    };
+    auto row = MakeRow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->m_flags = c.runFlags;
+        CLapRow* start = row->AddLapRow();
+        start->m_lapCount = c.startLap;
+        start->m_raceTime = 5 * kSecond;
+        CTrackResult stint(row.get());
+        EXPECT_EQ(stint.GetTime(), kNoTime);
+        stint.Open(start, Passing(kSF, kStart + 5 * kSecond));
+        EXPECT_EQ(stint.GetTime(), c.expected);
+        EXPECT_FALSE(stint.IsClosed());
+        EXPECT_EQ(stint.GetEndLapCount(), 0xFFFF);
+        stint.Close(start, Passing(kPitIn, kStart + 65 * kSecond));
+        EXPECT_EQ(stint.GetStintTime(), kStart + 65 * kSecond - c.expected);
+    }
+}
+
+TEST_F(LapRowTest, ADriverCountsItsLaps)
+{
+    struct {
+        const char* name;
+        uint32_t action;
+        uint32_t status;
+        int64_t lapTime;
+        bool firstLap;
+        bool countFirst;
+        int laps;
+        int64_t driven;
+    } cases[] = {
+        {"a timed lap", 7, 0, 60 * kSecond, false, false, 1, 60 * kSecond},
+        {"the row's first lap", 7, 0, 60 * kSecond, true, false, 0, 60 * kSecond},
+        {"the first lap with countfirst", 7, 0, 60 * kSecond, true, true, 1, 60 * kSecond},
+        {"a pit lap", 7, CLapRow::kStatusPit, 60 * kSecond, false, false, 0, 60 * kSecond},
+        {"no lap time: the race time is driven", 5, 0, kNoTime, false, false, 0, 30 * kSecond},
+        {"not timed", 1, 0, 60 * kSecond, false, false, 1, kNoTime},
+    };
+    auto row = MakeRow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDriverResult driver(row.get(), 0, c.countFirst);
+        CLapRow* lap = row->AddLapRow();
+        lap->m_action = c.action;
+        lap->m_status = c.status;
+        lap->m_lapTime = c.lapTime;
+        lap->m_raceTime = 30 * kSecond;
+        EXPECT_EQ(driver.AddLap(lap, c.firstLap), c.status == CLapRow::kStatusPit);
+        EXPECT_EQ(driver.GetLaps(), c.laps);
+        EXPECT_EQ(driver.GetTimeDriven(), c.driven);
+        EXPECT_EQ(driver.GetCompetitor(), &m_competitor);
+    }
 }
 
 }  // namespace
