@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ResultRowFixture.h"
+#include "framework/views/RMLapViewRow.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/DriverResult.h"
 #include "server/results/PitResult.h"
@@ -390,6 +391,24 @@ TEST_F(ResultRowTest, PassingAndSectionMessagesEqualTheGoldens)
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(BytesOf(*passings[1]), LapGolden("lap_passing_8005.bin"));
     EXPECT_EQ(BytesOf(*sections[0]), LapGolden("lap_section_8006.bin"));
+
+    // The console reads both after the run id.
+    uint32_t runId = 0;
+    CRMTimelinePassing passing;
+    passings[1]->Rewind();
+    passings[1]->Read(runId);
+    ASSERT_TRUE(passing.Read(*passings[1]));
+    EXPECT_EQ(runId, kOwnRun);
+    EXPECT_EQ(passing.m_values[0], 501u);
+    EXPECT_EQ(passing.m_times[1], 62500000);
+    EXPECT_EQ(passings[1]->GetRemaining(), 0u);
+    CRMSectionResult section;
+    sections[0]->Rewind();
+    sections[0]->Read(runId);
+    ASSERT_TRUE(section.Read(*sections[0]));
+    EXPECT_EQ(section.m_time, 62500000);
+    EXPECT_EQ(section.m_times[2], kStart + 62500000);
+    EXPECT_EQ(sections[0]->GetRemaining(), 0u);
 
     // A quiet row sends nothing.
     Clear();
