@@ -437,6 +437,34 @@ TEST_F(ResultRowTest, IntermediateTimesUnderATimingFlag)
     EXPECT_EQ(row->GetTimelineTime(0xFFFFFFFF), kNoTime);
 }
 
+TEST_F(ResultRowTest, TheLapRowAtTheLeadersLap)
+{
+    auto fresh = MakeRow();
+    EXPECT_EQ(fresh->GetLapRowAtLeaderLap(3), fresh->GetOpenLapRow());
+
+    auto row = MakeRow();
+    Laps(*row, {60 * kSecond, 60 * kSecond, 60 * kSecond});
+    ASSERT_EQ(row->GetLapRowCount(), 5);  // four completed and the open one
+    for (int i = 0; i < 4; ++i)
+        row->GetLapRow(i)->m_leaderLap = static_cast<uint16_t>(i + 1);
+    struct {
+        const char* name;
+        uint16_t leaderLap;
+        bool skipThird;
+        int expected;
+    } cases[] = {
+        {"the leader is ahead of the last lap", 5, false, 3},
+        {"the first lap row not above the leader's lap", 3, false, 2},
+        {"an uncounted lap row is passed over", 3, true, 1},
+        {"none qualifies: the oldest", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        row->GetLapRow(2)->m_status = c.skipThird ? CLapRow::kStatusDeleted : 0;
+        EXPECT_EQ(row->GetLapRowAtLeaderLap(c.leaderLap), row->GetLapRow(c.expected));
+    }
+}
+
 TEST(ResultRowStatusTest, LabelsAndMarkersOfTheCompetitorStatus)
 {
     struct {
