@@ -1,6 +1,7 @@
 #include "framework/kernel/TimeTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -437,8 +438,16 @@ char16_t* FormatCurrentTimeW(char16_t* buffer, size_t size, const char16_t* form
     return FormatDateTimeW(buffer, size, format, GetCurrentTimeSeconds(), utc);
 }
 
+namespace {
+std::atomic<CurrentTimeSource> g_currentTimeSource{nullptr};
+}  // namespace
+
+void SetCurrentTimeSourceForTests(CurrentTimeSource source) { g_currentTimeSource.store(source); }
+
 int64_t GetCurrentTimeMicros()
 {
+    if (CurrentTimeSource source = g_currentTimeSource.load())
+        return source();
     if (g_pPackage != nullptr)
         return g_pPackage->GetCurrentTime();
     return platform::UtcMicroseconds() - platform::LocalZoneBiasMicroseconds();

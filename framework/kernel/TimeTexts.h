@@ -69,6 +69,10 @@ char16_t* FormatCurrentTimeW(char16_t* buffer, size_t size, const char16_t* form
 // The package clock (CPackage::GetCurrentTime of g_pPackage): local time since
 // 1970 in µs, seconds and whole days. Without a package the system clock.
 int64_t GetCurrentTimeMicros();
+// Test hook: while a source is set, GetCurrentTimeMicros (and the seconds and
+// days from it) reads it instead of the package clock; null restores the clock.
+using CurrentTimeSource = int64_t (*)();
+void SetCurrentTimeSourceForTests(CurrentTimeSource source);
 int64_t GetCurrentTimeSeconds();
 int64_t GetCurrentDayNumber();
 // The package's zone bias (UTC = local + bias), in µs and seconds.

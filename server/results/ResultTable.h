@@ -6,10 +6,12 @@
 
 namespace ravelo {
 
+class CBaseDataCommInterface;
 class CBaseModule;
 class CData;
 class CMessage;
 class CTheMatrix;
+class CTrack;
 
 // A run of the result manager with its live results. The rows and their calculation are not
 // here yet: the table keeps the action table, the recalculation mark (cleared at its timer
@@ -20,6 +22,9 @@ public:
     CResultTable(CBaseModule* module, CData* data) : CRMRun(module, data) {}
 
     void SetMatrix(const CTheMatrix* matrix) { m_matrix = matrix; }
+    // The run's track as the data store holds it, or null; the store, for its settings.
+    CTrack* GetRunTrack() const;
+    CBaseDataCommInterface* GetDataStore() const;
     const CTheMatrix* GetMatrix() const { return m_matrix; }
 
     void ScheduleRecalculation() override { m_recalculationScheduled = true; }

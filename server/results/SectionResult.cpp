@@ -1,0 +1,70 @@
+#include "server/results/SectionResult.h"
+
+#include <bit>
+
+#include "framework/data/BasePassing.h"
+#include "framework/data/Section.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TimeTexts.h"
+#include "server/results/LapRow.h"
+
+namespace ravelo {
+
+namespace {
+constexpr double kMicrosPerHour = 3.6e9;
+constexpr double kShortestHours = 3e-10;
+}  // namespace
+
+void BaseSectionResult::Write(CTTBuffer& buffer) const
+{
+    buffer.Write(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Write(m_competitorId);
+    buffer.Write(static_cast<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0)).Write(m_time);
+    buffer.Write(std::bit_cast<uint64_t>(m_speed));
+    buffer.Write(static_cast<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_lapCount : 0));
+    buffer.Write(static_cast<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_leaderLap : 0)).Write(m_relativeTime);
+    buffer.Write(m_startPassing != nullptr ? m_startPassing->m_timeOfDay : kNoTime);
+    buffer.Write(m_endPassing != nullptr ? m_endPassing->m_timeOfDay : kNoTime);
+}
+
+void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
+{
+    if (m_startPassing != nullptr && m_endPassing != nullptr) {
+        m_time = m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay;
+        const double hours = static_cast<double>(m_time) / kMicrosPerHour;
+        if (hours > kShortestHours)
+            m_speed = m_section->m_length / hours;
+    }
+    if (lapRaceTime == kNoTime)
+        return;
+    if (lapTimed && m_endPassing != nullptr && lapTimeOfDay != kNoTime)
+        m_relativeTime = m_endPassing->m_timeOfDay - lapTimeOfDay + lapRaceTime;
+    else
+        m_relativeTime = lapRaceTime;
+}
+
+bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const
+{
+    if (m_endPassing != nullptr || m_stopped != 0 || m_startPassing == nullptr)
+        return false;
+    const int64_t timeout = m_section->m_stopTimeout;
+    if (timeout == kNoTime || timeout == 0)
+        return false;
+    return now - m_startPassing->m_timeOfDay > timeout;
+}
+
+int64_t CSectionResult::GetTime(int64_t& now) const
+{
+    if (m_startPassing == nullptr)
+        return kNoTime;
+    if (m_time != kNoTime)
+        return m_time;
+    now = GetCurrentTimeMicros();
+    return now - m_startPassing->m_timeOfDay;
+}
+
+bool CSectionResult::CanClose(const CBasePassing* passing) const
+{
+    return m_startPassing != nullptr && passing->m_timeOfDay >= m_startPassing->m_timeOfDay;
+}
+
+}  // namespace ravelo

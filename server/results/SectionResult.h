@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ravelo {
+
+class CBasePassing;
+class CLapRow;
+class CSection;
+class CTTBuffer;
+
+// The time of a competitor through one track section, entry passing to exit passing, with its
+// speed and the position of the exit within the lap or race. Open from its entry until an exit
+// passing closes it; entering again first restarts it. Created and owned by the result row.
+//
+// Lives on the result manager's thread, no lock.
+class BaseSectionResult {
+public:
+    static constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
+    static constexpr uint32_t kRecordSize = 56;
+
+    BaseSectionResult(const CSection* section, uint32_t competitorId) : m_section(section), m_competitorId(competitorId)
+    {
+    }
+    virtual ~BaseSectionResult() = default;
+    BaseSectionResult(const BaseSectionResult&) = delete;
+    BaseSectionResult& operator=(const BaseSectionResult&) = delete;
+
+    // Time and speed from the two passings; the relative time from the lap row's race time a and
+    // time of day b: the exit's race time when the lap row is timed, else a.
+    virtual void Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed) = 0;
+    // An open, not stopped result whose section has a stop time-out that now has passed.
+    virtual bool IsStopTimeoutExceeded(int64_t now) const = 0;
+    // kNoTime without entry; the time when closed; else the running time up to now, which is
+    // read from the package clock and handed out.
+    virtual int64_t GetTime(int64_t& now) const = 0;
+    // An exit passing not earlier than the entry.
+    virtual bool CanClose(const CBasePassing* passing) const = 0;
+
+    // The 56-byte record (messages 0x8006 and 0x8007).
+    void Write(CTTBuffer& buffer) const;
+
+    const CSection* GetSection() const { return m_section; }
+    uint32_t GetCompetitorId() const { return m_competitorId; }
+    bool IsClosed() const { return m_endPassing != nullptr; }
+
+    const CSection* m_section;
+    const CBasePassing* m_startPassing = nullptr;  // not owned
+    const CBasePassing* m_endPassing = nullptr;    // not owned
+    CLapRow* m_lapRow = nullptr;                   // the row's last lap row at the close; not owned
+    int64_t m_time = kNoTime;
+    int64_t m_relativeTime = kNoTime;
+    double m_speed = 0.0;
+    uint8_t m_mark = 0;  // 16 new, 3 personal best, 4 run best, 15 normal
+    uint8_t m_stopped = 0;
+    uint32_t m_competitorId;
+};
+
+class CSectionResult : public BaseSectionResult {
+public:
+    using BaseSectionResult::BaseSectionResult;
+
+    void Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed) override;
+    bool IsStopTimeoutExceeded(int64_t now) const override;
+    int64_t GetTime(int64_t& now) const override;
+    bool CanClose(const CBasePassing* passing) const override;
+};
+
+}  // namespace ravelo
