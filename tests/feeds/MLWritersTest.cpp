@@ -581,5 +581,72 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     EXPECT_EQ(Starting(m_mlChecker->Show("C"), "R|").size(), 0u);
 }
 
+TEST_F(MLWritersTest, TrackAndRunRecordsFollowUnitsRunTypesAndEvents)
+{
+    constexpr uint32_t kOvalEvent = 0x80000003;
+    constexpr uint32_t kOval = 5;
+    SDataSet set = RaceDataSet();
+    set.tracks.push_back({kOval,
+                          "Oval",
+                          "Speedway",
+                          2.5,
+                          true,
+                          {Timeline(kTimelineSF, "SF", 0, kFeed)},
+                          {Section(1, "M1", 0.25, 0x0A09, kTimelineSF, CBaseSection::kFlagSendToFeed)}});
+    set.events.push_back({kOvalEvent, "Oval meeting", "OVL", CBaseEvent::kNone, kOval});
+    struct SCase {
+        SRunSpec run;
+        const char* runRecord;
+        const char* trackRecord;  // none when empty
+    };
+    const char* ring = "Ring|Venue|2.796|4|S1|19685|SF|I1|S2|59055|I1|I2|S3|98425|I2|SF";
+    const uint32_t single = CBaseRun::kFlagAlwaysSet | 0x80;
+    // clang-format off
+    const SCase cases[] = {
+        {{0x40000011, kGroup, "Practice", "P1", 0}, "Meeting|MTG|Group A|Practice|P|0", ring},
+        {{0x40000012, kGroup, "Qualifying", "Q1", 1}, "Meeting|MTG|Group A|Qualifying|Q|0", ring},
+        {{0x40000013, kGroup, "Single", "S1", 1, single}, "Meeting|MTG|Group A|Single|S|0", ring},
+        {{0x40000014, kGroup, "Race", "R2", 2, CBaseRun::kFlagAlwaysSet, 0x12AB}, "Meeting|MTG|Group A|Race|R|12AB", ring},
+        {{0x40000015, kGroup, "Other", "O1", 3}, "Meeting|MTG|Group A|Other||0", ring},
+        {{0x40000016, kOvalEvent, "Oval race", "OR", 2}, "||Oval meeting|Oval race|R|0", "Oval|Speedway|2.5|1|M1|15840||SF"},
+        {{0x40000017, CBaseEvent::kNone, "Loose", "L1", 2}, "|||Loose|R|0", nullptr},
+    };
+    // clang-format on
+    for (const SCase& c : cases)
+        set.runs.push_back(c.run);
+    Start(set);
+    Connect(1);
+    CMLData& data = m_feeds.front()->data;
+    int expected = 0;
+    for (const SCase& c : cases) {
+        data.OpenRun(c.run.id);
+        data.CloseRun();
+        expected += c.trackRecord != nullptr ? 2 : 1;
+    }
+    // A change of an unrelated event with the same texts sends nothing; a
+    // renamed parent event changes the run record.
+    data.OpenRun(0x40000011);
+    m_rm->ChangeEvent({kOvalEvent, "Oval meeting", "OVL", CBaseEvent::kNone, kOval});
+    m_rm->ChangeEvent({kRootEvent, "Meeting 2", "MTG", CBaseEvent::kNone, kTrack});
+    expected += 3;
+    ASSERT_EQ(m_mlChecker->Ask("wait " + std::to_string(expected) + " 10"), std::to_string(expected));
+    ASSERT_EQ(m_mlChecker->Ask("quiet 0.3"), std::to_string(expected));
+    EXPECT_EQ(m_mlChecker->Ask("check"), "ok");
+
+    Lines runs;
+    Lines tracks;
+    for (const SCase& c : cases) {
+        runs.push_back("N|" + MLNumber(c.run.id) + "|" + c.run.shortName + "|" + c.runRecord);
+        if (c.trackRecord != nullptr)
+            tracks.push_back("N|" + MLNumber(c.run.id == 0x40000016 ? kOval : kTrack) + "|" + c.run.shortName + "|" +
+                             c.trackRecord);
+    }
+    runs.push_back("N|40000011|P1|Meeting|MTG|Group A|Practice|P|0");
+    runs.push_back("U|40000011|P1|Meeting 2|MTG|Group A|Practice|P|0");
+    tracks.push_back("N|3|P1|" + std::string(ring));
+    EXPECT_EQ(m_mlChecker->Show("R"), runs);
+    EXPECT_EQ(m_mlChecker->Show("T"), tracks);
+}
+
 }  // namespace
 }  // namespace ravelo::test
