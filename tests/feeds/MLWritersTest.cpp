@@ -444,5 +444,54 @@ TEST_F(MLWritersTest, TrackAndRunRecordsFollowUnitsRunTypesAndEvents)
     EXPECT_EQ(m_mlChecker->Show("T"), tracks);
 }
 
+TEST_F(MLWritersTest, InformationRecordsFollowFlagLettersLeaderAndReset)
+{
+    SDataSet set = RaceDataSet();
+    set.runs.front().flags = CBaseRun::kFlagAlwaysSet;  // not active
+    Start(set);
+    Connect(1);
+    CMLInformation& info = m_feeds.front()->info;
+    // No run: the feed's heartbeats with the no-run body, from 2 after a reset.
+    info.Reset();
+    for (int i = 0; i < 3; ++i)
+        info.SendHeartbeat("");
+    m_rm->DefineView("lgView_RunInfo", kRunInfoColumns, {RunInfoRow(1, 1, -1)});
+    info.OpenRun(kRace);
+    m_rm->Pump();
+    SViewRow extra = RunInfoRow(2, 1, -1);
+    extra.cells["lgHeader_FlagSpecial"] = int64_t{3};
+    // Yellow: a new letter; the extra flag never sends "F"; yellow that does
+    // not count is the same letter.
+    for (const SViewRow& row : {RunInfoRow(2, 1, -1), extra, RunInfoRow(3, 1, -1)})
+        m_rm->ChangeRows("lgView_RunInfo", {row});
+    // As after a separator change: the next row sends what was forgotten.
+    info.Reset();
+    m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(3, 1, -1)});
+    info.AddHeartbeatAge(1000);
+    info.OnTimer(200);
+    ASSERT_EQ(m_mlChecker->Ask("wait 14 10"), "14");
+    ASSERT_EQ(m_mlChecker->Ask("quiet 0.3"), "14");
+    EXPECT_EQ(m_mlChecker->Ask("check"), "ok");
+
+    const Lines h = m_mlChecker->Show("H");
+    ASSERT_EQ(h.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> f = Fields(h[static_cast<size_t>(i)]);
+        ASSERT_EQ(f.size(), 8u);
+        EXPECT_EQ(f[1], MLNumber(static_cast<uint32_t>(i + 2)));
+        EXPECT_EQ(f[2] + f[3] + "|" + f[5] + "|" + f[6] + "|" + f[7], "C|0|FFFF|0");
+    }
+    // An inactive run: "C" in the bodies, while the view's letters decide.
+    EXPECT_EQ(h[3], "N|2|R1|C|8CA0|927C0|0|0");
+    const std::string flagBody = "|R1|C|0|0|0|0|0|0|0|7|1|151.2";
+    EXPECT_EQ(m_mlChecker->Show("F"), (Lines{"U|2" + flagBody, "R|2" + flagBody, "N|2" + flagBody, "U|2" + flagBody}));
+    const std::string leaderBody = "|R1|7|7|0|0|1";
+    EXPECT_EQ(m_mlChecker->Show("N"), (Lines{"N|1" + leaderBody, "R|1" + leaderBody, "N|1" + leaderBody}));
+    const Lines v = m_mlChecker->Show("V");
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(Starting(v, "N|1|R1|1|5|Multiloop feed ").size(), 2u);
+    EXPECT_EQ(Starting(v, "R|1|R1|1|5|Multiloop feed ").size(), 1u);
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -175,7 +175,8 @@ class Checker:
                             del seen_a[ident]
                     if len(fields[4]) > 200:
                         problems.append("%s: text longer than 200 bytes" % where)
-                if t == "F" and update != "R":
+                # "C" in a body stands for an inactive run, whatever the flag.
+                if t == "F" and update != "R" and fields[0] != b"C":
                     letter = fields[0]
                     if flag_letter is not None and update == "N" and letter == flag_letter:
                         problems.append("%s: F without a letter change" % where)
