@@ -316,7 +316,12 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(2, 2, -2)});
     Ticks(1);
     m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(3, 2, -2)});
-    Ticks(20);
+    Ticks(2);
+    // 9 leaves the results and comes back: new again.
+    m_rm->RemoveRows("lgView_Results", {ResultRow(9, "99", 2, 5, 92 * kSecond)});
+    Ticks(1);
+    m_rm->AddRows("lgView_Results", {ResultRow(9, "99", 2, 5, 92 * kSecond)});
+    Ticks(17);
 
     for (CRecordChecker* checker : {m_mlChecker.get(), m_risChecker.get()}) {
         ASSERT_NE(checker->Ask("quiet 0.3"), "");
@@ -327,6 +332,7 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
         EXPECT_EQ(Starting(c, "N|70005|R1|").size(), 1u);
         EXPECT_EQ(Starting(c, "N|70006|R1|").size(), 1u) << "two updates in one tick give one record";
         EXPECT_EQ(Starting(c, "U|90005|R1|").size(), 1u);
+        EXPECT_EQ(Starting(c, "N|90005|R1|").size(), 2u) << "a row that came back";
         const Lines a = checker->Show("A");
         ASSERT_GE(a.size(), 4u);
         EXPECT_EQ(Starting(a, "N|2|R1|2|A|N|").size(), 1u);

@@ -144,11 +144,12 @@ class Checker:
                         problems.append("%s: fields 14/15 differ from 1/8" % where)
                     if len(fields[1]) > 4:
                         problems.append("%s: number longer than 4 bytes" % where)
+                    # "U" keeps the laps of the last record; "N" is a new row
+                    # (also one that came back) or new laps.
                     if update != "R":
                         last = seen_c.get(key)
-                        want = "U" if last is not None and last == laps else "N"
-                        if update != want:
-                            problems.append("%s: %s after laps %s" % (where, update, last))
+                        if update == "U" and last != laps:
+                            problems.append("%s: U after laps %s" % (where, last))
                         seen_c[key] = laps
                 if t == "E":
                     if fields[1] != fields[5 + self.extras + 1]:
