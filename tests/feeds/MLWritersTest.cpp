@@ -233,11 +233,13 @@ protected:
         ASSERT_TRUE(WaitUntil(
             [this] { return m_ml->GetServer().GetClientCount() == 1 && m_ris->GetServer().GetClientCount() == 1; }));
     }
+    // The RIS writers come to views that are open already.
     void Open(uint32_t run)
     {
-        for (auto& feed : m_feeds)
+        for (auto& feed : m_feeds) {
             feed->Open(run);
-        m_rm->Pump();
+            m_rm->Pump();
+        }
     }
     // Ticks of 200 ms on the clock, as the feed's timer gives them.
     void Ticks(int count)
