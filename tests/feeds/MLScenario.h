@@ -156,6 +156,7 @@ inline SViewRow ResultRow(uint32_t id, const char* number, int64_t position, int
             {{"lgHeader_Pos", position},
              {"lgHeader_Marker", int64_t{1}},
              {"lgHeader_No", std::string(number)},
+             {"lgHeader_Name", "Driver " + std::string(number)},
              {"lgHeader_Laps", laps},
              {"lgHeader_LastTm", lastLap},
              {"lgHeader_TotalTm", laps * 90 * kSecond},

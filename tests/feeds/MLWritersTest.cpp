@@ -130,9 +130,10 @@ private:
 // The checker of one feed.
 class CRecordChecker {
 public:
-    CRecordChecker(uint16_t port, const std::string& separatorHex, int extras)
+    // driverId: "C" carries the driver name ("SendDriverID").
+    CRecordChecker(uint16_t port, const std::string& separatorHex, int extras, bool driverId)
         : m_peer({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/ml_records.py",
-                  std::to_string(port), separatorHex, std::to_string(extras)})
+                  std::to_string(port), separatorHex, std::to_string(extras), driverId ? "1" : "0"})
     {
     }
     bool Connected() { return m_peer.WaitLine("connected", 10s) == "connected"; }
@@ -225,10 +226,10 @@ protected:
         m_feeds.push_back(std::make_unique<SFeedWriters>(*m_comm, *m_ris, true));
     }
     // Checkers on both feeds, connected before anything is sent.
-    void Connect(int extras)
+    void Connect(int extras, bool risDriverId = false)
     {
-        m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras);
-        m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras);
+        m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras, false);
+        m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras, risDriverId);
         ASSERT_TRUE(m_mlChecker->Connected() && m_risChecker->Connected());
         ASSERT_TRUE(WaitUntil(
             [this] { return m_ml->GetServer().GetClientCount() == 1 && m_ris->GetServer().GetClientCount() == 1; }));
@@ -273,8 +274,9 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     Set("Multiloop/FRepeatRate", "1");
     Set("Multiloop/CRepeatRate", "0");
     Set("RIS/CRepeatRate", "2");
+    Set("RIS/SendDriverID", "1");
     Start(RaceDataSet());
-    Connect(1);
+    Connect(1, true);
     m_rm->DefineView("lgView_Results", kResultColumns,
                      {ResultRow(7, "7", 1, 5, 90 * kSecond), ResultRow(9, "99", 2, 5, 91 * kSecond)});
     m_rm->DefineView("lgView_RunInfo", kRunInfoColumns, {RunInfoRow(1, 1, -1)});
@@ -383,6 +385,9 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     EXPECT_EQ(m_mlChecker->Ask("repeats F 1").rfind("ok", 0), 0u);
     EXPECT_EQ(m_risChecker->Ask("repeats C 2").rfind("ok", 0), 0u);
     EXPECT_EQ(Starting(m_mlChecker->Show("C"), "R|").size(), 0u);
+    // The driver name only where "SendDriverID" is on.
+    EXPECT_EQ(Fields(m_mlChecker->Show("C").front()).back(), "3");
+    EXPECT_EQ(Fields(m_risChecker->Show("C").front()).back(), "Driver 7");
 }
 
 TEST_F(MLWritersTest, TrackAndRunRecordsFollowUnitsRunTypesAndEvents)
