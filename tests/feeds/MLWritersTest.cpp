@@ -432,6 +432,11 @@ TEST_F(MLWritersTest, TrackAndRunRecordsFollowUnitsRunTypesAndEvents)
         data.CloseRun();
         expected += c.trackRecord != nullptr ? 2 : 1;
     }
+    // A run the client does not hold: nothing from the data and results writers.
+    data.OpenRun(0x4000FFFF);
+    m_feeds.front()->results->OpenRun(0x4000FFFF);
+    m_feeds.front()->results->OnTimer(200);
+    EXPECT_EQ(m_feeds.front()->results->GetRunId(), CMLWriter::kNoRun);
     // A change of an unrelated event with the same texts sends nothing; a
     // renamed parent event changes the run record.
     data.OpenRun(0x40000011);
