@@ -25,3 +25,22 @@ function(ravelo_test name)
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
 endfunction()
+
+# ravelo_netns_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# A test whose program binds a fixed port (the practice feed's 50020): it runs in a user and
+# network namespace of its own with only a loopback interface, so parallel tests and the
+# machine's own services never meet it. One ctest entry runs all its cases.
+function(ravelo_netns_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
+                        Threads::Threads)
+  target_compile_definitions(${name} PRIVATE RAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  add_test(NAME ${name} COMMAND unshare --user --map-root-user --net sh -c "ip link set lo up && exec \"$0\""
+                                $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}"
+                       ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
+endfunction()

@@ -26,6 +26,7 @@
 #include "server/DataManagerTexts.h"
 #include "server/WebFileManager.h"
 #include "server/connectors/N6LinkManager.h"
+#include "server/feeds/DatafeedModule.h"
 #include "server/results/ResultManager.h"
 
 namespace ravelo {
@@ -52,6 +53,8 @@ constexpr SServerModule kServerModules[] = {
     {&GetDataManagerModule, EKorChoice::kAlways},
     {&GetResultManagerModule, EKorChoice::kAlways},
     {&GetN6LinkManagerModule, EKorChoice::kWithoutKor},
+    // Registered last: it follows the result manager like a console.
+    {&GetDataFeedModule, EKorChoice::kAlways},
 };
 
 }  // namespace
