@@ -141,7 +141,7 @@ public:
     CMessage* ValidateBackup(CMessage& request);
     // The canonical folder (with '/') that a client names for a backup, restore or check: it
     // must exist and lie inside the shared data folder once links are resolved; a backup or a
-    // restore may not name the data folder itself, a restore not the backup folder either.
+    // restore may not name the data folder itself nor the data manager's backup folder.
     enum class EBackupUse { kBackup, kRestore, kValidate };
     Expected<std::string> ResolveClientFolder(const std::string& named, EBackupUse use) const;
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other

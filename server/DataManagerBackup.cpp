@@ -129,7 +129,10 @@ Expected<std::string> CDataManager::ResolveClientFolder(const std::string& named
     const std::string data = Canonical(m_dataFolder, error);
     if (use != EBackupUse::kValidate && folder == data)
         return Unexpected(std::string("the data folder itself"));
-    if (use == EBackupUse::kRestore && folder == Canonical(m_backupFolder, error))
+    // The data manager's own backup folder holds what restores replace and what failed saves
+    // wrote: a backup there would pass for such copies, a restore from there would move its
+    // files onto themselves.
+    if (use != EBackupUse::kValidate && folder == Canonical(m_backupFolder, error))
         return Unexpected(std::string("the data manager's own backup folder"));
     return folder + "/";
 }

@@ -183,6 +183,7 @@ TEST_F(DataManagerBackupTest, FoldersOutsideTheSharedFolderAreRefused)
         dm.Shared() + "Staging/link",
         "Staging",
         dm.Data(),
+        dm.Backup(),
         dm.Shared() + "Missing",
     };
     for (const std::string& folder : cases) {
@@ -191,7 +192,7 @@ TEST_F(DataManagerBackupTest, FoldersOutsideTheSharedFolderAreRefused)
         ASSERT_NE(reply, nullptr) << folder << ": the client still gets its answer";
         EXPECT_TRUE(LoggedAtPriority10("backupcreate")) << folder;
         EXPECT_TRUE(dm.Logged("backupcreate").size() == 1) << folder;
-        EXPECT_EQ(Validate(folder), folder == dm.Data() ? 0 : 1) << folder;
+        EXPECT_EQ(Validate(folder), folder == dm.Data() || folder == dm.Backup() ? 0 : 1) << folder;
     }
     EXPECT_TRUE(fs::is_empty(outside.Path())) << "nothing written outside";
 
