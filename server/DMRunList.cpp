@@ -61,6 +61,37 @@ CDMRun* CDMRunList::NewRun()
     return run;
 }
 
+CDMRun* CDMRunList::NewRun(uint32_t eventId, const std::string& name)
+{
+    CDMRun* run = NewRun();
+    if (m_template != nullptr)
+        run->CopyFrom(*m_template);
+    // The template's state flags are not a new run's.
+    run->m_flags &= ~(CBaseRun::kFlagDeleted | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults);
+    run->m_name = name;
+    run->m_eventId = eventId;
+    run->SetDateTime(static_cast<uint32_t>(std::time(nullptr)));
+    m_runFields.FitValues(run->m_fieldValues);
+    run->ResolveEventAndTrack();
+    AddRun(run);
+    (void)run->RemoveObject();
+    CMessage broadcast(RUN_ADD, 0, 0, 0);
+    run->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+    m_modified = true;
+    return run;
+}
+
+CDMRun* CDMRunList::FindRunByName(uint32_t eventId, const std::string& name) const
+{
+    CObjectMap<uint32_t, CDMRun>::Position at;
+    for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at)) {
+        if (!run->IsDeleted() && run->m_eventId == eventId && run->m_name == name)
+            return run;
+    }
+    return nullptr;
+}
+
 void CDMRunList::CreateDefaultRun()
 {
     CDMRun* run = NewRun();

@@ -23,6 +23,7 @@
 #include "server/DMChampionshipList.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
+#include "server/DMGroupExchange.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
 #include "server/DMNotificationList.h"
@@ -131,6 +132,7 @@ CDataManager::~CDataManager()
         m_notifications->Save(true);
         m_events->FinishConversions();
     }
+    m_groupExchange.reset();
     m_notifications.reset();
     m_settings.reset();
     m_championships.reset();
@@ -149,6 +151,7 @@ CDataManager::~CDataManager()
 
 void CDataManager::SetFolders(const std::string& sharedFolder)
 {
+    m_sharedFolder = platform::JoinPath(sharedFolder, "");
     m_dataFolder = platform::JoinPath(platform::JoinPath(sharedFolder, "Data"), "");
     m_backupFolder = platform::JoinPath(platform::JoinPath(m_dataFolder, "Backup"), "");
     m_objectStorePath = platform::JoinPath(m_dataFolder, kObjectStoreFile);
@@ -176,6 +179,7 @@ void CDataManager::OnInitialize()
         WriteLog("datamanager", "The data folders cannot be made: " + error, 10, 0);
     CheckVolume();
     LoadAll();
+    m_groupExchange = std::make_unique<CDMGroupExchange>(*this, *m_events, *m_runs);
     m_lastSaveTick = GetTick();
     RegisterTimer(m_timerPeriodMs);
 }
@@ -252,6 +256,8 @@ constexpr SRoute kRoutes[] = {
     {CHAMPIONSHIP_ADD, CHAMPIONSHIP_DELETE, &CDataManager::OnChampionshipMessage},
     {SETTING_ADD, SETTING_DELETE, &CDataManager::OnSettingMessage},
     {NOTIFICATION_ADD, NOTIFICATION_MODIFY, &CDataManager::OnNotificationMessage},
+    {DATA_BACKUP, DATA_VALIDATE_BACKUP, &CDataManager::OnBackupMessage},
+    {RUN_FILE_IMPORT, RUN_FILE_EXPORT, &CDataManager::OnGroupExchangeMessage},
 };
 // clang-format on
 
@@ -415,6 +421,11 @@ CMessage* CDataManager::OnChampionshipMessage(CMessage& request) { return m_cham
 CMessage* CDataManager::OnSettingMessage(CMessage& request) { return m_settings->OnMessage(request); }
 
 CMessage* CDataManager::OnNotificationMessage(CMessage& request) { return m_notifications->OnMessage(request); }
+
+CMessage* CDataManager::OnGroupExchangeMessage(CMessage& request)
+{
+    return m_groupExchange != nullptr ? m_groupExchange->OnMessage(request) : nullptr;
+}
 
 const CParameters& CDataManager::GetSettings() const { return m_settings->GetSettings(); }
 
