@@ -1,12 +1,14 @@
-// The host as a console kernel linked to a real RaveloServer on the loopback. Without a result
-// manager on the server there is no active run: the host links, races, and builds and sends no
-// passing; without a server it gives up.
+// The host as a console kernel linked to a server program on the loopback. Without a result
+// manager on the real RaveloServer there is no active run: the host links, races, and builds and
+// sends no passing; with a scripted result manager every printed passing reaches its active run;
+// without a server the host gives up.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
@@ -44,6 +46,46 @@ TEST(TrackSimServer, WithoutAResultManagerTheHostLinksAndSendsNothing)
     EXPECT_EQ(CountLines(out, "standing "), 10u) << out;
     EXPECT_NE(out.find("\nsent 0 manual 0\n"), std::string::npos) << out;
     EXPECT_TRUE(server.Running());
+}
+
+// The number after "sent " in the host's summary line.
+size_t SentCount(const std::string& out)
+{
+    const size_t at = out.find("\nsent ");
+    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 6));
+}
+
+TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfAScriptedResultManager)
+{
+    ServerEnvironment environment;
+    const uint32_t base = FreeKernelPortBase();
+    PeerOptions options;
+    options.modules = "5";
+    options.program = DATA_PEER_PATH;
+    options.arguments = {"--dataset", std::string(RAVELO_SOURCE_DIR) + "/tests/data/golden/dataset.bin"};
+    PeerProcess manager(options, base);
+    ASSERT_NE(manager.WaitReady(), 0u);
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", std::to_string(KernelPort(base, 0)), "--fake-clock", "--seed", "5", "--competitors",
+                       "4", "--laps", "3", "--photocells", "--factor", "4"},
+                      kHostComputer);
+    ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    EXPECT_NE(out.find("linked\nresult manager data-host-5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nactive run 0x40000006\n"), std::string::npos) << out;
+    const size_t printed = CountLines(out, "passing ");
+    EXPECT_GT(printed, 0u);
+    EXPECT_EQ(SentCount(out), printed);
+    // One 113 per passing, each into the active run with one passing.
+    const std::string from = " from " + std::to_string(host.Pid()) + " ctx 0 0 ";
+    for (size_t i = 0; i < printed; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> taken = manager.TakeThrough("5 got 113 ");
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(taken.back().rfind("5 got 113" + from + "0600004001000000", 0), 0u) << taken.back();
+    }
+    EXPECT_TRUE(manager.TakeThrough("5 got 113 ", 300ms).empty());
 }
 
 TEST(TrackSimServer, RefusesAServerItCannotReach)

@@ -51,7 +51,6 @@
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
-#include "framework/views/RMCommObserver.h"
 #include "framework/views/RMMessages.h"
 #include "platform/SteadyClock.h"
 
@@ -299,14 +298,8 @@ int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>
 
 // The simulator module: the two manager clients and the sink over them. It runs on the main
 // thread (the host drains its messages there), which is also the core's thread.
-class CTrackSimModule : public CBaseModule, public CRMCommObserver {
+class CTrackSimModule : public CBaseModule {
 public:
-    ~CTrackSimModule() override
-    {
-        if (m_resultManager)
-            DetachComm(m_resultManager.get());
-    }
-
     CMessage* HandleMessage(CMessage* msg) override
     {
         if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_resultManager)
@@ -322,7 +315,6 @@ public:
         m_decoderManager = std::make_unique<CDMComm>(this);
         m_results = std::make_unique<CTSResultManagerSink>(*m_resultManager);
         m_sink = std::make_unique<CTSDecoderManagerSink>(*m_results, *m_decoderManager);
-        AttachComm(m_resultManager.get());
     }
     void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
     {
@@ -337,8 +329,6 @@ public:
             m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
     }
     void OnConnectionOpened(uint8_t, int64_t, uint32_t, uint32_t) override { m_linked = true; }
-    void OnReady() override { m_ready = true; }
-    void OnReset() override { m_ready = false; }
 
     CTSPassingSink& Sink() { return *m_sink; }
     CRMComm& ResultManager() { return *m_resultManager; }
@@ -346,7 +336,6 @@ public:
     bool m_linked = false;
     bool m_resultManagerUp = false;
     bool m_serverModulesKnown = false;
-    bool m_ready = false;
 
 private:
     std::unique_ptr<CRMComm> m_resultManager;
@@ -441,11 +430,10 @@ int RunLinked(const SOptions& o)
                 // The server's modules come in one list: once one of them is known, all are.
                 host.DrainUntil([&] { return module.m_serverModulesKnown; }, o.wait);
                 if (module.m_resultManagerUp)
-                    host.DrainUntil([&] { return module.m_ready && module.ResultManager().GetActiveRun() != nullptr; },
-                                    o.wait);
+                    host.DrainUntil([&] { return module.ResultManager().GetActiveRun() != nullptr; }, o.wait);
                 CRMComm& rm = module.ResultManager();
                 std::printf("result manager %s\n",
-                            module.m_ready ? rm.GetRMData().GetData()->GetServerHostName().c_str() : "none");
+                            rm.IsSubscribed() ? rm.GetRMData().GetData()->GetServerHostName().c_str() : "none");
                 const CBaseRun* run = rm.GetActiveRun();
                 char runText[16] = "none";
                 if (run != nullptr)
