@@ -4,10 +4,10 @@
 // without a server the host gives up.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Command.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
@@ -18,15 +18,6 @@ namespace {
 
 const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
 const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}};
-
-size_t CountLines(const std::string& text, const std::string& prefix)
-{
-    std::istringstream in(text);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);)
-        n += line.starts_with(prefix) ? 1 : 0;
-    return n;
-}
 
 TEST(TrackSimServer, WithoutAResultManagerTheHostLinksAndSendsNothing)
 {
