@@ -16,6 +16,7 @@
 #include <new>
 
 #include "SinkModule.h"
+#include "SyntheticDataSet.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRange.h"
 #include "framework/data/BaseRun.h"
@@ -82,78 +83,9 @@ private:
     int64_t m_base;
 };
 
-// The full data set, written with the entities' buffer forms.
 const CMessage& FullDataSet()
 {
-    // clang-format off
-    static const std::unique_ptr<CMessage> message = [] {
-        auto m = std::make_unique<CMessage>(DATA_FULL_SET, 0x38, 0, 0);
-        m->SetSource(4, 1, kRemote);
-        for (int type = 0; type < 4; ++type)
-            m->Write(uint32_t{0});
-        m->Write(static_cast<uint32_t>(kTracks));
-        for (int t = 0; t < kTracks; ++t) {
-            CBaseTrack track;
-            track.m_id = static_cast<uint32_t>(t + 1);
-            track.m_name = "Track " + std::to_string(t);
-            track.Serialize(*m, false);
-            m->Write(uint32_t{4});
-            for (uint32_t k = 0; k < 4; ++k) {
-                CBaseTimeline timeline;
-                timeline.m_id = 0x0100 + k;
-                timeline.m_name = "Loop " + std::to_string(k);
-                timeline.Serialize(*m, false);
-            }
-            m->Write(uint32_t{3});
-            for (uint8_t k = 0; k < 3; ++k) {
-                CBaseSection section;
-                section.m_uniqueId = k;
-                section.m_name = "Sector";
-                section.Serialize(*m, false);
-            }
-            m->Write(uint32_t{2});
-            for (uint32_t k = 0; k < 2; ++k) {
-                CBaseTrackRecord record;
-                record.m_id = k;
-                record.m_class = "Pro";
-                record.Serialize(*m, false);
-            }
-        }
-        m->Write(static_cast<uint32_t>(kEvents));
-        for (int e = 0; e < kEvents; ++e) {
-            CBaseEvent event;
-            event.m_id = CBaseEvent::kEventIdBit | static_cast<uint32_t>(e);
-            // Ten events to a family: a root and nine below it.
-            const uint32_t root = CBaseEvent::kEventIdBit | static_cast<uint32_t>(e - e % 10);
-            event.m_parentId = e % 10 == 0 ? CBaseEvent::kNone : root;
-            event.m_trackId = static_cast<uint32_t>(e % kTracks + 1);
-            event.m_name = "Event " + std::to_string(e);
-            event.Serialize(*m, false);
-        }
-        m->Write(static_cast<uint32_t>(kRuns));
-        for (int r = 0; r < kRuns; ++r) {
-            CBaseRun run;
-            run.m_id = CBaseRun::kRunIdBit | static_cast<uint32_t>(r);
-            run.m_eventId = CBaseEvent::kEventIdBit | static_cast<uint32_t>(r % kEvents);
-            run.m_name = "Heat " + std::to_string(r);
-            run.m_parameters.SetString("maxpos", "10");
-            run.Serialize(*m, false);
-            m->Write(uint32_t{2});
-            for (uint32_t k = 0; k < 2; ++k) {
-                CBaseRange range;
-                range.m_begin = 100 * k;
-                range.m_end = static_cast<int32_t>(100 * k + 99);
-                range.Serialize(*m, false);
-            }
-        }
-        for (int list = 0; list < 4; ++list)  // merges, translations, championships, notifications
-            m->Write(uint32_t{0});
-        CParameters settings;
-        settings.SetString("units", "metric");
-        settings.Write(*m);
-        return m;
-    }();
-    // clang-format on
+    static const std::unique_ptr<CMessage> message = SyntheticFullDataSet(kTracks, kEvents, kRuns, kRemote);
     return *message;
 }
 

@@ -28,6 +28,8 @@ bool ReadPasswordEntry(std::string* name, std::string* home)
 
 }  // namespace
 
+uint32_t CurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
+
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 std::string CurrentUserName()

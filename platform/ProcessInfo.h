@@ -7,6 +7,9 @@ namespace ravelo::platform {
 
 uint32_t CurrentProcessId();
 
+// The kernel's id of the calling thread, as debug lines show it.
+uint32_t CurrentThreadId();
+
 // Name of the user the process runs as (password database, else $USER or $LOGNAME); empty when
 // none can be read.
 std::string CurrentUserName();

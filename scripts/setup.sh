@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-dev
   # The layout check of the C++ files.
   clang-format
+  # The N6 link: websocket client over asio, JSON, and the N6 test server in Python.
+  libwebsocketpp-dev libasio-dev libjsoncpp-dev python3-websockets
 )
 
 missing=()

@@ -25,6 +25,8 @@
 #include "server/DataManager.h"
 #include "server/DataManagerTexts.h"
 #include "server/WebFileManager.h"
+#include "server/connectors/N6LinkManager.h"
+#include "server/results/ResultManager.h"
 
 namespace ravelo {
 
@@ -43,12 +45,13 @@ struct SServerModule {
     EKorChoice when;
 };
 
-// Registration order. The result manager (5), the decoder connectors (3 and 19 with the KOR
-// connection, the N6 link manager as 3 without it) and the data feed (32) take their places
-// after the data manager, in this order, as they are built.
+// Registration order. The KOR connection's modules 3 and 19 and the data feed (32) take their
+// places beside the N6 link manager, in this order, as they are built.
 constexpr SServerModule kServerModules[] = {
     {&GetFileServerModule, EKorChoice::kAlways},
     {&GetDataManagerModule, EKorChoice::kAlways},
+    {&GetResultManagerModule, EKorChoice::kAlways},
+    {&GetN6LinkManagerModule, EKorChoice::kWithoutKor},
 };
 
 }  // namespace

@@ -58,6 +58,7 @@ public:
     // The list of field type 0 to 3; null for any other type.
     CObjectVector<CBaseField>* GetFieldList(unsigned type);
     CBaseChampionship* GetChampionship(unsigned id) const { return m_championships.Lookup(id); }
+    const CObjectMap<uint32_t, CBaseChampionship>& GetChampionships() const { return m_championships; }
 
     CBaseRun* GetActiveRun() const { return m_activeRun; }
     int GetTrackCount() const { return m_tracks.GetCount(); }

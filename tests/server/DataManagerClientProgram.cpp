@@ -5,6 +5,8 @@
 //
 //   DataManagerClientProgram <kernel port> step...
 //   steps: <A|B>:send:<type>:<hex payload>   a message to module 4
+//          <A|B>:sendto:<module>:<type>:<hex payload>   a message to that module of the server
+//          <A|B>:hold                        until the program is killed
 //          <A|B>:wait:<type>                 until the module got one more message of the type
 //          <A|B>:sync                        a folder listing of the file server, answered
 //          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
@@ -66,6 +68,7 @@ constexpr uint16_t kModuleS = 0x3A;
 constexpr uint16_t kModuleM = 0x3B;
 constexpr uint16_t kModuleN = 0x3C;
 constexpr uint16_t kDataManager = 4;
+constexpr uint16_t kResultManager = 5;
 constexpr uint16_t kFileServer = 1;
 
 std::mutex g_mutex;
@@ -234,11 +237,14 @@ private:
             kernel = g_serverKernel;
             computer = g_serverComputer;
         }
-        if (verb == "send") {
+        if (verb == "send" || verb == "sendto") {
+            unsigned destination = kDataManager;
+            if (verb == "sendto")
+                in >> destination;
             unsigned type = 0;
             std::string hex;
             in >> type >> hex;
-            auto* msg = new CMessage(static_cast<uint16_t>(type), kDataManager, kernel, computer);
+            auto* msg = new CMessage(static_cast<uint16_t>(type), static_cast<uint16_t>(destination), kernel, computer);
             const std::vector<uint8_t> payload = FromHex(hex);
             msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(msg);
@@ -379,7 +385,8 @@ int main(int argc, char** argv)
     host.Kernel().OpenConnection(htonl(0x7F000001u), port);
 
     bool ok = WaitFor(
-        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer]; }, deadline);
+        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer] && g_serverSeen[kResultManager]; },
+        deadline);
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
     for (int i = 2; ok && i < argc; ++i) {
         const std::vector<std::string> parts = Split(argv[i], ':');
@@ -391,6 +398,13 @@ int main(int argc, char** argv)
         const std::string& verb = parts[1];
         if (verb == "send" && parts.size() >= 3) {
             Command(host, module, "send " + parts[2] + " " + (parts.size() > 3 ? parts[3] : std::string()));
+        } else if (verb == "sendto" && parts.size() >= 4) {
+            Command(host, module,
+                    "sendto " + parts[2] + " " + parts[3] + " " + (parts.size() > 4 ? parts[4] : std::string()));
+        } else if (verb == "hold") {
+            Say("holding");
+            WaitFor(
+                host, [] { return false; }, std::chrono::steady_clock::now() + 60s);
         } else if (verb == "wait" && parts.size() == 3) {
             const uint16_t type = static_cast<uint16_t>(std::stoul(parts[2]));
             const int want = ++waited[{module, type}];

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientProgramSteps.h"
 #include "DataManagerFixture.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -31,31 +32,7 @@
 namespace ravelo::test {
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 // Steps of the client program.
-std::string Send(const char* module, uint16_t type, const std::string& hex = {})
-{
-    return std::string(module) + ":send:" + std::to_string(type) + ":" + hex;
-}
-std::string Wait(const char* module, uint16_t type) { return std::string(module) + ":wait:" + std::to_string(type); }
 std::string Subscribe(const char* module, uint32_t protocol)
 {
     return Send(module, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(protocol).Get()));
@@ -72,17 +49,6 @@ std::string FieldAdd(uint32_t kind, const std::string& caption)
     field.Serialize(buffer, false);
     return Hex(BytesOf(buffer));
 }
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string ClientProgram() { return std::string(RAVELO_BINARY_DIR) + "/tests/server/DataManagerClientProgram"; }
 
 std::string Checker() { return std::string(PYTHON_PATH) + " " + CHECKER_PATH; }
 
@@ -123,51 +89,10 @@ const std::vector<std::string> kDefaultCaptions = {
     "Caused Accident",
 };
 
-// The payload of the first line "<module> got <type> from 4 <hex>".
-std::string Payload(const std::vector<std::string>& lines, const std::string& module, int type)
-{
-    const std::string prefix = module + " got " + std::to_string(type) + " from 4 ";
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0)
-            return FromHex(line.substr(prefix.size()));
-    return "<none>";
-}
-
-class DataManagerProgramTest : public ::testing::Test {
+class DataManagerProgramTest : public ClientProgramFixture {
 protected:
     std::string Data() const { return environment.DataFolder() + "Data/"; }
 
-    std::unique_ptr<ChildProgram> StartServer(const std::string& name,
-                                              const std::map<std::string, std::string>& extra = {})
-    {
-        auto server =
-            std::make_unique<ChildProgram>(environment, ServerProgram(), name, std::vector<std::string>{}, extra);
-        EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
-        return server;
-    }
-    void StopServer(ChildProgram& server)
-    {
-        ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
-    }
-    // Runs the client's steps to their end; its lines.
-    std::vector<std::string> RunClient(const std::vector<std::string>& steps, const std::string& name = "client")
-    {
-        std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        ChildProgram client(environment, ClientProgram(), name, arguments, ClientOverrides(name));
-        EXPECT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
-        return Lines(client.Out());
-    }
-    // The client's own folders and named objects: the server's may belong to another user.
-    std::map<std::string, std::string> ClientOverrides(const std::string& name) const
-    {
-        return {{"RAVELO_DATA_DIR", environment.root + "/" + name + "-data"},
-                {"RAVELO_RUNTIME_DIR", environment.root + "/" + name + "-run"},
-                {"RAVELO_OBJECT_PREFIX", "cli" + std::to_string(::getpid()) + "-"},
-                {"RAVELO_DEBUG_LOG", environment.root + "/" + name + "-debug.log"}};
-    }
     SFullDataSet FullSet()
     {
         const std::vector<std::string> lines =
@@ -176,8 +101,6 @@ protected:
                       "fullset");
         return ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
     }
-
-    ServerEnvironment environment;
 };
 
 TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFields)

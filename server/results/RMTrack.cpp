@@ -1,0 +1,119 @@
+#include "server/results/RMTrack.h"
+
+#include "framework/data/Data.h"
+#include "framework/data/DataMessages.h"
+#include "framework/kernel/Message.h"
+#include "server/results/RMRelay.h"
+#include "server/results/RMRun.h"
+
+namespace ravelo {
+
+CRMTrack::CRMTrack(CBaseModule* module, CData* data) : CTrack(module, data) {}
+
+void CRMTrack::OnAdded(int ctx1, int ctx2)
+{
+    RelayToClients(m_module, TRACK_ADD, false, ctx1, ctx2, [this](CMessage& m) { Serialize(m, false); });
+}
+
+void CRMTrack::OnBeforeModify()
+{
+    m_lengthBefore = GetLength();
+    m_separationBefore = GetPhotocellSeparation();
+    m_timeoutBefore = GetPhotocellTimeout();
+}
+
+void CRMTrack::OnModified(int ctx1, int ctx2)
+{
+    RelayToClients(m_module, TRACK_MODIFY, false, ctx1, ctx2, [this](CMessage& m) { Serialize(m, false); });
+    if (GetLength() != m_lengthBefore || GetPhotocellSeparation() != m_separationBefore ||
+        GetPhotocellTimeout() != m_timeoutBefore)
+        ScheduleRunsOnTrack();
+}
+
+void CRMTrack::ScheduleRunsOnTrack()
+{
+    CData& data = *m_data;
+    for (CBaseRun* run = data.GetFirstRun(); run != nullptr; run = data.GetNextRun()) {
+        if (run->GetTrack() != this)
+            continue;
+        if (auto* held = dynamic_cast<CRMRun*>(run))
+            held->ScheduleRecalculation();
+    }
+}
+
+void CRMTrack::ResetIfTrackInUse()
+{
+    CData& data = *m_data;
+    bool watched = false;
+    for (CBaseRun* run = data.GetFirstRun(); run != nullptr && !watched; run = data.GetNextRun())
+        watched = run->GetTrack() == this && run->CResultsSubject::GetObserverCount() > 0;
+    if (watched)
+        ResetAllClients(m_module);
+}
+
+void CRMTrack::RelayChild(uint16_t type, CTTObject& child, int ctx1, int ctx2)
+{
+    RelayToClients(m_module, type, true, ctx1, ctx2, [&](CMessage& m) {
+        m.Write(m_id);
+        child.Serialize(m, false);
+    });
+}
+
+void CRMTrack::OnTimelineAdded(CTimeline* timeline, int ctx1, int ctx2)
+{
+    RelayChild(TIMELINE_ADD, *timeline, ctx1, ctx2);
+    ResetIfTrackInUse();
+}
+
+void CRMTrack::OnTimelineModified(CTimeline* timeline, int ctx1, int ctx2)
+{
+    RelayChild(TIMELINE_MODIFY, *timeline, ctx1, ctx2);
+}
+
+void CRMTrack::OnTimelineDeleted(CTimeline* timeline, int ctx1, int ctx2)
+{
+    RelayChild(TIMELINE_DELETE, *timeline, ctx1, ctx2);
+    ResetIfTrackInUse();
+}
+
+void CRMTrack::OnSectionAdded(CSection* section, int ctx1, int ctx2)
+{
+    RelayChild(SECTION_ADD, *section, ctx1, ctx2);
+    ResetIfTrackInUse();
+}
+
+void CRMTrack::OnBeforeSectionModify(CSection* section, int, int)
+{
+    m_entryBefore = section->m_entryTimelineId;
+    m_exitBefore = section->m_exitTimelineId;
+}
+
+void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
+{
+    RelayChild(SECTION_MODIFY, *section, ctx1, ctx2);
+    if (section->m_entryTimelineId != m_entryBefore || section->m_exitTimelineId != m_exitBefore)
+        ResetIfTrackInUse();
+}
+
+void CRMTrack::OnSectionDeleted(CSection* section, int ctx1, int ctx2)
+{
+    RelayChild(SECTION_DELETE, *section, ctx1, ctx2);
+    ResetIfTrackInUse();
+}
+
+void CRMTrack::OnTrackRecordAdded(CTrackRecord* record, int ctx1, int ctx2)
+{
+    RelayChild(TRACK_RECORD_ADD, *record, ctx1, ctx2);
+}
+
+void CRMTrack::OnTrackRecordModified(CTrackRecord* record, int ctx1, int ctx2)
+{
+    RelayChild(TRACK_RECORD_MODIFY, *record, ctx1, ctx2);
+}
+
+void CRMTrack::OnTrackRecordDeleted(CTrackRecord* record, int ctx1, int ctx2)
+{
+    RelayChild(TRACK_RECORD_DELETE, *record, ctx1, ctx2);
+}
+
+}  // namespace ravelo

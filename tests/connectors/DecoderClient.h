@@ -1,0 +1,35 @@
+#pragma once
+// DecoderClientProgram, the console side of the N6 link's server tests, on the kernel link of a
+// server of the environment, with folders and named objects of its own.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/ServerProcess.h"
+
+namespace ravelo::test {
+
+// The program, started; it has printed "READY" when the result is not null.
+inline std::unique_ptr<ScriptPeer> StartDecoderClient(const ServerEnvironment& environment)
+{
+    std::map<std::string, std::string> variables = CurrentEnvironment();
+    for (const auto& [key, value] : environment.overrides)
+        variables[key] = value;
+    variables["RAVELO_DATA_DIR"] = environment.root + "/client-data";
+    variables["RAVELO_RUNTIME_DIR"] = environment.root + "/client-run";
+    variables["RAVELO_OBJECT_PREFIX"] = "cli" + std::to_string(::getpid()) + "-";
+    variables["RAVELO_DEBUG_LOG"] = environment.root + "/client-debug.log";
+    auto client = std::make_unique<ScriptPeer>(
+        std::vector<std::string>{std::string(RAVELO_BINARY_DIR) + "/tests/connectors/DecoderClientProgram", "--type",
+                                 "3", "--connect", std::to_string(environment.kernelPort)},
+        variables);
+    if (client->WaitLine("READY", 10s).empty())
+        return nullptr;
+    return client;
+}
+
+}  // namespace ravelo::test

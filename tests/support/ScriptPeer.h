@@ -1,0 +1,135 @@
+#pragma once
+// A helper program (normally a Python script on loopback) in a child process, driven through its
+// standard input and read through its standard output, one line at a time. The child ends when its
+// standard input closes; it is killed when it does not end in time.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SpawnProgram.h"
+
+namespace ravelo::test {
+
+class ScriptPeer {
+public:
+    // args: the program and its arguments; env: the child's environment (this process's when
+    // none is given).
+    explicit ScriptPeer(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
+    {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
+        m_pid = SpawnProgram(args, env.empty() ? CurrentEnvironment() : env, [&](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        });
+        ::close(in[0]);
+        ::close(out[1]);
+        m_stdin = in[1];
+        m_stdout = out[0];
+    }
+    ~ScriptPeer()
+    {
+        Stop();
+        if (m_stdout >= 0)
+            ::close(m_stdout);
+    }
+    ScriptPeer(const ScriptPeer&) = delete;
+    ScriptPeer& operator=(const ScriptPeer&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // One line to the child's standard input.
+    bool Send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        return m_stdin >= 0 && ::write(m_stdin, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    // The first line that starts with prefix, within the time; empty when none came. Lines before
+    // it are passed over (and kept in Seen).
+    std::string WaitLine(const std::string& prefix, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
+                const std::string line = m_partial.substr(0, nl);
+                m_partial.erase(0, nl + 1);
+                m_seen.push_back(line);
+                if (line.rfind(prefix, 0) == 0)
+                    return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{m_stdout, POLLIN, 0};
+            if (m_stdout < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1)
+                return {};
+            char buffer[4096];
+            const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+            if (n <= 0)
+                return {};
+            m_partial.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    // Reads until the lines read since the index from (of Seen) hold count lines that start with
+    // prefix; false when they do not within the time.
+    bool WaitCount(const std::string& prefix, size_t count, size_t from, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            size_t found = 0;
+            for (size_t i = from; i < m_seen.size(); ++i)
+                found += m_seen[i].rfind(prefix, 0) == 0 ? 1 : 0;
+            if (found >= count)
+                return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || WaitLine("", left).empty())
+                return false;
+        }
+    }
+
+    // Every line read so far, in order.
+    const std::vector<std::string>& Seen() const { return m_seen; }
+
+    // Closes the child's standard input and waits for its end (killed when it does not end).
+    void Stop()
+    {
+        if (m_stdin >= 0) {
+            ::close(m_stdin);
+            m_stdin = -1;
+        }
+        if (m_pid <= 0)
+            return;
+        int status = 0;
+        if (!WaitForChild(m_pid, status, std::chrono::seconds(10))) {
+            ::kill(m_pid, SIGKILL);
+            WaitForChild(m_pid, status, std::chrono::seconds(10));
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_stdout = -1;
+    std::string m_partial;
+    std::vector<std::string> m_seen;
+};
+
+}  // namespace ravelo::test
