@@ -1,7 +1,7 @@
-// The host as a console kernel linked to a server program on the loopback. Without a result
-// manager on the real RaveloServer there is no active run: the host links, races, and builds and
-// sends no passing; with a scripted result manager every printed passing reaches its active run;
-// without a server the host gives up.
+// The host as a console kernel linked to a server program on the loopback. The real RaveloServer
+// on a fresh data folder has no active run: the host links, follows its result manager, races,
+// and builds and sends no passing; with a scripted result manager every printed passing reaches
+// its active run; without a server the host gives up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,7 @@ namespace {
 const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
 const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}};
 
-TEST(TrackSimServer, WithoutAResultManagerTheHostLinksAndSendsNothing)
+TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 {
     ServerEnvironment environment;
     ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
@@ -32,7 +32,9 @@ TEST(TrackSimServer, WithoutAResultManagerTheHostLinksAndSendsNothing)
                       kHostComputer);
     ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
     const std::string out = host.Out();
-    EXPECT_NE(out.find("linked\nresult manager none\nactive run none\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("linked\nresult manager "), std::string::npos) << out;
+    EXPECT_EQ(out.find("result manager none\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nactive run none\n"), std::string::npos) << out;
     EXPECT_EQ(CountLines(out, "passing "), 0u) << out;
     EXPECT_EQ(CountLines(out, "standing "), 10u) << out;
     EXPECT_NE(out.find("\nsent 0 manual 0\n"), std::string::npos) << out;

@@ -12,7 +12,7 @@
 // Without --server the passings go into a stand-in run 1 of this process. With --server the
 // program is a console kernel whose simulator module holds the result-manager and decoder-manager
 // clients: it links to the RaveloServer at that kernel port (address 127.0.0.1 unless given),
-// waits up to --wait seconds (10) for the result manager's active run, races, and sends the
+// waits up to --wait seconds (10) for the result manager's data set, races, and sends the
 // passings into the active run; no passing is built while no run is active. It writes
 // "linked", "result manager <host>|none", "active run 0x...|none" before the race.
 #include <arpa/inet.h>
@@ -429,8 +429,9 @@ int RunLinked(const SOptions& o)
                 std::printf("linked\n");
                 // The server's modules come in one list: once one of them is known, all are.
                 host.DrainUntil([&] { return module.m_serverModulesKnown; }, o.wait);
+                // The data set tells the active run; a run made active later takes passings from then on.
                 if (module.m_resultManagerUp)
-                    host.DrainUntil([&] { return module.ResultManager().GetActiveRun() != nullptr; }, o.wait);
+                    host.DrainUntil([&] { return module.ResultManager().GetDataComm().IsLoaded() != 0; }, o.wait);
                 CRMComm& rm = module.ResultManager();
                 std::printf("result manager %s\n",
                             rm.IsSubscribed() ? rm.GetRMData().GetData()->GetServerHostName().c_str() : "none");
