@@ -1,192 +1,422 @@
-// Messages between modules through one kernel: pairs of modules on their own
-// threads pass one message back and forth until together they have moved the
-// given number of messages. Reports messages per second and the p50 and p99
-// latency of one hop (sender's post to receiver's handler), with the message
-// trace off and on (the trace going to a sink that drops it).
+// Messages between modules of one program through its kernel, each figure
+// beside its baseline from the same round:
+//   one hop (a module's send to the other module's handler, through the
+//   kernel thread) and ping-pong of 2 and 8 modules, also with the message
+//   trace on  -  beside a bare hand-off between two threads (spin-then-block;
+//   plain blocking shown too);
+//   streaming from 1 and 4 source modules to as many sinks, with credits
+//   -  beside a bare many-producer queue with as many producers;
+//   paced traffic at 10 k msgs/s from outside into a module: CPU per message
+//   (without and with the pacing thread's)  -  beside the same pace through
+//   two bare hand-offs.
+//
+//   KernelRoutingBench [--rounds N] [--only hop|stream|paced]
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include "framework/kernel/BaseModule.h"
+#include "bench/BareBaselines.h"
+#include "bench/BenchSupport.h"
 #include "framework/kernel/DebugPrint.h"
-#include "framework/kernel/KernelObserver.h"
-#include "framework/kernel/KernelThread.h"
-#include "framework/kernel/Message.h"
-#include "framework/kernel/ModuleDescriptor.h"
-#include "framework/kernel/Package.h"
-#include "framework/kernel/ProductPackage.h"
+#include "tests/support/KernelTestHost.h"
 
-namespace ravelo {
+namespace ravelo::test {
 namespace {
 
-constexpr uint16_t kBall = 300;
+using bench::CBareHandOff;
+using bench::CBareQueue;
+using bench::CReport;
+using bench::EBetter;
+using bench::NowNs;
+using bench::PercentileMicros;
+
+constexpr uint16_t kBall = 300;         // i64 sent at, u64 hop
+constexpr uint16_t kStreamStart = 301;  // u64 count, u16 sink module
+constexpr uint16_t kStream = 302;       // u64 left
+constexpr uint16_t kCredit = 303;       // the sink took another kCreditEvery
+constexpr uint16_t kPaced = 304;
 constexpr uint16_t kFirstModule = 16;  // pairs 16/17, 18/19, ...
 constexpr int kMaxModules = 8;
+constexpr uint16_t kOutside = 0x7000;  // the source of what the benchmark thread posts
+constexpr uint64_t kWindow = 4096;     // stream messages a source may have under way
+constexpr uint64_t kCreditEvery = 512;
 
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr uint64_t kPingPongMessages = 400000;
+constexpr uint64_t kStreamMessages = 2000000;
+constexpr uint64_t kPacedMessages = 10000;
+constexpr auto kPacedInterval = std::chrono::microseconds(100);
 
-struct Run {
+// What the modules of a round share with the benchmark thread.
+struct SRun {
+    std::mutex lock;  // guards finished
+    std::condition_variable changed;
+    int finished = 0;
+
     uint64_t hopsPerPair = 0;
+    // Latencies of the hops into each module, written by its thread only.
     std::vector<int64_t> latencies[kMaxModules];
-    std::atomic<int> pairsDone{0};
-    std::mutex mutex;
-    std::condition_variable done;
+    uint64_t streamPerSink = 0;
+    std::atomic<uint64_t> paced{0};
+    uint64_t pacedExpected = 0;
+
+    void Finish()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        ++finished;
+        changed.notify_all();
+    }
+    void WaitFinished(int n)
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return finished >= n; });
+        finished = 0;
+    }
 };
 
-Run g_run;
+SRun g_run;
+// Where the bare consumer puts what it read, so that the reads are not left out.
+volatile uint64_t g_sink = 0;
 
-class BallModule : public CBaseModule {
+class CBenchModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
     {
-        if (msg->GetType() != kBall)
-            return nullptr;
+        switch (msg->GetType()) {
+        case kBall:
+            Ball(*msg);
+            break;
+        case kStreamStart: {
+            uint16_t sink = 0;
+            msg->Read(m_left).Read(sink);
+            m_sink = sink;
+            m_credit = kWindow;
+            Pump();
+            break;
+        }
+        case kCredit:
+            m_credit += kCreditEvery;
+            Pump();
+            break;
+        case kStream:
+            if (++m_received % kCreditEvery == 0)
+                SendMessage(new CMessage(kCredit, msg->GetSourceModule(), 0, 0));
+            if (m_received == g_run.streamPerSink) {
+                m_received = 0;
+                g_run.Finish();
+            }
+            break;
+        case kPaced:
+            if (g_run.paced.fetch_add(1) + 1 == g_run.pacedExpected)
+                g_run.Finish();
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+
+private:
+    void Ball(CMessage& msg)
+    {
         int64_t sent = 0;
         uint64_t hop = 0;
-        msg->Read(sent).Read(hop);
-        const int index = GetModuleId() - kFirstModule;
-        g_run.latencies[index].push_back(NowNs() - sent);
+        msg.Read(sent).Read(hop);
+        g_run.latencies[GetModuleId() - kFirstModule].push_back(NowNs() - sent);
         if (hop + 1 >= g_run.hopsPerPair) {
-            std::lock_guard<std::mutex> lock(g_run.mutex);
-            ++g_run.pairsDone;
-            g_run.done.notify_all();
-            return nullptr;
+            g_run.Finish();
+            return;
         }
         auto* next = new CMessage(kBall, static_cast<uint16_t>(GetModuleId() ^ 1), 0, 0);
         next->Write(NowNs()).Write(hop + 1);
         SendMessage(next);
-        return nullptr;
     }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
+
+    void Pump()
+    {
+        while (m_left > 0 && m_credit > 0) {
+            auto* msg = new CMessage(kStream, m_sink, 0, 0);
+            msg->Write(m_left);
+            SendMessage(msg);
+            --m_left;
+            --m_credit;
+        }
+    }
+
+    uint64_t m_left = 0;
+    uint64_t m_credit = 0;
+    uint16_t m_sink = 0;
+    uint64_t m_received = 0;
 };
 
-CBaseModule* MakeBall() { return new BallModule(); }
+CBaseModule* MakeBench() { return new CBenchModule(); }
 
-class BenchHost : public CKernelObserver {
+// A console kernel with eight bench modules, on a temporary data folder.
+class CKernelRig {
 public:
-    void Wake() override {}
-    void OnModuleInitialized(uint16_t) override { ++initialized; }
-    void OnAllModulesStopped() override { stopped = true; }
-    void Drain()
+    CKernelRig()
     {
-        while (CMessage* n = Pop(false)) {
-            Dispatch(n);
-            delete n;
+        m_host.StartReady();
+        for (int i = 0; i < kMaxModules; ++i) {
+            ModuleDescriptor d =
+                Descriptor(static_cast<uint16_t>(kFirstModule + i), ("Bench " + std::to_string(i)).c_str(), 0);
+            d.factory = &MakeBench;
+            Kernel().AddModule(d);
         }
+        Kernel().StartAllModules();
+        m_host.RunUntil([&] { return m_host.initialized.size() == kMaxModules; }, 30s);
     }
-    template <class Done>
-    void WaitFor(Done done)
+    ~CKernelRig() { m_host.ShutDown(); }
+
+    CKernelThread& Kernel() { return m_host.Kernel(); }
+    void Post(CMessage* msg)
     {
-        while (!done()) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        msg->SetSource(kOutside, 0, 0);
+        Kernel().Post(msg);
     }
-    void DeleteKernel()
-    {
-        delete m_kernel;
-        m_kernel = nullptr;
-    }
-    int initialized = 0;
-    bool stopped = false;
+
+private:
+    TestEnvironment m_env;
+    TestHost m_host;
 };
 
-void KernelPingPong(benchmark::State& state)
+struct SHops {
+    double p50 = 0;
+    double p99 = 0;
+    double perSecond = 0;
+};
+
+// Pairs of modules pass one ball each back and forth.
+SHops PingPong(CKernelRig& rig, int modules, bool trace)
 {
-    const int modules = static_cast<int>(state.range(0));
-    const bool trace = state.range(1) != 0;
-    const uint64_t total = 1000000;
     const int pairs = modules / 2;
-
-    char pattern[] = "/tmp/ravelo-bench-XXXXXX";
-    std::string folder = ::mkdtemp(pattern);
-    ::setenv("RAVELO_DATA_DIR", folder.c_str(), 1);
-    SetDebugPrintCapture([](const std::string&) {});
-    {
-        CProductPackage package;
-        g_pPackage = &package;
-        BenchHost host;
-        host.StartKernel();
-        auto* kernel = static_cast<CKernelThread*>(host.GetKernel());
-        for (int i = 0; i < modules; ++i) {
-            ModuleDescriptor d;
-            d.moduleId = static_cast<uint16_t>(kFirstModule + i);
-            std::snprintf(d.name, sizeof d.name, "Ball %d", i);
-            d.factory = &MakeBall;
-            kernel->AddModule(d);
-        }
-        kernel->StartAllModules();
-        host.WaitFor([&] { return host.initialized == modules; });
-        kernel->SetMonitorMessages(trace);
-
-        double seconds = 0;
-        for (auto _ : state) {
-            g_run.hopsPerPair = total / pairs;
-            g_run.pairsDone = 0;
-            for (auto& l : g_run.latencies) {
-                l.clear();
-                l.reserve(g_run.hopsPerPair);
-            }
-            auto start = std::chrono::steady_clock::now();
-            for (int p = 0; p < pairs; ++p) {
-                auto* ball = new CMessage(kBall, static_cast<uint16_t>(kFirstModule + 2 * p), 0, 0);
-                ball->SetSource(static_cast<uint16_t>(kFirstModule + 2 * p + 1), 0, 0);
-                ball->Write(NowNs()).Write(static_cast<uint64_t>(0));
-                kernel->Post(ball);
-            }
-            std::unique_lock<std::mutex> lock(g_run.mutex);
-            g_run.done.wait(lock, [&] { return g_run.pairsDone.load() == pairs; });
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            state.SetIterationTime(seconds);
-        }
-        kernel->SetMonitorMessages(false);
-
-        std::vector<int64_t> all;
-        for (auto& l : g_run.latencies)
-            all.insert(all.end(), l.begin(), l.end());
-        auto percentile = [&](double q) {
-            size_t k = static_cast<size_t>(q * static_cast<double>(all.size() - 1));
-            std::nth_element(all.begin(), all.begin() + static_cast<long>(k), all.end());
-            return static_cast<double>(all[k]) / 1000.0;
-        };
-        state.counters["msgs_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_us"] = percentile(0.50);
-        state.counters["p99_us"] = percentile(0.99);
-        state.counters["messages"] = static_cast<double>(all.size());
-
-        kernel->RequestShutdown(1);
-        host.WaitFor([&] { return host.stopped; });
-        host.DeleteKernel();
-        g_pPackage = nullptr;
+    g_run.hopsPerPair = kPingPongMessages / static_cast<uint64_t>(pairs);
+    for (auto& l : g_run.latencies) {
+        l.clear();
+        l.reserve(g_run.hopsPerPair);
     }
-    SetDebugPrintCapture(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    rig.Kernel().SetMonitorMessages(trace);
+    const int64_t start = NowNs();
+    for (int p = 0; p < pairs; ++p) {
+        auto* ball = new CMessage(kBall, static_cast<uint16_t>(kFirstModule + 2 * p), 0, 0);
+        ball->Write(NowNs()).Write(uint64_t{0});
+        rig.Post(ball);
+    }
+    g_run.WaitFinished(pairs);
+    const double seconds = static_cast<double>(NowNs() - start) / 1e9;
+    rig.Kernel().SetMonitorMessages(false);
+    std::vector<int64_t> all;
+    for (auto& l : g_run.latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    return SHops{PercentileMicros(all, 0.50), PercentileMicros(all, 0.99), static_cast<double>(all.size()) / seconds};
 }
 
-BENCHMARK(KernelPingPong)
-    ->ArgNames({"modules", "trace"})
-    ->ArgsProduct({{2, 4, 8}, {0, 1}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Two threads pass a turn back and forth; every hop's latency is kept.
+SHops BareHandOffs(bool spin, uint64_t hops)
+{
+    CBareHandOff toB(spin);
+    CBareHandOff toA(spin);
+    std::atomic<int64_t> sentAt{0};
+    std::vector<int64_t> latencies;
+    latencies.reserve(hops);
+    const int64_t start = NowNs();
+    std::thread b([&] {
+        for (uint64_t i = 0; i < hops / 2; ++i) {
+            toB.Take();
+            latencies.push_back(NowNs() - sentAt.load(std::memory_order_relaxed));
+            sentAt.store(NowNs(), std::memory_order_relaxed);
+            toA.Give();
+        }
+    });
+    std::vector<int64_t> fromB;
+    fromB.reserve(hops / 2);
+    for (uint64_t i = 0; i < hops / 2; ++i) {
+        sentAt.store(NowNs(), std::memory_order_relaxed);
+        toB.Give();
+        toA.Take();
+        fromB.push_back(NowNs() - sentAt.load(std::memory_order_relaxed));
+    }
+    b.join();
+    const double seconds = static_cast<double>(NowNs() - start) / 1e9;
+    latencies.insert(latencies.end(), fromB.begin(), fromB.end());
+    return SHops{PercentileMicros(latencies, 0.50), PercentileMicros(latencies, 0.99),
+                 static_cast<double>(latencies.size()) / seconds};
+}
+
+// Messages per second from the sources to the sinks.
+double Streaming(CKernelRig& rig, int pairs)
+{
+    g_run.streamPerSink = kStreamMessages / static_cast<uint64_t>(pairs);
+    const int64_t start = NowNs();
+    for (int p = 0; p < pairs; ++p) {
+        auto* go = new CMessage(kStreamStart, static_cast<uint16_t>(kFirstModule + 2 * p), 0, 0);
+        go->Write(g_run.streamPerSink).Write(static_cast<uint16_t>(kFirstModule + 2 * p + 1));
+        rig.Post(go);
+    }
+    g_run.WaitFinished(pairs);
+    return static_cast<double>(g_run.streamPerSink * static_cast<uint64_t>(pairs)) /
+           (static_cast<double>(NowNs() - start) / 1e9);
+}
+
+// Items per second through a bare queue from as many producer threads.
+double BareStreaming(int producers, uint64_t total)
+{
+    CBareQueue queue;
+    const uint64_t each = total / static_cast<uint64_t>(producers);
+    const int64_t start = NowNs();
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&] {
+            for (uint64_t i = 0; i < each; ++i)
+                queue.Push(i);
+        });
+    }
+    std::vector<uint64_t> batch;
+    uint64_t received = 0;
+    uint64_t sum = 0;
+    while (received < each * static_cast<uint64_t>(producers)) {
+        queue.TakeAll(batch);
+        for (uint64_t item : batch)
+            sum += item;
+        received += batch.size();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const double seconds = static_cast<double>(NowNs() - start) / 1e9;
+    g_sink = sum;
+    return static_cast<double>(received) / seconds;
+}
+
+struct SCpu {
+    double total = 0;        // process CPU seconds per call
+    double beyondPacer = 0;  // the same without the pacing thread's
+};
+
+// Calls post once per interval at absolute times, so that late wake-ups of
+// the pacing thread do not lower the rate; the CPU spent per call, from the
+// first call to the moment done returns. The pacing thread's own share is
+// mostly its timer sleeps, the same for every subject, and the noisiest
+// part: the figure without it is the one to compare.
+template <typename Post, typename Done>
+SCpu Paced(uint64_t count, Post post, Done done)
+{
+    const double processStart = bench::ProcessCpuSeconds();
+    const double threadStart = bench::ThreadCpuSeconds();
+    auto next = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(next);
+        post();
+        next += kPacedInterval;
+    }
+    done();
+    const double process = bench::ProcessCpuSeconds() - processStart;
+    const double thread = bench::ThreadCpuSeconds() - threadStart;
+    const auto n = static_cast<double>(count);
+    return SCpu{process / n, (process - thread) / n};
+}
+
+SCpu PacedKernel(CKernelRig& rig)
+{
+    g_run.paced = 0;
+    g_run.pacedExpected = kPacedMessages;
+    return Paced(
+        kPacedMessages, [&] { rig.Post(new CMessage(kPaced, kFirstModule, 0, 0)); }, [] { g_run.WaitFinished(1); });
+}
+
+// The pacing thread hands each turn to a relay thread that hands it to a
+// sink thread: the two hops of a post through the kernel into a module.
+SCpu PacedBare(bool spin)
+{
+    CBareHandOff toRelay(spin);
+    CBareHandOff toSink(spin);
+    std::thread relay([&] {
+        for (uint64_t i = 0; i < kPacedMessages; ++i) {
+            toRelay.Take();
+            toSink.Give();
+        }
+    });
+    std::thread sink([&] {
+        for (uint64_t i = 0; i < kPacedMessages; ++i)
+            toSink.Take();
+    });
+    return Paced(
+        kPacedMessages, [&] { toRelay.Give(); },
+        [&] {
+            relay.join();
+            sink.join();
+        });
+}
+
+void HopFigures(CReport& report, CKernelRig& rig)
+{
+    const SHops spin = BareHandOffs(true, kPingPongMessages);
+    const SHops blocking = BareHandOffs(false, kPingPongMessages);
+    const SHops two = PingPong(rig, 2, false);
+    const SHops eight = PingPong(rig, 8, false);
+    const SHops traced = PingPong(rig, 2, true);
+    report.Add("bare hand-off, plain blocking p50", "us", EBetter::kLower, "spin-then-block p50", blocking.p50,
+               spin.p50);
+    report.Add("one kernel hop p50", "us", EBetter::kLower, "bare spin-then-block p50", two.p50, spin.p50);
+    report.Add("one kernel hop p99", "us", EBetter::kLower, "bare spin-then-block p99", two.p99, spin.p99);
+    report.Add("ping-pong, 2 modules", "msgs/s", EBetter::kHigher, "bare spin-then-block hops/s", two.perSecond,
+               spin.perSecond);
+    report.Add("ping-pong, 8 modules", "msgs/s", EBetter::kHigher, "bare spin-then-block hops/s", eight.perSecond,
+               spin.perSecond);
+    report.Add("ping-pong, 8 modules p99", "us", EBetter::kLower, "bare spin-then-block p99", eight.p99, spin.p99);
+    report.Add("ping-pong, 2 modules, trace on", "msgs/s", EBetter::kHigher, "bare spin-then-block hops/s",
+               traced.perSecond, spin.perSecond);
+}
+
+void StreamFigures(CReport& report, CKernelRig& rig)
+{
+    const double bareOne = BareStreaming(1, kStreamMessages);
+    const double one = Streaming(rig, 1);
+    const double bareFour = BareStreaming(4, kStreamMessages);
+    const double four = Streaming(rig, 4);
+    report.Add("streaming, 1 module pair", "msgs/s", EBetter::kHigher, "bare queue, 1 producer", one, bareOne);
+    report.Add("streaming, 4 module pairs", "msgs/s", EBetter::kHigher, "bare queue, 4 producers", four, bareFour);
+}
+
+void PacedFigures(CReport& report, CKernelRig& rig)
+{
+    const SCpu bareBlocking = PacedBare(false);
+    const SCpu bareSpin = PacedBare(true);
+    const SCpu kernel = PacedKernel(rig);
+    report.Add("paced 10k/s: CPU per message", "us", EBetter::kLower, "2 bare plain-blocking hops",
+               kernel.beyondPacer * 1e6, bareBlocking.beyondPacer * 1e6);
+    report.Add("paced 10k/s: CPU per message, pacer too", "us", EBetter::kLower, "2 bare plain-blocking hops",
+               kernel.total * 1e6, bareBlocking.total * 1e6);
+    report.Add("paced 10k/s: bare fixed 20us spin", "us", EBetter::kLower, "2 bare plain-blocking hops",
+               bareSpin.beyondPacer * 1e6, bareBlocking.beyondPacer * 1e6);
+}
+
+int Main(int argc, char** argv)
+{
+    const bench::SArguments arguments(argc, argv);
+    SetDebugPrintCapture([](const std::string&) {});
+    CReport report("Kernel hop, ping-pong, streaming and paced traffic");
+    {
+        CKernelRig rig;
+        for (int round = 0; round < arguments.rounds; ++round) {
+            if (arguments.Runs("hop"))
+                HopFigures(report, rig);
+            if (arguments.Runs("stream"))
+                StreamFigures(report, rig);
+            if (arguments.Runs("paced"))
+                PacedFigures(report, rig);
+        }
+    }
+    SetDebugPrintCapture(nullptr);
+    report.Print();
+    return 0;
+}
 
 }  // namespace
-}  // namespace ravelo
+}  // namespace ravelo::test
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return ravelo::test::Main(argc, argv); }

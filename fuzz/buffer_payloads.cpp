@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int64_t computerId = 0;
         msg.Read(computerId);
         CComputer computer(nullptr, nullptr, computerId, 0);
-        computer.ReadConfiguration(msg);
+        computer.ReadConfiguration(msg, CComputer::kAnyKernel);
         CTTBuffer again(64);
         computer.Write(again, false);
         break;

@@ -1,75 +1,187 @@
 #include "platform/Semaphore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ravelo::platform {
 
+namespace {
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "the count must be a plain 32-bit word for the futex");
+
+constexpr uint32_t kFirstSpinNs = 2000;
+constexpr uint32_t kMaximumSpinNs = static_cast<uint32_t>(CSemaphore::kMaximumSpin.count());
+// Pauses between two looks at the clock while spinning.
+constexpr int kPausesPerClockRead = 4;
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+int64_t Nanoseconds(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// Sleeps while the word is 0, at most until deadline (steady clock, which is
+// CLOCK_MONOTONIC). Returns on a wake, a change of the word, a signal or the
+// deadline; the caller looks at the word again in every case.
+void FutexWait(std::atomic<uint32_t>& word, const std::chrono::steady_clock::time_point* deadline)
+{
+    timespec at{};
+    if (deadline != nullptr) {
+        const int64_t ns = Nanoseconds(*deadline);
+        at.tv_sec = static_cast<time_t>(ns / 1000000000);
+        at.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, 0u,
+              deadline != nullptr ? &at : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void FutexWake(std::atomic<uint32_t>& word, uint32_t n)
+{
+    ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG,
+              static_cast<int>(std::min<uint32_t>(n, INT_MAX)), nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
-    : m_count(std::min(initialCount, maximumCount)), m_maximum(maximumCount)
+    : m_count(std::min(initialCount, maximumCount)), m_spinNs(kFirstSpinNs), m_maximum(maximumCount)
 {
 }
 
 bool CSemaphore::Release(uint32_t n)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (n == 0 || n > m_maximum - m_count) {
+    uint32_t count = m_count.load(std::memory_order_relaxed);
+    do {
+        if (n == 0 || n > m_maximum - count)
             return false;
-        }
-        m_count += n;
-        // Waking is a system call; skip it when nobody waits.
-        if (m_waiters == 0) {
-            return true;
-        }
-    }
-    if (n == 1) {
-        m_available.notify_one();
-    } else {
-        m_available.notify_all();
+    } while (!m_count.compare_exchange_weak(count, count + n, std::memory_order_seq_cst, std::memory_order_relaxed));
+    // Seen after the count changed: a waiter that registers later finds the
+    // count before it sleeps, so no wake is lost.
+    if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
+        m_wokenAt.store(Nanoseconds(Clock::now()), std::memory_order_relaxed);
+        FutexWake(m_count, n);
     }
     return true;
 }
 
-void CSemaphore::Wait()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_count == 0) {
-        ++m_waiters;
-        m_available.wait(lock, [this] { return m_count > 0; });
-        --m_waiters;
-    }
-    --m_count;
-}
+void CSemaphore::Wait() { WaitUntil(nullptr); }
 
 bool CSemaphore::WaitFor(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_count == 0) {
-        ++m_waiters;
-        bool available = m_available.wait_for(lock, timeout, [this] { return m_count > 0; });
-        --m_waiters;
-        if (!available) {
-            return false;
-        }
-    }
-    --m_count;
-    return true;
+    if (timeout.count() <= 0)
+        return TryWait();
+    const Clock::time_point deadline = Clock::now() + timeout;
+    return WaitUntil(&deadline);
 }
 
-bool CSemaphore::TryWait()
+bool CSemaphore::TryWait() { return TryTake(); }
+
+uint32_t CSemaphore::GetCount() const { return m_count.load(std::memory_order_relaxed); }
+
+bool CSemaphore::TryTake()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_count == 0) {
+    uint32_t count = m_count.load(std::memory_order_relaxed);
+    while (count != 0) {
+        if (m_count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+bool CSemaphore::WaitUntil(const Clock::time_point* deadline)
+{
+    if (TryTake())
+        return true;
+    const Clock::time_point start = Clock::now();
+    return Spin(start, deadline) || Sleep(start, deadline);
+}
+
+bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline)
+{
+    const uint32_t budget = m_spinNs.load(std::memory_order_relaxed);
+    if (budget == 0)
+        return false;
+    Clock::time_point end = start + std::chrono::nanoseconds(budget);
+    if (deadline != nullptr)
+        end = std::min(end, *deadline);
+    for (;;) {
+        for (int i = 0; i < kPausesPerClockRead; ++i) {
+            CpuRelax();
+            if (m_count.load(std::memory_order_relaxed) != 0 && TryTake()) {
+                AdaptSpin(true, Clock::now() - start);
+                return true;
+            }
+        }
+        if (Clock::now() >= end)
+            return false;
+    }
+}
+
+bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadline)
+{
+    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+    bool took = false;
+    for (;;) {
+        // Seq-cst against the release: either it sees this sleeper or this
+        // load sees its count.
+        if (m_count.load(std::memory_order_seq_cst) != 0 && TryTake()) {
+            took = true;
+            break;
+        }
+        if (deadline != nullptr && Clock::now() >= *deadline)
+            break;
+        FutexWait(m_count, deadline);
+    }
+    m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+    if (!took) {
+        AdaptSpin(false, kMaximumSpin + std::chrono::nanoseconds(1));
         return false;
     }
-    --m_count;
+    // The release that woke this thread says when the count came; without
+    // one the count came between the spin and the sleep.
+    const int64_t startNs = Nanoseconds(start);
+    const int64_t wokenAt = m_wokenAt.load(std::memory_order_relaxed);
+    const int64_t needed = wokenAt >= startNs ? wokenAt - startNs : Nanoseconds(Clock::now()) - startNs;
+    AdaptSpin(false, std::chrono::nanoseconds(needed));
     return true;
 }
 
-uint32_t CSemaphore::GetCount() const
+// A spin that took its count lengthens the budget a little. A spin that
+// ended in sleep shortens it by half, unless the count came so soon after the
+// wait began (within the longest spin) that a longer spin would have taken
+// it: then the budget grows to twice that time. So a budget that once fell
+// still learns when releases come quickly again, and waits that are always
+// longer than the longest spin end up spinning for next to nothing.
+void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_count;
+    const uint32_t budget = m_spinNs.load(std::memory_order_relaxed);
+    const int64_t neededNs = std::max<int64_t>(needed.count(), 0);
+    const auto twiceNeeded = static_cast<uint32_t>(std::min<int64_t>(2 * neededNs, kMaximumSpinNs));
+    uint32_t next;
+    if (spinTook)
+        next = std::min(kMaximumSpinNs, std::max(budget + budget / 8 + 1, twiceNeeded));
+    else if (neededNs <= kMaximumSpinNs)
+        next = std::max(budget, twiceNeeded);
+    else
+        next = budget / 2;
+    m_spinNs.store(next, std::memory_order_relaxed);
 }
 
 }  // namespace ravelo::platform

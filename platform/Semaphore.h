@@ -1,17 +1,26 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace ravelo::platform {
 
 // Unnamed counting semaphore with a maximum count. A release that would pass
 // the maximum is refused as a whole and leaves the count unchanged, so callers
 // can tell (std::counting_semaphore makes that undefined behaviour).
+//
+// Any thread may call every function. The count is one futex word: a waiter
+// that finds it zero spins for a while before it sleeps, and a release enters
+// the kernel only when a thread sleeps. The spin adapts to how soon counts
+// arrive (AdaptSpin), so a semaphore that is released at a slow pace costs
+// next to no spinning, one that is released within microseconds is handed
+// over without a sleep.
 class CSemaphore {
 public:
+    // The longest spin of a waiter.
+    static constexpr std::chrono::nanoseconds kMaximumSpin{20000};
+
     CSemaphore(uint32_t initialCount, uint32_t maximumCount);
 
     CSemaphore(const CSemaphore&) = delete;
@@ -27,11 +36,27 @@ public:
     uint32_t GetCount() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_available;
-    uint32_t m_count;
-    uint32_t m_maximum;
-    uint32_t m_waiters = 0;
+    using Clock = std::chrono::steady_clock;
+
+    bool TryTake();
+    // Spins until a count is taken (true) or the spin budget or the deadline
+    // is used up (false).
+    bool Spin(Clock::time_point start, const Clock::time_point* deadline);
+    // Sleeps until a count is taken (true) or the deadline passes (false);
+    // no deadline sleeps as long as it takes.
+    bool Sleep(Clock::time_point start, const Clock::time_point* deadline);
+    bool WaitUntil(const Clock::time_point* deadline);
+    void AdaptSpin(bool spinTook, std::chrono::nanoseconds needed);
+
+    std::atomic<uint32_t> m_count;  // the futex word
+    // Threads that are in, or about to enter, the futex wait.
+    std::atomic<uint32_t> m_sleepers{0};
+    // The current spin budget in nanoseconds, shared by every waiter.
+    std::atomic<uint32_t> m_spinNs;
+    // When the last release that had to wake a sleeper came, in steady
+    // nanoseconds: tells a woken waiter how long a spin would have needed.
+    std::atomic<int64_t> m_wokenAt{0};
+    const uint32_t m_maximum;
 };
 
 }  // namespace ravelo::platform

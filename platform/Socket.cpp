@@ -1,7 +1,9 @@
 #include "platform/Socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -206,10 +208,21 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
 
 Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize)
 {
-    iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+    const SSendPiece pieces[2] = {{first, firstSize}, {second, secondSize}};
+    return SendGathered(s, pieces, secondSize > 0 ? 2 : 1);
+}
+
+static_assert(kMaxSendPieces <= IOV_MAX, "one sendmsg takes at most IOV_MAX blocks");
+
+Expected<size_t> SendGathered(SocketHandle s, const SSendPiece* pieces, size_t count)
+{
+    iovec parts[kMaxSendPieces];
+    count = std::min(count, kMaxSendPieces);
+    for (size_t i = 0; i < count; ++i)
+        parts[i] = {const_cast<void*>(pieces[i].data), pieces[i].size};
     msghdr message{};
     message.msg_iov = parts;
-    message.msg_iovlen = secondSize > 0 ? 2 : 1;
+    message.msg_iovlen = count;
     for (;;) {
         const ssize_t sent = ::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0)

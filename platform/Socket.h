@@ -73,6 +73,17 @@ Expected<WaitResult> WaitWritable(SocketHandle s, int timeoutMs, const CSocketWa
 // One gathering send of the two blocks (the second may be empty): the number of bytes sent;
 // EAGAIN when it would block.
 Expected<size_t> SendSome(SocketHandle s, const void* first, size_t firstSize, const void* second, size_t secondSize);
+
+// A block of bytes for SendGathered.
+struct SSendPiece {
+    const void* data = nullptr;
+    size_t size = 0;
+};
+// At most this many pieces go into one gathered send.
+inline constexpr size_t kMaxSendPieces = 1024;
+// One send of the pieces in order (the first kMaxSendPieces of them): the number of bytes
+// sent; EAGAIN when it would block.
+Expected<size_t> SendGathered(SocketHandle s, const SSendPiece* pieces, size_t count);
 // One read: the number of bytes, 0 when the peer has closed; EAGAIN when nothing is there.
 Expected<size_t> ReceiveSome(SocketHandle s, void* data, size_t size);
 

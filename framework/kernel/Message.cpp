@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "framework/kernel/BlockCache.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
@@ -143,7 +144,33 @@ const char* FindName(const SName (&table)[N], uint16_t id)
     return kUnknownName;
 }
 
+// The cache for objects of that size: those of CMessage and of the small
+// classes derived from it; null for larger ones, for which a cache would
+// hold too much, and in the sanitizer builds.
+CBlockCache* MessageBlocks(std::size_t size)
+{
+    constexpr std::size_t kLargestCached = sizeof(CMessage) + 64;
+    return CBlockCache::kEnabled && size <= kLargestCached ? CBlockCache::ForSize(size) : nullptr;
+}
+
 }  // namespace
+
+void* CMessage::operator new(std::size_t size)
+{
+    if (CBlockCache* cache = MessageBlocks(size)) {
+        return cache->Allocate();
+    }
+    return ::operator new(size);
+}
+
+void CMessage::operator delete(void* block, std::size_t size)
+{
+    if (CBlockCache* cache = MessageBlocks(size)) {
+        cache->Free(block);
+    } else {
+        ::operator delete(block);
+    }
+}
 
 CMessage::CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer)
     : CTTBuffer(kInitialPayloadSize), m_type(type), m_destination{destModule, destKernel, destComputer}

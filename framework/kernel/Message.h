@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,7 +34,13 @@ struct SMessageAddress {
 // Push hand it over together with its ownership.
 class CMessage : public CTTBuffer {
 public:
-    static constexpr uint32_t kInitialPayloadSize = 1024;
+    static constexpr uint32_t kInitialPayloadSize = kCachedBodySize;
+
+    // Message objects (and those of small derived classes) come from block
+    // caches: they are made on one thread and deleted on another at a high
+    // rate.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer);
     // A reply routed back to the request's source.

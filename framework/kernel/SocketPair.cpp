@@ -34,6 +34,15 @@ constexpr size_t kMaxLogText = 127;
 constexpr uint32_t kReceiveStep = 1u << 20;
 // What a queued message costs beyond its body: the object and its queue slot.
 constexpr uint64_t kMessageOverhead = 256;
+// The send thread gathers what is queued into one send, up to so many
+// messages or bytes.
+constexpr size_t kMaxGathered = 256;
+constexpr uint64_t kGatherBytes = 1u << 20;
+// The receive thread reads ahead of the frame it reads, so that small frames
+// come many in one read; a part of a frame at least kDirectRead bytes long
+// is read straight into its message instead.
+constexpr size_t kReadAheadSize = 64 * 1024;
+constexpr size_t kDirectRead = kReadAheadSize / 2;
 
 std::atomic<uint32_t> g_tickMs{1000};
 std::atomic<uint32_t> g_keepAliveTicks{5};
@@ -650,7 +659,8 @@ void CSocketPair::ConnectThread()
         own.Encode(hello);
         std::string failure;
         uint8_t peer[SHello::kSize] = {};
-        if (SendAll(hello, sizeof hello, nullptr, 0, failure) && ReadForHandshake(peer, 4))
+        std::vector<platform::SSendPiece> pieces{{hello, sizeof hello}};
+        if (SendPieces(pieces, failure) && ReadForHandshake(peer, 4))
             m_peerProtocol = Get32(peer);
         bool opened = false;
         if (m_peerProtocol != 0 && m_peerProtocol == own.protocolVersion) {
@@ -699,48 +709,59 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 void CSocketPair::SendThread()
 {
     m_sendingThread.Bind();
+    std::vector<std::unique_ptr<CMessage>> batch;
+    std::vector<const CMessage*> frames;
     for (;;) {
-        CMessage* msg = Pop(true);
-        if (m_closing.load()) {
-            delete msg;
-            break;
+        // What has been queued meanwhile goes out with it, in one send.
+        batch.clear();
+        uint64_t bytes = 0;
+        for (CMessage* msg = Pop(true); msg != nullptr; msg = TryPop()) {
+            batch.emplace_back(msg);
+            bytes += kHeaderSize + msg->GetLength();
+            if (batch.size() == kMaxGathered || bytes >= kGatherBytes)
+                break;
         }
-        if (msg == nullptr)
-            continue;
-        m_queuedBytes.fetch_sub(QueuedSize(*msg));
-        // After a failure the socket is left to the receive side to give up.
-        if (m_running.load() && PassesGuardOut(*msg)) {
-            std::string failure;
-            if (!SendFrame(*msg, failure)) {
-                if (m_running.load())
-                    Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
-                if (!m_closing.load())
-                    m_running.store(false);
-            }
+        if (m_closing.load())
+            break;
+        frames.clear();
+        for (const std::unique_ptr<CMessage>& msg : batch) {
+            m_queuedBytes.fetch_sub(QueuedSize(*msg));
+            // After a failure the socket is left to the receive side to give up.
+            if (m_running.load() && PassesGuardOut(*msg))
+                frames.push_back(msg.get());
+        }
+        std::string failure;
+        if (!frames.empty() && !SendFrames(frames, failure)) {
+            if (m_running.load())
+                Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
+            if (!m_closing.load())
+                m_running.store(false);
         }
         // Sent or not, an error report has gone as far as this program takes it.
-        if (msg->GetType() == ADD_LOG_ERROR)
-            NoteErrorReportPassedOn();
-        delete msg;
+        for (const std::unique_ptr<CMessage>& msg : batch) {
+            if (msg->GetType() == ADD_LOG_ERROR)
+                NoteErrorReportPassedOn();
+        }
     }
+    batch.clear();
     m_senderEnded.Release();
 }
 
-bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure)
+bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::string& failure)
 {
     RAVELO_CHECK_THREAD(m_sendingThread);
     const SocketHandle s = m_socket.load();
-    while (headSize + size > 0) {
-        const Expected<size_t> sent = headSize > 0 ? platform::SendSome(s, head, headSize, data, size)
-                                                   : platform::SendSome(s, data, size, nullptr, 0);
+    size_t first = 0;
+    while (first < pieces.size()) {
+        const Expected<size_t> sent = platform::SendGathered(s, pieces.data() + first, pieces.size() - first);
         if (sent && *sent > 0) {
             size_t n = *sent;
-            const size_t fromHead = std::min(n, headSize);
-            head += fromHead;
-            headSize -= fromHead;
-            n -= fromHead;
-            data += n;
-            size -= n;
+            while (first < pieces.size() && n >= pieces[first].size)
+                n -= pieces[first++].size;
+            if (n > 0) {
+                pieces[first].data = static_cast<const uint8_t*>(pieces[first].data) + n;
+                pieces[first].size -= n;
+            }
             continue;
         }
         if (!sent && sent.error().code == EAGAIN) {
@@ -750,7 +771,9 @@ bool CSocketPair::SendAll(const uint8_t* head, size_t headSize, const uint8_t* d
         }
         if (!m_closing.load())
             m_running.store(false);
-        failure = "send: socket closed";
+        // A socket the peer broke reports it on a poll, as it did before any send.
+        const Expected<WaitResult> state = platform::WaitWritable(s, 0, nullptr);
+        failure = state && *state == WaitResult::kException ? "Socket closed" : "send: socket closed";
         return false;
     }
     return true;
@@ -781,26 +804,22 @@ bool CSocketPair::WaitToSend(std::string& failure)
     }
 }
 
-bool CSocketPair::SendFrame(const CMessage& msg, std::string& failure)
+bool CSocketPair::SendFrames(const std::vector<const CMessage*>& messages, std::string& failure)
 {
     RAVELO_CHECK_THREAD(m_sendingThread);
-    if (!WaitToSend(failure))
-        return false;
-    uint8_t header[kHeaderSize];
-    EncodeHeader(msg, header);
-    const uint8_t* payload = msg.GetData();
-    const uint32_t length = msg.GetLength();
-    // The header goes with the first chunk: one segment for a small message.
-    uint32_t sent = std::min(length, kSendChunk);
-    if (!SendAll(header, sizeof header, payload, sent, failure))
-        return false;
-    while (sent < length) {
-        const uint32_t chunk = std::min(length - sent, kSendChunk);
-        if (!SendAll(nullptr, 0, payload + sent, chunk, failure))
-            return false;
-        sent += chunk;
+    struct SHeader {
+        uint8_t bytes[kHeaderSize];
+    };
+    std::vector<SHeader> headers(messages.size());
+    std::vector<platform::SSendPiece> pieces;
+    pieces.reserve(2 * messages.size());
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EncodeHeader(*messages[i], headers[i].bytes);
+        pieces.push_back({headers[i].bytes, kHeaderSize});
+        if (messages[i]->GetLength() > 0)
+            pieces.push_back({messages[i]->GetData(), messages[i]->GetLength()});
     }
-    return true;
+    return SendPieces(pieces, failure);
 }
 
 // --- Receive thread --------------------------------------------------------------
@@ -829,15 +848,39 @@ void CSocketPair::GiveUp()
     Log("connectionnoresponse", "No response from the socket", 50);
 }
 
+Expected<size_t> CSocketPair::ReadAhead()
+{
+    RAVELO_CHECK_THREAD(m_receivingThread);
+    m_aheadStart = 0;
+    m_aheadEnd = 0;
+    const Expected<size_t> n = platform::ReceiveSome(m_socket.load(), m_readAhead.data(), m_readAhead.size());
+    if (n)
+        m_aheadEnd = *n;
+    return n;
+}
+
+size_t CSocketPair::TakeReadAhead(uint8_t* data, size_t size)
+{
+    const size_t n = std::min(size, m_aheadEnd - m_aheadStart);
+    if (n > 0) {
+        std::memcpy(data, m_readAhead.data() + m_aheadStart, n);
+        m_aheadStart += n;
+    }
+    return n;
+}
+
 CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size, Clock::time_point deadline)
 {
     RAVELO_CHECK_THREAD(m_receivingThread);
     const SocketHandle s = m_socket.load();
-    size_t got = 0;
+    size_t got = TakeReadAhead(data, size);
     while (got < size) {
-        const Expected<size_t> n = platform::ReceiveSome(s, data + got, size - got);
+        // The read-ahead is empty here.
+        const size_t missing = size - got;
+        const bool direct = missing >= kDirectRead;
+        const Expected<size_t> n = direct ? platform::ReceiveSome(s, data + got, missing) : ReadAhead();
         if (n && *n > 0) {
-            got += *n;
+            got += direct ? *n : TakeReadAhead(data + got, missing);
             m_silentTicks = 0;
             continue;
         }
@@ -898,10 +941,9 @@ CSocketPair::ReadResult CSocketPair::ReceivePayload(CMessage& msg, uint32_t leng
     return ReadResult::kDone;
 }
 
-CMessage* CSocketPair::ReceiveMessage()
+bool CSocketPair::WaitForFrame(const SLinkTimings& timings)
 {
     RAVELO_CHECK_THREAD(m_receivingThread);
-    const SLinkTimings timings = GetTimings();
     const Expected<WaitResult> wait =
         platform::WaitReadable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
     if (!wait) {
@@ -910,7 +952,7 @@ CMessage* CSocketPair::ReceiveMessage()
         // A socket number that is no socket any more will never recover.
         if (error == EBADF && !m_closing.load())
             m_running.store(false);
-        return nullptr;
+        return false;
     }
     switch (*wait) {
     case WaitResult::kTimeout:
@@ -919,14 +961,20 @@ CMessage* CSocketPair::ReceiveMessage()
             GiveUp();
         else if (m_silentTicks % timings.keepAliveTicks == 0)
             PushKeepAlive(true);
-        return nullptr;
+        return false;
     case WaitResult::kWoken:
-        return nullptr;
+        return false;
     case WaitResult::kReady:
     case WaitResult::kException:
         break;
     }
+    return true;
+}
 
+CMessage* CSocketPair::ReceiveMessage()
+{
+    RAVELO_CHECK_THREAD(m_receivingThread);
+    const SLinkTimings timings = GetTimings();
     auto fail = [this](ReadResult r) {
         if (r == ReadResult::kSilent) {
             GiveUp();
@@ -937,6 +985,20 @@ CMessage* CSocketPair::ReceiveMessage()
             m_running.store(false);
         }
     };
+    // Between frames: what has come is read at once; only a socket that has
+    // nothing is waited on.
+    if (m_aheadStart == m_aheadEnd) {
+        const Expected<size_t> n = ReadAhead();
+        if (n ? *n == 0 : n.error().code != EAGAIN) {
+            fail(ReadResult::kClosed);
+            return nullptr;
+        }
+        if (n)
+            m_silentTicks = 0;
+        else if (!WaitForFrame(timings))
+            return nullptr;
+    }
+
     // A frame, once begun, is complete within the time a silent peer has.
     const auto deadline = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
     uint8_t header[kHeaderSize];
@@ -1007,6 +1069,7 @@ bool CSocketPair::PassesLogLimits(const CMessage& msg) { return m_logLimiter->Ad
 void CSocketPair::ReceiveThread()
 {
     m_receivingThread.Bind();
+    m_readAhead.resize(kReadAheadSize);
     const auto proofDeadline = Clock::now() + std::chrono::milliseconds(GetTimings().handshakeMs);
     while (m_running.load() && !m_closing.load()) {
         if (IsGuarded() && !IsProven() && Clock::now() >= proofDeadline) {
@@ -1052,6 +1115,7 @@ void CSocketPair::ReceiveThread()
     const std::string dropped = m_logLimiter->TakeSummary(Clock::now(), true);
     if (!dropped.empty())
         Log("logdropped", dropped, 50);
+    std::vector<uint8_t>().swap(m_readAhead);
     m_receiverEnded.Release();
     PostClose();
 }

@@ -135,7 +135,6 @@ struct SLinkDescription {
 class CSocketPair : public CZTLMessageQueue {
 public:
     static constexpr uint32_t kHeaderSize = 63;
-    static constexpr uint32_t kSendChunk = 4096;
     static constexpr uint32_t kDefaultMaxPayload = 64u << 20;
     static constexpr uint32_t kUnknownKernel = 0xFFFFFFFFu;
     static constexpr int64_t kUnknownComputer = 0x7FFFFFFFFFFFFFFFll;
@@ -240,18 +239,29 @@ private:
     // The CONNECTION_CLOSE that tells the target this link died.
     void PostClose();
 
-    bool SendFrame(const CMessage& msg, std::string& failure);
-    bool SendAll(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size, std::string& failure);
+    // The frames of the messages, in order, in as few gathered sends as the
+    // socket takes them.
+    bool SendFrames(const std::vector<const CMessage*>& messages, std::string& failure);
+    // Every byte of the pieces, in order; the pieces are used up.
+    bool SendPieces(std::vector<platform::SSendPiece>& pieces, std::string& failure);
     // Until the socket takes bytes; false (failure set) when it fails, the
     // link stops running, or the peer takes nothing for the give-up time.
     bool WaitToSend(std::string& failure);
     // One message or null; Algorithms of the receive side.
     CMessage* ReceiveMessage();
+    // Between frames with nothing read: waits a tick for the socket; false
+    // when there is nothing to read (a silent tick counted, woken, or the
+    // wait failed).
+    bool WaitForFrame(const SLinkTimings& timings);
     // The payload of a frame whose header is read, within the frame's time.
     ReadResult ReceivePayload(CMessage& msg, uint32_t length, std::chrono::steady_clock::time_point deadline);
-    // Exactly size bytes; silent ticks count while the peer sends nothing,
-    // and nothing is read after deadline.
+    // Exactly size bytes, the read-ahead first; silent ticks count while the
+    // peer sends nothing, and nothing is read after deadline.
     ReadResult ReadExact(uint8_t* data, size_t size, std::chrono::steady_clock::time_point deadline);
+    // One read into the read-ahead buffer, which is empty.
+    Expected<size_t> ReadAhead();
+    // Moves up to size bytes of the read-ahead to data; returns how many.
+    size_t TakeReadAhead(uint8_t* data, size_t size);
     // While more of this link's messages wait in the program than the
     // limits let it have: false when the link stops meanwhile.
     bool WaitForBacklog();
@@ -301,6 +311,12 @@ private:
     std::shared_ptr<SLinkBacklog> m_backlog;
     // Receive thread only.
     std::unique_ptr<CLinkLogLimiter> m_logLimiter;
+    // Receive thread only: bytes read from the socket beyond the frame being
+    // read, m_readAhead[m_aheadStart, m_aheadEnd), so that many small frames
+    // come in one read.
+    std::vector<uint8_t> m_readAhead;
+    size_t m_aheadStart = 0;
+    size_t m_aheadEnd = 0;
     // The address this link counts under in the per-address link count:
     // the peer's, and for an incoming link where its connection came from
     // (a computer's links may come from several addresses). Guarded by the

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/kernel/BlockCache.h"
 #include "framework/kernel/LittleEndian.h"
 
 namespace ravelo {
@@ -15,14 +16,36 @@ namespace {
 constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstGrowthStep = 32768;
 
+// Null when the process has no room for another cache: the heap then.
+CBlockCache* CachedBodies()
+{
+    static CBlockCache* const cache = CBlockCache::ForSize(CTTBuffer::kCachedBodySize);
+    return cache;
+}
+
 // Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
 uint8_t* AllocateBody(uint64_t size)
 {
+    if (size == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
+        void* block = CachedBodies()->Allocate();
+        std::memset(block, 0, CTTBuffer::kCachedBodySize);
+        return static_cast<uint8_t*>(block);
+    }
     void* block = std::calloc(static_cast<size_t>(std::max<uint64_t>(size, 1)), 1);
     if (block == nullptr) {
         throw std::bad_alloc();
     }
     return static_cast<uint8_t*>(block);
+}
+
+// capacity is the size the body was allocated with.
+void FreeBody(uint8_t* body, uint32_t capacity)
+{
+    if (capacity == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
+        CachedBodies()->Free(body);
+    } else {
+        std::free(body);
+    }
 }
 
 }  // namespace
@@ -36,7 +59,7 @@ CTTBuffer::CTTBuffer(uint32_t initialSize)
     m_step = size;
 }
 
-CTTBuffer::~CTTBuffer() { std::free(m_body); }
+CTTBuffer::~CTTBuffer() { FreeBody(m_body, m_capacity); }
 
 bool CTTBuffer::Grow(uint32_t n)
 {
@@ -54,7 +77,7 @@ bool CTTBuffer::Grow(uint32_t n)
         capacity = std::min(capacity, kMaxSize);
         uint8_t* body = AllocateBody(capacity);
         std::memcpy(body, m_body, m_capacity);
-        std::free(m_body);
+        FreeBody(m_body, m_capacity);
         m_body = body;
         m_capacity = static_cast<uint32_t>(capacity);
     }
@@ -92,7 +115,7 @@ void CTTBuffer::SetLength(uint32_t n)
     }
     uint8_t* body = AllocateBody(capacity);
     std::memcpy(body, m_body, std::min(m_used, n));
-    std::free(m_body);
+    FreeBody(m_body, m_capacity);
     m_body = body;
     m_capacity = static_cast<uint32_t>(capacity);
     m_used = n;
@@ -118,7 +141,7 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
     if (n > 0) {
         std::memcpy(body, data, n);
     }
-    std::free(m_body);
+    FreeBody(m_body, m_capacity);
     m_body = body;
     m_capacity = n;
     m_used = n;

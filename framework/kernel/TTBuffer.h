@@ -23,6 +23,10 @@ namespace ravelo {
 // Threads: none of its own; one thread at a time uses a buffer (whoever holds it).
 class CTTBuffer {
 public:
+    // Bodies of exactly this size (that of every new kernel message) come
+    // from a block cache, all others from the heap.
+    static constexpr uint32_t kCachedBodySize = 1024;
+
     explicit CTTBuffer(uint32_t initialSize);
     virtual ~CTTBuffer();
 

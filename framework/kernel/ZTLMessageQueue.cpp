@@ -42,20 +42,23 @@ void CZTLMessageQueue::WakeConsumer()
 
 CMessage* CZTLMessageQueue::Pop(bool wait)
 {
-    if (wait) {
-        m_count.Wait();
-    }
-    CMessage* msg = nullptr;
-    bool more = false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_messages.empty()) {
-            msg = m_messages.front();
-            m_messages.pop_front();
+    if (!wait) {
+        CMessage* msg = TakeFront();
+        if (msg != nullptr) {
+            msg->Rewind();
         }
-        more = !m_messages.empty();
+        return msg;
     }
-    if (wait && more && m_missedSignals.load(std::memory_order_relaxed) > 0 && m_count.Release()) {
+    m_count.Wait();
+    return TakeSignalled();
+}
+
+CMessage* CZTLMessageQueue::TryPop() { return m_count.TryWait() ? TakeSignalled() : nullptr; }
+
+CMessage* CZTLMessageQueue::TakeSignalled()
+{
+    CMessage* msg = TakeFront();
+    if (m_missedSignals.load(std::memory_order_relaxed) > 0 && HasPending() && m_count.Release()) {
         m_missedSignals.fetch_sub(1, std::memory_order_relaxed);
     }
     if (msg != nullptr) {
@@ -64,12 +67,47 @@ CMessage* CZTLMessageQueue::Pop(bool wait)
     return msg;
 }
 
+CMessage* CZTLMessageQueue::TakeFront()
+{
+    if (m_batchNext == m_batch.size()) {
+        m_batch.clear();
+        m_batchNext = 0;
+        // A burst leaves a big batch behind; it is not kept for ever.
+        constexpr size_t kKeptCapacity = 4096;
+        if (m_batch.capacity() > kKeptCapacity) {
+            std::vector<CMessage*>().swap(m_batch);
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_batch.swap(m_messages);
+        m_batchLeft.store(m_batch.size(), std::memory_order_relaxed);
+    }
+    if (m_batchNext == m_batch.size()) {
+        return nullptr;
+    }
+    CMessage* msg = m_batch[m_batchNext++];
+    m_batchLeft.store(m_batch.size() - m_batchNext, std::memory_order_relaxed);
+    return msg;
+}
+
+bool CZTLMessageQueue::HasPending()
+{
+    if (m_batchNext < m_batch.size()) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_messages.empty();
+}
+
 void CZTLMessageQueue::Clear()
 {
-    std::deque<CMessage*> pending;
+    std::vector<CMessage*> pending(m_batch.begin() + static_cast<std::ptrdiff_t>(m_batchNext), m_batch.end());
+    m_batch.clear();
+    m_batchNext = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        pending.swap(m_messages);
+        pending.insert(pending.end(), m_messages.begin(), m_messages.end());
+        m_messages.clear();
+        m_batchLeft.store(0, std::memory_order_relaxed);
     }
     for (CMessage* msg : pending) {
         delete msg;
@@ -78,6 +116,13 @@ void CZTLMessageQueue::Clear()
 
 bool CZTLMessageQueue::Remove(CMessage* msg)
 {
+    for (size_t i = m_batchNext; i < m_batch.size(); ++i) {
+        if (m_batch[i] == msg) {
+            m_batch.erase(m_batch.begin() + static_cast<std::ptrdiff_t>(i));
+            m_batchLeft.store(m_batch.size() - m_batchNext, std::memory_order_relaxed);
+            return true;
+        }
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
         if (*it == msg) {
@@ -91,7 +136,7 @@ bool CZTLMessageQueue::Remove(CMessage* msg)
 size_t CZTLMessageQueue::GetCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_messages.size();
+    return m_messages.size() + m_batchLeft.load(std::memory_order_relaxed);
 }
 
 void CZTLMessageQueue::SetNotifier(std::function<void()> notifier)

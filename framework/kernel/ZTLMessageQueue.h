@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/Semaphore.h"
 
@@ -15,7 +15,9 @@ namespace ravelo {
 class CMessage;
 
 // First-in-first-out queue of messages: any thread pushes, one consumer pops.
-// The queue owns what it holds.
+// The queue owns what it holds. The consumer takes everything queued under
+// one lock and hands it out in order from its own side, so that a busy queue
+// costs the consumer one lock per batch, not one per message.
 class CZTLMessageQueue {
 public:
     static constexpr uint32_t kMaximumCount = 100000;
@@ -32,8 +34,13 @@ public:
     // been signalled; the result may still be null when a pop without wait
     // took the message first. Only the queue's single consumer calls it.
     CMessage* Pop(bool wait);
-    // Deletes every pending message.
+    // As Pop(true) when a push has been signalled, otherwise null at once.
+    // Only the queue's single consumer calls it.
+    CMessage* TryPop();
+    // Deletes every pending message. The consumer calls it, or the owner
+    // while no consumer runs.
     void Clear();
+    // Any thread.
     size_t GetCount() const;
 
     // Called after every push, outside the lock; the GUI binds its window
@@ -42,7 +49,8 @@ public:
 
 protected:
     // Takes one pending message out of the queue without deleting it;
-    // false when it is not queued.
+    // false when it is not queued. As Clear, for the consumer or while no
+    // consumer runs.
     bool Remove(CMessage* msg);
     // Wakes the consumer once without queuing anything: the Pop with wait
     // that takes this signal returns null unless a message is pending.
@@ -51,10 +59,22 @@ protected:
 private:
     using Notifier = std::function<void()>;
 
+    // After a signal was taken: the oldest message, with the wake-up of a
+    // missed signal passed on.
+    CMessage* TakeSignalled();
+    // The oldest message or null; refills the consumer's batch when empty.
+    CMessage* TakeFront();
+    bool HasPending();
+
     std::shared_ptr<const Notifier> m_notifier;
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock;  // guards m_messages and m_notifier
     platform::CSemaphore m_count;
-    std::deque<CMessage*> m_messages;
+    std::vector<CMessage*> m_messages;
+    // The consumer's batch, m_batch[m_batchNext] onwards still to hand out;
+    // only the consumer touches it. m_batchLeft mirrors its size for GetCount.
+    std::vector<CMessage*> m_batch;
+    size_t m_batchNext = 0;
+    std::atomic<size_t> m_batchLeft{0};
     // Pushes whose signal the full semaphore refused; the consumer re-signals
     // them as it drains, so that no message is left without a wake-up.
     std::atomic<uint32_t> m_missedSignals{0};

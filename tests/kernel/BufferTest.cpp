@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -112,6 +113,57 @@ INSTANTIATE_TEST_SUITE_P(Table, BufferSetLength,
                                            SetLengthCase{"ShrinkKeepsPrefix", 1024, 500, 100, 1024},
                                            SetLengthCase{"ExtendKeepsAllAndZeroes", 1024, 500, 3000, 3072},
                                            SetLengthCase{"AfterGrowthUsesGrownStep", 1024, 1025, 40000, 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A body filled as its bytes arrive (reserved piece by piece, the last piece
+// to the size SetLength gives that length) is fixed where it is: neither
+// moved nor copied, its bytes kept.
+struct SReservedCase {
+    const char* name;
+    uint32_t length;
+    uint32_t piece;  // bytes reserved and filled at a time
+};
+
+void PrintTo(const SReservedCase& c, std::ostream* os) { *os << c.name; }
+
+class BufferReservedBody : public ::testing::TestWithParam<SReservedCase> {};
+
+TEST_P(BufferReservedBody, SetLengthKeepsTheBody)
+{
+    const SReservedCase& c = GetParam();
+    CTTBuffer buffer(1024);
+    const uint32_t step = buffer.GetGrowthStep();
+    const uint32_t full = c.length + step - c.length % step;
+    const std::vector<char> data = Pattern(c.length, 5);
+    for (uint32_t done = 0; done < c.length;) {
+        const uint32_t n = std::min(c.piece, c.length - done);
+        buffer.Reserve(done + n == c.length ? full : done + n);
+        buffer.SetPosition(done);
+        ASSERT_TRUE(buffer.Grow(n));
+        std::memcpy(buffer.GetData() + done, data.data() + done, n);
+        done += n;
+    }
+    const uint8_t* body = buffer.GetData();
+    buffer.SetLength(c.length);
+    EXPECT_EQ(buffer.GetData(), body);
+    EXPECT_EQ(buffer.GetCapacity(), std::max(full, 1024u));
+    EXPECT_EQ(buffer.GetLength(), c.length);
+    EXPECT_FALSE(buffer.IsGrowable());
+    if (c.length > 0) {
+        EXPECT_EQ(0, std::memcmp(buffer.GetData(), data.data(), c.length));
+    }
+    for (uint32_t i = c.length; i < buffer.GetCapacity(); ++i) {
+        ASSERT_EQ(buffer.GetData()[i], 0) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BufferReservedBody,
+                         ::testing::Values(SReservedCase{"Empty", 0, 1u << 20},
+                                           SReservedCase{"SmallInTheFirstBody", 100, 1u << 20},
+                                           SReservedCase{"OneByteShortOfAStep", 1023, 1u << 20},
+                                           SReservedCase{"ExactStep", 1024, 1u << 20},
+                                           SReservedCase{"OneMebibyteAtOnce", 1u << 20, 1u << 20},
+                                           SReservedCase{"ThreeMebibytesInPieces", (3u << 20) + 17, 1u << 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength)

@@ -62,7 +62,8 @@ public:
     void SetProtocol(uint32_t version) { m_protocolVersion = version; }
 };
 
-// Answers kPing with value + 1 and kEcho with its own payload.
+// Answers kPing with value + 1, kEcho with its own payload and kSink with
+// the length of its payload.
 class EchoModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
@@ -78,6 +79,11 @@ public:
         case test::kEcho: {
             auto* reply = new CMessage(test::kEcho, *msg);
             reply->WriteRaw(msg->GetData(), msg->GetLength());
+            return reply;
+        }
+        case test::kSink: {
+            auto* reply = new CMessage(test::kSink, *msg);
+            reply->Write(msg->GetLength());
             return reply;
         }
         default:

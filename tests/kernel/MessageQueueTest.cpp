@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,111 @@ TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread)
     consumer.join();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->GetType(), 9);
+}
+
+// Pushes and the three ways of taking, interleaved: the consumer's batch
+// never reorders, never loses a message and never makes up a signal.
+struct SQueueStep {
+    enum EOp { kPush, kPop, kWaitPop, kTryPop } op;
+    uint16_t type;  // pushed, or expected back (0: null)
+    size_t countAfter;
+};
+
+struct SQueueCase {
+    std::string name;
+    std::vector<SQueueStep> steps;
+};
+
+class MessageQueueSteps : public ::testing::TestWithParam<SQueueCase> {};
+
+TEST_P(MessageQueueSteps, EachTakeGivesTheOldestOrNull)
+{
+    CZTLMessageQueue queue;
+    const std::vector<SQueueStep>& steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const SQueueStep& step = steps[i];
+        std::unique_ptr<CMessage> msg;
+        switch (step.op) {
+        case SQueueStep::kPush:
+            queue.Push(new CMessage(step.type, 0, 0, 0));
+            break;
+        case SQueueStep::kPop:
+            msg.reset(queue.Pop(false));
+            break;
+        case SQueueStep::kWaitPop:
+            msg.reset(queue.Pop(true));
+            break;
+        case SQueueStep::kTryPop:
+            msg.reset(queue.TryPop());
+            break;
+        }
+        if (step.op != SQueueStep::kPush) {
+            EXPECT_EQ(msg ? msg->GetType() : 0, step.type) << "step " << i;
+        }
+        EXPECT_EQ(queue.GetCount(), step.countAfter) << "step " << i;
+    }
+}
+
+using Q = SQueueStep;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageQueueSteps,
+    ::testing::Values(SQueueCase{"TryPopOnEmptyIsNull",
+                                 {{Q::kTryPop, 0, 0}, {Q::kPush, 1, 1}, {Q::kTryPop, 1, 0}, {Q::kTryPop, 0, 0}}},
+                      // A pop without wait takes the message but leaves its signal: the
+                      // signal later lets one take return empty-handed.
+                      SQueueCase{"SignalsOutliveTakesWithoutWait",
+                                 {{Q::kPush, 1, 1},
+                                  {Q::kPush, 2, 2},
+                                  {Q::kPush, 3, 3},
+                                  {Q::kPop, 1, 2},
+                                  {Q::kTryPop, 2, 1},
+                                  {Q::kWaitPop, 3, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kPush, 4, 1},
+                                  {Q::kWaitPop, 4, 0}}},
+                      // Pushes that come while the consumer hands out a batch queue up
+                      // behind it.
+                      SQueueCase{"PushesDuringABatchComeAfterIt",
+                                 {{Q::kPush, 1, 1},
+                                  {Q::kPush, 2, 2},
+                                  {Q::kWaitPop, 1, 1},
+                                  {Q::kPush, 3, 2},
+                                  {Q::kPush, 4, 3},
+                                  {Q::kPop, 2, 2},
+                                  {Q::kWaitPop, 3, 1},
+                                  {Q::kPush, 5, 2},
+                                  {Q::kTryPop, 4, 1},
+                                  {Q::kTryPop, 5, 0},
+                                  {Q::kPop, 0, 0}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MessageQueue, CountFromAnotherThreadIncludesTheConsumersBatch)
+{
+    CZTLMessageQueue queue;
+    for (uint16_t type = 1; type <= 10; ++type) {
+        queue.Push(new CMessage(type, 0, 0, 0));
+    }
+    std::unique_ptr<CMessage> first(queue.Pop(true));
+    ASSERT_NE(first, nullptr);
+    size_t seen = 0;
+    std::thread([&] { seen = queue.GetCount(); }).join();
+    EXPECT_EQ(seen, 9u);
+}
+
+TEST(MessageQueue, ClearDeletesTheBatchAndTheQueue)
+{
+    std::atomic<int> destroyed{0};
+    CZTLMessageQueue queue;
+    for (int i = 0; i < 4; ++i) {
+        queue.Push(new CountedMessage(destroyed, 1));
+    }
+    delete queue.Pop(true);  // the other three now wait in the consumer's batch
+    queue.Push(new CountedMessage(destroyed, 2));
+    queue.Clear();
+    EXPECT_EQ(destroyed.load(), 5);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_EQ(queue.Pop(false), nullptr);
 }
 
 TEST(MessageQueue, NullPushIsIgnored)

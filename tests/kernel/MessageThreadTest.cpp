@@ -221,6 +221,75 @@ TEST(MessageThread, DestructionStopsARunningThread)
     EXPECT_EQ(destroyed.load(), 100);
 }
 
+// Stop finds the worker in every state it can be in: asleep on an empty
+// queue, woken by a post a moment ago, or busy with a message. Stop returns;
+// the message it raced with is handled at most once and freed exactly once;
+// the wake message of Stop never reaches a later run; a post to the stopped
+// thread is freed at once.
+struct SStopCase {
+    std::string name;
+    bool letItSleep;  // the worker waits well past any spin first
+    bool busy;        // the worker is in HandleMessage when Stop comes
+    bool postFirst;   // a post right before Stop
+};
+
+class MessageThreadStop : public ::testing::TestWithParam<SStopCase> {};
+
+TEST_P(MessageThreadStop, StopEndsTheWorkerAndLeavesNothingBehind)
+{
+    const SStopCase& c = GetParam();
+    for (int round = 0; round < 30; ++round) {
+        std::atomic<int> destroyed{0};
+        int made = 0;
+        {
+            CRecordingThread thread;
+            ASSERT_TRUE(thread.Start());
+            if (c.letItSleep) {
+                std::this_thread::sleep_for(2ms);
+            }
+            if (c.busy) {
+                thread.Post(new CMessage(CRecordingThread::kBlockType, 0, 0, 0));
+                ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "busy"); }));
+            }
+            if (c.postFirst) {
+                thread.Post(new CountedMessage(destroyed, 7));
+                ++made;
+            }
+            std::future<uint32_t> stopped = std::async(std::launch::async, [&] { return thread.Stop(); });
+            if (c.busy) {
+                thread.Release();
+            }
+            ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready) << "round " << round;
+            EXPECT_EQ(stopped.get(), 0u);
+            EXPECT_FALSE(thread.IsRunning());
+            const int before = destroyed.load();
+            thread.Post(new CountedMessage(destroyed, 8));
+            ++made;
+            EXPECT_EQ(destroyed.load(), before + 1) << "a post to a stopped thread is freed at once";
+
+            // A second run sees neither the wake message nor the post to the
+            // stopped thread.
+            ASSERT_TRUE(thread.Start());
+            thread.Post(new CMessage(9, 0, 0, 0));
+            ASSERT_TRUE(thread.WaitFor([](const auto& e) { return Contains(e, "9"); }));
+            thread.Stop();
+            const std::vector<std::string> events = thread.Events();
+            EXPECT_FALSE(Contains(events, "0")) << "round " << round;
+            EXPECT_FALSE(Contains(events, "8")) << "round " << round;
+            EXPECT_LE(std::count(events.begin(), events.end(), "7"), 1) << "round " << round;
+        }
+        EXPECT_EQ(destroyed.load(), made) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageThreadStop,
+                         ::testing::Values(SStopCase{"Asleep", true, false, false},
+                                           SStopCase{"AsleepThenPosted", true, false, true},
+                                           SStopCase{"JustStartedAndPosted", false, false, true},
+                                           SStopCase{"Busy", false, true, false},
+                                           SStopCase{"BusyWithOneQueued", false, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
 // A thread whose own Run returns early: it still counts as running until
 // Stop, and Stop must return at once and leave it ready for a new Start.
 class CShortRunThread : public CZTLMessageThread {

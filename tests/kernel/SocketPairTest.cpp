@@ -268,6 +268,147 @@ TEST_F(SocketPairTest, FramesWithoutPayloadTakeNoBytesOfTheNextFrame)
     link->Close(false);
 }
 
+// Many frames back to back, of mixed sizes from nothing to 1 MiB, arrive
+// whole and in order: sent by the link (gathered sends, a peer that reads in
+// big pieces or one byte at a time) and received by it (read-ahead, payloads
+// read straight into their messages, a peer that writes all at once or in
+// small pieces).
+enum class EDirection { kOut, kIn };
+
+struct SFramesCase {
+    std::string name;
+    EDirection direction;
+    size_t peerPiece;  // bytes per peer send or receive; 0: as many as there are
+    std::vector<uint32_t> sizes;
+};
+
+const std::vector<uint32_t> kMixedSizes = {0, 1,     62,     63,      64,    100,   4095,   4096, 4097,
+                                           0, 32767, 32768,  65535,   65536, 65537, 100,    7,    1048575,
+                                           0, 1,     300000, 1048576, 63,    2,     131072, 0,    99};
+const std::vector<uint32_t> kOneLargeAmongSmall = {0, 1, 63, 100, 4095, 4096, 4097, 65536, 1048576, 0, 5, 70000, 3};
+const std::vector<uint32_t> kSmallSizes = {0, 1, 2, 62, 63, 64, 100, 0, 1000, 4097, 7, 0, 255};
+
+constexpr uint16_t kFirstFrameType = 0x6000;
+
+uint8_t PatternByte(size_t frame, size_t offset)
+{
+    return static_cast<uint8_t>(frame * 131 + offset * 7 + offset / 251);
+}
+
+std::vector<uint8_t> FramePayload(size_t frame, uint32_t size)
+{
+    std::vector<uint8_t> payload(size);
+    for (size_t i = 0; i < size; ++i)
+        payload[i] = PatternByte(frame, i);
+    return payload;
+}
+
+bool HasPattern(const uint8_t* data, size_t frame, uint32_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != PatternByte(frame, i))
+            return false;
+    }
+    return true;
+}
+
+// Exactly n bytes from a blocking socket, piece bytes per receive (0: as
+// many as come).
+bool ReceivePieces(int fd, uint8_t* data, size_t n, size_t piece)
+{
+    size_t done = 0;
+    while (done < n) {
+        const size_t want = piece == 0 ? n - done : std::min(piece, n - done);
+        const ssize_t got = ::recv(fd, data + done, want, 0);
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+class ManyFramesTest : public SocketPairTest, public ::testing::WithParamInterface<SFramesCase> {};
+
+TEST_P(ManyFramesTest, ArriveWholeAndInOrder)
+{
+    const SFramesCase& c = GetParam();
+    auto link = MakeLink();
+    auto peer = Open(*link);
+    if (c.direction == EDirection::kOut) {
+        if (c.peerPiece != 0) {
+            // A small send buffer: gathered sends end part-way through a
+            // header or a payload, again and again.
+            const int small = 4096;
+            ::setsockopt(link->GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        }
+        // Queued all at once, so that the send thread finds many to gather.
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            auto* msg = new CMessage(static_cast<uint16_t>(kFirstFrameType + i), 4, kPeerKernel, kPeerComputer);
+            msg->SetContext(static_cast<int64_t>(i));
+            const std::vector<uint8_t> payload = FramePayload(i, c.sizes[i]);
+            msg->WriteRaw(payload.data(), c.sizes[i]);
+            link->Push(msg);
+        }
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            uint8_t header[CSocketPair::kHeaderSize];
+            ASSERT_TRUE(ReceivePieces(peer->Fd(), header, sizeof header, c.peerPiece));
+            const RawFrame f = RawFrame::Parse(header);
+            ASSERT_EQ(f.type, kFirstFrameType + i);
+            EXPECT_EQ(f.context, static_cast<int64_t>(i));
+            EXPECT_EQ(f.destModule, 4);
+            ASSERT_EQ(f.length, static_cast<int32_t>(c.sizes[i]));
+            std::vector<uint8_t> payload(c.sizes[i]);
+            ASSERT_TRUE(ReceivePieces(peer->Fd(), payload.data(), payload.size(), c.peerPiece));
+            EXPECT_TRUE(HasPattern(payload.data(), i, c.sizes[i]));
+        }
+    } else {
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            RawFrame f;
+            f.type = static_cast<uint16_t>(kFirstFrameType + i);
+            f.destModule = 0x38;
+            f.sourceModule = 4;
+            f.context = static_cast<int64_t>(i);
+            f.payload = FramePayload(i, c.sizes[i]);
+            f.length = static_cast<int32_t>(c.sizes[i]);
+            const std::vector<uint8_t> frame = f.Bytes();
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        const size_t piece = c.peerPiece == 0 ? bytes.size() : c.peerPiece;
+        for (size_t done = 0; done < bytes.size(); done += piece) {
+            const size_t n = std::min(piece, bytes.size() - done);
+            ASSERT_TRUE(peer->Send(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(done),
+                                                        bytes.begin() + static_cast<std::ptrdiff_t>(done + n))));
+        }
+        const auto last = static_cast<uint16_t>(kFirstFrameType + c.sizes.size() - 1);
+        ASSERT_TRUE(WaitUntil([&] { return queue.Messages(kFirstFrameType, last).size() == c.sizes.size(); }, 20s));
+        const std::vector<CMessage*> got = queue.Messages(kFirstFrameType, last);
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            ASSERT_EQ(got[i]->GetType(), kFirstFrameType + i);
+            EXPECT_EQ(got[i]->GetContext(), static_cast<int64_t>(i));
+            ASSERT_EQ(got[i]->GetLength(), c.sizes[i]);
+            EXPECT_TRUE(HasPattern(got[i]->GetData(), i, c.sizes[i]));
+            // Fixed to its payload, as every received message is.
+            EXPECT_FALSE(got[i]->IsGrowable());
+        }
+    }
+    EXPECT_TRUE(link->IsRunning());
+    EXPECT_EQ(queue.Count(CONNECTION_CLOSE), 0);
+    link->Close(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManyFramesTest,
+                         ::testing::Values(SFramesCase{"SentPeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes},
+                                           SFramesCase{"SentPeerReadsOneByteAtATime", EDirection::kOut, 1,
+                                                       kOneLargeAmongSmall},
+                                           SFramesCase{"SentPeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes},
+                                           SFramesCase{"ReceivedAllInOneWrite", EDirection::kIn, 0, kMixedSizes},
+                                           SFramesCase{"ReceivedInOddPieces", EDirection::kIn, 1021, kMixedSizes},
+                                           SFramesCase{"ReceivedOneByteAtATime", EDirection::kIn, 1, kSmallSizes}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(SocketPairTest, ASilentPeerIsAskedEveryFiveTicksAndGivenUpAfterThirty)
 {
     CSocketPair::SetTimings(Fast());

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -240,7 +241,8 @@ inline ModuleDescriptor Descriptor(uint16_t id, const char* name, uint32_t threa
 {
     ModuleDescriptor d;
     d.moduleId = id;
-    std::strncpy(d.name, name, sizeof d.name);
+    // Cut to 63 characters and always terminated.
+    std::snprintf(d.name, sizeof d.name, "%s", name);
     d.threadFlag = threadFlag;
     d.factory = &MakeRecordingModule;
     return d;

@@ -276,6 +276,17 @@ public:
             timeout);
         return found;
     }
+    // The messages so far whose type lies in [first, last], in the order they
+    // came; the queue keeps them.
+    std::vector<CMessage*> Messages(uint16_t first, uint16_t last)
+    {
+        Take();
+        std::vector<CMessage*> found;
+        for (auto& m : m_seen)
+            if (m->GetType() >= first && m->GetType() <= last)
+                found.push_back(m.get());
+        return found;
+    }
     // Messages of that type so far.
     int Count(uint16_t type)
     {

@@ -1,0 +1,139 @@
+#pragma once
+// What the benchmarks share: figures kept over interleaved rounds, each beside
+// the baseline measured in the same round, printed as medians with the ratio.
+// Absolute times on a shared machine vary; the ratio to the same run's
+// baseline is the figure to compare.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace ravelo::bench {
+
+inline int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU time of the whole process (every thread), in seconds.
+inline double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+// CPU time of the calling thread, in seconds.
+inline double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The value below which the share q of the values lie (q in 0..1); 0 for none.
+inline double Percentile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+
+// Nanosecond samples as microsecond percentiles.
+inline double PercentileMicros(const std::vector<int64_t>& ns, double q)
+{
+    std::vector<double> values(ns.begin(), ns.end());
+    return Percentile(std::move(values), q) / 1000.0;
+}
+
+enum class EBetter { kLower, kHigher };
+
+// One figure and its baseline, a value of each per round.
+struct SFigure {
+    std::string name;
+    std::string unit;
+    EBetter better;
+    std::string baselineName;
+    std::vector<double> values;
+    std::vector<double> baseline;
+
+    // How many times worse than the baseline: value / baseline for times,
+    // baseline / value for rates (the issue tables' form); 0 without data.
+    double Ratio() const
+    {
+        const double v = Median(values);
+        const double b = Median(baseline);
+        if (v <= 0 || b <= 0)
+            return 0;
+        return better == EBetter::kLower ? v / b : b / v;
+    }
+};
+
+// A table of figures, printed once every round has run.
+class CReport {
+public:
+    explicit CReport(std::string title) : m_title(std::move(title)) {}
+
+    SFigure& Figure(const std::string& name, const std::string& unit, EBetter better, const std::string& baselineName)
+    {
+        for (SFigure& f : m_figures) {
+            if (f.name == name)
+                return f;
+        }
+        m_figures.push_back(SFigure{name, unit, better, baselineName, {}, {}});
+        return m_figures.back();
+    }
+
+    // Also shows the figure on stderr at once, as progress.
+    void Add(const std::string& name, const std::string& unit, EBetter better, const std::string& baselineName,
+             double value, double baseline)
+    {
+        std::fprintf(stderr, "  %s: %.2f %s (%s: %.2f)\n", name.c_str(), value, unit.c_str(), baselineName.c_str(),
+                     baseline);
+        SFigure& f = Figure(name, unit, better, baselineName);
+        f.values.push_back(value);
+        f.baseline.push_back(baseline);
+    }
+
+    void Print() const
+    {
+        std::printf("\n%s (medians of %zu rounds)\n", m_title.c_str(),
+                    m_figures.empty() ? 0 : m_figures[0].values.size());
+        std::printf("%-40s %14s   %-36s %14s   %8s\n", "figure", "value", "baseline", "value", "ratio");
+        for (const SFigure& f : m_figures) {
+            std::printf("%-40s %14.2f   %-36s %14.2f   %7.2fx  %s\n", f.name.c_str(), Median(f.values),
+                        f.baselineName.c_str(), Median(f.baseline), f.Ratio(), f.unit.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::string m_title;
+    std::vector<SFigure> m_figures;
+};
+
+// "--rounds N" (3 without it) and "--only part" (every part without it).
+struct SArguments {
+    int rounds = 3;
+    std::string only;
+
+    SArguments(int argc, char** argv)
+    {
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string name = argv[i];
+            if (name == "--rounds")
+                rounds = std::max(1, std::atoi(argv[i + 1]));
+            else if (name == "--only")
+                only = argv[i + 1];
+        }
+    }
+    bool Runs(const std::string& part) const { return only.empty() || only == part; }
+};
+
+}  // namespace ravelo::bench
