@@ -29,7 +29,7 @@ void CDMCompetitor::CopyFrom(const CBaseCompetitor& other, bool withTransponders
 bool CDMCompetitor::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields)
 {
     if (version < kFirstCurrentVersion)
-        return false;
+        return ReadOldRecord(buffer, version, fields);
     buffer.Read(m_id).ReadText(m_registration).ReadText(m_comment);
     listio::ReadValues(buffer, m_transponders);
     listio::ReadTexts(buffer, m_drivers);

@@ -10,6 +10,9 @@ namespace ravelo {
 class CDMFieldList;
 class CTTBuffer;
 
+// A status at or above the threshold grows by one: older versions numbered fewer statuses.
+uint8_t ShiftStatusCode(uint8_t status, uint8_t threshold);
+
 // A competitor of an event or run as the data manager stores it in the object store. The
 // stored record orders the fields differently from the buffer form of messages:
 //
@@ -47,6 +50,17 @@ public:
     // the buffer (its read flag set) or a version whose layout this reader does not know.
     bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields);
     void Write(CTTBuffer& buffer) const;
+    // The layouts below kFirstCurrentVersion, their texts converted and their statuses
+    // renumbered; false for a record cut short.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields);
+    // The texts of a record stored in the ANSI code page.
+    void ConvertToUtf8();
+
+private:
+    // u32 count, then u32 transponder and driver name pairs.
+    void ReadTransponderPairs(CTTBuffer& buffer);
+    // u32 count of texts: number, first name, last name, class, then additional texts.
+    void TakeOldTexts(CTTBuffer& buffer);
 };
 
 }  // namespace ravelo

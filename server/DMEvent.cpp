@@ -51,7 +51,7 @@ void CDMEvent::SetId(uint32_t id)
 bool CDMEvent::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* eventFields)
 {
     if (version < kFirstRecordVersion)
-        return false;
+        return ReadOldRecord(buffer, version, eventFields);
     uint32_t reserved = 0;
     buffer.Read(m_id)
         .Read(reserved)

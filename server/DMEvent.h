@@ -37,6 +37,9 @@ public:
     // values are fitted to eventFields (when given). False for a record that runs past the end or
     // a version this reader does not know.
     bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* eventFields);
+    // The layouts below kFirstRecordVersion: ids renumbered, and the competitors of the record
+    // taken over as the event's children, to be stored at the next save.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* eventFields);
     void Write(CTTBuffer& buffer) const;
     // The id, with its owner bit, also as the key of the stored value.
     void SetId(uint32_t id);

@@ -301,7 +301,6 @@ void CDMEventList::Load()
     CDMListFile::SReadOptions options;
     options.removeReadOnly = false;
     options.reportMissing = true;
-    options.lowestVersion = CDMEvent::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
     if (content) {
@@ -350,11 +349,13 @@ void CDMEventList::LoadCompetitorDatabase()
     std::unique_ptr<CDMEvent> database(MakeDatabase());
     CTTBuffer& block = *content->block;
     bool whole = database->Read(block, content->version, &EventFields());
-    if (whole) {
+    // Older records hold their competitors themselves.
+    if (whole && content->version >= CDMEvent::kFirstRecordVersion) {
         database->SetId(kDatabaseId);
         database->TakeOverChildren();
         whole = database->GetCompetitors()->Load(block, content->version);
     }
+    database->SetId(kDatabaseId);
     if (!whole) {
         m_manager.WriteLog("datamanager", kEventErrorText + m_databaseFile.RefuseDamaged(*content), 100, 0);
         return;
@@ -372,15 +373,8 @@ void CDMEventList::Save(bool onlyIfModified)
     CObjectMap<uint32_t, CDMEvent>::Position at;
     for (CDMEvent* event = m_events.GetFirst(at); event != nullptr; event = m_events.GetNext(at))
         (void)event->SaveObject(onlyIfModified);
-    if (!m_file.ShouldWrite(onlyIfModified, m_modified))
-        return;
-    CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_events);
-    if (!m_file.Write(block))
-        return;
-    m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " events saved", 100, 0);
-    m_modified = false;
-    m_writtenSinceTakeOver = !m_takenOverPath.empty();
+    if (m_file.SaveList(m_events, onlyIfModified, m_modified, "events"))
+        m_writtenSinceTakeOver = !m_takenOverPath.empty();
 }
 
 void CDMEventList::FinishConversions()

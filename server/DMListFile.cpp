@@ -179,6 +179,26 @@ Expected<CDMListFile::SContent> CDMListFile::ReadPath(const std::string& path, b
     return content;
 }
 
+Expected<CDMListFile::SRecords> CDMListFile::ReadRecords(
+    const SReadOptions& options, const std::function<bool(CTTBuffer& block, uint32_t version)>& readRecord)
+{
+    Expected<SContent> content = Read(options);
+    if (!content)
+        return Unexpected(content.error());
+    SRecords records;
+    records.version = content->version;
+    records.fromOlder = content->fromOlder;
+    records.path = content->path;
+    CTTBuffer& block = *content->block;
+    block.Read(records.count);
+    bool whole = !block.IsReadFailed();
+    for (uint32_t i = 0; whole && i < records.count; ++i)
+        whole = readRecord(block, content->version);
+    if (!whole)
+        return Unexpected(RefuseDamaged(*content));
+    return records;
+}
+
 std::string CDMListFile::RefuseDamaged(const SContent& content)
 {
     m_keptPath = content.path;

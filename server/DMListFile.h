@@ -75,6 +75,16 @@ public:
     // Chooses the file, removes a read-only mark, opens it (a missing current file is created
     // empty), reads it whole and checks its version. The failure's text is the load reason.
     Expected<SContent> Read(const SReadOptions& options);
+    struct SRecords {
+        uint32_t count = 0;  // as the file gives it
+        uint32_t version = 0;
+        bool fromOlder = false;
+        std::string path;
+    };
+    // Read, then the u32 count and each record through readRecord (false: it could not be read
+    // whole, and the file is kept like a refused one). The failure's text is the load reason.
+    Expected<SRecords> ReadRecords(const SReadOptions& options,
+                                   const std::function<bool(CTTBuffer& block, uint32_t version)>& readRecord);
     // The records of a file that Read gave could not be read whole: it is kept like a refused
     // one. Returns the reason to log.
     std::string RefuseDamaged(const SContent& content);
@@ -88,6 +98,11 @@ public:
     // Writes the block whole into the data folder, else into the backup folder (reported as a
     // failure); returns the path written. Nothing is written when both fail.
     Expected<std::string> Write(const CTTBuffer& block);
+    // The save of a list whose records carry a deleted flag: when it is to be written at all, the
+    // block of the records, written, logged "<count> <noun> saved", and the mark cleared; true
+    // when the file was written.
+    template <class T>
+    bool SaveList(const CObjectMap<uint32_t, T>& records, bool onlyIfModified, bool& modified, const char* noun);
 
     bool IsKeepingUnread() const { return !m_keptPath.empty(); }
     std::string GetCurrentPath() const;
@@ -117,6 +132,21 @@ private:
     std::string m_conversionCategory;
     std::string m_conversionText;
 };
+
+template <class T>
+bool CDMListFile::SaveList(const CObjectMap<uint32_t, T>& records, bool onlyIfModified, bool& modified,
+                           const char* noun)
+{
+    if (!ShouldWrite(onlyIfModified, modified))
+        return false;
+    CDatablock block(0);
+    const uint32_t count = BuildListBlock(block, records);
+    if (!Write(block))
+        return false;
+    m_owner.WriteLog("datamanager", std::to_string(count) + " " + noun + " saved", 100, 0);
+    modified = false;
+    return true;
+}
 
 template <class T>
 uint32_t BuildListBlock(CTTBuffer& block, const CObjectMap<uint32_t, T>& records)

@@ -221,14 +221,7 @@ void CDMMergeList::Save(bool onlyIfModified)
     CObjectMap<uint32_t, CDMMerge>::Position at;
     for (CDMMerge* merge = m_merges.GetFirst(at); merge != nullptr; merge = m_merges.GetNext(at))
         (void)merge->SaveObject(onlyIfModified);
-    if (!m_file.ShouldWrite(onlyIfModified, m_modified))
-        return;
-    CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_merges);
-    if (!m_file.Write(block))
-        return;
-    m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " merges saved", 100, 0);
-    m_modified = false;
+    (void)m_file.SaveList(m_merges, onlyIfModified, m_modified, "merges");
 }
 
 }  // namespace ravelo

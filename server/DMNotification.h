@@ -22,6 +22,8 @@ public:
         Serialize(buffer, true);
     }
     void WriteRecord(CTTBuffer& buffer) { Serialize(buffer, false); }
+    // What the list file's block writes.
+    void Write(CTTBuffer& buffer) { WriteRecord(buffer); }
 };
 
 }  // namespace ravelo

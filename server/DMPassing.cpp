@@ -1,6 +1,7 @@
 #include "server/DMPassing.h"
 
 #include "framework/kernel/TTBuffer.h"
+#include "framework/views/ConversionHelper.h"
 
 namespace ravelo {
 
@@ -80,6 +81,17 @@ void CDMPassing::StoreCalculatedBits()
 {
     if (GetKind() == kKindFlag)
         m_passingBits = static_cast<uint8_t>(m_calculatedBits & 0xFF);
+}
+
+void CDMPassing::AddSignalQuality(const CConversionHelper& helper)
+{
+    if (GetKind() != kKindTransponder)
+        return;
+    const int32_t strength = static_cast<int32_t>(m_strength) - static_cast<int32_t>(m_noise);
+    uint32_t quality = helper.ClassifyStrength(0, strength);
+    quality = helper.ClassifyHits(quality, m_hits);
+    quality = helper.ClassifySignal(quality, strength, m_hits);
+    m_calculatedBits |= quality >> 8;
 }
 
 }  // namespace ravelo

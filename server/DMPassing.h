@@ -6,6 +6,7 @@
 
 namespace ravelo {
 
+class CConversionHelper;
 class CTTBuffer;
 
 // The data manager's passing with its record in "Passings.data" (60 bytes, little-endian):
@@ -38,6 +39,9 @@ public:
     void SetDriver(uint8_t driver) { m_driver = driver; }
     // A flag passing keeps the low byte of its calculated bits as its passing bits.
     void StoreCalculatedBits();
+    // A transponder passing's signal quality (strength minus noise, hits) by the helper's levels,
+    // shifted right by 8, joins its calculated bits.
+    void AddSignalQuality(const CConversionHelper& helper);
 };
 
 }  // namespace ravelo

@@ -15,8 +15,11 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TimeTexts.h"
+#include "server/DMCompetitor.h"
 #include "server/DMListFile.h"
 #include "server/DMPassing.h"
+#include "server/DMRun.h"
+#include "server/DMRunList.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
@@ -192,7 +195,15 @@ std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const C
         return stored;
     CTTBuffer records(static_cast<uint32_t>(passings.size() * CDMPassing::kRecordSize));
     stored.reserve(passings.size());
+    CDMRun* current = m_manager.GetRuns().GetCurrentRun();
+    const int32_t usageMode = m_manager.GetTransponderUsageMode();
     for (const CBasePassing* passing : passings) {
+        if (current != nullptr && usageMode == 1) {
+            const CDMCompetitor* competitor = current->FindOrAddCompetitor(passing->GetTransponder(), true);
+            if (competitor != nullptr &&
+                !CDMRun::PassesTransponderUsage(usageMode, *passing, competitor->GetMainTransponder()))
+                continue;
+        }
         CDMPassing copy;
         static_cast<CBasePassing&>(copy) = *passing;
         copy.StoreCalculatedBits();
@@ -207,7 +218,25 @@ std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const C
         return stored;
     }
     m_count += static_cast<uint32_t>(stored.size());
+    NotifyCurrentRun(stored);
     return stored;
+}
+
+void CDMPassingList::NotifyCurrentRun(std::vector<CDMPassing>& stored)
+{
+    CDMRun* current = m_manager.GetRuns().GetCurrentRun();
+    if (current == nullptr || stored.empty())
+        return;
+    std::vector<const CDMPassing*> taken;
+    for (CDMPassing& passing : stored) {
+        if (current->AddPassing(passing))
+            taken.push_back(&passing);
+    }
+    CMessage broadcast(PASSINGS_ADDED, 0, 0, 0);
+    broadcast.Write(current->m_id).Write(static_cast<uint32_t>(taken.size()));
+    for (const CDMPassing* passing : taken)
+        const_cast<CDMPassing*>(passing)->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
 }
 
 void CDMPassingList::OnMessage(CMessage& message)
@@ -242,7 +271,6 @@ void CDMPassingList::OnAddPassings(CMessage& message)
     std::vector<const CBasePassing*> passings;
     for (const auto& passing : read)
         passings.push_back(passing.get());
-    // No runs are held: no run takes the passings, so no 113 goes out.
     (void)AppendPassings(passings);
 }
 
@@ -293,6 +321,12 @@ void CDMPassingList::OnModifyPassings(CMessage& message)
             Difference(passing.m_rtcTime - old.m_rtcTime).c_str(),
             Difference(passing.m_utcTime - old.m_utcTime).c_str());
         m_manager.WriteLog("passingmodify", text, 100, 0);
+        std::vector<CDMRun*> runs;
+        m_manager.CollectRunsWithPassing(id, runs);
+        for (CDMRun* run : runs) {
+            CDMPassing offered = passing;
+            run->ModifyPassing(offered);
+        }
         written.push_back(passing);
     }
     CMessage broadcast(PASSINGS_CHANGED, 0, 0, 0);

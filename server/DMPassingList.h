@@ -65,6 +65,8 @@ private:
     // Writes bytes at the offset whole and syncs them; false (logged) when it cannot.
     bool WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what);
     bool ReadRecord(uint32_t index, CDMPassing& passing);
+    // The stored passings go to the current run; those it takes (with its values) go out as 113.
+    void NotifyCurrentRun(std::vector<CDMPassing>& stored);
     void Refuse(const std::string& path, const std::string& reason);
     // Replaces "Passings.data" by the converted content of the open file at path: written whole
     // to "Passings.new", synced, renamed; then "Passings.dat" goes. The new file is then open.

@@ -79,8 +79,11 @@ void WriteTimelineRecord(CTTBuffer& buffer, const CBaseTimeline& timeline)
     fieldio::WriteDouble(buffer, timeline.m_yPos);
 }
 
-bool ReadSectionRecord(CTTBuffer& buffer, uint32_t version, CDMSection& section)
+}  // namespace
+
+bool CDMSection::ReadRecord(CTTBuffer& buffer, uint32_t version)
 {
+    CDMSection& section = *this;
     buffer.Read(section.m_uniqueId).Read(section.m_flags).ReadText(section.m_name).ReadText(section.m_shortName);
     fieldio::ReadDouble(buffer, section.m_length);
     if (version >= kFirstSectionIdsVersion) {
@@ -100,6 +103,19 @@ bool ReadSectionRecord(CTTBuffer& buffer, uint32_t version, CDMSection& section)
     }
     return !buffer.IsReadFailed();
 }
+
+bool CDMTrackRecord::ReadRecord(CTTBuffer& buffer, uint32_t version)
+{
+    buffer.Read(m_id);
+    Serialize(buffer, true);
+    if (version < kUtf8DataVersion) {
+        ConvertTextToUtf8(m_class);
+        ConvertTextToUtf8(m_comment);
+    }
+    return !buffer.IsReadFailed();
+}
+
+namespace {
 
 void WriteSectionRecord(CTTBuffer& buffer, const CBaseSection& section)
 {
@@ -377,7 +393,7 @@ void CDMTrack::OnMessage(CMessage& message)
 bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields)
 {
     if (version < kFirstRecordVersion)
-        return false;
+        return ReadOldRecord(buffer, version, trackFields);
     uint32_t reserved = 0;
     uint16_t reserved16 = 0;
     std::string units;
@@ -406,34 +422,25 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
         for (std::string& text : m_fieldValues)
             ConvertTextToUtf8(text);
     }
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto timeline = std::make_unique<CDMTimeline>();
-        if (!ReadTimelineRecord(buffer, version, *timeline))
-            return false;
-        InsertTimeline(timeline.release());
-    }
+    const auto insertTimeline = [this](CDMTimeline* timeline) { InsertTimeline(timeline); };
+    if (!ReadTrackChildren<CDMTimeline>(
+            buffer, [&](CDMTimeline& timeline) { return ReadTimelineRecord(buffer, version, timeline); },
+            insertTimeline))
+        return false;
     RenumberTimelines(false);
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto section = std::make_unique<CDMSection>();
-        if (!ReadSectionRecord(buffer, version, *section))
-            return false;
-        InsertSection(section.release());
-    }
+    const auto insertSection = [this](CDMSection* section) { InsertSection(section); };
+    if (!ReadTrackChildren<CDMSection>(
+            buffer, [&](CDMSection& section) { return section.ReadRecord(buffer, version); }, insertSection))
+        return false;
     RenumberSections(false);
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        uint32_t recordId = 0;
-        buffer.Read(recordId);
-        auto record = std::make_unique<CDMTrackRecord>();
-        record->m_id = recordId;
-        record->Serialize(buffer, true);
-        if (buffer.IsReadFailed())
-            return false;
-        InsertTrackRecord(record.release());
-    }
+    return ReadTrackRecords(buffer, version);
+}
+
+bool CDMTrack::ReadTrackRecords(CTTBuffer& buffer, uint32_t version)
+{
+    return ReadTrackChildren<CDMTrackRecord>(
+        buffer, [&](CDMTrackRecord& record) { return record.ReadRecord(buffer, version); },
+        [this](CDMTrackRecord* record) { InsertTrackRecord(record); });
     return !buffer.IsReadFailed();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/BaseTrackRecord.h"
+#include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {
 
@@ -19,17 +22,43 @@ class CTTBuffer;
 class CDMTimeline : public CBaseTimeline {
 public:
     ~CDMTimeline() override = default;
+
+    // One timeline of the layouts below 0x03020000; returns its old index, or nothing when the
+    // record is cut short.
+    std::optional<uint8_t> ReadOldRecord(CTTBuffer& buffer, uint32_t version);
 };
 
 class CDMSection : public CBaseSection {
 public:
     ~CDMSection() override = default;
+
+    // The section record in the form of the version; false when cut short.
+    bool ReadRecord(CTTBuffer& buffer, uint32_t version);
 };
 
 class CDMTrackRecord : public CBaseTrackRecord {
 public:
     ~CDMTrackRecord() override = default;
+
+    // u32 id and the buffer form; false when cut short.
+    bool ReadRecord(CTTBuffer& buffer, uint32_t version);
 };
+
+// A u32 count and that many children of a track record: each is read by readOne (false when cut
+// short) and handed to insert. False when the children are not whole.
+template <class T, class ReadOne, class Insert>
+bool ReadTrackChildren(CTTBuffer& buffer, ReadOne readOne, Insert insert)
+{
+    uint32_t count = 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        auto child = std::make_unique<T>();
+        if (!readOne(*child))
+            return false;
+        insert(child.release());
+    }
+    return !buffer.IsReadFailed();
+}
 
 // The data manager's track with its timelines, sections and track records. It applies the
 // messages 35 to 43 and broadcasts each, keeps the sections in their canonical order (message 39
@@ -53,7 +82,11 @@ public:
     explicit CDMTrack(CDMOwner& owner);
     ~CDMTrack() override;
 
+    // Records older than kFirstRecordVersion go to ReadOldRecord. False when cut short.
     bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
+    // The layouts below kFirstRecordVersion: ids grow by one, timelines are renamed and placed,
+    // the layout and picture files are the defaults.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
     void Write(CTTBuffer& buffer) const;
 
     // Messages 35 to 43, the read position after the track id; no reply.
@@ -88,6 +121,8 @@ public:
     void CopySettings(const CBaseTrack& other);
 
 private:
+    // The track records of a record: u32 count and each in its stored form.
+    bool ReadTrackRecords(CTTBuffer& buffer, uint32_t version);
     void UpdateActiveLists(const CBaseTimeline& timeline);
     // A message that starts with the track id and the child's buffer form.
     void BroadcastChild(uint16_t type, CTTObject& child) const;

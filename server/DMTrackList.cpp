@@ -146,7 +146,6 @@ void CDMTrackList::Load()
 {
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
-    options.lowestVersion = CDMTrack::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     bool haveTemplate = false;
     std::string reason;
@@ -181,16 +180,6 @@ void CDMTrackList::Load()
     m_modified = !m_file.IsKeepingUnread();
 }
 
-void CDMTrackList::Save(bool onlyIfModified)
-{
-    if (!m_file.ShouldWrite(onlyIfModified, m_modified))
-        return;
-    CDatablock block(0);
-    const uint32_t count = BuildListBlock(block, m_tracks);
-    if (m_file.Write(block)) {
-        m_manager.WriteLog("datamanager", std::to_string(count) + " tracks saved", 100, 0);
-        m_modified = false;
-    }
-}
+void CDMTrackList::Save(bool onlyIfModified) { (void)m_file.SaveList(m_tracks, onlyIfModified, m_modified, "tracks"); }
 
 }  // namespace ravelo

@@ -19,15 +19,20 @@
 #include "platform/VolumeInfo.h"
 #include "server/ClientList.h"
 #include "server/DBLayer.h"
+#include "server/DMChampionshipList.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
+#include "server/DMRunList.h"
+#include "server/DMSettingList.h"
 #include "server/DMStoredObject.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
+#include "server/DMTxTranslationList.h"
 #include "server/DataManagerTexts.h"
 
 namespace ravelo {
@@ -97,8 +102,13 @@ CDataManager::CDataManager(const std::string& sharedFolder)
       m_fieldFile(*this, kFieldFileNames),
       m_tracks(std::make_unique<CDMTrackList>(*this)),
       m_events(std::make_unique<CDMEventList>(*this)),
+      m_runs(std::make_unique<CDMRunList>(*this, m_kindFields[CDMFieldList::kRunFields], &m_generalFields)),
       m_merges(std::make_unique<CDMMergeList>(*this)),
-      m_passings(std::make_unique<CDMPassingList>(*this))
+      m_passings(std::make_unique<CDMPassingList>(*this)),
+      m_txTranslations(std::make_unique<CDMTxTranslationList>(*this)),
+      m_championships(std::make_unique<CDMChampionshipList>(*this)),
+      m_settings(std::make_unique<CDMSettingList>(*this)),
+      m_notifications(std::make_unique<CDMNotificationList>(*this))
 {
     SetFolders(sharedFolder);
     m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
@@ -111,11 +121,21 @@ CDataManager::~CDataManager()
         SaveFields(0);
         m_tracks->Save(true);
         m_events->Save(true);
+        m_runs->Save(true);
         m_merges->Save(true);
+        m_txTranslations->Save(true);
+        m_championships->Save(true);
+        m_settings->Save(true);
+        m_notifications->Save(true);
         m_events->FinishConversions();
     }
+    m_notifications.reset();
+    m_settings.reset();
+    m_championships.reset();
+    m_txTranslations.reset();
     m_passings.reset();
     m_merges.reset();
+    m_runs.reset();
     m_events.reset();
     m_tracks.reset();
     m_pendingObjects.clear();
@@ -191,6 +211,7 @@ void CDataManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t
         return;
     // The objects it followed one by one let it go even when it never subscribed to the module.
     m_events->RemoveClient(moduleId, kernelId, computerId);
+    m_runs->RemoveClient(moduleId, kernelId, computerId);
     m_merges->RemoveClient(moduleId, kernelId, computerId);
     if (m_clients->FindClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) == nullptr)
         return;
@@ -216,12 +237,19 @@ constexpr SRoute kRoutes[] = {
     {FIELD_ADD, FIELD_MODIFY, &CDataManager::OnFieldMessage},
     {TRACK_ADD, TRACK_LAST_CHILD_MESSAGE, &CDataManager::OnTrackMessage},
     {EVENT_ADD, EVENT_UNSUBSCRIBE, &CDataManager::OnEventMessage},
+    {RUN_ADD, RANGE_DELETE, &CDataManager::OnRunMessage},
+    {RUN_SUBSCRIBE, RUN_UNSUBSCRIBE, &CDataManager::OnRunMessage},
+    {PASSINGS_RELEASE, PASSINGS_RELEASE, &CDataManager::OnRunMessage},
     {MERGE_ADD, MERGE_UNSUBSCRIBE, &CDataManager::OnMergeMessage},
     {ANNOUNCEMENT_ADD, ANNOUNCEMENT_DELETE, &CDataManager::RouteAnnouncementMessage},
     {COMPETITOR_ADD, COMPETITOR_DELETE, &CDataManager::RouteCompetitorMessage},
     {PASSINGS, PASSINGS, &CDataManager::OnPassingsRequest},
     {PASSINGS_ADDED, PASSINGS_CHANGED, &CDataManager::OnPassingMessage},
     {116, 117, &CDataManager::OnPassingMessage},
+    {TXTRANSLATION_ADD, TXTRANSLATION_DELETE, &CDataManager::OnTxTranslationMessage},
+    {CHAMPIONSHIP_ADD, CHAMPIONSHIP_DELETE, &CDataManager::OnChampionshipMessage},
+    {SETTING_ADD, SETTING_DELETE, &CDataManager::OnSettingMessage},
+    {NOTIFICATION_ADD, NOTIFICATION_MODIFY, &CDataManager::OnNotificationMessage},
 };
 // clang-format on
 
@@ -246,7 +274,7 @@ CMessage* CDataManager::HandleMessage(CMessage* msg)
 CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)
 {
     if (request.GetType() == TXTRANSLATION_ADD || request.GetType() == TXTRANSLATION_MODIFY)
-        return nullptr;  // no transponder-translation list is held
+        return m_txTranslations->OnMessage(request);
     if (m_decoderManager != nullptr)
         m_decoderManager->OnMessage(request);
     return nullptr;
@@ -257,7 +285,6 @@ void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
     std::vector<const CBasePassing*> batch;
     for (int i = 0; passings != nullptr && i < passings->GetCount(); ++i)
         batch.push_back(passings->GetAt(static_cast<unsigned>(i)));
-    // No runs are held: no run takes them, so no 113 goes out.
     (void)m_passings->AppendPassings(batch);
 }
 
@@ -305,10 +332,10 @@ void CDataManager::WriteFullDataSet(CTTBuffer& buffer) const
     m_generalFields.Write(buffer);
     for (uint16_t type : {TRACK_LIST, EVENT_LIST, RUN_LIST, MERGE_LIST})
         WriteList(type, buffer);
-    // Transponder translations, championships, notifications: none yet.
-    buffer.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
-    CParameters settings;
-    settings.Write(buffer);
+    m_txTranslations->WriteAll(buffer);
+    m_championships->WriteAll(buffer);
+    m_notifications->WriteAll(buffer);
+    m_settings->WriteAll(buffer);
 }
 
 void CDataManager::WriteList(uint16_t type, CTTBuffer& buffer) const
@@ -320,11 +347,13 @@ void CDataManager::WriteList(uint16_t type, CTTBuffer& buffer) const
     case EVENT_LIST:
         m_events->WriteAll(buffer);
         break;
+    case RUN_LIST:
+        m_runs->WriteAll(buffer);
+        break;
     case MERGE_LIST:
         m_merges->WriteAll(buffer);
         break;
     default:
-        // No runs list is held.
         buffer.Write(static_cast<uint32_t>(0));
         break;
     }
@@ -336,18 +365,43 @@ CMessage* CDataManager::OnEventMessage(CMessage& request) { return m_events->OnM
 
 CMessage* CDataManager::OnMergeMessage(CMessage& request) { return m_merges->OnMessage(request); }
 
+CMessage* CDataManager::OnTxTranslationMessage(CMessage& request) { return m_txTranslations->OnMessage(request); }
+
+CMessage* CDataManager::OnChampionshipMessage(CMessage& request) { return m_championships->OnMessage(request); }
+
+CMessage* CDataManager::OnSettingMessage(CMessage& request) { return m_settings->OnMessage(request); }
+
+CMessage* CDataManager::OnNotificationMessage(CMessage& request) { return m_notifications->OnMessage(request); }
+
+const CParameters& CDataManager::GetSettings() const { return m_settings->GetSettings(); }
+
+CMessage* CDataManager::OnRunMessage(CMessage& request) { return m_runs->OnMessage(request); }
+
+void CDataManager::CollectRunsWithPassing(uint32_t passingId, std::vector<CDMRun*>& runs) const
+{
+    m_runs->FindRunsWithPassing(passingId, runs);
+}
+
+int32_t CDataManager::GetTransponderUsageMode() const
+{
+    int32_t mode = 0;
+    GetSettings().GetInt("TransponderUsageModeKey", mode);
+    return mode;
+}
+
 CDMTrack* CDataManager::FindTrack(uint32_t id) const { return m_tracks->Find(id); }
 
 CDMEvent* CDataManager::FindEvent(uint32_t id) const { return m_events->Find(id); }
 
 void CDataManager::DeleteTrackEvents(uint32_t trackId) { m_events->DeleteTrackEvents(trackId); }
 
-void CDataManager::DeleteEventRuns(uint32_t) {}
+void CDataManager::DeleteEventRuns(uint32_t eventId) { m_runs->DeleteEventRuns(eventId); }
 
 void CDataManager::DeleteEventMerges(uint32_t eventId) { m_merges->DeleteEventMerges(eventId); }
 
 void CDataManager::MarkOrphans()
 {
+    m_runs->MarkOrphans([this](uint32_t eventId) { return m_events->IsChainSound(eventId); });
     m_merges->MarkOrphans([this](uint32_t eventId) { return m_events->IsChainSound(eventId); });
     m_events->MarkOrphans();
 }
@@ -419,14 +473,18 @@ void CDataManager::OnFieldCountChanged(uint32_t kind, int deletedIndex)
     case CDMFieldList::kGeneralFields:
         if (added) {
             m_events->AddFieldValue(std::string());
+            m_runs->AddFieldValue(std::string());
             m_merges->AddFieldValue(std::string());
         } else {
             m_events->RemoveFieldValue(deletedIndex);
+            m_runs->RemoveFieldValue(deletedIndex);
             m_merges->RemoveFieldValue(deletedIndex);
         }
         break;
+    case CDMFieldList::kRunFields:
+        m_runs->OnRunFieldChanged(deletedIndex);
+        break;
     default:
-        // No runs list is held.
         break;
     }
 }
@@ -471,10 +529,11 @@ CMessage* CDataManager::DeliverToOwnerList(EOwnerList list, CMessage& request)
     switch (list) {
     case EOwnerList::kEvents:
         return m_events->OnMessage(request);
+    case EOwnerList::kRuns:
+        return m_runs->OnMessage(request);
     case EOwnerList::kMerges:
         return m_merges->OnMessage(request);
     default:
-        // No runs list is held.
         return nullptr;
     }
 }
@@ -623,13 +682,24 @@ void CDataManager::LoadAll()
 {
     m_tracks->Clear();
     m_events->Clear();
+    m_runs->Clear();
     m_merges->Clear();
+    m_txTranslations->Clear();
+    m_championships->Clear();
+    m_notifications->Clear();
+    m_settings->Clear();
     OpenObjectStore();
     (void)BeginTransaction();
     LoadFields();
     m_tracks->Load();
     m_events->Load();
+    m_runs->Load();
     m_merges->Load();
+    m_txTranslations->Load();
+    m_championships->Load();
+    m_notifications->Load();
+    m_settings->Load();
+    m_settings->ApplyStartValues(CDMSettingList::kStartValues, true);
     (void)CommitTransaction();
     MarkOrphans();
     m_passings->Load();
@@ -714,7 +784,13 @@ void CDataManager::SaveAllModified()
     SaveFields(1);
     m_tracks->Save(true);
     m_events->Save(true);
+    m_runs->Save(true);
     m_merges->Save(true);
+    m_txTranslations->Save(true);
+    m_championships->Save(true);
+    m_settings->Save(true);
+    // Notifications too: a crash would otherwise lose every one since the start.
+    m_notifications->Save(true);
     (void)CommitTransaction();
     m_events->FinishConversions();
 }

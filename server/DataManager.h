@@ -21,18 +21,25 @@ class CDBLayer;
 class CDMComm;
 class CDMEvent;
 class CDMEventList;
+class CDMChampionshipList;
 class CDMMergeList;
+class CDMNotificationList;
 class CDMPassingList;
+class CDMSettingList;
+class CDMRun;
+class CDMRunList;
 class CDMTrack;
 class CDMTrackList;
+class CDMTxTranslationList;
 class CDMStoredObject;
 class CMessage;
 class CTTBuffer;
 
 // Module 4, "Data Manager": owns the stored event data of the data folder ("Data/" in the shared
 // data folder): the custom field lists with "FieldInfo.data", the object store "Objects.data",
-// the tracks ("Tracks.data"), the events with the competitor database ("Events.data") and the
-// merges ("Merges.data"), whose messages go to their lists. It answers subscriptions (0, 1) and full-data-set requests (3),
+// the tracks ("Tracks.data"), the events with the competitor database ("Events.data"), the runs
+// ("Runs.data"), the merges ("Merges.data"), the transponder translations, championships, settings and
+// notifications, whose messages go to their lists. It answers subscriptions (0, 1) and full-data-set requests (3),
 // applies field changes (16 to 18) and sends every change to its module-level subscribers,
 // saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
 // is destroyed.
@@ -103,12 +110,17 @@ public:
     CMessage* OnTrackMessage(CMessage& request);
     CMessage* OnEventMessage(CMessage& request);
     CMessage* OnMergeMessage(CMessage& request);
+    CMessage* OnRunMessage(CMessage& request);
     CMessage* RouteAnnouncementMessage(CMessage& request);
     CMessage* RouteCompetitorMessage(CMessage& request);
     CMessage* OnPassingsRequest(CMessage& request);
     CMessage* OnPassingMessage(CMessage& request);
+    CMessage* OnTxTranslationMessage(CMessage& request);
+    CMessage* OnChampionshipMessage(CMessage& request);
+    CMessage* OnSettingMessage(CMessage& request);
+    CMessage* OnNotificationMessage(CMessage& request);
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other
-    // module, everything else to the decoder-manager client; no reply.
+    // module (with their reply), everything else to the decoder-manager client (no reply).
     CMessage* OnDecoderManagerMessage(CMessage& request);
     // Null before the start.
     CDMComm* GetDecoderManager() const { return m_decoderManager.get(); }
@@ -155,7 +167,18 @@ public:
     CDMTrackList& GetTracks() { return *m_tracks; }
     CDMEventList& GetEvents() { return *m_events; }
     CDMMergeList& GetMerges() { return *m_merges; }
+    CDMRunList& GetRuns() { return *m_runs; }
+    // Every run one of whose ranges holds the passing id.
+    void CollectRunsWithPassing(uint32_t passingId, std::vector<CDMRun*>& runs) const;
+    // The setting "TransponderUsageModeKey": 1 stores a decoder passing only when it carries its
+    // competitor's main transponder.
+    int32_t GetTransponderUsageMode() const;
     CDMPassingList& GetPassings() { return *m_passings; }
+    CDMTxTranslationList& GetTxTranslations() { return *m_txTranslations; }
+    CDMChampionshipList& GetChampionships() { return *m_championships; }
+    CDMSettingList& GetSettingList() { return *m_settings; }
+    CDMNotificationList& GetNotifications() { return *m_notifications; }
+    const CParameters& GetSettings() const;
 
     CDMFieldList& GetGeneralFields() { return m_generalFields; }
     CDMFieldList& GetFieldList(uint32_t kind);
@@ -202,8 +225,13 @@ private:
     CDMListFile m_fieldFile;
     std::unique_ptr<CDMTrackList> m_tracks;
     std::unique_ptr<CDMEventList> m_events;
+    std::unique_ptr<CDMRunList> m_runs;
     std::unique_ptr<CDMMergeList> m_merges;
     std::unique_ptr<CDMPassingList> m_passings;
+    std::unique_ptr<CDMTxTranslationList> m_txTranslations;
+    std::unique_ptr<CDMChampionshipList> m_championships;
+    std::unique_ptr<CDMSettingList> m_settings;
+    std::unique_ptr<CDMNotificationList> m_notifications;
     std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
 };
 

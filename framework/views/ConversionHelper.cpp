@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -62,6 +63,7 @@ CConversionHelper::CConversionHelper(CRMCommInterface* source) : m_source(source
 {
     m_temperatureUnit = ReadUnit(kTemperatureUnit);
     m_strengthUnit = ReadUnit(kStrengthUnit);
+    ReadLevels();
     if (m_source != nullptr)
         LinkObserver(this, static_cast<CSettingSubject*>(m_source->GetData()));
 }
@@ -73,8 +75,62 @@ int32_t CConversionHelper::ReadUnit(const char* key) const
     return m_source != nullptr && Low32(m_source->GetInt64Parameter(key)) == 1 ? 1 : 0;
 }
 
+void CConversionHelper::ReadLevels()
+{
+    if (m_source == nullptr)
+        return;
+    const struct {
+        const char* key;
+        int64_t SSignalLevels::*level;
+    } keys[] = {{"hit_normal", &SSignalLevels::hitNormal},     {"hit_low", &SSignalLevels::hitLow},
+                {"hit_critical", &SSignalLevels::hitCritical}, {"strength_normal", &SSignalLevels::strengthNormal},
+                {"strength_low", &SSignalLevels::strengthLow}, {"strenght_critical", &SSignalLevels::strengthCritical}};
+    const SSignalLevels defaults;
+    for (const auto& entry : keys) {
+        const int64_t value = m_source->GetInt64Parameter(entry.key);
+        m_levels.*entry.level = value == INT64_MAX ? defaults.*entry.level : value;
+    }
+}
+
+int CConversionHelper::SignalLevel(int64_t value, int64_t normal, int64_t low, int64_t critical)
+{
+    if (value < critical)
+        return 3;
+    if (value < low)
+        return 2;
+    return value < normal ? 1 : 0;
+}
+
+uint32_t CConversionHelper::ClassifyStrength(uint32_t quality, int32_t strength) const
+{
+    static constexpr uint32_t kBits[] = {0, 0x20000000u, 0x40000200u, 0x80000400u};
+    const int level = SignalLevel(strength, m_levels.strengthNormal, m_levels.strengthLow, m_levels.strengthCritical);
+    if (level == 0)
+        return quality;
+    return (quality & ~0xE0000700u) | kBits[level];
+}
+
+uint32_t CConversionHelper::ClassifyHits(uint32_t quality, int32_t hits) const
+{
+    const int level = SignalLevel(hits, m_levels.hitNormal, m_levels.hitLow, m_levels.hitCritical);
+    if (level == 0)
+        return quality;
+    return (quality & ~0x03800000u) | (0x00800000u << (level - 1));
+}
+
+uint32_t CConversionHelper::ClassifySignal(uint32_t quality, int32_t strength, int32_t hits) const
+{
+    int level = SignalLevel(hits, m_levels.hitNormal, m_levels.hitLow, m_levels.hitCritical);
+    if (level == 0)
+        level = SignalLevel(strength, m_levels.strengthNormal, m_levels.strengthLow, m_levels.strengthCritical);
+    quality &= ~0x1C000000u;
+    return level == 0 ? quality : quality | (0x04000000u << (level - 1));
+}
+
 void CConversionHelper::Update(int action, const std::string& key, int, int)
 {
+    if (action == 0 || key.rfind("hit_", 0) == 0 || key.rfind("stren", 0) == 0)
+        ReadLevels();
     if (action == 0 || key == kTemperatureUnit)
         m_temperatureUnit = ReadUnit(kTemperatureUnit);
     if (action == 0 || key == kStrengthUnit)

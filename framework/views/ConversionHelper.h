@@ -6,7 +6,9 @@
 //
 // Settings: "TemperatureUnit" (1 Fahrenheit, else Celsius), "StrengthUnit"
 // (1, else 0), "TransponderUsageModeKey" (0 automatic, 1 manual, 2 driver id),
-// "DriverID" (the older setting: 1 meant driver-id mode). A missing setting
+// "DriverID" (the older setting: 1 meant driver-id mode), the six signal warning levels
+// "hit_normal", "hit_low", "hit_critical", "strength_normal", "strength_low" and
+// "strenght_critical" (12, 8, 4, 90, 60, 30 when missing). A missing setting
 // reads as 0x7FFFFFFFFFFFFFFF, of which the low 32 bits are compared: a
 // missing mode reads as -1.
 //
@@ -49,16 +51,39 @@ public:
     // with " °C" or " °F" when withUnit. Returns buffer.
     char* FormatTemperature(char* buffer, int size, double celsius, bool withUnit) const;
 
-    // Action 0 (all reloaded) or the key of a unit reads that unit again.
+    // The warning levels of hits and of strength, each normal > low > critical.
+    struct SSignalLevels {
+        int64_t hitNormal = 12;
+        int64_t hitLow = 8;
+        int64_t hitCritical = 4;
+        int64_t strengthNormal = 90;
+        int64_t strengthLow = 60;
+        int64_t strengthCritical = 30;
+    };
+    const SSignalLevels& GetSignalLevels() const { return m_levels; }
+    void SetSignalLevels(const SSignalLevels& levels) { m_levels = levels; }
+    // 0 at or above normal, 1 below normal, 2 below low, 3 below critical.
+    static int SignalLevel(int64_t value, int64_t normal, int64_t low, int64_t critical);
+    // The quality word with the strength (strength minus noise) classified: level 1 sets bit 29,
+    // 2 bits 30 and 9, 3 bits 31 and 10, each clearing the others of those; level 0 leaves it.
+    uint32_t ClassifyStrength(uint32_t quality, int32_t strength) const;
+    // Hit levels 1 to 3 set bit 23, 24 or 25, clearing the other two; level 0 leaves it.
+    uint32_t ClassifyHits(uint32_t quality, int32_t hits) const;
+    // Bits 26 to 28 hold the hit level when it is 1 to 3, else the strength level; 0 clears them.
+    uint32_t ClassifySignal(uint32_t quality, int32_t strength, int32_t hits) const;
+
+    // Action 0 (all reloaded) or the key of a unit or level reads it again.
     void Update(int action, const std::string& key, int value1, int value2) override;
 
 private:
     explicit CConversionHelper(CRMCommInterface* source);
     int32_t ReadUnit(const char* key) const;
+    void ReadLevels();
 
     CRMCommInterface* m_source;  // not owned; null when made without one
     int32_t m_temperatureUnit = 0;
     int32_t m_strengthUnit = 0;
+    SSignalLevels m_levels;
 };
 
 // The mode as stored; -1 when absent or without a source.

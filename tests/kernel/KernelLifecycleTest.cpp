@@ -270,7 +270,8 @@ TEST_F(KernelLifecycleTest, RequestUnderWayDoesNotHoldUpAForcedShutdown)
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(host.RunUntil([&] { return host.allStopped == 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_TRUE(TheJournal().Has("asked:1:42:prompt"));
+    // Main's answer or the stop's release, whichever comes first: either way the request ends at once.
+    EXPECT_TRUE(TheJournal().Has("asked:1:42:prompt") || TheJournal().Has("asked:1:null:prompt"));
 }
 
 TEST_F(KernelLifecycleTest, StopAllAndRestartMakeANewModuleObject)

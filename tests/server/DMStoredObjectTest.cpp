@@ -190,15 +190,17 @@ TEST_F(DMStoredObjectTest, ADamagedValueLoadsNothingAndIsKeptWhenReplaced)
     EXPECT_EQ(Stored("run40000002").substr(0, 12), Bytes().U32(0x050D0000).U32(1).U32(1).Get());
 }
 
-TEST_F(DMStoredObjectTest, ValuesOfOlderLayoutsAreNotLoadedAndNotLost)
+TEST_F(DMStoredObjectTest, ValuesThatCannotBeReadAreNotLoadedAndNotLost)
 {
-    const std::string older = Bytes().U32(0x05080000).U32(1).U32(7).Text("older layout").Get();
+    // An older layout whose comment runs past the end of the value.
+    const std::string older = Bytes().U32(0x05080000).U32(1).U32(7).Text("older layout").U32(0x7FFFFFFF).Get();
     Store("event80000007", older);
     CDMEvent event(*dm.manager, 7, &dm.manager->GetGeneralFields());
     event.Subscribe(kConsole, kKernel, kComputer);
     EXPECT_EQ(event.GetCompetitors()->GetCount(), 0);
+    ASSERT_FALSE(PriorityTen().empty());
     EXPECT_EQ(PriorityTen().back().GetMessage(),
-              "Stored value [ event80000007 ] cannot be read (version 84410368) and was not loaded.");
+              "Stored value [ event80000007 ] cannot be read (damaged) and was not loaded.");
     event.SetModified();
     ASSERT_TRUE(event.SaveObject(true));
     EXPECT_EQ(Stored("event80000007-unread-1").substr(0, older.size()), older);

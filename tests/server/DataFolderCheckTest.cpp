@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "DataFolderChecker.h"
 #include "DataManagerFixture.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncement.h"
 #include "server/DMCompetitor.h"
@@ -24,45 +26,6 @@ namespace ravelo::test {
 namespace {
 
 constexpr uint16_t kConsole = 0x38;
-
-std::string Checker() { return std::string(PYTHON_PATH) + " " + CHECKER_PATH; }
-
-struct SChecked {
-    int exit = -1;
-    std::vector<std::string> lines;
-    bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    std::vector<std::string> Starting(const std::string& prefix) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
-    }
-    std::string All() const
-    {
-        std::string all;
-        for (const std::string& line : lines)
-            all += line + "\n";
-        return all;
-    }
-};
-
-SChecked Check(const std::string& folder, bool dump = false)
-{
-    SChecked checked;
-    const std::string marker = "EXIT:";
-    const std::string output =
-        RunCommand(Checker() + " '" + folder + "'" + (dump ? " --dump" : "") + "; echo " + marker + "$?");
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(marker, 0) == 0)
-            checked.exit = std::stoi(line.substr(marker.size()));
-        else
-            checked.lines.push_back(line);
-    }
-    return checked;
-}
 
 class DataFolderCheckTest : public ::testing::Test {
 protected:
@@ -215,6 +178,15 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
     ASSERT_EQ(Check(dm.Shared()).exit, 0);
     dm.manager.reset();
     const std::string fields = ReadWholeFile(dm.Data() + "FieldInfo.data");
+    // A run whose one range reaches past the (empty) passing file.
+    CTTBuffer runs(64);
+    CBaseRun run;
+    run.m_id = 0x40000001;
+    runs.Write(kDataVersion).Write(static_cast<uint32_t>(1));
+    run.WriteCore(runs);
+    run.WriteFieldValues(runs);
+    run.WriteParameters(runs);
+    runs.Write(static_cast<uint32_t>(1)).Write(0u).Write(5u).Write(0u).Write(0u).Write(0u).Write(0u);
     struct Case {
         const char* name;
         std::function<void()> damage;
@@ -234,6 +206,24 @@ TEST_F(DataFolderCheckTest, TheCheckerRefusesDamagedFiles)
         {"count past the value",
          [&] { Sqlite(Db(), "INSERT INTO file VALUES('event80000001', CAST(X'00000D05FFFF0000' || zeroblob(4088) AS BLOB))"); },
          [&] { Sqlite(Db(), "DELETE FROM file"); }, "FAIL Objects.data: key event80000001: runs past the end"},
+        {"stored deleted notification",
+         [&] { WriteWholeFile(dm.Data() + "Notifications.data", Bytes().U32(kDataVersion).U32(1).U32(0).U8(1).U32(0).Text("n").Get()); },
+         [&] { WriteWholeFile(dm.Data() + "Notifications.data", Bytes().U32(kDataVersion).U32(0).Get()); },
+         "FAIL Notifications.data: notification 0x00000000 is flagged deleted"},
+        {"championship reserved byte",
+         [&] { WriteWholeFile(dm.Data() + "Championships.data", Bytes().U32(kDataVersion).U32(1).U32(0).U8(1).Text("").Text("C").Text("").Get()); },
+         [&] { WriteWholeFile(dm.Data() + "Championships.data", Bytes().U32(kDataVersion).U32(0).Get()); },
+         "FAIL Championships.data: championship 0x00000000: a reserved field is not 0"},
+        {"bytes after the settings",
+         [&] { WriteWholeFile(dm.Data() + "Settings.data", Bytes().U32(kDataVersion).U32(0).U32(0).U8(0).Get()); },
+         [&] { std::filesystem::remove(dm.Data() + "Settings.data"); }, "FAIL Settings.data: 1 bytes after the settings"},
+        {"translation cut short",
+         [&] { WriteWholeFile(dm.Data() + "TxTranslations.data", Bytes().U32(kDataVersion).U32(1).U32(5).Get()); },
+         [&] { WriteWholeFile(dm.Data() + "TxTranslations.data", Bytes().U32(kDataVersion).U32(0).Get()); },
+         "FAIL TxTranslations.data: runs past the end"},
+        {"run range past the passings", [&] { WriteWholeFile(dm.Data() + "Runs.data", BytesOf(runs)); },
+         [&] { std::filesystem::remove(dm.Data() + "Runs.data"); },
+         "FAIL Runs.data: run 0x40000001 range 0 is 0 to 5 with 0 passings"},
         {"temporary file", [&] { WriteWholeFile(dm.Data() + "FieldInfo.data.Ab12Cd", "x"); },
          [&] { std::filesystem::remove(dm.Data() + "FieldInfo.data.Ab12Cd"); },
          "FAIL FieldInfo.data.Ab12Cd: a temporary file"},

@@ -10,6 +10,7 @@
 //          <A|B>:wait:<type>                 until the module got one more message of the type
 //          <A|B>:sync                        a folder listing of the file server, answered
 //          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
+//          <A|B>:passings:<n>:<transponder>  one 113 of n passings, transponders counting up
 //          S:loaded                          until the store has the full data set; prints it
 //          <M|N>:open                        the console's data store of the module follows
 //                                            module 4, until it has the full data set
@@ -41,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/data/CompetitorContainer.h"
@@ -248,6 +250,20 @@ private:
             const std::vector<uint8_t> payload = FromHex(hex);
             msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(msg);
+        } else if (verb == "passings") {
+            uint32_t count = 0;
+            uint32_t transponder = 0;
+            in >> count >> transponder;
+            auto* msg = new CMessage(PASSINGS_ADDED, kDataManager, kernel, computer);
+            msg->Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                CBasePassing passing(i);
+                passing.m_transponder = transponder + i;
+                passing.m_timelineId = 1;
+                passing.m_rtcTime = 1000ll * i;
+                passing.Serialize(*msg, false);
+            }
+            SendMessage(msg);
         } else if (verb == "sync") {
             auto* msg = new CMessage(16, kFileServer, kernel, computer);
             msg->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1)).WriteText("Nothing-There");
@@ -384,8 +400,14 @@ int main(int argc, char** argv)
     }
     host.Kernel().OpenConnection(htonl(0x7F000001u), port);
 
+    // The steps begin once this program's own modules run too: a step's message to a module that
+    // has not started yet would be dropped.
     bool ok = WaitFor(
-        host, [] { return g_serverSeen[kDataManager] && g_serverSeen[kFileServer] && g_serverSeen[kResultManager]; },
+        host,
+        [&] {
+            return host.initialized >= 5 && g_serverSeen[kDataManager] && g_serverSeen[kFileServer] &&
+                   g_serverSeen[kResultManager];
+        },
         deadline);
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
     for (int i = 2; ok && i < argc; ++i) {
@@ -434,6 +456,8 @@ int main(int argc, char** argv)
             Command(host, module, "open");
             ok = WaitFor(
                 host, [&] { return g_mirrorLoaded[module]; }, deadline);
+        } else if (verb == "passings" && parts.size() == 4) {
+            Command(host, module, "passings " + parts[2] + " " + parts[3]);
         } else if (verb == "observe" && parts.size() == 3) {
             Command(host, module, "observe " + parts[2]);
         } else if (verb == "dump") {

@@ -17,11 +17,18 @@
 
 #include <unistd.h>
 
+#include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BaseNotification.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRange.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
@@ -132,23 +139,40 @@ inline std::string FieldFile(uint32_t version, int n)
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // The bytes of a buffer or message.
+// A buffer holding the bytes, its read position at the start.
+inline std::unique_ptr<CTTBuffer> BufferOf(const std::string& bytes)
+{
+    auto buffer = std::make_unique<CTTBuffer>(16);
+    buffer->WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    buffer->SetPosition(0);
+    return buffer;
+}
+
 inline std::string BytesOf(const CTTBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
 }
 
 // A full data set (message 3): the captions of the four field lists in kind order, the tracks
-// (with their children), events and merges as "<id hex> <name>", and whether the later lists
-// follow empty up to the exact end.
+// (with their children), events, runs (with the number of their ranges) and merges as "<id hex>
+// <name>", the translations, championships, notifications and settings, and whether the later
+// lists are empty.
 struct SFullDataSet {
     std::vector<std::vector<std::string>> captions;
     std::vector<std::string> tracks;
     std::vector<std::string> events;
     std::vector<std::string> merges;
-    uint32_t runs = 0;
+    std::vector<std::string> runs;
+    std::vector<uint32_t> runRanges;
     uint32_t timelines = 0;
     uint32_t sections = 0;
     uint32_t trackRecords = 0;
+    // "<transponder> <text>", "<id> <name>", "<id> <flags> <text>".
+    std::vector<std::string> translations;
+    std::vector<std::string> championships;
+    std::vector<std::string> notifications;
+    CParameters settings;
+    // No translations, championships or notifications, and nothing after the settings.
     bool restEmpty = false;
 };
 
@@ -213,7 +237,20 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         event.Serialize(buffer, true);
         set.events.push_back(IdAndName(event.m_id, event.m_name));
     }
-    buffer.Read(set.runs);
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseRun run;
+        buffer.Read(run.m_id);
+        run.Serialize(buffer, true);
+        set.runs.push_back(IdAndName(run.m_id, run.m_name));
+        uint32_t ranges = 0;
+        buffer.Read(ranges);
+        set.runRanges.push_back(ranges);
+        for (uint32_t k = 0; k < ranges && !buffer.IsReadFailed(); ++k) {
+            CBaseRange range;
+            range.Serialize(buffer, true);
+        }
+    }
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         CBaseMerge merge;
@@ -221,20 +258,59 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         merge.Serialize(buffer, true);
         set.merges.push_back(IdAndName(merge.m_id, merge.m_name));
     }
-    // Translations, championships, notifications, and the settings' texts and blocks.
-    bool empty = set.runs == 0;
-    for (int i = 0; i < 5; ++i) {
-        count = 1;
-        buffer.Read(count);
-        empty = empty && count == 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseTxTranslation translation;
+        buffer.Read(translation.m_id);
+        translation.Serialize(buffer, true);
+        set.translations.push_back(std::to_string(translation.m_id) + " " + translation.m_text);
     }
-    set.restEmpty = empty && !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseChampionship championship;
+        buffer.Read(championship.m_id);
+        championship.Serialize(buffer, true);
+        set.championships.push_back(std::to_string(championship.m_id) + " " + championship.m_secondText);
+    }
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBaseNotification notification;
+        buffer.Read(notification.m_id);
+        notification.Serialize(buffer, true);
+        set.notifications.push_back(std::to_string(notification.m_id) + " " + std::to_string(notification.m_flags) +
+                                    " " + notification.m_text);
+    }
+    set.settings.Serialize(buffer, true);
+    set.restEmpty = set.translations.empty() && set.championships.empty() && set.notifications.empty() &&
+                    !buffer.IsReadFailed() && buffer.GetRemaining() == 0;
     return set;
+}
+
+// "<id> <transponder> <competitor> <driver>" of each passing of a 112, 113 or 114 payload.
+inline std::vector<std::string> PassingsOf(const std::string& payload)
+{
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    buffer.SetPosition(0);
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    buffer.Read(runId).Read(count);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        CBasePassing passing;
+        buffer.Read(passing.m_id);
+        passing.Serialize(buffer, true);
+        found.push_back(std::to_string(passing.m_id) + " " + std::to_string(passing.GetTransponder()) + " " +
+                        std::to_string(static_cast<int32_t>(passing.m_competitorId)) + " " +
+                        std::to_string(passing.m_driver));
+    }
+    return found;
 }
 
 // What a data manager on a fresh folder holds in its lists.
 inline const std::vector<std::string> kFreshTracks = {"00000000 Def@ult Track Properties"};
 inline const std::vector<std::string> kFreshEvents = {"80000000 Competitor Database"};
+inline const std::vector<std::string> kFreshRuns = {"40000000 Def@ult Run Properties"};
 
 // A data manager on its own shared folder, bound to a stand-in container that records what it
 // sends. Start() runs its start as the container would.

@@ -1,7 +1,8 @@
 // The tracks, events with their competitors and the competitor database, and merges of a data
 // manager on the test thread on a temporary folder: their messages and broadcasts, the
 // transponder takeover, the deletion cascades, the live merge, what a restart reads back, and the
-// older files that are taken over only once their data are stored.
+// older files that are taken over only once their data are stored; the transponder translations,
+// championships, settings and notifications.
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,25 @@
 #include "DataManagerFixture.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/TTBuffer.h"
 #include "platform/SteadyClock.h"
+#include "server/DMChampionship.h"
+#include "server/DMChampionshipList.h"
 #include "server/DMCompetitor.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMNotificationList.h"
+#include "server/DMRun.h"
+#include "server/DMRunList.h"
+#include "server/DMSettingList.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
+#include "server/DMTxTranslation.h"
+#include "server/DMTxTranslationList.h"
 
 namespace ravelo::test {
 namespace {
@@ -724,6 +734,458 @@ TEST_F(DataManagerListsTest, ATrackFieldChangesTheValuesOfEveryTrack)
     EXPECT_TRUE(dm.manager->FindTrack(0)->m_fieldValues.empty());
     EXPECT_TRUE(dm.manager->FindTrack(1)->m_fieldValues.empty());
     EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{FIELD_DELETE, TRACK_LIST}));
+}
+
+// --- Transponder translations, championships, settings, notifications ------------------------
+
+std::string T(const std::string& text) { return Bytes().Text(text).Get(); }
+std::string Notice(uint32_t id, uint8_t flags, uint32_t when, const std::string& text)
+{
+    return Bytes().U32(id).U8(flags).U32(when).Text(text).Get();
+}
+
+TEST_F(DataManagerListsTest, SmallListMessagesAnswerTheSenderAndCopyEveryOtherSubscriber)
+{
+    struct SCase {
+        uint16_t type;
+        std::string payload;
+        std::string answer;  // empty: no reply and no copy
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {TXTRANSLATION_ADD, U32(5) + T("A"), U32(5) + T("A")},
+        {TXTRANSLATION_ADD, U32(5) + T("B"), ""},
+        {TXTRANSLATION_MODIFY, U32(5) + T("C"), U32(5) + T("C")},
+        {TXTRANSLATION_MODIFY, U32(6) + T("X"), ""},
+        {TXTRANSLATION_DELETE, U32(6), ""},
+        {TXTRANSLATION_DELETE, U32(5), U32(5)},
+        {TXTRANSLATION_ADD, U32(7) + T("7"), U32(7) + T("7")},
+        {CHAMPIONSHIP_ADD, U32(0xFFFFFFFF) + T("<c/>") + T("Cup") + T("x"), U32(0) + T("<c/>") + T("Cup") + T("x")},
+        {CHAMPIONSHIP_MODIFY, U32(0) + T("<d/>") + T("Cup 2") + T("y"), U32(0) + T("<d/>") + T("Cup 2") + T("y")},
+        {CHAMPIONSHIP_DELETE, U32(0), U32(0)},
+        {CHAMPIONSHIP_MODIFY, U32(0) + T("") + T("Gone") + T(""), ""},
+        {CHAMPIONSHIP_DELETE, U32(9), ""},
+        {CHAMPIONSHIP_ADD, U32(0) + T("") + T("Series") + T(""), U32(1) + T("") + T("Series") + T("")},
+        {SETTING_ADD, T("hit_low") + T("5"), T("hit_low") + T("5")},
+        {SETTING_MODIFY, T("mode") + T("2"), T("mode") + T("2")},
+        {SETTING_DELETE, T("no such key"), T("no such key")},
+        {NOTIFICATION_ADD, Notice(99, 0, 1000, "Hello"), Notice(0, 0, 1000, "Hello")},
+        {NOTIFICATION_ADD, Notice(0, 0, 2000, "World"), Notice(1, 0, 2000, "World")},
+        {NOTIFICATION_MODIFY, Notice(0, 2, 1000, "Hello"), Notice(0, 2, 1000, "Hello")},
+        {NOTIFICATION_MODIFY, Notice(0, 3, 1000, "Hello"), Notice(0, 3, 1000, "Hello")},
+        {NOTIFICATION_MODIFY, Notice(0, 1, 1000, "Hello"), Notice(0, 1, 1000, "Hello")},
+        {NOTIFICATION_MODIFY, Notice(8, 1, 0, ""), ""},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.type << " " << ::testing::PrintToString(c.payload));
+        const size_t before = ToOther().size();
+        auto reply = Send(c.type, c.payload, 33);
+        std::vector<CMessage*> copies = ToOther();
+        copies.erase(copies.begin(), copies.begin() + static_cast<long>(before));
+        if (c.answer.empty()) {
+            EXPECT_EQ(reply, nullptr);
+            EXPECT_TRUE(copies.empty());
+            continue;
+        }
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->GetType(), c.type);
+        EXPECT_EQ(BytesOf(*reply), c.answer);
+        EXPECT_EQ(reply->GetContext(), 33);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0]->GetType(), c.type);
+        EXPECT_EQ(BytesOf(*copies[0]), c.answer);
+    }
+    EXPECT_EQ(Logged("championshipdelete"),
+              std::vector<std::string>{"The championship 'Cup 2' [0x00000000] is deleted"});
+    const std::vector<std::string> general = Logged("datamanager");
+    EXPECT_EQ(std::count(general.begin(), general.end(), "Notification [0x00000000] is deleted"), 1)
+        << "only the change that sets the deleted bit logs";
+
+    const SFullDataSet set = ReadFullDataSet(FullSet());
+    EXPECT_EQ(set.translations, std::vector<std::string>{"7 7"});
+    EXPECT_EQ(set.championships, std::vector<std::string>{"1 Series"});
+    EXPECT_EQ(set.notifications, (std::vector<std::string>{"0 1 Hello", "1 0 World"}))
+        << "a deleted notification stays in the full data set";
+    EXPECT_EQ(set.settings.GetValue("hit_low"), "5");
+    EXPECT_EQ(set.settings.GetValue("mode"), "2");
+
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    const SFullDataSet after = ReadFullDataSet(FullSet());
+    EXPECT_EQ(after.translations, set.translations);
+    EXPECT_EQ(after.championships, set.championships);
+    EXPECT_EQ(after.notifications, std::vector<std::string>{"1 0 World"}) << "deleted ones are not stored";
+    EXPECT_EQ(after.settings.GetValue("hit_low"), "5") << "a stored value is not replaced by its start value";
+    EXPECT_EQ(after.settings.GetValue("hit_normal"), "12");
+    EXPECT_EQ(after.settings.GetValue("strenght_critical"), "30");
+    auto added = Send(NOTIFICATION_ADD, Notice(0, 0, 3, "Next"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(BytesOf(*added).substr(0, 4), U32(2)) << "ids go on after the highest one loaded";
+    auto next = Send(CHAMPIONSHIP_ADD, U32(0) + T("") + T("Next") + T(""));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(BytesOf(*next).substr(0, 4), U32(2));
+}
+
+TEST_F(DataManagerListsTest, TranslationsOfTheDecoderManagerAreTakenButItsDeletionIsNot)
+{
+    auto added = Send(TXTRANSLATION_ADD, U32(40) + T("40"), 0, CDataManager::kDecoderManagerModule);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(TypesToOther(), std::vector<uint16_t>{TXTRANSLATION_ADD});
+    EXPECT_NE(Send(TXTRANSLATION_MODIFY, U32(40) + T("41"), 0, CDataManager::kDecoderManagerModule), nullptr);
+    EXPECT_EQ(Send(TXTRANSLATION_DELETE, U32(40), 0, CDataManager::kDecoderManagerModule), nullptr);
+    ASSERT_NE(dm.manager->GetTxTranslations().Find(40), nullptr);
+    EXPECT_EQ(dm.manager->GetTxTranslations().Find(40)->m_text, "41");
+}
+
+TEST_F(DataManagerListsTest, ThePeriodicSaveWritesNotificationsAndSettings)
+{
+    Send(NOTIFICATION_ADD, Notice(0, 0, 77, "Saved"));
+    Send(SETTING_ADD, T("hit_low") + T("5"));
+    ASSERT_TRUE(dm.manager->GetNotifications().IsModified());
+    dm.manager->SaveAllModified();
+    // What the files hold now is what a crash would leave.
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "Notifications.data"), U32(kDataVersion) + U32(1) + Notice(0, 0, 77, "Saved"));
+    EXPECT_FALSE(dm.manager->GetNotifications().IsModified());
+    const std::string settings = ReadWholeFile(dm.Data() + "Settings.data");
+    CTTBuffer buffer(16);
+    buffer.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
+    buffer.SetPosition(0);
+    uint32_t version = 0;
+    buffer.Read(version);
+    CParameters stored;
+    stored.Serialize(buffer, true);
+    EXPECT_EQ(version, kDataVersion);
+    EXPECT_EQ(stored.GetValue("hit_low"), "5");
+    EXPECT_EQ(stored.GetTextCount(), 6);
+}
+
+TEST_F(DataManagerListsTest, AFreshFolderGetsChampionshipsAtOnceAndTheStartValues)
+{
+    DataManagerHarness fresh;
+    fresh.Start();
+    EXPECT_EQ(ReadWholeFile(fresh.Data() + "Championships.data"), U32(kDataVersion) + U32(0));
+    const std::vector<std::string> general = fresh.Logged("datamanager");
+    for (const char* line :
+         {"Championship data not or partially loaded. Length is zero",
+          "Championships data (V0.0.0) will be converted to UTF-8", "Setting data not loaded. Length is zero",
+          "Notifications data not or partially loaded. Length is zero",
+          "Error loading tx translation data. Length is zero"})
+        EXPECT_NE(std::find(general.begin(), general.end(), line), general.end()) << line;
+    EXPECT_TRUE(fresh.manager->GetSettingList().IsModified()) << "the start values are to be written";
+    EXPECT_EQ(fresh.manager->GetSettings().GetValue("hit_critical"), "4");
+    EXPECT_EQ(fresh.manager->GetNotifications().GetNextId(), 0u);
+}
+
+TEST_F(DataManagerListsTest, OlderFilesAreConvertedAndWrittenInTheCurrentLayout)
+{
+    // Files of a folder no data manager has started on yet.
+    DataManagerHarness older;
+    std::filesystem::create_directories(older.Data());
+    // Texts below 5.0.0 are in code page 1252: 0xE9 is "é".
+    WriteWholeFile(older.Data() + "TxTranslationSetup.dat",
+                   Bytes().U32(0x04000000).U32(2).U32(3).Text("Ren\xE9").U32(9).Text("9").Get());
+    Bytes championships;
+    championships.U32(0x04000000).U32(2);
+    championships.U32(4).U8(0).Text("").Text("Coupe d'\xE9t\xE9").Text("");
+    championships.U32(6).U8(0).Text("").Text("Two").Text("");
+    WriteWholeFile(older.Data() + "Championships.data", championships.Get());
+    // The older settings layout: counted key and value pairs, no blocks.
+    WriteWholeFile(older.Data() + "Settings.data",
+                   Bytes().U32(0x03020000).U32(2).Text("hit_low").Text("6").Text("hit_low").Text("5").Get());
+    older.Start();
+
+    EXPECT_EQ(older.manager->GetTxTranslations().Find(3)->m_text, "Ren\xC3\xA9");
+    EXPECT_EQ(older.manager->GetChampionships().Find(4)->m_secondText, "Coupe d'\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(older.manager->GetChampionships().GetNextId(), 7u);
+    EXPECT_EQ(older.manager->GetSettings().GetValue("hit_low"), "5") << "a later pair replaces an earlier one";
+    const std::string rewritten = ReadWholeFile(older.Data() + "Championships.data");
+    EXPECT_EQ(rewritten.substr(0, 8), U32(kDataVersion) + U32(2)) << "rewritten at once in the current version";
+    EXPECT_TRUE(std::filesystem::exists(older.Data() + "TxTranslationSetup.dat")) << "kept until its data are written";
+
+    older.manager->SaveAllModified();
+    EXPECT_FALSE(std::filesystem::exists(older.Data() + "TxTranslationSetup.dat"));
+    EXPECT_EQ(older.Logged("txtranslationsconvert"),
+              std::vector<std::string>{"TxTranslationSetup.dat file converted from version: 4.0.0"});
+    EXPECT_EQ(ReadWholeFile(older.Data() + "TxTranslations.data"),
+              U32(kDataVersion) + U32(2) + U32(3) + T("Ren\xC3\xA9") + U32(9) + T("9"));
+    EXPECT_EQ(ReadWholeFile(older.Data() + "Settings.data").substr(0, 4), U32(kDataVersion));
+    older.Restart();
+    EXPECT_EQ(older.manager->GetSettings().GetValue("hit_low"), "5");
+    EXPECT_EQ(older.manager->GetTxTranslations().GetCount(), 2);
+}
+
+TEST_F(DataManagerListsTest, AnUnreadableSmallListFileIsNotOverwritten)
+{
+    struct SCase {
+        const char* file;
+        std::string bytes;
+    };
+    const SCase cases[] = {
+        {"Championships.data", U32(0x050D0001) + U32(0)},
+        {"Notifications.data", U32(kDataVersion) + U32(3) + Notice(0, 0, 1, "only one")},
+        {"Settings.data", U32(0x050D0001) + U32(0) + U32(0)},
+        {"TxTranslations.data", U32(kDataVersion) + U32(1) + U32(5)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        DataManagerHarness refused;
+        std::filesystem::create_directories(refused.Data());
+        WriteWholeFile(refused.Data() + c.file, c.bytes);
+        refused.Start();
+        refused.manager->SaveAllModified();
+        refused.Restart();
+        const std::string path = refused.Data() + c.file;
+        const bool keptAside = std::filesystem::exists(path + ".unread-1");
+        EXPECT_TRUE(keptAside || ReadWholeFile(path) == c.bytes) << "the file is kept as it was";
+        if (keptAside) {
+            EXPECT_EQ(ReadWholeFile(path + ".unread-1"), c.bytes);
+        }
+    }
+}
+
+// --- Runs -------------------------------------------------------------------------------
+
+constexpr uint32_t kGroup = 0x80000002;
+constexpr uint32_t kRun = 0x40000001;
+constexpr uint32_t kTimeline = 1;
+
+CBasePassing DecoderPassing(uint32_t transponder)
+{
+    CBasePassing passing;
+    passing.m_transponder = transponder;
+    passing.m_timelineId = kTimeline;
+    passing.m_rtcTime = 1000000;
+    return passing;
+}
+
+std::string Passings(uint32_t runId, std::vector<CBasePassing> passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(runId).Write(static_cast<uint32_t>(passings.size()));
+    for (CBasePassing& passing : passings)
+        passing.Serialize(buffer, false);
+    return BytesOf(buffer);
+}
+
+std::vector<std::string> PassingsIn(CMessage& message) { return PassingsOf(BytesOf(message)); }
+
+// The track "Ring" with one active timeline, the event "Cup" on it, its group "Group" with two
+// competitors, and the run "Race" of the group, its passings followed by the console.
+class DataManagerRunsTest : public DataManagerListsTest {
+protected:
+    void SetUp() override
+    {
+        DataManagerListsTest::SetUp();
+        CDMTrack& track = AddTrack("Ring");
+        CBaseTimeline timeline = Timeline(kTimeline, 0, CBaseTimeline::kFlagLapCounter);
+        Send(TIMELINE_ADD, U32(track.m_id) + FormOf(timeline));
+        AddEvent("Cup", 0, 0xFFFFFFFF, track.m_id);
+        AddEvent("Group", 0, 0x80000001);
+        Send(EVENT_SUBSCRIBE, U32(kGroup));
+        Send(COMPETITOR_ADD, CompetitorChange(kGroup, {Competitor("7", "R7", {501}), Competitor("8", "R8", {502})}));
+        run.m_name = "Race";
+        run.m_eventId = kGroup;
+        auto added = Send(RUN_ADD, FormOf(run));
+        ASSERT_NE(added, nullptr);
+        run.m_id = kRun;
+        dm.sent.Clear();
+    }
+    std::unique_ptr<CMessage> ChangeRun(uint32_t setFlags, uint32_t clearFlags)
+    {
+        run.m_flags = (Run().m_flags | setFlags) & ~clearFlags;
+        return Send(RUN_MODIFY, FormOf(run));
+    }
+    CDMRun& Run() { return *dm.manager->GetRuns().Find(kRun); }
+    std::vector<std::pair<int32_t, int32_t>> Ranges()
+    {
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (int i = 0; i < Run().GetRangeCount(); ++i)
+            ranges.emplace_back(Run().GetRange(i)->m_begin, Run().GetRange(i)->m_end);
+        return ranges;
+    }
+    std::vector<CMessage*> ToOtherOf(uint16_t type) const
+    {
+        std::vector<CMessage*> found;
+        for (CMessage* m : ToOther())
+            if (m->GetType() == type)
+                found.push_back(m);
+        return found;
+    }
+    // The payloads of the run states that went to module 3.
+    std::vector<uint32_t> RunStates() const
+    {
+        std::vector<uint32_t> states;
+        for (CMessage* m : dm.sent.Messages()) {
+            if (m->GetDestModule() != CDataManager::kDecoderManagerModule || m->GetType() != 24)
+                continue;
+            uint32_t value = 0;
+            m->SetPosition(0);
+            m->Read(value);
+            states.push_back(value);
+        }
+        return states;
+    }
+
+    CBaseRun run;
+};
+
+TEST_F(DataManagerRunsTest, AFreshFolderHoldsOnlyTheTemplateAndSavesIt)
+{
+    DataManagerHarness fresh;
+    fresh.Start();
+    const std::vector<std::string> logged = fresh.Logged("datamanager");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading run data. Not found"), logged.end());
+    CDMRunList& runs = fresh.manager->GetRuns();
+    EXPECT_EQ(runs.GetCount(), 1);
+    ASSERT_NE(runs.GetTemplate(), nullptr);
+    EXPECT_EQ(runs.GetTemplate()->GetId(), 0x40000000u);
+    EXPECT_EQ(runs.GetCurrentRun(), nullptr);
+    fresh.manager->SaveAllModified();
+    const std::string file = ReadWholeFile(fresh.Data() + "Runs.data");
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(file.substr(0, 8), Bytes().U32(kDataVersion).U32(1).Get()) << "version and one record";
+}
+
+TEST_F(DataManagerRunsTest, AStopBeforeAnyPassingLeavesARangeForTheNextStart)
+{
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    ChangeRun(0, CBaseRun::kFlagActive);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}})) << "no passing is claimed";
+    EXPECT_FALSE(Run().IsInRanges(0));
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, -1}})) << "the unused range is taken again";
+}
+
+TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
+{
+    dm.manager->SaveAllModified();
+    const std::string current = ReadWholeFile(dm.Data() + "Runs.data");
+    const std::string older = Bytes().U32(0x04000000).U32(0).Get();
+    WriteWholeFile(dm.Data() + "RunSetup.dat", older);
+    dm.Restart();
+    ASSERT_NE(dm.manager->GetRuns().Find(kRun), nullptr) << "the current file is read";
+    dm.manager->SaveAllModified();
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "RunSetup.dat"), older);
+    EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data"), current);
+}
+
+TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)
+{
+    // Three passings before the start belong to no run: no 113 goes out.
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501), DecoderPassing(501), DecoderPassing(9)}));
+    EXPECT_TRUE(ToOtherOf(PASSINGS_ADDED).empty());
+
+    ASSERT_NE(ChangeRun(CBaseRun::kFlagActive, 0), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), &Run());
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, -1}})) << "the range opens at the count";
+    EXPECT_NE(Run().m_flags & CDMRunList::kFlagStartedOnce, 0u);
+    EXPECT_EQ(Logged("runstatechange"), std::vector<std::string>{"Run 'Race' [0x40000001] is started - Event 'Group'"});
+
+    // Nobody follows the run's passings yet: stored, broadcast with count 0.
+    dm.sent.Clear();
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(502)}));
+    ASSERT_EQ(ToOtherOf(PASSINGS_ADDED).size(), 1u);
+    EXPECT_TRUE(PassingsIn(*ToOtherOf(PASSINGS_ADDED)[0]).empty());
+
+    auto followed = Send(PASSINGS, U32(kRun));
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(PassingsIn(*followed), (std::vector<std::string>{"3 502 -1 255"}))
+        << "the range is read back; reading adds no competitor";
+
+    dm.sent.Clear();
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501), DecoderPassing(9991), DecoderPassing(4)}));
+    // 501 is the group's: added once, announced by 98 and a log line.
+    ASSERT_EQ(ToOtherOf(COMPETITOR_ADD).size(), 1u);
+    EXPECT_EQ(CompetitorsIn(*ToOtherOf(COMPETITOR_ADD)[0]), std::vector<std::string>{"0 7 501"});
+    ASSERT_EQ(ToOtherOf(PASSINGS_ADDED).size(), 1u);
+    EXPECT_EQ(PassingsIn(*ToOtherOf(PASSINGS_ADDED)[0]),
+              (std::vector<std::string>{"4 501 0 255", "5 9991 -1 255", "6 4 -1 255"}));
+    EXPECT_EQ(dm.Logged("datamanager").back().rfind("Competitor automatically added [0x40000001]:", 0), 0u);
+    EXPECT_TRUE(Run().IsModified()) << "the added competitor is stored with the run";
+
+    // A competitor that takes 501 from the added one: every passing of 501 names it, in one 114.
+    dm.sent.Clear();
+    Send(COMPETITOR_ADD, CompetitorChange(kRun, {Competitor("70", "R70", {501})}));
+    ASSERT_EQ(ToOtherOf(PASSINGS_CHANGED).size(), 1u);
+    EXPECT_EQ(PassingsIn(*ToOtherOf(PASSINGS_CHANGED)[0]), (std::vector<std::string>{"4 501 1 255"}));
+
+    // Stopping closes the range at the last stored passing.
+    dm.sent.Clear();
+    ASSERT_NE(ChangeRun(0, CBaseRun::kFlagActive), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, 6}}));
+    EXPECT_NE(Run().m_flags & CBaseRun::kFlagHasResults, 0u);
+    EXPECT_EQ(RunStates(), std::vector<uint32_t>{1});
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    EXPECT_TRUE(ToOtherOf(PASSINGS_ADDED).empty()) << "no current run";
+
+    // The ranges and the run's competitors survive a restart.
+    dm.manager->SaveAllModified();
+    dm.Restart();
+    dm.Subscribe(kConsole);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{3, 6}}));
+    auto again = Send(PASSINGS, U32(kRun));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PassingsIn(*again),
+              (std::vector<std::string>{"3 502 -1 255", "4 501 1 255", "5 9991 -1 255", "6 4 -1 255"}));
+    ASSERT_NE(Run().GetCompetitors(), nullptr);
+    EXPECT_EQ(Run().GetCompetitors()->GetCount(), 2) << "the automatically added competitor is kept";
+}
+
+TEST_F(DataManagerRunsTest, ChangesOfARunKeepTheTemplateResultsAndCurrentRunSound)
+{
+    // The template cannot be deleted.
+    CBaseRun copy;
+    copy.m_id = 0x40000000;
+    copy.m_name = CBaseRun::kTemplateName;
+    copy.m_flags |= CBaseRun::kFlagDeleted;
+    auto reply = Send(RUN_MODIFY, FormOf(copy));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_FALSE(dm.manager->GetRuns().GetTemplate()->IsDeleted());
+
+    // Results of a running run are not cleared.
+    Send(PASSINGS_ADDED, Passings(0xFFFFFFFF, {DecoderPassing(501)}));
+    ChangeRun(CBaseRun::kFlagActive, 0);
+    ChangeRun(0, CBaseRun::kFlagHasResults);
+    EXPECT_NE(Run().m_flags & CBaseRun::kFlagHasResults, 0u);
+    EXPECT_EQ(Run().GetRangeCount(), 1);
+    EXPECT_TRUE(Logged("runclearresults").empty());
+
+    // Deleting the current run stops it.
+    ChangeRun(CBaseRun::kFlagDeleted, 0);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_FALSE(Run().IsActive());
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}})) << "closed at the last stored passing";
+    EXPECT_EQ(Logged("rundelete"), std::vector<std::string>{"The run 'Race' [0x40000001] is deleted - Event 'Group'"});
+    EXPECT_EQ(Logged("currentrundelete"), std::vector<std::string>{"The current run is deleted"});
+
+    // A stopped run's results are cleared: its ranges go, each announced by 69.
+    dm.sent.Clear();
+    ChangeRun(0, CBaseRun::kFlagDeleted | CBaseRun::kFlagHasResults);
+    EXPECT_EQ(Run().GetRangeCount(), 0);
+    EXPECT_EQ(ToOtherOf(RANGE_DELETE).size(), 1u);
+    EXPECT_EQ(Logged("runclearresults").size(), 1u);
+
+    // A run that arrives started is current at once; module 3 hears that it was not started here.
+    dm.sent.Clear();
+    CBaseRun started;
+    started.m_name = "Warm-up";
+    started.m_eventId = kGroup;
+    started.m_flags |= CBaseRun::kFlagActive;
+    ASSERT_NE(Send(RUN_ADD, FormOf(started)), nullptr);
+    ASSERT_NE(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun()->m_name, "Warm-up");
+    EXPECT_EQ(RunStates(), std::vector<uint32_t>{0});
+
+    // Deleting the event deletes its runs.
+    dm.sent.Clear();
+    dm.manager->DeleteEventRuns(kGroup);
+    EXPECT_TRUE(Run().IsDeleted());
+    EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun(), nullptr);
+    EXPECT_EQ(ToOtherOf(RUN_MODIFY).size(), 2u);
+    EXPECT_FALSE(dm.manager->GetRuns().GetTemplate()->IsDeleted());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The data manager in the real RaveloServer on a temporary data folder, with a console program
 // on the kernel link: its files, the subscription protocol, the full data set, field changes and
-// their broadcasts, what survives a restart, refused files, an unwritable data folder, and
-// crashes in the middle of saves.
+// their broadcasts, what survives a restart, refused files, an unwritable data folder,
+// crashes in the middle of saves, and the translations, championships, settings and
+// notifications with their copies.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
 #include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/support/ServerProcess.h"
@@ -164,6 +166,7 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     EXPECT_TRUE(set.restEmpty);
     EXPECT_EQ(set.tracks, kFreshTracks);
     EXPECT_EQ(set.events, kFreshEvents);
+    EXPECT_EQ(set.runs, kFreshRuns);
     ASSERT_EQ(set.captions.size(), 4u);
     EXPECT_EQ(set.captions[0].size(), 0u);
     EXPECT_EQ(set.captions[1], (std::vector<std::string>{"Chief", "Race Director", "Other", "Sport", "Sponsor"}));
@@ -763,6 +766,299 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
+}
+
+TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvivesAKill)
+{
+    using namespace lists;
+    const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
+    const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
+    const std::string notice = Bytes().U32(0).U8(0).U32(1700000000).Text("Check the loop").Get();
+    struct SStep {
+        uint16_t type;
+        std::string payload;
+    };
+    // clang-format off
+    const SStep steps[] = {
+        {TXTRANSLATION_ADD, u32(12) + text("12a")},
+        {TXTRANSLATION_ADD, u32(13) + text("13")},
+        {TXTRANSLATION_MODIFY, u32(12) + text("12b")},
+        {TXTRANSLATION_DELETE, u32(13)},
+        {CHAMPIONSHIP_ADD, u32(0) + text("<c/>") + text("Cup") + text("")},
+        {CHAMPIONSHIP_ADD, u32(0) + text("") + text("Gone") + text("")},
+        {CHAMPIONSHIP_DELETE, u32(1)},
+        {CHAMPIONSHIP_MODIFY, u32(0) + text("<d/>") + text("Cup") + text("3")},
+        {SETTING_ADD, text("hit_low") + text("5")},
+        {SETTING_MODIFY, text("TransponderUsageModeKey") + text("2")},
+        {SETTING_DELETE, text("hit_normal")},
+        {NOTIFICATION_ADD, notice},
+        {NOTIFICATION_MODIFY, Bytes().U32(0).U8(2).U32(1700000000).Text("Check the loop").Get()},
+    };
+    // clang-format on
+    std::vector<std::string> program = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                        Subscribe("B", CDataManager::kProtocol), Wait("B", DATA_SUBSCRIBE)};
+    for (const SStep& step : steps) {
+        program.push_back(Send("A", step.type, Hex(step.payload)));
+        program.push_back(Wait("A", step.type));
+        program.push_back(Wait("B", step.type));
+    }
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    const std::vector<std::string> lines = RunClient(program);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    // Every reply to A reached B as the same message.
+    for (const SStep& step : steps) {
+        const std::string prefix = " got " + std::to_string(step.type) + " from 4 ";
+        EXPECT_EQ(With(lines, "A" + prefix), With(lines, "B" + prefix)) << step.type;
+    }
+    EXPECT_EQ(With(lines, "A got 129 from 4 "), std::vector<std::string>{Hex(u32(12) + text("12b"))});
+    EXPECT_EQ(With(lines, "A got 259 from 4 "), std::vector<std::string>{Hex(u32(1))});
+
+    // The periodic save writes the notification as last changed: a kill after it loses nothing.
+    const std::string notifications = Data() + "Notifications.data";
+    const std::string saved =
+        Bytes().U32(kDataVersion).U32(1).U32(0).U8(2).U32(1700000000).Text("Check the loop").Get();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::filesystem::exists(notifications) && ReadWholeFile(notifications) == saved; }, 10s));
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(10s);
+
+    server = StartServer("again");
+    const SFullDataSet set = FullSet();
+    EXPECT_EQ(set.translations, std::vector<std::string>{"12 12b"});
+    EXPECT_EQ(set.championships, std::vector<std::string>{"0 Cup"});
+    EXPECT_EQ(set.notifications, std::vector<std::string>{"0 2 Check the loop"});
+    EXPECT_EQ(set.settings.GetValue("hit_low"), "5");
+    EXPECT_EQ(set.settings.GetValue("hit_normal"), "12") << "a removed start value comes back at the start";
+    EXPECT_EQ(set.settings.GetValue("TransponderUsageModeKey"), "2");
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
+
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    for (const char* file : {"ok TxTranslations.data: 1 tx translations", "ok Championships.data: 1 championships",
+                             "ok Notifications.data: 1 notifications", "ok Settings.data: 7 settings"})
+        EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [&](const std::string& line) {
+            return line.rfind(file, 0) == 0;
+        })) << file;
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "Settings.data setting hit_low=5"), checked.end());
+}
+
+TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
+{
+    using namespace lists;
+    const uint32_t ring = 1;
+    const uint32_t group = 0x80000002;
+    const uint32_t raceRun = 0x40000001;
+    // 113: run id, count, each passing's buffer form at timeline 1.
+    const auto passings = [](std::vector<uint32_t> transponders) {
+        CTTBuffer buffer(64);
+        buffer.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(static_cast<uint32_t>(transponders.size()));
+        for (uint32_t transponder : transponders) {
+            CBasePassing passing;
+            passing.m_transponder = transponder;
+            passing.m_timelineId = 1;
+            passing.Serialize(buffer, false);
+        }
+        return Hex(BytesOf(buffer));
+    };
+    const auto runHex = [&](uint32_t flags) {
+        CBaseRun run;
+        run.m_id = raceRun;
+        run.m_name = "Race";
+        run.m_eventId = group;
+        run.m_flags = flags;
+        return FormHex(run);
+    };
+    const uint32_t stopped = CBaseRun::kDefaultFlags;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, ring)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Group", 0, 0x80000001, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(group)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(group, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_ADD, runHex(stopped)),
+        Wait("A", RUN_ADD),
+        // Two passings before the start belong to no run.
+        Send("A", PASSINGS_ADDED, passings({501, 502})),
+        Send("A", RUN_MODIFY, runHex(stopped | CBaseRun::kFlagActive)),
+        Wait("A", RUN_MODIFY),
+        Send("A", PASSINGS, U32Hex(raceRun)),
+        Wait("A", PASSINGS),
+        Send("A", PASSINGS_ADDED, passings({501, 999})),
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_ADDED),
+        // A competitor of the run takes 501 from the one added from the group.
+        Send("A", COMPETITOR_ADD, CompetitorsHex(raceRun, "70", "R70", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_CHANGED),
+        Send("A", RUN_MODIFY, runHex(stopped)),
+        Wait("A", RUN_MODIFY),
+        Wait("A", RANGE_MODIFY),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> added = With(lines, "A got 98 from 4 ");
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1].substr(0, 16), U32Hex(raceRun) + U32Hex(1)) << "the automatic add, announced once";
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
+    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
+    ASSERT_EQ(taken.size(), 1u) << "no 113 without a current run";
+    EXPECT_EQ(PassingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0 255", "3 999 -1 255"}));
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS_CHANGED)), std::vector<std::string>{"2 501 1 255"});
+    const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(raceRun) + U32Hex(0) + U32Hex(2) + U32Hex(3))
+        << "range 0 closed at the last stored passing";
+    StopServer(*server);
+    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
+
+    // After a restart the run reads its range back with the competitors it holds.
+    server = StartServer("again");
+    const std::vector<std::string> after =
+        RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                   Send("A", PASSINGS, U32Hex(raceRun)), Wait("A", PASSINGS)},
+                  "after");
+    ASSERT_EQ(after.back(), "DONE");
+    EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1 255", "3 999 -1 255"}));
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAnswerInTenThousands)
+{
+    using namespace lists;
+    const uint32_t run = 0x40000001;
+    const auto runHex = [&](uint32_t flags) {
+        CBaseRun form;
+        form.m_id = run;
+        form.m_name = "Long";
+        form.m_flags = flags;
+        return FormHex(form);
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", RUN_ADD, runHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive)),
+        Wait("A", RUN_ADD),
+        "A:passings:25000:100000",
+        Wait("A", PASSINGS_ADDED),
+        Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(5).U32(0xFFFFFFFF).Get())),
+        Wait("A", PASSINGS),
+        Send("A", RUN_MODIFY, runHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagHasResults)),
+        Wait("A", RUN_MODIFY),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> got = PassingsOf(Payload(lines, "A", PASSINGS));
+    ASSERT_EQ(got.size(), 10000u) << "at most ten thousand in one answer, the last ones";
+    EXPECT_EQ(got.front(), "15000 115000 -1 255");
+    EXPECT_EQ(got.back(), "24999 124999 -1 255");
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS_ADDED)).size(), 0u) << "nobody follows the run's passings";
+    StopServer(*server);
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 25000 * 60);
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 25000 passings"), checked.end());
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
+                            [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
+}
+
+TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscriberWasTold)
+{
+    using namespace lists;
+    const uint32_t run = 0x40000001;
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD),
+                                      Send("A", PASSINGS, U32Hex(run)),
+                                      Wait("A", PASSINGS)};
+    constexpr int kBatches = 3000;
+    for (int i = 0; i < kBatches; ++i)
+        steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
+    // The client stays until it is ended.
+    for (int i = 0; i <= kBatches; ++i)
+        steps.push_back(Wait("B", PASSINGS_ADDED));
+    ChildProgram client(environment, ClientProgram(), "client", steps, ClientOverrides("client"));
+    const auto toldLines = [&] {
+        std::vector<std::string> told;
+        const std::string out = client.Out();
+        const std::string whole = out.substr(0, out.rfind('\n') + 1);
+        for (const std::string& line : With(Lines(whole), "B got 113 from 4 "))
+            told.push_back(line);
+        return told;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return toldLines().size() >= 100; }, 30s)) << client.Out();
+    ::kill(server->Pid(), SIGKILL);
+    server->WaitExit(10s);
+    const std::vector<std::string> told = toldLines();
+
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ((file.size() - 4) % 60, 0u) << "whole records only";
+    const uint32_t stored = static_cast<uint32_t>((file.size() - 4) / 60);
+    size_t checked = 0;
+    for (const std::string& hex : told) {
+        for (const std::string& passing : PassingsOf(FromHex(hex))) {
+            std::istringstream fields(passing);
+            uint32_t id = 0;
+            uint32_t transponder = 0;
+            fields >> id >> transponder;
+            ASSERT_LT(id, stored) << "told of passing " << id << " but the file holds " << stored;
+            CTTBuffer record(60);
+            record.WriteRaw(file.data() + 4 + 60 * id, 60);
+            record.SetPosition(0);
+            uint32_t storedId = 0;
+            uint8_t bits = 0;
+            uint32_t unused = 0;
+            uint32_t storedTransponder = 0;
+            record.Read(storedId).Read(bits).Read(unused).Read(unused).Read(unused).Read(storedTransponder);
+            EXPECT_EQ(storedId, id);
+            EXPECT_EQ(storedTransponder, transponder) << "passing " << id;
+            EXPECT_EQ(transponder, 100000 + id) << "every batch stored in order";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 100u * 5);
+    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * 5)) << "the kill came while passings streamed";
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+
+    // New passings go on from the stored count.
+    server = StartServer("again");
+    const std::vector<std::string> after = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), "A:passings:1:7",
+         Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(stored).U32(0xFFFFFFFF).Get())), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(after.back(), "DONE");
+    EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)),
+              std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 
 }  // namespace

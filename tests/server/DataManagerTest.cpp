@@ -111,9 +111,12 @@ TEST_F(DataManagerTest, TheFullDataSetHoldsTheFourFieldListsWithTheirDefaults)
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->GetType(), DATA_FULL_SET);
     const SFullDataSet lists = ReadFullDataSet(BytesOf(*reply));
-    EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0, the settings empty";
+    EXPECT_TRUE(lists.restEmpty) << "every later list is present with count 0";
+    EXPECT_EQ(lists.settings.GetValue("strenght_critical"), "30") << "the start values are in the settings";
+    EXPECT_EQ(lists.settings.GetTextCount(), 6);
     EXPECT_EQ(lists.tracks, kFreshTracks);
     EXPECT_EQ(lists.events, kFreshEvents);
+    EXPECT_EQ(lists.runs, kFreshRuns);
     EXPECT_TRUE(lists.merges.empty());
     ASSERT_EQ(lists.captions.size(), 4u);
     EXPECT_TRUE(lists.captions[0].empty());
@@ -180,11 +183,13 @@ TEST_F(DataManagerTest, TheBroadcastOfAnAddedFieldCarriesItsKindAndBufferForm)
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0]->GetData()), sent[0]->GetLength()),
               FieldPayload(3, "Team"));
-    // Events (the competitor database), runs and merges, in this order.
+    // Events (the competitor database), runs (the template) and merges, in this order.
     EXPECT_EQ(sent[1]->GetType(), EVENT_LIST);
     EXPECT_GT(sent[1]->GetLength(), 4u);
-    for (size_t i = 2; i < sent.size(); ++i)
-        EXPECT_EQ(sent[i]->GetLength(), 4u) << "the lists, without entries";
+    EXPECT_EQ(sent[2]->GetType(), RUN_LIST);
+    EXPECT_GT(sent[2]->GetLength(), 4u);
+    EXPECT_EQ(sent[3]->GetType(), MERGE_LIST);
+    EXPECT_EQ(sent[3]->GetLength(), 4u) << "the merges, without entries";
 }
 
 TEST_F(DataManagerTest, ADepartedSubscriberIsToldAndForgotten)
@@ -238,7 +243,7 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
     auto fromConsole = DataManagerHarness::Request(DM_PASSINGS, kConsole, BytesOf(one));
     EXPECT_EQ(dm.Handle(*fromConsole), nullptr);
     auto translation = DataManagerHarness::Request(TXTRANSLATION_ADD, kDecoderManager, Bytes().U32(7).Text("x").Get());
-    EXPECT_EQ(dm.Handle(*translation), nullptr);
+    EXPECT_NE(dm.Handle(*translation), nullptr) << "module 3's translations go to the list";
     EXPECT_EQ(dm.manager->GetPassingCount(), 1u) << "only module 3's passings reach the client";
 
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);

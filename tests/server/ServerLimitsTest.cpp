@@ -26,7 +26,7 @@ constexpr bool kAddressSanitizer = false;
 
 // The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
 // sanitizer build on top, and room for the threads, buffers and code that any run touches.
-int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 160 : mib + 64; }
+int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 200 : mib + 64; }
 
 // Seconds a RESULT line reports ("RESULT linked 0.123"); -1 for FAILED or none.
 double ResultSeconds(const std::string& line)

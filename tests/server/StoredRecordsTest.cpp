@@ -25,14 +25,6 @@
 namespace ravelo::test {
 namespace {
 
-std::unique_ptr<CTTBuffer> BufferOf(const std::string& bytes)
-{
-    auto buffer = std::make_unique<CTTBuffer>(16);
-    buffer->WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    buffer->SetPosition(0);
-    return buffer;
-}
-
 std::string Content(const CTTBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
@@ -276,9 +268,6 @@ TEST(StoredRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
         CDMCompetitor read;
         EXPECT_FALSE(read.Read(*buffer, 0x050D0000, nullptr)) << length;
     }
-    auto whole = BufferOf(competitor);
-    CDMCompetitor older;
-    EXPECT_FALSE(older.Read(*whole, 0x050CFFFF, nullptr));
 
     CDMMergeRow row;
     row.m_rowId = 1;

@@ -146,7 +146,8 @@ def check_field_file(path, dump):
     return "ok", "%d fields, version 0x%08X" % (len(fields), version)
 
 
-# --- List files ("Tracks.data", "Events.data", "Merges.data", their backup copies) -----------
+# --- List files ("Tracks.data", "Events.data", "Merges.data", the translations, championships,
+# notifications and settings, their backup copies) ---------------------------------------------
 
 def read_parameters(r):
     texts = [(r.text(), r.text()) for _ in range(r.u32())]
@@ -196,34 +197,112 @@ def read_event(r):
     return read_fields(r, EVENT)
 
 
+RUN_HEAD = [
+    ("id", "u32"), ("flags", "u32"), ("eventid", "u32"), ("name", "text"), ("datetime", "u32"),
+    ("racedistance", "u16"), ("racetime", "i64"), ("finishmethod", "u8"), ("minimumlaptime", "i64"), ("type", "u8"),
+    ("shortname", "text"), ("qualificationtype", "u8"), ("qualificationvalue", "f64"), ("spare", "u8"),
+    ("resultstatus", "u32"), ("uploaded", "u8"), ("values", "texts"),
+]
+RANGE = [("first", "u32"), ("last", "u32"), ("opened", "u32"), ("reserved", "u32"), ("reserved2", "u32")]
+OPEN = 0xFFFFFFFF
+
+
+def read_run(r):
+    run = read_fields(r, RUN_HEAD)
+    run["parameters"] = read_parameters(r)
+    run["ranges"] = [read_fields(r, RANGE) for _ in range(r.u32())]
+    run["ignoredtimelines"] = [r.u32() for _ in range(r.u32())]
+    run["reserved"] = sum(part["reserved"] + part["reserved2"] for part in run["ranges"])
+    return run
+
+
+def check_ranges(runs, passings):
+    """Each range of a run lies within the passing file and follows the one before; only the last
+    range of a started run is open."""
+    for run in runs:
+        previous_last = None
+        for index, part in enumerate(run["ranges"]):
+            first, last = part["first"], part["last"]
+            where = "run 0x%08X range %d" % (run["id"], index)
+            if first == OPEN:
+                continue
+            if first > passings:
+                return "%s begins at %d beyond the %d passings" % (where, first, passings)
+            if last == OPEN:
+                if index != len(run["ranges"]) - 1 or not run["flags"] & 2:
+                    return "%s is open but the run is not running in it" % where
+                continue
+            if last >= passings or last + 1 < first:
+                return "%s is %d to %d with %d passings" % (where, first, last, passings)
+            if previous_last is not None and first <= previous_last:
+                return "%s begins at %d inside the range before" % (where, first)
+            previous_last = last
+    return None
+
+
+TXTRANSLATION = [("id", "u32"), ("text", "text")]
+CHAMPIONSHIP = [("id", "u32"), ("reserved", "u8"), ("definition", "text"), ("name", "text"), ("third", "text")]
+NOTIFICATION = [("id", "u32"), ("flags", "u8"), ("datetime", "u32"), ("text", "text")]
+
 LISTS = {"Tracks.data": ("track", read_track, 0), "Events.data": ("event", read_event, 0x80000000),
-         "Merges.data": ("merge", read_merge, 0x20000000)}
+         "Runs.data": ("run", read_run, 0x40000000), "Merges.data": ("merge", read_merge, 0x20000000),
+         "TxTranslations.data": ("tx translation", lambda r: read_fields(r, TXTRANSLATION), 0),
+         "Championships.data": ("championship", lambda r: read_fields(r, CHAMPIONSHIP), 0),
+         "Notifications.data": ("notification", lambda r: read_fields(r, NOTIFICATION), 0)}
+
+
+def open_current(path):
+    """A reader after the version of a file of the current version; else the verdict."""
+    data = open(path, "rb").read()
+    if not data:
+        return None, ("ok", "empty")
+    r = Reader(data)
+    version = r.u32()
+    if version != CURRENT:
+        return None, ("note", "version 0x%08X not checked" % version)
+    return r, None
+
+
+def check_settings_file(path, dump):
+    r, verdict = open_current(path)
+    if verdict:
+        return verdict
+    version = CURRENT
+    parameters = read_parameters(r)
+    if r.rest():
+        return "FAIL", "%d bytes after the settings" % r.rest()
+    for key, value in sorted(parameters["texts"].items()):
+        dump.append("Settings.data setting %s=%s" % (key, value))
+    return "ok", "%d settings, %d blocks, version 0x%08X" % (len(parameters["texts"]), parameters["blocks"], version)
 
 
 def check_list_file(path, dump):
     name = os.path.basename(path)
     kind, reader, owner_bit = LISTS[name]
-    data = open(path, "rb").read()
-    if not data:
-        return "ok", "empty"
-    r = Reader(data)
-    version = r.u32()
-    if version != CURRENT:
-        return "note", "version 0x%08X not checked" % version
+    r, verdict = open_current(path)
+    if verdict:
+        return verdict
+    version = CURRENT
     records = [reader(r) for _ in range(r.u32())]
     if r.rest():
         return "FAIL", "%d bytes after the last %s" % (r.rest(), kind)
     sorted_ids(records, "id", kind + "s")
+    if name == "Runs.data":
+        passing_file = os.path.join(os.path.dirname(path), "Passings.data")
+        passings = (os.path.getsize(passing_file) - 4) // 60 if os.path.exists(passing_file) else 0
+        wrong = check_ranges(records, passings)
+        if wrong:
+            return "FAIL", wrong
     for record in records:
         if owner_bit and not record["id"] & owner_bit:
             return "FAIL", "%s id 0x%08X without its owner bit" % (kind, record["id"])
-        if record["reserved"] != 0 or record.get("reserved2", 0) != 0 or record.get("reserved3", 0) != 0:
+        if record.get("reserved", 0) != 0 or record.get("reserved2", 0) != 0 or record.get("reserved3", 0) != 0:
             return "FAIL", "%s 0x%08X: a reserved field is not 0" % (kind, record["id"])
-        if record["flags"] & 1:
+        if record.get("flags", 0) & 1:
             return "FAIL", "%s 0x%08X is flagged deleted" % (kind, record["id"])
-        flat = {k: v for k, v in record.items() if k not in ("timelines", "sections", "records")}
+        flat = {k: v for k, v in record.items() if k not in ("timelines", "sections", "records", "ranges")}
         dump.append("%s %s %s" % (name, kind, show(flat)))
-        for part in ("timelines", "sections", "records"):
+        for part in ("timelines", "sections", "records", "ranges"):
             for child in record.get(part, []):
                 dump.append("%s %s 0x%08X %s %s" % (name, kind, record["id"], part[:-1], show(child)))
     return "ok", "%d %ss, version 0x%08X" % (len(records), kind, version)
@@ -447,6 +526,11 @@ def check_folder(folder, want_dump):
             elif name in LISTS:
                 try:
                     results = [check_list_file(path, dump)]
+                except Damaged as why:
+                    results = [("FAIL", str(why))]
+            elif name == "Settings.data":
+                try:
+                    results = [check_settings_file(path, dump)]
                 except Damaged as why:
                     results = [("FAIL", str(why))]
             elif name == "Objects.data" and place == data:

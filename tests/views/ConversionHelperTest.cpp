@@ -135,6 +135,34 @@ TEST_F(ConversionHelperTest, ModeTests)
     EXPECT_TRUE(IsManualMode(m_comm.get()));
 }
 
+TEST_F(ConversionHelperTest, SignalClassesFollowTheWarningLevels)
+{
+    CConversionHelper& helper = Helper();
+    // Levels as the reset button gives them: hits 12, 8, 4; strength 90, 60, 30.
+    helper.SetSignalLevels({});
+    struct SCase {
+        int32_t strength, hits;
+        uint32_t before;
+        uint32_t strengthWord, hitsWord, signalWord;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {95, 20, 0,           0,           0,           0},            // good: nothing set
+        {90, 12, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xE3FFFFFFu},  // at normal: words left, quality cleared
+        {89, 11, 0,           0x20000000u, 0x00800000u, 0x04000000u},  // below normal: level 1
+        {59, 7,  0xE0000700u, 0x40000200u, 0xE1000700u, 0xE8000700u},  // below low clears the other strength bits
+        {29, 3,  0,           0x80000400u, 0x02000000u, 0x10000000u},  // below critical
+        {10, 20, 0,           0x80000400u, 0,           0x10000000u},  // good hits: the strength level decides
+        {95, 3,  0,           0,           0x02000000u, 0x10000000u},  // the hit level comes first
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        EXPECT_EQ(helper.ClassifyStrength(c.before, c.strength), c.strengthWord) << c.strength;
+        EXPECT_EQ(helper.ClassifyHits(c.before, c.hits), c.hitsWord) << c.hits;
+        EXPECT_EQ(helper.ClassifySignal(c.before, c.strength, c.hits), c.signalWord) << c.strength << "/" << c.hits;
+    }
+}
+
 TEST(UploadStatusTest, CodesByStatus)
 {
     // clang-format off

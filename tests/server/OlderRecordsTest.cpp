@@ -1,0 +1,413 @@
+// List files of older data versions, written by legacy_data.py from the older record layouts:
+// the data manager reads them, writes them back in the current version, and the checker passes
+// what it wrote. A file cut short is refused and kept as it was.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "DataFolderChecker.h"
+#include "DataManagerFixture.h"
+#include "server/DMCompetitor.h"
+#include "server/DMCompetitorContainer.h"
+#include "server/DMEvent.h"
+#include "server/DMTrack.h"
+#include "server/DMTrackList.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+namespace {
+
+std::string Legacy(const std::string& arguments)
+{
+    return RunCommand(std::string(PYTHON_PATH) + " " + LEGACY_PATH + " " + arguments + " 2>&1");
+}
+
+std::string Hex(uint32_t version)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", version);
+    return text;
+}
+
+class OlderRecordsTest : public ::testing::Test {
+protected:
+    // Each case starts on an empty data folder, with no data manager on it that could save.
+    void WriteTracks(uint32_t version, const std::string& unit, int cut = 0)
+    {
+        dm.manager.reset();
+        std::filesystem::remove_all(dm.Data());
+        std::filesystem::create_directories(dm.Data());
+        const std::string out = Legacy("tracks " + Hex(version) + " " + unit + " '" + dm.Data() + "Tracks.data'" +
+                                       (cut > 0 ? " " + std::to_string(cut) : ""));
+        ASSERT_EQ(out, "");
+    }
+
+    void WriteEvents(const std::string& arguments, int cut = 0)
+    {
+        dm.manager.reset();
+        std::filesystem::remove_all(dm.Data());
+        std::filesystem::create_directories(dm.Data());
+        const std::string out = Legacy("events " + arguments + " '" + dm.Data() + "Events.data'" +
+                                       (cut > 0 ? " " + std::to_string(cut) : ""));
+        ASSERT_EQ(out, "");
+    }
+
+    DataManagerHarness dm;
+};
+
+// --- Tracks -----------------------------------------------------------------------------
+
+struct SOldTrackCase {
+    uint32_t version;
+    const char* unit;
+    bool miles;
+    uint32_t separation;
+    uint32_t timeout;
+    bool placed;  // timelines renamed and placed
+};
+
+// clang-format off
+const SOldTrackCase kOldTracks[] = {
+    {0x02050000, "Miles", true,  100,  500,  false},
+    {0x02050000, "miles", false, 100,  500,  false},
+    {0x03010000, "Miles", true,  1000, 5000, true},
+    {0x0301FFFF, "Km",    false, 1000, 5000, true},
+};
+// clang-format on
+
+TEST_F(OlderRecordsTest, OlderTracksAreReadAndWrittenBackInTheCurrentVersion)
+{
+    for (const SOldTrackCase& c : kOldTracks) {
+        SCOPED_TRACE(Hex(c.version) + " " + c.unit);
+        WriteTracks(c.version, c.unit);
+        dm.Restart();
+        const CDMTrack* track = dm.manager->FindTrack(5);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->m_name, "Circuit de l'\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(track->m_venue, "Zolder");
+        EXPECT_EQ(track->IsMiles(), c.miles);
+        EXPECT_EQ(track->m_photocellSeparation, c.separation);
+        EXPECT_EQ(track->m_photocellTimeout, c.timeout);
+        EXPECT_EQ(track->m_decimals, 3);
+        EXPECT_EQ(track->m_layoutFile, "Tracks\\defaultsetup.xml");
+        EXPECT_EQ(track->m_pictureFile, "Tracks\\defaulttrackpit.jpg");
+
+        ASSERT_EQ(track->GetTimelineCount(), 2);
+        const CBaseTimeline* line = track->GetTimeline(0x0101);
+        const CBaseTimeline* pit = track->GetTimeline(0x0401);
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(pit, nullptr);
+        // A pit-in timeline lies in the pit.
+        EXPECT_EQ(pit->m_flags, 0x0A | CBaseTimeline::kFlagInPit);
+        EXPECT_EQ(pit->m_distanceFromSf, 0.3);
+        if (c.placed) {
+            EXPECT_EQ(pit->m_name, "Start/Finish Pits");
+            EXPECT_EQ(pit->m_shortName, "S/F Pit");
+            EXPECT_EQ(pit->m_xPos, 43.0);
+            EXPECT_EQ(pit->m_yPos, 54.0);
+            EXPECT_EQ(line->m_name, "Start/Finish");
+            EXPECT_EQ(line->m_shortName, "S/F");
+            EXPECT_EQ(line->m_yPos, 74.0);
+        } else {
+            EXPECT_EQ(pit->m_name, "Pits");
+            EXPECT_EQ(pit->m_shortName, "");
+            EXPECT_EQ(pit->m_xPos, 0.0);
+            EXPECT_EQ(line->m_name, "Ligne");
+        }
+
+        // Sections name their timelines by the old index; an index no timeline had stays.
+        const CBaseSection* lap = track->GetSection(1);
+        const CBaseSection* pitLane = track->GetSection(2);
+        ASSERT_NE(lap, nullptr);
+        ASSERT_NE(pitLane, nullptr);
+        EXPECT_EQ(lap->m_entryTimelineId, 0x0101u);
+        EXPECT_EQ(lap->m_exitTimelineId, 0x0101u);
+        EXPECT_EQ(pitLane->m_entryTimelineId, 0x0401u);
+        EXPECT_EQ(pitLane->m_exitTimelineId, 9u);
+        const CBaseTrackRecord* record = track->GetTrackRecord(7);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_class, "S\xC3\xA9rie");
+        EXPECT_EQ(record->m_lapTime, 81234567);
+
+        dm.manager->SaveAllModified();
+        const SChecked checked = Check(dm.Shared());
+        EXPECT_EQ(checked.exit, 0) << checked.All();
+        EXPECT_TRUE(checked.Has("ok Tracks.data: 2 tracks, version 0x050D0000")) << checked.All();
+        dm.Restart();
+        ASSERT_NE(dm.manager->FindTrack(5), nullptr);
+        EXPECT_EQ(dm.manager->FindTrack(5)->m_name, "Circuit de l'\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(dm.manager->FindTrack(5)->m_photocellSeparation, c.separation);
+    }
+}
+
+TEST_F(OlderRecordsTest, AnOlderTrackFileCutShortIsKeptAsItWas)
+{
+    for (int cut : {1, 9, 60}) {
+        SCOPED_TRACE(cut);
+        WriteTracks(0x03010000, "Miles", cut);
+        const std::string stored = ReadWholeFile(dm.Data() + "Tracks.data");
+        dm.Restart();
+        EXPECT_EQ(dm.manager->FindTrack(5), nullptr);
+        dm.manager->SaveAllModified();
+        EXPECT_EQ(ReadWholeFile(dm.Data() + "Tracks.data"), stored);
+        const std::vector<std::string> logged = dm.Logged("datamanager");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading track data. File is damaged"), logged.end());
+    }
+}
+
+// --- Events -----------------------------------------------------------------------------
+
+struct SOldEventCase {
+    uint32_t version;
+    uint32_t id, parent, track;  // as stored
+    uint32_t wantId, wantParent, wantTrack;
+    int stored;  // the status of its competitor
+    uint8_t status;
+    bool description;  // and an end date of its own
+};
+
+// clang-format off
+const SOldEventCase kOldEvents[] = {
+    {0x01040000, 3, 0x80000009, 2, 0x80000004, CBaseEvent::kNone, 3, 0, 0, false},
+    {0x01050000, 0, 0xFFFFFFFF, 2, 0x80000001, 0x80000003,        3, 0, 0, false},
+    {0x01050000, 0, 6,          2, 0x80000001, 0x80000007,        3, 0, 0, false},
+    {0x02000005, 0, 0xFFFFFFFF, 1, 0x80000001, CBaseEvent::kNone, 2, 2, 8, false},
+    {0x02050000, 4, 1,          1, 0x80000005, 0x80000002,        2, 5, 7, false},
+    {0x03000000, 5, 2,          4, 0x80000005, 0x80000002,        4, 5, 7, true},
+    {0x0302FFFF, 5, 0xFFFFFFFF, 4, 0x80000005, CBaseEvent::kNone, 4, 5, 7, true},
+};
+// clang-format on
+
+TEST_F(OlderRecordsTest, OlderEventsAreRenumberedAndTheirCompetitorsMoveToTheStore)
+{
+    constexpr uint16_t kConsole = 0x38;
+    for (const SOldEventCase& c : kOldEvents) {
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "%08X %X %X %X %d", c.version, c.id, c.parent, c.track, c.stored);
+        SCOPED_TRACE(arguments);
+        WriteEvents(arguments);
+        dm.Restart();
+        CDMEvent* event = dm.manager->FindEvent(c.wantId);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->m_parentId, c.wantParent);
+        EXPECT_EQ(event->m_trackId, c.wantTrack);
+        EXPECT_EQ(event->m_name, "Grand Prix d'\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(event->m_shortName, "GP");
+        EXPECT_EQ(event->m_description, c.description ? "Saison" : "");
+        EXPECT_EQ(event->m_startDate, 1000u);
+        EXPECT_EQ(event->m_endDate, c.description ? 2000u : 1000u);
+        dm.manager->SaveAllModified();
+        const SChecked checked = Check(dm.Shared());
+        EXPECT_EQ(checked.exit, 0) << checked.All();
+        // A sub-event whose parent is not in the file is dropped as an orphan when saved.
+        const bool root = c.wantParent == CBaseEvent::kNone;
+        EXPECT_TRUE(checked.Has(std::string("ok Events.data: ") + (root ? "2" : "1") + " events, version 0x050D0000"))
+            << checked.All();
+        if (!root)
+            continue;
+
+        // What the next start finds: the event in the current file, its competitor in the store.
+        dm.Restart();
+        event = dm.manager->FindEvent(c.wantId);
+        ASSERT_NE(event, nullptr);
+        event->Subscribe(kConsole, DataManagerHarness::kKernel, DataManagerHarness::kComputer);
+        ASSERT_NE(event->GetCompetitors(), nullptr);
+        if (c.version < 0x02000000) {
+            EXPECT_EQ(event->GetCompetitors()->GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(event->GetCompetitors()->GetCount(), 1);
+        CBaseCompetitor* competitor = event->GetCompetitors()->GetCompetitors().GetFirst();
+        ASSERT_NE(competitor, nullptr);
+        EXPECT_EQ(competitor->m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(competitor->m_status, c.status);
+        EXPECT_EQ(competitor->m_transponders, (std::vector<uint32_t>{1234, 5678}));
+    }
+}
+
+TEST_F(OlderRecordsTest, AnOlderEventFileCutShortIsKeptAndNothingIsStored)
+{
+    for (int cut : {1, 7, 40}) {
+        SCOPED_TRACE(cut);
+        WriteEvents("03010000 5 FFFFFFFF 4 1", cut);
+        const std::string stored = ReadWholeFile(dm.Data() + "Events.data");
+        dm.Restart();
+        EXPECT_EQ(dm.manager->FindEvent(0x80000005), nullptr);
+        dm.manager->SaveAllModified();
+        EXPECT_EQ(ReadWholeFile(dm.Data() + "Events.data"), stored);
+        EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "SELECT count(*) FROM file WHERE key = 'event80000005';"), "0\n");
+        const std::vector<std::string> logged = dm.Logged("datamanager");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "Error loading event data. File is damaged"), logged.end());
+    }
+}
+
+// --- The server program ---------------------------------------------------------------
+
+// The real server converts a folder of older files: what it writes at shutdown is all current
+// and passes the checker, with the stored ANSI texts in UTF-8.
+TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersion)
+{
+    using namespace std::chrono_literals;
+    ServerEnvironment environment;
+    const std::string data = environment.DataFolder() + "Data/";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(Legacy("tracks 02050000 Miles '" + data + "Tracks.data'"), "");
+    ASSERT_EQ(Legacy("events 0302FFFF 5 FFFFFFFF 4 5 '" + data + "Events.data'"), "");
+    {
+        ChildProgram server(environment, ServerProgram(), "server", {}, {});
+        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        // The data manager has loaded its lists once it has made its store and field file.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::filesystem::exists(data + "Objects.data") &&
+                       std::filesystem::exists(data + "FieldInfo.data");
+            },
+            10s));
+        ASSERT_TRUE(server.Signal(SIGTERM));
+        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+    }
+    const SChecked checked = Check(environment.DataFolder(), true);
+    EXPECT_EQ(checked.exit, 0) << checked.All();
+    for (const char* line : {"ok Tracks.data: 2 tracks, version 0x050D0000",
+                             "ok Events.data: 2 events, version 0x050D0000", "ok Objects.data: integrity ok, 1 values"})
+        EXPECT_TRUE(checked.Has(line)) << line << "\n" << checked.All();
+    EXPECT_NE(ReadWholeFile(data + "Tracks.data").find("Circuit de l'\xC3\xA9t\xC3\xA9"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(data + "Events.data").find("Grand Prix d'\xC3\xA9t\xC3\xA9"), std::string::npos);
+}
+
+// --- Competitors ------------------------------------------------------------------------
+
+// One competitor record of the version as the generator writes it.
+std::string OldCompetitor(uint32_t version, int status, const TempFolder& folder)
+{
+    const std::string path = folder.File("competitor.bin");
+    EXPECT_EQ(Legacy("competitor " + Hex(version) + " " + std::to_string(status) + " '" + path + "'"), "");
+    return ReadWholeFile(path);
+}
+
+struct SOldCompetitorCase {
+    uint32_t version;
+    int stored;
+    uint8_t status;
+    const char* grid;
+    uint8_t selectedMain;
+    int16_t position;
+    int64_t minimumLapTime;
+};
+
+// clang-format off
+const SOldCompetitorCase kOldCompetitors[] = {
+    {0x050C0000, 3, 3, "g", 1, 4, 30000},
+    {0x05080000, 3, 4, "g", 1, 4, 30000},
+    {0x05010000, 3, 4, "g", 0, 4, 30000},
+    {0x04FFFFFF, 5, 7, "g", 0, 4, 30000},
+    {0x04FFFFFF, 0, 0, "g", 0, 4, 30000},
+    {0x04020000, 2, 3, "g", 0, 4, 30000},
+    {0x03030000, 1, 2, "g", 0, 4, 30000},
+    {0x03020292, 4, 5, "g", 0, 4, 30000},
+    {0x03020290, 4, 5, "g", 0, 4, 30000},
+    {0x0302028D, 4, 5, "g", 0, 4, 30000},
+    {0x0302028C, 4, 5, "g", 0, 4, 30000},
+    {0x03020200, 4, 5, "",  0, 4, 30000},
+    {0x03010200, 4, 5, "",  0, 4, 30000},
+    {0x030101C6, 4, 5, "",  0, 0, 30000},
+    {0x03000000, 4, 5, "",  0, 0, 0},
+};
+// clang-format on
+
+TEST(OlderCompetitorsTest, EveryLayoutIsReadWithItsTextsConvertedAndItsStatusRenumbered)
+{
+    TempFolder folder("competitor");
+    for (const SOldCompetitorCase& c : kOldCompetitors) {
+        SCOPED_TRACE(Hex(c.version) + " status " + std::to_string(c.stored));
+        const std::string bytes = OldCompetitor(c.version, c.stored, folder);
+        auto buffer = BufferOf(bytes);
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, c.version, nullptr));
+        EXPECT_EQ(buffer->GetRemaining(), 0u);
+        EXPECT_EQ(read.m_id, 0x0102u);
+        EXPECT_EQ(read.m_registration, "R\xC3\xA9g");
+        EXPECT_EQ(read.m_comment, "c");
+        EXPECT_EQ(read.m_transponders, (std::vector<uint32_t>{1234, 5678}));
+        EXPECT_EQ(read.m_drivers, std::vector<std::string>{"Driver A"});
+        EXPECT_EQ(read.m_additional, std::vector<std::string>{"a1"});
+        EXPECT_EQ(read.m_number, "17");
+        EXPECT_EQ(read.m_class, "Pro");
+        EXPECT_EQ(read.m_startPosition, 3);
+        EXPECT_EQ(read.m_gridComment, c.grid);
+        EXPECT_EQ(read.m_status, c.status);
+        EXPECT_EQ(read.m_driverRegistration, "DR");
+        EXPECT_EQ(read.m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(read.m_lastName, "Gate$");
+        EXPECT_EQ(read.m_points, 12.5);
+        EXPECT_EQ(read.m_selectedMainTransponderIndex, c.selectedMain);
+        EXPECT_EQ(read.m_correctionTotalTime, 100);
+        EXPECT_EQ(read.m_correctionLaps, 2);
+        EXPECT_EQ(read.m_correctionBestLapTime, 50);
+        EXPECT_EQ(read.m_correctionPoints, 1.5);
+        EXPECT_EQ(read.m_correctionPosition, c.position);
+        EXPECT_EQ(read.m_minimumLapTime, c.minimumLapTime);
+    }
+}
+
+TEST(OlderCompetitorsTest, TheTwoOldestLayoutsTakeTheirFieldsFromOtherPlaces)
+{
+    TempFolder folder("competitor");
+    {
+        SCOPED_TRACE("up to 0x01FFFFFF");
+        auto buffer = BufferOf(OldCompetitor(0x01050000, 0, folder));
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, 0x01050000, nullptr));
+        EXPECT_EQ(read.m_id, 0x0102u);
+        EXPECT_TRUE(read.m_flags & CBaseCompetitor::kFlagHidden);
+        EXPECT_EQ(read.m_registration, "C17");
+        EXPECT_EQ(read.m_driverRegistration, "D17");
+        EXPECT_EQ(read.m_transponders, (std::vector<uint32_t>{1234, 5678}));
+        EXPECT_EQ(read.m_number, "17");
+        EXPECT_EQ(read.m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(read.m_lastName, "ClassCompetitor");
+        EXPECT_EQ(read.m_class, "Pro");
+        EXPECT_EQ(read.m_additional, std::vector<std::string>{"a1"});
+    }
+    for (const uint32_t version : {0x02000000u, 0x02010188u}) {
+        SCOPED_TRACE(Hex(version));
+        auto buffer = BufferOf(OldCompetitor(version, 2, folder));
+        CDMCompetitor read;
+        ASSERT_TRUE(read.Read(*buffer, version, nullptr));
+        EXPECT_EQ(buffer->GetRemaining(), 0u);
+        EXPECT_EQ(read.m_id, 0x00010002u);
+        EXPECT_EQ(read.m_registration, "R\xC3\xA9g");
+        // Old status 2 is 6, and two renumberings later 8.
+        EXPECT_EQ(read.m_status, 8);
+        EXPECT_EQ(read.m_startPosition, 3);
+        EXPECT_EQ(read.m_driverRegistration, "DR");
+        EXPECT_EQ(read.m_lastName, "ClassCompetitor");
+        EXPECT_EQ(read.m_additional, (std::vector<std::string>{"f2", "f1", "a1"}));
+        EXPECT_EQ(read.m_points, version >= 0x02010188 ? 12.5 : 12.0);
+    }
+}
+
+TEST(OlderCompetitorsTest, EveryCutOfAnOlderRecordIsRefused)
+{
+    TempFolder folder("competitor");
+    std::vector<uint32_t> versions = {0x01050000, 0x02000000, 0x02010188};
+    for (const SOldCompetitorCase& c : kOldCompetitors)
+        versions.push_back(c.version);
+    for (const uint32_t version : versions) {
+        SCOPED_TRACE(Hex(version));
+        const std::string bytes = OldCompetitor(version, 1, folder);
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            auto buffer = BufferOf(bytes.substr(0, length));
+            CDMCompetitor read;
+            EXPECT_FALSE(read.Read(*buffer, version, nullptr)) << length;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ravelo::test
