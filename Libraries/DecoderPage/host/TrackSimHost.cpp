@@ -16,15 +16,16 @@
 // passings into the active run; no passing is built while no run is active. It writes
 // "linked", "result manager <host>|none", "active run 0x...|none" before the race.
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +47,7 @@
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ProductPackage.h"
 #include "framework/views/DMComm.h"
@@ -202,20 +204,15 @@ bool RaceOver(const CTSCore& core)
     return true;
 }
 
-// Timers on the real clock: each falls due at its period; in between the thread does its idle
-// work (the kernel's messages) in short sleeps.
-void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const std::function<void()>& idle)
+// Timers on the real clock: each falls due at its period; until then the thread waits in
+// waitUntil (a steady time in microseconds), which handles the kernel's messages meanwhile.
+void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const std::function<void(int64_t)>& waitUntil)
 {
     const int64_t start = platform::SteadyMicroseconds();
     int64_t nextTick = start + 100'000;
     int64_t nextFrame = start + sim.FramePeriod() * 1000;
     while (!RaceOver(core) && (seconds <= 0 || platform::SteadyMicroseconds() - start < seconds * 1e6)) {
-        const int64_t due = std::min(nextTick, nextFrame);
-        for (int64_t now = platform::SteadyMicroseconds(); now < due; now = platform::SteadyMicroseconds()) {
-            if (idle)
-                idle();
-            std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(due - now, idle ? 2000 : due)));
-        }
+        waitUntil(std::min(nextTick, nextFrame));
         if (nextTick <= nextFrame) {
             sim.OnTimer(CTrackSimulator::kTimerPassings);
             nextTick += 100'000;
@@ -226,9 +223,17 @@ void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const s
     }
 }
 
-// Races as the options say, the passings into forward (null: the stand-in run); idle runs
-// between timers.
-int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>& idle)
+void SleepUntil(int64_t due)
+{
+    const int64_t now = platform::SteadyMicroseconds();
+    if (due > now)
+        std::this_thread::sleep_for(std::chrono::microseconds(due - now));
+}
+
+// Races as the options say, the passings into forward (null: the stand-in run). On the fake
+// clock idle runs after each timer; on the real clock waitUntil waits for the next one.
+int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>& idle,
+         const std::function<void(int64_t)>& waitUntil)
 {
     CPrintingSink sink(forward);
     CTSMemoryProfile profile;
@@ -275,7 +280,7 @@ int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>
             return RaceOver(core);
         });
     } else {
-        RunOnRealClock(sim, core, o.seconds, idle);
+        RunOnRealClock(sim, core, o.seconds, waitUntil);
     }
     // Records still waiting go out once their time has come, as the page's timer would send them.
     if (o.fakeClock && !core.m_delayedPassings.empty()) {
@@ -296,8 +301,9 @@ int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>
 
 // --- The console kernel ---------------------------------------------------------------------
 
-// The simulator module: the two manager clients and the sink over them. It runs on the main
-// thread (the host drains its messages there), which is also the core's thread.
+// The simulator module: the two manager clients and the sink over them.
+// Thread: the main thread (thread flag 1: the host handles its messages there), which is also
+// the thread of the core and its timers, so the clients have one owner.
 class CTrackSimModule : public CBaseModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
@@ -344,7 +350,7 @@ private:
     std::unique_ptr<CTSDecoderManagerSink> m_sink;
 };
 
-CTrackSimModule* g_module = nullptr;  // made by the kernel, on the main thread
+CTrackSimModule* g_module = nullptr;  // made by its container, on the main thread
 
 CBaseModule* MakeModule()
 {
@@ -352,10 +358,23 @@ CBaseModule* MakeModule()
     return g_module;
 }
 
-// The host side of the kernel: notifications and the module's messages on the main thread.
+// The host side of the kernel on the main thread: its notifications, and the messages of the
+// simulator module, which runs here (thread flag 1) with the core and the clients it drives.
 class CHost : public CKernelObserver {
 public:
-    void Wake() override {}
+    // Kernel thread and module containers' delivering threads.
+    void Wake() override
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        ++m_wakes;
+        m_woken.notify_all();
+    }
+    void OnModuleMessages(uint16_t moduleId) override
+    {
+        if (m_kernel != nullptr)
+            if (CModuleContainer* container = m_kernel->FindModule(moduleId))
+                container->ProcessMessages(false);
+    }
     void OnModuleInitialized(uint16_t) override { m_initialized = true; }
     void OnAllModulesStopped() override { m_stopped = true; }
     void OnKernelReady(int64_t) override { m_ready = true; }
@@ -366,18 +385,27 @@ public:
             delete n;
         }
     }
-    // Drains until done or the time has passed; true when done.
-    bool DrainUntil(const std::function<bool()>& done, double seconds)
+    // Handles notifications until done holds or the steady time due (microseconds) has come;
+    // true when done.
+    bool DrainUntil(const std::function<bool()>& done, int64_t due)
     {
-        const int64_t end = platform::SteadyMicroseconds() + static_cast<int64_t>(seconds * 1e6);
         for (;;) {
+            std::unique_lock<std::mutex> lock(m_wakeLock);
+            const uint64_t seen = m_wakes;
+            lock.unlock();
             Drain();
             if (done())
                 return true;
-            if (platform::SteadyMicroseconds() >= end)
+            const int64_t now = platform::SteadyMicroseconds();
+            if (now >= due)
                 return false;
-            ::usleep(1000);
+            lock.lock();
+            m_woken.wait_for(lock, std::chrono::microseconds(due - now), [&] { return m_wakes != seen; });
         }
+    }
+    bool DrainFor(const std::function<bool()>& done, double seconds)
+    {
+        return DrainUntil(done, platform::SteadyMicroseconds() + static_cast<int64_t>(seconds * 1e6));
     }
     CKernelThread& Kernel() { return *static_cast<CKernelThread*>(m_kernel); }
     void ShutDown()
@@ -385,7 +413,7 @@ public:
         if (m_kernel == nullptr)
             return;
         Kernel().RequestShutdown(1);
-        DrainUntil([this] { return m_stopped; }, 5);
+        DrainFor([this] { return m_stopped; }, 5);
         delete m_kernel;
         m_kernel = nullptr;
     }
@@ -393,6 +421,11 @@ public:
     bool m_initialized = false;
     bool m_stopped = false;
     bool m_ready = false;
+
+private:
+    std::mutex m_wakeLock;  // guards m_wakes
+    std::condition_variable m_woken;
+    uint64_t m_wakes = 0;
 };
 
 int RunLinked(const SOptions& o)
@@ -409,29 +442,29 @@ int RunLinked(const SOptions& o)
     {
         CHost host;
         host.StartKernel();
-        if (host.DrainUntil([&] { return host.m_ready; }, 10)) {
+        if (host.DrainFor([&] { return host.m_ready; }, 10)) {
             ModuleDescriptor d;
             d.moduleId = kSimulatorModule;
             std::snprintf(d.name, sizeof d.name, "TrackSim");
-            d.threadFlag = 0;
+            d.threadFlag = 1;
             d.factory = &MakeModule;
             host.Kernel().AddModule(d);
             host.Kernel().StartModule(kSimulatorModule, true);
         }
-        if (!host.DrainUntil([&] { return host.m_initialized && g_module != nullptr; }, 10)) {
+        if (!host.DrainFor([&] { return host.m_initialized && g_module != nullptr; }, 10)) {
             std::fprintf(stderr, "RaveloTrackSim: the kernel did not start\n");
         } else {
             CTrackSimModule& module = *g_module;
             host.Kernel().OpenConnection(o.serverAddress, o.serverPort);
-            if (!host.DrainUntil([&] { return module.m_linked; }, o.wait)) {
+            if (!host.DrainFor([&] { return module.m_linked; }, o.wait)) {
                 std::fprintf(stderr, "RaveloTrackSim: no link to the server at port %u\n", o.serverPort);
             } else {
                 std::printf("linked\n");
                 // The server's modules come in one list: once one of them is known, all are.
-                host.DrainUntil([&] { return module.m_serverModulesKnown; }, o.wait);
+                host.DrainFor([&] { return module.m_serverModulesKnown; }, o.wait);
                 // The data set tells the active run; a run made active later takes passings from then on.
                 if (module.m_resultManagerUp)
-                    host.DrainUntil([&] { return module.ResultManager().GetDataComm().IsLoaded() != 0; }, o.wait);
+                    host.DrainFor([&] { return module.ResultManager().GetDataComm().IsLoaded() != 0; }, o.wait);
                 CRMComm& rm = module.ResultManager();
                 std::printf("result manager %s\n",
                             rm.IsSubscribed() ? rm.GetRMData().GetData()->GetServerHostName().c_str() : "none");
@@ -441,9 +474,11 @@ int RunLinked(const SOptions& o)
                     std::snprintf(runText, sizeof runText, "0x%08X", run->m_id);
                 std::printf("active run %s\n", runText);
                 std::fflush(stdout);
-                result = Race(o, &module.Sink(), [&host] { host.Drain(); });
+                result = Race(
+                    o, &module.Sink(), [&host] { host.Drain(); },
+                    [&host](int64_t due) { host.DrainUntil([] { return false; }, due); });
                 // What the race committed last leaves before the link goes.
-                host.DrainUntil([] { return false; }, 0.2);
+                host.DrainFor([] { return false; }, 0.2);
             }
         }
         host.ShutDown();
@@ -463,5 +498,5 @@ int main(int argc, char** argv)
         return 2;
     if (options.serverPort != 0)
         return ravelo::RunLinked(options);
-    return ravelo::Race(options, nullptr, {});
+    return ravelo::Race(options, nullptr, {}, ravelo::SleepUntil);
 }
