@@ -1,17 +1,36 @@
 // The host as a console kernel linked to a server program on the loopback. The real RaveloServer
 // on a fresh data folder has no active run: the host links, follows its result manager, races,
-// and builds and sends no passing; with a scripted result manager every printed passing reaches
-// its active run; without a server the host gives up.
+// and builds and sends no passing. Once a console has set a race up there and started it, every
+// passing the host sends goes through module 5 to module 4 into that run. With a scripted result
+// manager every printed passing reaches its active run; without a server the host gives up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRange.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/Data.h"
+#include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
+#include "framework/data/ModifyTimeline.h"
+#include "framework/data/ModifyTrack.h"
+#include "framework/data/Subjects.h"
+#include "framework/data/Track.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMData.h"
+#include "framework/views/RMMessages.h"
 #include "tests/support/Command.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
 
 namespace ravelo::test {
 namespace {
@@ -41,11 +60,205 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
     EXPECT_TRUE(server.Running());
 }
 
+constexpr uint16_t kSetupModule = 0x38;
+// The timeline ids the simulator's loops give as codes.
+constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
+
+void Note(const std::string& line) { TheJournal().Add(line); }
+
+// Notes the console store's changes as "<track|event|run> <action> <name> ctx <lo> <hi>", a run
+// with "active 0|1" before its context.
+class SetupJournal : public CTracksObserver, public CEventsObserver, public CRunsObserver {
+public:
+    void Update(int action, CBaseTrack* track, int ctx1, int ctx2) override
+    {
+        Note("track " + Line(action, track != nullptr ? track->m_name : "-", ctx1, ctx2));
+    }
+    void Update(int action, CBaseEvent* event, int ctx1, int ctx2) override
+    {
+        Note("event " + Line(action, event != nullptr ? event->m_name : "-", ctx1, ctx2));
+    }
+    void Update(int action, CBaseRun* run, int ctx1, int ctx2) override
+    {
+        if (run != nullptr)
+            Note("run " + Line(action, run->m_name + " active " + (run->IsActive() ? "1" : "0"), ctx1, ctx2));
+    }
+
+private:
+    static std::string Line(int action, const std::string& name, int ctx1, int ctx2)
+    {
+        return std::to_string(action) + " " + name + " ctx " + std::to_string(ctx1) + " " + std::to_string(ctx2);
+    }
+};
+
+// A console that sets a race up on the server through module 5. Commands: "track" (track
+// "Sim"; the data manager announces a new track without context), "timelines" (the simulator's codes on it), "event" (event "Sim" on the
+// track, context 3), "run" (run "Race" of the event, context 4), "start" (the run starts, context
+// 6), "stop" (the active run stops, context 5), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
+// track and the run); any other is noted as "done <command>".
+class SetupModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() == kCommand) {
+            std::string line;
+            msg->ReadText(line);
+            Run(line);
+        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
+            m_comm->OnMessage(*msg);
+        }
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnInitialize() override
+    {
+        m_comm = std::make_unique<CRMComm>(this, 1);
+        CData& data = Data();
+        data.CTracksSubject::AddObserver(&m_journal);
+        data.CEventsSubject::AddObserver(&m_journal);
+        data.CRunsSubject::AddObserver(&m_journal);
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        if (m_comm)
+            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
+
+private:
+    CData& Data() { return *m_comm->GetRMData().GetData(); }
+    CTrack* Track()
+    {
+        for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+            if (t->m_name == "Sim")
+                return dynamic_cast<CTrack*>(t);
+        return nullptr;
+    }
+    CBaseEvent* Event()
+    {
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->m_name == "Sim")
+                return e;
+        return nullptr;
+    }
+    CBaseRun* Race()
+    {
+        for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
+            if (r->m_name == "Race")
+                return r;
+        return nullptr;
+    }
+    void Run(const std::string& line)
+    {
+        CData& data = Data();
+        if (line == "track") {
+            data.NewTrack(nullptr)->m_name = "Sim";
+            data.Commit(1, 0);
+        } else if (line == "timelines" && Track() != nullptr) {
+            for (uint32_t code : kTimelineCodes)
+                Track()->NewTimeline()->m_id = code;
+            data.Commit(2, 0);
+            Note("done timelines");
+        } else if (line == "event" && Track() != nullptr) {
+            CModifyEvent* event = data.NewEvent(nullptr);
+            event->m_name = "Sim";
+            event->m_trackId = Track()->m_id;
+            data.Commit(3, 0);
+        } else if (line == "run" && Event() != nullptr) {
+            CModifyRun* run = data.NewRun(data.GetDefaultRun());
+            run->m_name = "Race";
+            run->m_eventId = Event()->m_id;
+            data.Commit(4, 0);
+        } else if (line == "start" && Race() != nullptr) {
+            data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
+            data.Commit(6, 0);
+        } else if (line == "stop" && data.GetActiveRun() != nullptr) {
+            data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
+            data.Commit(5, 0);
+        } else if (line == "report" && Track() != nullptr && Race() != nullptr) {
+            std::string report = "report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges";
+            for (int i = 0; i < Race()->GetRangeCount(); ++i) {
+                const CBaseRange* range = Race()->GetRange(i);
+                report += " " + std::to_string(range->m_begin) + "-" + std::to_string(range->m_end);
+            }
+            Note(report);
+        } else {
+            Note("done " + line);
+        }
+    }
+
+    SetupJournal m_journal;
+    std::unique_ptr<CRMComm> m_comm;  // goes before its observers
+};
+
+CBaseModule* MakeSetup() { return new SetupModule(); }
+
+std::string JournalText()
+{
+    std::string all;
+    for (const std::string& entry : TheJournal().Entries())
+        all += entry + "\n";
+    return all;
+}
+
 // The number after "sent " in the host's summary line.
 size_t SentCount(const std::string& out)
 {
     const size_t at = out.find("\nsent ");
     return at == std::string::npos ? 0 : std::stoul(out.substr(at + 6));
+}
+
+// A console sets a race up on the real server and starts it; the host races 10 competitors over
+// 20 laps at factor 4, photocells on. Every passing it sends is stored by module 4 inside the
+// run's range: "Passings.data" holds exactly the sent count, and stopping the run closes its
+// one range at the last of them.
+TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+
+    SClientConsole console(kSetupModule, &MakeSetup);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", 20s)) << JournalText();
+    console.Command("track");
+    ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0")) << JournalText();
+    console.Command("timelines");
+    ASSERT_TRUE(console.kernel.WaitFor("done timelines")) << JournalText();
+    console.Command("event");
+    ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
+    console.Command("run");
+    ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
+    console.Command("start");
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 6 0")) << JournalText();
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed", "7",
+                       "--competitors", "10", "--laps", "20", "--factor", "4", "--photocells"},
+                      kHostComputer);
+    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    EXPECT_NE(out.find("linked\nresult manager "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nactive run none\n"), std::string::npos) << out;
+    const size_t sent = SentCount(out);
+    ASSERT_GT(sent, 0u) << out;
+    EXPECT_EQ(CountLines(out, "passing "), sent);
+    EXPECT_EQ(CountLines(out, "standing "), 10u);
+
+    const std::string passings = environment.DataFolder() + "Data/Passings.data";
+    const auto size = [&] {
+        std::error_code ignored;
+        return static_cast<size_t>(std::filesystem::file_size(passings, ignored));
+    };
+    // A 4-byte header, then one 60-byte record per passing.
+    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * sent; }, 10s)) << size() << " bytes for " << sent;
+    console.Command("stop");
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 0 ctx 5 0")) << JournalText();
+    console.Command("report");
+    const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent - 1);
+    EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
+    EXPECT_EQ(size(), 4 + 60 * sent);
+    EXPECT_TRUE(server.Running());
 }
 
 TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfAScriptedResultManager)
