@@ -15,8 +15,6 @@
 // waits up to --wait seconds (10) for the result manager's data set, races, and sends the
 // passings into the active run; no passing is built while no run is active. It writes
 // "linked", "result manager <host>|none", "active run 0x...|none" before the race.
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -55,6 +53,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
 #include "platform/SteadyClock.h"
+#include "platform/UdpSocket.h"
 
 namespace ravelo {
 namespace {
@@ -135,14 +134,14 @@ bool ParseServer(const std::string& text, SOptions& o)
     const size_t colon = text.rfind(':');
     const std::string address = colon == std::string::npos ? "127.0.0.1" : text.substr(0, colon);
     const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+    const std::optional<uint32_t> parsed = platform::ParseIpv4(address);
+    if (!parsed)
         return false;
     char* end = nullptr;
     const unsigned long number = std::strtoul(port.c_str(), &end, 10);
     if (port.empty() || *end != '\0' || number == 0 || number > 65535)
         return false;
-    o.serverAddress = parsed.s_addr;
+    o.serverAddress = *parsed;
     o.serverPort = static_cast<uint16_t>(number);
     return true;
 }
