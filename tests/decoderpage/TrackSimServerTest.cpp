@@ -96,32 +96,15 @@ private:
 // track, context 3), "run" (run "Race" of the event, context 4), "start" (the run starts, context
 // 6), "stop" (the active run stops, context 5), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
 // track and the run); any other is noted as "done <command>".
-class SetupModule : public CBaseModule {
+class SetupModule : public RMClientModule {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() == kCommand) {
-            std::string line;
-            msg->ReadText(line);
-            Run(line);
-        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
-            m_comm->OnMessage(*msg);
-        }
-        return nullptr;
-    }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
     void OnInitialize() override
     {
-        m_comm = std::make_unique<CRMComm>(this, 1);
+        RMClientModule::OnInitialize();
         CData& data = Data();
         data.CTracksSubject::AddObserver(&m_journal);
         data.CEventsSubject::AddObserver(&m_journal);
         data.CRunsSubject::AddObserver(&m_journal);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        if (m_comm)
-            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
     }
 
 private:
@@ -147,7 +130,7 @@ private:
                 return r;
         return nullptr;
     }
-    void Run(const std::string& line)
+    void Run(const std::string& line) override
     {
         CData& data = Data();
         if (line == "track") {
@@ -187,7 +170,6 @@ private:
     }
 
     SetupJournal m_journal;
-    std::unique_ptr<CRMComm> m_comm;  // goes before its observers
 };
 
 CBaseModule* MakeSetup() { return new SetupModule(); }

@@ -39,33 +39,16 @@ public:
 
 // Commands: "add <name>" (a new event, committed with context 7, 8), "rename <old> <new>"
 // (committed with context 9, 10); any other is noted as "done <command>".
-class ConsoleModule : public CBaseModule {
+class ConsoleModule : public RMClientModule {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() == kCommand) {
-            std::string line;
-            msg->ReadText(line);
-            Run(line);
-        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
-            m_comm->OnMessage(*msg);
-        }
-        return nullptr;
-    }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
     void OnInitialize() override
     {
-        m_comm = std::make_unique<CRMComm>(this, 1);
+        RMClientModule::OnInitialize();
         m_comm->GetRMData().GetData()->CEventsSubject::AddObserver(&m_events);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        if (m_comm)
-            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
     }
 
 private:
-    void Run(const std::string& line)
+    void Run(const std::string& line) override
     {
         std::istringstream in(line);
         std::string verb;
@@ -91,7 +74,6 @@ private:
     }
 
     EventJournal m_events;
-    std::unique_ptr<CRMComm> m_comm;  // goes before its observers
 };
 
 CBaseModule* MakeConsole() { return new ConsoleModule(); }
