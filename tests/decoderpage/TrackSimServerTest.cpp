@@ -243,37 +243,44 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     EXPECT_TRUE(server.Running());
 }
 
+// On the fake clock, and on the real one, where the module's messages are handled on the main
+// thread while it waits for the next timer.
 TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfAScriptedResultManager)
 {
-    ServerEnvironment environment;
-    const uint32_t base = FreeKernelPortBase();
-    PeerOptions options;
-    options.modules = "5";
-    options.program = DATA_PEER_PATH;
-    options.arguments = {"--dataset", std::string(RAVELO_SOURCE_DIR) + "/tests/data/golden/dataset.bin"};
-    PeerProcess manager(options, base);
-    ASSERT_NE(manager.WaitReady(), 0u);
+    const std::vector<std::string> clocks[] = {{"--fake-clock", "--laps", "3"}, {"--seconds", "1.5"}};
+    for (const std::vector<std::string>& clock : clocks) {
+        SCOPED_TRACE(clock[0]);
+        ServerEnvironment environment;
+        const uint32_t base = FreeKernelPortBase();
+        PeerOptions options;
+        options.modules = "5";
+        options.program = DATA_PEER_PATH;
+        options.arguments = {"--dataset", std::string(RAVELO_SOURCE_DIR) + "/tests/data/golden/dataset.bin"};
+        PeerProcess manager(options, base);
+        ASSERT_NE(manager.WaitReady(), 0u);
 
-    ChildProgram host(environment, TRACK_SIM_HOST, "host",
-                      {"--server", std::to_string(KernelPort(base, 0)), "--fake-clock", "--seed", "5", "--competitors",
-                       "4", "--laps", "3", "--photocells", "--factor", "4"},
-                      kHostComputer);
-    ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
-    const std::string out = host.Out();
-    EXPECT_NE(out.find("linked\nresult manager data-host-5\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\nactive run 0x40000006\n"), std::string::npos) << out;
-    const size_t printed = CountLines(out, "passing ");
-    EXPECT_GT(printed, 0u);
-    EXPECT_EQ(SentCount(out), printed);
-    // One 113 per passing, each into the active run with one passing.
-    const std::string from = " from " + std::to_string(host.Pid()) + " ctx 0 0 ";
-    for (size_t i = 0; i < printed; ++i) {
-        SCOPED_TRACE(i);
-        const std::vector<std::string> taken = manager.TakeThrough("5 got 113 ");
-        ASSERT_FALSE(taken.empty());
-        EXPECT_EQ(taken.back().rfind("5 got 113" + from + "0600004001000000", 0), 0u) << taken.back();
+        std::vector<std::string> arguments = {"--server", std::to_string(KernelPort(base, 0))};
+        for (const char* a : {"--seed", "5", "--competitors", "4", "--photocells", "--factor", "4"})
+            arguments.push_back(a);
+        arguments.insert(arguments.end(), clock.begin(), clock.end());
+        ChildProgram host(environment, TRACK_SIM_HOST, "host", arguments, kHostComputer);
+        ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
+        const std::string out = host.Out();
+        EXPECT_NE(out.find("linked\nresult manager data-host-5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\nactive run 0x40000006\n"), std::string::npos) << out;
+        const size_t printed = CountLines(out, "passing ");
+        EXPECT_GT(printed, 0u);
+        EXPECT_EQ(SentCount(out), printed);
+        // One 113 per passing, each into the active run with one passing.
+        const std::string from = " from " + std::to_string(host.Pid()) + " ctx 0 0 ";
+        for (size_t i = 0; i < printed; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<std::string> taken = manager.TakeThrough("5 got 113 ");
+            ASSERT_FALSE(taken.empty());
+            EXPECT_EQ(taken.back().rfind("5 got 113" + from + "0600004001000000", 0), 0u) << taken.back();
+        }
+        EXPECT_TRUE(manager.TakeThrough("5 got 113 ", 300ms).empty());
     }
-    EXPECT_TRUE(manager.TakeThrough("5 got 113 ", 300ms).empty());
 }
 
 TEST(TrackSimServer, RefusesAServerItCannotReach)
