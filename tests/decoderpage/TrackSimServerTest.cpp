@@ -91,10 +91,11 @@ private:
     }
 };
 
-// A console that sets a race up on the server through module 5. Commands: "track" (track
-// "Sim"; the data manager announces a new track without context), "timelines" (the simulator's codes on it), "event" (event "Sim" on the
-// track, context 3), "run" (run "Race" of the event, context 4), "start" (the run starts, context
-// 6), "stop" (the active run stops, context 5), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
+// A console that sets a race up on the server through module 5. Commands, each committed with
+// its number as context: "track" (1: track "Sim"; the data manager announces a new track
+// without context), "timelines" (2: the simulator's codes on the track), "event" (3: event "Sim"
+// on the track), "run" (4: run "Race" of the event), "start" (5: the run starts), "stop" (6: the
+// active run stops), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
 // track and the run); any other is noted as "done <command>".
 class SetupModule : public RMClientModule {
 public:
@@ -153,10 +154,10 @@ private:
             data.Commit(4, 0);
         } else if (line == "start" && Race() != nullptr) {
             data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
-            data.Commit(6, 0);
+            data.Commit(5, 0);
         } else if (line == "stop" && data.GetActiveRun() != nullptr) {
             data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
-            data.Commit(5, 0);
+            data.Commit(6, 0);
         } else if (line == "report" && Track() != nullptr && Race() != nullptr) {
             std::string report = "report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges";
             for (int i = 0; i < Race()->GetRangeCount(); ++i) {
@@ -211,8 +212,10 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
     console.Command("run");
     ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
+    // Started by a change, as a console starts a run: the range it opens is announced for a run
+    // that module 5 and the console already hold.
     console.Command("start");
-    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 6 0")) << JournalText();
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
 
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed", "7",
@@ -235,7 +238,7 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     // A 4-byte header, then one 60-byte record per passing.
     EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * sent; }, 10s)) << size() << " bytes for " << sent;
     console.Command("stop");
-    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 0 ctx 5 0")) << JournalText();
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
     console.Command("report");
     const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent - 1);
     EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
