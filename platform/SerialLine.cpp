@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -76,6 +77,12 @@ void CloseSerialDevice(int fd)
         return;
     ::flock(fd, LOCK_UN);
     ::close(fd);
+}
+
+bool SerialDeviceExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 Expected<SSerialLine> ReadSerialLine(int fd)

@@ -28,6 +28,9 @@ struct SSerialLine {
 Expected<int> OpenSerialDevice(const std::string& path);
 // Releases the lock and closes; -1 is ignored.
 void CloseSerialDevice(int fd);
+// The path names a character device. Nothing is opened, so no modem line
+// moves; a device another program holds still counts.
+bool SerialDeviceExists(const std::string& path);
 
 // The line's speed, parity, data and stop bits.
 Expected<SSerialLine> ReadSerialLine(int fd);

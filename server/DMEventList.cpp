@@ -150,6 +150,7 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
         return nullptr;
     const bool wasDeleted = event->IsDeleted();
     const bool wasActive = event->IsActive();
+    const int setting = event->GetSport();
     CBaseEvent read(*event);
     read.Serialize(request, true);
     if (request.IsReadFailed())
@@ -166,6 +167,9 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
     auto* reply = new CMessage(EVENT_MODIFY, request);
     event->Serialize(*reply, false);
     m_manager.SendToOtherClients(*reply, request);
+    // An event this change deletes takes its runs with it: it is no root of a current run.
+    if ((wasDeleted || !event->IsDeleted()) && event->GetSport() != setting)
+        m_manager.OnEventSettingChanged(*event);
     return reply;
 }
 

@@ -113,7 +113,7 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
         if (m_current != nullptr && m_current != added)
             Stop(*m_current);
         added->OpenRange(m_manager.GetPassingCount());
-        m_current = added;
+        SetCurrent(added);
     }
     (void)added->RemoveObject();
     auto* reply = new CMessage(RUN_ADD, request);
@@ -128,7 +128,7 @@ void CDMRunList::Stop(CDMRun& run)
     run.m_flags &= ~CBaseRun::kFlagActive;
     run.m_flags |= CBaseRun::kFlagHasResults;
     if (m_current == &run)
-        m_current = nullptr;
+        SetCurrent(nullptr);
     const uint32_t count = m_manager.GetPassingCount();
     run.CloseRange(count - 1);
 }
@@ -144,7 +144,15 @@ void CDMRunList::Start(CDMRun& run)
         previous.SendRunModified();
     }
     run.OpenRange(m_manager.GetPassingCount());
-    m_current = &run;
+    SetCurrent(&run);
+}
+
+void CDMRunList::SetCurrent(CDMRun* run)
+{
+    if (m_current == run)
+        return;
+    m_current = run;
+    m_manager.SendEventSetting();
 }
 
 std::string CDMRunList::EventName(const CDMRun& run) const

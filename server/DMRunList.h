@@ -77,6 +77,8 @@ private:
     // The started run stops: its open range is closed at the last stored passing.
     void Stop(CDMRun& run);
     void Start(CDMRun& run);
+    // A current run that changes while the server runs tells module 3 the active event setting.
+    void SetCurrent(CDMRun* run);
     void LogRun(const char* category, const char* format, const CDMRun& run, const char* state, uint8_t priority);
     std::string EventName(const CDMRun& run) const;
     CDMRun* NewRun();

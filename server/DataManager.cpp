@@ -12,6 +12,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
@@ -27,6 +28,7 @@
 #include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
+#include "server/DMRun.h"
 #include "server/DMRunList.h"
 #include "server/DMSettingList.h"
 #include "server/DMStoredObject.h"
@@ -286,6 +288,47 @@ void CDataManager::OnPassings(CObjectVector<CBasePassing>* passings)
     for (int i = 0; passings != nullptr && i < passings->GetCount(); ++i)
         batch.push_back(passings->GetAt(static_cast<unsigned>(i)));
     (void)m_passings->AppendPassings(batch);
+}
+
+void CDataManager::OnManagerValue(uint32_t value)
+{
+    if (value == 1)
+        SendEventSetting();
+}
+
+namespace {
+
+// The root of the current run's event chain; null without a current run, with an event of the
+// chain missing, or with a chain that loops.
+const CDMEvent* CurrentRootEvent(const CDMRunList& runs, const CDataManager& manager, int eventCount)
+{
+    const CDMRun* run = runs.GetCurrentRun();
+    const CDMEvent* event = run != nullptr ? manager.FindEvent(run->m_eventId) : nullptr;
+    for (int steps = 0; event != nullptr && steps <= eventCount; ++steps) {
+        if (event->m_parentId == CBaseEvent::kNone)
+            return event;
+        event = manager.FindEvent(event->m_parentId);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CDataManager::SendEventSetting()
+{
+    const CDMEvent* root = CurrentRootEvent(*m_runs, *this, m_events->GetCount());
+    if (root == nullptr || m_decoderManager == nullptr || !m_decoderManager->IsBound())
+        return;
+    std::unique_ptr<CMessage> message = m_decoderManager->NewRequest(DM_EVENT_SETTING);
+    message->Write(static_cast<uint32_t>(root->GetSport()));
+    (void)m_decoderManager->Send(std::move(message));
+}
+
+void CDataManager::OnEventSettingChanged(const CBaseEvent& event)
+{
+    const CDMEvent* root = CurrentRootEvent(*m_runs, *this, m_events->GetCount());
+    if (root != nullptr && root->m_id == event.m_id)
+        SendEventSetting();
 }
 
 uint32_t CDataManager::GetPassingCount() const { return m_passings->GetCount(); }

@@ -16,6 +16,7 @@
 
 namespace ravelo {
 
+class CBaseEvent;
 class CClientList;
 class CDBLayer;
 class CDMComm;
@@ -89,6 +90,14 @@ public:
     // --- CDMCommObserver ---
     // The passings of message 80 from module 3: stored in "Passings.data".
     void OnPassings(CObjectVector<CBasePassing>* passings) override;
+    // Value 1 of message 306: module 3 hears the active event setting again.
+    void OnManagerValue(uint32_t value) override;
+
+    // The active event setting: 307 to module 3 with the special setting (the sport) of the
+    // current run's root event; nothing without a current run or with a broken event chain.
+    void SendEventSetting();
+    // An event's special setting changed: 307 when it is the current run's root event.
+    void OnEventSettingChanged(const CBaseEvent& event);
 
     // --- CDMOwner ---
     void Broadcast(const CMessage& message) override;

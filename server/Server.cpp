@@ -25,7 +25,9 @@
 #include "server/DataManager.h"
 #include "server/DataManagerTexts.h"
 #include "server/WebFileManager.h"
+#include "server/connectors/N6DataManager.h"
 #include "server/connectors/N6LinkManager.h"
+#include "server/feeds/DatafeedModule.h"
 #include "server/results/ResultManager.h"
 
 namespace ravelo {
@@ -52,6 +54,10 @@ constexpr SServerModule kServerModules[] = {
     {&GetDataManagerModule, EKorChoice::kAlways},
     {&GetResultManagerModule, EKorChoice::kAlways},
     {&GetN6LinkManagerModule, EKorChoice::kWithoutKor},
+    // Beside the appliance's decoder manager.
+    {&GetN6DataManagerModule, EKorChoice::kWithKor},
+    // Registered last: it follows the result manager like a console.
+    {&GetDataFeedModule, EKorChoice::kAlways},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
@@ -180,5 +181,7 @@ bool CBaseModule::RegisterTimer(uint32_t periodMs)
     const auto key = static_cast<int64_t>(reinterpret_cast<uintptr_t>(this));
     return SendToKernel(TIMER_MESSAGES, [=](CMessage& msg) { msg.Write(key).Write(periodMs); });
 }
+
+int CBaseModule::SaveSettingsNow() { return m_pContainer != nullptr ? m_pContainer->SaveSettings() : 0; }
 
 }  // namespace ravelo

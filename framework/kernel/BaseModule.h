@@ -75,6 +75,9 @@ public:
     bool SetSetting(const std::string& key, uint8_t value);
     bool SetSetting(const std::string& key, uint32_t value);
     bool SetSetting(const std::string& key, bool value);
+    // Writes the settings file now instead of at the module's stop, so that
+    // a change a console made survives a crash; 0 or the errno.
+    int SaveSettingsNow();
 
     // Kernel requests: new messages to module 0 of this program.
     bool SendWaitingMessage(uint32_t value);

@@ -34,6 +34,9 @@ class CZTLSettings;
 // the host thread once the kernel thread has ended.
 class CModuleContainer : public CZTLModule, public CZTLMessageThread {
 public:
+    // Writes the settings file when anything changed; 0 or the errno. Any
+    // thread; the module's own calls come from its thread.
+    int SaveSettings();
     // A synchronous request gives up after this long with a null result, so
     // that a request nobody can answer never blocks its module for good.
     static constexpr uint32_t kDefaultRequestTimeoutMs = 30000;
@@ -111,8 +114,6 @@ private:
     // Reads the module's settings file; values set since the last write that
     // cannot be written first are kept instead.
     void LoadSettings();
-    // Writes the settings file when anything changed; 0 or the errno.
-    int SaveSettings();
     // <shared data>/Config/ModuleXXXX.xml; "" without a shared data folder,
     // and then the settings live in memory only.
     std::string SettingsPath() const;

@@ -158,6 +158,9 @@ bool CPackage::InitNetwork()
         DebugPrint("Failed to list the network interfaces, Error: %d\r\n", errno);
         return false;
     }
+    m_addressList.clear();
+    for (const platform::NetworkInterface& i : interfaces)
+        m_addressList.push_back(i.address);
     const platform::NetworkInterface* chosen = platform::ChooseInterface(interfaces, hostAddress);
     if (chosen != nullptr) {
         m_ipAddress = chosen->address;

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/SharedTimeBase.h"
 
@@ -119,6 +120,9 @@ public:
     uint32_t GetIpAddress() const { return m_ipAddress; }  // network byte order
     uint32_t GetNetmask() const { return m_netmask; }      // network byte order
     uint64_t GetComputerId() const { return m_computerId; }
+    // The IPv4 addresses of the network interfaces at start, in the system's
+    // order, network byte order.
+    std::vector<uint32_t> GetAddressList() const { return m_addressList; }
     // An address that reaches this computer: its own address or a loopback
     // address. When RAVELO_IPV4 (platform/Overrides.h) gives this computer a
     // loopback address, only that one is its own and the rest of 127.0.0.0/8
@@ -146,6 +150,7 @@ protected:
     uint32_t m_ipAddress;
     uint32_t m_netmask;
     uint64_t m_computerId = 0;
+    std::vector<uint32_t> m_addressList;
     bool m_ownLoopbackOnly = false;
 
 private:

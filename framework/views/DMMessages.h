@@ -63,6 +63,7 @@ inline constexpr uint16_t DM_APPLIANCE_COMPETITORS = 297;
 inline constexpr uint16_t DM_WRITE_TRANSLATIONS = 304;
 inline constexpr uint16_t DM_IMPORT_TRANSPONDERS = 305;
 inline constexpr uint16_t DM_MANAGER_VALUE = 306;
+inline constexpr uint16_t DM_EVENT_SETTING = 307;
 inline constexpr uint16_t DM_TRACK_DATA_REQUEST = 309;
 inline constexpr uint16_t DM_TRACK_DATA = 310;
 inline constexpr uint16_t DM_LOOP_TRIGGER = 313;

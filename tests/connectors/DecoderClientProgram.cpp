@@ -66,7 +66,7 @@ private:
         if (verb != "send")
             return;
         auto* msg = new CMessage(static_cast<uint16_t>(type), DECODER_MANAGER_MODULE, m_kernel, m_computer);
-        const std::vector<uint8_t> payload = FromHex(hex);
+        const std::string payload = FromHex(hex);
         msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
         SendMessage(msg);
     }

@@ -255,8 +255,8 @@ TEST(N6LinkRegistrationTest, ModuleThreeIsTheLinkOnlyWithoutTheKorConnection)
         std::vector<std::string> names;
     };
     const SCase cases[] = {
-        {false, {"File Server", "Data Manager", "Result Manager", "N6 Link Manager"}},
-        {true, {"File Server", "Data Manager", "Result Manager"}},
+        {false, {"File Server", "Data Manager", "Result Manager", "N6 Link Manager", "Data feed"}},
+        {true, {"File Server", "Data Manager", "Result Manager", "N6 Data Manager", "Data feed"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kor);

@@ -90,7 +90,7 @@ private:
         in >> verb >> type >> lo >> hi >> hex;
         if (verb != "send")
             return;
-        const std::vector<uint8_t> payload = FromHex(hex);
+        const std::string payload = FromHex(hex);
         for (const SMessageAddress& client : m_clients) {
             auto* m = new CMessage(static_cast<uint16_t>(type), client.module, client.kernel, client.computer);
             m->SetContext(static_cast<int64_t>((static_cast<uint64_t>(hi) << 32) | lo));

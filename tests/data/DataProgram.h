@@ -27,6 +27,7 @@
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/SocketPair.h"
+#include "tests/support/BufferBytes.h"
 
 namespace ravelo::test {
 
@@ -47,15 +48,6 @@ inline std::string Hex64(int64_t value)
     char text[32];
     std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
     return text;
-}
-
-// The bytes of a text of hexadecimal pairs.
-inline std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
 }
 
 // "--key value" pairs.

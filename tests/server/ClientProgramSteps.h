@@ -15,30 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BufferBytes.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
-
-inline std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-inline std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
 
 // A message of the program's module to module 4, or to the module given.
 inline std::string Send(const char* module, uint16_t type, const std::string& hex = {})

@@ -15,13 +15,15 @@
 //          <M|N>:open                        the console's data store of the module follows
 //                                            module 4, until it has the full data set
 //          <M|N>:observe:<event hex>         the store follows the event's competitors
+//          <M|N>:observerun:<run hex>        the store follows the run's competitors and passings
 //          <M|N>:wait:<type>                 as for A and B
 //          <M|N>:dump                        prints the store's mirror
 //
 // M (0x3B) and N (0x3C) hold the console's data store (the concrete tracks, events and merges)
 // and print their mirror as "<M|N> mirror [deleted ]<kind> <hex of the buffer form>" lines, each
 // object in id order followed by its children: timelines, sections and track records of a track,
-// competitors of an event.
+// competitors of an event; ranges, competitors and passings ("passing <id> <transponder>
+// <competitor> <driver>") of a run.
 //
 // Lines: "<A|B> got <type> from <module> <hex>", "S fields <n0> <n1> <n2> <n3> [<captions of
 // kind 3, '|' between>]", "S host <name>", "step <i> ok".
@@ -43,6 +45,7 @@
 #include <vector>
 
 #include "framework/data/BasePassing.h"
+#include "framework/data/BaseRange.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/data/CompetitorContainer.h"
@@ -136,6 +139,19 @@ void SayMirror(const std::string& name, CData& data)
         auto* concrete = dynamic_cast<Cevent*>(event);
         if (CCompetitorContainer* competitors = concrete != nullptr ? concrete->GetCompetitors() : nullptr)
             SayChildren(mark, "competitor", competitors->GetCompetitors());
+    }
+    for (CBaseRun* run = data.GetFirstRun(); run != nullptr; run = data.GetNextRun()) {
+        const std::string mark = head + (run->IsDeleted() ? "deleted " : "");
+        Say(mark + "run " + FormHex(*run));
+        for (int i = 0; i < run->GetRangeCount(); ++i)
+            Say(mark + "range " + FormHex(*run->GetRanges().GetAt(static_cast<unsigned>(i))));
+        auto* concrete = dynamic_cast<CRun*>(run);
+        if (CCompetitorContainer* competitors = concrete != nullptr ? concrete->GetCompetitors() : nullptr)
+            SayChildren(mark, "competitor", competitors->GetCompetitors());
+        for (CBasePassing* passing = run->GetFirstPassing(); passing != nullptr; passing = run->GetNextPassing())
+            Say(mark + "passing " + std::to_string(passing->m_id) + " " + std::to_string(passing->GetTransponder()) +
+                " " + std::to_string(static_cast<int32_t>(passing->m_competitorId)) + " " +
+                std::to_string(passing->m_driver));
     }
     for (CBaseMerge* merge = data.GetFirstMerge(); merge != nullptr; merge = data.GetNextMerge())
         Say(head + (merge->IsDeleted() ? "deleted " : "") + "merge " + FormHex(*merge));
@@ -247,7 +263,7 @@ private:
             std::string hex;
             in >> type >> hex;
             auto* msg = new CMessage(static_cast<uint16_t>(type), static_cast<uint16_t>(destination), kernel, computer);
-            const std::vector<uint8_t> payload = FromHex(hex);
+            const std::string payload = FromHex(hex);
             msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(msg);
         } else if (verb == "passings") {
@@ -290,6 +306,14 @@ private:
             in >> hex;
             if (CBaseEvent* event = m_mirror->GetData()->GetEvent(static_cast<unsigned>(std::stoul(hex, nullptr, 16))))
                 event->AddObserver(&m_competitorObserver);
+        } else if (verb == "observerun" && m_mirror != nullptr) {
+            std::string hex;
+            in >> hex;
+            if (auto* run = dynamic_cast<CRun*>(
+                    m_mirror->GetData()->GetRun(static_cast<unsigned>(std::stoul(hex, nullptr, 16))))) {
+                run->AddObserver(&m_runCompetitorObserver);
+                run->RequestPassings();
+            }
         } else if (verb == "dump" && m_mirror != nullptr) {
             SayMirror(Name(GetModuleId()), *m_mirror->GetData());
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -314,6 +338,7 @@ private:
     std::unique_ptr<TestDataComm> m_store;
     MirrorCallback m_mirrorCallback{this};
     CCompetitorsObserver m_competitorObserver;
+    CCompetitorsObserver m_runCompetitorObserver;
     uint32_t m_serverKernel = 0;
     int64_t m_serverComputer = 0;
     bool m_serverSeen = false;
@@ -458,8 +483,8 @@ int main(int argc, char** argv)
                 host, [&] { return g_mirrorLoaded[module]; }, deadline);
         } else if (verb == "passings" && parts.size() == 4) {
             Command(host, module, "passings " + parts[2] + " " + parts[3]);
-        } else if (verb == "observe" && parts.size() == 3) {
-            Command(host, module, "observe " + parts[2]);
+        } else if ((verb == "observe" || verb == "observerun") && parts.size() == 3) {
+            Command(host, module, verb + " " + parts[2]);
         } else if (verb == "dump") {
             Command(host, module, "dump");
             ok = WaitFor(

@@ -33,6 +33,7 @@
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
 #include "tests/support/BoundModule.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -138,7 +139,6 @@ inline std::string FieldFile(uint32_t version, int n)
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
-// The bytes of a buffer or message.
 // A buffer holding the bytes, its read position at the start.
 inline std::unique_ptr<CTTBuffer> BufferOf(const std::string& bytes)
 {
@@ -146,11 +146,6 @@ inline std::unique_ptr<CTTBuffer> BufferOf(const std::string& bytes)
     buffer->WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
     buffer->SetPosition(0);
     return buffer;
-}
-
-inline std::string BytesOf(const CTTBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
 }
 
 // A full data set (message 3): the captions of the four field lists in kind order, the tracks

@@ -29,6 +29,8 @@
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMMessages.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
@@ -509,6 +511,88 @@ std::vector<int> TypesOf(const std::vector<std::string>& lines, const std::strin
     return types;
 }
 
+// The race of the run tests: track "Ring" (1) with timeline 1, the root event "Cup" on it, its
+// group "Group" whose competitor "7" holds transponder 501, and the group's run "Race".
+constexpr uint32_t kRing = 1;
+constexpr uint32_t kCup = 0x80000001;
+constexpr uint32_t kGroup = 0x80000002;
+constexpr uint32_t kRaceRun = 0x40000001;
+constexpr uint32_t kStopped = CBaseRun::kDefaultFlags;
+
+// A client's 113 (first word -1, the run id) or module 3's 80 (a word the data manager passes
+// over): the count and each passing's buffer form at timeline 1.
+std::string PassingsHex(uint32_t first, const std::vector<uint32_t>& transponders)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(first).Write(static_cast<uint32_t>(transponders.size()));
+    for (uint32_t transponder : transponders) {
+        CBasePassing passing;
+        passing.m_transponder = transponder;
+        passing.m_timelineId = kRing;
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+std::string RaceRunHex(uint32_t flags)
+{
+    CBaseRun run;
+    run.m_id = kRaceRun;
+    run.m_name = "Race";
+    run.m_eventId = kGroup;
+    run.m_flags = flags;
+    return FormHex(run);
+}
+
+// The steps that make the race up to its stopped run; the cup as given.
+std::vector<std::string> RaceSetUp(const std::string& cupHex)
+{
+    return {
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        Send("A", TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+        Send("A", EVENT_ADD, cupHex),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Group", 0, kCup, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kGroup)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kGroup, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_ADD, RaceRunHex(kStopped)),
+        Wait("A", RUN_ADD),
+        // Two passings before the start belong to no run.
+        Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {501, 502})),
+    };
+}
+
+// What client A of a race was told once 501 and 999 came after the start (112 at the start), a
+// competitor "70" of the run took 501, and the run stopped: the 98s (the group's, the automatic
+// add, the run's own), the 113, the 114, the 99 of the competitor that gave 501 up, the 68.
+void ExpectRaceTold(const std::vector<std::string>& lines)
+{
+    const std::vector<std::string> added = With(lines, "A got 98 from 4 ");
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1].substr(0, 16), U32Hex(kRaceRun) + U32Hex(1)) << "the automatic add, announced once";
+    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
+    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
+    ASSERT_EQ(taken.size(), 1u) << "no 113 without a current run";
+    EXPECT_EQ(PassingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0 255", "3 999 -1 255"}));
+    const std::vector<std::string> changed = With(lines, "A got 114 from 4 ");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(PassingsOf(FromHex(changed[0])), std::vector<std::string>{"2 501 1 255"});
+    const std::vector<std::string> modified = With(lines, "A got 99 from 4 ");
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_EQ(modified[0].substr(0, 16), U32Hex(kRaceRun) + U32Hex(1)) << "the added one gave 501 up";
+    const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(kRaceRun) + U32Hex(0) + U32Hex(2) + U32Hex(3))
+        << "range 0 closed at the last stored passing";
+}
+
 }  // namespace lists
 
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
@@ -847,78 +931,28 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
 TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
 {
     using namespace lists;
-    const uint32_t ring = 1;
-    const uint32_t group = 0x80000002;
-    const uint32_t raceRun = 0x40000001;
-    // 113: run id, count, each passing's buffer form at timeline 1.
-    const auto passings = [](std::vector<uint32_t> transponders) {
-        CTTBuffer buffer(64);
-        buffer.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(static_cast<uint32_t>(transponders.size()));
-        for (uint32_t transponder : transponders) {
-            CBasePassing passing;
-            passing.m_transponder = transponder;
-            passing.m_timelineId = 1;
-            passing.Serialize(buffer, false);
-        }
-        return Hex(BytesOf(buffer));
-    };
-    const auto runHex = [&](uint32_t flags) {
-        CBaseRun run;
-        run.m_id = raceRun;
-        run.m_name = "Race";
-        run.m_eventId = group;
-        run.m_flags = flags;
-        return FormHex(run);
-    };
-    const uint32_t stopped = CBaseRun::kDefaultFlags;
     std::unique_ptr<ChildProgram> server = StartServer("server");
-    const std::vector<std::string> lines = RunClient({
-        Subscribe("A", CDataManager::kProtocol),
-        Wait("A", DATA_SUBSCRIBE),
-        Send("A", TRACK_ADD, TrackHex("Ring")),
-        Wait("A", TRACK_ADD),
-        Send("A", TIMELINE_ADD, U32Hex(ring) + TimelineHex(1, 0)),
-        Wait("A", TIMELINE_ADD),
-        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, ring)),
-        Wait("A", EVENT_ADD),
-        Send("A", EVENT_ADD, EventHex(0, "Group", 0, 0x80000001, 0xFFFFFFFF)),
-        Wait("A", EVENT_ADD),
-        Send("A", EVENT_SUBSCRIBE, U32Hex(group)),
-        Wait("A", EVENT_SUBSCRIBE),
-        Send("A", COMPETITOR_ADD, CompetitorsHex(group, "7", "R7", 501)),
-        Wait("A", COMPETITOR_ADD),
-        Send("A", RUN_ADD, runHex(stopped)),
-        Wait("A", RUN_ADD),
-        // Two passings before the start belong to no run.
-        Send("A", PASSINGS_ADDED, passings({501, 502})),
-        Send("A", RUN_MODIFY, runHex(stopped | CBaseRun::kFlagActive)),
-        Wait("A", RUN_MODIFY),
-        Send("A", PASSINGS, U32Hex(raceRun)),
-        Wait("A", PASSINGS),
-        Send("A", PASSINGS_ADDED, passings({501, 999})),
-        Wait("A", COMPETITOR_ADD),
-        Wait("A", PASSINGS_ADDED),
-        // A competitor of the run takes 501 from the one added from the group.
-        Send("A", COMPETITOR_ADD, CompetitorsHex(raceRun, "70", "R70", 501)),
-        Wait("A", COMPETITOR_ADD),
-        Wait("A", PASSINGS_CHANGED),
-        Send("A", RUN_MODIFY, runHex(stopped)),
-        Wait("A", RUN_MODIFY),
-        Wait("A", RANGE_MODIFY),
-    });
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    for (const std::string& step : {
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+             Wait("A", RUN_MODIFY),
+             Send("A", PASSINGS, U32Hex(kRaceRun)),
+             Wait("A", PASSINGS),
+             Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {501, 999})),
+             Wait("A", COMPETITOR_ADD),
+             Wait("A", PASSINGS_ADDED),
+             // A competitor of the run takes 501 from the one added from the group.
+             Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, "70", "R70", 501)),
+             Wait("A", COMPETITOR_ADD),
+             Wait("A", PASSINGS_CHANGED),
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped)),
+             Wait("A", RUN_MODIFY),
+             Wait("A", RANGE_MODIFY),
+         })
+        steps.push_back(step);
+    const std::vector<std::string> lines = RunClient(steps);
     ASSERT_EQ(lines.back(), "DONE");
-    const std::vector<std::string> added = With(lines, "A got 98 from 4 ");
-    ASSERT_EQ(added.size(), 3u);
-    EXPECT_EQ(added[1].substr(0, 16), U32Hex(raceRun) + U32Hex(1)) << "the automatic add, announced once";
-    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)), std::vector<std::string>{}) << "the range opened at 2";
-    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
-    ASSERT_EQ(taken.size(), 1u) << "no 113 without a current run";
-    EXPECT_EQ(PassingsOf(FromHex(taken[0])), (std::vector<std::string>{"2 501 0 255", "3 999 -1 255"}));
-    EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS_CHANGED)), std::vector<std::string>{"2 501 1 255"});
-    const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
-    ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(raceRun) + U32Hex(0) + U32Hex(2) + U32Hex(3))
-        << "range 0 closed at the last stored passing";
+    ExpectRaceTold(lines);
     StopServer(*server);
     EXPECT_EQ(server->Err(), "");
     EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
@@ -927,7 +961,7 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
     server = StartServer("again");
     const std::vector<std::string> after =
         RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
-                   Send("A", PASSINGS, U32Hex(raceRun)), Wait("A", PASSINGS)},
+                   Send("A", PASSINGS, U32Hex(kRaceRun)), Wait("A", PASSINGS)},
                   "after");
     ASSERT_EQ(after.back(), "DONE");
     EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1 255", "3 999 -1 255"}));
@@ -1058,6 +1092,102 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
     EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)),
               std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
     StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndAConsoleMirrorsTheRun)
+{
+    using namespace lists;
+    // The root event's fourth text line is its special setting, which module 3 hears of.
+    const std::string cupHex = [&] {
+        CBaseEvent event;
+        event.m_name = "Cup";
+        event.m_parentId = 0xFFFFFFFF;
+        event.m_trackId = kRing;
+        event.m_textLines = {"", "", "", "996", ""};
+        return FormHex(event);
+    }();
+    // With the KOR connection the server registers no module 3 of its own: the one of another
+    // program is the one the data manager binds to.
+    std::filesystem::create_directories(environment.DataFolder() + "Config");
+    WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
+                   "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+
+    // Module 3 in a program of its own, linked to the server.
+    PeerOptions options;
+    options.programType = CPackage::kProgramSecondServer;
+    options.modules = "3";
+    options.program = DM_PEER_PATH;
+    options.connectPort = environment.kernelPort;
+    PeerProcess decoder(options, FreeKernelPortBase());
+    ASSERT_NE(decoder.WaitReady(), 0u);
+    ASSERT_FALSE(decoder.WaitLine("3 got " + std::to_string(DM_REGISTER) + " ").empty());
+
+    std::vector<std::string> steps = RaceSetUp(cupHex);
+    const std::vector<std::string> rest = {
+        "M:open",
+        "M:observerun:40000001",
+        "M:wait:73",
+        "M:wait:112",
+        Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+        Wait("A", RUN_MODIFY),
+        Send("A", PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
+        "M:wait:66",
+        // The test has module 3 send its passings here.
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_ADDED),
+        "M:wait:98",
+        "M:wait:113",
+        // A competitor of the run takes 501 from the one added from the group.
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, "70", "R70", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Wait("A", PASSINGS_CHANGED),
+        "M:wait:114",
+        Send("A", RUN_MODIFY, RaceRunHex(kStopped)),
+        Wait("A", RUN_MODIFY),
+        Wait("A", RANGE_MODIFY),
+        "M:wait:68",
+        "M:dump",
+    };
+    const size_t decoderStep =
+        steps.size() + static_cast<size_t>(std::find(rest.begin(), rest.end(), "M:wait:66") - rest.begin());
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    std::unique_ptr<ChildProgram> client = StartClient(steps, "client");
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(decoderStep) + " ok\n", 30s)) << client->Out();
+
+    // The start told module 3 the root event's special setting.
+    EXPECT_NE(decoder.WaitLine("3 got 307 ").find(" " + U32Hex(996)), std::string::npos);
+    ASSERT_TRUE(decoder.Send("3 send " + std::to_string(DM_PASSINGS) + " " + PassingsHex(0, {501, 999})));
+    ASSERT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
+    const std::vector<std::string> lines = Lines(client->Out());
+    ASSERT_EQ(lines.back(), "DONE");
+    ExpectRaceTold(lines);
+
+    // The console's store holds the run as the data manager told it: the stopped run, its closed
+    // range, both competitors and the passings with the competitor that took 501.
+    const std::vector<std::string> mirror = With(lines, "M mirror ");
+    const auto runLine = std::find(mirror.begin(), mirror.end(), "run " + With(lines, "A got 66 from 4 ").back());
+    ASSERT_NE(runLine, mirror.end()) << "the run as the last 66 gave it";
+    const std::vector<std::string> expected = {
+        "range " + With(lines, "A got 68 from 4 ").at(0).substr(16),
+        "competitor " + With(lines, "A got 99 from 4 ").at(0).substr(16),
+        "competitor " + With(lines, "A got 98 from 4 ").at(2).substr(16),
+        "passing 2 501 1 255",
+        "passing 3 999 -1 255",
+    };
+    const size_t after = std::min(expected.size(), static_cast<size_t>(mirror.end() - runLine - 1));
+    EXPECT_EQ(std::vector<std::string>(runLine + 1, runLine + 1 + static_cast<std::ptrdiff_t>(after)), expected);
+    // And the track, its timeline and the events as the data manager answered A.
+    std::vector<std::string> answered = {"track " + With(lines, "A got 33 from 4 ").at(0),
+                                         "timeline " + With(lines, "A got 35 from 4 ").at(0).substr(8)};
+    for (const std::string& event : With(lines, "A got 49 from 4 "))
+        answered.push_back("event " + event);
+    for (const std::string& line : answered)
+        EXPECT_NE(std::find(mirror.begin(), mirror.end(), line), mirror.end()) << line;
+    StopServer(*server);
+    EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "DataManagerFixture.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
@@ -248,6 +250,75 @@ TEST_F(DataManagerTest, ModuleThreeIsFollowedThroughTheDecoderManagerClient)
 
     dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 0);
     EXPECT_FALSE(dm.manager->GetDecoderManager()->IsBound());
+}
+
+TEST_F(DataManagerTest, ModuleThreeHearsTheRootEventsSettingWhenTheCurrentRunOrThatSettingChanges)
+{
+    dm.Start();
+    constexpr uint16_t kDecoderManager = 3;
+    dm.manager->OnModuleChanged(kDecoderManager, 77, 0x1234, 1);
+    const auto event = [](uint32_t id, const std::string& name, uint32_t parent, const std::string& sport) {
+        CBaseEvent e;
+        e.m_id = id;
+        e.m_name = name;
+        e.m_parentId = parent;
+        e.m_textLines = {"", "", "", sport, ""};
+        CTTBuffer buffer(64);
+        e.Serialize(buffer, false);
+        return BytesOf(buffer);
+    };
+    const auto run = [](uint32_t id, uint32_t eventId, bool started) {
+        CBaseRun r;
+        r.m_id = id;
+        r.m_name = "Heat";
+        r.m_eventId = eventId;
+        r.m_flags = CBaseRun::kDefaultFlags | (started ? CBaseRun::kFlagActive : 0u);
+        CTTBuffer buffer(64);
+        r.Serialize(buffer, false);
+        return BytesOf(buffer);
+    };
+    const uint32_t cup = 0x80000001;
+    const uint32_t group = 0x80000002;
+    const uint32_t other = 0x80000003;
+    for (const std::string& payload : {event(0, "Cup", CBaseEvent::kNone, "996"), event(0, "Group", cup, ""),
+                                       event(0, "Other", CBaseEvent::kNone, "7")})
+        ASSERT_NE(dm.Handle(*DataManagerHarness::Request(EVENT_ADD, kConsole, payload)), nullptr);
+    struct SStep {
+        const char* what;
+        uint16_t type;
+        uint16_t from;
+        std::string payload;
+        std::vector<uint32_t> settings;  // the 307s module 3 gets
+    };
+    // clang-format off
+    const SStep steps[] = {
+        {"306 with 1 and no current run", DM_MANAGER_VALUE, kDecoderManager, Bytes().U32(1).Get(), {}},
+        {"a started run of the group", RUN_ADD, kConsole, run(0, group, true), {996}},
+        {"306 with another value", DM_MANAGER_VALUE, kDecoderManager, Bytes().U32(2).Get(), {}},
+        {"306 with 1", DM_MANAGER_VALUE, kDecoderManager, Bytes().U32(1).Get(), {996}},
+        {"the group's own setting", EVENT_MODIFY, kConsole, event(group, "Group", cup, "5"), {}},
+        {"another root's setting", EVENT_MODIFY, kConsole, event(other, "Other", CBaseEvent::kNone, "8"), {}},
+        {"the root's setting", EVENT_MODIFY, kConsole, event(cup, "Cup", CBaseEvent::kNone, "12"), {12}},
+        {"the root renamed", EVENT_MODIFY, kConsole, event(cup, "Cup 2", CBaseEvent::kNone, "12"), {}},
+        {"a started run of the other root", RUN_ADD, kConsole, run(0, other, true), {8}},
+        {"that run stopped", RUN_MODIFY, kConsole, run(0x40000002, other, false), {}},
+        {"306 with 1 after the stop", DM_MANAGER_VALUE, kDecoderManager, Bytes().U32(1).Get(), {}},
+    };
+    // clang-format on
+    for (const SStep& step : steps) {
+        dm.sent.Clear();
+        (void)dm.Handle(*DataManagerHarness::Request(step.type, step.from, step.payload));
+        std::vector<uint32_t> settings;
+        for (CMessage* m : dm.sent.Messages()) {
+            if (m->GetDestModule() != kDecoderManager || m->GetType() != DM_EVENT_SETTING)
+                continue;
+            EXPECT_EQ(m->GetDestKernel(), 77u) << step.what << ": to the bound module 3";
+            uint32_t value = 0;
+            m->Read(value);
+            settings.push_back(value);
+        }
+        EXPECT_EQ(settings, step.settings) << step.what;
+    }
 }
 
 TEST_F(DataManagerTest, OwnerIdsChooseTheListOfAChange)

@@ -24,6 +24,7 @@
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LinkProof.h"
 #include "framework/kernel/TTBuffer.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/TestPorts.h"
 
 namespace ravelo::test {
@@ -301,11 +302,6 @@ public:
     }
 };
 
-inline std::vector<uint8_t> BytesOf(const CTTBuffer& b)
-{
-    return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength());
-}
-
 // Module ids by (computer, kernel) in a list of process descriptions.
 using ModuleMap = std::map<std::pair<int64_t, uint32_t>, std::set<uint16_t>>;
 
@@ -373,8 +369,10 @@ public:
         f.sourceModule = fromModule;
         f.sourceKernel = m_own.kernelId;
         f.sourceComputer = m_own.computerId;
-        if (payload != nullptr)
-            f.payload = BytesOf(*payload);
+        if (payload != nullptr) {
+            const std::string bytes = BytesOf(*payload);
+            f.payload.assign(bytes.begin(), bytes.end());
+        }
         f.length = static_cast<int32_t>(f.payload.size());
         return f;
     }

@@ -77,6 +77,7 @@ TEST(DMMessagesTest, WireNumbers)
         {DM_WRITE_TRANSLATIONS, 304},
         {DM_IMPORT_TRANSPONDERS, 305},
         {DM_MANAGER_VALUE, 306},
+        {DM_EVENT_SETTING, 307},
         {DM_TRACK_DATA_REQUEST, 309},
         {DM_TRACK_DATA, 310},
         {DM_LOOP_TRIGGER, 313},

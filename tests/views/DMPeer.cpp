@@ -82,7 +82,7 @@ private:
         in >> verb >> type >> hex;
         if (verb != "send")
             return;
-        const std::vector<uint8_t> payload = FromHex(hex);
+        const std::string payload = FromHex(hex);
         for (const SMessageAddress& client : m_clients) {
             auto* m = new CMessage(static_cast<uint16_t>(type), client.module, client.kernel, client.computer);
             m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));

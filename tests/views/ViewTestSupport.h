@@ -103,6 +103,7 @@ struct SRowDef {
     uint32_t id;
     uint32_t group;
     std::vector<std::string> texts;
+    uint16_t position = 0;  // the row's position in the view's order
 };
 
 using InfoTexts = std::map<int32_t, std::string>;
@@ -143,7 +144,7 @@ public:
     {
         CTTViewRow row(def.id, false);
         row.SetGroup(def.group);
-        row.SetFlags(0);
+        row.SetFlags(def.position);
         CTTBuffer cells(256);
         for (size_t i = 0; i < m_columns.size(); ++i) {
             auto cell = CreateViewCell(m_columns[i].type);

@@ -1,0 +1,585 @@
+// The multiloop and RIS writers on real streams, fed by a result-manager
+// client that follows a scripted module 5: the records reach a TCP client on
+// loopback that parses them as bytes and checks them against the record
+// table (ml_records.py), and tables of the value formats.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScriptedResultManager.h"
+#include "framework/kernel/ZTLSettings.h"
+#include "server/feeds/MLData.h"
+#include "server/feeds/MLInformation.h"
+#include "server/feeds/MLResultsRIS.h"
+#include "server/feeds/OutputStreamRISFeed.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr int64_t kSecond = 1000000;
+constexpr uint32_t kRootEvent = 0x80000001;
+constexpr uint32_t kGroup = 0x80000002;
+constexpr uint32_t kRace = 0x40000001;
+constexpr uint32_t kTrack = 3;
+constexpr uint32_t kTimelineSF = 0x0101;
+constexpr uint32_t kTimelinePit = 0x0401;
+constexpr uint32_t kTimelineI1 = 0x0A01;
+constexpr uint32_t kTimelineI2 = 0x0A02;
+const std::string kAccented = "\xC3\x86r\xC3\xB8 \xD0\xA6";  // "Ærø Ц"
+
+// --- Value formats ---------------------------------------------------------------------
+
+TEST(MLRecordFormats, TimesNumbersAndFlagLetters)
+{
+    struct SCase {
+        int64_t micros;
+        bool milliseconds;
+        const char* text;
+    };
+    // clang-format off
+    const SCase times[] = {
+        {kMLNoTime, false, "0"}, {0, false, "0"}, {0, true, "0"},
+        {1500000, false, "3A98"}, {1500000, true, "5DC"},
+        {4406400000000, false, "0"},                       // exactly 51 days: midnight
+        {4406400000000 + 36000 * kSecond, true, "2255100"}, // 10:00 of day 51
+        {30 * 3600 * kSecond, true, "66FF300"},             // 30 hours stay 30 hours
+        {-1000, true, "FFFFFFFF"},
+    };
+    // clang-format on
+    for (const SCase& c : times)
+        EXPECT_EQ(MLTime(c.micros, c.milliseconds), c.text) << c.micros;
+    EXPECT_EQ(MLNumber(0), "0");
+    EXPECT_EQ(MLNumber(255), "FF");
+    EXPECT_EQ(MLNumber(0xFFFFFFFF), "FFFFFFFF");
+    EXPECT_EQ(MLSeconds(3725 * kSecond + 999999), "E8D");
+
+    struct SFlag {
+        uint32_t type;
+        uint32_t special;
+        char letter;
+    };
+    // clang-format off
+    const SFlag flags[] = {
+        {0, 0, 'U'}, {1, 0, 'G'}, {2, 0, 'Y'}, {3, 0, 'Y'}, {4, 0, 'R'}, {5, 0, ' '}, {7, 0, ' '},
+        {1, 1, 'W'}, {4, 2, 'K'}, {0, 3, 'C'}, {1, 4, ' '}, {1, 7, ' '},
+    };
+    // clang-format on
+    for (const SFlag& f : flags)
+        EXPECT_EQ(MLFlagLetter(f.type, f.special), f.letter) << f.type << "/" << f.special;
+    EXPECT_EQ(MLStatusFlagLetter((2u << 16) | (1u << 19)), 'W');
+
+    struct SDecimal {
+        double value;
+        const char* text;
+    };
+    const SDecimal decimals[] = {{4.5 * 0.621371192, "2.796"}, {2.5, "2.5"},       {0, "0"},
+                                 {12345.0, "1.234e+04"},       {0.00001, "1e-05"}, {9999.4, "9999"}};
+    for (const SDecimal& d : decimals)
+        EXPECT_EQ(MLDecimal(d.value), d.text) << d.value;
+}
+
+TEST(MLRecordFormats, TextFieldsKeepTheFraming)
+{
+    struct SCase {
+        std::string text;
+        std::string separator;
+        bool latin;
+        size_t maxBytes;
+        std::string field;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {kAccented, "\xA6", true, 0, "\xC6r\xF8 ?"},                     // Windows-1252, '?' for Ц
+        {kAccented, "\xC2\xA6", false, 0, kAccented},                      // UTF-8 stays
+        {"a\xC2\xA6" "b", "\xA6", true, 0, "a?b"},                         // the separator character
+        {"a\xC2\xA6" "b", "\xC2\xA6", false, 0, "a?b"},
+        {"line one\r\nline two", "\xA6", true, 0, "line one  line two"},
+        {"a|b", "|", false, 0, "a?b"},                                     // a configured separator
+        {kAccented, "\xC2\xA6", false, 4, "\xC3\x86r"},                    // no half of ø
+        {kAccented, "\xA6", true, 4, "\xC6r\xF8 "},
+        {"12345", "\xA6", true, 4, "1234"},
+    };
+    // clang-format on
+    for (const SCase& c : cases)
+        EXPECT_EQ(MLTextField(c.text, c.separator, c.latin, c.maxBytes), c.field) << c.text;
+}
+
+// --- Writers on real streams -----------------------------------------------------------------
+
+// Module 32 with its settings in a CZTLSettings; its sends are recorded.
+class CStreamModule : public OwnerModule {
+public:
+    CStreamModule()
+    {
+        KernelGetSetting = [this](const std::string& key, std::string& value, const std::string& defaultValue) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return m_settings.Get(key, value, defaultValue);
+        };
+        KernelSetSetting = [this](const std::string& key, const std::string& value) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return m_settings.Set(key, value);
+        };
+    }
+    void WriteLog(const std::string&, const std::string&, uint8_t, uint32_t) override {}
+
+private:
+    std::mutex m_lock;  // guards m_settings: the stream threads read them
+    CZTLSettings m_settings;
+};
+
+// The three writers of one feed, driven as the feed drives them.
+struct SFeedWriters {
+    SFeedWriters(CRMComm& comm, COutputStreamMLFeed& stream, bool ris)
+        : info(&comm, &stream),
+          data(&comm, &stream),
+          results(ris ? std::make_unique<CMLResultsRIS>(&comm, &stream) : std::make_unique<CMLResults>(&comm, &stream))
+    {
+    }
+    void Open(uint32_t run)
+    {
+        info.OpenRun(run);
+        data.OpenRun(run);
+        results->OpenRun(run);
+    }
+    void Tick(uint32_t interval)
+    {
+        info.AddHeartbeatAge(interval);
+        info.OnTimer(interval);
+        data.OnTimer(interval);
+        results->OnTimer(interval);
+    }
+    CMLInformation info;
+    CMLData data;
+    std::unique_ptr<CMLResults> results;
+};
+
+// The checker of one feed.
+class CRecordChecker {
+public:
+    CRecordChecker(uint16_t port, const std::string& separatorHex, int extras)
+        : m_peer({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/ml_records.py",
+                  std::to_string(port), separatorHex, std::to_string(extras)})
+    {
+    }
+    bool Connected() { return m_peer.WaitLine("connected", 10s) == "connected"; }
+    std::string Ask(const std::string& command)
+    {
+        m_peer.Send(command);
+        return m_peer.WaitLine("", 60s);
+    }
+    // The records of a type, "UPDATE|REF|RUN|fields...".
+    Lines Show(const std::string& type)
+    {
+        m_peer.Send("show " + type);
+        Lines lines;
+        for (std::string line = m_peer.WaitLine("", 20s); !line.empty() && line != "end";
+             line = m_peer.WaitLine("", 20s))
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    ScriptPeer m_peer;
+};
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '|'))
+        fields.push_back(field);
+    if (!line.empty() && line.back() == '|')
+        fields.emplace_back();
+    return fields;
+}
+
+// Lines that start with the prefix.
+Lines Starting(const Lines& lines, const std::string& prefix)
+{
+    Lines out;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+CBaseTimeline Timeline(uint32_t id, const char* shortName, uint8_t order, uint8_t flags)
+{
+    CBaseTimeline t;
+    t.m_id = id;
+    t.m_name = shortName;
+    t.m_shortName = shortName;
+    t.m_order = order;
+    t.m_flags = flags;
+    return t;
+}
+
+CBaseSection Section(uint8_t id, const char* shortName, double length, uint32_t entry, uint32_t exit, uint8_t flags)
+{
+    CBaseSection s;
+    s.m_uniqueId = id;
+    s.m_name = shortName;
+    s.m_shortName = shortName;
+    s.m_length = length;
+    s.m_entryTimelineId = entry;
+    s.m_exitTimelineId = exit;
+    s.m_order = id;
+    s.m_flags = flags;
+    return s;
+}
+
+CBaseCompetitor Competitor(uint32_t id, const char* number, const std::string& lastName)
+{
+    CBaseCompetitor c;
+    c.m_id = id;
+    c.m_number = number;
+    c.m_lastName = lastName;
+    c.m_registration = std::string("REG") + number;
+    return c;
+}
+
+constexpr uint8_t kFeed = CBaseTimeline::kFlagSendToFeed;
+constexpr uint8_t kPit = CBaseTimeline::kFlagInPit;
+
+// A race on a 4.5 km track with three "sendtofeed" sections and a pit
+// timeline; competitors 7 and 9.
+SDataSet RaceDataSet()
+{
+    SDataSet set;
+    CBaseField extra;
+    extra.m_firstText = "Team";
+    extra.m_secondText = "lgHeader_CarAdditional0";
+    set.additionalFields.push_back(extra);
+    set.tracks.push_back({kTrack,
+                          "Ring",
+                          "Venue",
+                          4.5,
+                          false,
+                          {Timeline(kTimelineSF, "SF", 0, kFeed), Timeline(kTimelinePit, "PIT", 1, kFeed | kPit),
+                           Timeline(kTimelineI1, "I1", 2, kFeed), Timeline(kTimelineI2, "I2", 3, 0)},
+                          {Section(1, "S1", 0.5, kTimelineSF, kTimelineI1, CBaseSection::kFlagSendToFeed),
+                           Section(2, "S2", 1.5, kTimelineI1, kTimelineI2, CBaseSection::kFlagSendToFeed),
+                           Section(3, "S3", 2.5, kTimelineI2, kTimelineSF, CBaseSection::kFlagSendToFeed),
+                           Section(4, "PL", 0.3, kTimelinePit, 0x0999, 0)}});
+    set.events.push_back({kRootEvent, "Meeting", "MTG", CBaseEvent::kNone, kTrack});
+    set.events.push_back({kGroup, "Group A", "GA", kRootEvent, CBaseEvent::kNone});
+    set.runs.push_back({kRace, kGroup, "Final", "R1", CBaseRun::kTypeRace,
+                        CBaseRun::kFlagAlwaysSet | CBaseRun::kFlagActive, 0x5F000000});
+    set.competitors[kRace] = {Competitor(7, "7", kAccented), Competitor(9, "99", "Bee")};
+    return set;
+}
+
+// Column layouts as the result manager's views build them.
+// clang-format off
+const std::vector<SViewColumn> kResultColumns = {
+    {"lgHeader_Pos", kCellDWord}, {"lgHeader_Marker", kCellDWord}, {"lgHeader_No", kCellString},
+    {"lgHeader_Name", kCellString}, {"lgHeader_Laps", kCellInteger}, {"lgHeader_LastTm", kCellZTLTime},
+    {"lgHeader_TotalTm", kCellZTLTime}, {"lgHeader_BestTm", kCellZTLTime}, {"lgHeader_In_Lap", kCellInteger},
+    {"lgHeader_Diff", kCellZTLDiff}, {"lgHeader_Gap", kCellZTLDiff}, {"lgHeader_RMFlags", kCellDWord},
+    {"lgHeader_LapsLed", kCellDWord}, {"lgHeader_NoPitsStops", kCellInteger}, {"lgHeader_LastPitLap", kCellInteger},
+    {"lgHeader_Start_Pos", kCellInteger},
+};
+const std::vector<SViewColumn> kRunInfoColumns = {
+    {"lgHeader_Run", kCellString}, {"lgHeader_TimeOfDay", kCellRunningTime}, {"lgHeader_ElapsedTime", kCellRunningTime},
+    {"lgHeader_LeadChangeCount", kCellDWord}, {"lgHeader_LeaderID", kCellDWord}, {"lgHeader_LeaderNo", kCellString},
+    {"lgHeader_LeaderStartLap", kCellInteger}, {"lgHeader_LeaderStartTime", kCellZTLTime},
+    {"lgHeader_AvgSpeed", kCellMDouble}, {"lgHeader_LapsToGo", kCellInteger}, {"lgHeader_TimeToGo", kCellRunningTime},
+    {"lgHeader_Flag", kCellDWord}, {"lgHeader_FlagSpecial", kCellDWord}, {"lgHeader_FlagLap", kCellInteger},
+    {"lgHeader_StartTime", kCellZTLTime}, {"lgHeader_GreenTime", kCellZTLTime}, {"lgHeader_YellowTime", kCellZTLTime},
+    {"lgHeader_RedTime", kCellZTLTime}, {"lgHeader_GreenLaps", kCellInteger}, {"lgHeader_YellowLaps", kCellInteger},
+    {"lgHeader_YellowCount", kCellInteger}, {"lgHeader_FlagCount", kCellInteger},
+};
+const std::vector<SViewColumn> kAnnouncementColumns = {
+    {"lgHeader_UniqueID", kCellDWord}, {"lgHeader_Time", kCellZTLTime}, {"lgHeader_Type", kCellString},
+    {"lgHeader_Text", kCellString}, {"lgHeader_Priority", kCellDWord},
+};
+const std::vector<SViewColumn> kCompetitorColumns = {
+    {"lgHeader_No", kCellString}, {"lgHeader_Name", kCellString}, {"lgHeader_Class", kCellString},
+    {"lgHeader_Start_Pos", kCellInteger}, {"lgHeader_CarAdditional0", kCellString},
+};
+// clang-format on
+
+SViewRow ResultRow(uint32_t id, const char* number, int64_t position, int64_t laps, int64_t lastLap)
+{
+    return {id,
+            {{"lgHeader_Pos", position},
+             {"lgHeader_Marker", int64_t{1}},
+             {"lgHeader_No", std::string(number)},
+             {"lgHeader_Laps", laps},
+             {"lgHeader_LastTm", lastLap},
+             {"lgHeader_TotalTm", laps * 90 * kSecond},
+             {"lgHeader_BestTm", int64_t{88 * kSecond}},
+             {"lgHeader_In_Lap", int64_t{2}},
+             {"lgHeader_Diff", (int64_t{1} << 48) | (2 * kSecond)},
+             {"lgHeader_Gap", int64_t{kSecond / 2}},
+             {"lgHeader_RMFlags", int64_t{(2 << 16) | 0x800}},
+             {"lgHeader_LapsLed", int64_t{3}},
+             {"lgHeader_Start_Pos", int64_t{4}}}};
+}
+
+SViewRow RunInfoRow(int64_t flag, int64_t leadChanges, int64_t lapsToGo)
+{
+    return {0,
+            {{"lgHeader_TimeOfDay", int64_t{36000 * kSecond}},
+             {"lgHeader_ElapsedTime", int64_t{600 * kSecond}},
+             {"lgHeader_LeadChangeCount", leadChanges},
+             {"lgHeader_LeaderID", int64_t{7}},
+             {"lgHeader_LeaderNo", std::string("7")},
+             {"lgHeader_AvgSpeed", 151.25},
+             {"lgHeader_LapsToGo", lapsToGo},
+             {"lgHeader_TimeToGo", kMLNoTime},
+             {"lgHeader_Flag", flag},
+             {"lgHeader_StartTime", int64_t{35400 * kSecond}},
+             {"lgHeader_FlagCount", int64_t{2}}}};
+}
+
+SViewRow AnnouncementRow(uint32_t id, const std::string& text, int64_t priority)
+{
+    return {id,
+            {{"lgHeader_UniqueID", int64_t{id}},
+             {"lgHeader_Time", int64_t{1700000000} * kSecond},
+             {"lgHeader_Text", text},
+             {"lgHeader_Priority", priority}}};
+}
+
+SViewRow CompetitorRow(uint32_t id, const char* number, const std::string& name)
+{
+    return {id,
+            {{"lgHeader_No", std::string(number)},
+             {"lgHeader_Name", name},
+             {"lgHeader_Class", std::string("GT")},
+             {"lgHeader_Start_Pos", int64_t{2}},
+             {"lgHeader_CarAdditional0", std::string("Team X")}}};
+}
+
+// A lap row: class bits, kind, competitor, timeline.
+SRMLapRowFields LapRow(uint32_t key, uint32_t classBits, uint32_t kind, uint32_t competitor, uint32_t timeline,
+                       int64_t elapsed)
+{
+    SRMLapRowFields row;
+    row.m_key = key;
+    row.m_flags = classBits | (kind << 2) | (1u << 16);
+    row.m_competitorId = competitor;
+    row.m_spare = timeline;
+    row.m_passingTime = 36000 * kSecond + elapsed;
+    row.m_elapsedTime = elapsed;
+    row.m_marker = 0;
+    return row;
+}
+
+class MLWritersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sent.Bind(m_module, 32, 1, kTestComputer);
+        m_port = FreeTcpPorts(2);
+        ASSERT_NE(m_port, 0);
+        Configure("Multiloop", m_port);
+        Configure("RIS", static_cast<uint16_t>(m_port + 1));
+    }
+    void TearDown() override
+    {
+        m_feeds.clear();
+        m_rm.reset();
+        m_comm.reset();
+        m_ml.reset();
+        m_ris.reset();
+    }
+
+    void Configure(const std::string& feed, uint16_t port)
+    {
+        m_module.KernelSetSetting(feed + "/Enable", "1");
+        m_module.KernelSetSetting(feed + "/TCPIPPort", std::to_string(port));
+    }
+    void Set(const std::string& key, const std::string& value) { m_module.KernelSetSetting(key, value); }
+
+    // Streams, client and writers; the scripted module 5 sends the data.
+    void Start(const SDataSet& set)
+    {
+        m_ml = std::make_unique<COutputStreamMLFeed>(m_module, "DataFeed", "Multiloop", 50003);
+        m_ris = std::make_unique<COutputStreamRISFeed>(m_module, "DataFeed", "RIS", 51000);
+        m_ml->LoadSettings();
+        m_ris->LoadSettings();
+        ASSERT_TRUE(WaitUntil([this] { return m_ml->GetServer().IsListening() && m_ris->GetServer().IsListening(); }));
+        m_comm = std::make_unique<CRMComm>(&m_module, 1);
+        m_rm = std::make_unique<CScriptedResultManager>(*m_comm, m_sent);
+        m_rm->DefineView("lgView_Results", kResultColumns);
+        m_rm->DefineView("lgView_RunInfo", kRunInfoColumns);
+        m_rm->DefineView("lgView_Announcements", kAnnouncementColumns);
+        m_rm->DefineView("lgView_Competitors", kCompetitorColumns);
+        m_rm->Connect(set);
+        ASSERT_NE(m_comm->GetRun(set.runs.front().id), nullptr) << "the data set";
+        ASSERT_EQ(m_comm->GetTrackCount(), static_cast<int>(set.tracks.size()));
+        m_feeds.push_back(std::make_unique<SFeedWriters>(*m_comm, *m_ml, false));
+        m_feeds.push_back(std::make_unique<SFeedWriters>(*m_comm, *m_ris, true));
+    }
+    // Checkers on both feeds, connected before anything is sent.
+    void Connect(int extras)
+    {
+        m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras);
+        m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras);
+        ASSERT_TRUE(m_mlChecker->Connected() && m_risChecker->Connected());
+        ASSERT_TRUE(WaitUntil(
+            [this] { return m_ml->GetServer().GetClientCount() == 1 && m_ris->GetServer().GetClientCount() == 1; }));
+    }
+    void Open(uint32_t run)
+    {
+        for (auto& feed : m_feeds)
+            feed->Open(run);
+        m_rm->Pump();
+    }
+    // Ticks of 200 ms on the clock, as the feed's timer gives them.
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_nextTick += 200ms;
+            std::this_thread::sleep_until(m_nextTick);
+            for (auto& feed : m_feeds)
+                feed->Tick(200);
+            m_rm->Pump();
+        }
+    }
+    void StartClock() { m_nextTick = std::chrono::steady_clock::now(); }
+
+    TestEnvironment m_env{CPackage::kProgramServer};
+    CStreamModule m_module;
+    SentMessages m_sent;
+    uint16_t m_port = 0;
+    std::unique_ptr<COutputStreamMLFeed> m_ml;
+    std::unique_ptr<COutputStreamRISFeed> m_ris;
+    std::unique_ptr<CRMComm> m_comm;
+    std::unique_ptr<CScriptedResultManager> m_rm;
+    std::vector<std::unique_ptr<SFeedWriters>> m_feeds;  // multiloop, RIS
+    std::unique_ptr<CRecordChecker> m_mlChecker;
+    std::unique_ptr<CRecordChecker> m_risChecker;
+    std::chrono::steady_clock::time_point m_nextTick;
+};
+
+TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
+{
+    Set("Multiloop/FRepeatRate", "1");
+    Set("Multiloop/CRepeatRate", "0");
+    Set("RIS/CRepeatRate", "2");
+    Start(RaceDataSet());
+    Connect(1);
+    m_rm->DefineView("lgView_Results", kResultColumns,
+                     {ResultRow(7, "7", 1, 5, 90 * kSecond), ResultRow(9, "99", 2, 5, 91 * kSecond)});
+    m_rm->DefineView("lgView_RunInfo", kRunInfoColumns, {RunInfoRow(1, 1, -1)});
+    m_rm->DefineView("lgView_Announcements", kAnnouncementColumns, {AnnouncementRow(1, "Welcome", 0)});
+    m_rm->DefineView("lgView_Competitors", kCompetitorColumns,
+                     {CompetitorRow(7, "7", kAccented), CompetitorRow(9, "99", "Bee")});
+    StartClock();
+    Open(kRace);
+    Ticks(2);
+    // Laps 5 to 6 for 7; a last lap time only for 9; two updates of 7 in one tick.
+    m_rm->ChangeRows("lgView_Results", {ResultRow(7, "7", 1, 6, 89 * kSecond)});
+    m_rm->ChangeRows("lgView_Results", {ResultRow(7, "7", 1, 6, 88 * kSecond), ResultRow(9, "99", 2, 5, 92 * kSecond)});
+    Ticks(1);
+    // Announcements: a two-line one added, edited, the first deleted.
+    m_rm->AddRows("lgView_Announcements", {AnnouncementRow(2, "Yellow in S2\r\nCar 7 " + kAccented, 3)});
+    Ticks(1);
+    m_rm->ChangeRows("lgView_Announcements", {AnnouncementRow(2, "Yellow cleared", 3)});
+    m_rm->RemoveRows("lgView_Announcements", {AnnouncementRow(1, "Welcome", 0)});
+    Ticks(1);
+    // Lap rows: an invalid lap twice unchanged, then changed; two manual
+    // passings and a transponder row assigned in one batch.
+    const uint32_t kManual = CRMLapViewRow::kKindManual;
+    m_rm->NewLapRow(kRace, LapRow(100, 2, 0, 7, kTimelineSF, 500 * kSecond));
+    m_rm->ChangeLapRows(kRace, {LapRow(100, 2, 0, 7, kTimelineSF, 500 * kSecond)});
+    m_rm->ChangeLapRows(kRace, {LapRow(100, 2, 0, 7, kTimelineSF, 501 * kSecond)});
+    m_rm->NewLapRow(kRace, LapRow(101, 0, kManual, 0xFFFFFFFF, kTimelineSF, 510 * kSecond));
+    m_rm->NewLapRow(kRace, LapRow(102, 0, kManual, 0xFFFFFFFF, kTimelinePit, 511 * kSecond));
+    m_rm->NewLapRow(kRace, LapRow(103, 0, 0, 0xFFFFFFFF, kTimelineSF, 512 * kSecond));
+    m_rm->ChangeLapRows(kRace, {LapRow(101, 0, kManual, 7, kTimelineSF, 510 * kSecond),
+                                LapRow(102, 0, kManual, 9, kTimelinePit, 511 * kSecond),
+                                LapRow(103, 0, 0, 9, kTimelineSF, 512 * kSecond)});
+    // Section results of competitor 7 at section 3, twice; one at a section
+    // not sent to the feed; a passing at a timeline sent and one not.
+    m_rm->SectionResult(kRace, 500, 7, 3, 30 * kSecond, 520 * kSecond, 6);
+    m_rm->SectionResult(kRace, 501, 7, 3, 29 * kSecond, 610 * kSecond, 7);
+    m_rm->SectionResult(kRace, 502, 7, 4, 29 * kSecond, 610 * kSecond, 7);
+    m_rm->TimelinePassing(kRace, {600, 9, kTimelinePit, 3u << 2}, 36000 * kSecond, 530 * kSecond);
+    m_rm->TimelinePassing(kRace, {601, 9, kTimelineI2, 0}, 36000 * kSecond, 531 * kSecond);
+    Ticks(2);
+    // Flag change to yellow with a lead change; then the same letter again.
+    m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(2, 2, -2)});
+    Ticks(1);
+    m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(3, 2, -2)});
+    Ticks(20);
+
+    for (CRecordChecker* checker : {m_mlChecker.get(), m_risChecker.get()}) {
+        ASSERT_NE(checker->Ask("quiet 0.3"), "");
+        EXPECT_EQ(checker->Ask("check"), "ok");
+        EXPECT_EQ(checker->Ask("heartbeat"), "ok");
+        const Lines c = checker->Show("C");
+        // 7: N with 5 laps, R in the resend, N with 6 laps; 9: N, R, then U.
+        EXPECT_EQ(Starting(c, "N|70005|R1|").size(), 1u);
+        EXPECT_EQ(Starting(c, "N|70006|R1|").size(), 1u) << "two updates in one tick give one record";
+        EXPECT_EQ(Starting(c, "U|90005|R1|").size(), 1u);
+        const Lines a = checker->Show("A");
+        ASSERT_GE(a.size(), 4u);
+        EXPECT_EQ(Starting(a, "N|2|R1|2|A|N|").size(), 1u);
+        EXPECT_EQ(Starting(a, "U|2|R1|2|M|N|").size(), 1u);
+        EXPECT_EQ(Starting(a, "U|1|R1|1|D|H|").size(), 1u);
+        const Lines i = checker->Show("I");
+        // The lap row's number is its competitor's registration text.
+        EXPECT_EQ(i, (Lines{"N|64|R1|REG7|64|7A120|", "U|64|R1|REG7|64|7A120|", "R|64|R1|REG7|64|7A508|"}));
+        const Lines l = checker->Show("L");
+        EXPECT_EQ(Starting(l, "N|65|R1|7|7|SF|M|").size(), 1u) << "every assigned manual passing";
+        EXPECT_EQ(Starting(l, "N|66|R1|99|9|PIT|M|").size(), 1u);
+        EXPECT_EQ(Starting(l, "N|258|R1|99|9|PIT|M|").size(), 1u) << "timeline passing in the pit";
+        EXPECT_EQ(l.size(), 3u);
+        const Lines f = checker->Show("F");
+        EXPECT_EQ(Starting(f, "U|2|R1|G|").size(), 1u);
+        EXPECT_EQ(Starting(f, "N|2|R1|Y|").size(), 1u) << "yellow that does not count is still Y";
+        const Lines h = checker->Show("H");
+        ASSERT_FALSE(h.empty());
+        EXPECT_EQ(Fields(h.back())[6], "FFFFFFFE");
+        EXPECT_EQ(Fields(h.front())[6], "0");
+        const Lines t = checker->Show("T");
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t.front(), "N|3|R1|Ring|Venue|2.796|4|S1|19685|SF|I1|S2|59055|I1|I2|S3|98425|I2|SF");
+        const Lines r = checker->Show("R");
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r.front(), "N|40000001|R1|Meeting|MTG|Group A|Final|R|5F000000");
+    }
+    // Section records: a new section start on the multiloop feed, one record
+    // per competitor and section on RIS.
+    const Lines mlSections = m_mlChecker->Show("S");
+    EXPECT_EQ(Starting(mlSections, "N|1F40003|R1|7|1F4|S3|").size(), 1u);
+    EXPECT_EQ(Starting(mlSections, "N|1F50003|R1|7|1F5|S3|").size(), 1u);
+    const Lines risSections = m_risChecker->Show("S");
+    EXPECT_EQ(Starting(risSections, "N|70003|R1|7|7|S3|").size(), 1u);
+    EXPECT_EQ(Starting(risSections, "U|70003|R1|7|7|S3|").size(), 1u);
+    // Texts on the multiloop feed in Windows-1252, on RIS in UTF-8; the
+    // announcement's line break is a blank.
+    EXPECT_EQ(Starting(m_mlChecker->Show("E"), "N|7|R1|7|7|\\xC6r\\xF8 ?|2|2|GT|Team X|7|").size(), 1u);
+    EXPECT_EQ(Starting(m_risChecker->Show("E"), "N|7|R1|7|7|\\xC3\\x86r\\xC3\\xB8 \\xD0\\xA6|2|2|GT|Team X|7|").size(),
+              1u);
+    const Lines twoLines = Starting(m_mlChecker->Show("A"), "N|2|R1|2|A|N|");
+    ASSERT_EQ(twoLines.size(), 1u);
+    EXPECT_NE(twoLines.front().find("|Yellow in S2  Car 7 \\xC6r\\xF8 ?|"), std::string::npos) << twoLines.front();
+    // Repeats: "F" every 7 ticks at rate 1, "C" every 12 at rate 2; none
+    // at rate 0.
+    EXPECT_EQ(m_mlChecker->Ask("repeats F 1").rfind("ok", 0), 0u);
+    EXPECT_EQ(m_risChecker->Ask("repeats C 2").rfind("ok", 0), 0u);
+    EXPECT_EQ(Starting(m_mlChecker->Show("C"), "R|").size(), 0u);
+}
+
+}  // namespace
+}  // namespace ravelo::test

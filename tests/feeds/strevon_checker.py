@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""A scoreboard client of the Strevon feed on loopback that checks every line
+it receives against the record table and the sending rules of the feed.
+
+  strevon_checker.py PORT
+
+Connects, answers "connected", then reads. Commands on standard input, one
+answer block each, ending with the line "end":
+
+  report BYTES   waits until BYTES bytes came (at most 20 s), then checks all
+                 lines and answers "fail <reason>" per fault found, then
+                 facts: "count <record> <n>", "cor <correction field>",
+                 "board <record> <positions>", "numbers <record> <numbers>",
+                 "flags <flag record fields>", "lines <n>"
+  quit
+
+Record fields (kind per field): Q quoted text, S quoted time hh:mm:ss, M quoted
+time hh:mm:ss.mmm, N bare integer (possibly empty), T bare token without
+comma or quote, D quoted date "dd Mon yy", X quoted correction +h:mm:ss.mmm.
+"""
+import re
+import socket
+import sys
+import threading
+import time
+
+RECORDS = {
+    "A": "QQTQQQN",
+    "B": "NQ",
+    "C": "NQ",
+    "COMP": "QQNQQQQ",
+    "E": "QQ",
+    "F": "NSSSQ",
+    "I": "SD",
+    "G": "NQTM",
+    "H": "NQTM",
+    "SR": "NQTMN",
+    "SP": "NQTMN",
+    "J": "QMM",
+    "COR": "QQNMX",
+}
+KINDS = {
+    "Q": r'"[^"\r\n]*"',
+    "S": r'"\d{2,}:\d{2}:\d{2}"',
+    "M": r'"\d{2,}:\d{2}:\d{2}\.\d{3}"',
+    "N": r"-?\d*",
+    "T": r'[^",\r\n]*',
+    "D": r'"\d{2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{2}"',
+    "X": r'"[+-]\d+:\d{2}:\d{2}\.\d{3}"',
+}
+POSITION_RECORDS = ("G", "H", "SR", "SP")
+BURST_AFTER_J = ("G", "SR", "H", "SP")
+
+
+def split_fields(body):
+    """Fields separated by commas; quoted fields hold no quote."""
+    fields, current, quoted = [], "", False
+    for c in body:
+        if c == '"':
+            quoted = not quoted
+            current += c
+        elif c == "," and not quoted:
+            fields.append(current)
+            current = ""
+        else:
+            current += c
+    fields.append(current)
+    return fields
+
+
+def unquote(field):
+    return field[1:-1] if field.startswith('"') else field
+
+
+def seconds_of(text):
+    h, m, s = unquote(text).split(":")
+    return int(h) * 3600 + int(m) * 60 + int(s)
+
+
+class Checker:
+    def __init__(self):
+        self.faults = []
+        self.counts = {}
+        self.classes = set()
+        self.slots = {}
+        self.board = {r: {} for r in POSITION_RECORDS}
+        self.in_burst = True  # a client's first lines are the resend of what it missed
+        self.expect_after = []  # record names that must follow, with the number
+        self.exempt_number = None  # lines of a competitor repeated after its record changed
+        self.flags = []
+        self.last_flag_second = None
+        self.cor = []
+
+    def fault(self, text):
+        if len(self.faults) < 50:
+            self.faults.append(text)
+
+    def line(self, raw):
+        if not raw.endswith("\r\n") or not raw.startswith("$"):
+            self.fault("framing %r" % raw)
+            return
+        text = raw[:-2]
+        name, _, body = text[1:].partition(",")
+        kinds = RECORDS.get(name)
+        if kinds is None:
+            self.fault("unknown record %r" % text)
+            return
+        fields = split_fields(body)
+        if len(fields) != len(kinds):
+            self.fault("field count %r" % text)
+            return
+        for kind, field in zip(kinds, fields):
+            if not re.fullmatch(KINDS[kind], field):
+                self.fault("field %s %r in %r" % (kind, field, text))
+                return
+        self.counts[name] = self.counts.get(name, 0) + 1
+        self.sequence(name, fields, text)
+
+    def sequence(self, name, fields, text):
+        # The burst of a lap record: "$G", ["$SR"], "$H", ["$SP"] of its number.
+        in_j_burst = False
+        if self.expect_after:
+            number = self.expect_after[0]
+            if name in BURST_AFTER_J and unquote(fields[1]) == number[1]:
+                order = BURST_AFTER_J.index(name)
+                if order < number[0]:
+                    self.fault("lap burst order %r" % text)
+                in_j_burst = True
+                number[0] = order + 1
+                if name in ("H", "SP"):
+                    number[2] = True
+            else:
+                if not number[2]:
+                    self.fault("lap record %s without its $G and $H" % number[1])
+                self.expect_after = []
+        if name == "J":
+            self.expect_after = [[0, unquote(fields[0]), False]]
+            self.in_burst = False
+        if name == "I":
+            self.classes = set()
+            self.board = {r: {} for r in POSITION_RECORDS}
+            self.in_burst = True
+        if name == "C":
+            # A full resend starts with every class definition again.
+            if self.slots.get(("C", fields[0])) == text:
+                self.in_burst = True
+            self.classes.add(fields[0])
+        if name == "A" and fields[6] not in self.classes:
+            self.fault("class %s used before its $C: %r" % (fields[6], text))
+        if name == "COMP" and fields[2] not in self.classes:
+            self.fault("class %s used before its $C: %r" % (fields[2], text))
+        if name == "F":
+            self.check_flag(fields)
+        if name == "COR":
+            self.cor.append(unquote(fields[4]))
+        exempt = in_j_burst
+        if name in ("A", "COMP"):
+            self.exempt_number = unquote(fields[0])
+        elif name in POSITION_RECORDS and unquote(fields[1]) == self.exempt_number:
+            exempt = True
+        else:
+            self.exempt_number = None
+        key = self.slot(name, fields)
+        if key is not None:
+            if self.slots.get(key) == text and not self.in_burst and not exempt:
+                self.fault("unchanged line sent again %r" % text)
+            self.slots[key] = text
+        if name in POSITION_RECORDS:
+            self.board[name][int(fields[0])] = unquote(fields[1])
+
+    def check_flag(self, fields):
+        second = seconds_of(fields[2])
+        if self.last_flag_second is not None and second <= self.last_flag_second and second != 0:
+            if not (self.last_flag_second > 86000 and second < 400):
+                self.fault("flag time of day does not advance: %s" % fields[2])
+        self.last_flag_second = second
+        self.flags.append(",".join(fields))
+
+    @staticmethod
+    def slot(name, fields):
+        if name in ("A", "COMP"):
+            return (name, fields[0])
+        if name == "C":
+            return (name, fields[0])
+        if name in ("B", "F"):
+            return (name,)
+        if name == "E":
+            return (name, fields[0])
+        if name in POSITION_RECORDS:
+            return (name, fields[0])
+        return None
+
+    def finish(self):
+        if self.expect_after and not self.expect_after[0][2]:
+            self.fault("lap record %s without its $G and $H" % self.expect_after[0][1])
+
+
+def main():
+    port = int(sys.argv[1])
+    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+    sock.settimeout(None)
+    data = bytearray()
+    lock = threading.Condition()
+
+    def reader():
+        while True:
+            try:
+                chunk = sock.recv(65536)
+            except OSError:
+                chunk = b""
+            with lock:
+                if not chunk:
+                    data.extend(b"")
+                    lock.notify_all()
+                    return
+                data.extend(chunk)
+                lock.notify_all()
+
+    threading.Thread(target=reader, daemon=True).start()
+    print("connected", flush=True)
+    for command in sys.stdin:
+        words = command.split()
+        if not words or words[0] == "quit":
+            break
+        if words[0] == "report":
+            wanted = int(words[1])
+            deadline = time.monotonic() + 20
+            with lock:
+                while len(data) < wanted and time.monotonic() < deadline:
+                    lock.wait(0.5)
+                received = bytes(data)
+            checker = Checker()
+            if len(received) != wanted:
+                checker.fault("received %d bytes of %d" % (len(received), wanted))
+            lines = received.decode("cp1252").splitlines(keepends=True)
+            for raw in lines:
+                checker.line(raw)
+            checker.finish()
+            for fault in checker.faults:
+                print("fail", fault)
+            for name in sorted(checker.counts):
+                print("count", name, checker.counts[name])
+            for correction in checker.cor:
+                print("cor", correction)
+            for name in POSITION_RECORDS:
+                positions = sorted(checker.board[name])
+                print("board", name, ",".join(str(p) for p in positions))
+                print("numbers", name, ",".join(sorted(checker.board[name].values())))
+            for flag in checker.flags:
+                print("flags", flag)
+            print("lines", len(lines))
+            print("end", flush=True)
+    sock.close()
+
+
+if __name__ == "__main__":
+    main()
