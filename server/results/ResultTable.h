@@ -15,8 +15,9 @@ class CTrack;
 
 // A run of the result manager with its live results. The rows and their calculation are not
 // here yet: the table keeps the action table, the recalculation mark (cleared at its timer
-// step) and the start/finish trigger value, and takes the passing, lap-view and section
-// requests of clients without effect. Used only on the result manager's thread.
+// step) and the start/finish trigger value, passes a client's new passings on to the data
+// manager, and takes the other passing, lap-view and section requests of clients without
+// effect. Used only on the result manager's thread.
 class CResultTable : public CRMRun {
 public:
     CResultTable(CBaseModule* module, CData* data) : CRMRun(module, data) {}
@@ -33,8 +34,10 @@ public:
     void OnTimerStep() { m_recalculationScheduled = false; }
 
     // Client requests, the run id read: 112, 113, 115; 0x8000 to 0x8004; 0x8007. The reply, or
-    // null.
-    CMessage* OnPassingMessage(CMessage&) { return nullptr; }
+    // null. The passings of a 113 go into the run's passing change set, committed at once (with
+    // context 0, as every passing commit); a list that breaks off keeps the passings read whole
+    // before it.
+    CMessage* OnPassingMessage(CMessage& request);
     CMessage* OnLapViewMessage(CMessage&) { return nullptr; }
     CMessage* OnSectionResultsRequest(CMessage&) { return nullptr; }
     // A client module that went away loses its lap-view subscriptions.
