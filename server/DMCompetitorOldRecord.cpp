@@ -53,21 +53,8 @@ constexpr uint32_t kFirstUnshiftedStatusVersion = 0x05090000;
 constexpr const char* kGateName = "Gate$";
 constexpr const char* kClassCompetitorName = "ClassCompetitor";
 
-void Skip(CTTBuffer& buffer, uint32_t bytes)
-{
-    uint8_t skipped[8];
-    while (bytes > 0 && !buffer.IsReadFailed()) {
-        const uint32_t n = std::min<uint32_t>(bytes, sizeof skipped);
-        buffer.ReadRaw(skipped, n);
-        bytes -= n;
-    }
-}
-
-void SkipText(CTTBuffer& buffer)
-{
-    std::string skipped;
-    buffer.ReadText(skipped);
-}
+using listio::SkipBytes;
+using listio::SkipText;
 
 std::string Prefixed(char prefix, uint32_t number)
 {
@@ -163,7 +150,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         }
         if (layout.minimumLapTime)
             buffer.Read(m_minimumLapTime);
-        Skip(buffer, layout.skipped);
+        SkipBytes(buffer, layout.skipped);
     } else if (version >= kFirstPersonLayoutVersion) {
         uint16_t upper = 0;
         uint16_t lower = 0;
@@ -178,8 +165,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         if (drivers > 0 && !buffer.IsReadFailed()) {
             buffer.Read(lower).ReadText(m_driverRegistration);
             SkipText(buffer);
-            std::vector<uint32_t> skippedValues;
-            listio::ReadValues(buffer, skippedValues);
+            listio::SkipValues(buffer);
             std::vector<std::string> front;
             listio::ReadTexts(buffer, front);
             for (std::string& text : front)
@@ -191,7 +177,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
                 uint32_t points = 0;
                 buffer.Read(points);
                 m_points = static_cast<double>(points);
-                Skip(buffer, sizeof(uint32_t));
+                SkipBytes(buffer, sizeof(uint32_t));
             }
         }
         m_id = (static_cast<uint32_t>(upper) << 16) | lower;
@@ -203,9 +189,9 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         buffer.Read(m_id).Read(hidden);
         m_flags =
             hidden != 0 ? static_cast<uint8_t>(m_flags | kFlagHidden) : static_cast<uint8_t>(m_flags & ~kFlagHidden);
-        Skip(buffer, 4 * sizeof(uint32_t) + sizeof(uint8_t) + sizeof(uint16_t));
+        SkipBytes(buffer, 4 * sizeof(uint32_t) + sizeof(uint8_t) + sizeof(uint16_t));
         SkipText(buffer);
-        Skip(buffer, 2 * sizeof(uint32_t));
+        SkipBytes(buffer, 2 * sizeof(uint32_t));
         buffer.Read(oldNumber);
         m_registration = Prefixed('C', oldNumber);
         m_driverRegistration = Prefixed('D', oldNumber);

@@ -64,12 +64,6 @@ bool CDMEvent::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMField
     }
     if (eventFields != nullptr)
         eventFields->FitValues(m_textLines);
-    if (version < kUtf8DataVersion) {
-        for (std::string* text : {&m_name, &m_shortName, &m_description})
-            ConvertTextToUtf8(*text);
-        for (std::string& text : m_textLines)
-            ConvertTextToUtf8(text);
-    }
 
     if (withCompetitors) {
         // The competitors move to the object store with the next save, before the list file is
@@ -80,6 +74,8 @@ bool CDMEvent::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMField
     }
     if (!keptIds)
         ++m_trackId;
+    // Every older record is below 5.0.0.
+    ConvertToUtf8(version);
     return true;
 }
 

@@ -62,7 +62,7 @@ CDMAnnouncementContainer* CDMMerge::GetAnnouncements() const
 bool CDMMerge::Read(CTTBuffer& buffer, uint32_t version)
 {
     if (version < kFirstRecordVersion)
-        return false;
+        return ReadOldRecord(buffer, version);
     uint32_t reserved = 0;
     buffer.Read(m_id).Read(reserved).Read(m_flags).Read(m_eventId).ReadText(m_name).Read(m_kind);
     listio::ReadValues(buffer, m_runIds);
@@ -73,8 +73,16 @@ bool CDMMerge::Read(CTTBuffer& buffer, uint32_t version)
     if (m_eventId != kNoId)
         m_eventId |= kEventIdBit;
     if (version < kUtf8DataVersion)
-        ConvertTextToUtf8(m_name);
+        ConvertToUtf8(version);
     return true;
+}
+
+void CDMMerge::ConvertToUtf8(uint32_t version)
+{
+    LogConversionToUtf8(m_owner, "Merge", version, m_id);
+    ConvertTextToUtf8(m_name);
+    ConvertParametersToUtf8(m_parameters);
+    RewriteStoredValue();
 }
 
 void CDMMerge::Write(CTTBuffer& buffer) const

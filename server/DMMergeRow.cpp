@@ -46,8 +46,12 @@ uint8_t CDMMergeRow::RenumberStatus(uint8_t status, uint32_t version)
 
 bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
 {
-    if (version < kFirstCurrentVersion)
-        return false;
+    if (version < kFirstCurrentVersion) {
+        if (!ReadOldRecord(buffer, version))
+            return false;
+        AfterRead(version);
+        return true;
+    }
     buffer.Read(m_rowId);
     ReadResultPart(buffer);
     buffer.ReadText(m_registration)
@@ -63,11 +67,16 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
     listio::ReadTexts(buffer, m_additional);
     if (buffer.IsReadFailed())
         return false;
+    AfterRead(version);
+    return true;
+}
+
+void CDMMergeRow::AfterRead(uint32_t version)
+{
     if (version < kUtf8DataVersion)
         ConvertTexts(*this);
     m_status = RenumberStatus(m_status, version);
     UpdateName();
-    return true;
 }
 
 void CDMMergeRow::WriteRecord(CTTBuffer& buffer) const
