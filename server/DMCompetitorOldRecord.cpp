@@ -202,7 +202,12 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
     }
     if (buffer.IsReadFailed())
         return false;
+    AfterOldRecord(version, fitted, fields);
+    return true;
+}
 
+void CDMCompetitor::AfterOldRecord(uint32_t version, bool fitted, const CDMFieldList* fields)
+{
     if (version < kUtf8DataVersion) {
         ConvertToUtf8();
         m_status = ShiftStatusCode(ShiftStatusCode(m_status, 5), 1);
@@ -213,7 +218,37 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
     if (fitted && fields != nullptr)
         fields->FitValues(m_additional);
     UpdateName();
+}
+
+bool CDMCompetitor::ReadOldDatabaseEntry(CTTBuffer& buffer)
+{
+    uint32_t oldNumber = 0;
+    uint8_t hidden = 0;
+    uint32_t transponder = 0;
+    buffer.Read(oldNumber).Read(hidden);
+    SkipBytes(buffer, sizeof(uint32_t));
+    buffer.Read(transponder);
+    SkipBytes(buffer, sizeof(uint32_t));
+    TakeOldTexts(buffer);
+    if (buffer.IsReadFailed())
+        return false;
+    m_flags = hidden != 0 ? static_cast<uint8_t>(m_flags | kFlagHidden) : static_cast<uint8_t>(m_flags & ~kFlagHidden);
+    m_registration = Prefixed('C', oldNumber);
+    m_driverRegistration = Prefixed('D', oldNumber);
+    m_transponders.push_back(transponder);
     return true;
+}
+
+bool CDMCompetitor::ReadPersonDatabaseEntry(CTTBuffer& buffer, std::vector<std::string>& personKeys)
+{
+    buffer.ReadText(m_registration);
+    SkipBytes(buffer, sizeof(uint32_t) + sizeof(uint8_t));
+    buffer.ReadText(m_number).ReadText(m_class);
+    m_flags = static_cast<uint8_t>(m_flags & ~kFlagHidden);
+    listio::ReadValues(buffer, m_transponders);
+    listio::ReadTexts(buffer, m_additional);
+    listio::ReadTexts(buffer, personKeys);
+    return !buffer.IsReadFailed();
 }
 
 void CDMCompetitor::TakeOldTexts(CTTBuffer& buffer)

@@ -330,10 +330,12 @@ void CDMRunList::Load()
     bool pointsConverted = false;
     if (content) {
         // Older files count their runs from 0: the template takes the first id before them.
-        CDMRun* made = nullptr;
+        const CDMRun* made = nullptr;
+        uint32_t madeId = 0;
         if (content->fromOlder) {
             CreateDefaultRun();
             made = m_template;
+            madeId = made->m_id;
         }
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
@@ -353,9 +355,10 @@ void CDMRunList::Load()
                 m_template = added;
             }
         }
-        // One template: the file's own replaces the one made before it.
-        if (made != nullptr && m_template != made && m_runs.Lookup(made->m_id) == made) {
-            m_runs.RemoveKey(made->m_id);
+        // One template: the file's own replaces the one made before it (unless a run of its id
+        // already did).
+        if (made != nullptr && m_template != nullptr && m_template->m_id != madeId && m_runs.Lookup(madeId) == made) {
+            m_runs.RemoveKey(madeId);
             delete made;
         }
         if (whole) {
