@@ -12,6 +12,7 @@
 #include "DataFolderChecker.h"
 #include "DataManagerFixture.h"
 #include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Parameters.h"
 #include "server/DMAnnouncementContainer.h"
 #include "server/DMCompetitor.h"
 #include "server/DMCompetitorContainer.h"
@@ -22,6 +23,7 @@
 #include "server/DMMergeRow.h"
 #include "server/DMRun.h"
 #include "server/DMRunList.h"
+#include "server/DMTextConversion.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 #include "tests/support/ServerProcess.h"
@@ -516,6 +518,118 @@ TEST_F(OlderRecordsTest, AnOldEventFileWithItsDatabaseCutShortIsKeptAndNothingIs
         EXPECT_EQ(ReadWholeFile(dm.Data() + "EventSetup.dat"), stored);
         EXPECT_EQ(StoredValues("event"), 0);
         EXPECT_TRUE(WasLogged("datamanager", "Error loading event data. File is damaged"));
+    }
+}
+
+// --- Texts of records below 5.0.0 --------------------------------------------------------
+
+struct SConversionCase {
+    uint32_t version;
+    const char* sport;
+    const char* wantSport;
+    bool converted;  // logged, and the stored competitors written back at once
+};
+
+// clang-format off
+const SConversionCase kConversions[] = {
+    {0x03030000, "2",   "2",   true},
+    {0x04FFFFFF, "1",   "996", true},
+    {0x05000000, "13",  "999", false},
+    {0x050D0000, "996", "996", false},
+};
+// clang-format on
+
+TEST_F(OlderRecordsTest, AnEventBelowFiveIsConvertedAndItsStoredCompetitorsRewrittenAtOnce)
+{
+    constexpr uint16_t kConsole = 0x38;
+    for (const SConversionCase& c : kConversions) {
+        SCOPED_TRACE(Hex(c.version));
+        WriteEvents("0302FFFF 9 FFFFFFFF 4 1");
+        WriteAlso("event " + Hex(c.version) + " " + c.sport, "Events.data");
+        ASSERT_EQ(Legacy("value event80000005 04FFFFFF 5 '" + dm.Data() + "Objects.data'"), "");
+        dm.Restart();
+        CDMEvent* event = dm.manager->FindEvent(0x80000005);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->m_name, "Grand Prix d'\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(event->m_textLines.at(3), c.wantSport);
+        EXPECT_EQ(
+            WasLogged("datamanager", "Event data (V" + FormatVersion(c.version) + ") will be converted to Unicode"),
+            c.converted);
+        // The value is current once the load is over, or still the one stored.
+        EXPECT_EQ(Sqlite(dm.Data() + "Objects.data",
+                         "SELECT hex(substr(value, 1, 4)) FROM file WHERE key = 'event80000005';"),
+                  c.converted ? "00000D05\n" : "FFFFFF04\n");
+        event->Subscribe(kConsole, DataManagerHarness::kKernel, DataManagerHarness::kComputer);
+        ASSERT_EQ(event->GetCompetitors()->GetCount(), 1);
+        CBaseCompetitor* competitor = event->GetCompetitors()->GetCompetitors().GetFirst();
+        EXPECT_EQ(competitor->m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        EXPECT_EQ(competitor->m_status, 7);
+    }
+}
+
+TEST(TextConversionTest, TextsAreTakenInTheConversionCodePage)
+{
+    struct SCase {
+        uint32_t codePage;
+        const char* stored;
+        const char* want;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {0,    "\x8C\xE9", "\xC5\x92\xC3\xA9"},  // 0 is 1252
+        {1252, "\x8C\xE9", "\xC5\x92\xC3\xA9"},
+        {1250, "\x8C\xE9", "\xC5\x9A\xC3\xA9"},
+        {1250, "",           ""},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        SetConversionCodePage(c.codePage);
+        std::string text = c.stored;
+        ConvertTextToUtf8(text);
+        EXPECT_EQ(text, c.want);
+        CParameters parameters;
+        parameters.SetString("\x8C", c.stored);
+        parameters.SetString("none", CParameters::kNull);
+        ConvertParametersToUtf8(parameters);
+        EXPECT_EQ(parameters.GetValue("\x8C"), c.want) << "the key stays as it is";
+        EXPECT_EQ(parameters.GetValue("none"), CParameters::kNull);
+    }
+    SetConversionCodePage(0);
+}
+
+TEST_F(OlderRecordsTest, PointsSchemesAreConvertedOnceWithAnOlderRunFile)
+{
+    const std::string points = dm.Shared() + "Points/";
+    const std::string scheme = "<POINTS name=\"Bar\xC3\xA8me\"/>";
+    for (const bool withScheme : {true, false}) {
+        SCOPED_TRACE(withScheme);
+        WriteEvents("0302FFFF 5 FFFFFFFF 4 1");
+        WriteAlso("runs 04020000 7 5 A 7530 -", "Runs.data");
+        std::filesystem::remove_all(points);
+        std::filesystem::create_directories(points);
+        if (withScheme) {
+            ASSERT_EQ(RunCommand("printf '%s' '" + scheme + "' | iconv -f UTF-8 -t CP1252 > '" + points +
+                                 "Bar\xC3\xA8me.xml'"),
+                      "");
+        }
+        dm.Restart();
+        const std::vector<std::string> logged = dm.Logged("datamanager");
+        EXPECT_NE(std::find(logged.begin(), logged.end(),
+                            std::string(withScheme ? "1" : "0") + " pointsschemes have been converted to Unicode"),
+                  logged.end());
+        // The runs are written in the current version at once, so no later start converts again.
+        EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data").substr(0, 4), std::string("\x00\x00\x0D\x05", 4));
+        if (!withScheme)
+            continue;
+        EXPECT_EQ(ReadWholeFile(points + "Bar\xC3\xA8me.xml"), scheme);
+        dm.Restart();
+        EXPECT_EQ(ReadWholeFile(points + "Bar\xC3\xA8me.xml"), scheme);
+        const std::vector<std::string> again = dm.Logged("datamanager");
+        EXPECT_EQ(
+            std::count_if(again.begin(), again.end(),
+                          [](const std::string& line) { return line.find("pointsschemes") != std::string::npos; }),
+            0);
     }
 }
 

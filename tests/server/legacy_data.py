@@ -7,6 +7,8 @@
     legacy_data.py runs VERSION ID EVENT DISTANCE RACETIME TYPE FILE [CUT]
     legacy_data.py merges VERSION EVENT FILE [CUT]
     legacy_data.py row VERSION STATUS FILE [CUT]
+    legacy_data.py event VERSION SPORT FILE
+    legacy_data.py value KEY VERSION STATUS DATABASE
 
 The first writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit
 text is UNIT; the second writes one competitor record of VERSION with the stored status STATUS
@@ -19,8 +21,11 @@ the "type" parameter TYPE ("-" for none; "type:percentage" adds a percentage), w
 0x0302FFFF holds one announcement and one competitor, and in 2.x two penalties of that
 competitor. The sixth writes a "Merges.data" of VERSION holding merge 2 of event EVENT (hexadecimal) with
 one row; the last
-writes one merge-row record of VERSION with the stored status STATUS. With CUT the file ends CUT
-bytes early. Texts are stored in code page 1252 below
+writes one merge-row record of VERSION with the stored status STATUS. "event" writes an
+"Events.data" of VERSION (from 0x03030000 on) holding event 5 in the current record layout with
+the sport value SPORT; "value" stores under KEY of the object store DATABASE an event's value of
+VERSION holding one competitor of the stored status STATUS. With CUT the file ends CUT bytes
+early. Texts are stored in code page 1252 below
 version 5.0.0, as those versions stored them, and in UTF-8 from it on.
 """
 
@@ -282,6 +287,25 @@ def old_merge(version, event):
     return record
 
 
+# --- Event records in the current layout and stored values ----------------------------------
+
+def current_event(version, sport):
+    return (u32(5) + u32(0) + u8(0) + u32(4) + u32(0xFFFFFFFF) + ansi("Grand Prix d'été") + ansi("GP") +
+            ansi("Saison") + u32(1000) + u32(2000) + u32(0) + ansi_texts(["v1", "", "", sport]))
+
+
+def store_value(path, key, version, status):
+    import sqlite3
+    raw = u32(version) + u32(1) + competitor(version, status)
+    blob = raw + b"\0" * (4096 - len(raw) % 4096)
+    db = sqlite3.connect(path)
+    with db:
+        db.execute("CREATE TABLE IF NOT EXISTS file (key TEXT PRIMARY KEY, value BLOB)")
+        db.execute("INSERT OR REPLACE INTO file(key, value) VALUES(?, ?)", (key, blob))
+    db.close()
+    return 0
+
+
 def main(argv):
     if len(argv) in (8, 9) and argv[1] == "events":
         version = int(argv[2], 16)
@@ -293,6 +317,14 @@ def main(argv):
         with open(argv[7], "wb") as out:
             out.write(data)
         return 0
+    if len(argv) == 5 and argv[1] == "event":
+        version = int(argv[2], 16)
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        return write(u32(version) + u32(1) + current_event(version, argv[3]), argv[4], None)
+    if len(argv) == 6 and argv[1] == "value":
+        version = int(argv[3], 16)
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        return store_value(argv[5], argv[2], version, int(argv[4]))
     if len(argv) in (4, 5) and argv[1] == "database":
         version = int(argv[2], 16)
         return write(u32(version) + u32(0) + old_database(version), argv[3], argv[4] if len(argv) == 5 else None)
