@@ -667,6 +667,48 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
     EXPECT_NE(ReadWholeFile(data + "Events.data").find("Grand Prix d'\xC3\xA9t\xC3\xA9"), std::string::npos);
 }
 
+// The real server converts the older runs, merges and points schemes of a folder: the runs and
+// the merge go to the current files and their children to the store, the points scheme to UTF-8;
+// a second start converts nothing again.
+TEST(OlderRecordsProgramTest, TheServerConvertsOlderRunsMergesAndPointsSchemesOnce)
+{
+    using namespace std::chrono_literals;
+    ServerEnvironment environment;
+    const std::string data = environment.DataFolder() + "Data/";
+    const std::string points = environment.DataFolder() + "Points/";
+    const std::string scheme = "<POINTS name=\"Bar\xC3\xA8me\"/>";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(points);
+    ASSERT_EQ(Legacy("events 0302FFFF 5 FFFFFFFF 4 5 '" + data + "EventSetup.dat'"), "");
+    ASSERT_EQ(Legacy("runs 03020291 7 5 A 7530 bestlaptime_topx '" + data + "RunSetup.dat'"), "");
+    ASSERT_EQ(Legacy("merges 03000000 5 '" + data + "Merges.data'"), "");
+    ASSERT_EQ(RunCommand("printf '%s' '" + scheme + "' | iconv -f UTF-8 -t CP1252 > '" + points + "Club.xml'"), "");
+    const auto runServer = [&] {
+        ChildProgram server(environment, ServerProgram(), "server", {}, {});
+        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "FieldInfo.data"); }, 10s));
+        ASSERT_TRUE(server.Signal(SIGTERM));
+        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+    };
+    runServer();
+    const SChecked checked = Check(environment.DataFolder(), true);
+    EXPECT_EQ(checked.exit, 0) << checked.All();
+    for (const char* line : {"ok Events.data: 2 events, version 0x050D0000", "ok Runs.data: 2 runs, version 0x050D0000",
+                             "ok Merges.data: 1 merges, version 0x050D0000", "ok Objects.data: integrity ok, 3 values"})
+        EXPECT_TRUE(checked.Has(line)) << line << "\n" << checked.All();
+    for (const char* older : {"EventSetup.dat", "RunSetup.dat"})
+        EXPECT_FALSE(std::filesystem::exists(data + older)) << older;
+    EXPECT_NE(ReadWholeFile(data + "Runs.data").find("Course d'\xC3\xA9t\xC3\xA9"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(data + "Merges.data").find("Fusion d'\xC3\xA9t\xC3\xA9"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(points + "Club.xml"), scheme);
+
+    const std::string runs = ReadWholeFile(data + "Runs.data");
+    runServer();
+    EXPECT_EQ(ReadWholeFile(points + "Club.xml"), scheme) << "converted once";
+    EXPECT_EQ(ReadWholeFile(data + "Runs.data"), runs);
+    EXPECT_EQ(Check(environment.DataFolder(), true).exit, 0);
+}
+
 // --- Competitors ------------------------------------------------------------------------
 
 // One competitor record of the version as the generator writes it.
