@@ -633,6 +633,57 @@ TEST_F(OlderRecordsTest, PointsSchemesAreConvertedOnceWithAnOlderRunFile)
     }
 }
 
+// --- Cut and mangled records --------------------------------------------------------------
+
+// The bytes of the one record of a list file the generator wrote (after version and count).
+std::string OnlyRecord(const std::string& command, const TempFolder& folder)
+{
+    const std::string path = folder.File("list.data");
+    EXPECT_EQ(Legacy(command + " '" + path + "'"), "");
+    return ReadWholeFile(path).substr(8);
+}
+
+// Every cut of an older run or merge record is refused, and bytes changed anywhere in it never
+// make a reader read past the data (the sanitizer builds see any overrun).
+TEST_F(OlderRecordsTest, OlderRunAndMergeRecordsCutOrMangledAreReadSafely)
+{
+    TempFolder folder("records");
+    dm.Restart();
+    std::vector<std::string> commands;
+    for (const SOldRunCase& c : kOldRuns)
+        commands.push_back("runs " + Hex(c.version) + " " + c.stored);
+    for (const uint32_t version : {0x03000000u, 0x03020294u})
+        commands.push_back("merges " + Hex(version) + " 5");
+    uint32_t seed = 12345;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const bool run = command.rfind("runs", 0) == 0;
+        const uint32_t version =
+            static_cast<uint32_t>(std::stoul(command.substr(command.find(' ') + 1, 8), nullptr, 16));
+        const std::string bytes = OnlyRecord(command, folder);
+        const auto read = [&](const std::string& record) {
+            auto buffer = BufferOf(record);
+            if (run) {
+                CDMRun target(*dm.manager, nullptr);
+                return target.Read(*buffer, version, nullptr);
+            }
+            CDMMerge target(*dm.manager);
+            return target.Read(*buffer, version);
+        };
+        ASSERT_TRUE(read(bytes));
+        for (size_t length = 0; length < bytes.size(); ++length)
+            EXPECT_FALSE(read(bytes.substr(0, length))) << length;
+        for (int round = 0; round < 200; ++round) {
+            std::string mangled = bytes;
+            for (int n = 0; n < 3; ++n) {
+                seed = seed * 1103515245u + 12345u;
+                mangled[(seed >> 8) % mangled.size()] = static_cast<char>(seed >> 24);
+            }
+            (void)read(mangled);
+        }
+    }
+}
+
 // --- The server program ---------------------------------------------------------------
 
 // The real server converts a folder of older files: what it writes at shutdown is all current
