@@ -122,18 +122,23 @@ void CDMMerge::DeleteChildren()
     m_announcements = nullptr;
 }
 
-bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
+bool CDMMerge::ReadRows(CTTBuffer& buffer, uint32_t version)
 {
     DeleteRows();
     uint32_t count = 0;
-    value.Read(count);
-    for (uint32_t i = 0; i < count && !value.IsReadFailed(); ++i) {
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         auto row = std::make_unique<CDMMergeRow>();
-        if (!row->ReadRecord(value, version))
+        if (!row->ReadRecord(buffer, version))
             return false;
         InsertRow(row.release());
     }
-    return !value.IsReadFailed() && GetAnnouncements()->Load(value, version);
+    return !buffer.IsReadFailed();
+}
+
+bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
+{
+    return ReadRows(value, version) && GetAnnouncements()->Load(value, version);
 }
 
 void CDMMerge::WriteChildren(CTTBuffer& value) const

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "framework/data/FieldIo.h"
 #include "framework/data/ListIo.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMAnnouncementContainer.h"
@@ -67,14 +66,7 @@ bool CDMMergeRow::ReadOldRecord(CTTBuffer& buffer, uint32_t version)
     };
     if (layout.cellsFirst)
         readCells(false);
-    buffer.ReadText(m_registration)
-        .ReadText(m_driverRegistration)
-        .ReadText(m_number)
-        .ReadText(m_firstName)
-        .ReadText(m_lastName)
-        .ReadText(m_class);
-    fieldio::ReadDouble(buffer, m_points);
-    buffer.ReadText(m_comment);
+    ReadIdentity(buffer);
     if (layout.status)
         buffer.Read(m_status);
     listio::ReadValues(buffer, m_transponders);
@@ -106,17 +98,9 @@ bool CDMMerge::ReadOldRecord(CTTBuffer& buffer, uint32_t version)
     // The rows and announcements move to the object store with the next save, before the list
     // file is written and the older file goes.
     TakeOverChildren();
-    uint32_t count = 0;
-    buffer.Read(count);
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
-        auto row = std::make_unique<CDMMergeRow>();
-        if (!row->ReadRecord(buffer, version))
-            return false;
-        InsertRow(row.release());
-    }
-    if (version > kLastMergeWithoutAnnouncementsVersion && !GetAnnouncements()->Load(buffer, version))
+    if (!ReadRows(buffer, version))
         return false;
-    if (buffer.IsReadFailed())
+    if (version > kLastMergeWithoutAnnouncementsVersion && !GetAnnouncements()->Load(buffer, version))
         return false;
     // Every older record is below 5.0.0.
     ConvertToUtf8(version);

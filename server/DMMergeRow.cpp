@@ -54,14 +54,8 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
     }
     buffer.Read(m_rowId);
     ReadResultPart(buffer);
-    buffer.ReadText(m_registration)
-        .ReadText(m_driverRegistration)
-        .ReadText(m_number)
-        .ReadText(m_firstName)
-        .ReadText(m_lastName)
-        .ReadText(m_class);
-    fieldio::ReadDouble(buffer, m_points);
-    buffer.ReadText(m_comment).Read(m_status);
+    ReadIdentity(buffer);
+    buffer.Read(m_status);
     listio::ReadValues(buffer, m_transponders);
     listio::ReadTexts(buffer, m_drivers);
     listio::ReadTexts(buffer, m_additional);
@@ -69,6 +63,18 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
         return false;
     AfterRead(version);
     return true;
+}
+
+void CDMMergeRow::ReadIdentity(CTTBuffer& buffer)
+{
+    buffer.ReadText(m_registration)
+        .ReadText(m_driverRegistration)
+        .ReadText(m_number)
+        .ReadText(m_firstName)
+        .ReadText(m_lastName)
+        .ReadText(m_class);
+    fieldio::ReadDouble(buffer, m_points);
+    buffer.ReadText(m_comment);
 }
 
 void CDMMergeRow::AfterRead(uint32_t version)

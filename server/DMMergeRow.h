@@ -39,6 +39,9 @@ public:
     static uint8_t RenumberStatus(uint8_t status, uint32_t version);
 
 private:
+    // Registration, driver registration, number, first and last name, class, f64 points, comment:
+    // the part that every stored row layout holds alike.
+    void ReadIdentity(CTTBuffer& buffer);
     // The texts of rows below 5.0.0 become UTF-8; the status is renumbered.
     void AfterRead(uint32_t version);
 };
