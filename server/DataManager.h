@@ -112,6 +112,7 @@ public:
     Expected<void> DeleteObject(const std::string& key) override;
     bool DeferToCommit(CDMStoredObject& object) override;
     void ForgetObject(CDMStoredObject& object) override;
+    void DeleteConvertedFile(const std::string& path, const std::string& category, const std::string& text) override;
     CBaseModule* GetModule() override { return this; }
 
     // --- The message table ---
@@ -178,6 +179,10 @@ public:
     void CreateDefaultFields();
     void TrimFields();
     void SaveAllModified();
+    // The console's points schemes, "Points/*.xml" beside the data folder, stored in the ANSI
+    // code page by versions below 5.0.0: each file is converted to UTF-8 (only the direction to
+    // Unicode is asked for) and replaced whole. Returns the count converted.
+    int ConvertPointsSchemes(bool toUnicode);
     Expected<void> BeginTransaction();
     Expected<void> CommitTransaction();
 
@@ -239,6 +244,7 @@ private:
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
+    void DeleteConvertedFiles();
 
     [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
     std::string m_sharedFolder;
@@ -255,6 +261,13 @@ private:
     bool m_storeReported = false;  // the last failure to open the store is logged already
     bool m_inTransaction = false;
     std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned
+    struct SConvertedFile {
+        std::string path;
+        std::string category;
+        std::string text;
+    };
+    // Older files to delete once the transaction that stored their data is committed.
+    std::vector<SConvertedFile> m_convertedFiles;
     CDMFieldList m_generalFields{CDMFieldList::kGeneralFields, this};
     // Kinds 0 to 2 (tracks, events, runs): not stored, made from their defaults at each load.
     std::array<CDMFieldList, 3> m_kindFields{CDMFieldList{CDMFieldList::kTrackFields, this},

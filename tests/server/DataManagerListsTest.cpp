@@ -1058,17 +1058,21 @@ TEST_F(DataManagerRunsTest, AStopBeforeAnyPassingLeavesARangeForTheNextStart)
     EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, -1}})) << "the unused range is taken again";
 }
 
-TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
+TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneIsReadInItsPlace)
 {
     dm.manager->SaveAllModified();
-    const std::string current = ReadWholeFile(dm.Data() + "Runs.data");
-    const std::string older = Bytes().U32(0x04000000).U32(0).Get();
-    WriteWholeFile(dm.Data() + "RunSetup.dat", older);
+    WriteWholeFile(dm.Data() + "RunSetup.dat", Bytes().U32(0x05010000).U32(0).Get());
     dm.Restart();
-    ASSERT_NE(dm.manager->GetRuns().Find(kRun), nullptr) << "the current file is read";
+    EXPECT_EQ(dm.manager->GetRuns().Find(kRun), nullptr) << "the older file is read";
+    ASSERT_NE(dm.manager->GetRuns().GetTemplate(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dm.Data() + "RunSetup.dat")) << "kept until the runs are written";
     dm.manager->SaveAllModified();
-    EXPECT_EQ(ReadWholeFile(dm.Data() + "RunSetup.dat"), older);
-    EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data"), current);
+    EXPECT_FALSE(std::filesystem::exists(dm.Data() + "RunSetup.dat"));
+    const std::vector<std::string> logged = Logged("datamanager");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Old run data has been converted (version: 5.1.0)"),
+              logged.end());
+    dm.Restart();
+    EXPECT_EQ(dm.manager->GetRuns().GetCount(), 1);
 }
 
 TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)
