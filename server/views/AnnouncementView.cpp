@@ -22,8 +22,8 @@ constexpr uint8_t kHighPriority = 0x02;
 }  // namespace
 
 CAnnouncementViewRow::CAnnouncementViewRow(const CParameters& viewParameters, CBaseAnnouncement& announcement,
-                                           AnnouncementClock clock)
-    : CBaseViewRow(announcement.m_id, viewParameters), m_announcement(&announcement), m_clock(clock)
+                                           const AnnouncementClock& clock)
+    : CBaseViewRow(announcement.m_id, viewParameters), m_announcement(&announcement), m_clock(&clock)
 {
 }
 
@@ -35,7 +35,7 @@ bool CAnnouncementViewRow::IsRecentAt(int64_t second) const
 void CAnnouncementViewRow::FillCells(CBaseDataCommInterface&)
 {
     const CBaseAnnouncement& a = *m_announcement;
-    m_recent = IsRecentAt(m_clock() / kSecondMicros);
+    m_recent = IsRecentAt((*m_clock)() / kSecondMicros);
     const uint8_t attribute = m_recent ? kRecent : 0;
     Clear();
     SetValue(0);

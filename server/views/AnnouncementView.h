@@ -24,7 +24,9 @@ public:
     static constexpr uint8_t kRecent = 4;
     static constexpr int64_t kRecentMicros = 60000000;
 
-    CAnnouncementViewRow(const CParameters& viewParameters, CBaseAnnouncement& announcement, AnnouncementClock clock);
+    // The clock is the view's, read at every fill.
+    CAnnouncementViewRow(const CParameters& viewParameters, CBaseAnnouncement& announcement,
+                         const AnnouncementClock& clock);
     void FillCells(CBaseDataCommInterface& data) override;
     void SetAnnouncement(CBaseAnnouncement& announcement) { m_announcement = &announcement; }
     // Whether the announcement is recent at the whole second.
@@ -33,7 +35,7 @@ public:
 
 private:
     CBaseAnnouncement* m_announcement;  // the source container's
-    AnnouncementClock m_clock;
+    const AnnouncementClock* m_clock;   // the view's
 };
 
 // "lgView_Announcements" (kind mask 255), "lgView_OfficialMessage" (1) and
@@ -56,7 +58,7 @@ public:
     void Update(CTimerSubject* subject) override;
 
     bool IsListed(uint8_t flags) const;
-    // For tests: the clock of the recent marks (the shared clock by default); set before Build.
+    // For tests: the clock of the recent marks (the shared clock by default).
     void SetClock(AnnouncementClock clock) { m_clock = clock; }
 
 private:
