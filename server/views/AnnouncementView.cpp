@@ -23,18 +23,18 @@ constexpr uint8_t kHighPriority = 0x02;
 
 CAnnouncementViewRow::CAnnouncementViewRow(const CParameters& viewParameters, CBaseAnnouncement& announcement,
                                            const AnnouncementClock& clock)
-    : CBaseViewRow(announcement.m_id, viewParameters), m_announcement(&announcement), m_clock(&clock)
+    : CObjectViewRow(announcement.m_id, announcement, viewParameters), m_clock(&clock)
 {
 }
 
 bool CAnnouncementViewRow::IsRecentAt(int64_t second) const
 {
-    return second * kSecondMicros < m_announcement->m_timestamp + kRecentMicros;
+    return second * kSecondMicros < m_object->m_timestamp + kRecentMicros;
 }
 
 void CAnnouncementViewRow::FillCells(CBaseDataCommInterface&)
 {
-    const CBaseAnnouncement& a = *m_announcement;
+    const CBaseAnnouncement& a = *m_object;
     m_recent = IsRecentAt((*m_clock)() / kSecondMicros);
     const uint8_t attribute = m_recent ? kRecent : 0;
     Clear();
@@ -107,12 +107,9 @@ bool CAnnouncementView::Build()
     return true;
 }
 
-CAnnouncementViewRow* CAnnouncementView::AddAnnouncementRow(CBaseAnnouncement& announcement)
+std::unique_ptr<CAnnouncementViewRow> CAnnouncementView::MakeRow(CBaseAnnouncement& announcement)
 {
-    auto* row = static_cast<CAnnouncementViewRow*>(
-        AddRow(std::make_unique<CAnnouncementViewRow>(GetParameters(), announcement, m_clock)));
-    row->FillCells(m_data);
-    return row;
+    return std::make_unique<CAnnouncementViewRow>(GetParameters(), announcement, m_clock);
 }
 
 void CAnnouncementView::AddListedRows()
@@ -122,7 +119,7 @@ void CAnnouncementView::AddListedRows()
         return;
     for (CBaseAnnouncement* a = container->GetFirst(); a != nullptr; a = container->GetNext())
         if (IsListed(a->m_flags))
-            AddAnnouncementRow(*a);
+            AddRow(MakeRow(*a))->FillCells(m_data);
 }
 
 void CAnnouncementView::Update(int action, CAnnouncementsSubject*, int, int)
@@ -140,28 +137,10 @@ void CAnnouncementView::Update(int action, CAnnouncementsSubject*, int, int)
     }
     if (container == nullptr)
         return;
-    if (action == kRowsRemoved) {
-        CObjectVector<CBaseAnnouncement>& deleted = container->GetDeleted();
-        for (int i = 0; i < deleted.GetCount(); ++i)
-            if (CBaseViewRow* row = FindRow(deleted.GetAt(static_cast<unsigned>(i))->m_id))
-                m_changes.Remove(*this, row);
-    } else {
-        CObjectVector<CBaseAnnouncement>& changed = container->GetChanged();
-        for (int i = 0; i < changed.GetCount(); ++i) {
-            CBaseAnnouncement* a = changed.GetAt(static_cast<unsigned>(i));
-            auto* row = static_cast<CAnnouncementViewRow*>(FindRow(a->m_id));
-            if (!IsListed(a->m_flags)) {
-                if (row != nullptr)
-                    m_changes.Remove(*this, row);
-            } else if (row != nullptr) {
-                row->SetAnnouncement(*a);
-                row->FillCells(m_data);
-                m_changes.changed.push_back(row);
-            } else {
-                m_changes.added.push_back(AddAnnouncementRow(*a));
-            }
-        }
-    }
+    m_changes.Collect<CAnnouncementViewRow>(
+        *this, m_data, action, container->GetChanged(), container->GetDeleted(),
+        [this](const CBaseAnnouncement& a) { return IsListed(a.m_flags); },
+        [this](CBaseAnnouncement& a) { return MakeRow(a); });
     m_changes.Send(*this, {kRowsRemoved, kRowsChanged, kRowsAdded});
 }
 

@@ -5,6 +5,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/ObjectViewRow.h"
 #include "server/views/RowChanges.h"
 
 namespace ravelo {
@@ -19,7 +20,7 @@ using AnnouncementClock = int64_t (*)();
 
 // One announcement: id, date and time texts of its time (empty with flag 0x04), type, text and
 // priority. While it is recent (less than a minute old) every cell after the id has attribute 4.
-class CAnnouncementViewRow : public CBaseViewRow {
+class CAnnouncementViewRow : public CObjectViewRow<CBaseAnnouncement> {
 public:
     static constexpr uint8_t kRecent = 4;
     static constexpr int64_t kRecentMicros = 60000000;
@@ -28,14 +29,12 @@ public:
     CAnnouncementViewRow(const CParameters& viewParameters, CBaseAnnouncement& announcement,
                          const AnnouncementClock& clock);
     void FillCells(CBaseDataCommInterface& data) override;
-    void SetAnnouncement(CBaseAnnouncement& announcement) { m_announcement = &announcement; }
     // Whether the announcement is recent at the whole second.
     bool IsRecentAt(int64_t second) const;
     bool m_recent = false;
 
 private:
-    CBaseAnnouncement* m_announcement;  // the source container's
-    const AnnouncementClock* m_clock;   // the view's
+    const AnnouncementClock* m_clock;  // the view's
 };
 
 // "lgView_Announcements" (kind mask 255), "lgView_OfficialMessage" (1) and
@@ -63,7 +62,7 @@ public:
 
 private:
     CBaseAnnouncementContainer* Container() const;
-    CAnnouncementViewRow* AddAnnouncementRow(CBaseAnnouncement& announcement);
+    std::unique_ptr<CAnnouncementViewRow> MakeRow(CBaseAnnouncement& announcement);
     void AddListedRows();
 
     uint8_t m_mask;

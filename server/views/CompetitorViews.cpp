@@ -59,15 +59,14 @@ std::string CompetitorStatusLabel(uint8_t status)
 // --- Competitor view ------------------------------------------------------------------------
 
 CCompetitorViewRow::CCompetitorViewRow(CBaseCompetitor& competitor, bool fullSet)
-    : CBaseViewRow(competitor.m_id), m_competitor(&competitor), m_fullSet(fullSet)
+    : CObjectViewRow(competitor.m_id, competitor), m_fullSet(fullSet)
 {
 }
 
 void CCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 {
     Clear();
-    WriteCompetitorCells(data, *m_competitor, m_fullSet, kFullName, 0, false,
-                         CompetitorStatusLabel(m_competitor->m_status));
+    WriteCompetitorCells(data, *m_object, m_fullSet, kFullName, 0, false, CompetitorStatusLabel(m_object->m_status));
 }
 
 bool CCompetitorView::Build()
@@ -115,19 +114,16 @@ bool CCompetitorView::IsShown(const CBaseCompetitor& competitor) const
     return !IsPlaceholder(competitor);
 }
 
-CCompetitorViewRow* CCompetitorView::AddCompetitorRow(CBaseCompetitor& competitor)
+std::unique_ptr<CCompetitorViewRow> CCompetitorView::MakeRow(CBaseCompetitor& competitor) const
 {
-    auto* row = static_cast<CCompetitorViewRow*>(
-        AddRow(std::make_unique<CCompetitorViewRow>(competitor, m_uniqueId != kCompetitorDatabase)));
-    row->FillCells(m_data);
-    return row;
+    return std::make_unique<CCompetitorViewRow>(competitor, m_uniqueId != kCompetitorDatabase);
 }
 
 void CCompetitorView::AddListedRows()
 {
     ForEachCompetitor(Container(), [this](CBaseCompetitor& c) {
         if (IsShown(c))
-            AddCompetitorRow(c);
+            AddRow(MakeRow(c))->FillCells(m_data);
     });
 }
 
@@ -145,28 +141,9 @@ void CCompetitorView::Update(int action, CCompetitorsSubject*, int, int)
             SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
         return;
     }
-    if (action == kRowsRemoved) {
-        CObjectVector<CBaseCompetitor>& deleted = container->GetDeleted();
-        for (int i = 0; i < deleted.GetCount(); ++i)
-            if (CBaseViewRow* row = FindRow(deleted.GetAt(static_cast<unsigned>(i))->m_id))
-                m_changes.Remove(*this, row);
-    } else {
-        CObjectVector<CBaseCompetitor>& changed = container->GetChanged();
-        for (int i = 0; i < changed.GetCount(); ++i) {
-            CBaseCompetitor* c = changed.GetAt(static_cast<unsigned>(i));
-            auto* row = static_cast<CCompetitorViewRow*>(FindRow(c->m_id));
-            if (!IsShown(*c)) {
-                if (row != nullptr)
-                    m_changes.Remove(*this, row);
-            } else if (row != nullptr) {
-                row->SetCompetitor(*c);
-                row->FillCells(m_data);
-                m_changes.changed.push_back(row);
-            } else {
-                m_changes.added.push_back(AddCompetitorRow(*c));
-            }
-        }
-    }
+    m_changes.Collect<CCompetitorViewRow>(
+        *this, m_data, action, container->GetChanged(), container->GetDeleted(),
+        [this](const CBaseCompetitor& c) { return IsShown(c); }, [this](CBaseCompetitor& c) { return MakeRow(c); });
     m_changes.Send(*this);
 }
 
@@ -182,7 +159,7 @@ void CCompetitorView::Update(int, CBaseTxTranslation* translation, int, int)
         auto* row = carries ? static_cast<CCompetitorViewRow*>(FindRow(c.m_id)) : nullptr;
         if (row == nullptr)
             return;
-        row->SetCompetitor(c);
+        row->SetObject(c);
         row->FillCells(m_data);
         m_changes.changed.push_back(row);
     });

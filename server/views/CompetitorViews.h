@@ -9,6 +9,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/ObjectViewRow.h"
 #include "server/views/RowChanges.h"
 
 namespace ravelo {
@@ -29,14 +30,12 @@ inline constexpr const char* kClassPlaceholder = "ClassCompetitor";
 std::string CompetitorStatusLabel(uint8_t status);
 
 // One competitor: the competitor cells (full set or short), driver 255, names as stored.
-class CCompetitorViewRow : public CBaseViewRow {
+class CCompetitorViewRow : public CObjectViewRow<CBaseCompetitor> {
 public:
     CCompetitorViewRow(CBaseCompetitor& competitor, bool fullSet);
     void FillCells(CBaseDataCommInterface& data) override;
-    void SetCompetitor(CBaseCompetitor& competitor) { m_competitor = &competitor; }
 
 private:
-    CBaseCompetitor* m_competitor;  // the source container's
     bool m_fullSet;
 };
 
@@ -60,7 +59,7 @@ public:
 private:
     CBaseCompetitorContainer* Container() const;
     void AddListedRows();
-    CCompetitorViewRow* AddCompetitorRow(CBaseCompetitor& competitor);
+    std::unique_ptr<CCompetitorViewRow> MakeRow(CBaseCompetitor& competitor) const;
 
     CBaseEvent* m_event = nullptr;  // the data store's; one of the two
     CBaseRun* m_run = nullptr;

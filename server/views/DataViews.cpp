@@ -11,6 +11,7 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/views/TTViewCell.h"
+#include "server/views/ColumnTable.h"
 
 namespace ravelo {
 
@@ -25,21 +26,6 @@ constexpr uint8_t kTrackUnlisted = 0x04;
 constexpr const char* kMergeTemplate = "Def@ult Merge Properties";
 // An event chain longer than this loops.
 constexpr int kMaxAncestors = 64;
-
-struct SColumn {
-    const char* key;
-    uint8_t type;
-    uint32_t width;
-    uint8_t alignment;
-    bool option0;
-};
-
-template <size_t N>
-void AddColumns(CBaseView& view, const SColumn (&columns)[N])
-{
-    for (const SColumn& c : columns)
-        view.AddColumn(c.type, c.key, c.width, c.alignment, c.option0, false);
-}
 
 // clang-format off
 constexpr SColumn kTrackColumns[] = {

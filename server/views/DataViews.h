@@ -7,6 +7,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/ObjectViewRow.h"
 
 namespace ravelo {
 
@@ -15,23 +16,6 @@ class CBaseMerge;
 class CBaseRun;
 class CBaseTrack;
 class CBaseTxTranslation;
-
-// A row that shows one object of the data store, which owns the object. The view points the row
-// at the object a notification names before it refills the row.
-template <class TObject>
-class CObjectViewRow : public CBaseViewRow {
-public:
-    CObjectViewRow(uint32_t id, TObject& object) : CBaseViewRow(id), m_object(&object) {}
-    CObjectViewRow(uint32_t id, TObject& object, const CParameters& viewParameters)
-        : CBaseViewRow(id, viewParameters), m_object(&object)
-    {
-    }
-    void SetObject(TObject& object) { m_object = &object; }
-    TObject& GetObject() const { return *m_object; }
-
-protected:
-    TObject* m_object;  // the data store's
-};
 
 // One track: id, name, venue, length, miles, decimals, photocell separation and time-out, the
 // has-order value, whether an active root event is on it, then the track fields.

@@ -12,18 +12,11 @@
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/TTViewCell.h"
 #include "platform/UserClock.h"
+#include "server/views/ColumnTable.h"
 
 namespace ravelo {
 
 namespace {
-
-struct SColumn {
-    const char* key;
-    uint8_t type;
-    uint32_t width;
-    uint8_t alignment;
-    bool option0;
-};
 
 // clang-format off
 constexpr SColumn kScheduleColumns[] = {
@@ -109,8 +102,7 @@ bool CEventScheduleView::Build()
     }
     if (chosen == nullptr)
         return false;
-    for (const SColumn& c : kScheduleColumns)
-        AddColumn(c.type, c.key, c.width, c.alignment, c.option0, false);
+    AddColumns(*this, kScheduleColumns);
     std::vector<CBaseRun*> runs;
     for (CBaseRun* r = m_data.GetFirstRun(); r != nullptr; r = m_data.GetNextRun())
         if (!r->IsDeleted() && !r->IsTemplate())

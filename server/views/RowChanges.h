@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/kernel/ObjectVector.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
 
@@ -39,6 +40,32 @@ struct SRowChanges {
         Clear();
     }
     void Send(CBaseView& view) { Send(view, {kRowsAdded, kRowsChanged, kRowsRemoved}); }
+    // A container's last change on the rows of its entries (row id = the entry's m_id): a removal
+    // (action 3) takes the rows of the removed entries out; otherwise each added or changed entry
+    // that is listed has its row refilled, or gets one from make (added to the view and filled),
+    // and one no longer listed loses its row.
+    template <class TRow, class TEntry, class FListed, class FMake>
+    void Collect(CBaseView& view, CBaseDataCommInterface& data, int action, CObjectVector<TEntry>& changedEntries,
+                 CObjectVector<TEntry>& removedEntries, FListed listed, FMake make)
+    {
+        CObjectVector<TEntry>& entries = action == kRowsRemoved ? removedEntries : changedEntries;
+        for (int i = 0; i < entries.GetCount(); ++i) {
+            TEntry* entry = entries.GetAt(static_cast<unsigned>(i));
+            auto* row = static_cast<TRow*>(view.FindRow(entry->m_id));
+            if (action == kRowsRemoved || !listed(*entry)) {
+                if (row != nullptr)
+                    Remove(view, row);
+            } else if (row != nullptr) {
+                row->SetObject(*entry);
+                row->FillCells(data);
+                changed.push_back(row);
+            } else {
+                row = static_cast<TRow*>(view.AddRow(make(*entry)));
+                row->FillCells(data);
+                added.push_back(row);
+            }
+        }
+    }
     void Clear()
     {
         added.clear();

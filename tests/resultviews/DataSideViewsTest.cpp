@@ -107,7 +107,7 @@ protected:
 
 TEST_F(DataSideViewsTest, TracksLeaveOutTemplatesAndFlaggedOnesAndMarkTheActiveEventsTrack)
 {
-    auto tracks = Open("lgView_Tracks", {});
+    auto tracks = Open("lgView_Tracks", CParameters());
     EXPECT_TRUE(tracks->Has(kTrack));
     EXPECT_FALSE(tracks->Has(kTemplateTrack));
     EXPECT_FALSE(tracks->Has(kUnlistedTrack));
@@ -143,7 +143,7 @@ TEST_F(DataSideViewsTest, EventsFollowTheirFilter)
         CParameters parameters;
         bool root, group, templ;
     } const cases[] = {
-        {"all", {}, true, true, false},
+        {"all", CParameters(), true, true, false},
         {"event and children", Params({{"EventID", IdText(kRoot)}}), true, true, false},
         {"only the root", Params({{"EventID", IdText(kRoot)}, {"OnlyEventRoot", "1"}}), true, false, false},
         {"a child", Params({{"EventID", IdText(kGroup)}}), false, true, false},
@@ -154,8 +154,9 @@ TEST_F(DataSideViewsTest, EventsFollowTheirFilter)
         EXPECT_EQ(events->Has(kRoot), c.root) << c.name;
         EXPECT_EQ(events->Has(kGroup), c.group) << c.name;
         EXPECT_EQ(events->Has(kTemplateEvent), c.templ) << c.name;
-        if (c.root)
+        if (c.root) {
             EXPECT_EQ(events->Text(kRoot, "lgHeader_Sport"), "7") << c.name;
+        }
     }
 }
 
@@ -168,10 +169,10 @@ TEST_F(DataSideViewsTest, RunsOfAnIdListRunsAddedLaterAndShowTheirEventChain)
     EXPECT_EQ(Follow(*runs), (std::vector<uint16_t>{kViewRowsAdded}));
     EXPECT_EQ(runs->Text(0x40000050, "lgHeader_Name"), "Late");
 
-    auto all = Open("lgView_Runs", {}, 2);
+    auto all = Open("lgView_Runs", CParameters(), 2);
     EXPECT_TRUE(all->Has(kFinal));
     EXPECT_FALSE(all->Has(kTemplateRun));
-    auto merges = Open("lgView_Merges", {}, 3);
+    auto merges = Open("lgView_Merges", CParameters(), 3);
     EXPECT_EQ(merges->Text(kMerge, "lgHeader_Name"), "Overall");
 }
 
@@ -182,7 +183,7 @@ TEST_F(DataSideViewsTest, TranslationsShowTheNumberInBothForms)
         const char* text;
         const char* formatted;
     } const cases[] = {{1234, "12", "1234"}, {0x6000000, "A1", nullptr}};
-    auto view = Open("lgView_TxTranslations", {});
+    auto view = Open("lgView_TxTranslations", CParameters());
     for (const auto& c : cases) {
         CBaseTxTranslation t;
         t.m_id = c.number;
@@ -217,7 +218,7 @@ TEST_F(DataSideViewsTest, CompetitorViewsFilterPlaceholdersAndFollowChanges)
     uint32_t key = 1;
     for (const auto& c : cases) {
         auto view = Open("lgView_Competitors", c.parameters, key);
-        Deliver(FromClient(kClientA, kViewClosed, ViewKey("", key++, {})));
+        Deliver(FromClient(kClientA, kViewClosed, ViewKey("", key++, CParameters())));
         EXPECT_EQ(view->Rows(), static_cast<int>(c.listed.size())) << c.name;
         for (uint32_t id : c.listed)
             EXPECT_TRUE(view->Has(id)) << c.name << " " << id;
@@ -479,7 +480,7 @@ TEST_F(DataSideViewsTest, ThePrintHeaderTakesTheFirstRaceInfoRuleThatApplies)
         {"lap", Params({{"LeadLap", "5"}}), T("lgLabel_Result_Of_Lap") + ": 5"},
         {"report and class", Params({{"Report", "Grid"}, {"ClassFilter", "GT"}}), "Grid (GT)"},
         {"class", Params({{"ClassFilter", "GT"}}), "GT"},
-        {"laps only", {}, race + " (20 " + T("lgLabel_Laps") + ")"},
+        {"laps only", CParameters(), race + " (20 " + T("lgLabel_Laps") + ")"},
     };
     uint32_t key = 1;
     for (const auto& c : cases) {
