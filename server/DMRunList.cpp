@@ -140,18 +140,23 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->ResolveEventAndTrack();
     CDMRun* added = run.release();
     AddRun(added);
-    if (added->IsActive()) {
-        if (m_current != nullptr && m_current != added)
-            Stop(*m_current);
-        added->OpenRange(m_manager.GetPassingCount());
-        SetCurrent(added);
-    }
     (void)added->RemoveObject();
     auto* reply = new CMessage(RUN_ADD, request);
     added->Serialize(*reply, false);
     m_manager.SendToOtherClients(*reply, request);
+    if (!added->IsActive()) {
+        SendRunState();
+        return reply;
+    }
+    // A run added started opens its range now; every client, the sender too, must hold the run
+    // before the range's 67 arrives, or it drops the range.
+    m_manager.GetModule()->SendMessage(reply);
+    if (m_current != nullptr && m_current != added)
+        Stop(*m_current);
+    added->OpenRange(m_manager.GetPassingCount());
+    SetCurrent(added);
     SendRunState();
-    return reply;
+    return nullptr;
 }
 
 void CDMRunList::Stop(CDMRun& run)

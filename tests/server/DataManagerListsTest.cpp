@@ -1173,12 +1173,20 @@ TEST_F(DataManagerRunsTest, ChangesOfARunKeepTheTemplateResultsAndCurrentRunSoun
     EXPECT_EQ(Logged("runclearresults").size(), 1u);
 
     // A run that arrives started is current at once; module 3 hears that it was not started here.
+    // Both clients, the sender too, hold the run before its range's 67 reaches them.
     dm.sent.Clear();
     CBaseRun started;
     started.m_name = "Warm-up";
     started.m_eventId = kGroup;
     started.m_flags |= CBaseRun::kFlagActive;
-    ASSERT_NE(Send(RUN_ADD, FormOf(started)), nullptr);
+    EXPECT_EQ(Send(RUN_ADD, FormOf(started)), nullptr) << "the answer went ahead of the range";
+    for (uint16_t client : {kConsole, kOther}) {
+        std::vector<uint16_t> order;
+        for (CMessage* m : dm.sent.Messages())
+            if (m->GetDestModule() == client && (m->GetType() == RUN_ADD || m->GetType() == RANGE_ADD))
+                order.push_back(m->GetType());
+        EXPECT_EQ(order, (std::vector<uint16_t>{RUN_ADD, RANGE_ADD})) << client;
+    }
     ASSERT_NE(dm.manager->GetRuns().GetCurrentRun(), nullptr);
     EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun()->m_name, "Warm-up");
     EXPECT_EQ(RunStates(), std::vector<uint32_t>{0});
