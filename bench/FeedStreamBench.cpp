@@ -62,7 +62,7 @@ struct SFigures {
 
 // Sends records through send, first as fast as it goes, then paced at 2 kHz
 // for the latency figures; clients run the Python readers.
-SFigures Measure(ChildProcess& clients, int records, const std::function<void(const std::string&)>& send)
+SFigures Measure(ScriptPeer& clients, int records, const std::function<void(const std::string&)>& send)
 {
     SFigures f;
     clients.Ask("start");
@@ -77,7 +77,7 @@ SFigures Measure(ChildProcess& clients, int records, const std::function<void(co
     return f;
 }
 
-std::string PacedLatency(ChildProcess& clients, int records, size_t sentBefore,
+std::string PacedLatency(ScriptPeer& clients, int records, size_t sentBefore,
                          const std::function<void(const std::string&)>& send)
 {
     const size_t size = 100;
@@ -121,11 +121,10 @@ int Listener(uint16_t port)
     return s;
 }
 
-std::unique_ptr<ChildProcess> StartClients(uint16_t port, int count, int stalled)
+std::unique_ptr<ScriptPeer> StartClients(uint16_t port, int count, int stalled)
 {
-    auto clients = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", HelperPath("feed_clients.py"),
-                                                                           std::to_string(port), std::to_string(count),
-                                                                           std::to_string(stalled)});
+    auto clients = StartHelper({"python3", HelperPath("feed_clients.py"), std::to_string(port), std::to_string(count),
+                                std::to_string(stalled)});
     clients->ReadLine();
     return clients;
 }

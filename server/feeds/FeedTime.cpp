@@ -35,14 +35,15 @@ std::string Fraction(int64_t micros, int decimals)
 
 }  // namespace
 
+int64_t FeedTimeOfDay(int64_t value) { return value >= kAbsoluteFrom ? value % kDay : value; }
+
 std::string FormatFeedTime(int64_t value, bool compact, int decimals)
 {
     if (value == kNoTime)
         value = 0;
     if (value < 0)
         return "-" + FormatFeedTime(value <= -kNoTime ? kNoTime - 1 : -value, compact, decimals);
-    if (value >= kAbsoluteFrom)
-        value %= kDay;
+    value = FeedTimeOfDay(value);
     const int64_t wholeSeconds = value / kSecond;
     const int64_t seconds = wholeSeconds % 60;
     const int64_t minutes = (value / 60000000) % 60;

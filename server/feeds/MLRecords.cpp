@@ -8,16 +8,14 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
+#include "server/feeds/FeedText.h"
+#include "server/feeds/FeedTime.h"
 #include "server/feeds/OutputStreamMLFeed.h"
 #include "server/feeds/OutputStreamRISFeed.h"
 
 namespace ravelo {
 
 namespace {
-
-constexpr uint32_t kWindowsLatin = 1252;
-constexpr int64_t kFiftyOneDays = 4406400000000;
-constexpr int64_t kOneDay = 86400000000;
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -46,9 +44,7 @@ std::string MLTime(int64_t micros, bool useMilliseconds)
 {
     if (micros == kMLNoTime)
         return "0";
-    if (micros >= kFiftyOneDays)
-        micros %= kOneDay;
-    const int64_t quotient = micros / (useMilliseconds ? 1000 : 100);
+    const int64_t quotient = FeedTimeOfDay(micros) / (useMilliseconds ? 1000 : 100);
     return MLNumber(static_cast<uint32_t>(quotient));
 }
 
@@ -61,23 +57,7 @@ std::string MLDecimal(double value)
     return std::string(text, result.ptr);
 }
 
-char MLFlagLetter(uint32_t flagType, uint32_t special)
-{
-    switch (special) {
-    case 0:
-        break;
-    case 1:
-        return 'W';
-    case 2:
-        return 'K';
-    case 3:
-        return 'C';
-    default:
-        return ' ';
-    }
-    static constexpr char kByType[] = {'U', 'G', 'Y', 'Y', 'R'};
-    return flagType < sizeof kByType ? kByType[flagType] : ' ';
-}
+char MLFlagLetter(uint32_t flagType, uint32_t special) { return FeedFlagLetter(flagType, special); }
 
 char MLStatusFlagLetter(uint32_t status) { return MLFlagLetter((status >> 16) & 7, (status >> 19) & 7); }
 
@@ -92,12 +72,7 @@ size_t MLRateIndex(char letter)
 
 std::string MLTextField(const std::string& text, const std::string& separator, bool latin, size_t maxBytes)
 {
-    std::string field = text;
-    for (char& c : field)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    if (latin)
-        field = Utf8ToCodePage(kWindowsLatin, field);
+    std::string field = FeedFieldText(text, latin);
     if (!separator.empty())
         ReplaceAll(field, separator, "?");
     CutOnBoundary(field, maxBytes, latin);

@@ -5,13 +5,12 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
-#include "framework/kernel/TextConversion.h"
+#include "server/feeds/FeedText.h"
 
 namespace ravelo {
 
 namespace {
 
-constexpr uint32_t kWindowsLatin = 1252;
 // The separator of the multiloop stream: the byte 0xA6.
 const std::string kDefaultSeparator = "\xA6";
 
@@ -184,13 +183,10 @@ void COutputStream::Open()
 std::string COutputStream::Quote(const std::string& text) const
 {
     std::string field = text;
-    for (char& c : field) {
+    for (char& c : field)
         if (c == '"')
             c = '\'';
-        else if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return "\"" + Utf8ToCodePage(kWindowsLatin, field) + "\"";
+    return "\"" + FeedFieldText(std::move(field), true) + "\"";
 }
 
 int COutputStream::GetConnectionCount()

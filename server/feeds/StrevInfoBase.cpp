@@ -11,6 +11,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewRow.h"
+#include "server/feeds/FeedText.h"
 #include "server/feeds/OutputStreamStrevon.h"
 #include "server/feeds/StrevRaceQual.h"
 #include "server/feeds/StrevRecord.h"
@@ -36,31 +37,8 @@ int64_t WholeSeconds(int64_t micros) { return micros / kSecond * kSecond; }
 
 char StrevFlagLetter(int32_t flagType, int32_t specialFlag)
 {
-    switch (specialFlag) {
-    case 0:
-        break;
-    case 1:
-        return 'W';
-    case 2:
-        return 'K';
-    case 3:
-        return 'C';
-    default:
-        return ' ';
-    }
-    switch (flagType) {
-    case 0:
-        return 'U';
-    case 1:
-        return 'G';
-    case 2:
-    case 3:
-        return 'Y';
-    case 4:
-        return 'R';
-    default:
-        return ' ';
-    }
+    // A negative value is past every letter, as its unsigned form is.
+    return FeedFlagLetter(static_cast<uint32_t>(flagType), static_cast<uint32_t>(specialFlag));
 }
 
 SStrevNames StrevNameFields(const std::string& first, const std::string& last, const std::string& name)

@@ -1,171 +1,38 @@
 #pragma once
 // The real peers of the feed tests and benchmarks, without a test framework:
-// condition waits, a private temporary folder, child processes (the Python
-// helpers of this folder, socat) and socat pseudo-terminal pairs that stand
-// in for serial lines.
+// the Python helpers of this folder and socat as script peers, and socat
+// pseudo-terminal pairs that stand in for serial lines.
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "framework/kernel/TTBuffer.h"
-
-extern char** environ;
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
 using namespace std::chrono_literals;
 
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+// A helper program found on PATH ("python3", "socat") with its arguments, as a script peer.
+inline std::unique_ptr<ScriptPeer> StartHelper(const std::vector<std::string>& argv)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    std::vector<std::string> args{"/usr/bin/env"};
+    args.insert(args.end(), argv.begin(), argv.end());
+    return std::make_unique<ScriptPeer>(args);
 }
-
-// A folder under TMPDIR (or /tmp) that lives as long as the object.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ravelo-feeds-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-// A child process with pipes to its standard input and output.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& argv)
-    {
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-    }
-    ~ChildProcess()
-    {
-        if (m_in >= 0)
-            ::close(m_in);
-        if (m_pid > 0) {
-            // Closing its input ends a helper; a stuck one is ended.
-            if (!WaitUntil([this] { return Reap(); }, 5s)) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-            }
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-    void Send(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        [[maybe_unused]] ssize_t n = ::write(m_in, text.data(), text.size());
-    }
-    // The next output line; "" on time-out or end.
-    std::string ReadLine(std::chrono::milliseconds timeout = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (const size_t end = m_buffer.find('\n'); end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                return line;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return {};
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return {};
-            char chunk[4096];
-            const ssize_t got = ::read(m_out, chunk, sizeof chunk);
-            if (got <= 0)
-                return {};
-            m_buffer.append(chunk, static_cast<size_t>(got));
-        }
-    }
-    // Sends a command and returns the answer line.
-    std::string Ask(const std::string& line, std::chrono::milliseconds timeout = 20s)
-    {
-        Send(line);
-        return ReadLine(timeout);
-    }
-    // Exit status after the helper ended (-1 while it runs).
-    bool Reap()
-    {
-        int status = 0;
-        const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-        if (done == m_pid) {
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            m_pid = -1;
-            return true;
-        }
-        return m_pid <= 0;
-    }
-    int Status() const { return m_status; }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-    int m_status = -1;
-    std::string m_buffer;
-};
 
 inline std::string HelperPath(const std::string& name)
 {
@@ -175,13 +42,12 @@ inline std::string HelperPath(const std::string& name)
 // Runs a helper to its end; its output, and its exit status in status.
 inline std::string RunHelper(const std::vector<std::string>& argv, int& status)
 {
-    ChildProcess child(argv);
+    const auto child = StartHelper(argv);
     std::string output;
-    for (std::string line = child.ReadLine(); !line.empty() || !child.Reap(); line = child.ReadLine(1s)) {
+    for (const std::string& line : child->ReadToEnd(60s))
         if (!line.empty())
             output += line + "\n";
-    }
-    status = child.Status();
+    status = child->ExitCode();
     return output;
 }
 
@@ -224,8 +90,7 @@ public:
     explicit PtyPair(const TempFolder& folder, const std::string& name)
         : m_device(folder.File(name)), m_peer(folder.File(name + "-peer"))
     {
-        m_socat = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"socat", "-b65536", "pty,rawer,link=" + m_device, "pty,rawer,link=" + m_peer});
+        m_socat = StartHelper({"socat", "-b65536", "pty,rawer,link=" + m_device, "pty,rawer,link=" + m_peer});
         if (!m_socat->Started() ||
             !WaitUntil([this] { return std::filesystem::exists(m_device) && std::filesystem::exists(m_peer); }))
             return;
@@ -235,8 +100,8 @@ public:
     {
         if (m_peerFd >= 0)
             ::close(m_peerFd);
-        if (m_socat && m_socat->Pid() > 0)
-            ::kill(m_socat->Pid(), SIGTERM);
+        if (m_socat)
+            m_socat->Terminate();
     }
     bool Ready() const { return m_peerFd >= 0; }
     const std::string& Device() const { return m_device; }
@@ -263,7 +128,7 @@ public:
 private:
     std::string m_device;
     std::string m_peer;
-    std::unique_ptr<ChildProcess> m_socat;
+    std::unique_ptr<ScriptPeer> m_socat;
     int m_peerFd = -1;
 };
 

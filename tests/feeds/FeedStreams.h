@@ -103,11 +103,10 @@ protected:
     // Two more free ports for tests that move a server.
     uint16_t SparePort(int i) const { return static_cast<uint16_t>(m_firstPort + 2 + i); }
 
-    std::unique_ptr<ChildProcess> Clients(uint16_t port, int count, int stalled = 0)
+    std::unique_ptr<ScriptPeer> Clients(uint16_t port, int count, int stalled = 0)
     {
-        auto clients = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"python3", HelperPath("feed_clients.py"), std::to_string(port),
-                                     std::to_string(count), std::to_string(stalled)});
+        auto clients = StartHelper({"python3", HelperPath("feed_clients.py"), std::to_string(port),
+                                    std::to_string(count), std::to_string(stalled)});
         EXPECT_EQ(clients->ReadLine(), "connected " + std::to_string(count));
         return clients;
     }

@@ -16,6 +16,7 @@
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/ZTLSettings.h"
 #include "platform/Overrides.h"
+#include "tests/support/BoundModule.h"
 
 namespace ravelo::test {
 
@@ -27,7 +28,7 @@ struct SLogLine {
 
 // Module 32 as a test sees it: settings in a CZTLSettings (saved to a file
 // on request), every log line recorded whatever its priority and thread.
-class CFeedTestModule : public CBaseModule {
+class CFeedTestModule : public OwnerModule {
 public:
     CFeedTestModule() : m_container(std::make_unique<CModuleContainer>(32, 1, 1, nullptr, nullptr))
     {
@@ -43,8 +44,6 @@ public:
         };
     }
 
-    CMessage* HandleMessage(CMessage*) override { return nullptr; }
-    void SendToClients(CMessage*, bool) override {}
     void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t) override
     {
         std::lock_guard<std::mutex> lock(m_logLock);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FeedTestSupport.h"
 #include "MLScenario.h"
 #include "framework/kernel/ZTLSettings.h"
 #include "server/feeds/OutputStreamRISFeed.h"
@@ -105,27 +106,6 @@ TEST(MLRecordFormats, TextFieldsKeepTheFraming)
 }
 
 // --- Writers on real streams -----------------------------------------------------------------
-
-// Module 32 with its settings in a CZTLSettings; its sends are recorded.
-class CStreamModule : public OwnerModule {
-public:
-    CStreamModule()
-    {
-        KernelGetSetting = [this](const std::string& key, std::string& value, const std::string& defaultValue) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            return m_settings.Get(key, value, defaultValue);
-        };
-        KernelSetSetting = [this](const std::string& key, const std::string& value) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            return m_settings.Set(key, value);
-        };
-    }
-    void WriteLog(const std::string&, const std::string&, uint8_t, uint32_t) override {}
-
-private:
-    std::mutex m_lock;  // guards m_settings: the stream threads read them
-    CZTLSettings m_settings;
-};
 
 // The checker of one feed.
 class CRecordChecker {
@@ -256,7 +236,7 @@ protected:
     void StartClock() { m_nextTick = std::chrono::steady_clock::now(); }
 
     TestEnvironment m_env{CPackage::kProgramServer};
-    CStreamModule m_module;
+    CFeedTestModule m_module;
     SentMessages m_sent;
     uint16_t m_port = 0;
     std::unique_ptr<COutputStreamMLFeed> m_ml;

@@ -34,6 +34,7 @@
 #include "framework/views/TTColumn.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/BoundModule.h"
 
 namespace ravelo::test {
@@ -247,7 +248,7 @@ public:
     {
         Deliver(RM_LAPVIEW_NEW_ROW, [&](CMessage& m) {
             m.Write(runId).Write(row.m_key);
-            WriteLapRow(m, row);
+            WriteLapRowServerBody(m, row);
         });
     }
     void ChangeLapRows(uint32_t runId, const std::vector<SRMLapRowFields>& rows)
@@ -256,7 +257,7 @@ public:
             m.Write(runId).Write(static_cast<uint32_t>(rows.size()));
             for (const SRMLapRowFields& row : rows) {
                 m.Write(row.m_key);
-                WriteLapRow(m, row);
+                WriteLapRowServerBody(m, row);
             }
         });
     }
@@ -308,14 +309,6 @@ private:
         std::vector<SViewRow> rows;
         std::vector<uint32_t> clientIds;  // every client view of the name
     };
-
-    static void WriteLapRow(CTTBuffer& m, const SRMLapRowFields& f)
-    {
-        m.Write(f.m_competitorId).Write(f.m_transponder).Write(f.m_driverIndex).Write(f.m_backupTransponder);
-        m.Write(f.m_spare).Write(f.m_flags).Write(f.m_lapCount).Write(f.m_lead).Write(f.m_lapTime);
-        m.Write(f.m_passingTime).Write(f.m_backupPassingTime).Write(f.m_elapsedTime).Write(f.m_photocellTime);
-        m.Write(f.m_timeA).Write(f.m_timeB).Write(f.m_marker).Write(f.m_hits).Write(f.m_strength).Write(f.m_noise);
-    }
 
     static void WriteRow(CTTBuffer& m, const SView& view, const SViewRow& row)
     {

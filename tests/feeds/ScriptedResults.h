@@ -19,6 +19,7 @@
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMLapViewRow.h"
 #include "framework/views/RMMessages.h"
+#include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/BoundModule.h"
 #include "tests/views/ViewTestSupport.h"
 
@@ -343,12 +344,17 @@ private:
 
     static void WriteLapBody(CTTBuffer& m, const SScriptLap& lap)
     {
-        const uint32_t flags = (lap.kind << 2) | (lap.special << 19);
-        m.Write(lap.competitor).Write(uint32_t{1000 + lap.competitor}).Write(uint8_t{255}).Write(uint32_t{0});
-        m.Write(uint32_t{1}).Write(flags).Write(lap.laps).Write(uint16_t{0});
-        m.Write(lap.lapTime).Write(lap.passingTime).Write(kNoValue).Write(lap.elapsed).Write(kNoValue);
-        m.Write(kNoValue).Write(kNoValue).Write(static_cast<uint32_t>(lap.correction));
-        m.Write(uint16_t{0}).Write(uint16_t{0}).Write(uint8_t{0});
+        SRMLapRowFields f;
+        f.m_competitorId = lap.competitor;
+        f.m_transponder = 1000 + lap.competitor;
+        f.m_spare = 1;
+        f.m_flags = (lap.kind << 2) | (lap.special << 19);
+        f.m_lapCount = lap.laps;
+        f.m_lapTime = lap.lapTime;
+        f.m_passingTime = lap.passingTime;
+        f.m_elapsedTime = lap.elapsed;
+        f.m_marker = static_cast<uint32_t>(lap.correction);
+        WriteLapRowServerBody(m, f);
     }
 
     Deliver m_deliver;

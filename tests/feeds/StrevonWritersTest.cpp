@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "FeedTestSupport.h"
 #include "ScriptedResults.h"
 #include "framework/data/BaseRun.h"
 #include "server/feeds/FeedTime.h"
@@ -108,32 +109,6 @@ TEST(StrevonTablesTest, SpeedsAndFlagLetters)
 }
 
 // --- The writers on a scripted module 5 ---------------------------------------------
-
-std::string HelperPath(const std::string& name) { return std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/" + name; }
-
-// The data-feed module as the stream sees it: settings in a map.
-class CFeedSettingsModule : public OwnerModule {
-public:
-    CFeedSettingsModule() : m_container(std::make_unique<CModuleContainer>(32, 1, 1, nullptr, nullptr))
-    {
-        SetContainer(m_container.get());
-        SetModuleId(32);
-        KernelGetSetting = [this](const std::string& key, std::string& value, const std::string& fallback) {
-            const auto it = m_settings.find(key);
-            value = it != m_settings.end() ? it->second : fallback;
-            return it != m_settings.end();
-        };
-        KernelSetSetting = [this](const std::string& key, const std::string& value) {
-            m_settings[key] = value;
-            return true;
-        };
-    }
-    void Set(const std::string& key, const std::string& value) { m_settings[key] = value; }
-
-private:
-    std::unique_ptr<CModuleContainer> m_container;
-    std::map<std::string, std::string> m_settings;
-};
 
 struct SClientBytes {
     uint32_t queued = 0;
@@ -350,7 +325,7 @@ protected:
         return checker;
     }
 
-    CFeedSettingsModule m_feedModule;
+    CFeedTestModule m_feedModule;
     uint16_t m_port = 0;
     std::unique_ptr<COutputStreamStrevon> m_stream;
     std::unique_ptr<CScriptedResults> m_results;

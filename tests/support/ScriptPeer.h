@@ -11,15 +11,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SpawnProgram.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
 class ScriptPeer {
 public:
+    // How long ReadLine and Ask wait by default: a helper's answer may wait on its interpreter's
+    // start and on its own peers.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{20000};
+
     // args: the program and its arguments; env: the child's environment (this process's when
     // none is given).
     explicit ScriptPeer(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
@@ -73,17 +79,36 @@ public:
                 if (line.rfind(prefix, 0) == 0)
                     return line;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{m_stdout, POLLIN, 0};
-            if (m_stdout < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1)
+            if (!ReadMore(deadline))
                 return {};
-            char buffer[4096];
-            const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
-            if (n <= 0)
-                return {};
-            m_partial.append(buffer, static_cast<size_t>(n));
         }
+    }
+
+    // The next line, within the time; empty when none came (or the output ended).
+    std::string ReadLine(std::chrono::milliseconds timeout = kAnswerTimeout) { return WaitLine("", timeout); }
+
+    // Sends a command line and returns the answer line.
+    std::string Ask(const std::string& line, std::chrono::milliseconds timeout = kAnswerTimeout)
+    {
+        return Send(line) ? ReadLine(timeout) : std::string();
+    }
+
+    // Reads until the child's output ends or the time is up, then stops the child; every line read
+    // (Seen), a last unfinished one included.
+    const std::vector<std::string>& ReadToEnd(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (ReadMore(deadline)) {
+        }
+        for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
+            m_seen.push_back(m_partial.substr(0, nl));
+            m_partial.erase(0, nl + 1);
+        }
+        if (!m_partial.empty())
+            m_seen.push_back(m_partial);
+        m_partial.clear();
+        Stop();
+        return m_seen;
     }
 
     // Reads until the lines read since the index from (of Seen) hold count lines that start with
@@ -121,11 +146,41 @@ public:
             ::kill(m_pid, SIGKILL);
             WaitForChild(m_pid, status, std::chrono::seconds(10));
         }
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         m_pid = -1;
     }
 
+    // Ends a child that does not read its standard input (socat), and waits for its end.
+    void Terminate()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+        Stop();
+    }
+
+    // The child's exit code once it was stopped; -1 while it runs or when it ended by a signal.
+    int ExitCode() const { return m_exitCode; }
+
 private:
+    // Appends what the child writes next to m_partial; false on time-out or at the end of its
+    // output.
+    bool ReadMore(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{m_stdout, POLLIN, 0};
+        if (m_stdout < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        m_partial.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
     pid_t m_pid = -1;
+    int m_exitCode = -1;
     int m_stdin = -1;
     int m_stdout = -1;
     std::string m_partial;
