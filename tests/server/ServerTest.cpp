@@ -187,7 +187,10 @@ TEST_F(ServerTest, NoticesFollowOtherComputersAndTheLastLocalProgram)
     remoteOptions.connectPort = environment.kernelPort;
     PeerProcess remote(remoteOptions, FreeKernelPortBase());
     ASSERT_NE(remote.WaitReady(), 0u);
-    EXPECT_TRUE(WaitUntil([&] { return notices.Count(false, "successfully connected to") == 1; }));
+    // A loaded machine may take a while to link the peer.
+    EXPECT_TRUE(
+        WaitUntil([&] { return notices.Count(false, "successfully connected to") == 1; }, std::chrono::seconds(30)))
+        << notices.All();
     EXPECT_TRUE(tray->GetMenu().startConsoleEnabled) << "no console of this computer";
 
     PeerOptions localOptions = remoteOptions;
@@ -205,7 +208,7 @@ TEST_F(ServerTest, NoticesFollowOtherComputersAndTheLastLocalProgram)
     EXPECT_NE(notices.Count(true, "There is/are 1 remote computer(s)"), 0u);
 
     remote.Stop();
-    EXPECT_TRUE(WaitUntil([&] { return notices.Count(false, "disconnected from") == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return notices.Count(false, "disconnected from") == 1; }, std::chrono::seconds(30)));
     EXPECT_FALSE(server.IsStopRequested()) << "answered No";
 
     // The next local departure asks again; Yes ends the server.

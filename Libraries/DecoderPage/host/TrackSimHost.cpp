@@ -325,9 +325,6 @@ public:
     {
         if (moduleId == RESULT_MANAGER_MODULE)
             m_resultManagerUp = active != 0;
-        if (active != 0 &&
-            (moduleId == kDataManagerModule || moduleId == DECODER_MANAGER_MODULE || moduleId == RESULT_MANAGER_MODULE))
-            m_serverModulesKnown = true;
         if (m_resultManager)
             m_resultManager->OnModuleChanged(moduleId, kernelId, computerId, active);
         if (m_decoderManager)
@@ -340,7 +337,6 @@ public:
 
     bool m_linked = false;
     bool m_resultManagerUp = false;
-    bool m_serverModulesKnown = false;
 
 private:
     std::unique_ptr<CRMComm> m_resultManager;
@@ -459,8 +455,8 @@ int RunLinked(const SOptions& o)
                 std::fprintf(stderr, "RaveloTrackSim: no link to the server at port %u\n", o.serverPort);
             } else {
                 std::printf("linked\n");
-                // The server's modules come in one list: once one of them is known, all are.
-                host.DrainFor([&] { return module.m_serverModulesKnown; }, o.wait);
+                // The server's modules are told one by one: wait for the result manager itself.
+                host.DrainFor([&] { return module.m_resultManagerUp; }, o.wait);
                 // The data set tells the active run; a run made active later takes passings from then on.
                 if (module.m_resultManagerUp)
                     host.DrainFor([&] { return module.ResultManager().GetDataComm().IsLoaded() != 0; }, o.wait);
