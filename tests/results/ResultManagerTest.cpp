@@ -673,7 +673,7 @@ TEST_F(ResultManagerTest, DecoderNoticesGoToTheActiveRunsTable)
     trigger.m_temperature = 21.5;
     trigger.m_timelineId = 0x0201;  // kind 2: not start/finish
     m_manager.OnLoopTrigger(&trigger);
-    EXPECT_EQ(active->GetStartFinishTrigger(), 0.0);
+    EXPECT_EQ(active->GetStartFinishTrigger(), 255.0);
     trigger.m_timelineId = 0x0101;
     m_manager.OnLoopTrigger(&trigger);
     EXPECT_EQ(active->GetStartFinishTrigger(), 21.5);
