@@ -157,6 +157,33 @@ public:
         return out;
     }
 
+    // A lap row in the lap view's client form: key, then the record's fields 3 to 20.
+    static void ClientRow(CMessage& m, uint32_t key, uint32_t status, int64_t timeOfDay, uint32_t timeline = 0,
+                          int64_t photocell = CResultTable::kNoTime, uint32_t transponder = 0)
+    {
+        const int64_t none = CResultTable::kNoTime;
+        m.Write(key).Write(transponder).Write(uint8_t{0}).Write(uint32_t{0}).Write(timeline).Write(status);
+        m.Write(uint16_t{0}).Write(uint16_t{0}).Write(none).Write(timeOfDay).Write(none).Write(none).Write(photocell);
+        m.Write(none).Write(none).Write(uint32_t{0}).Write(uint16_t{0}).Write(uint16_t{0}).Write(uint8_t{0});
+    }
+    // A flag row from client A (0x8001).
+    void LapViewFlag(uint32_t type, uint32_t special, int64_t timeOfDay)
+    {
+        Deliver(FromClient(kClientA, RM_LAPVIEW_NEW_ROW, [&](CMessage& m) {
+            m.Write(kOwnRun);
+            ClientRow(m, 0, kFlagKind | (type << 16) | (special << 19), timeOfDay);
+        }));
+    }
+    // The data manager's change of the run's competitors.
+    void ModifyEntrants()
+    {
+        Deliver(FromDataManager(COMPETITOR_MODIFY, [&](CMessage& m) {
+            m.Write(kOwnRun).Write(static_cast<uint32_t>(m_entrants.size()));
+            for (CBaseCompetitor& c : m_entrants)
+                c.Serialize(m, false);
+        }));
+    }
+
     std::vector<CBaseCompetitor> m_entrants;
     std::unique_ptr<CMessage> m_lapViewReply;
     uint32_t m_nextId = 1;
@@ -613,6 +640,197 @@ TEST_F(ResultTableTest, UntrustedPassingListsCommitNothing)
     Deliver(FromClient(kClientA, RM_LAPVIEW_CHANGED_ROWS,
                        [&](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{5}).Write(uint32_t{1}); }));
     EXPECT_TRUE(Committed(PASSINGS_CHANGED).empty());
+}
+
+struct SLapViewFlagCase {
+    const char* name;
+    uint32_t type, special;
+    bool added;
+};
+
+TEST_F(ResultTableTest, LapViewFlagsAreAddedUnlessAlreadyInForce)
+{
+    // clang-format off
+    const SLapViewFlagCase cases[] = {
+        {"green while green",  1, 0, false},
+        {"yellow while green", 2, 0, true},
+        {"warm-up",            0, 0, true},
+        {"white while green",  0, 1, true},
+    };
+    // clang-format on
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 10 * kSecond);
+    Build({Flag(kStart, 1)});
+    for (const SLapViewFlagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        LapViewFlag(c.type, c.special, kStart + 5 * kSecond);
+        std::vector<CBasePassing> added = Committed();
+        ASSERT_EQ(added.size(), c.added ? 1u : 0u);
+        if (c.added) {
+            EXPECT_EQ(added[0].m_bits & 0x1C, kFlagKind);
+            EXPECT_EQ(added[0].m_calculatedBits, c.type | (c.special << 3));
+            EXPECT_EQ(added[0].m_decoderPassingId, kOwnRun);
+        }
+    }
+}
+
+TEST_F(ResultTableTest, StopFromTheLapViewStopsTheRunAndSetsDnf)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3", 6}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Setting("set_dnf_on_stop", "1");
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Flag(kStart + 50 * kSecond, 1, 2)});
+    ASSERT_NE(m_table->GetFinishFlagRow(), nullptr);
+    Clear();
+    LapViewFlag(1, 3, kStart + 90 * kSecond);
+    EXPECT_EQ(Committed().size(), 1u);
+    std::vector<uint16_t> types = Types(SentToDataManager());
+    EXPECT_NE(std::find(types.begin(), types.end(), RUN_MODIFY), types.end());
+    std::vector<uint32_t> dnf;
+    for (CMessage* m : SentToDataManager()) {
+        if (m->GetType() != COMPETITOR_MODIFY)
+            continue;
+        m->Rewind();
+        uint32_t owner = 0, count = 0;
+        m->Read(owner).Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            m->Read(id);
+            CBaseCompetitor c;
+            c.Serialize(*m, true);
+            EXPECT_EQ(c.m_status, 2);
+            dnf.push_back(id);
+        }
+    }
+    EXPECT_EQ(dnf, (std::vector<uint32_t>{1, 2}));  // the DNS row keeps its status
+}
+
+TEST_F(ResultTableTest, LapViewChangesEditThePassings)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    CBasePassing lap = Make(1, kSF, kStart + kSecond);
+    Build({Flag(kStart, 1), lap});
+    Clear();
+    Deliver(FromClient(
+        kClientA, RM_LAPVIEW_CHANGED_ROWS,
+        [&](CMessage& m) {
+            m.Write(kOwnRun).Write(uint32_t{2});
+            // No time of day: the photocell time counts; the row is marked deleted.
+            ClientRow(m, lap.m_id, 0x01, CResultTable::kNoTime, kSF, kStart + 2 * kSecond, 1001);
+            ClientRow(m, 9999, 0, kStart, kSF);  // a passing the run does not hold
+        },
+        3, 4));
+    std::vector<CBasePassing> changed = Committed(PASSINGS_CHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].m_id, lap.m_id);
+    EXPECT_EQ(changed[0].m_timeOfDay, kStart + 2 * kSecond);
+    EXPECT_EQ(changed[0].m_bits & 1, 1);
+}
+
+TEST_F(ResultTableTest, PassingEditRecalculatesAtOnceAndTellsPassingClients)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    CBasePassing lap = Make(1, kSF, kStart + kSecond);
+    Build({Flag(kStart, 1), lap, Make(1, kSF, kStart + 61 * kSecond)});
+    ASSERT_NE(Deliver(FromClient(kClientB, PASSINGS, Id(kOwnRun))), nullptr);
+    Clear();
+    lap.SetTime(kStart + 11 * kSecond);
+    Deliver(FromDataManager(PASSINGS_CHANGED, PassingList({lap})));
+    EXPECT_TRUE(m_sent.HasLogText("Passing(s) modified"));
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 0);
+    EXPECT_EQ(m_table->GetRow(1)->GetLastLapTime(), 50 * kSecond);
+    EXPECT_EQ(ToClient(RM_LAPVIEW_ROW_SYNC).size(), 1u);
+    EXPECT_EQ(Types(SentTo(kClientB)), (std::vector<uint16_t>{PASSINGS_CHANGED}));
+}
+
+TEST_F(ResultTableTest, DeletedCompetitorLeavesEveryListBeforeTheObserversHear)
+{
+    struct SObserver : CResultsObserver {
+        CResultTable* table = nullptr;
+        std::vector<std::pair<int, size_t>> calls;  // action, rows in list 0 during the call
+        void OnResultsChanged(int action, CResultsSubject*, int, int) override
+        {
+            calls.emplace_back(action, table->GetResultRows(0)->size());
+        }
+    } observer;
+    observer.table = m_table;
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)});
+    observer.AttachSubject(m_table);
+    Deliver(FromDataManager(COMPETITOR_DELETE,
+                            [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{1}).Write(uint32_t{2}); }));
+    ASSERT_FALSE(observer.calls.empty());
+    EXPECT_EQ(observer.calls.back(), (std::pair<int, size_t>{3, 1}));
+    EXPECT_EQ(m_table->GetRow(2), nullptr);
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 2);
+    observer.DetachSubject(m_table);
+}
+
+TEST_F(ResultTableTest, PointsChangesAloneScheduleNothing)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    m_entrants[0].m_points = 25;
+    ModifyEntrants();
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 0);
+    m_entrants[0].m_correctionPoints = 3;
+    ModifyEntrants();
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 2);
+}
+
+TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    m_entrants[1].m_correctionPoints = 5;
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_table->SetPointsSchemeTexts(
+        {{"", "<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>"},
+         {"broken", "no xml"}});
+    m_table->LoadPointsSchemes();
+    EXPECT_EQ(m_table->GetPointsSchemes().size(), 1u);
+    EXPECT_TRUE(m_sent.HasLogText("broken"));
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
+    Clear();
+    Add({Make(1, kSF, kStart + 61 * kSecond)});
+    std::vector<uint32_t> written;
+    for (CMessage* m : SentToDataManager())
+        if (m->GetType() == COMPETITOR_MODIFY)
+            written.push_back(m->GetType());
+    EXPECT_EQ(written.size(), 1u);
+    // The points come back: nothing more is written, nothing is recalculated.
+    m_entrants[0].m_points = 25;
+    m_entrants[1].m_points = 18;
+    ModifyEntrants();
+    Clear();
+    Add({Make(2, kSF, kStart + 63 * kSecond)});
+    for (CMessage* m : SentToDataManager())
+        EXPECT_NE(m->GetType(), COMPETITOR_MODIFY);
+    for (int step = 0; step < 5; ++step)
+        m_table->Recalculate();
+    EXPECT_FALSE(m_sent.HasLogText("Recalculate forced"));
+}
+
+TEST_F(ResultTableTest, CorrectionPositionsApplyAfterTheRunStopped)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    m_entrants[2].m_correctionPosition = 1;
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagHasResults | CBaseRun::kDefaultFlags);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+        all.push_back(Make(id, kSF, kStart + id * kSecond + 60 * kSecond));
+    }
+    Build(all);
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{3, 1, 2}));
+    EXPECT_EQ(m_table->GetRow(3)->GetPosition(0), 1);
+    EXPECT_EQ(m_table->GetRow(3)->GetPosition(2), 1);
 }
 
 }  // namespace
