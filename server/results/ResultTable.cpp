@@ -122,13 +122,8 @@ bool CResultTable::EnsureBuilt()
     m_building = 1;
     m_built = true;
     AttachSubject(static_cast<CCompetitorsSubject*>(this));
-    if (CCompetitorContainer* competitors = GetCompetitors()) {
-        std::vector<CBaseCompetitor*> all;
-        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
-            all.push_back(c);
-        for (CBaseCompetitor* c : all)
-            CreateRow(c);
-    }
+    for (CBaseCompetitor* c : RunCompetitors())
+        CreateRow(c);
     RequestPassings();
     m_finishState = m_finishMethod;
     m_lapsToFinish = m_raceDistance;
@@ -195,16 +190,7 @@ void CResultTable::Rebuild()
     NotifyRows(0);
     NotifyLaps(0);
     NotifyUnrelated(0);
-    if (HasLapViewClients()) {
-        CMessage all(RM_LAPVIEW_ALL_ROWS, 0, 0, 0);
-        all.Write(m_id);
-        WriteAllLapRows(all);
-        SendToLapViewClients(all);
-        CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
-        sections.Write(m_id);
-        WriteSectionResults(sections);
-        SendToLapViewClients(sections);
-    }
+    SendFullLapList(RM_LAPVIEW_ALL_ROWS);
     if (HasPassingClients()) {
         CMessage passings(PASSINGS, 0, 0, 0);
         passings.Write(m_id);
@@ -245,13 +231,8 @@ void CResultTable::OnCompetitorsAdded(int ctx1, int ctx2)
     CRMRun::OnCompetitorsAdded(ctx1, ctx2);
     if (!m_built || !HasObserverOrClient())
         return;
-    if (CCompetitorContainer* competitors = GetCompetitors()) {
-        std::vector<CBaseCompetitor*> all;
-        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
-            all.push_back(c);
-        for (CBaseCompetitor* c : all)
-            CreateRow(c);
-    }
+    for (CBaseCompetitor* c : RunCompetitors())
+        CreateRow(c);
     if (m_building == 0)
         NotifyRows(1);
 }
@@ -409,18 +390,49 @@ void CResultTable::WritePassings(CMessage& message, CObjectVector<CBasePassing>*
         p->Serialize(message, false);
 }
 
+CMessage* CResultTable::Join(CClientList& clients, CMessage& request)
+{
+    if (!EnsureBuilt())
+        return nullptr;
+    clients.AddClient(request, 0, 0, 0);
+    // While building, the rebuild sends the full lists to every client.
+    if (m_building != 0)
+        return nullptr;
+    auto* reply = new CMessage(request.GetType(), request);
+    reply->Write(m_id);
+    return reply;
+}
+
+void CResultTable::SendFullLapList(uint16_t type)
+{
+    if (!HasLapViewClients())
+        return;
+    CMessage all(type, 0, 0, 0);
+    all.Write(m_id);
+    WriteAllLapRows(all);
+    SendToLapViewClients(all);
+    CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
+    sections.Write(m_id);
+    WriteSectionResults(sections);
+    SendToLapViewClients(sections);
+}
+
+std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const
+{
+    std::vector<CBaseCompetitor*> all;
+    if (CCompetitorContainer* competitors = GetCompetitors())
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            all.push_back(c);
+    return all;
+}
+
 CMessage* CResultTable::OnLapViewMessage(CMessage& request)
 {
     switch (request.GetType()) {
     case RM_LAPVIEW_ALL_ROWS: {
-        if (!EnsureBuilt())
-            return nullptr;
-        m_lapViewClients->AddClient(request, 0, 0, 0);
-        if (m_building != 0)
-            return nullptr;
-        auto* reply = new CMessage(RM_LAPVIEW_ALL_ROWS, request);
-        reply->Write(m_id);
-        WriteAllLapRows(*reply);
+        CMessage* reply = Join(*m_lapViewClients, request);
+        if (reply != nullptr)
+            WriteAllLapRows(*reply);
         return reply;
     }
     case RM_LAPVIEW_NEW_ROW:
@@ -443,14 +455,9 @@ CMessage* CResultTable::OnLapViewMessage(CMessage& request)
 
 CMessage* CResultTable::OnSectionResultsRequest(CMessage& request)
 {
-    if (!EnsureBuilt())
-        return nullptr;
-    m_lapViewClients->AddClient(request, 0, 0, 0);
-    if (m_building != 0)
-        return nullptr;
-    auto* reply = new CMessage(RM_LAPVIEW_SECTION_RESULTS, request);
-    reply->Write(m_id);
-    WriteSectionResults(*reply);
+    CMessage* reply = Join(*m_lapViewClients, request);
+    if (reply != nullptr)
+        WriteSectionResults(*reply);
     return reply;
 }
 
@@ -458,13 +465,9 @@ CMessage* CResultTable::OnPassingMessage(CMessage& request)
 {
     switch (request.GetType()) {
     case PASSINGS: {
-        if (!EnsureBuilt())
+        CMessage* reply = Join(*m_passingClients, request);
+        if (reply == nullptr)
             return nullptr;
-        m_passingClients->AddClient(request, 0, 0, 0);
-        if (m_building != 0)
-            return nullptr;
-        auto* reply = new CMessage(PASSINGS, request);
-        reply->Write(m_id);
         WritePassings(*reply, nullptr);
         m_finishState = m_finishMethod;
         m_lapsToFinish = m_raceDistance;

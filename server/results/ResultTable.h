@@ -60,6 +60,12 @@ public:
     static constexpr int64_t kNoGap = 0x0000FFFFFFFFFFFF;
     static constexpr uint32_t kNoCompetitor = 0xFFFFFFFF;
     static constexpr uint32_t kFlagOneByOne = 0x80;
+    // Passing kinds (bits & 0x1C).
+    static constexpr uint8_t kKindTransponder = 0;
+    static constexpr uint8_t kKindManual = 12;
+    static constexpr uint8_t kKindFlag = 16;
+    // Photocell and camera passings: paired by the passing queue, never tested for time order.
+    static bool IsPhotocellKind(uint8_t kind) { return kind == 4 || kind == 8 || kind == 24; }
     using Comparator = int (CResultTable::*)(CResultRow*, CResultRow*) const;
     using Difference = int64_t (CResultTable::*)(CResultRow*, CResultRow*) const;
     using RowList = std::vector<CResultRow*>;
@@ -242,6 +248,12 @@ private:
     void SendToLapViewClients(const CMessage& message);
     void SendToPassingClients(const CMessage& message);
     void WriteAllLapRows(CMessage& message) const;
+    // The sender joins the list; the reply with the run id written, or null while building or
+    // for a table that cannot be built.
+    CMessage* Join(CClientList& clients, CMessage& request);
+    // All lap rows as the type, then the section results, to the lap-view clients.
+    void SendFullLapList(uint16_t type);
+    std::vector<CBaseCompetitor*> RunCompetitors() const;
     void WriteSectionResults(CMessage& message);
     void WritePassings(CMessage& message, CObjectVector<CBasePassing>* passings);
     std::vector<CBasePassing*> AllPassings() const;

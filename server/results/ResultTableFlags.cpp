@@ -25,15 +25,6 @@
 
 namespace ravelo {
 
-namespace {
-
-constexpr uint8_t kKindManual = 12;
-constexpr uint8_t kKindFlag = 16;
-
-bool IsPhotocellKind(uint8_t kind) { return kind == 4 || kind == 8 || kind == 24; }
-
-}  // namespace
-
 // --- Flags -----------------------------------------------------------------------------
 
 CLapRow* CResultTable::AddFlag(CBasePassing* flag)
@@ -370,16 +361,7 @@ void CResultTable::RecalculateAll(bool notify)
     }
     m_recalculating = 0;
     if (notify) {
-        if (HasLapViewClients()) {
-            CMessage all(RM_LAPVIEW_ROW_SYNC, 0, 0, 0);
-            all.Write(m_id);
-            WriteAllLapRows(all);
-            SendToLapViewClients(all);
-            CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
-            sections.Write(m_id);
-            WriteSectionResults(sections);
-            SendToLapViewClients(sections);
-        }
+        SendFullLapList(RM_LAPVIEW_ROW_SYNC);
         NotifyRows(2);
         NotifyLaps(0);
         NotifyUnrelated(0);

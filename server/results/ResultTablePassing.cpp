@@ -21,19 +21,6 @@
 
 namespace ravelo {
 
-namespace {
-
-constexpr uint8_t kKindTransponder = 0;
-constexpr uint8_t kKindPhotocell1 = 4;
-constexpr uint8_t kKindPhotocell2 = 8;
-constexpr uint8_t kKindManual = 12;
-constexpr uint8_t kKindFlag = 16;
-constexpr uint8_t kKindCamera = 24;
-
-bool IsPhotocellKind(uint8_t kind) { return kind == kKindPhotocell1 || kind == kKindPhotocell2 || kind == kKindCamera; }
-
-}  // namespace
-
 void CResultTable::ProcessPassings(CObjectVector<CBasePassing>& passings)
 {
     for (int i = 0; i < passings.GetCount(); ++i) {
@@ -208,6 +195,7 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
                 m_flagLaps[type] += 1;
         }
         lap->SetLeaderLap(static_cast<uint16_t>(m_leaderLaps));
+        row->SetLeaderLap(m_leaderLaps);
         if (!deleted && !hidden)
             Reposition(row, m_intermediatesMode);
         if (m_uncorrected.size() >= 2) {

@@ -413,22 +413,17 @@ void CResultTable::ApplyCorrectionPositions()
     RowList& list = race ? m_list0 : m_list1;
     const int kind = race ? 0 : 1;
     std::vector<CResultRow*> aside;
-    if (CCompetitorContainer* competitors = GetCompetitors()) {
-        std::vector<CBaseCompetitor*> all;
-        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
-            all.push_back(c);
-        for (CBaseCompetitor* c : all) {
-            if ((c->m_flags & 1u) != 0 || c->m_correctionPosition <= 0)
-                continue;
-            CResultRow* row = GetRow(c->m_id);
-            if (row == nullptr)
-                break;
-            auto at = std::find(list.begin(), list.end(), row);
-            if (at == list.end())
-                continue;
-            list.erase(at);
-            aside.push_back(row);
-        }
+    for (CBaseCompetitor* c : RunCompetitors()) {
+        if ((c->m_flags & 1u) != 0 || c->m_correctionPosition <= 0)
+            continue;
+        CResultRow* row = GetRow(c->m_id);
+        if (row == nullptr)
+            break;
+        auto at = std::find(list.begin(), list.end(), row);
+        if (at == list.end())
+            continue;
+        list.erase(at);
+        aside.push_back(row);
     }
     if (aside.empty())
         return;

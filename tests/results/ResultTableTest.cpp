@@ -833,5 +833,28 @@ TEST_F(ResultTableTest, CorrectionPositionsApplyAfterTheRunStopped)
     EXPECT_EQ(m_table->GetRow(3)->GetPosition(2), 1);
 }
 
+TEST_F(ResultTableTest, FirstPassingStartsTheRaceAndLeaderLapsMarkLappedRows)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kFlagAlwaysSet);  // start on first passing
+    m_clock.Set(kStart + 600 * kSecond);
+    // The green flag is in force but does not start the clock.
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id = 1; id <= 3; ++id)
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+    all.push_back(Make(3, kSF, kStart + 125 * kSecond));
+    for (int lap = 1; lap <= 4; ++lap)
+        all.push_back(Make(1, kSF, kStart + kSecond + lap * 60 * kSecond));
+    Build(all);
+    ASSERT_NE(m_table->GetStartRow(), nullptr);
+    EXPECT_EQ(m_table->GetStartRow()->GetRaceTime(), 0);
+    EXPECT_EQ(m_table->GetStartRow()->GetTimeOfDay(), kStart + kSecond);
+    EXPECT_EQ(m_table->GetLeaderLaps(), 4);
+    EXPECT_EQ(m_table->GetLeaderLapRows().size(), 4u);
+    EXPECT_EQ(m_table->GetRow(3)->GetState(0), 2);  // two leader laps behind
+    EXPECT_EQ(m_table->GetRow(2)->GetState(0), 3);  // more than two
+    EXPECT_EQ(m_table->GetRow(1)->GetLapsLed(), 4);
+}
+
 }  // namespace
 }  // namespace ravelo::test
