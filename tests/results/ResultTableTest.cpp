@@ -856,5 +856,22 @@ TEST_F(ResultTableTest, FirstPassingStartsTheRaceAndLeaderLapsMarkLappedRows)
     EXPECT_EQ(m_table->GetRow(1)->GetLapsLed(), 4);
 }
 
+TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Setting(kTransponderUsageModeKey, "0");
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)});
+    Clear();
+    CBasePassing second = Make(1, kSF, kStart + kSecond + 500000);
+    second.m_transponder = 5555;
+    Add({second});
+    EXPECT_TRUE(ToClient(RM_LAPVIEW_NEW_ROW).empty());
+    ASSERT_EQ(ToClient(RM_LAPVIEW_CHANGED_ROWS).size(), 1u);
+    EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 0);
+    EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
+}
+
 }  // namespace
 }  // namespace ravelo::test
