@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/data/BaseCompetitor.h"
 
@@ -55,6 +56,17 @@ public:
     bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* fields);
     // The texts of a record stored in the ANSI code page.
     void ConvertToUtf8();
+
+    // The entries of the competitor database of "EventSetup.dat" below 2.2 (they hold no id).
+    // Below 2.0: u32 old number (registration "C" and driver registration "D" with it), u8
+    // hidden, skip u32, u32 transponder, skip u32, the counted texts of the oldest layout.
+    bool ReadOldDatabaseEntry(CTTBuffer& buffer);
+    // 2.0 and 2.1: registration, skip u32, skip u8, number, class, the counted transponders,
+    // the counted additional texts, then the counted keys of its person records (personKeys).
+    bool ReadPersonDatabaseEntry(CTTBuffer& buffer, std::vector<std::string>& personKeys);
+    // What the conversion of an older record does after its layout: texts in UTF-8, the status
+    // renumbered, transponders 0 dropped, the additional texts fitted (when fitted and given).
+    void AfterOldRecord(uint32_t version, bool fitted, const CDMFieldList* fields);
 
 private:
     // u32 count, then u32 transponder and driver name pairs.

@@ -53,21 +53,8 @@ constexpr uint32_t kFirstUnshiftedStatusVersion = 0x05090000;
 constexpr const char* kGateName = "Gate$";
 constexpr const char* kClassCompetitorName = "ClassCompetitor";
 
-void Skip(CTTBuffer& buffer, uint32_t bytes)
-{
-    uint8_t skipped[8];
-    while (bytes > 0 && !buffer.IsReadFailed()) {
-        const uint32_t n = std::min<uint32_t>(bytes, sizeof skipped);
-        buffer.ReadRaw(skipped, n);
-        bytes -= n;
-    }
-}
-
-void SkipText(CTTBuffer& buffer)
-{
-    std::string skipped;
-    buffer.ReadText(skipped);
-}
+using listio::SkipBytes;
+using listio::SkipText;
 
 std::string Prefixed(char prefix, uint32_t number)
 {
@@ -163,7 +150,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         }
         if (layout.minimumLapTime)
             buffer.Read(m_minimumLapTime);
-        Skip(buffer, layout.skipped);
+        SkipBytes(buffer, layout.skipped);
     } else if (version >= kFirstPersonLayoutVersion) {
         uint16_t upper = 0;
         uint16_t lower = 0;
@@ -178,8 +165,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         if (drivers > 0 && !buffer.IsReadFailed()) {
             buffer.Read(lower).ReadText(m_driverRegistration);
             SkipText(buffer);
-            std::vector<uint32_t> skippedValues;
-            listio::ReadValues(buffer, skippedValues);
+            listio::SkipValues(buffer);
             std::vector<std::string> front;
             listio::ReadTexts(buffer, front);
             for (std::string& text : front)
@@ -191,7 +177,7 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
                 uint32_t points = 0;
                 buffer.Read(points);
                 m_points = static_cast<double>(points);
-                Skip(buffer, sizeof(uint32_t));
+                SkipBytes(buffer, sizeof(uint32_t));
             }
         }
         m_id = (static_cast<uint32_t>(upper) << 16) | lower;
@@ -203,9 +189,9 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
         buffer.Read(m_id).Read(hidden);
         m_flags =
             hidden != 0 ? static_cast<uint8_t>(m_flags | kFlagHidden) : static_cast<uint8_t>(m_flags & ~kFlagHidden);
-        Skip(buffer, 4 * sizeof(uint32_t) + sizeof(uint8_t) + sizeof(uint16_t));
+        SkipBytes(buffer, 4 * sizeof(uint32_t) + sizeof(uint8_t) + sizeof(uint16_t));
         SkipText(buffer);
-        Skip(buffer, 2 * sizeof(uint32_t));
+        SkipBytes(buffer, 2 * sizeof(uint32_t));
         buffer.Read(oldNumber);
         m_registration = Prefixed('C', oldNumber);
         m_driverRegistration = Prefixed('D', oldNumber);
@@ -216,7 +202,12 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
     }
     if (buffer.IsReadFailed())
         return false;
+    AfterOldRecord(version, fitted, fields);
+    return true;
+}
 
+void CDMCompetitor::AfterOldRecord(uint32_t version, bool fitted, const CDMFieldList* fields)
+{
     if (version < kUtf8DataVersion) {
         ConvertToUtf8();
         m_status = ShiftStatusCode(ShiftStatusCode(m_status, 5), 1);
@@ -227,7 +218,37 @@ bool CDMCompetitor::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDM
     if (fitted && fields != nullptr)
         fields->FitValues(m_additional);
     UpdateName();
+}
+
+bool CDMCompetitor::ReadOldDatabaseEntry(CTTBuffer& buffer)
+{
+    uint32_t oldNumber = 0;
+    uint8_t hidden = 0;
+    uint32_t transponder = 0;
+    buffer.Read(oldNumber).Read(hidden);
+    SkipBytes(buffer, sizeof(uint32_t));
+    buffer.Read(transponder);
+    SkipBytes(buffer, sizeof(uint32_t));
+    TakeOldTexts(buffer);
+    if (buffer.IsReadFailed())
+        return false;
+    m_flags = hidden != 0 ? static_cast<uint8_t>(m_flags | kFlagHidden) : static_cast<uint8_t>(m_flags & ~kFlagHidden);
+    m_registration = Prefixed('C', oldNumber);
+    m_driverRegistration = Prefixed('D', oldNumber);
+    m_transponders.push_back(transponder);
     return true;
+}
+
+bool CDMCompetitor::ReadPersonDatabaseEntry(CTTBuffer& buffer, std::vector<std::string>& personKeys)
+{
+    buffer.ReadText(m_registration);
+    SkipBytes(buffer, sizeof(uint32_t) + sizeof(uint8_t));
+    buffer.ReadText(m_number).ReadText(m_class);
+    m_flags = static_cast<uint8_t>(m_flags & ~kFlagHidden);
+    listio::ReadValues(buffer, m_transponders);
+    listio::ReadTexts(buffer, m_additional);
+    listio::ReadTexts(buffer, personKeys);
+    return !buffer.IsReadFailed();
 }
 
 void CDMCompetitor::TakeOldTexts(CTTBuffer& buffer)

@@ -12,14 +12,8 @@
 
 namespace ravelo {
 
-namespace {
-
-// Older sport codes of the fourth event value and what they are now.
-void NormaliseSport(std::vector<std::string>& values)
+void CDMEvent::NormaliseSportCode(std::string& sport)
 {
-    if (values.size() <= static_cast<size_t>(CBaseEvent::kLineSport))
-        return;
-    std::string& sport = values[CBaseEvent::kLineSport];
     const int32_t code = ParseWholeNumber(sport);
     if (code == 1)
         sport = "996";
@@ -27,7 +21,14 @@ void NormaliseSport(std::vector<std::string>& values)
         sport = "999";
 }
 
-}  // namespace
+void CDMEvent::ConvertToUtf8(uint32_t version)
+{
+    LogConversionToUtf8(m_owner, "Event", version, m_id);
+    for (std::string* text : {&m_name, &m_shortName, &m_description})
+        ConvertTextToUtf8(*text);
+    ConvertTextsToUtf8(m_textLines);
+    RewriteStoredValue();
+}
 
 CDMEvent::CDMEvent(CDMOwner& owner, const CDMFieldList* competitorFields, bool uniqueTransponders)
     : CDMStoredObject(owner, "event", kEventIdBit), m_competitorFields(competitorFields), m_unique(uniqueTransponders)
@@ -67,18 +68,15 @@ bool CDMEvent::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* eve
     listio::ReadTexts(buffer, m_textLines);
     if (buffer.IsReadFailed())
         return false;
-    NormaliseSport(m_textLines);
+    if (m_textLines.size() > static_cast<size_t>(kLineSport))
+        NormaliseSportCode(m_textLines[kLineSport]);
     if (eventFields != nullptr)
         eventFields->FitValues(m_textLines);
     SetId(m_id);
     if (m_parentId != kNone)
         m_parentId |= kEventIdBit;
-    if (version < kUtf8DataVersion) {
-        for (std::string* text : {&m_name, &m_shortName, &m_description})
-            ConvertTextToUtf8(*text);
-        for (std::string& text : m_textLines)
-            ConvertTextToUtf8(text);
-    }
+    if (version < kUtf8DataVersion)
+        ConvertToUtf8(version);
     return true;
 }
 

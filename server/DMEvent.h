@@ -41,6 +41,11 @@ public:
     // taken over as the event's children, to be stored at the next save.
     bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* eventFields);
     void Write(CTTBuffer& buffer) const;
+    // The texts of a record below 5.0.0 become UTF-8 (logged), and the competitors stored under
+    // the event are read and written back at once in the current form.
+    void ConvertToUtf8(uint32_t version);
+    // Older sport codes of the event's sport value: 1 is now 996, 13 is 999.
+    static void NormaliseSportCode(std::string& sport);
     // The id, with its owner bit, also as the key of the stored value.
     void SetId(uint32_t id);
 

@@ -22,6 +22,8 @@ constexpr SListFileNames kDatabaseFileNames = {"Competitors.data", "CompetitorSe
 constexpr const char* kEventErrorText = "Error loading event data. ";
 // Competitor files below it hold the older competitor records.
 constexpr uint32_t kFirstDatabaseEventVersion = 0x03000000;
+// Event files below it hold the competitor database after the events.
+constexpr uint32_t kFirstSeparateDatabaseVersion = 0x02020000;
 
 std::string Formatted(const char* format, const std::string& name, uint32_t id)
 {
@@ -318,6 +320,12 @@ void CDMEventList::Load()
             // The competitor database never comes from this file.
             if (whole && event->m_id != kDatabaseId)
                 AddEvent(event.release());
+        }
+        if (whole && content->version < kFirstSeparateDatabaseVersion && block.GetRemaining() > 0) {
+            whole = ReadOldCompetitorDatabase(block, content->version);
+            // Nothing of a database cut short is stored.
+            if (!whole)
+                AddEvent(MakeDatabase());
         }
         if (whole) {
             if (content->fromOlder)

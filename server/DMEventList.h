@@ -91,6 +91,9 @@ private:
     CDMEvent* MakeEvent(bool uniqueTransponders);
     CDMEvent* MakeDatabase();
     void LoadCompetitorDatabase();
+    // The competitor database that "EventSetup.dat" below 2.2 holds after its events, read into
+    // the competitor database event (stored at the next save); false when cut short.
+    bool ReadOldCompetitorDatabase(CTTBuffer& buffer, uint32_t version);
     CDMFieldList& EventFields();
 
     CDataManager& m_manager;

@@ -293,8 +293,7 @@ void CDMListFile::AfterWrite()
 {
     if (m_convertedOlder.empty())
         return;
-    DeleteFileUtf8(m_convertedOlder);
-    m_owner.WriteLog(m_conversionCategory, m_conversionText, 100, 0);
+    m_owner.DeleteConvertedFile(m_convertedOlder, m_conversionCategory, m_conversionText);
     m_convertedOlder.clear();
 }
 

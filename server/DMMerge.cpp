@@ -62,7 +62,7 @@ CDMAnnouncementContainer* CDMMerge::GetAnnouncements() const
 bool CDMMerge::Read(CTTBuffer& buffer, uint32_t version)
 {
     if (version < kFirstRecordVersion)
-        return false;
+        return ReadOldRecord(buffer, version);
     uint32_t reserved = 0;
     buffer.Read(m_id).Read(reserved).Read(m_flags).Read(m_eventId).ReadText(m_name).Read(m_kind);
     listio::ReadValues(buffer, m_runIds);
@@ -73,8 +73,16 @@ bool CDMMerge::Read(CTTBuffer& buffer, uint32_t version)
     if (m_eventId != kNoId)
         m_eventId |= kEventIdBit;
     if (version < kUtf8DataVersion)
-        ConvertTextToUtf8(m_name);
+        ConvertToUtf8(version);
     return true;
+}
+
+void CDMMerge::ConvertToUtf8(uint32_t version)
+{
+    LogConversionToUtf8(m_owner, "Merge", version, m_id);
+    ConvertTextToUtf8(m_name);
+    ConvertParametersToUtf8(m_parameters);
+    RewriteStoredValue();
 }
 
 void CDMMerge::Write(CTTBuffer& buffer) const
@@ -114,18 +122,23 @@ void CDMMerge::DeleteChildren()
     m_announcements = nullptr;
 }
 
-bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
+bool CDMMerge::ReadRows(CTTBuffer& buffer, uint32_t version)
 {
     DeleteRows();
     uint32_t count = 0;
-    value.Read(count);
-    for (uint32_t i = 0; i < count && !value.IsReadFailed(); ++i) {
+    buffer.Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         auto row = std::make_unique<CDMMergeRow>();
-        if (!row->ReadRecord(value, version))
+        if (!row->ReadRecord(buffer, version))
             return false;
         InsertRow(row.release());
     }
-    return !value.IsReadFailed() && GetAnnouncements()->Load(value, version);
+    return !buffer.IsReadFailed();
+}
+
+bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
+{
+    return ReadRows(value, version) && GetAnnouncements()->Load(value, version);
 }
 
 void CDMMerge::WriteChildren(CTTBuffer& value) const

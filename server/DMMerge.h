@@ -37,7 +37,13 @@ public:
     // The owner bits are set on the id and on the event id. False for a record that runs past
     // the end or a version this reader does not know.
     bool Read(CTTBuffer& buffer, uint32_t version);
+    // The layouts below kFirstRecordVersion: the rows and announcements of the record taken
+    // over as the merge's children, to be stored at the next save.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version);
     void Write(CTTBuffer& buffer) const;
+    // The texts of a record below 5.0.0 become UTF-8 (logged), and the rows and announcements
+    // stored under the merge are read and written back at once in the current form.
+    void ConvertToUtf8(uint32_t version);
     // The id, with its owner bit, also as the key of the stored value.
     void SetId(uint32_t id);
 
@@ -66,6 +72,8 @@ protected:
 
 private:
     void InsertRow(CDMMergeRow* row);
+    // u32 count and the row records in place of the rows held; false when cut short.
+    bool ReadRows(CTTBuffer& buffer, uint32_t version);
     void DeleteRows();
     CMessage* OnSubscribe(CMessage& message);
     void OnAddRows(CMessage& message);

@@ -190,7 +190,6 @@ void CDMMergeList::WriteAll(CTTBuffer& buffer) const
 void CDMMergeList::Load()
 {
     CDMListFile::SReadOptions options;
-    options.lowestVersion = CDMMerge::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
     if (content) {

@@ -46,10 +46,27 @@ uint8_t CDMMergeRow::RenumberStatus(uint8_t status, uint32_t version)
 
 bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
 {
-    if (version < kFirstCurrentVersion)
-        return false;
+    if (version < kFirstCurrentVersion) {
+        if (!ReadOldRecord(buffer, version))
+            return false;
+        AfterRead(version);
+        return true;
+    }
     buffer.Read(m_rowId);
     ReadResultPart(buffer);
+    ReadIdentity(buffer);
+    buffer.Read(m_status);
+    listio::ReadValues(buffer, m_transponders);
+    listio::ReadTexts(buffer, m_drivers);
+    listio::ReadTexts(buffer, m_additional);
+    if (buffer.IsReadFailed())
+        return false;
+    AfterRead(version);
+    return true;
+}
+
+void CDMMergeRow::ReadIdentity(CTTBuffer& buffer)
+{
     buffer.ReadText(m_registration)
         .ReadText(m_driverRegistration)
         .ReadText(m_number)
@@ -57,17 +74,15 @@ bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
         .ReadText(m_lastName)
         .ReadText(m_class);
     fieldio::ReadDouble(buffer, m_points);
-    buffer.ReadText(m_comment).Read(m_status);
-    listio::ReadValues(buffer, m_transponders);
-    listio::ReadTexts(buffer, m_drivers);
-    listio::ReadTexts(buffer, m_additional);
-    if (buffer.IsReadFailed())
-        return false;
+    buffer.ReadText(m_comment);
+}
+
+void CDMMergeRow::AfterRead(uint32_t version)
+{
     if (version < kUtf8DataVersion)
         ConvertTexts(*this);
     m_status = RenumberStatus(m_status, version);
     UpdateName();
-    return true;
 }
 
 void CDMMergeRow::WriteRecord(CTTBuffer& buffer) const

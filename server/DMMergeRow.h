@@ -28,12 +28,22 @@ public:
     // False for a record that runs past the end of the buffer (its read flag set) or a version
     // whose layout this reader does not know.
     bool ReadRecord(CTTBuffer& buffer, uint32_t version);
+    // The layouts below kFirstCurrentVersion (no driver list; up to 3.2.619 the cells end the
+    // row in their long form, up to 3.1.458 without the two gaps). False when cut short.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version);
     void WriteRecord(CTTBuffer& buffer) const;
 
     // The status renumbering of competitors and rows stored before 5.0.0 (codes of 5 or more
     // up by one, then codes of 1 or more up by one) and from 5.0.0 to before 5.9.0 (codes of 1
     // or more up by one).
     static uint8_t RenumberStatus(uint8_t status, uint32_t version);
+
+private:
+    // Registration, driver registration, number, first and last name, class, f64 points, comment:
+    // the part that every stored row layout holds alike.
+    void ReadIdentity(CTTBuffer& buffer);
+    // The texts of rows below 5.0.0 become UTF-8; the status is renumbered.
+    void AfterRead(uint32_t version);
 };
 
 }  // namespace ravelo

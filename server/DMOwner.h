@@ -45,6 +45,10 @@ public:
     virtual bool DeferToCommit(CDMStoredObject& object) = 0;
     // The object goes away: nothing is deferred for it any more.
     virtual void ForgetObject(CDMStoredObject& object) = 0;
+    // An older file whose data a list file and the object store now hold: deleted, and text
+    // logged under category (priority 100), once what the open store transaction wrote is
+    // committed; at once when no transaction is open.
+    virtual void DeleteConvertedFile(const std::string& path, const std::string& category, const std::string& text) = 0;
 
     // The module whose subscribers the objects' client lists hold; null in tests without one.
     virtual CBaseModule* GetModule() = 0;

@@ -105,7 +105,7 @@ void CDMRun::CopyFrom(const CDMRun& other)
 bool CDMRun::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* runFields)
 {
     if (version < kFirstRecordVersion)
-        return false;
+        return ReadOldRecord(buffer, version, runFields);
     uint32_t id = 0;
     buffer.Read(id);
     ReadCore(buffer);

@@ -20,6 +20,7 @@ class CDMFieldList;
 class CDMPassing;
 class CDMTrack;
 class CMessage;
+class CPenalty;
 class CTTBuffer;
 
 // The data manager's run. Its settings and passing ranges live in "Runs.data"; its competitors
@@ -50,6 +51,13 @@ public:
     // False for a record that runs past the end or a version this reader does not know. The
     // owner bits are set, the values fitted to runFields (when given), event and track resolved.
     bool Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* runFields);
+    // The layouts below kFirstRecordVersion: old units, codings and ids converted; up to 3.2 the
+    // competitors and announcements of the record are taken over as the run's children, to be
+    // stored at the next save, and the qualification comes from the parameters.
+    bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* runFields);
+    // The texts of a record below 5.0.0 become UTF-8 (logged), and the competitors and
+    // announcements stored under the run are read and written back at once in the current form.
+    void ConvertToUtf8(uint32_t version);
     void Write(CTTBuffer& buffer) const;
     // u32 count and each range's buffer form.
     void WriteRanges(CTTBuffer& buffer) const;
@@ -104,6 +112,14 @@ protected:
     void WriteChildren(CTTBuffer& value) const override;
 
 private:
+    // The parts of the older layouts (DMRunOldRecord.cpp).
+    void ReadLayoutHead(CTTBuffer& buffer, uint32_t& id, bool skipAfterId, bool wideFlags, bool finishMethod);
+    void ReadTwoHead(CTTBuffer& buffer, uint32_t version, uint32_t& id);
+    void ReadOneHead(CTTBuffer& buffer, uint32_t version, uint32_t& id);
+    void ReadOldRanges(CTTBuffer& buffer, uint32_t version, bool skipAfterEach);
+    void ApplyPenalty(const CPenalty& penalty);
+    void QualificationFromParameters();
+
     CMessage* OnSubscribe(CMessage& message);
     CMessage* OnSubscribePassings(CMessage& message);
     void UnsubscribePassings(uint16_t moduleId, uint32_t kernelId, int64_t computerId);

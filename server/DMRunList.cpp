@@ -5,21 +5,21 @@
 #include <memory>
 
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
 #include "server/DMFieldList.h"
 #include "server/DMRun.h"
+#include "server/DMTextConversion.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
 
 namespace {
 
-// "RunSetup.dat" holds the older run layouts, which this build does not read: it is left as it is
-// and "Runs.data" is read, so that neither file is lost.
-constexpr SListFileNames kRunFileNames = {"Runs.data", nullptr, "Runs.data", "Runs"};
+constexpr SListFileNames kRunFileNames = {"Runs.data", "RunSetup.dat", "Runs.data", "Runs"};
 constexpr const char* kRunErrorText = "Error loading run data. ";
 constexpr uint32_t kNoEvent = 0xFFFFFFFF;
 
@@ -59,6 +59,37 @@ CDMRun* CDMRunList::NewRun()
     auto* run = new CDMRun(m_manager, m_competitorFields);
     run->SetId(m_nextId);
     return run;
+}
+
+CDMRun* CDMRunList::NewRun(uint32_t eventId, const std::string& name)
+{
+    CDMRun* run = NewRun();
+    if (m_template != nullptr)
+        run->CopyFrom(*m_template);
+    // The template's state flags are not a new run's.
+    run->m_flags &= ~(CBaseRun::kFlagDeleted | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults);
+    run->m_name = name;
+    run->m_eventId = eventId;
+    run->SetDateTime(static_cast<uint32_t>(std::time(nullptr)));
+    m_runFields.FitValues(run->m_fieldValues);
+    run->ResolveEventAndTrack();
+    AddRun(run);
+    (void)run->RemoveObject();
+    CMessage broadcast(RUN_ADD, 0, 0, 0);
+    run->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+    m_modified = true;
+    return run;
+}
+
+CDMRun* CDMRunList::FindRunByName(uint32_t eventId, const std::string& name) const
+{
+    CObjectMap<uint32_t, CDMRun>::Position at;
+    for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at)) {
+        if (!run->IsDeleted() && run->m_eventId == eventId && run->m_name == name)
+            return run;
+    }
+    return nullptr;
 }
 
 void CDMRunList::CreateDefaultRun()
@@ -109,18 +140,23 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->ResolveEventAndTrack();
     CDMRun* added = run.release();
     AddRun(added);
-    if (added->IsActive()) {
-        if (m_current != nullptr && m_current != added)
-            Stop(*m_current);
-        added->OpenRange(m_manager.GetPassingCount());
-        SetCurrent(added);
-    }
     (void)added->RemoveObject();
     auto* reply = new CMessage(RUN_ADD, request);
     added->Serialize(*reply, false);
     m_manager.SendToOtherClients(*reply, request);
+    if (!added->IsActive()) {
+        SendRunState();
+        return reply;
+    }
+    // A run added started opens its range now; every client, the sender too, must hold the run
+    // before the range's 67 arrives, or it drops the range.
+    m_manager.GetModule()->SendMessage(reply);
+    if (m_current != nullptr && m_current != added)
+        Stop(*m_current);
+    added->OpenRange(m_manager.GetPassingCount());
+    SetCurrent(added);
     SendRunState();
-    return reply;
+    return nullptr;
 }
 
 void CDMRunList::Stop(CDMRun& run)
@@ -333,10 +369,18 @@ void CDMRunList::Load()
 {
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
-    options.lowestVersion = CDMRun::kFirstRecordVersion;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
+    bool pointsConverted = false;
     if (content) {
+        // Older files count their runs from 0: the template takes the first id before them.
+        const CDMRun* made = nullptr;
+        uint32_t madeId = 0;
+        if (content->fromOlder) {
+            CreateDefaultRun();
+            made = m_template;
+            madeId = made->m_id;
+        }
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
@@ -355,10 +399,25 @@ void CDMRunList::Load()
                 m_template = added;
             }
         }
-        if (whole)
+        // One template: the file's own replaces the one made before it (unless a run of its id
+        // already did).
+        if (made != nullptr && m_template != nullptr && m_template->m_id != madeId && m_runs.Lookup(madeId) == made) {
+            m_runs.RemoveKey(madeId);
+            delete made;
+        }
+        if (whole) {
+            if (content->fromOlder)
+                m_file.ConvertOnNextWrite(
+                    content->path, "datamanager",
+                    "Old run data has been converted (version: " + FormatVersion(content->version) + ")");
+            if (content->version < kUtf8DataVersion) {
+                m_manager.ConvertPointsSchemes(true);
+                pointsConverted = true;
+            }
             m_manager.WriteLog("datamanager", std::to_string(count) + " runs loaded", 100, 0);
-        else
+        } else {
             reason = m_file.RefuseDamaged(*content);
+        }
     } else {
         reason = content.error().text;
     }
@@ -368,6 +427,10 @@ void CDMRunList::Load()
         CreateDefaultRun();
     SendRunState();
     m_modified = !m_file.IsKeepingUnread();
+    // The points schemes are converted once: the runs are written in the current version now,
+    // so that a start before the next save does not convert them again.
+    if (pointsConverted)
+        Save(false);
 }
 
 void CDMRunList::Save(bool onlyIfModified)

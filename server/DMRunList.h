@@ -48,6 +48,13 @@ public:
     void AddRun(CDMRun* run);
     void CreateDefaultRun();
     CDMRun* Find(uint32_t id) const { return m_runs.Lookup(id); }
+    // A new run of the event with the template's settings, the name, the next id and the current
+    // time; any stored value of that id is removed; broadcast as 65.
+    CDMRun* NewRun(uint32_t eventId, const std::string& name);
+    // The first run in id order that is not deleted, of the event, with exactly that name.
+    CDMRun* FindRunByName(uint32_t eventId, const std::string& name) const;
+    CDMRun* GetFirst(CObjectMap<uint32_t, CDMRun>::Position& at) const { return m_runs.GetFirst(at); }
+    CDMRun* GetNext(CObjectMap<uint32_t, CDMRun>::Position& at) const { return m_runs.GetNext(at); }
     CDMRun* GetCurrentRun() const { return m_current; }
     CDMRun* GetTemplate() const { return m_template; }
     void FindRunsWithPassing(uint32_t passingId, std::vector<CDMRun*>& runs) const;

@@ -93,6 +93,30 @@ void CDMStoredObject::TakeOverChildren()
     m_modified = true;
 }
 
+void CDMStoredObject::RewriteStoredValue()
+{
+    if (m_loaded)
+        return;
+    CTTBuffer stored(kValueCapacity);
+    if (!m_owner.GetObject(GetKey(), stored) || stored.GetLength() == 0)
+        return;
+    // A current value has nothing to convert, and a newer one is not this build's to rewrite.
+    uint32_t version = 0;
+    stored.Read(version);
+    if (stored.IsReadFailed() || version >= kDataVersion)
+        return;
+    CreateChildren();
+    m_loaded = true;
+    LoadObject();
+    if (m_valueUnread) {
+        Unload();
+        return;
+    }
+    // A failed save keeps the object loaded and modified for the next one.
+    m_modified = true;
+    (void)SaveObject(false);
+}
+
 void CDMStoredObject::LoadObject()
 {
     const std::string key = GetKey();

@@ -76,6 +76,12 @@ public:
     // object counts as loaded and modified, so that its next save writes them; an object that no
     // client follows is unloaded once that save is stored.
     void TakeOverChildren();
+    // The stored value of an object whose record an older version wrote: read (its records
+    // convert themselves) and written back at once in the current form, then unloaded when no
+    // client follows the object. Nothing happens to an object already loaded (its next save
+    // writes it), to a missing, current or newer value, or to one that cannot be read (it is kept
+    // as it is).
+    void RewriteStoredValue();
 
 protected:
     // An object whose id is known only once its record is read.

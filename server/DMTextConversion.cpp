@@ -3,13 +3,17 @@
 #include <atomic>
 #include <utility>
 
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/kernel/TextConversion.h"
+#include "server/DMOwner.h"
 
 namespace ravelo {
 
 namespace {
 
 constexpr uint32_t kAnsiCodePage = 1252;
+constexpr size_t kConversionLogLength = 255;
 std::atomic<uint32_t> g_codePage{0};
 
 }  // namespace
@@ -27,6 +31,34 @@ void ConvertTextToUtf8(std::string& text)
     std::string converted = CodePageToUtf8(codePage == 0 ? kAnsiCodePage : codePage, text.c_str());
     if (!converted.empty())
         text = std::move(converted);
+}
+
+void ConvertTextsToUtf8(std::vector<std::string>& texts)
+{
+    for (std::string& text : texts)
+        ConvertTextToUtf8(text);
+}
+
+void ConvertParametersToUtf8(CParameters& parameters)
+{
+    // A copy: storing a value again must not disturb the walk.
+    const auto texts = parameters.GetTexts();
+    for (const auto& [key, value] : texts) {
+        if (value == CParameters::kNull)
+            continue;
+        std::string converted = value;
+        ConvertTextToUtf8(converted);
+        if (converted != value)
+            parameters.SetString(key, converted);
+    }
+}
+
+void LogConversionToUtf8(CDMOwner& owner, const char* kind, uint32_t version, uint32_t id)
+{
+    std::string text = std::string(kind) + " data (V" + FormatVersion(version) + ") will be converted to Unicode";
+    if (text.size() > kConversionLogLength)
+        text.resize(kConversionLogLength);
+    owner.WriteLog("datamanager", text, 100, id);
 }
 
 }  // namespace ravelo

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ravelo {
+
+class CDMOwner;
+class CParameters;
 
 // The first data version whose texts are UTF-8.
 inline constexpr uint32_t kUtf8DataVersion = 0x05000000;
@@ -18,5 +22,11 @@ uint32_t GetConversionCodePage();
 
 // The text, taken as bytes in the conversion code page, becomes UTF-8.
 void ConvertTextToUtf8(std::string& text);
+void ConvertTextsToUtf8(std::vector<std::string>& texts);
+// Every text value (not "(NULL)") under its key; the keys stay as they are.
+void ConvertParametersToUtf8(CParameters& parameters);
+// "<kind> data (V<version>) will be converted to Unicode" under "datamanager", priority 100,
+// with the object's id as the item's value: the log of an event, run, merge or track.
+void LogConversionToUtf8(CDMOwner& owner, const char* kind, uint32_t version, uint32_t id);
 
 }  // namespace ravelo

@@ -416,12 +416,8 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
         m_flags |= kFlagMiles;
     if (trackFields != nullptr)
         FitValues(*trackFields);
-    if (version < kUtf8DataVersion) {
-        for (std::string* text : {&m_name, &m_venue, &m_pictureFile, &m_layoutFile})
-            ConvertTextToUtf8(*text);
-        for (std::string& text : m_fieldValues)
-            ConvertTextToUtf8(text);
-    }
+    if (version < kUtf8DataVersion)
+        ConvertToUtf8(version);
     const auto insertTimeline = [this](CDMTimeline* timeline) { InsertTimeline(timeline); };
     if (!ReadTrackChildren<CDMTimeline>(
             buffer, [&](CDMTimeline& timeline) { return ReadTimelineRecord(buffer, version, timeline); },
@@ -434,6 +430,14 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
         return false;
     RenumberSections(false);
     return ReadTrackRecords(buffer, version);
+}
+
+void CDMTrack::ConvertToUtf8(uint32_t version)
+{
+    LogConversionToUtf8(m_owner, "Track", version, m_id);
+    for (std::string* text : {&m_name, &m_venue, &m_pictureFile, &m_layoutFile})
+        ConvertTextToUtf8(*text);
+    ConvertTextsToUtf8(m_fieldValues);
 }
 
 bool CDMTrack::ReadTrackRecords(CTTBuffer& buffer, uint32_t version)

@@ -88,6 +88,9 @@ public:
     // the layout and picture files are the defaults.
     bool ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields);
     void Write(CTTBuffer& buffer) const;
+    // The track's own texts of a record below 5.0.0 become UTF-8 (logged); its children convert
+    // their texts as they are read.
+    void ConvertToUtf8(uint32_t version);
 
     // Messages 35 to 43, the read position after the track id; no reply.
     void OnMessage(CMessage& message);

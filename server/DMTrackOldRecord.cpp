@@ -127,10 +127,7 @@ bool CDMTrack::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMField
     RenumberTimelines(false);
     RenumberSections(false);
     ++m_id;
-    for (std::string* text : {&m_name, &m_venue, &m_pictureFile, &m_layoutFile})
-        ConvertTextToUtf8(*text);
-    for (std::string& text : m_fieldValues)
-        ConvertTextToUtf8(text);
+    ConvertToUtf8(version);
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "server/DataManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
@@ -23,6 +25,7 @@
 #include "server/DMChampionshipList.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
+#include "server/DMGroupExchange.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
 #include "server/DMNotificationList.h"
@@ -32,6 +35,7 @@
 #include "server/DMRunList.h"
 #include "server/DMSettingList.h"
 #include "server/DMStoredObject.h"
+#include "server/DMTextConversion.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
 #include "server/DMTxTranslationList.h"
@@ -131,6 +135,7 @@ CDataManager::~CDataManager()
         m_notifications->Save(true);
         m_events->FinishConversions();
     }
+    m_groupExchange.reset();
     m_notifications.reset();
     m_settings.reset();
     m_championships.reset();
@@ -149,6 +154,7 @@ CDataManager::~CDataManager()
 
 void CDataManager::SetFolders(const std::string& sharedFolder)
 {
+    m_sharedFolder = platform::JoinPath(sharedFolder, "");
     m_dataFolder = platform::JoinPath(platform::JoinPath(sharedFolder, "Data"), "");
     m_backupFolder = platform::JoinPath(platform::JoinPath(m_dataFolder, "Backup"), "");
     m_objectStorePath = platform::JoinPath(m_dataFolder, kObjectStoreFile);
@@ -176,6 +182,7 @@ void CDataManager::OnInitialize()
         WriteLog("datamanager", "The data folders cannot be made: " + error, 10, 0);
     CheckVolume();
     LoadAll();
+    m_groupExchange = std::make_unique<CDMGroupExchange>(*this, *m_events, *m_runs);
     m_lastSaveTick = GetTick();
     RegisterTimer(m_timerPeriodMs);
 }
@@ -252,6 +259,8 @@ constexpr SRoute kRoutes[] = {
     {CHAMPIONSHIP_ADD, CHAMPIONSHIP_DELETE, &CDataManager::OnChampionshipMessage},
     {SETTING_ADD, SETTING_DELETE, &CDataManager::OnSettingMessage},
     {NOTIFICATION_ADD, NOTIFICATION_MODIFY, &CDataManager::OnNotificationMessage},
+    {DATA_BACKUP, DATA_VALIDATE_BACKUP, &CDataManager::OnBackupMessage},
+    {RUN_FILE_IMPORT, RUN_FILE_EXPORT, &CDataManager::OnGroupExchangeMessage},
 };
 // clang-format on
 
@@ -415,6 +424,11 @@ CMessage* CDataManager::OnChampionshipMessage(CMessage& request) { return m_cham
 CMessage* CDataManager::OnSettingMessage(CMessage& request) { return m_settings->OnMessage(request); }
 
 CMessage* CDataManager::OnNotificationMessage(CMessage& request) { return m_notifications->OnMessage(request); }
+
+CMessage* CDataManager::OnGroupExchangeMessage(CMessage& request)
+{
+    return m_groupExchange != nullptr ? m_groupExchange->OnMessage(request) : nullptr;
+}
 
 const CParameters& CDataManager::GetSettings() const { return m_settings->GetSettings(); }
 
@@ -688,6 +702,23 @@ bool CDataManager::DeferToCommit(CDMStoredObject& object)
 
 void CDataManager::ForgetObject(CDMStoredObject& object) { std::erase(m_pendingObjects, &object); }
 
+void CDataManager::DeleteConvertedFile(const std::string& path, const std::string& category, const std::string& text)
+{
+    m_convertedFiles.push_back({path, category, text});
+    if (!m_inTransaction)
+        DeleteConvertedFiles();
+}
+
+void CDataManager::DeleteConvertedFiles()
+{
+    std::vector<SConvertedFile> files;
+    files.swap(m_convertedFiles);
+    for (const SConvertedFile& file : files) {
+        DeleteFileUtf8(file.path);
+        WriteLog(file.category, file.text, 100, 0);
+    }
+}
+
 Expected<void> CDataManager::BeginTransaction()
 {
     if (m_store == nullptr)
@@ -716,6 +747,7 @@ Expected<void> CDataManager::CommitTransaction()
     }
     for (CDMStoredObject* object : pending)
         object->OnStored();
+    DeleteConvertedFiles();
     return {};
 }
 
@@ -836,6 +868,85 @@ void CDataManager::SaveAllModified()
     m_notifications->Save(true);
     (void)CommitTransaction();
     m_events->FinishConversions();
+}
+
+// --- Points schemes ---------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kPointsLogLength = 128;
+constexpr unsigned kPointsFileMode = 0644;
+
+std::string PointsText(const char* format, const std::string& name, int value)
+{
+    char text[kPointsLogLength];
+    std::snprintf(text, sizeof text, format, name.c_str(), value);
+    return text;
+}
+
+// The whole file, or the errno of the failure with "open" or "read" as its text.
+Expected<std::string> ReadPointsFile(const std::string& path)
+{
+    int handle = kInvalidFile;
+    if (const int error = OpenFileForRead(handle, path); error != 0)
+        return Unexpected(error, "open");
+    std::string bytes;
+    char piece[4096];
+    for (;;) {
+        const int64_t read = ReadFromFile(handle, piece, sizeof piece);
+        if (read < 0) {
+            const int error = errno != 0 ? errno : EIO;
+            CloseFile(handle);
+            return Unexpected(error, "read");
+        }
+        if (read == 0)
+            break;
+        bytes.append(piece, static_cast<size_t>(read));
+    }
+    CloseFile(handle);
+    return bytes;
+}
+
+}  // namespace
+
+int CDataManager::ConvertPointsSchemes(bool toUnicode)
+{
+    const std::string folder = m_sharedFolder + "Points/";
+    int converted = 0;
+    FindFileData found;
+    std::vector<std::string> names;
+    for (FindHandle search = FindFirstInFolder(found, folder, "*.xml"); search != kInvalidFind;
+         FindNextInFolder(found, search)) {
+        if (!found.isFolder)
+            names.push_back(found.name);
+    }
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        Expected<std::string> text = ReadPointsFile(path);
+        if (!text) {
+            WriteLog("datamanager",
+                     PointsText(text.error().text == "open" ? "Pointsscheme %s could not be converted (open error %d)"
+                                                            : "Pointsscheme %s could not be converted (read error %d)",
+                                name, text.error().code),
+                     100, 0);
+            continue;
+        }
+        if (toUnicode)
+            ConvertTextToUtf8(*text);
+        // Whole or not at all: a failed write leaves the file as it was.
+        if (const int error = WriteFileAtomically(path, *text, kPointsFileMode); error != 0) {
+            WriteLog("datamanager",
+                     PointsText("Pointsscheme %s could not be converted to Unicode (write error %d)", name, error), 100,
+                     0);
+            continue;
+        }
+        ++converted;
+    }
+    char text[kPointsLogLength];
+    std::snprintf(text, sizeof text, "%d pointsschemes have been converted %s", converted,
+                  toUnicode ? "to Unicode" : "from Unicode");
+    WriteLog("datamanager", text, 100, 0);
+    return converted;
 }
 
 void CDataManager::OnTimer()

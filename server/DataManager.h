@@ -22,6 +22,7 @@ class CDBLayer;
 class CDMComm;
 class CDMEvent;
 class CDMEventList;
+class CDMGroupExchange;
 class CDMChampionshipList;
 class CDMMergeList;
 class CDMNotificationList;
@@ -43,7 +44,9 @@ class CTTBuffer;
 // notifications, whose messages go to their lists. It answers subscriptions (0, 1) and full-data-set requests (3),
 // applies field changes (16 to 18) and sends every change to its module-level subscribers,
 // saves modified lists periodically (at most once a minute, looked at every 5 s) and when it
-// is destroyed.
+// is destroyed. It copies its files into a backup folder (4), restores them from one (5) and
+// checks one (6); a folder that a client names must lie inside the shared data folder (links
+// resolved). Messages 288 and 289 go to its event-structure exchange.
 //
 // It follows the decoder manager (module 3) through a client of its own, to which every message
 // of module 3 goes (but 128 and 129, transponder translations) and every module event.
@@ -109,6 +112,7 @@ public:
     Expected<void> DeleteObject(const std::string& key) override;
     bool DeferToCommit(CDMStoredObject& object) override;
     void ForgetObject(CDMStoredObject& object) override;
+    void DeleteConvertedFile(const std::string& path, const std::string& category, const std::string& text) override;
     CBaseModule* GetModule() override { return this; }
 
     // --- The message table ---
@@ -128,6 +132,28 @@ public:
     CMessage* OnChampionshipMessage(CMessage& request);
     CMessage* OnSettingMessage(CMessage& request);
     CMessage* OnNotificationMessage(CMessage& request);
+    CMessage* OnBackupMessage(CMessage& request);
+    CMessage* OnGroupExchangeMessage(CMessage& request);
+
+    // --- Backups ---
+    // Every modified list is saved, then each "*.data" file of the data folder is copied into the
+    // folder (each copy replaces its target whole). Copy failures are logged at priority 10.
+    void CreateBackup(const std::string& folder);
+    // 5: folder, u32 move flag, u32 code page. A folder that fails the backup check is refused.
+    // Every "*.dat*" file of the folder is first copied to a temporary name in the data folder;
+    // only when all copies succeeded are the files they replace (the object store too) moved
+    // into the backup folder and the copies renamed into place. Then the code page is set, every
+    // subscriber gets 1 and loses its subscription, and everything is loaded again. A failure
+    // before that changes nothing. No reply.
+    CMessage* RestoreBackup(CMessage& request);
+    // 6: folder, u32 (unused); answered by 7 with the backup check's result (1 for a folder
+    // outside the shared data folder).
+    CMessage* ValidateBackup(CMessage& request);
+    // The canonical folder (with '/') that a client names for a backup, restore or check: it
+    // must exist and lie inside the shared data folder once links are resolved; a backup or a
+    // restore may not name the data folder itself nor the data manager's backup folder.
+    enum class EBackupUse { kBackup, kRestore, kValidate };
+    Expected<std::string> ResolveClientFolder(const std::string& named, EBackupUse use) const;
     // Module 3's messages: 128 and 129 to the transponder translations like those of any other
     // module (with their reply), everything else to the decoder-manager client (no reply).
     CMessage* OnDecoderManagerMessage(CMessage& request);
@@ -153,6 +179,10 @@ public:
     void CreateDefaultFields();
     void TrimFields();
     void SaveAllModified();
+    // The console's points schemes, "Points/*.xml" beside the data folder, stored in the ANSI
+    // code page by versions below 5.0.0: each file is converted to UTF-8 (only the direction to
+    // Unicode is asked for) and replaced whole. Returns the count converted.
+    int ConvertPointsSchemes(bool toUnicode);
     Expected<void> BeginTransaction();
     Expected<void> CommitTransaction();
 
@@ -204,14 +234,20 @@ public:
 
 private:
     void SetFolders(const std::string& sharedFolder);
+    struct SRestoredFile;
+    // The files of a restore folder with the names they take in the data folder.
+    Expected<std::vector<SRestoredFile>> CollectRestoreFiles(const std::string& folder) const;
+    Expected<void> PlaceRestoredFiles(const std::vector<SRestoredFile>& files, bool replaceStore);
     void CheckVolume();
     // The lists of the kind follow a field that was added (deletedIndex -1) or deleted.
     void OnFieldCountChanged(uint32_t kind, int deletedIndex);
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
+    void DeleteConvertedFiles();
 
     [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
+    std::string m_sharedFolder;
     std::string m_dataFolder;
     std::string m_backupFolder;
     std::string m_objectStorePath;
@@ -225,6 +261,13 @@ private:
     bool m_storeReported = false;  // the last failure to open the store is logged already
     bool m_inTransaction = false;
     std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned
+    struct SConvertedFile {
+        std::string path;
+        std::string category;
+        std::string text;
+    };
+    // Older files to delete once the transaction that stored their data is committed.
+    std::vector<SConvertedFile> m_convertedFiles;
     CDMFieldList m_generalFields{CDMFieldList::kGeneralFields, this};
     // Kinds 0 to 2 (tracks, events, runs): not stored, made from their defaults at each load.
     std::array<CDMFieldList, 3> m_kindFields{CDMFieldList{CDMFieldList::kTrackFields, this},
@@ -241,7 +284,8 @@ private:
     std::unique_ptr<CDMChampionshipList> m_championships;
     std::unique_ptr<CDMSettingList> m_settings;
     std::unique_ptr<CDMNotificationList> m_notifications;
-    std::unique_ptr<CDMComm> m_decoderManager;  // made at the start
+    std::unique_ptr<CDMComm> m_decoderManager;          // made at the start
+    std::unique_ptr<CDMGroupExchange> m_groupExchange;  // made at the start, after the lists
 };
 
 CBaseModule* CreateDataManagerModule();

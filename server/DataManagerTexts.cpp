@@ -24,6 +24,24 @@ constexpr LanguageText kDataManagerTexts[] = {
      "system."},
     {"lgTitle_Filesystem_Warning", "File System Warning"},
 
+    // The server's notices and questions.
+    {"lgHint_Name_Version_Server", "%s Server %s"},
+    {"lgLabel_Server_Version_Has_Started", "%s server %s successfully started on %s"},
+    {"lgLabel_Connected_to_Kernel", "%s successfully connected to %s server"},
+    {"lgLabel_Disconnected_From_Kernel", "%s disconnected from %s server"},
+    {"lgMsgGeneral_Close_Server_Program",
+     "Close %s server?\r\n\r\nNote: This will stop decoder communication\r\nand all timing functionality"},
+    {"lgMsgGeneral_Close_Server_Program_Remote_Connections",
+     "There is/are %d remote computer(s) connected.\r\n\r\nClose %s server?\r\n\r\nNote: This will stop decoder "
+     "communication\r\nand all timing functionality"},
+    {"lgMenu_Start_Console", "&Start %s Console"},
+    {"lgMenu_Exit_Server", "&Exit %s Server"},
+    {"lgMsgGeral_Standby_Program_Message",
+     "Please close %s first when you want to put the computer into hibernate or standby mode."},
+    {"lgMsgGeral_Restart_Program_Timezone",
+     "You need to restart %s to apply the new timezone settings.\r\n\r\nPlease close %s and the %s server."},
+    {"lgTitle_Restart_Program", "Restart %s"},
+
     // Captions of the default competitor fields.
     {"lgHeader_NatState", "Nat/State"},
     {"lgHeader_Sponsor", "Sponsor"},

@@ -24,6 +24,7 @@
 #include "platform/TerminationSignals.h"
 #include "server/DataManager.h"
 #include "server/DataManagerTexts.h"
+#include "server/TrayIcon.h"
 #include "server/WebFileManager.h"
 #include "server/connectors/N6DataManager.h"
 #include "server/connectors/N6LinkManager.h"
@@ -60,12 +61,36 @@ constexpr SServerModule kServerModules[] = {
     {&GetDataFeedModule, EKorChoice::kAlways},
 };
 
+// The kernel's side of the notices: the server's kernel counts, the server's stop.
+class CServerTrayKernel : public ITrayKernel {
+public:
+    explicit CServerTrayKernel(CServer& server) : m_server(server) {}
+    int GetLocalLinkCount() const override
+    {
+        const CKernelThread* kernel = m_server.GetKernelThread();
+        return kernel != nullptr ? kernel->GetLocalLinkCount() : 0;
+    }
+    int GetRemoteLinkCount() const override
+    {
+        const CKernelThread* kernel = m_server.GetKernelThread();
+        return kernel != nullptr ? kernel->GetRemoteLinkCount() : 0;
+    }
+    void RequestForcedShutdown() override { m_server.RequestStop(); }
+
+private:
+    CServer& m_server;
+};
+
 }  // namespace
 
-CServer::CServer(platform::CTerminationSignals* signals) : m_signals(signals) {}
+CServer::CServer(platform::CTerminationSignals* signals, INoticeSink* notices)
+    : m_signals(signals), m_noticeSink(notices)
+{
+}
 
 CServer::~CServer()
 {
+    m_tray.reset();
     // The kernel posts into this queue: it goes first.
     delete m_kernel;
     m_kernel = nullptr;
@@ -90,9 +115,44 @@ void CServer::Run()
 {
     StartKernel();
     GetKernelThread()->SetMonitorMessages(true);
+    CreateTrayIcon();
     MainLoop();
+    m_tray.reset();
+    m_notices.reset();
     delete m_kernel;
     m_kernel = nullptr;
+}
+
+void CServer::CreateTrayIcon()
+{
+    CTrayIcon::SIdentity identity;
+    if (g_pPackage != nullptr) {
+        identity.displayName = g_pPackage->GetProductName();
+        identity.shortName = g_pPackage->GetProductName();
+        identity.versionText = g_pPackage->GetVersionText();
+        identity.hostName = g_pPackage->GetHostName();
+        identity.programFolder = g_pPackage->GetFolder(CPackage::kFolderProgram);
+        identity.productId = g_pPackage->GetProductId();
+    }
+    identity.computerId = OwnComputerId();
+    m_trayKernel = std::make_unique<CServerTrayKernel>(*this);
+    if (m_noticeSink == nullptr)
+        m_notices = std::make_unique<CLogNotices>(GetKernelThread());
+    INoticeSink& sink = m_noticeSink != nullptr ? *m_noticeSink : *m_notices;
+    m_tray = std::make_unique<CTrayIcon>(*m_trayKernel, sink, std::move(identity));
+    m_tray->ShowStartBalloon(true);
+}
+
+void CServer::OnLinkOpened(uint8_t productId, uint32_t, std::string name, int64_t computerId, uint32_t, uint32_t)
+{
+    if (m_tray != nullptr)
+        m_tray->OnKernelConnected(productId, computerId, name);
+}
+
+void CServer::OnLinkClosed(uint8_t productId, uint32_t, std::string, int64_t computerId, uint32_t, uint32_t)
+{
+    if (m_tray != nullptr)
+        m_tray->OnKernelDisconnected(productId, computerId);
 }
 
 void CServer::Wake() { m_wake.Signal(); }
@@ -130,6 +190,8 @@ void CServer::MainLoop()
     while (m_running) {
         try {
             TakeSignals();
+            if (m_tray != nullptr)
+                m_tray->OnTick();
             if (CMessage* note = Pop(false)) {
                 std::unique_ptr<CMessage> owned(note);
                 Dispatch(note);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/kernel/KernelObserver.h"
@@ -10,6 +12,10 @@
 namespace ravelo {
 
 class CKernelThread;
+class CLogNotices;
+class CTrayIcon;
+class INoticeSink;
+class ITrayKernel;
 
 namespace platform {
 class CTerminationSignals;
@@ -18,11 +24,13 @@ class CTerminationSignals;
 // RaveloServer's application object: it creates the kernel, registers the server modules when
 // the kernel is ready, starts them and runs the program's main loop on the first thread until
 // the kernel reports that every module has stopped. SIGTERM and SIGINT ask the kernel for the
-// same shutdown as the tray's "Exit".
+// same shutdown as the tray's "Exit". Its notices (CTrayIcon) hear of links that open and close
+// and run their timers on each pass of the main loop.
 class CServer : public CKernelObserver {
 public:
-    // signals: read by the main loop; null when the program handles none.
-    explicit CServer(platform::CTerminationSignals* signals);
+    // signals: read by the main loop; null when the program handles none. notices: where the
+    // notices go (not owned); null for log items and stderr lines.
+    explicit CServer(platform::CTerminationSignals* signals, INoticeSink* notices = nullptr);
     ~CServer() override;
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
@@ -40,6 +48,12 @@ public:
     void Wake() override;
     void OnKernelReady(int64_t value) override;
     void OnAllModulesStopped() override;
+    void OnLinkOpened(uint8_t productId, uint32_t programType, std::string name, int64_t computerId, uint32_t address,
+                      uint32_t kernelId) override;
+    void OnLinkClosed(uint8_t productId, uint32_t programType, std::string name, int64_t computerId, uint32_t address,
+                      uint32_t kernelId) override;
+    // Null outside Run.
+    CTrayIcon* GetTrayIcon() const { return m_tray.get(); }
 
     CKernelThread* GetKernelThread() const;
     bool IsStopRequested() const { return m_stopRequested; }
@@ -52,11 +66,17 @@ private:
     void WaitForWork();
     void TakeSignals();
     void PrintStartInfo() const;
+    void CreateTrayIcon();
 
     platform::CTerminationSignals* m_signals;
     platform::CSocketWake m_wake;
     bool m_running = false;
     bool m_stopRequested = false;
+    // The notices, from the kernel's start to its end; the tray last.
+    std::unique_ptr<ITrayKernel> m_trayKernel;
+    INoticeSink* m_noticeSink;
+    std::unique_ptr<CLogNotices> m_notices;
+    std::unique_ptr<CTrayIcon> m_tray;
 };
 
 // The program: environment, single-instance test, CServer, clean-up. Returns the exit code.

@@ -27,6 +27,11 @@ public:
     void SerializeRow(CParameters& row, bool read, uint32_t mask) override {}
     // Buffer form, the same in both directions (a cell has no id of its own).
     void Serialize(CTTBuffer& buffer, bool read) override;
+    // A cell of the stored layouts of versions up to 3.2.618 (0x0302026A), whose laps and lap
+    // numbers are u32 (the low 16 bits kept) and which hold no competitor id; later versions are
+    // read in the buffer form. The long form of the older rows' cell lists adds skipped texts,
+    // the extra value, the text and skipped lists. Check the buffer's read flag after.
+    void ReadOldRecord(CTTBuffer& buffer, uint32_t version, bool longForm);
 
     uint32_t m_runId = kNoId;
     uint32_t m_competitorId = kNoId;  // the competitor's entry in that run

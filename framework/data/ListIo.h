@@ -52,4 +52,34 @@ inline void ReadValues(CTTBuffer& buffer, std::vector<uint32_t>& list)
     ReadCounted(buffer, list, [](CTTBuffer& b, uint32_t& item) { b.Read(item); });
 }
 
+// Fields of older layouts that are read and not used; a read past the end sets the buffer's
+// read flag as any read does.
+inline void SkipBytes(CTTBuffer& buffer, uint32_t bytes)
+{
+    uint8_t skipped[8];
+    while (bytes > 0 && !buffer.IsReadFailed()) {
+        const uint32_t n = bytes < sizeof skipped ? bytes : static_cast<uint32_t>(sizeof skipped);
+        buffer.ReadRaw(skipped, n);
+        bytes -= n;
+    }
+}
+
+inline void SkipText(CTTBuffer& buffer)
+{
+    std::string skipped;
+    buffer.ReadText(skipped);
+}
+
+inline void SkipTexts(CTTBuffer& buffer)
+{
+    std::vector<std::string> skipped;
+    ReadTexts(buffer, skipped);
+}
+
+inline void SkipValues(CTTBuffer& buffer)
+{
+    std::vector<uint32_t> skipped;
+    ReadValues(buffer, skipped);
+}
+
 }  // namespace ravelo::listio

@@ -122,6 +122,11 @@ int CopyFileContents(const std::string& from, const std::string& to)
 
 }  // namespace
 
+int CopyFileToNew(const std::string& from, const std::string& to)
+{
+    return CopyFileContents(ToNativePath(from), ToNativePath(to));
+}
+
 std::string ToNativePath(const std::string& path)
 {
     std::string native = path;

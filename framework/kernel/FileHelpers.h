@@ -49,6 +49,11 @@ int DeleteFileUtf8(const std::string& path);  // 0 or errno
 // is copied across file systems and the source removed. 0 or errno.
 int MoveFileUtf8(const std::string& from, const std::string& to);
 
+// Copies a regular file (links followed) into a new file `to`, which must not exist yet
+// (EEXIST), with the source's mode, synced to disk; a failed copy leaves nothing at `to`.
+// 0 or errno.
+int CopyFileToNew(const std::string& from, const std::string& to);
+
 // Replaces path as a whole or not at all: a temporary file beside it (same
 // folder, created with mode) is filled by write, flushed to disk and renamed
 // over path, so that a crash or a full disk never leaves a half-written file.

@@ -333,6 +333,9 @@ void CKernelThread::AnnounceLink(const SLinkDescription& peer)
 
     SendModuleConfiguration(peer.kernelId, peer.computerId, withParameters);
 
+    if (sameProduct && m_countedLinks.insert({peer.computerId, peer.kernelId}).second)
+        ++(peer.computerId == OwnComputerId() ? m_localLinks : m_remoteLinks);
+
     if (m_observer != nullptr) {
         auto* note = new CMessage(CKernelObserver::kLinkOpened, 0, 0, 0);
         note->Write(peer.productId).Write(peer.programType).WriteText(peer.name);
@@ -545,6 +548,9 @@ void CKernelThread::ConnectionClosed(CMessage& m)
     SLinkDescription peer;
     if (!peer.Read(m))
         return;
+    // Only a link that was counted is uncounted, so that no count goes below 0.
+    if (m_countedLinks.erase({peer.computerId, peer.kernelId}) != 0)
+        --(peer.computerId == OwnComputerId() ? m_localLinks : m_remoteLinks);
     CComputer* computer = FindComputer(peer.computerId);
     if (computer == nullptr)
         return;

@@ -69,6 +69,12 @@ public:
     void SetMonitorMessages(bool on) { m_monitorMessages.store(on); }
     bool GetMonitorMessages() const { return m_monitorMessages.load(); }
 
+    // Open links to programs of this product, counted once their hello is exchanged and no
+    // longer before notification 5 goes out: on this computer and on other computers. Any
+    // thread.
+    int GetLocalLinkCount() const { return m_localLinks.load(); }
+    int GetRemoteLinkCount() const { return m_remoteLinks.load(); }
+
     // Kernel thread only.
     CComputer* FindComputer(int64_t id) const;
     CComputer* GetLocalComputer() const { return m_localComputer; }
@@ -210,6 +216,10 @@ private:
 
     CKernelObserver* m_observer;
     std::atomic<bool> m_monitorMessages{false};
+    // Written by the kernel thread only; the links counted, by computer id and kernel id.
+    std::atomic<int> m_localLinks{0};
+    std::atomic<int> m_remoteLinks{0};
+    std::set<std::pair<int64_t, uint32_t>> m_countedLinks;
     std::string m_settingsFileName;
     CParameters m_parameters;
     std::vector<uint16_t> m_shutdownAwaited;

@@ -109,11 +109,11 @@ void CMLInformation::OnViewOpened(CTTView& view)
         m_columns[i] = view.FindColumnIndex(kColumnKeys[i]);
 }
 
-void CMLInformation::OnViewUpdate(int /*code*/, CTTView& view)
+void CMLInformation::OnViewUpdate(int code, CTTView& view)
 {
     if (&view != m_view)
         return;
-    for (const CTTViewRow* row : view.GetChangedRows())
+    for (const CTTViewRow* row : MLReportedRows(code, view))
         OnRow(*row);
     if (m_firstUpdate) {
         m_firstUpdate = false;

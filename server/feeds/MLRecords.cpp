@@ -6,6 +6,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "server/feeds/OutputStreamMLFeed.h"
 #include "server/feeds/OutputStreamRISFeed.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr uint32_t kWindowsLatin = 1252;
 constexpr int64_t kFiftyOneDays = 4406400000000;
 constexpr int64_t kOneDay = 86400000000;
-constexpr char kRateLetters[] = "HACEFIRSTV";
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -83,8 +83,9 @@ char MLStatusFlagLetter(uint32_t status) { return MLFlagLetter((status >> 16) & 
 
 size_t MLRateIndex(char letter)
 {
+    // The stream's rate keys begin with their record letter.
     for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i)
-        if (kRateLetters[i] == letter)
+        if (COutputStreamMLFeed::RateKey(i).front() == letter)
             return i;
     return COutputStreamMLFeed::kRateCount;
 }
@@ -110,6 +111,16 @@ CMLBody& CMLBody::Add(std::string_view field)
     m_first = false;
     m_text += field;
     return *this;
+}
+
+std::vector<const CTTViewRow*> MLReportedRows(int code, const CTTView& view)
+{
+    const auto& rows = code == CTTView::kNotifyWholeRowSet ? view.GetOrderedRows() : view.GetChangedRows();
+    std::vector<const CTTViewRow*> out;
+    for (const CTTViewRow* row : rows)
+        if (row->GetId() != CTTViewRow::kNoId)
+            out.push_back(row);
+    return out;
 }
 
 uint32_t MLCellNumber(const CTTViewCell* cell)

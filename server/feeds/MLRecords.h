@@ -12,13 +12,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravelo {
 
 class CBaseRun;
 class COutputStreamMLFeed;
 class CRMComm;
+class CTTView;
 class CTTViewCell;
+class CTTViewRow;
 
 // The no-time value of every 64-bit time.
 inline constexpr int64_t kMLNoTime = 0x7FFFFFFFFFFFFFFF;
@@ -61,6 +64,11 @@ private:
     std::string m_text;
     bool m_first = true;
 };
+
+// The rows a view notification reports: every row for a whole view (also
+// the one a view that is open already gives a new observer), else the
+// changed ones; never a group separator row.
+std::vector<const CTTViewRow*> MLReportedRows(int code, const CTTView& view);
 
 // Cells as the records read them; a null cell (a column the view lacks)
 // gives an empty field, or 0 where the writer needs a value.

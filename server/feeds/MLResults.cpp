@@ -198,16 +198,6 @@ void CMLResults::OnViewDeleted(CTTView& view)
             *held = nullptr;
 }
 
-std::vector<const CTTViewRow*> CMLResults::ReportedRows(int code, const CTTView& view)
-{
-    const auto& rows = code == CTTView::kNotifyWholeRowSet ? view.GetOrderedRows() : view.GetChangedRows();
-    std::vector<const CTTViewRow*> out;
-    for (const CTTViewRow* row : rows)
-        if (row->GetId() != CTTViewRow::kNoId)
-            out.push_back(row);
-    return out;
-}
-
 void CMLResults::AddPending(PendingRows& pending, uint32_t id)
 {
     if (std::find(pending.begin(), pending.end(), id) == pending.end())
@@ -226,7 +216,7 @@ void CMLResults::OnResultsUpdate(int code, const CTTView& view)
         return;
     }
     m_resultsDelivered = true;
-    for (const CTTViewRow* row : ReportedRows(code, view))
+    for (const CTTViewRow* row : MLReportedRows(code, view))
         AddPending(m_pendingResults, row->GetId());
 }
 
@@ -241,7 +231,7 @@ void CMLResults::OnAnnouncementsUpdate(int code, const CTTView& view)
         return;
     }
     m_announcementsDelivered = true;
-    for (const CTTViewRow* row : ReportedRows(code, view))
+    for (const CTTViewRow* row : MLReportedRows(code, view))
         AddPending(m_pendingAnnouncements, row->GetId());
 }
 
@@ -255,7 +245,7 @@ void CMLResults::OnCompetitorsUpdate(int code, const CTTView& view)
         return;
     }
     m_competitorsDelivered = true;
-    for (const CTTViewRow* row : ReportedRows(code, view))
+    for (const CTTViewRow* row : MLReportedRows(code, view))
         AddPending(m_pendingCompetitors, row->GetId());
 }
 

@@ -105,9 +105,6 @@ private:
 
     static void AddPending(PendingRows& pending, uint32_t id);
     static void RemovePending(PendingRows& pending, uint32_t id);
-    // The rows a notification reports: all rows for a whole view, else the
-    // changed ones.
-    static std::vector<const CTTViewRow*> ReportedRows(int code, const CTTView& view);
 
     void DetachAll();
     void OnResultsUpdate(int code, const CTTView& view);

@@ -491,7 +491,7 @@ CMessage* CResultTable::OnPassingMessage(CMessage& request)
             return nullptr;
         for (auto& passing : read)
             *NewPassing() = *passing;
-        Commit(ContextLow(request), ContextHigh(request));
+        GetPassingList().Commit(ContextLow(request), ContextHigh(request));
         return nullptr;
     }
     case PASSINGS_RELEASE:

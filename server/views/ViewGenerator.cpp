@@ -4,8 +4,13 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "server/views/AnnouncementView.h"
+#include "server/views/CompetitorViews.h"
+#include "server/views/DataViews.h"
+#include "server/views/EventScheduleView.h"
 #include "server/views/InfoView.h"
 #include "server/views/NotificationView.h"
+#include "server/views/PrintViews.h"
 
 namespace ravelo {
 
@@ -15,6 +20,13 @@ template <class TView>
 std::unique_ptr<CBaseView> Make(CBaseModule& module, CBaseDataCommInterface& data)
 {
     return std::make_unique<TView>(module, data);
+}
+
+// The announcement views differ in their kind mask only.
+template <uint8_t Mask>
+std::unique_ptr<CBaseView> MakeAnnouncements(CBaseModule& module, CBaseDataCommInterface& data)
+{
+    return std::make_unique<CAnnouncementView>(module, data, Mask);
 }
 
 // The views of this name are made by a class that is not served yet.
@@ -27,19 +39,19 @@ struct SViewName {
 
 // clang-format off
 constexpr SViewName kRegisteredViews[] = {
-    {"lgView_Tracks", &NotServed},
-    {"lgView_Events", &NotServed},
-    {"lgView_Runs", &NotServed},
-    {"lgView_Merges", &NotServed},
-    {"lgView_TxTranslations", &NotServed},
+    {"lgView_Tracks", &Make<CTrackView>},
+    {"lgView_Events", &Make<CEventView>},
+    {"lgView_Runs", &Make<CRunView>},
+    {"lgView_Merges", &Make<CMergeView>},
+    {"lgView_TxTranslations", &Make<CTxTranslationView>},
     {"lgView_Notifications", &Make<NotificationView>},
-    {"lgView_Competitors", &NotServed},
-    {"lgView_EventCompetitors", &NotServed},
-    {"lgView_CombinedCompetitors", &NotServed},
-    {"lgView_CompetitorClass", &NotServed},
-    {"lgView_Announcements", &NotServed},
-    {"lgView_OfficialMessage", &NotServed},
-    {"lgView_RaceControlMessages", &NotServed},
+    {"lgView_Competitors", &Make<CCompetitorView>},
+    {"lgView_EventCompetitors", &Make<CEventCompetitorView>},
+    {"lgView_CombinedCompetitors", &Make<CCombinedCompetitorView>},
+    {"lgView_CompetitorClass", &Make<CCompetitorClassView>},
+    {"lgView_Announcements", &MakeAnnouncements<255>},
+    {"lgView_OfficialMessage", &MakeAnnouncements<1>},
+    {"lgView_RaceControlMessages", &MakeAnnouncements<2>},
     {"lgView_Results", &NotServed},
     {"lgView_QualifyResults", &NotServed},
     {"lgView_RaceResults", &NotServed},
@@ -62,11 +74,11 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_TrackResult", &NotServed},
     {"lgView_RunInfo", &NotServed},
     {"lgView_Info", &Make<CInfoView>},
-    {"lgView_PrintHeader", &NotServed},
-    {"lgView_PrintEventHeader", &NotServed},
-    {"lgView_PrintFooter", &NotServed},
-    {"lgView_EventSchedule", &NotServed},
-    {"lgView_EventClass", &NotServed},
+    {"lgView_PrintHeader", &Make<CPrintHeaderView>},
+    {"lgView_PrintEventHeader", &Make<CPrintHeaderView>},
+    {"lgView_PrintFooter", &Make<CPrintFooterView>},
+    {"lgView_EventSchedule", &Make<CEventScheduleView>},
+    {"lgView_EventClass", &Make<CEventClassView>},
     {"lgView_MergeResults", &NotServed},
     {"lgView_MergeInfo", &NotServed},
     {"lgView_Practice", &NotServed},

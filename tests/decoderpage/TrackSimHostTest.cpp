@@ -1,7 +1,6 @@
 // The headless host on a fake clock: the same seed prints the same passings every run.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "tests/support/Command.h"
@@ -14,15 +13,6 @@ std::string RunHost(const std::string& arguments)
     std::string out;
     EXPECT_EQ(RunCommand(std::string("'") + TRACK_SIM_HOST + "' " + arguments, out), 0) << arguments;
     return out;
-}
-
-size_t CountLines(const std::string& text, const std::string& prefix)
-{
-    std::istringstream in(text);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);)
-        n += line.starts_with(prefix) ? 1 : 0;
-    return n;
 }
 
 TEST(TrackSimHost, FixedSeedAndFakeClockPrintTheSameRace)

@@ -13,11 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "ScriptedResultManager.h"
+#include "MLScenario.h"
 #include "framework/kernel/ZTLSettings.h"
-#include "server/feeds/MLData.h"
-#include "server/feeds/MLInformation.h"
-#include "server/feeds/MLResultsRIS.h"
 #include "server/feeds/OutputStreamRISFeed.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/ScriptPeer.h"
@@ -29,17 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-constexpr int64_t kSecond = 1000000;
-constexpr uint32_t kRootEvent = 0x80000001;
-constexpr uint32_t kGroup = 0x80000002;
-constexpr uint32_t kRace = 0x40000001;
-constexpr uint32_t kTrack = 3;
-constexpr uint32_t kTimelineSF = 0x0101;
-constexpr uint32_t kTimelinePit = 0x0401;
-constexpr uint32_t kTimelineI1 = 0x0A01;
-constexpr uint32_t kTimelineI2 = 0x0A02;
-const std::string kAccented = "\xC3\x86r\xC3\xB8 \xD0\xA6";  // "Ærø Ц"
 
 // --- Value formats ---------------------------------------------------------------------
 
@@ -141,38 +127,13 @@ private:
     CZTLSettings m_settings;
 };
 
-// The three writers of one feed, driven as the feed drives them.
-struct SFeedWriters {
-    SFeedWriters(CRMComm& comm, COutputStreamMLFeed& stream, bool ris)
-        : info(&comm, &stream),
-          data(&comm, &stream),
-          results(ris ? std::make_unique<CMLResultsRIS>(&comm, &stream) : std::make_unique<CMLResults>(&comm, &stream))
-    {
-    }
-    void Open(uint32_t run)
-    {
-        info.OpenRun(run);
-        data.OpenRun(run);
-        results->OpenRun(run);
-    }
-    void Tick(uint32_t interval)
-    {
-        info.AddHeartbeatAge(interval);
-        info.OnTimer(interval);
-        data.OnTimer(interval);
-        results->OnTimer(interval);
-    }
-    CMLInformation info;
-    CMLData data;
-    std::unique_ptr<CMLResults> results;
-};
-
 // The checker of one feed.
 class CRecordChecker {
 public:
-    CRecordChecker(uint16_t port, const std::string& separatorHex, int extras)
+    // driverId: "C" carries the driver name ("SendDriverID").
+    CRecordChecker(uint16_t port, const std::string& separatorHex, int extras, bool driverId)
         : m_peer({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/ml_records.py",
-                  std::to_string(port), separatorHex, std::to_string(extras)})
+                  std::to_string(port), separatorHex, std::to_string(extras), driverId ? "1" : "0"})
     {
     }
     bool Connected() { return m_peer.WaitLine("connected", 10s) == "connected"; }
@@ -216,170 +177,6 @@ Lines Starting(const Lines& lines, const std::string& prefix)
         if (line.rfind(prefix, 0) == 0)
             out.push_back(line);
     return out;
-}
-
-CBaseTimeline Timeline(uint32_t id, const char* shortName, uint8_t order, uint8_t flags)
-{
-    CBaseTimeline t;
-    t.m_id = id;
-    t.m_name = shortName;
-    t.m_shortName = shortName;
-    t.m_order = order;
-    t.m_flags = flags;
-    return t;
-}
-
-CBaseSection Section(uint8_t id, const char* shortName, double length, uint32_t entry, uint32_t exit, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = id;
-    s.m_name = shortName;
-    s.m_shortName = shortName;
-    s.m_length = length;
-    s.m_entryTimelineId = entry;
-    s.m_exitTimelineId = exit;
-    s.m_order = id;
-    s.m_flags = flags;
-    return s;
-}
-
-CBaseCompetitor Competitor(uint32_t id, const char* number, const std::string& lastName)
-{
-    CBaseCompetitor c;
-    c.m_id = id;
-    c.m_number = number;
-    c.m_lastName = lastName;
-    c.m_registration = std::string("REG") + number;
-    return c;
-}
-
-constexpr uint8_t kFeed = CBaseTimeline::kFlagSendToFeed;
-constexpr uint8_t kPit = CBaseTimeline::kFlagInPit;
-
-// A race on a 4.5 km track with three "sendtofeed" sections and a pit
-// timeline; competitors 7 and 9.
-SDataSet RaceDataSet()
-{
-    SDataSet set;
-    CBaseField extra;
-    extra.m_firstText = "Team";
-    extra.m_secondText = "lgHeader_CarAdditional0";
-    set.additionalFields.push_back(extra);
-    set.tracks.push_back({kTrack,
-                          "Ring",
-                          "Venue",
-                          4.5,
-                          false,
-                          {Timeline(kTimelineSF, "SF", 0, kFeed), Timeline(kTimelinePit, "PIT", 1, kFeed | kPit),
-                           Timeline(kTimelineI1, "I1", 2, kFeed), Timeline(kTimelineI2, "I2", 3, 0)},
-                          {Section(1, "S1", 0.5, kTimelineSF, kTimelineI1, CBaseSection::kFlagSendToFeed),
-                           Section(2, "S2", 1.5, kTimelineI1, kTimelineI2, CBaseSection::kFlagSendToFeed),
-                           Section(3, "S3", 2.5, kTimelineI2, kTimelineSF, CBaseSection::kFlagSendToFeed),
-                           Section(4, "PL", 0.3, kTimelinePit, 0x0999, 0)}});
-    set.events.push_back({kRootEvent, "Meeting", "MTG", CBaseEvent::kNone, kTrack});
-    set.events.push_back({kGroup, "Group A", "GA", kRootEvent, CBaseEvent::kNone});
-    set.runs.push_back({kRace, kGroup, "Final", "R1", CBaseRun::kTypeRace,
-                        CBaseRun::kFlagAlwaysSet | CBaseRun::kFlagActive, 0x5F000000});
-    set.competitors[kRace] = {Competitor(7, "7", kAccented), Competitor(9, "99", "Bee")};
-    return set;
-}
-
-// Column layouts as the result manager's views build them.
-// clang-format off
-const std::vector<SViewColumn> kResultColumns = {
-    {"lgHeader_Pos", kCellDWord}, {"lgHeader_Marker", kCellDWord}, {"lgHeader_No", kCellString},
-    {"lgHeader_Name", kCellString}, {"lgHeader_Laps", kCellInteger}, {"lgHeader_LastTm", kCellZTLTime},
-    {"lgHeader_TotalTm", kCellZTLTime}, {"lgHeader_BestTm", kCellZTLTime}, {"lgHeader_In_Lap", kCellInteger},
-    {"lgHeader_Diff", kCellZTLDiff}, {"lgHeader_Gap", kCellZTLDiff}, {"lgHeader_RMFlags", kCellDWord},
-    {"lgHeader_LapsLed", kCellDWord}, {"lgHeader_NoPitsStops", kCellInteger}, {"lgHeader_LastPitLap", kCellInteger},
-    {"lgHeader_Start_Pos", kCellInteger},
-};
-const std::vector<SViewColumn> kRunInfoColumns = {
-    {"lgHeader_Run", kCellString}, {"lgHeader_TimeOfDay", kCellRunningTime}, {"lgHeader_ElapsedTime", kCellRunningTime},
-    {"lgHeader_LeadChangeCount", kCellDWord}, {"lgHeader_LeaderID", kCellDWord}, {"lgHeader_LeaderNo", kCellString},
-    {"lgHeader_LeaderStartLap", kCellInteger}, {"lgHeader_LeaderStartTime", kCellZTLTime},
-    {"lgHeader_AvgSpeed", kCellMDouble}, {"lgHeader_LapsToGo", kCellInteger}, {"lgHeader_TimeToGo", kCellRunningTime},
-    {"lgHeader_Flag", kCellDWord}, {"lgHeader_FlagSpecial", kCellDWord}, {"lgHeader_FlagLap", kCellInteger},
-    {"lgHeader_StartTime", kCellZTLTime}, {"lgHeader_GreenTime", kCellZTLTime}, {"lgHeader_YellowTime", kCellZTLTime},
-    {"lgHeader_RedTime", kCellZTLTime}, {"lgHeader_GreenLaps", kCellInteger}, {"lgHeader_YellowLaps", kCellInteger},
-    {"lgHeader_YellowCount", kCellInteger}, {"lgHeader_FlagCount", kCellInteger},
-};
-const std::vector<SViewColumn> kAnnouncementColumns = {
-    {"lgHeader_UniqueID", kCellDWord}, {"lgHeader_Time", kCellZTLTime}, {"lgHeader_Type", kCellString},
-    {"lgHeader_Text", kCellString}, {"lgHeader_Priority", kCellDWord},
-};
-const std::vector<SViewColumn> kCompetitorColumns = {
-    {"lgHeader_No", kCellString}, {"lgHeader_Name", kCellString}, {"lgHeader_Class", kCellString},
-    {"lgHeader_Start_Pos", kCellInteger}, {"lgHeader_CarAdditional0", kCellString},
-};
-// clang-format on
-
-SViewRow ResultRow(uint32_t id, const char* number, int64_t position, int64_t laps, int64_t lastLap)
-{
-    return {id,
-            {{"lgHeader_Pos", position},
-             {"lgHeader_Marker", int64_t{1}},
-             {"lgHeader_No", std::string(number)},
-             {"lgHeader_Laps", laps},
-             {"lgHeader_LastTm", lastLap},
-             {"lgHeader_TotalTm", laps * 90 * kSecond},
-             {"lgHeader_BestTm", int64_t{88 * kSecond}},
-             {"lgHeader_In_Lap", int64_t{2}},
-             {"lgHeader_Diff", (int64_t{1} << 48) | (2 * kSecond)},
-             {"lgHeader_Gap", int64_t{kSecond / 2}},
-             {"lgHeader_RMFlags", int64_t{(2 << 16) | 0x800}},
-             {"lgHeader_LapsLed", int64_t{3}},
-             {"lgHeader_Start_Pos", int64_t{4}}}};
-}
-
-SViewRow RunInfoRow(int64_t flag, int64_t leadChanges, int64_t lapsToGo)
-{
-    return {0,
-            {{"lgHeader_TimeOfDay", int64_t{36000 * kSecond}},
-             {"lgHeader_ElapsedTime", int64_t{600 * kSecond}},
-             {"lgHeader_LeadChangeCount", leadChanges},
-             {"lgHeader_LeaderID", int64_t{7}},
-             {"lgHeader_LeaderNo", std::string("7")},
-             {"lgHeader_AvgSpeed", 151.25},
-             {"lgHeader_LapsToGo", lapsToGo},
-             {"lgHeader_TimeToGo", kMLNoTime},
-             {"lgHeader_Flag", flag},
-             {"lgHeader_StartTime", int64_t{35400 * kSecond}},
-             {"lgHeader_FlagCount", int64_t{2}}}};
-}
-
-SViewRow AnnouncementRow(uint32_t id, const std::string& text, int64_t priority)
-{
-    return {id,
-            {{"lgHeader_UniqueID", int64_t{id}},
-             {"lgHeader_Time", int64_t{1700000000} * kSecond},
-             {"lgHeader_Text", text},
-             {"lgHeader_Priority", priority}}};
-}
-
-SViewRow CompetitorRow(uint32_t id, const char* number, const std::string& name)
-{
-    return {id,
-            {{"lgHeader_No", std::string(number)},
-             {"lgHeader_Name", name},
-             {"lgHeader_Class", std::string("GT")},
-             {"lgHeader_Start_Pos", int64_t{2}},
-             {"lgHeader_CarAdditional0", std::string("Team X")}}};
-}
-
-// A lap row: class bits, kind, competitor, timeline.
-SRMLapRowFields LapRow(uint32_t key, uint32_t classBits, uint32_t kind, uint32_t competitor, uint32_t timeline,
-                       int64_t elapsed)
-{
-    SRMLapRowFields row;
-    row.m_key = key;
-    row.m_flags = classBits | (kind << 2) | (1u << 16);
-    row.m_competitorId = competitor;
-    row.m_spare = timeline;
-    row.m_passingTime = 36000 * kSecond + elapsed;
-    row.m_elapsedTime = elapsed;
-    row.m_marker = 0;
-    return row;
 }
 
 class MLWritersTest : public ::testing::Test {
@@ -429,19 +226,21 @@ protected:
         m_feeds.push_back(std::make_unique<SFeedWriters>(*m_comm, *m_ris, true));
     }
     // Checkers on both feeds, connected before anything is sent.
-    void Connect(int extras)
+    void Connect(int extras, bool risDriverId = false)
     {
-        m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras);
-        m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras);
+        m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras, false);
+        m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras, risDriverId);
         ASSERT_TRUE(m_mlChecker->Connected() && m_risChecker->Connected());
         ASSERT_TRUE(WaitUntil(
             [this] { return m_ml->GetServer().GetClientCount() == 1 && m_ris->GetServer().GetClientCount() == 1; }));
     }
+    // The RIS writers come to views that are open already.
     void Open(uint32_t run)
     {
-        for (auto& feed : m_feeds)
+        for (auto& feed : m_feeds) {
             feed->Open(run);
-        m_rm->Pump();
+            m_rm->Pump();
+        }
     }
     // Ticks of 200 ms on the clock, as the feed's timer gives them.
     void Ticks(int count)
@@ -475,8 +274,9 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     Set("Multiloop/FRepeatRate", "1");
     Set("Multiloop/CRepeatRate", "0");
     Set("RIS/CRepeatRate", "2");
+    Set("RIS/SendDriverID", "1");
     Start(RaceDataSet());
-    Connect(1);
+    Connect(1, true);
     m_rm->DefineView("lgView_Results", kResultColumns,
                      {ResultRow(7, "7", 1, 5, 90 * kSecond), ResultRow(9, "99", 2, 5, 91 * kSecond)});
     m_rm->DefineView("lgView_RunInfo", kRunInfoColumns, {RunInfoRow(1, 1, -1)});
@@ -520,7 +320,12 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(2, 2, -2)});
     Ticks(1);
     m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(3, 2, -2)});
-    Ticks(20);
+    Ticks(2);
+    // 9 leaves the results and comes back: new again.
+    m_rm->RemoveRows("lgView_Results", {ResultRow(9, "99", 2, 5, 92 * kSecond)});
+    Ticks(1);
+    m_rm->AddRows("lgView_Results", {ResultRow(9, "99", 2, 5, 92 * kSecond)});
+    Ticks(17);
 
     for (CRecordChecker* checker : {m_mlChecker.get(), m_risChecker.get()}) {
         ASSERT_NE(checker->Ask("quiet 0.3"), "");
@@ -531,6 +336,7 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
         EXPECT_EQ(Starting(c, "N|70005|R1|").size(), 1u);
         EXPECT_EQ(Starting(c, "N|70006|R1|").size(), 1u) << "two updates in one tick give one record";
         EXPECT_EQ(Starting(c, "U|90005|R1|").size(), 1u);
+        EXPECT_EQ(Starting(c, "N|90005|R1|").size(), 2u) << "a row that came back";
         const Lines a = checker->Show("A");
         ASSERT_GE(a.size(), 4u);
         EXPECT_EQ(Starting(a, "N|2|R1|2|A|N|").size(), 1u);
@@ -579,6 +385,130 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
     EXPECT_EQ(m_mlChecker->Ask("repeats F 1").rfind("ok", 0), 0u);
     EXPECT_EQ(m_risChecker->Ask("repeats C 2").rfind("ok", 0), 0u);
     EXPECT_EQ(Starting(m_mlChecker->Show("C"), "R|").size(), 0u);
+    // The driver name only where "SendDriverID" is on.
+    EXPECT_EQ(Fields(m_mlChecker->Show("C").front()).back(), "3");
+    EXPECT_EQ(Fields(m_risChecker->Show("C").front()).back(), "Driver 7");
+}
+
+TEST_F(MLWritersTest, TrackAndRunRecordsFollowUnitsRunTypesAndEvents)
+{
+    constexpr uint32_t kOvalEvent = 0x80000003;
+    constexpr uint32_t kOval = 5;
+    SDataSet set = RaceDataSet();
+    set.tracks.push_back({kOval,
+                          "Oval",
+                          "Speedway",
+                          2.5,
+                          true,
+                          {Timeline(kTimelineSF, "SF", 0, kFeed)},
+                          {Section(1, "M1", 0.25, 0x0A09, kTimelineSF, CBaseSection::kFlagSendToFeed)}});
+    set.events.push_back({kOvalEvent, "Oval meeting", "OVL", CBaseEvent::kNone, kOval});
+    struct SCase {
+        SRunSpec run;
+        const char* runRecord;
+        const char* trackRecord;  // none when empty
+    };
+    const char* ring = "Ring|Venue|2.796|4|S1|19685|SF|I1|S2|59055|I1|I2|S3|98425|I2|SF";
+    const uint32_t single = CBaseRun::kFlagAlwaysSet | 0x80;
+    // clang-format off
+    const SCase cases[] = {
+        {{0x40000011, kGroup, "Practice", "P1", 0}, "Meeting|MTG|Group A|Practice|P|0", ring},
+        {{0x40000012, kGroup, "Qualifying", "Q1", 1}, "Meeting|MTG|Group A|Qualifying|Q|0", ring},
+        {{0x40000013, kGroup, "Single", "S1", 1, single}, "Meeting|MTG|Group A|Single|S|0", ring},
+        {{0x40000014, kGroup, "Race", "R2", 2, CBaseRun::kFlagAlwaysSet, 0x12AB}, "Meeting|MTG|Group A|Race|R|12AB", ring},
+        {{0x40000015, kGroup, "Other", "O1", 3}, "Meeting|MTG|Group A|Other||0", ring},
+        {{0x40000016, kOvalEvent, "Oval race", "OR", 2}, "||Oval meeting|Oval race|R|0", "Oval|Speedway|2.5|1|M1|15840||SF"},
+        {{0x40000017, CBaseEvent::kNone, "Loose", "L1", 2}, "|||Loose|R|0", nullptr},
+    };
+    // clang-format on
+    for (const SCase& c : cases)
+        set.runs.push_back(c.run);
+    Start(set);
+    Connect(1);
+    CMLData& data = m_feeds.front()->data;
+    int expected = 0;
+    for (const SCase& c : cases) {
+        data.OpenRun(c.run.id);
+        data.CloseRun();
+        expected += c.trackRecord != nullptr ? 2 : 1;
+    }
+    // A run the client does not hold: nothing from the data and results writers.
+    data.OpenRun(0x4000FFFF);
+    m_feeds.front()->results->OpenRun(0x4000FFFF);
+    m_feeds.front()->results->OnTimer(200);
+    EXPECT_EQ(m_feeds.front()->results->GetRunId(), CMLWriter::kNoRun);
+    // A change of an unrelated event with the same texts sends nothing; a
+    // renamed parent event changes the run record.
+    data.OpenRun(0x40000011);
+    m_rm->ChangeEvent({kOvalEvent, "Oval meeting", "OVL", CBaseEvent::kNone, kOval});
+    m_rm->ChangeEvent({kRootEvent, "Meeting 2", "MTG", CBaseEvent::kNone, kTrack});
+    expected += 3;
+    ASSERT_EQ(m_mlChecker->Ask("wait " + std::to_string(expected) + " 10"), std::to_string(expected));
+    ASSERT_EQ(m_mlChecker->Ask("quiet 0.3"), std::to_string(expected));
+    EXPECT_EQ(m_mlChecker->Ask("check"), "ok");
+
+    Lines runs;
+    Lines tracks;
+    for (const SCase& c : cases) {
+        runs.push_back("N|" + MLNumber(c.run.id) + "|" + c.run.shortName + "|" + c.runRecord);
+        if (c.trackRecord != nullptr)
+            tracks.push_back("N|" + MLNumber(c.run.id == 0x40000016 ? kOval : kTrack) + "|" + c.run.shortName + "|" +
+                             c.trackRecord);
+    }
+    runs.push_back("N|40000011|P1|Meeting|MTG|Group A|Practice|P|0");
+    runs.push_back("U|40000011|P1|Meeting 2|MTG|Group A|Practice|P|0");
+    tracks.push_back("N|3|P1|" + std::string(ring));
+    EXPECT_EQ(m_mlChecker->Show("R"), runs);
+    EXPECT_EQ(m_mlChecker->Show("T"), tracks);
+}
+
+TEST_F(MLWritersTest, InformationRecordsFollowFlagLettersLeaderAndReset)
+{
+    SDataSet set = RaceDataSet();
+    set.runs.front().flags = CBaseRun::kFlagAlwaysSet;  // not active
+    Start(set);
+    Connect(1);
+    CMLInformation& info = m_feeds.front()->info;
+    // No run: the feed's heartbeats with the no-run body, from 2 after a reset.
+    info.Reset();
+    for (int i = 0; i < 3; ++i)
+        info.SendHeartbeat("");
+    m_rm->DefineView("lgView_RunInfo", kRunInfoColumns, {RunInfoRow(1, 1, -1)});
+    info.OpenRun(kRace);
+    m_rm->Pump();
+    SViewRow extra = RunInfoRow(2, 1, -1);
+    extra.cells["lgHeader_FlagSpecial"] = int64_t{3};
+    // Yellow: a new letter; the extra flag never sends "F"; yellow that does
+    // not count is the same letter.
+    for (const SViewRow& row : {RunInfoRow(2, 1, -1), extra, RunInfoRow(3, 1, -1)})
+        m_rm->ChangeRows("lgView_RunInfo", {row});
+    // As after a separator change: the next row sends what was forgotten.
+    info.Reset();
+    m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(3, 1, -1)});
+    info.AddHeartbeatAge(1000);
+    info.OnTimer(200);
+    ASSERT_EQ(m_mlChecker->Ask("wait 14 10"), "14");
+    ASSERT_EQ(m_mlChecker->Ask("quiet 0.3"), "14");
+    EXPECT_EQ(m_mlChecker->Ask("check"), "ok");
+
+    const Lines h = m_mlChecker->Show("H");
+    ASSERT_EQ(h.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> f = Fields(h[static_cast<size_t>(i)]);
+        ASSERT_EQ(f.size(), 8u);
+        EXPECT_EQ(f[1], MLNumber(static_cast<uint32_t>(i + 2)));
+        EXPECT_EQ(f[2] + f[3] + "|" + f[5] + "|" + f[6] + "|" + f[7], "C|0|FFFF|0");
+    }
+    // An inactive run: "C" in the bodies, while the view's letters decide.
+    EXPECT_EQ(h[3], "N|2|R1|C|8CA0|927C0|0|0");
+    const std::string flagBody = "|R1|C|0|0|0|0|0|0|0|7|1|151.2";
+    EXPECT_EQ(m_mlChecker->Show("F"), (Lines{"U|2" + flagBody, "R|2" + flagBody, "N|2" + flagBody, "U|2" + flagBody}));
+    const std::string leaderBody = "|R1|7|7|0|0|1";
+    EXPECT_EQ(m_mlChecker->Show("N"), (Lines{"N|1" + leaderBody, "R|1" + leaderBody, "N|1" + leaderBody}));
+    const Lines v = m_mlChecker->Show("V");
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(Starting(v, "N|1|R1|1|5|Multiloop feed ").size(), 2u);
+    EXPECT_EQ(Starting(v, "R|1|R1|1|5|Multiloop feed ").size(), 1u);
 }
 
 }  // namespace

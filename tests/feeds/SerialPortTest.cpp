@@ -11,19 +11,6 @@ namespace {
 
 using SerialPortTest = FeedStreamsTest;
 
-// More than the pseudo-terminals and socat hold, so that the writer waits
-// for the line while the test queues.
-const std::string kFiller(1 << 20, 'f');
-
-// Queues the filler under key 0 and waits until the writer is busy with it.
-void MakeLineBusy(CDFSerialPort& port)
-{
-    const uint32_t before = port.GetWrittenBytes();
-    port.Queue(0, 0, kFiller);
-    ASSERT_TRUE(WaitUntil([&] { return port.GetWaitingBytes() == 0; }));
-    ASSERT_LT(port.GetWrittenBytes() - before, kFiller.size()) << "the line should still be busy";
-}
-
 TEST_F(SerialPortTest, RecordsWithOneKeyWhileTheLineIsBusyGiveOnlyTheLast)
 {
     CDFSerialPort& port = m_multiloop->GetSerialPort();

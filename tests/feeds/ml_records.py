@@ -144,11 +144,12 @@ class Checker:
                         problems.append("%s: fields 14/15 differ from 1/8" % where)
                     if len(fields[1]) > 4:
                         problems.append("%s: number longer than 4 bytes" % where)
+                    # "U" keeps the laps of the last record; "N" is a new row
+                    # (also one that came back) or new laps.
                     if update != "R":
                         last = seen_c.get(key)
-                        want = "U" if last is not None and last == laps else "N"
-                        if update != want:
-                            problems.append("%s: %s after laps %s" % (where, update, last))
+                        if update == "U" and last != laps:
+                            problems.append("%s: U after laps %s" % (where, last))
                         seen_c[key] = laps
                 if t == "E":
                     if fields[1] != fields[5 + self.extras + 1]:
@@ -175,7 +176,8 @@ class Checker:
                             del seen_a[ident]
                     if len(fields[4]) > 200:
                         problems.append("%s: text longer than 200 bytes" % where)
-                if t == "F" and update != "R":
+                # "C" in a body stands for an inactive run, whatever the flag.
+                if t == "F" and update != "R" and fields[0] != b"C":
                     letter = fields[0]
                     if flag_letter is not None and update == "N" and letter == flag_letter:
                         problems.append("%s: F without a letter change" % where)

@@ -103,7 +103,7 @@ TEST_F(ResultManagerProgramTest, ChildrenAreAskedOfModuleFourAndItsChangesComeBa
     EXPECT_NE(fromDataManager.find("Oval"), std::string::npos);
     EXPECT_EQ(Payload(lines, "A", DATA_FULL_SET, kResults), fromDataManager);
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(ResultManagerProgramTest, AForwardedFieldChangeResetsTheClientsAndAKilledClientLeavesNoTrouble)
@@ -134,7 +134,7 @@ TEST_F(ResultManagerProgramTest, AForwardedFieldChangeResetsTheClientsAndAKilled
     EXPECT_EQ(lines.back(), "DONE");
     EXPECT_EQ(Payload(lines, "A", DATA_RELOAD, kResults), "");
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrackRecord.h"
 #include "framework/data/BaseTxTranslation.h"
+#include "framework/data/ModifyPassing.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/views/DMRecords.h"
 #include "server/Server.h"
@@ -379,6 +380,62 @@ TEST_F(ResultManagerTest, ClientRequestsThatCannotBeReadOrNameNothingChangeNothi
         EXPECT_TRUE(m_requests.empty());
     }
     EXPECT_EQ(Table(kGoldenRun)->GetSubscriberCount(), 0);
+}
+
+// A client's new passings (113) go to the data manager as the run's change set: the run id as
+// owner, context 0 as every passing commit; a list that fails to read commits nothing.
+TEST_F(ResultManagerTest, AClientsNewPassingsGoToTheDataManagerAsTheRunsChangeSet)
+{
+    const auto passing = [](uint32_t transponder) {
+        CModifyPassing p;
+        p.m_transponder = transponder;
+        p.m_timeOfDay = 36'000'000'000 + transponder;
+        p.m_timelineId = 0x0101;
+        p.m_hits = 40;
+        return p;
+    };
+    const auto list = [&](uint32_t count, std::vector<uint32_t> transponders, size_t cut) {
+        CTTBuffer b(64);
+        b.Write(count);
+        for (uint32_t t : transponders)
+            passing(t).Serialize(b, false);
+        std::vector<uint8_t> bytes = BufferBytes(b);
+        bytes.resize(bytes.size() - cut);
+        return bytes;
+    };
+    struct SCase {
+        const char* name;
+        uint32_t run;
+        std::vector<uint8_t> payload;
+        std::vector<uint32_t> forwarded;  // transponders; empty: no message
+    };
+    const SCase cases[] = {
+        {"two passings", kGoldenRun, list(2, {1001, 1002}, 0), {1001, 1002}},
+        {"a list that breaks off", kGoldenRun, list(3, {1001, 1002}, 5), {}},  // untrusted: nothing
+        {"no passing", kGoldenRun, list(0, {}, 0), {}},
+        {"a run not held", 0x40000077, list(1, {1001}, 0), {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        std::vector<uint8_t> payload = Bytes([&](CTTBuffer& b) { b.Write(c.run); });
+        payload.insert(payload.end(), c.payload.begin(), c.payload.end());
+        EXPECT_EQ(Deliver(FromClient(kClientA, PASSINGS_ADDED, Raw(payload), 41, -42)), nullptr);
+        const std::vector<CMessage*> sent = SentToDataManager();
+        if (c.forwarded.empty()) {
+            EXPECT_TRUE(m_sent.Messages().empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(m_sent.Messages().size(), 1u);
+        EXPECT_EQ(sent[0]->GetType(), PASSINGS_ADDED);
+        EXPECT_EQ(sent[0]->GetContext(), 0);
+        EXPECT_EQ(BytesOf(*sent[0]), Bytes([&](CTTBuffer& b) {
+                      b.Write(c.run).Write(static_cast<uint32_t>(c.forwarded.size()));
+                      for (uint32_t t : c.forwarded)
+                          passing(t).Serialize(b, false);
+                  }));
+    }
 }
 
 TEST_F(ResultManagerTest, ARunModificationMarksTheRunOnlyWhenTheCalculationChanges)

@@ -154,7 +154,7 @@ TEST_F(ViewsProgramTest, NamesInfoViewCopiesUnknownNamesClosingAndDeletingAll)
     EXPECT_EQ(LineOf(lines, "A got " + std::to_string(kViewRowsChanged), closeLine), lines.size());
     EXPECT_LT(LineOf(lines, "B got " + std::to_string(kViewRowsChanged), closeLine), lines.size());
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(ViewsProgramTest, AKilledClientsViewsGoAndTheServerServesOthers)
@@ -173,7 +173,7 @@ TEST_F(ViewsProgramTest, AKilledClientsViewsGoAndTheServerServesOthers)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "DONE");
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(ViewsProgramTest, NotificationsAddedAndSeenUnderTheUsersLocale)
@@ -249,7 +249,7 @@ TEST_F(ViewsProgramTest, NotificationsAddedAndSeenUnderTheUsersLocale)
     EXPECT_EQ(later.Cell(id, "lgobsHeader_Message")->GetAttribute(), 0);
     EXPECT_EQ(later.Cell(id, "lgHeader_UniqueID")->GetAttribute(), 0);
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 }  // namespace

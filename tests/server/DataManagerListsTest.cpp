@@ -1058,17 +1058,21 @@ TEST_F(DataManagerRunsTest, AStopBeforeAnyPassingLeavesARangeForTheNextStart)
     EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{1, -1}})) << "the unused range is taken again";
 }
 
-TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneLosesNeither)
+TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneIsReadInItsPlace)
 {
     dm.manager->SaveAllModified();
-    const std::string current = ReadWholeFile(dm.Data() + "Runs.data");
-    const std::string older = Bytes().U32(0x04000000).U32(0).Get();
-    WriteWholeFile(dm.Data() + "RunSetup.dat", older);
+    WriteWholeFile(dm.Data() + "RunSetup.dat", Bytes().U32(0x05010000).U32(0).Get());
     dm.Restart();
-    ASSERT_NE(dm.manager->GetRuns().Find(kRun), nullptr) << "the current file is read";
+    EXPECT_EQ(dm.manager->GetRuns().Find(kRun), nullptr) << "the older file is read";
+    ASSERT_NE(dm.manager->GetRuns().GetTemplate(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dm.Data() + "RunSetup.dat")) << "kept until the runs are written";
     dm.manager->SaveAllModified();
-    EXPECT_EQ(ReadWholeFile(dm.Data() + "RunSetup.dat"), older);
-    EXPECT_EQ(ReadWholeFile(dm.Data() + "Runs.data"), current);
+    EXPECT_FALSE(std::filesystem::exists(dm.Data() + "RunSetup.dat"));
+    const std::vector<std::string> logged = Logged("datamanager");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Old run data has been converted (version: 5.1.0)"),
+              logged.end());
+    dm.Restart();
+    EXPECT_EQ(dm.manager->GetRuns().GetCount(), 1);
 }
 
 TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)
@@ -1169,12 +1173,20 @@ TEST_F(DataManagerRunsTest, ChangesOfARunKeepTheTemplateResultsAndCurrentRunSoun
     EXPECT_EQ(Logged("runclearresults").size(), 1u);
 
     // A run that arrives started is current at once; module 3 hears that it was not started here.
+    // Both clients, the sender too, hold the run before its range's 67 reaches them.
     dm.sent.Clear();
     CBaseRun started;
     started.m_name = "Warm-up";
     started.m_eventId = kGroup;
     started.m_flags |= CBaseRun::kFlagActive;
-    ASSERT_NE(Send(RUN_ADD, FormOf(started)), nullptr);
+    EXPECT_EQ(Send(RUN_ADD, FormOf(started)), nullptr) << "the answer went ahead of the range";
+    for (uint16_t client : {kConsole, kOther}) {
+        std::vector<uint16_t> order;
+        for (CMessage* m : dm.sent.Messages())
+            if (m->GetDestModule() == client && (m->GetType() == RUN_ADD || m->GetType() == RANGE_ADD))
+                order.push_back(m->GetType());
+        EXPECT_EQ(order, (std::vector<uint16_t>{RUN_ADD, RANGE_ADD})) << client;
+    }
     ASSERT_NE(dm.manager->GetRuns().GetCurrentRun(), nullptr);
     EXPECT_EQ(dm.manager->GetRuns().GetCurrentRun()->m_name, "Warm-up");
     EXPECT_EQ(RunStates(), std::vector<uint32_t>{0});

@@ -32,6 +32,7 @@
 #include "framework/views/DMMessages.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/Xmllint.h"
 
 namespace ravelo::test {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
     EXPECT_EQ(Sqlite(Data() + "Objects.data", ".tables"), "file\n");
     EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 
     EXPECT_EQ(StoredCaptions(environment.DataFolder()), kDefaultCaptions);
     const auto [exit, lines] = Check(environment.DataFolder());
@@ -767,7 +768,7 @@ TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveAR
         << "7 without its transponder, 8, and 10 in place of 9";
 
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     for (const char* file : {"ok Tracks.data: 3 tracks", "ok Events.data: 4 events", "ok Merges.data: 1 merges"})
@@ -916,7 +917,7 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
     EXPECT_EQ(set.settings.GetValue("hit_normal"), "12") << "a removed start value comes back at the start";
     EXPECT_EQ(set.settings.GetValue("TransponderUsageModeKey"), "2");
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
@@ -954,7 +955,7 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
     ASSERT_EQ(lines.back(), "DONE");
     ExpectRaceTold(lines);
     StopServer(*server);
-    EXPECT_EQ(server->Err(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
     EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
 
     // After a restart the run reads its range back with the competitors it holds.
@@ -1188,6 +1189,166 @@ TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndACon
         EXPECT_NE(std::find(mirror.begin(), mirror.end(), line), mirror.end()) << line;
     StopServer(*server);
     EXPECT_EQ(std::filesystem::file_size(Data() + "Passings.data"), 4u + 4 * 60);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, BackupsAreCheckedRestoredToEveryClientAndKeptInsideTheSharedFolder)
+{
+    using namespace lists;
+    const std::string shared = environment.DataFolder();
+    const std::string staging = shared + "Staging/";
+    const std::string outside = environment.root + "/outside";
+    for (const char* folder : {"one", "short", "newer"})
+        std::filesystem::create_directories(staging + folder);
+    WriteWholeFile(staging + "short/Tracks.data", std::string("\x05\x0D", 2));
+    WriteWholeFile(staging + "newer/Tracks.data", Bytes().U32(0x050E0000).U32(0).Get());
+    const auto folderHex = [](const std::string& folder) { return Hex(Bytes().Text(folder).Get()); };
+    const auto validate = [](const std::string& folder) { return Hex(Bytes().Text(folder).U32(0).Get()); };
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Spa")),
+        Wait("A", TRACK_ADD),
+        Send("A", DATA_BACKUP, folderHex(staging + "one")),
+        Wait("A", DATA_BACKUP),
+        Send("A", DATA_BACKUP, folderHex(outside)),
+        Wait("A", DATA_BACKUP),
+        Send("A", DATA_VALIDATE_BACKUP, validate(staging + "one")),
+        Wait("A", DATA_BACKUP_VALIDATED),
+        Send("A", DATA_VALIDATE_BACKUP, validate(staging + "short")),
+        Wait("A", DATA_BACKUP_VALIDATED),
+        Send("A", DATA_VALIDATE_BACKUP, validate(staging + "newer")),
+        Wait("A", DATA_BACKUP_VALIDATED),
+        Send("A", DATA_VALIDATE_BACKUP, validate(outside)),
+        Wait("A", DATA_BACKUP_VALIDATED),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    EXPECT_EQ(With(lines, "A got 7 from 4 "),
+              (std::vector<std::string>{Hex(Bytes().U32(0).Get()), Hex(Bytes().U32(1).Get()), Hex(Bytes().U32(2).Get()),
+                                        Hex(Bytes().U32(1).Get())}));
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written outside the shared folder";
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Data())) {
+        if (entry.path().extension() != ".data")
+            continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(std::system(("cmp -s '" + entry.path().string() + "' '" + staging + "one/" + name + "'").c_str()), 0)
+            << name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+
+    // Both clients are told; a client that subscribes again sees the backup's tracks.
+    const std::string restore = Hex(Bytes().Text(staging + "one").U32(0).U32(1252).Get());
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", CDataManager::kProtocol),
+        Wait("B", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Monza")),
+        Wait("A", TRACK_ADD),
+        Send("A", DATA_RESTORE, restore),
+        Wait("A", DATA_RELOAD),
+        Wait("B", DATA_RELOAD),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    std::vector<std::string> tracks = FullSet().tracks;
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks.back().substr(9), "Spa");
+
+    // A restore from outside, or one whose copy fails midway, leaves the data folder as it was.
+    std::filesystem::create_directories(Data() + "Merges.data.restoring");
+    WriteWholeFile(outside + "/Tracks.data", ReadWholeFile(staging + "one/Tracks.data"));
+    const auto before = FolderSnapshot(Data());
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_RESTORE, Hex(Bytes().Text(outside).U32(0).U32(0).Get())),
+        Send("A", DATA_RESTORE, restore),
+        Send("A", DATA_VALIDATE_BACKUP, validate(staging + "one")),
+        Wait("A", DATA_BACKUP_VALIDATED),
+    });
+    EXPECT_TRUE(With(lines, "A got 1 from 4").empty());
+    auto after = FolderSnapshot(Data());
+    after.erase("Log");
+    auto expected = before;
+    expected.erase("Log");
+    EXPECT_EQ(after, expected);
+    StopServer(*server);
+    EXPECT_EQ(Check(shared).first, 0);
+}
+
+TEST_F(DataManagerProgramTest, TheEventStructureGoesOutAsXmlAndIntoAnotherEventOnce)
+{
+    using namespace lists;
+    const uint32_t season = 0x80000001;
+    const uint32_t juniors = 0x80000002;
+    const uint32_t other = 0x80000003;
+    CBaseRun heat;
+    heat.m_name = "Heat 1";
+    heat.m_eventId = juniors;
+    heat.m_dateTime = 1778371200 + 86400 + 52215;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, EventHex(0, "Season", 0, 0xFFFFFFFF, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Juniors", 0, season, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Other season", 0, 0xFFFFFFFF, 0xFFFFFFFF)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(juniors)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(juniors, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_ADD, FormHex(heat)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_FILE_EXPORT, U32Hex(season)),
+        Wait("A", RUN_FILE_EXPORT),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    CTTBuffer reply(16);
+    const std::string payload = Payload(lines, "A", RUN_FILE_EXPORT);
+    reply.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    reply.SetPosition(0);
+    uint32_t id = 0;
+    std::string document;
+    reply.Read(id).ReadText(document);
+    EXPECT_EQ(id, season);
+    const std::string path = environment.root + "/runs.xml";
+    WriteWholeFile(path, document);
+    if (HaveXmllint()) {
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(path, messages)) << messages << document;
+    }
+    EXPECT_NE(document.find("registration=\"R7\""), std::string::npos) << document;
+
+    const std::string import = Hex(Bytes().U32(other).Text(document).Get());
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", RUN_FILE_IMPORT, import),
+        Wait("A", RUN_FILE_IMPORT),
+        Send("A", RUN_FILE_IMPORT, import),
+        Wait("A", RUN_FILE_IMPORT),
+    });
+    EXPECT_EQ(With(lines, "A got 288 from 4 "), (std::vector<std::string>{U32Hex(other), U32Hex(other)}));
+    // The group, its competitor, then its run; the second time the same ones are changed.
+    EXPECT_EQ(TypesOf(lines, "A"),
+              (std::vector<int>{DATA_SUBSCRIBE, EVENT_ADD, EVENT_MODIFY, COMPETITOR_ADD, RUN_ADD, RUN_MODIFY,
+                                RUN_FILE_IMPORT, EVENT_MODIFY, COMPETITOR_MODIFY, RUN_MODIFY, RUN_FILE_IMPORT}))
+        << "the second import finds everything and creates nothing";
+    const SFullDataSet set = FullSet();
+    EXPECT_EQ(std::count_if(set.events.begin(), set.events.end(),
+                            [](const std::string& e) { return e.substr(9) == "Juniors"; }),
+              2);
+    EXPECT_EQ(
+        std::count_if(set.runs.begin(), set.runs.end(), [](const std::string& r) { return r.substr(9) == "Heat 1"; }),
+        2);
+    StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 

@@ -105,7 +105,7 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
             10s));
         ASSERT_TRUE(server.Signal(round.signal));
         EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
-        EXPECT_EQ(server.Err(), "") << "nothing went wrong on the way out";
+        EXPECT_EQ(ServerErrors(server.Err()), "") << "nothing went wrong on the way out";
 
         const std::string debug = ReadWholeFile(environment.root + "/debug.log");
         const std::vector<size_t> at = Positions(debug, {
@@ -294,7 +294,7 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
 
     ASSERT_TRUE(server.Signal(SIGTERM));
     EXPECT_EQ(server.WaitExit(20s), 0);
-    EXPECT_EQ(server.Err(), "");
+    EXPECT_EQ(ServerErrors(server.Err()), "");
     EXPECT_EQ(client.Err(), "");
     const std::string log = ReadWholeFile(TheLogFile(environment));
     EXPECT_EQ(CountOf(log, "\tfilerefused\t"), 7u) << log;

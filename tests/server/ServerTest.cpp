@@ -3,21 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/ProductPackage.h"
+#include "platform/MessageBox.h"
+#include "server/DataManagerTexts.h"
 #include "server/Server.h"
+#include "server/TrayIcon.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
@@ -59,6 +67,53 @@ public:
     bool hostedFileServer = false;
 };
 
+// The notices of a server in another thread: the close question is answered No the first time
+// and Yes after that.
+class RecordingNotices : public INoticeSink {
+public:
+    void ShowBalloon(const std::string&, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_balloons.push_back(text);
+    }
+    int ShowBox(const std::string& text, const std::string&, uint32_t) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_boxes.push_back(text);
+        m_boxTimes.push_back(std::chrono::steady_clock::now());
+        return m_boxes.size() == 1 ? IDNO : IDYES;
+    }
+    size_t Count(bool boxes, const std::string& part) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t n = 0;
+        for (const std::string& text : boxes ? m_boxes : m_balloons)
+            n += text.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::string All() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string all;
+        for (const std::string& text : m_balloons)
+            all += "balloon: " + text + "\n";
+        for (const std::string& text : m_boxes)
+            all += "box: " + text + "\n";
+        return all;
+    }
+    std::chrono::steady_clock::time_point FirstBoxTime() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_boxTimes.empty() ? std::chrono::steady_clock::time_point{} : m_boxTimes.front();
+    }
+
+private:
+    mutable std::mutex m_mutex;  // guards everything below
+    std::vector<std::string> m_balloons;
+    std::vector<std::string> m_boxes;
+    std::vector<std::chrono::steady_clock::time_point> m_boxTimes;
+};
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +125,7 @@ protected:
         package = std::make_unique<CProductPackage>();
         packageSet.emplace(package.get());
         package->SetProgramType(CPackage::kProgramServer);
+        languages.Init(package->GetFolder(CPackage::kFolderProgram));
         ASSERT_TRUE(package->Init());
         ASSERT_TRUE(package->InitNetwork());
     }
@@ -83,6 +139,8 @@ protected:
 
     ServerEnvironment environment;
     EnvironmentGuard env;
+    // As the program does, before its languages are made.
+    bool textsRegistered = RegisterLanguageTable(DataManagerLanguageTable());
     CLanguages languages;
     std::optional<LanguagesGuard> languagesSet;
     std::unique_ptr<CProductPackage> package;
@@ -114,6 +172,50 @@ TEST_F(ServerTest, AFailingPassIsReportedAndTheLoopGoesOn)
     }
     EXPECT_EQ(written, 1);
     EXPECT_EQ(stored, 1);
+}
+
+TEST_F(ServerTest, NoticesFollowOtherComputersAndTheLastLocalProgram)
+{
+    RecordingNotices notices;
+    CServer server(nullptr, &notices);
+    std::thread runner([&server] { server.Run(); });
+    ASSERT_TRUE(WaitUntil([&] { return notices.Count(false, "successfully started") == 1; })) << notices.All();
+    CTrayIcon* tray = server.GetTrayIcon();
+
+    PeerOptions remoteOptions;
+    remoteOptions.programType = CPackage::kProgramConsole;
+    remoteOptions.connectPort = environment.kernelPort;
+    PeerProcess remote(remoteOptions, FreeKernelPortBase());
+    ASSERT_NE(remote.WaitReady(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return notices.Count(false, "successfully connected to") == 1; }));
+    EXPECT_TRUE(tray->GetMenu().startConsoleEnabled) << "no console of this computer";
+
+    PeerOptions localOptions = remoteOptions;
+    localOptions.computerId = OwnComputerId();
+    auto local = std::make_unique<PeerProcess>(localOptions, FreeKernelPortBase());
+    ASSERT_NE(local->WaitReady(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return !tray->GetMenu().startConsoleEnabled; })) << "grey while it is linked";
+
+    const auto left = std::chrono::steady_clock::now();
+    local.reset();
+    ASSERT_TRUE(WaitUntil([&] { return notices.Count(true, "Close ") == 1; }, std::chrono::seconds(10)));
+    EXPECT_GE(notices.FirstBoxTime() - left, std::chrono::milliseconds(CTrayIcon::kCloseDelayMs));
+    EXPECT_TRUE(tray->GetMenu().startConsoleEnabled);
+    EXPECT_EQ(notices.Count(false, "successfully connected to"), 1u) << "a local console gives no notice";
+    EXPECT_NE(notices.Count(true, "There is/are 1 remote computer(s)"), 0u);
+
+    remote.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return notices.Count(false, "disconnected from") == 1; }));
+    EXPECT_FALSE(server.IsStopRequested()) << "answered No";
+
+    // The next local departure asks again; Yes ends the server.
+    auto* note = new CMessage(CKernelObserver::kLinkClosed, 0, 0, 0);
+    note->Write(package->GetProductId()).Write(CPackage::kProgramConsole).WriteText("console");
+    note->Write(OwnComputerId()).Write(0u).Write(77u);
+    server.Post(note);
+    runner.join();
+    EXPECT_EQ(notices.Count(true, "Close "), 2u);
+    EXPECT_TRUE(server.IsStopRequested());
 }
 
 TEST_F(ServerTest, TheFileServerIsRegisteredWithOrWithoutTheKorConnection)

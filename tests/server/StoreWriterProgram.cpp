@@ -44,6 +44,7 @@ public:
     Expected<void> DeleteObject(const std::string& key) override { return m_store->DeleteValue("file", key); }
     bool DeferToCommit(CDMStoredObject&) override { return false; }
     void ForgetObject(CDMStoredObject&) override {}
+    void DeleteConvertedFile(const std::string&, const std::string&, const std::string&) override {}
     CBaseModule* GetModule() override { return nullptr; }
     CDBLayer& Store() { return *m_store; }
 

@@ -259,7 +259,7 @@ TEST(StoredRecordsTest, CompetitorRecordsDropZeroTranspondersAndFitTheirValuesTo
 }
 
 // Every cut of a record fails its read without reading past the end (AddressSanitizer builds
-// see any overrun); so do layouts of versions this reader does not know.
+// see any overrun).
 TEST(StoredRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
 {
     const std::string competitor = CompetitorBytes({1, 2}, {"x"});
@@ -280,9 +280,6 @@ TEST(StoredRecordsTest, RecordsCutShortOrOfUnknownLayoutAreRefused)
         CDMMergeRow read;
         EXPECT_FALSE(read.ReadRecord(*buffer, 0x050D0000)) << length;
     }
-    auto rowBuffer = BufferOf(rowBytes);
-    CDMMergeRow oldRow;
-    EXPECT_FALSE(oldRow.ReadRecord(*rowBuffer, 0x04020002));
 }
 
 TEST(StoredRecordsTest, MergeRowsAreWrittenInTheStoredOrderAndRenumberOldStatusCodes)
@@ -387,6 +384,7 @@ protected:
         Expected<void> DeleteObject(const std::string&) override { return Unexpected(0); }
         bool DeferToCommit(CDMStoredObject&) override { return false; }
         void ForgetObject(CDMStoredObject&) override {}
+        void DeleteConvertedFile(const std::string&, const std::string&, const std::string&) override {}
         CBaseModule* GetModule() override { return nullptr; }
 
         std::string folder = "/nowhere/";

@@ -12,10 +12,12 @@ Written apart from the program on purpose: it knows the layouts only from the ta
 """
 
 import os
+import shutil
 import re
 import sqlite3
 import struct
 import sys
+import tempfile
 
 CURRENT = 0x050D0000
 LOWEST_FIELDS = 0x02020000
@@ -452,7 +454,14 @@ def read_value(kind, blob):
 def check_store(path, dump):
     if os.path.getsize(path) == 0:
         return [("FAIL", "the store is an empty file")]
-    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    # A store whose writer was killed may hold a hot journal or a WAL that only a writer may
+    # recover: the check reads a copy of it, so the folder under test is never changed.
+    scratch = tempfile.mkdtemp(prefix="ravelo-check-")
+    copy = os.path.join(scratch, os.path.basename(path))
+    for suffix in ("", "-journal", "-wal"):
+        if os.path.exists(path + suffix):
+            shutil.copyfile(path + suffix, copy + suffix)
+    db = sqlite3.connect(copy)
     results = []
     try:
         check = db.execute("PRAGMA integrity_check").fetchall()
@@ -464,6 +473,7 @@ def check_store(path, dump):
         rows = db.execute("SELECT key, typeof(value), CAST(value AS BLOB) FROM file ORDER BY key").fetchall()
     finally:
         db.close()
+        shutil.rmtree(scratch, ignore_errors=True)
     results.append(("ok", "integrity ok, %d values" % len(rows)))
     for key, storage, blob in rows:
         m = re.fullmatch(r"(event|run|merge)([0-9A-F]+)(-unread-\d+)?", key)

@@ -3,15 +3,34 @@
     legacy_data.py tracks VERSION UNIT FILE [CUT]
     legacy_data.py competitor VERSION STATUS FILE [CUT]
     legacy_data.py events VERSION ID PARENT TRACK STATUS FILE [CUT]
+    legacy_data.py database VERSION FILE [CUT]
+    legacy_data.py runs VERSION ID EVENT DISTANCE RACETIME TYPE FILE [CUT]
+    legacy_data.py merges VERSION EVENT FILE [CUT]
+    legacy_data.py row VERSION STATUS FILE [CUT]
+    legacy_data.py event VERSION SPORT FILE
+    legacy_data.py value KEY VERSION STATUS DATABASE
 
 The first writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit
 text is UNIT; the second writes one competitor record of VERSION with the stored status STATUS
 (decimal); the third writes FILE as an "Events.data" of VERSION holding one event of the ids
-given (hexadecimal) which, from 0x02000000 on, holds one competitor of the stored status. With CUT the file ends CUT bytes early. Texts are stored in code page 1252 below
+given (hexadecimal) which, from 0x02000000 on, holds one competitor of the stored status. The
+fourth writes an "EventSetup.dat" of VERSION (below 0x02020000) holding no event and then its
+competitor database of two competitors. The fifth writes a "Runs.data" of VERSION holding one run
+with the ids, the race distance and the race time (in the stored units) given (hexadecimal), and
+the "type" parameter TYPE ("-" for none; "type:percentage" adds a percentage), which up to
+0x0302FFFF holds one announcement and one competitor, and in 2.x two penalties of that
+competitor. The sixth writes a "Merges.data" of VERSION holding merge 2 of event EVENT (hexadecimal) with
+one row; the last
+writes one merge-row record of VERSION with the stored status STATUS. "event" writes an
+"Events.data" of VERSION (from 0x03030000 on) holding event 5 in the current record layout with
+the sport value SPORT; "value" stores under KEY of the object store DATABASE an event's value of
+VERSION holding one competitor of the stored status STATUS. With CUT the file ends CUT bytes
+early. Texts are stored in code page 1252 below
 version 5.0.0, as those versions stored them, and in UTF-8 from it on.
 """
 
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "golden"))
@@ -131,6 +150,162 @@ def old_event(version, ident, parent, track, status):
     return record + u32(1) + competitor(version, status)
 
 
+# --- The competitor database of "EventSetup.dat" below 0x02020000 -----------------------------
+
+def old_database(version):
+    if version < 0x02000000:
+        entries = [u32(17) + u8(1) + u32(0) + u32(1234) + u32(0) + ansi_texts(["17", "Jérôme", "Gate$", "Pro", "a1"]),
+                   u32(18) + u8(0) + u32(0) + u32(0) + u32(0) + ansi_texts(["18", "Zoé"])]
+        return u32(len(entries)) + b"".join(entries)
+    number = f64(12.5) if version > 0x02010190 else u32(12)
+    persons = [ansi("P1") + u32(0) + ansi("Jérôme") + ansi("Dupré") + number + values([1]) + ansi_texts(["p1"]),
+               ansi("P2") + u32(0) + ansi("Zoé") + ansi("Gate$") + number + values([]) + ansi_texts([])]
+    competitors = [ansi("Rég") + u32(0) + u8(1) + ansi("17") + ansi("Pro") + values([1234, 0]) + ansi_texts(["a1"]) +
+                   ansi_texts(["nobody", "P1"]),
+                   ansi("R2") + u32(0) + u8(1) + ansi("18") + ansi("Am") + values([]) + ansi_texts([]) +
+                   ansi_texts(["P2"])]
+    return u32(len(persons)) + b"".join(persons) + u32(len(competitors)) + b"".join(competitors)
+
+
+# --- Runs below 0x050D0000 -------------------------------------------------------------------
+
+def announcements(version):
+    if version > 0x0302028C:
+        return u32(1) + u32(0) + i64(100000000) + u8(0) + ansi("Drapeau à damier")
+    return u32(1) + u32(0) + u32(100) + u8(0) + ansi("Drapeau à damier")
+
+
+def run_parameters(version, kind, current):
+    pairs = []
+    if kind != "-":
+        name, _, percentage = kind.partition(":")
+        pairs.append(("type", name))
+        if percentage:
+            # Up to 3.2 the percentage is the bytes of a double, stored as an integer.
+            pairs.append(("percentage", str(struct.unpack("<q", struct.pack("<d", float(percentage)))[0])))
+    pairs += [("topx", "3"), ("meteo", "Ensoleillé")]
+    body = u32(len(pairs)) + b"".join(ansi(k) + ansi(v) for k, v in pairs)
+    return body + u32(0) if current else body
+
+
+def ranges(version):
+    # One unused range (no passings yet): begin and end 0xFFFFFFFF.
+    unused = u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(1000)
+    if version < 0x02000000:
+        return u32(1) + unused + u32(0)
+    return u32(1) + unused + u32(0) + u32(0)
+
+
+def run_children(version):
+    return announcements(version) + u32(1) + competitor(version, 1)
+
+
+def old_run(version, ident, event, distance, race_time, kind):
+    name = ansi("Course d'été")
+    texts = ansi_texts(["Sec"])
+    if version < 0x02000000:
+        record = u32(ident) + u32(0) + u8(0) + u32(event) + name + u32(1000) + u16(distance) + u32(race_time) + u32(300)
+        if version < 0x01050000:
+            record += u8(1) + u8(1) + u8(2) + u8(4) + u8(0) + ansi("Préambule")
+        else:
+            record += u8(0) + ansi("x") + u8(2) + u8(3) + ansi("Préambule") + u32(0x13)
+        return record + texts + ranges(version) + run_children(version)
+    if version < 0x03000000:
+        record = b""
+        if version < 0x02010000:
+            record = (u32(ident) + u32(0) + u16(4) + u32(event) + name + u32(1000) + u16(distance) + u32(race_time) +
+                      u32(300) + u8(2) + ansi("Préambule") + u8(2) + u32(6) + u32(0))
+        elif version < 0x02020000:
+            record = (u32(ident) + u32(0) + u16(4) + u32(event) + name + u32(1000) + u16(distance) + i64(race_time) +
+                      i64(30000) + u8(2) + ansi("Préambule") + u8(2) + i64(6) + u32(0))
+        wide = version >= 0x02010000
+        penalties = [u32(0) + u32(0x0102 if version >= 0x02020000 else 0x00010002) + u32(0) + u8(0) +
+                     (i64(500000) if wide else u32(5000)) + ansi("Pénalité"),
+                     u32(0) + u32(0x0102 if version >= 0x02020000 else 0x00010002) + u32(0) + u8(1) +
+                     (i64(3) if wide else u32(3)) + ansi("")]
+        return (record + texts + ranges(version) + u32(len(penalties)) + b"".join(penalties) +
+                announcements(version) + u32(1) + competitor(version, 1))
+    flags = u32(4) if version >= 0x05090000 else u16(4)
+    record = u32(ident) + (u32(0) if version < 0x05080000 else b"") + flags + u32(event) + name + u32(1000)
+    if version >= 0x0302028C:
+        record += u8(4)
+    record += u16(distance) + i64(race_time) + i64(30000) + u8(2) + ansi("Préambule")
+    if version >= 0x04020000:
+        record += u8(2) + f64(1.5) + u8(7)
+    if 0x04020000 <= version < 0x05080000:
+        record += u32(0)
+    elif 0x03020291 <= version < 0x04020000:
+        record += u32(0) + u8(0) + u8(0) + u32(0)
+    elif 0x0302028C <= version <= 0x03020290:
+        record += u32(0) + u8(0) + u32(0) + u32(0)
+    elif version <= 0x0302028B:
+        record += u32(0) + u32(0)
+    record += texts + run_parameters(version, kind, version >= 0x03030000) + ranges(version)
+    if version <= 0x0302FFFF:
+        record += run_children(version)
+    return record
+
+
+# --- Merges below 0x03030000 and merge rows below 0x04020003 --------------------------------
+
+def old_cell(version, run_id, long_form, text):
+    if version > 0x0302026A:
+        cell = (u32(run_id) + u32(7) + u16(1) + i64(61000000) + u16(3) + f64(88.5) + i64(62000000) + u16(4) +
+                f64(87.5) + u16(10) + i64(610000000) + f64(20.0) + i64(0) + ansi(text if not long_form else ""))
+    else:
+        cell = (u32(run_id) + u16(1) + i64(61000000) + u32(0x10003) + f64(88.5) + i64(62000000) + u32(0x10004) +
+                f64(87.5) + u32(0x1000A) + i64(610000000) + f64(20.0))
+    if long_form:
+        cell += b"".join(ansi("s") for _ in range(6)) + i64(9) + ansi(text) + values([1]) + ansi_texts(["t"])
+    return cell
+
+
+def old_row(version, status):
+    head = u32(3) + u16(1) + u8(1)
+    if version >= 0x030101CB:
+        head += i64(100) + i64(200)
+    head += old_cell(version, 0xFFFFFFFF, version <= 0x030101C5, "Total")
+    competitor_part = (ansi("Rég") + ansi("DR") + ansi("17") + ansi("Jérôme") + ansi("Dupré") + ansi("Pro") +
+                       f64(12.5) + ansi("c"))
+    if version >= 0x04020002:
+        competitor_part += u8(status)
+    competitor_part += values([1234, 0]) + ansi_texts(["a1"])
+    if version >= 0x0302026C:
+        return head + u32(1) + old_cell(version, 0x40000001, False, "Été") + competitor_part
+    return head + competitor_part + u32(1) + old_cell(version, 0x40000001, True, "Été")
+
+
+def old_merge(version, event):
+    params = [("PointsScheme", "Barème")]
+    body = u32(len(params)) + b"".join(ansi(k) + ansi(v) for k, v in params)
+    if version > 0x03020293:
+        body += u32(0)
+    record = u32(2) + u32(0) + u8(0) + u32(event) + ansi("Fusion d'été") + u8(1) + values([1, 2]) + body
+    record += u32(1) + old_row(version, 1)
+    if version > 0x03000192:
+        record += announcements(version)
+    return record
+
+
+# --- Event records in the current layout and stored values ----------------------------------
+
+def current_event(version, sport):
+    return (u32(5) + u32(0) + u8(0) + u32(4) + u32(0xFFFFFFFF) + ansi("Grand Prix d'été") + ansi("GP") +
+            ansi("Saison") + u32(1000) + u32(2000) + u32(0) + ansi_texts(["v1", "", "", sport]))
+
+
+def store_value(path, key, version, status):
+    import sqlite3
+    raw = u32(version) + u32(1) + competitor(version, status)
+    blob = raw + b"\0" * (4096 - len(raw) % 4096)
+    db = sqlite3.connect(path)
+    with db:
+        db.execute("CREATE TABLE IF NOT EXISTS file (key TEXT PRIMARY KEY, value BLOB)")
+        db.execute("INSERT OR REPLACE INTO file(key, value) VALUES(?, ?)", (key, blob))
+    db.close()
+    return 0
+
+
 def main(argv):
     if len(argv) in (8, 9) and argv[1] == "events":
         version = int(argv[2], 16)
@@ -142,6 +317,30 @@ def main(argv):
         with open(argv[7], "wb") as out:
             out.write(data)
         return 0
+    if len(argv) == 5 and argv[1] == "event":
+        version = int(argv[2], 16)
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        return write(u32(version) + u32(1) + current_event(version, argv[3]), argv[4], None)
+    if len(argv) == 6 and argv[1] == "value":
+        version = int(argv[3], 16)
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        return store_value(argv[5], argv[2], version, int(argv[4]))
+    if len(argv) in (4, 5) and argv[1] == "database":
+        version = int(argv[2], 16)
+        return write(u32(version) + u32(0) + old_database(version), argv[3], argv[4] if len(argv) == 5 else None)
+    if len(argv) in (5, 6) and argv[1] == "merges":
+        version = int(argv[2], 16)
+        data = u32(version) + u32(1) + old_merge(version, int(argv[3], 16))
+        return write(data, argv[4], argv[5] if len(argv) == 6 else None)
+    if len(argv) in (9, 10) and argv[1] == "runs":
+        version = int(argv[2], 16)
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        data = u32(version) + u32(1) + old_run(version, int(argv[3], 16), int(argv[4], 16), int(argv[5], 16),
+                                               int(argv[6], 16), argv[7])
+        return write(data, argv[8], argv[9] if len(argv) == 10 else None)
+    if len(argv) in (5, 6) and argv[1] == "row":
+        version = int(argv[2], 16)
+        return write(old_row(version, int(argv[3])), argv[4], argv[5] if len(argv) == 6 else None)
     if len(argv) in (5, 6) and argv[1] in ("tracks", "competitor"):
         version = int(argv[2], 16)
         ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
@@ -156,6 +355,14 @@ def main(argv):
         return 0
     print(__doc__, file=sys.stderr)
     return 2
+
+
+def write(data, path, cut):
+    if cut is not None:
+        data = data[:len(data) - int(cut)]
+    with open(path, "wb") as out:
+        out.write(data)
+    return 0
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // Another program run through the shell, with what it printed.
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -22,6 +23,16 @@ inline int RunCommand(const std::string& command, std::string& output)
         output.append(buffer, n);
     const int status = ::pclose(pipe);
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How many lines of a program's output start with prefix.
+inline size_t CountLines(const std::string& output, const std::string& prefix)
+{
+    std::istringstream in(output);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.starts_with(prefix) ? 1 : 0;
+    return n;
 }
 
 }  // namespace ravelo::test

@@ -167,4 +167,36 @@ private:
 
 inline std::string ServerProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloServer"; }
 
+// What a server wrote on stderr without its notices, which a server without a desktop writes
+// there: the "Ravelo: " lines (start, links of other computers) and the boxes of the close
+// question and the zone change, whose texts run over several lines.
+inline std::string ServerErrors(const std::string& err)
+{
+    std::string kept;
+    std::string line;
+    const char* blockEnd = nullptr;
+    for (size_t at = 0; at < err.size(); at += line.size() + 1) {
+        const size_t end = err.find('\n', at);
+        line = err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (blockEnd != nullptr) {
+            if (line.find(blockEnd) != std::string::npos)
+                blockEnd = nullptr;
+            continue;
+        }
+        const bool question =
+            line.rfind("Ravelo Server ", 0) == 0 && (line.find(": Close Ravelo server?") != std::string::npos ||
+                                                     line.find(": There is/are ") != std::string::npos);
+        if (question || line.rfind("Restart Ravelo: ", 0) == 0) {
+            blockEnd = question ? "and all timing functionality" : "the Ravelo server.";
+            if (line.find(blockEnd) != std::string::npos)
+                blockEnd = nullptr;
+            continue;
+        }
+        if (line.rfind("Ravelo: ", 0) == 0)
+            continue;
+        kept += line + (end == std::string::npos ? "" : "\n");
+    }
+    return kept;
+}
+
 }  // namespace ravelo::test

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMMessages.h"
 #include "tests/data/DataProgram.h"
 #include "tests/support/LinkTestSupport.h"
 
@@ -21,6 +25,35 @@ inline SLinkTimings FastLink()
     t.handshakeMs = 2000;
     return t;
 }
+
+// A client module of the console with one result-manager client, made at initialisation:
+// commands go to Run, module 5's messages to the client. Lives on its module's thread.
+class RMClientModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() == kCommand) {
+            std::string line;
+            msg->ReadText(line);
+            Run(line);
+        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
+            m_comm->OnMessage(*msg);
+        }
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnInitialize() override { m_comm = std::make_unique<CRMComm>(this, 1); }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        if (m_comm)
+            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
+
+protected:
+    virtual void Run(const std::string& line) = 0;
+
+    std::unique_ptr<CRMComm> m_comm;
+};
 
 struct SClientConsole {
     SClientConsole(uint16_t moduleId, CBaseModule* (*factory)())

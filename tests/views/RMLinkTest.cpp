@@ -82,20 +82,8 @@ public:
 // A console module with one result-manager client. It notes what it sends
 // as "sent <type>"; commands: "view", "view2", "unview", "unview2", "lap",
 // "count", and any other is noted as "done <command>".
-class ClientModule : public CBaseModule {
+class ClientModule : public RMClientModule {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() == kCommand) {
-            std::string line;
-            msg->ReadText(line);
-            Run(line);
-        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
-            m_comm->OnMessage(*msg);
-        }
-        return nullptr;
-    }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
     void OnInitialize() override
     {
         auto send = KernelSendMessage;
@@ -104,20 +92,15 @@ public:
                 Note("sent " + std::to_string(m->GetType()));
             return send(m);
         };
-        m_comm = std::make_unique<CRMComm>(this, 1);
+        RMClientModule::OnInitialize();
         for (JournalObserver* o : {&m_leaving, &m_staying}) {
             o->m_comm = m_comm.get();
             o->AttachComm(m_comm.get());
         }
     }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        if (m_comm)
-            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
-    }
 
 private:
-    void Run(const std::string& line)
+    void Run(const std::string& line) override
     {
         CTTView* view = line.find("view") != std::string::npos ? m_comm->GetView("lgView_Results", false, 0) : nullptr;
         if (line == "view")
@@ -142,7 +125,6 @@ private:
     JournalViewObserver m_first{"first"};
     JournalViewObserver m_second{"second"};
     JournalLapObserver m_lap;
-    std::unique_ptr<CRMComm> m_comm;  // goes before its observers
 };
 
 CBaseModule* MakeClient() { return new ClientModule(); }

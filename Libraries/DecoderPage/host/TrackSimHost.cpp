@@ -3,14 +3,27 @@
 //   RaveloTrackSim [--track oval|road|multiloop|FILE] [--competitors N] [--laps N]
 //                  [--retire PERCENT] [--pitstops N] [--factor 0.25..4] [--seed N]
 //                  [--photocells] [--fake-clock] [--seconds N]
+//                  [--server [ADDRESS:]KERNELPORT [--wait SECONDS]]
 //
 // With --fake-clock the timers run on a clock that moves only from timer to timer, so a fixed
 // seed prints the same passings every run. The race ends when every competitor has finished or
 // retired, or after --seconds of race time.
+//
+// Without --server the passings go into a stand-in run 1 of this process. With --server the
+// program is a console kernel whose simulator module holds the result-manager and decoder-manager
+// clients: it links to the RaveloServer at that kernel port (address 127.0.0.1 unless given),
+// waits up to --wait seconds (10) for the result manager's data set, races, and sends the
+// passings into the active run; no passing is built while no run is active. It writes
+// "linked", "result manager <host>|none", "active run 0x...|none" before the race.
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,37 +33,83 @@
 #include "Libraries/DecoderPage/TSClock.h"
 #include "Libraries/DecoderPage/TSCompetitor.h"
 #include "Libraries/DecoderPage/TSCore.h"
+#include "Libraries/DecoderPage/TSDecoderManagerSink.h"
 #include "Libraries/DecoderPage/TSPassingSink.h"
 #include "Libraries/DecoderPage/TSProfile.h"
+#include "Libraries/DecoderPage/TSResultManagerSink.h"
 #include "Libraries/DecoderPage/TrackSimulator.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/ModifyPassing.h"
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/KernelObserver.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/ModuleContainer.h"
+#include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/ProductPackage.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMMessages.h"
 #include "platform/SteadyClock.h"
+#include "platform/UdpSocket.h"
 
 namespace ravelo {
 namespace {
 
-// Prints each passing as it is committed, into run 1.
+constexpr uint16_t kSimulatorModule = 0x205;
+// The data manager runs on every RaveloServer: once it is known, the server's module list is.
+constexpr uint16_t kDataManagerModule = 4;
+
+// Prints each passing as it is committed. With a result side the passings are its own and go on
+// there; without one they go into a stand-in run 1.
 class CPrintingSink : public CTSPassingSink {
 public:
-    std::optional<uint32_t> GetActiveRunId() const override { return 1; }
+    explicit CPrintingSink(CTSPassingSink* forward) : m_forward(forward) {}
+
+    std::optional<uint32_t> GetActiveRunId() const override
+    {
+        return m_forward != nullptr ? m_forward->GetActiveRunId() : std::optional<uint32_t>(1);
+    }
     CModifyPassing* NewPassing() override
     {
-        m_pending.push_back(std::make_unique<CModifyPassing>());
-        return m_pending.back().get();
+        CModifyPassing* passing = nullptr;
+        if (m_forward != nullptr) {
+            passing = m_forward->NewPassing();
+        } else {
+            m_own.push_back(std::make_unique<CModifyPassing>());
+            passing = m_own.back().get();
+        }
+        if (passing != nullptr)
+            m_pending.push_back(passing);
+        return passing;
     }
-    void CommitPassings(uint32_t, uint32_t) override
+    void CommitPassings(uint32_t context1, uint32_t context2) override
     {
-        for (const std::unique_ptr<CModifyPassing>& p : m_pending)
-            std::printf("passing %lld %u %u 0x%04X %u %u\n", static_cast<long long>(p->m_timeOfDay), p->m_transponder,
-                        p->m_decoderId, p->m_timelineId, p->m_hits, p->m_strength);
+        // What a commit without an active run drops is not printed.
+        if (GetActiveRunId())
+            for (const CModifyPassing* p : m_pending)
+                std::printf("passing %lld %u %u 0x%04X %u %u\n", static_cast<long long>(p->m_timeOfDay),
+                            p->m_transponder, p->m_decoderId, p->m_timelineId, p->m_hits, p->m_strength);
         m_pending.clear();
+        if (m_forward != nullptr)
+            m_forward->CommitPassings(context1, context2);
+        m_own.clear();
     }
-    void RequestManualPassing() override { ++m_manualRequests; }
+    void RequestManualPassing() override
+    {
+        ++m_manualRequests;
+        if (m_forward != nullptr)
+            m_forward->RequestManualPassing();
+    }
 
     uint64_t m_manualRequests = 0;
 
 private:
-    std::vector<std::unique_ptr<CModifyPassing>> m_pending;
+    CTSPassingSink* m_forward;  // not owned; null: the stand-in run
+    std::vector<CModifyPassing*> m_pending;
+    std::vector<std::unique_ptr<CModifyPassing>> m_own;
 };
 
 struct SOptions {
@@ -63,8 +122,29 @@ struct SOptions {
     std::optional<uint64_t> seed;
     bool photocells = false;
     bool fakeClock = false;
-    double seconds = 0;  // 0: until the race is over
+    double seconds = 0;          // 0: until the race is over
+    uint32_t serverAddress = 0;  // network order; 0: no server
+    uint16_t serverPort = 0;
+    double wait = 10;
 };
+
+// "[ADDRESS:]PORT", the address an IPv4 one, 127.0.0.1 when left out.
+bool ParseServer(const std::string& text, SOptions& o)
+{
+    const size_t colon = text.rfind(':');
+    const std::string address = colon == std::string::npos ? "127.0.0.1" : text.substr(0, colon);
+    const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    const std::optional<uint32_t> parsed = platform::ParseIpv4(address);
+    if (!parsed)
+        return false;
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(port.c_str(), &end, 10);
+    if (port.empty() || *end != '\0' || number == 0 || number > 65535)
+        return false;
+    o.serverAddress = *parsed;
+    o.serverPort = static_cast<uint16_t>(number);
+    return true;
+}
 
 bool ParseOptions(int argc, char** argv, SOptions& o)
 {
@@ -97,8 +177,12 @@ bool ParseOptions(int argc, char** argv, SOptions& o)
             ok = number(o.factor);
         else if (a == "--seconds")
             ok = number(o.seconds);
+        else if (a == "--wait")
+            ok = number(o.wait);
         else if (a == "--seed" && value != nullptr)
             o.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--server" && value != nullptr)
+            ok = ParseServer(argv[++i], o);
         else
             ok = false;
         if (!ok) {
@@ -119,16 +203,15 @@ bool RaceOver(const CTSCore& core)
     return true;
 }
 
-// Timers on the real clock: each falls due at its period; the thread sleeps in between.
-void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds)
+// Timers on the real clock: each falls due at its period; until then the thread waits in
+// waitUntil (a steady time in microseconds), which handles the kernel's messages meanwhile.
+void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const std::function<void(int64_t)>& waitUntil)
 {
     const int64_t start = platform::SteadyMicroseconds();
     int64_t nextTick = start + 100'000;
     int64_t nextFrame = start + sim.FramePeriod() * 1000;
     while (!RaceOver(core) && (seconds <= 0 || platform::SteadyMicroseconds() - start < seconds * 1e6)) {
-        const int64_t due = std::min(nextTick, nextFrame);
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::max<int64_t>(0, due - platform::SteadyMicroseconds())));
+        waitUntil(std::min(nextTick, nextFrame));
         if (nextTick <= nextFrame) {
             sim.OnTimer(CTrackSimulator::kTimerPassings);
             nextTick += 100'000;
@@ -139,9 +222,19 @@ void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds)
     }
 }
 
-int Run(const SOptions& o)
+void SleepUntil(int64_t due)
 {
-    CPrintingSink sink;
+    const int64_t now = platform::SteadyMicroseconds();
+    if (due > now)
+        std::this_thread::sleep_for(std::chrono::microseconds(due - now));
+}
+
+// Races as the options say, the passings into forward (null: the stand-in run). On the fake
+// clock idle runs after each timer; on the real clock waitUntil waits for the next one.
+int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>& idle,
+         const std::function<void(int64_t)>& waitUntil)
+{
+    CPrintingSink sink(forward);
     CTSMemoryProfile profile;
     const char* section = CTSCore::kSection;
     profile.WriteProfileInt(section, "CompetitorCount", o.competitors);
@@ -180,9 +273,13 @@ int Run(const SOptions& o)
     core.StartRace();
     if (o.fakeClock) {
         const uint64_t limit = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * 1e6) : 24ull * 3600 * 1'000'000;
-        sim.RunOnFakeClock(fakeClock, limit, [&core] { return RaceOver(core); });
+        sim.RunOnFakeClock(fakeClock, limit, [&] {
+            if (idle)
+                idle();
+            return RaceOver(core);
+        });
     } else {
-        RunOnRealClock(sim, core, o.seconds);
+        RunOnRealClock(sim, core, o.seconds, waitUntil);
     }
     // Records still waiting go out once their time has come, as the page's timer would send them.
     if (o.fakeClock && !core.m_delayedPassings.empty()) {
@@ -197,7 +294,197 @@ int Run(const SOptions& o)
     }
     std::printf("sent %llu manual %llu\n", static_cast<unsigned long long>(core.m_sentCount),
                 static_cast<unsigned long long>(sink.m_manualRequests));
+    std::fflush(stdout);
     return 0;
+}
+
+// --- The console kernel ---------------------------------------------------------------------
+
+// The simulator module: the two manager clients and the sink over them.
+// Thread: the main thread (thread flag 1: the host handles its messages there), which is also
+// the thread of the core and its timers, so the clients have one owner.
+class CTrackSimModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_resultManager)
+            m_resultManager->OnMessage(*msg);
+        else if (msg->GetSourceModule() == DECODER_MANAGER_MODULE && m_decoderManager)
+            m_decoderManager->OnMessage(*msg);
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnInitialize() override
+    {
+        m_resultManager = std::make_unique<CRMComm>(this, 1);
+        m_decoderManager = std::make_unique<CDMComm>(this);
+        m_results = std::make_unique<CTSResultManagerSink>(*m_resultManager);
+        m_sink = std::make_unique<CTSDecoderManagerSink>(*m_results, *m_decoderManager);
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        if (moduleId == RESULT_MANAGER_MODULE)
+            m_resultManagerUp = active != 0;
+        if (active != 0 &&
+            (moduleId == kDataManagerModule || moduleId == DECODER_MANAGER_MODULE || moduleId == RESULT_MANAGER_MODULE))
+            m_serverModulesKnown = true;
+        if (m_resultManager)
+            m_resultManager->OnModuleChanged(moduleId, kernelId, computerId, active);
+        if (m_decoderManager)
+            m_decoderManager->OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
+    void OnConnectionOpened(uint8_t, int64_t, uint32_t, uint32_t) override { m_linked = true; }
+
+    CTSPassingSink& Sink() { return *m_sink; }
+    CRMComm& ResultManager() { return *m_resultManager; }
+
+    bool m_linked = false;
+    bool m_resultManagerUp = false;
+    bool m_serverModulesKnown = false;
+
+private:
+    std::unique_ptr<CRMComm> m_resultManager;
+    std::unique_ptr<CDMComm> m_decoderManager;
+    std::unique_ptr<CTSResultManagerSink> m_results;
+    std::unique_ptr<CTSDecoderManagerSink> m_sink;
+};
+
+CTrackSimModule* g_module = nullptr;  // made by its container, on the main thread
+
+CBaseModule* MakeModule()
+{
+    g_module = new CTrackSimModule();
+    return g_module;
+}
+
+// The host side of the kernel on the main thread: its notifications, and the messages of the
+// simulator module, which runs here (thread flag 1) with the core and the clients it drives.
+class CHost : public CKernelObserver {
+public:
+    // Kernel thread and module containers' delivering threads.
+    void Wake() override
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        ++m_wakes;
+        m_woken.notify_all();
+    }
+    void OnModuleMessages(uint16_t moduleId) override
+    {
+        if (m_kernel != nullptr)
+            if (CModuleContainer* container = m_kernel->FindModule(moduleId))
+                container->ProcessMessages(false);
+    }
+    void OnModuleInitialized(uint16_t) override { m_initialized = true; }
+    void OnAllModulesStopped() override { m_stopped = true; }
+    void OnKernelReady(int64_t) override { m_ready = true; }
+    void Drain()
+    {
+        while (CMessage* n = Pop(false)) {
+            Dispatch(n);
+            delete n;
+        }
+    }
+    // Handles notifications until done holds or the steady time due (microseconds) has come;
+    // true when done.
+    bool DrainUntil(const std::function<bool()>& done, int64_t due)
+    {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_wakeLock);
+            const uint64_t seen = m_wakes;
+            lock.unlock();
+            Drain();
+            if (done())
+                return true;
+            const int64_t now = platform::SteadyMicroseconds();
+            if (now >= due)
+                return false;
+            lock.lock();
+            m_woken.wait_for(lock, std::chrono::microseconds(due - now), [&] { return m_wakes != seen; });
+        }
+    }
+    bool DrainFor(const std::function<bool()>& done, double seconds)
+    {
+        return DrainUntil(done, platform::SteadyMicroseconds() + static_cast<int64_t>(seconds * 1e6));
+    }
+    CKernelThread& Kernel() { return *static_cast<CKernelThread*>(m_kernel); }
+    void ShutDown()
+    {
+        if (m_kernel == nullptr)
+            return;
+        Kernel().RequestShutdown(1);
+        DrainFor([this] { return m_stopped; }, 5);
+        delete m_kernel;
+        m_kernel = nullptr;
+    }
+
+    bool m_initialized = false;
+    bool m_stopped = false;
+    bool m_ready = false;
+
+private:
+    std::mutex m_wakeLock;  // guards m_wakes
+    std::condition_variable m_woken;
+    uint64_t m_wakes = 0;
+};
+
+int RunLinked(const SOptions& o)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    CProductPackage package;
+    if (!package.InitNetwork()) {
+        std::fprintf(stderr, "RaveloTrackSim: no network\n");
+        return 1;
+    }
+    package.SetProgramType(CPackage::kProgramConsole);
+    g_pPackage = &package;
+    int result = 1;
+    {
+        CHost host;
+        host.StartKernel();
+        if (host.DrainFor([&] { return host.m_ready; }, 10)) {
+            ModuleDescriptor d;
+            d.moduleId = kSimulatorModule;
+            std::snprintf(d.name, sizeof d.name, "TrackSim");
+            d.threadFlag = 1;
+            d.factory = &MakeModule;
+            host.Kernel().AddModule(d);
+            host.Kernel().StartModule(kSimulatorModule, true);
+        }
+        if (!host.DrainFor([&] { return host.m_initialized && g_module != nullptr; }, 10)) {
+            std::fprintf(stderr, "RaveloTrackSim: the kernel did not start\n");
+        } else {
+            CTrackSimModule& module = *g_module;
+            host.Kernel().OpenConnection(o.serverAddress, o.serverPort);
+            if (!host.DrainFor([&] { return module.m_linked; }, o.wait)) {
+                std::fprintf(stderr, "RaveloTrackSim: no link to the server at port %u\n", o.serverPort);
+            } else {
+                std::printf("linked\n");
+                // The server's modules come in one list: once one of them is known, all are.
+                host.DrainFor([&] { return module.m_serverModulesKnown; }, o.wait);
+                // The data set tells the active run; a run made active later takes passings from then on.
+                if (module.m_resultManagerUp)
+                    host.DrainFor([&] { return module.ResultManager().GetDataComm().IsLoaded() != 0; }, o.wait);
+                CRMComm& rm = module.ResultManager();
+                std::printf("result manager %s\n",
+                            rm.IsSubscribed() ? rm.GetRMData().GetData()->GetServerHostName().c_str() : "none");
+                const CBaseRun* run = rm.GetActiveRun();
+                char runText[16] = "none";
+                if (run != nullptr)
+                    std::snprintf(runText, sizeof runText, "0x%08X", run->m_id);
+                std::printf("active run %s\n", runText);
+                std::fflush(stdout);
+                result = Race(
+                    o, &module.Sink(), [&host] { host.Drain(); },
+                    [&host](int64_t due) { host.DrainUntil([] { return false; }, due); });
+                // What the race committed last leaves before the link goes.
+                host.DrainFor([] { return false; }, 0.2);
+            }
+        }
+        host.ShutDown();
+        g_module = nullptr;
+    }
+    g_pPackage = nullptr;
+    return result;
 }
 
 }  // namespace
@@ -208,5 +495,7 @@ int main(int argc, char** argv)
     ravelo::SOptions options;
     if (!ravelo::ParseOptions(argc, argv, options))
         return 2;
-    return ravelo::Run(options);
+    if (options.serverPort != 0)
+        return ravelo::RunLinked(options);
+    return ravelo::Race(options, nullptr, {}, ravelo::SleepUntil);
 }

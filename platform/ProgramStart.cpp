@@ -1,0 +1,46 @@
+#include "platform/ProgramStart.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ravelo::platform {
+
+Expected<void> StartDetachedProgram(const std::string& program, const std::string& parameters,
+                                    const std::string& folder)
+{
+    struct stat st;
+    if (::stat(program.c_str(), &st) != 0)
+        return Unexpected(errno, "no program file " + program);
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0)
+        return Unexpected(EACCES, program + " is not an executable file");
+    // Everything the children need is made before the fork: after it only async-signal-safe
+    // calls are allowed in a process with threads.
+    char* argv[3] = {const_cast<char*>(program.c_str()),
+                     parameters.empty() ? nullptr : const_cast<char*>(parameters.c_str()), nullptr};
+    const pid_t child = ::fork();
+    if (child < 0)
+        return Unexpected(errno, "no process for " + program);
+    if (child == 0) {
+        // The grandchild runs the program; the child ends at once, so that nobody has to wait
+        // for the program and it leaves no zombie behind.
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0)
+            ::_exit(grandchild < 0 ? 127 : 0);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::execv(program.c_str(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Unexpected(EAGAIN, "no process for " + program);
+    return {};
+}
+
+}  // namespace ravelo::platform

@@ -1,0 +1,16 @@
+#pragma once
+// Starting another program that lives on without this one (the shell's "open" of a program file).
+
+#include <string>
+
+#include "platform/Expected.h"
+
+namespace ravelo::platform {
+
+// Starts the program file with one parameter text (none when empty) in the working folder, as a
+// process of its own session that this process never waits for. Fails when the file is no
+// executable file or the process cannot be made; a failure of the program itself is not seen.
+Expected<void> StartDetachedProgram(const std::string& program, const std::string& parameters,
+                                    const std::string& folder);
+
+}  // namespace ravelo::platform

@@ -1,0 +1,312 @@
+// The host as a console kernel linked to a server program on the loopback. The real RaveloServer
+// on a fresh data folder has no active run: the host links, follows its result manager, races,
+// and builds and sends no passing. Once a console has set a race up there and started it, every
+// passing the host sends goes through module 5 to module 4 into that run. With a scripted result
+// manager every printed passing reaches its active run; without a server the host gives up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRange.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/Data.h"
+#include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
+#include "framework/data/ModifyTimeline.h"
+#include "framework/data/ModifyTrack.h"
+#include "framework/data/Subjects.h"
+#include "framework/data/Track.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMData.h"
+#include "framework/views/RMMessages.h"
+#include "tests/support/Command.h"
+#include "tests/support/LinkTestSupport.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
+
+namespace ravelo::test {
+namespace {
+
+const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
+const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}};
+
+TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--wait", "10",
+                       "--fake-clock", "--seed", "5", "--laps", "3", "--photocells"},
+                      kHostComputer);
+    ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    EXPECT_NE(out.find("linked\nresult manager "), std::string::npos) << out;
+    EXPECT_EQ(out.find("result manager none\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nactive run none\n"), std::string::npos) << out;
+    EXPECT_EQ(CountLines(out, "passing "), 0u) << out;
+    EXPECT_EQ(CountLines(out, "standing "), 10u) << out;
+    EXPECT_NE(out.find("\nsent 0 manual 0\n"), std::string::npos) << out;
+    EXPECT_TRUE(server.Running());
+}
+
+constexpr uint16_t kSetupModule = 0x38;
+// The timeline ids the simulator's loops give as codes.
+constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
+
+void Note(const std::string& line) { TheJournal().Add(line); }
+
+// Notes the console store's changes as "<track|event|run> <action> <name> ctx <lo> <hi>", a run
+// with "active 0|1" before its context.
+class SetupJournal : public CTracksObserver, public CEventsObserver, public CRunsObserver {
+public:
+    void Update(int action, CBaseTrack* track, int ctx1, int ctx2) override
+    {
+        Note("track " + Line(action, track != nullptr ? track->m_name : "-", ctx1, ctx2));
+    }
+    void Update(int action, CBaseEvent* event, int ctx1, int ctx2) override
+    {
+        Note("event " + Line(action, event != nullptr ? event->m_name : "-", ctx1, ctx2));
+    }
+    void Update(int action, CBaseRun* run, int ctx1, int ctx2) override
+    {
+        if (run != nullptr)
+            Note("run " + Line(action, run->m_name + " active " + (run->IsActive() ? "1" : "0"), ctx1, ctx2));
+    }
+
+private:
+    static std::string Line(int action, const std::string& name, int ctx1, int ctx2)
+    {
+        return std::to_string(action) + " " + name + " ctx " + std::to_string(ctx1) + " " + std::to_string(ctx2);
+    }
+};
+
+// A console that sets a race up on the server through module 5. Commands, each committed with
+// its number as context: "track" (1: track "Sim"; the data manager announces a new track
+// without context), "timelines" (2: the simulator's codes on the track), "event" (3: event "Sim"
+// on the track), "run" (4: run "Race" of the event), "start" (5: the run starts), "stop" (6: the
+// active run stops), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
+// track and the run); any other is noted as "done <command>".
+class SetupModule : public RMClientModule {
+public:
+    void OnInitialize() override
+    {
+        RMClientModule::OnInitialize();
+        CData& data = Data();
+        data.CTracksSubject::AddObserver(&m_journal);
+        data.CEventsSubject::AddObserver(&m_journal);
+        data.CRunsSubject::AddObserver(&m_journal);
+    }
+
+private:
+    CData& Data() { return *m_comm->GetRMData().GetData(); }
+    CTrack* Track()
+    {
+        for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+            if (t->m_name == "Sim")
+                return dynamic_cast<CTrack*>(t);
+        return nullptr;
+    }
+    CBaseEvent* Event()
+    {
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->m_name == "Sim")
+                return e;
+        return nullptr;
+    }
+    CBaseRun* Race()
+    {
+        for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
+            if (r->m_name == "Race")
+                return r;
+        return nullptr;
+    }
+    void Run(const std::string& line) override
+    {
+        CData& data = Data();
+        if (line == "track") {
+            data.NewTrack(nullptr)->m_name = "Sim";
+            data.Commit(1, 0);
+        } else if (line == "timelines" && Track() != nullptr) {
+            for (uint32_t code : kTimelineCodes)
+                Track()->NewTimeline()->m_id = code;
+            data.Commit(2, 0);
+            Note("done timelines");
+        } else if (line == "event" && Track() != nullptr) {
+            CModifyEvent* event = data.NewEvent(nullptr);
+            event->m_name = "Sim";
+            event->m_trackId = Track()->m_id;
+            data.Commit(3, 0);
+        } else if (line == "run" && Event() != nullptr) {
+            CModifyRun* run = data.NewRun(data.GetDefaultRun());
+            run->m_name = "Race";
+            run->m_eventId = Event()->m_id;
+            data.Commit(4, 0);
+        } else if (line == "start" && Race() != nullptr) {
+            data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
+            data.Commit(5, 0);
+        } else if (line == "stop" && data.GetActiveRun() != nullptr) {
+            data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
+            data.Commit(6, 0);
+        } else if (line == "report" && Track() != nullptr && Race() != nullptr) {
+            std::string report = "report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges";
+            for (int i = 0; i < Race()->GetRangeCount(); ++i) {
+                const CBaseRange* range = Race()->GetRange(i);
+                report += " " + std::to_string(range->m_begin) + "-" + std::to_string(range->m_end);
+            }
+            Note(report);
+        } else {
+            Note("done " + line);
+        }
+    }
+
+    SetupJournal m_journal;
+};
+
+CBaseModule* MakeSetup() { return new SetupModule(); }
+
+std::string JournalText()
+{
+    std::string all;
+    for (const std::string& entry : TheJournal().Entries())
+        all += entry + "\n";
+    return all;
+}
+
+// The number after "sent " in the host's summary line.
+size_t SentCount(const std::string& out)
+{
+    const size_t at = out.find("\nsent ");
+    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 6));
+}
+
+// A console sets a race up on the real server and starts it; the host races 10 competitors over
+// 20 laps at factor 4, photocells on. Every passing it sends is stored by module 4 inside the
+// run's range: "Passings.data" holds exactly the sent count, and stopping the run closes its
+// one range at the last of them.
+TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+
+    SClientConsole console(kSetupModule, &MakeSetup);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", 20s)) << JournalText();
+    console.Command("track");
+    ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0")) << JournalText();
+    console.Command("timelines");
+    ASSERT_TRUE(console.kernel.WaitFor("done timelines")) << JournalText();
+    console.Command("event");
+    ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
+    console.Command("run");
+    ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
+    // Started by a change, as a console starts a run: the range it opens is announced for a run
+    // that module 5 and the console already hold.
+    console.Command("start");
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed", "7",
+                       "--competitors", "10", "--laps", "20", "--factor", "4", "--photocells"},
+                      kHostComputer);
+    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    EXPECT_NE(out.find("linked\nresult manager "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nactive run none\n"), std::string::npos) << out;
+    const size_t sent = SentCount(out);
+    ASSERT_GT(sent, 0u) << out;
+    EXPECT_EQ(CountLines(out, "passing "), sent);
+    EXPECT_EQ(CountLines(out, "standing "), 10u);
+
+    const std::string passings = environment.DataFolder() + "Data/Passings.data";
+    const auto size = [&] {
+        std::error_code ignored;
+        return static_cast<size_t>(std::filesystem::file_size(passings, ignored));
+    };
+    // A 4-byte header, then one 60-byte record per passing.
+    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * sent; }, 10s)) << size() << " bytes for " << sent;
+    console.Command("stop");
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
+    console.Command("report");
+    const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent - 1);
+    EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
+    EXPECT_EQ(size(), 4 + 60 * sent);
+    EXPECT_TRUE(server.Running());
+}
+
+// On the fake clock, and on the real one, where the module's messages are handled on the main
+// thread while it waits for the next timer.
+TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfAScriptedResultManager)
+{
+    const std::vector<std::string> clocks[] = {{"--fake-clock", "--laps", "3"}, {"--seconds", "1.5"}};
+    for (const std::vector<std::string>& clock : clocks) {
+        SCOPED_TRACE(clock[0]);
+        ServerEnvironment environment;
+        const uint32_t base = FreeKernelPortBase();
+        PeerOptions options;
+        options.modules = "5";
+        options.program = DATA_PEER_PATH;
+        options.arguments = {"--dataset", std::string(RAVELO_SOURCE_DIR) + "/tests/data/golden/dataset.bin"};
+        PeerProcess manager(options, base);
+        ASSERT_NE(manager.WaitReady(), 0u);
+
+        std::vector<std::string> arguments = {"--server", std::to_string(KernelPort(base, 0))};
+        for (const char* a : {"--seed", "5", "--competitors", "4", "--photocells", "--factor", "4"})
+            arguments.push_back(a);
+        arguments.insert(arguments.end(), clock.begin(), clock.end());
+        ChildProgram host(environment, TRACK_SIM_HOST, "host", arguments, kHostComputer);
+        ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
+        const std::string out = host.Out();
+        EXPECT_NE(out.find("linked\nresult manager data-host-5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\nactive run 0x40000006\n"), std::string::npos) << out;
+        const size_t printed = CountLines(out, "passing ");
+        EXPECT_GT(printed, 0u);
+        EXPECT_EQ(SentCount(out), printed);
+        // One 113 per passing, each into the active run with one passing.
+        const std::string from = " from " + std::to_string(host.Pid()) + " ctx 0 0 ";
+        for (size_t i = 0; i < printed; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<std::string> taken = manager.TakeThrough("5 got 113 ");
+            ASSERT_FALSE(taken.empty());
+            EXPECT_EQ(taken.back().rfind("5 got 113" + from + "0600004001000000", 0), 0u) << taken.back();
+        }
+        EXPECT_TRUE(manager.TakeThrough("5 got 113 ", 300ms).empty());
+    }
+}
+
+TEST(TrackSimServer, RefusesAServerItCannotReach)
+{
+    ServerEnvironment environment;
+    struct SCase {
+        std::string server;
+        int exitCode;
+    } cases[] = {
+        {"127.0.0.1:" + std::to_string(FreeTcpPorts(1)), 1},  // nobody listens
+        {"127.0.0.1:0", 2},
+        {"127.0.0.1:70000", 2},
+        {"localhost:5000", 2},
+        {"5000x", 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.server);
+        ChildProgram host(environment, TRACK_SIM_HOST, "host", {"--server", c.server, "--wait", "1", "--fake-clock"},
+                          kHostComputer);
+        EXPECT_EQ(host.WaitExit(30s), c.exitCode) << host.Err();
+        EXPECT_EQ(CountLines(host.Out(), "passing "), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace ravelo::test
