@@ -115,6 +115,8 @@ public:
     void NoteTimedLap(CLapRow* lap);
     void ExpireMarker();
     void AddLapLed() { ++m_lapsLed; }
+    // The leader's laps when the row last completed a lap (the table's count).
+    void SetLeaderLap(int lap) { m_leaderLap = lap; }
     // The table's timer step: true when the row is to be sent again.
     bool CountdownHighlight();
     bool CheckTimeouts(int64_t now);

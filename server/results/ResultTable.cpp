@@ -1,39 +1,506 @@
 #include "server/results/ResultTable.h"
 
+#include <algorithm>
+
+#include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/PassingList.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/views/RMMessages.h"
+#include "server/ClientList.h"
+#include "server/results/LapRow.h"
+#include "server/results/PassingQueue.h"
+#include "server/results/PointsSchemeLite.h"
+#include "server/results/ResultRow.h"
+#include "server/results/SectionResult.h"
 
 namespace ravelo {
+
+CResultTable::CResultTable(CBaseModule* module, CData* data)
+    : CRMRun(module, data),
+      m_lapViewClients(std::make_unique<CClientList>(module)),
+      m_passingClients(std::make_unique<CClientList>(module)),
+      m_initialFlag(std::make_unique<CLapRow>())
+{
+    m_currentFlag = m_lastFlag = m_initialFlag.get();
+}
+
+CResultTable::~CResultTable()
+{
+    // Rows point into the table; they go before anything they may reach.
+    Clear(false);
+    // The run goes with its store: no unsubscription is sent.
+    CObserverCore<CCompetitorsSubject, CCompetitorsObserver>::UnlinkAllSubjects(this);
+}
 
 CTrack* CResultTable::GetRunTrack() const { return dynamic_cast<CTrack*>(GetTrack()); }
 
 CBaseDataCommInterface* CResultTable::GetDataStore() const { return m_data; }
 
+int64_t CResultTable::StoreSetting(const char* name) const
+{
+    return m_data != nullptr ? m_data->GetParameterInt64(name) : kNoTime;
+}
+
+void CResultTable::Log(const char* category, const std::string& text)
+{
+    if (m_module != nullptr)
+        m_module->WriteLog(category, text, 100, m_id);
+}
+
+bool CResultTable::HasLapViewClients() const { return m_lapViewClients->CountClients(0, 0, 0) > 0; }
+bool CResultTable::HasPassingClients() const { return m_passingClients->CountClients(0, 0, 0) > 0; }
+
+bool CResultTable::HasObserverOrClient() const
+{
+    return CResultsSubject::GetObserverCount() > 0 || HasLapViewClients() || HasPassingClients();
+}
+
+bool CResultTable::IsHidden(const CResultRow* row) const
+{
+    return row->GetCompetitor() != nullptr && (row->GetCompetitor()->m_flags & 1u) != 0;
+}
+
+CResultRow* CResultTable::GetRow(uint32_t competitorId) const
+{
+    auto found = m_rows.find(competitorId);
+    return found != m_rows.end() ? found->second.get() : nullptr;
+}
+
+void CResultTable::NoteChanged(CResultRow* row) { m_changedRows[row->GetCompetitorId()] = row; }
+void CResultTable::NotePending(CResultRow* row) { m_pendingRows[row->GetCompetitorId()] = row; }
+
+void CResultTable::NotifyRows(int action)
+{
+    NotifyResultsChanged(action, 0, 0);
+    m_changedRows.clear();
+}
+
+void CResultTable::NotifyLaps(int action)
+{
+    NotifyLapsChanged(action, 0, 0);
+    m_newLapRows.clear();
+}
+
+void CResultTable::NotifyUnrelated(int action)
+{
+    NotifyUnrelatedChanged(action, 0, 0);
+    m_changedUnrelated.clear();
+}
+
+// Every field of the competitor but "points", in a fixed form.
+std::string CResultTable::CalculationSnapshot(const CBaseCompetitor& c)
+{
+    std::string s = FormatText("%u|%u|%u|%u|%d|%lld|%lld|%d|%.17g|%d|%lld|%u|", c.m_id, c.m_flags, c.m_startPosition,
+                               c.m_status, c.m_hasCorrections, static_cast<long long>(c.m_correctionTotalTime),
+                               static_cast<long long>(c.m_correctionBestLapTime), c.m_correctionLaps,
+                               c.m_correctionPoints, c.m_correctionPosition, static_cast<long long>(c.m_minimumLapTime),
+                               c.m_selectedMainTransponderIndex);
+    s += c.m_number + '\x1f' + c.m_class + '\x1f' + c.m_name + '\x1f';
+    for (uint32_t t : c.m_transponders)
+        s += FormatText("%u,", t);
+    for (const std::string& d : c.m_drivers)
+        s += d + '\x1f';
+    return s;
+}
+
+// --- Lifecycle -----------------------------------------------------------------------
+
+bool CResultTable::EnsureBuilt()
+{
+    if (GetEvent() == nullptr || GetRunTrack() == nullptr)
+        return false;
+    if (m_built || HasObserverOrClient())
+        return true;
+    m_building = 1;
+    m_built = true;
+    AttachSubject(static_cast<CCompetitorsSubject*>(this));
+    for (CBaseCompetitor* c : RunCompetitors())
+        CreateRow(c);
+    RequestPassings();
+    m_finishState = m_finishMethod;
+    m_lapsToFinish = m_raceDistance;
+    m_recalculationCountdown = 0;
+    return true;
+}
+
+void CResultTable::ReleaseIfUnused()
+{
+    if (HasObserverOrClient() || !m_built)
+        return;
+    DetachSubject(static_cast<CCompetitorsSubject*>(this));
+    ReleasePassings();
+    Clear(false);
+    m_recalculationCountdown = 0;
+    m_building = 0;
+    m_built = false;
+}
+
+void CResultTable::AddObserver(CResultsObserver* observer)
+{
+    if (!EnsureBuilt())
+        return;
+    CResultsSubject::AddObserver(observer);
+}
+
+void CResultTable::RemoveObserver(CResultsObserver* observer)
+{
+    CResultsSubject::RemoveObserver(observer);
+    ReleaseIfUnused();
+}
+
+void CResultTable::RemoveLapViewClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId)
+{
+    // Every entry of the address goes, whatever the keys; a vanished passing client too.
+    const int removed = m_lapViewClients->RemoveClientByAddress(moduleId, kernelId, computerId, 0, 0, 0) +
+                        m_passingClients->RemoveClientByAddress(moduleId, kernelId, computerId, 0, 0, 0);
+    if (removed > 0)
+        ReleaseIfUnused();
+}
+
+void CResultTable::Notify(int action, CObjectVector<CBasePassing>* passings, int value1, int value2)
+{
+    CPassingsSubject::Notify(action, passings, value1, value2);
+    if (!m_built)
+        return;
+    if (action == 0)
+        Rebuild();
+    else if (action == 1 && passings != nullptr)
+        ProcessPassings(*passings);
+    else if (action == 2 && passings != nullptr)
+        OnPassingsModified(*passings);
+}
+
+void CResultTable::Rebuild()
+{
+    m_building = 0;
+    RecalculateAll(false);
+    bool corrected = false;
+    for (auto& [id, row] : m_rows)
+        corrected = corrected || row->GetBestLapCorrection() != 0;
+    if (corrected)
+        RecalculateAll(false);
+    NotifyRows(0);
+    NotifyLaps(0);
+    NotifyUnrelated(0);
+    SendFullLapList(RM_LAPVIEW_ALL_ROWS);
+    if (HasPassingClients()) {
+        CMessage passings(PASSINGS, 0, 0, 0);
+        passings.Write(m_id);
+        WritePassings(passings, nullptr);
+        SendToPassingClients(passings);
+    }
+}
+
+void CResultTable::OnModified(int ctx1, int ctx2)
+{
+    CRMRun::OnModified(ctx1, ctx2);
+    m_finishState = m_finishMethod;
+    m_lapsToFinish = m_raceDistance;
+    NotifyResultsSettingsChanged(2, 0, 0);
+    LoadPointsSchemes();
+}
+
+void CResultTable::LoadPointsSchemes()
+{
+    m_pointsSchemes.clear();
+    for (const auto& [key, value] : m_pointsSchemeTexts) {
+        auto scheme = std::make_unique<CPointsSchemeLite>();
+        Expected<void> loaded = scheme->Load(value + "\r");
+        if (!loaded) {
+            if (m_module != nullptr)
+                m_module->WriteLog("resultmanager",
+                                   FormatText("Points scheme '%s' of run 0x%X not loaded: %s", key.c_str(), m_id,
+                                              loaded.error().text.c_str()),
+                                   10, m_id);
+            continue;
+        }
+        m_pointsSchemes[key] = std::move(scheme);
+    }
+}
+
+void CResultTable::OnCompetitorsAdded(int ctx1, int ctx2)
+{
+    CRMRun::OnCompetitorsAdded(ctx1, ctx2);
+    if (!m_built || !HasObserverOrClient())
+        return;
+    for (CBaseCompetitor* c : RunCompetitors())
+        CreateRow(c);
+    if (m_building == 0)
+        NotifyRows(1);
+}
+
+void CResultTable::OnCompetitorsModified(int ctx1, int ctx2)
+{
+    CRMRun::OnCompetitorsModified(ctx1, ctx2);
+    if (!m_built || !HasObserverOrClient())
+        return;
+    bool calculationChanged = false;
+    for (auto& [id, row] : m_rows) {
+        if (!IsHidden(row.get()) && std::find(m_list0.begin(), m_list0.end(), row.get()) == m_list0.end()) {
+            AddRowToLists(row.get());
+            calculationChanged = true;
+        }
+        NoteChanged(row.get());
+        if (row->GetCompetitor() != nullptr) {
+            std::string snapshot = CalculationSnapshot(*row->GetCompetitor());
+            std::string& held = m_competitorSnapshots[id];
+            if (snapshot != held) {
+                held = std::move(snapshot);
+                calculationChanged = true;
+            }
+        }
+    }
+    if (calculationChanged)
+        ScheduleRecalculation();
+}
+
+void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
+{
+    CRMRun::OnCompetitorsDeleted(ctx1, ctx2);
+    if (!m_built || !HasObserverOrClient())
+        return;
+    m_changedRows.clear();
+    std::vector<std::unique_ptr<CResultRow>> gone;
+    if (CCompetitorContainer* competitors = GetCompetitors()) {
+        CObjectVector<CBaseCompetitor>& deleted = competitors->GetDeleted();
+        for (int i = 0; i < deleted.GetCount(); ++i) {
+            CBaseCompetitor* c = deleted.GetAt(static_cast<unsigned>(i));
+            auto found = c != nullptr ? m_rows.find(c->m_id) : m_rows.end();
+            if (found == m_rows.end())
+                continue;
+            CResultRow* row = found->second.get();
+            RemoveRow(row);
+            m_changedRows[row->GetCompetitorId()] = row;
+            gone.push_back(std::move(found->second));
+            m_rows.erase(found);
+        }
+    }
+    NotifyRows(3);
+    gone.clear();
+    ScheduleRecalculation();
+}
+
+void CResultTable::RemoveRow(CResultRow* row)
+{
+    auto drop = [row](RowList& list) { list.erase(std::remove(list.begin(), list.end(), row), list.end()); };
+    drop(m_list0);
+    drop(m_list1);
+    drop(m_uncorrected);
+    auto lists = m_rowClassLists.find(row);
+    if (lists != m_rowClassLists.end()) {
+        drop(*lists->second.first);
+        drop(*lists->second.second);
+        m_rowClassLists.erase(lists);
+    }
+    m_changedRows.erase(row->GetCompetitorId());
+    m_pendingRows.erase(row->GetCompetitorId());
+    if (m_leader == row)
+        m_leader = nullptr;
+    if (m_lineLeader == row)
+        m_lineLeader = nullptr;
+    // Lap rows of the row vanish with it.
+    auto owned = [row](CLapRow* lap) { return lap->GetResultRow() == row; };
+    m_lapRows.erase(std::remove_if(m_lapRows.begin(), m_lapRows.end(), owned), m_lapRows.end());
+    m_newLapRows.erase(std::remove_if(m_newLapRows.begin(), m_newLapRows.end(), owned), m_newLapRows.end());
+    m_leaderLapRows.erase(std::remove_if(m_leaderLapRows.begin(), m_leaderLapRows.end(), owned), m_leaderLapRows.end());
+    for (BaseSectionResult*& best : m_bestSections)
+        for (int i = 0; best != nullptr && i < row->GetSectionResultCount(); ++i)
+            if (row->GetSectionResult(i) == best)
+                best = nullptr;
+    if (m_timeReference != nullptr && m_timeReference->GetResultRow() == row)
+        m_timeReference = nullptr;
+    if (m_startRow != nullptr && m_startRow->GetResultRow() == row)
+        m_startRow = nullptr;
+    for (auto& leader : m_newLeaders)
+        if (leader->m_row == row)
+            leader->m_row = nullptr;
+    // The passing queue may hold its lap rows: it is rebuilt by the recalculation that follows.
+    m_queue.reset();
+}
+
+// --- Messages --------------------------------------------------------------------------
+
+void CResultTable::SendToLapViewClients(const CMessage& message) { m_lapViewClients->SendToClients(message, 0, 0, 0); }
+
+void CResultTable::SendToPassingClients(const CMessage& message) { m_passingClients->SendToClients(message, 0, 0, 0); }
+
+void CResultTable::SendLapRows(uint16_t type, const std::vector<CLapRow*>& rows)
+{
+    if (!HasLapViewClients())
+        return;
+    CMessage message(type, 0, 0, 0);
+    message.Write(m_id).Write(static_cast<uint32_t>(rows.size()));
+    for (CLapRow* row : rows)
+        row->Write(message);
+    SendToLapViewClients(message);
+}
+
+void CResultTable::WriteAllLapRows(CMessage& message) const
+{
+    message.Write(static_cast<uint32_t>(m_lapRows.size()));
+    for (CLapRow* row : m_lapRows)
+        row->Write(message);
+}
+
+void CResultTable::WriteSectionResults(CMessage& message)
+{
+    message.Write(static_cast<uint32_t>(m_list0.size()));
+    for (CResultRow* row : m_list0) {
+        uint32_t count = 0;
+        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
+            BaseSectionResult* result = row->GetSectionResult(i);
+            if (result != nullptr && result->m_time != kNoTime)
+                ++count;
+        }
+        message.Write(count);
+        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
+            BaseSectionResult* result = row->GetSectionResult(i);
+            if (result != nullptr && result->m_time != kNoTime)
+                result->Write(message);
+        }
+    }
+}
+
+std::vector<CBasePassing*> CResultTable::AllPassings() const
+{
+    std::vector<CBasePassing*> all;
+    CollectPassings(0xFFFFFFFF, all);
+    return all;
+}
+
+void CResultTable::WritePassings(CMessage& message, CObjectVector<CBasePassing>* passings)
+{
+    std::vector<CBasePassing*> list;
+    if (passings == nullptr) {
+        list = AllPassings();
+    } else {
+        for (int i = 0; i < passings->GetCount(); ++i)
+            list.push_back(passings->GetAt(static_cast<unsigned>(i)));
+    }
+    message.Write(static_cast<uint32_t>(list.size()));
+    for (CBasePassing* p : list)
+        p->Serialize(message, false);
+}
+
+CMessage* CResultTable::Join(CClientList& clients, CMessage& request)
+{
+    if (!EnsureBuilt())
+        return nullptr;
+    clients.AddClient(request, 0, 0, 0);
+    // While building, the rebuild sends the full lists to every client.
+    if (m_building != 0)
+        return nullptr;
+    auto* reply = new CMessage(request.GetType(), request);
+    reply->Write(m_id);
+    return reply;
+}
+
+void CResultTable::SendFullLapList(uint16_t type)
+{
+    if (!HasLapViewClients())
+        return;
+    CMessage all(type, 0, 0, 0);
+    all.Write(m_id);
+    WriteAllLapRows(all);
+    SendToLapViewClients(all);
+    CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
+    sections.Write(m_id);
+    WriteSectionResults(sections);
+    SendToLapViewClients(sections);
+}
+
+std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const
+{
+    std::vector<CBaseCompetitor*> all;
+    if (CCompetitorContainer* competitors = GetCompetitors())
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            all.push_back(c);
+    return all;
+}
+
+CMessage* CResultTable::OnLapViewMessage(CMessage& request)
+{
+    switch (request.GetType()) {
+    case RM_LAPVIEW_ALL_ROWS: {
+        CMessage* reply = Join(*m_lapViewClients, request);
+        if (reply != nullptr)
+            WriteAllLapRows(*reply);
+        return reply;
+    }
+    case RM_LAPVIEW_NEW_ROW:
+        if (m_built)
+            InsertLapViewRow(request);
+        return nullptr;
+    case RM_LAPVIEW_CHANGED_ROWS:
+        if (m_built)
+            ApplyLapViewChanges(request);
+        return nullptr;
+    case RM_LAPVIEW_CLOSE:
+        // The u32 the console sends (its lap-view kind) is not needed.
+        m_lapViewClients->RemoveClient(request, 0, 0, 0);
+        ReleaseIfUnused();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+CMessage* CResultTable::OnSectionResultsRequest(CMessage& request)
+{
+    CMessage* reply = Join(*m_lapViewClients, request);
+    if (reply != nullptr)
+        WriteSectionResults(*reply);
+    return reply;
+}
+
 CMessage* CResultTable::OnPassingMessage(CMessage& request)
 {
-    if (request.GetType() != PASSINGS_ADDED)
-        return nullptr;
-    uint32_t count = 0;
-    request.Read(count);
-    bool any = false;
-    for (uint32_t i = 0; i < count && !request.IsReadFailed(); ++i) {
-        uint32_t id = 0;
-        request.Read(id);
-        CBasePassing passing(id);
-        passing.Serialize(request, true);
-        if (request.IsReadFailed())
-            break;
-        *NewPassing() = passing;
-        any = true;
+    switch (request.GetType()) {
+    case PASSINGS: {
+        CMessage* reply = Join(*m_passingClients, request);
+        if (reply == nullptr)
+            return nullptr;
+        WritePassings(*reply, nullptr);
+        m_finishState = m_finishMethod;
+        m_lapsToFinish = m_raceDistance;
+        return reply;
     }
-    if (any)
+    case PASSINGS_ADDED: {
+        // Untrusted: the count bounds nothing, and a list that fails to read commits nothing.
+        uint32_t count = 0;
+        request.Read(count);
+        std::vector<std::unique_ptr<CBasePassing>> read;
+        for (uint32_t i = 0; i < count && !request.IsReadFailed(); ++i) {
+            uint32_t id = 0;
+            request.Read(id);
+            auto passing = std::make_unique<CBasePassing>(id);
+            passing->Serialize(request, true);
+            if (request.IsReadFailed())
+                break;
+            read.push_back(std::move(passing));
+        }
+        if (request.IsReadFailed() || read.empty())
+            return nullptr;
+        for (auto& passing : read)
+            *NewPassing() = *passing;
         GetPassingList().Commit(ContextLow(request), ContextHigh(request));
-    return nullptr;
+        return nullptr;
+    }
+    case PASSINGS_RELEASE:
+        m_passingClients->RemoveClient(request, 0, 0, 0);
+        ReleaseIfUnused();
+        return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace ravelo

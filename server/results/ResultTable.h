@@ -1,26 +1,77 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "framework/data/Subjects.h"
+#include "framework/kernel/ObjectVector.h"
 #include "server/results/RMRun.h"
 
 namespace ravelo {
 
+class BaseSectionResult;
+class CBaseCompetitor;
 class CBaseDataCommInterface;
 class CBaseModule;
+class CBasePassing;
+class CClientList;
 class CData;
+class CLapRow;
 class CMessage;
+class CPassingQueue;
+class CPointsSchemeLite;
+class CResultRow;
 class CTheMatrix;
 class CTrack;
 
-// A run of the result manager with its live results. The rows and their calculation are not
-// here yet: the table keeps the action table, the recalculation mark (cleared at its timer
-// step) and the start/finish trigger value, passes a client's new passings on to the data
-// manager, and takes the other passing, lap-view and section requests of clients without
-// effect. Used only on the result manager's thread.
-class CResultTable : public CRMRun {
+// A transponder seen in a run without a competitor of the run.
+struct CUnrelatedTx {
+    uint32_t m_transponder = 0;
+    uint32_t m_count = 0;
+    int64_t m_timeOfDay = 0x7FFFFFFFFFFFFFFF;
+    uint32_t m_timelineId = 0xFFFFFFFF;
+};
+
+// One change of the line leader.
+struct CNewLeader {
+    CResultRow* m_row = nullptr;
+    int m_laps = 0;
+    int64_t m_totalTime = 0;
+    int64_t m_lastLineTime = 0;
+};
+
+// A run of the result manager with its live results. Built when the first result observer,
+// lap-view client (0x8000, 0x8007) or passing client (112) arrives, emptied when the last one
+// leaves. It turns the run's passings into result rows and lap rows, keeps the rows in the
+// classification and best-lap orders (overall and per class), follows the run's flags, finishes
+// the run by itself, and recalculates everything from the passings when its incremental state
+// can no longer be trusted. Changes it makes go to the data manager as change sets and count
+// when they come back.
+//
+// Times are µs, kNoTime is none. Used only on the result manager's thread; no lock.
+class CResultTable : public CRMRun, public CCompetitorsObserver {
 public:
-    CResultTable(CBaseModule* module, CData* data) : CRMRun(module, data) {}
+    static constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
+    static constexpr int64_t kLap = int64_t{1} << 48;
+    static constexpr int64_t kNoGap = 0x0000FFFFFFFFFFFF;
+    static constexpr uint32_t kNoCompetitor = 0xFFFFFFFF;
+    static constexpr uint32_t kFlagOneByOne = 0x80;
+    // Passing kinds (bits & 0x1C).
+    static constexpr uint8_t kKindTransponder = 0;
+    static constexpr uint8_t kKindManual = 12;
+    static constexpr uint8_t kKindFlag = 16;
+    // Photocell and camera passings: paired by the passing queue, never tested for time order.
+    static bool IsPhotocellKind(uint8_t kind) { return kind == 4 || kind == 8 || kind == 24; }
+    using Comparator = int (CResultTable::*)(CResultRow*, CResultRow*) const;
+    using Difference = int64_t (CResultTable::*)(CResultRow*, CResultRow*) const;
+    using RowList = std::vector<CResultRow*>;
+
+    CResultTable(CBaseModule* module, CData* data);
+    ~CResultTable() override;
 
     void SetMatrix(const CTheMatrix* matrix) { m_matrix = matrix; }
     // The run's track as the data store holds it, or null; the store, for its settings.
@@ -28,31 +79,244 @@ public:
     CBaseDataCommInterface* GetDataStore() const;
     const CTheMatrix* GetMatrix() const { return m_matrix; }
 
-    void ScheduleRecalculation() override { m_recalculationScheduled = true; }
-    bool IsRecalculationScheduled() const { return m_recalculationScheduled; }
-    // One step of the module timer: a marked table recalculates.
-    void OnTimerStep() { m_recalculationScheduled = false; }
+    // --- Lifecycle ---------------------------------------------------------------
+    bool EnsureBuilt();
+    void ReleaseIfUnused();
+    bool IsBuilding() const { return m_building != 0; }
+    bool IsBuilt() const { return m_built; }
+    void AddObserver(CResultsObserver* observer) override;
+    void RemoveObserver(CResultsObserver* observer) override;
+    using CRun::AddObserver;
+    using CRun::RemoveObserver;
+    // The run's passings: 0 loaded (Rebuild), 1 new, 2 modified.
+    void Notify(int action, CObjectVector<CBasePassing>* passings, int value1, int value2) override;
+    void Rebuild();
+    void ScheduleRecalculation() override { m_recalculationCountdown = 2; }
+    bool IsRecalculationScheduled() const { return m_recalculationCountdown != 0; }
+    int GetRecalculationCountdown() const { return m_recalculationCountdown; }
+    void LoadPointsSchemes();
+    // The run's points-scheme texts (key: class names separated by tabs; value: the XML).
+    void SetPointsSchemeTexts(std::map<std::string, std::string> texts) { m_pointsSchemeTexts = std::move(texts); }
 
-    // Client requests, the run id read: 112, 113, 115; 0x8000 to 0x8004; 0x8007. The reply, or
-    // null. The passings of a 113 go into the run's passing change set, committed at once (with
-    // context 0, as every passing commit); a list that breaks off keeps the passings read whole
-    // before it.
+    // --- Client requests, the run id read ----------------------------------------
+    // 112, 113, 115; 0x8000 to 0x8004; 0x8007. The reply, or null.
     CMessage* OnPassingMessage(CMessage& request);
-    CMessage* OnLapViewMessage(CMessage&) { return nullptr; }
-    CMessage* OnSectionResultsRequest(CMessage&) { return nullptr; }
-    // A client module that went away loses its lap-view subscriptions.
-    void RemoveLapViewClient(uint16_t, uint32_t, int64_t) {}
+    CMessage* OnLapViewMessage(CMessage& request);
+    CMessage* OnSectionResultsRequest(CMessage& request);
+    // A client module that went away leaves both client lists.
+    void RemoveLapViewClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId);
+    CClientList* GetLapViewClients() const { return m_lapViewClients.get(); }
+    CClientList* GetPassingClients() const { return m_passingClients.get(); }
 
     // The loop trigger of the start/finish line, while this is the active run.
     void SetStartFinishTrigger(double value) { m_startFinishTrigger = value; }
     double GetStartFinishTrigger() const { return m_startFinishTrigger; }
+
+    // --- Passings ------------------------------------------------------------------
+    void ProcessPassings(CObjectVector<CBasePassing>& passings);
+    CLapRow* HandlePassing(CBasePassing* passing);
+    CLapRow* ProcessPassing(CBasePassing* passing, uint32_t competitorId, uint32_t word);
+    CResultRow* CreateRow(CBaseCompetitor* competitor);
+
+    // --- Ranking -------------------------------------------------------------------
+    int CompareByResult(CResultRow* a, CResultRow* b) const;
+    int CompareByBestLap(CResultRow* a, CResultRow* b) const;
+    int CompareByUncorrectedResult(CResultRow* a, CResultRow* b) const;
+    int CompareByIntermediates(CResultRow* a, CResultRow* b) const;
+    int64_t ResultDifference(CResultRow* ahead, CResultRow* behind) const;
+    int64_t BestLapDifference(CResultRow* ahead, CResultRow* behind) const;
+    int64_t IntermediateDifference(CResultRow* ahead, CResultRow* behind) const;
+    int RepositionRow(CResultRow* row, RowList& list, int kind, int keep, Comparator compare);
+    void UpdateGaps(int from, RowList& list, int kind, Difference difference);
+    void UpdateGapsOnIntermediates(CResultRow* row, RowList& list, int kind, Difference difference);
+    void UpdateAllGaps();
+    void AddRowToLists(CResultRow* row);
+    void RebuildLists();
+    void ApplyCorrectionPositions();
+    void UpdateClassification();
+    void AssignPoints();
+    void AssignSchemePoints(const std::string& key, const CPointsSchemeLite& scheme);
+
+    // --- Flags and the automatic finish --------------------------------------------
+    CLapRow* AddFlag(CBasePassing* flag);
+    void UpdateCurrentFlag();
+    void InsertLapViewRow(CMessage& message);
+    int CheckLapFinish();
+    int CheckGracePeriod();
+    int AddAutoFinishFlag(int64_t timeOfDay);
+
+    // --- Recalculation ---------------------------------------------------------------
+    // The timer step, every 200 ms.
+    void Recalculate();
+    void OnTimerStep() { Recalculate(); }
+    void RecalculateAll(bool notify);
+    void Reset(bool resize);
+    void Clear(bool resize);
+    void CheckOutOfSequence(const CBasePassing* passing);
+    void OnPassingsModified(CObjectVector<CBasePassing>& passings);
     // A manual passing of the decoder manager, while this is the active run.
-    void ApplyManualPassing(int64_t, uint32_t, uint32_t, uint32_t, bool, bool, bool) {}
+    void ApplyManualPassing(int64_t time, uint32_t id, uint32_t transponder, uint32_t action, bool deleted, bool bit1,
+                            bool bit3);
+    void ApplyLapViewChanges(CMessage& message);
+    bool IsPositionUpdateOnIntermediates();
+    void MarkDueRows(int64_t now);
+    bool IsRecalculating() const { return m_recalculating != 0; }
+    int64_t GetLastPassingTime() const { return m_lastPassingTime; }
+
+    // --- Queries -------------------------------------------------------------------
+    int GetFlagCount(uint32_t type) const { return type < 5 ? m_flagCounts[type] : 0; }
+    int GetFlagLaps(uint32_t type) const { return type < 5 ? m_flagLaps[type] : 0; }
+    int64_t GetFlagTime(uint32_t type) const;
+    BaseSectionResult* GetBestSectionResult(int order) const;
+    int64_t GetElapsedTime(int64_t* reference = nullptr) const;
+    int64_t GetTimeToGo(int64_t elapsed, int64_t& reference) const;
+    int GetLapsToGo() const;
+    RowList* GetResultRows(int kind);
+    CResultRow* GetResultRowAt(int kind, int position);
+    std::map<std::string, std::unique_ptr<RowList>>& GetClassResultMap(int kind)
+    {
+        return kind == 2 ? m_classLists2 : m_classLists3;
+    }
+    RowList* GetClassResults(int kind, const std::string& className);
+    static bool IsSkipSecondBestTime();
+    static void SetSkipSecondBestTime(bool skip);
+    int FindClassNumber(const std::string& className) const;
+    const std::string& GetClassificationCaption() const { return m_classificationCaption; }
+    const std::string& GetClassificationDetail() const { return m_classificationDetail; }
+    int64_t GetClassificationLimit() const { return m_classificationLimit; }
+    CLapRow* GetCurrentFlagRow() const { return m_currentFlag; }
+    CLapRow* GetFinishFlagRow() const { return m_finishFlag; }
+    CLapRow* GetStartRow() const { return m_startRow; }
+    CLapRow* GetTimeReferenceRow() const { return m_timeReference; }
+    CResultRow* GetLeaderRow() const { return m_leader; }
+    CResultRow* GetLineLeaderRow() const { return m_lineLeader; }
+    CResultRow* GetRow(uint32_t competitorId) const;
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    int GetLeaderLaps() const { return m_leaderLaps; }
+    uint8_t GetFinishState() const { return m_finishState; }
+    uint16_t GetLapsToFinish() const { return m_lapsToFinish; }
+    int IsAutoFinishAdded() const { return m_autoFinishAdded; }
+    uint32_t GetOneByOneCompetitor() const { return m_oneByOne; }
+    const std::map<uint32_t, CResultRow*>& GetChangedRows() const { return m_changedRows; }
+    const std::map<uint32_t, CResultRow*>& GetPendingRows() const { return m_pendingRows; }
+    const std::vector<CLapRow*>& GetNewLapRows() const { return m_newLapRows; }
+    const std::vector<CLapRow*>& GetLapRows() const { return m_lapRows; }
+    const std::vector<CLapRow*>& GetUnrelatedRows() const { return m_unrelatedRows; }
+    const std::vector<CLapRow*>& GetLeaderLapRows() const { return m_leaderLapRows; }
+    const std::vector<CLapRow*>& GetActiveFlags() const { return m_activeFlags; }
+    const std::vector<CUnrelatedTx*>& GetChangedUnrelated() const { return m_changedUnrelated; }
+    const std::map<uint32_t, std::unique_ptr<CUnrelatedTx>>& GetUnrelated() const { return m_unrelated; }
+    const std::vector<std::unique_ptr<CNewLeader>>& GetNewLeaders() const { return m_newLeaders; }
+    const std::vector<BaseSectionResult*>& GetBestSections() const { return m_bestSections; }
+    const std::map<std::string, std::unique_ptr<CPointsSchemeLite>>& GetPointsSchemes() const
+    {
+        return m_pointsSchemes;
+    }
+    CPassingQueue* GetPassingQueue() const { return m_queue.get(); }
+    bool IsIntermediatesMode() const { return m_intermediatesMode; }
+
+protected:
+    void OnModified(int ctx1, int ctx2) override;
+    void OnCompetitorsAdded(int ctx1, int ctx2) override;
+    void OnCompetitorsModified(int ctx1, int ctx2) override;
+    void OnCompetitorsDeleted(int ctx1, int ctx2) override;
 
 private:
+    static std::string CalculationSnapshot(const CBaseCompetitor& competitor);
+    bool HasObserverOrClient() const;
+    bool HasLapViewClients() const;
+    bool HasPassingClients() const;
+    bool IsRace() const { return m_type == kTypeRace; }
+    bool IsRunning() const { return (m_flags & kFlagActive) != 0; }
+    bool IsHidden(const CResultRow* row) const;
+    int64_t StoreSetting(const char* name) const;
+    void Log(const char* category, const std::string& text);
+    void NoteChanged(CResultRow* row);
+    void NotePending(CResultRow* row);
+    void NotifyRows(int action);
+    void NotifyLaps(int action);
+    void NotifyUnrelated(int action);
+    void RemoveRow(CResultRow* row);
+    void Reposition(CResultRow* row, bool intermediates);
+    void RepositionIntermediates(CResultRow* row);
+    void UpdateLeader();
+    void CheckOneByOne(CLapRow* lap, uint32_t competitorId, int64_t timeOfDay, uint32_t passingId);
+    void SortAndNumber(RowList& list, int kind, Comparator compare);
+    void AutomaticFinish();
+    void ReleaseQueueChanges();
+    void SendLapRows(uint16_t type, const std::vector<CLapRow*>& rows);
+    void SendToLapViewClients(const CMessage& message);
+    void SendToPassingClients(const CMessage& message);
+    void WriteAllLapRows(CMessage& message) const;
+    // The sender joins the list; the reply with the run id written, or null while building or
+    // for a table that cannot be built.
+    CMessage* Join(CClientList& clients, CMessage& request);
+    // All lap rows as the type, then the section results, to the lap-view clients.
+    void SendFullLapList(uint16_t type);
+    std::vector<CBaseCompetitor*> RunCompetitors() const;
+    void WriteSectionResults(CMessage& message);
+    void WritePassings(CMessage& message, CObjectVector<CBasePassing>* passings);
+    std::vector<CBasePassing*> AllPassings() const;
+
     const CTheMatrix* m_matrix = nullptr;  // the result manager's, not owned
-    bool m_recalculationScheduled = false;
-    double m_startFinishTrigger = 0.0;
+    std::unique_ptr<CClientList> m_lapViewClients;
+    std::unique_ptr<CClientList> m_passingClients;
+    int64_t m_lastPassingTime = 0;
+    int m_building = 0;
+    bool m_built = false;  // the competitors are observed and the passings asked for
+    uint8_t m_classificationCountdown = 5;
+    int m_leaderLaps = 0;
+    double m_startFinishTrigger = 255.0;
+    std::unique_ptr<CPassingQueue> m_queue;
+    CLapRow* m_timeReference = nullptr;
+    std::unique_ptr<CLapRow> m_initialFlag;
+    CLapRow* m_currentFlag = nullptr;
+    CLapRow* m_lastFlag = nullptr;
+    CLapRow* m_finishFlag = nullptr;
+    CLapRow* m_startRow = nullptr;
+    CResultRow* m_leader = nullptr;
+    CResultRow* m_lineLeader = nullptr;
+    std::string m_classificationDetail;
+    std::string m_classificationCaption;
+    int64_t m_classificationLimit = kNoTime;
+    int64_t m_graceStart = kNoTime;
+    uint32_t m_oneByOne = 0xFFFF;
+    std::array<int64_t, 5> m_flagTimes{};
+    std::array<int, 5> m_flagLaps{};
+    std::array<int, 5> m_flagCounts{};
+    uint8_t m_finishState = 0;
+    uint16_t m_lapsToFinish = 0;
+    int m_autoFinishAdded = 0;
+    std::map<std::string, std::unique_ptr<CPointsSchemeLite>> m_pointsSchemes;
+    std::map<std::string, std::string> m_pointsSchemeTexts;
+    // Per competitor, what the calculation reads of it ("points" aside): a change of "points"
+    // alone needs no recalculation.
+    std::map<uint32_t, std::string> m_competitorSnapshots;
+    std::map<uint32_t, std::unique_ptr<CResultRow>> m_rows;
+    std::vector<std::unique_ptr<CNewLeader>> m_newLeaders;
+    std::vector<CLapRow*> m_activeFlags;
+    std::vector<std::unique_ptr<CLapRow>> m_flagRows;
+    std::vector<std::unique_ptr<CLapRow>> m_unassignedRows;
+    std::vector<CLapRow*> m_leaderLapRows;
+    std::vector<std::unique_ptr<CLapRow>> m_unrelatedRowsOwned;
+    std::vector<CLapRow*> m_unrelatedRows;
+    std::vector<BaseSectionResult*> m_bestSections;
+    std::map<uint32_t, std::unique_ptr<CUnrelatedTx>> m_unrelated;
+    std::vector<CUnrelatedTx*> m_changedUnrelated;
+    std::map<uint32_t, CResultRow*> m_changedRows;
+    std::map<uint32_t, CResultRow*> m_pendingRows;
+    std::vector<CLapRow*> m_newLapRows;
+    RowList m_list0;
+    RowList m_list1;
+    RowList m_uncorrected;
+    std::map<std::string, std::unique_ptr<RowList>> m_classLists2;
+    std::map<std::string, std::unique_ptr<RowList>> m_classLists3;
+    std::map<std::string, int16_t> m_classNumbers;
+    std::map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
+    int m_recalculationCountdown = 0;
+    int m_recalculating = 0;
+    std::vector<CLapRow*> m_lapRows;
+    bool m_intermediatesMode = false;
 };
 
 }  // namespace ravelo

@@ -383,7 +383,7 @@ TEST_F(ResultManagerTest, ClientRequestsThatCannotBeReadOrNameNothingChangeNothi
 }
 
 // A client's new passings (113) go to the data manager as the run's change set: the run id as
-// owner, the passings read whole, context 0 as every passing commit.
+// owner, context 0 as every passing commit; a list that fails to read commits nothing.
 TEST_F(ResultManagerTest, AClientsNewPassingsGoToTheDataManagerAsTheRunsChangeSet)
 {
     const auto passing = [](uint32_t transponder) {
@@ -411,7 +411,7 @@ TEST_F(ResultManagerTest, AClientsNewPassingsGoToTheDataManagerAsTheRunsChangeSe
     };
     const SCase cases[] = {
         {"two passings", kGoldenRun, list(2, {1001, 1002}, 0), {1001, 1002}},
-        {"a list that breaks off", kGoldenRun, list(3, {1001, 1002}, 5), {1001}},
+        {"a list that breaks off", kGoldenRun, list(3, {1001, 1002}, 5), {}},  // untrusted: nothing
         {"no passing", kGoldenRun, list(0, {}, 0), {}},
         {"a run not held", 0x40000077, list(1, {1001}, 0), {}},
     };
@@ -730,7 +730,7 @@ TEST_F(ResultManagerTest, DecoderNoticesGoToTheActiveRunsTable)
     trigger.m_temperature = 21.5;
     trigger.m_timelineId = 0x0201;  // kind 2: not start/finish
     m_manager.OnLoopTrigger(&trigger);
-    EXPECT_EQ(active->GetStartFinishTrigger(), 0.0);
+    EXPECT_EQ(active->GetStartFinishTrigger(), 255.0);
     trigger.m_timelineId = 0x0101;
     m_manager.OnLoopTrigger(&trigger);
     EXPECT_EQ(active->GetStartFinishTrigger(), 21.5);

@@ -68,6 +68,14 @@ public:
                 return true;
         return false;
     }
+    // A log item whose text contains the part.
+    bool HasLogText(const std::string& part) const
+    {
+        for (const CLogItem& item : LogItems())
+            if (item.GetMessage().find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     void Clear() { m_sent.clear(); }
 
     // When set and true for a message, the send fails (the message is deleted).

@@ -1,0 +1,877 @@
+// The live result table in process: the module's run on the result-row layout, competitors
+// answered from the test, passings delivered as the data manager sends them, the package clock
+// and the timer step in the test's hand.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ResultRowFixture.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/DataMessages.h"
+#include "framework/views/RMMessages.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr int64_t kLap = int64_t{1} << 48;
+constexpr uint8_t kFlagKind = 16;
+
+struct SEntrant {
+    uint32_t id;
+    const char* number;
+    uint8_t status = 0;
+    uint16_t startPosition = 0;
+    const char* className = "";
+};
+
+class ResultTableTest : public ResultRowFixture {
+public:
+    ResultTableTest()
+    {
+        answer = [this](CMessage& request) -> CMessage* {
+            uint32_t id = 0;
+            request.Read(id);
+            auto* reply = new CMessage(request.GetType(), request);
+            reply->Write(id);
+            if (request.GetType() == RUN_SUBSCRIBE && id == kOwnRun) {
+                reply->Write(static_cast<uint32_t>(m_entrants.size()));
+                for (CBaseCompetitor& c : m_entrants)
+                    c.Serialize(*reply, false);
+            } else {
+                reply->Write(static_cast<uint32_t>(0));
+            }
+            if (request.GetType() == RUN_SUBSCRIBE)
+                reply->Write(static_cast<uint32_t>(0));
+            return reply;
+        };
+    }
+
+    void Entrants(const std::vector<SEntrant>& entrants)
+    {
+        m_entrants.clear();
+        for (const SEntrant& e : entrants) {
+            CBaseCompetitor c;
+            c.m_id = e.id;
+            c.m_number = e.number;
+            c.m_status = e.status;
+            c.m_startPosition = e.startPosition;
+            c.m_class = e.className;
+            c.m_transponders = {1000 + e.id};
+            m_entrants.push_back(c);
+        }
+    }
+
+    void RunSettings(uint8_t type, uint32_t flags, uint8_t finishMethod = 0, uint16_t distance = 0xFFFF,
+                     int64_t raceTime = CResultTable::kNoTime)
+    {
+        m_table->m_type = type;
+        m_table->m_flags = flags;
+        m_table->m_finishMethod = finishMethod;
+        m_table->m_raceDistance = distance;
+        m_table->m_raceTime = raceTime;
+        m_table->SetIgnoredTimelines({});
+    }
+
+    // A passing as the data manager sends it; ids count up.
+    CBasePassing Make(uint32_t competitor, uint32_t timeline, int64_t timeOfDay, uint8_t bits = 0,
+                      uint32_t calculated = 0)
+    {
+        CBasePassing p(m_nextId++);
+        p.m_competitorId = competitor;
+        p.m_transponder = competitor == CResultTable::kNoCompetitor ? 4242 : 1000 + competitor;
+        p.m_timelineId = timeline;
+        p.SetTime(timeOfDay);
+        p.m_bits = bits;
+        p.m_calculatedBits = calculated;
+        return p;
+    }
+    CBasePassing Flag(int64_t timeOfDay, uint32_t type, uint32_t special = 0, uint8_t extraBits = 0)
+    {
+        return Make(CResultTable::kNoCompetitor, 0, timeOfDay, static_cast<uint8_t>(kFlagKind | extraBits),
+                    type | (special << 3));
+    }
+
+    static std::function<void(CMessage&)> PassingList(const std::vector<CBasePassing>& passings)
+    {
+        return [passings](CMessage& m) {
+            m.Write(kOwnRun).Write(static_cast<uint32_t>(passings.size()));
+            for (CBasePassing p : passings)
+                p.Serialize(m, false);
+        };
+    }
+
+    // Client A asks for the lap list; the data manager answers the passing request.
+    void Build(const std::vector<CBasePassing>& passings = {})
+    {
+        m_lapViewReply = Deliver(FromClient(kClientA, RM_LAPVIEW_ALL_ROWS, Id(kOwnRun)));
+        Deliver(FromDataManager(PASSINGS, PassingList(passings)));
+    }
+    void Add(const std::vector<CBasePassing>& passings)
+    {
+        Deliver(FromDataManager(PASSINGS_ADDED, PassingList(passings)));
+    }
+
+    // The competitor ids of a list in order.
+    std::vector<uint32_t> Order(int kind)
+    {
+        std::vector<uint32_t> ids;
+        for (CResultRow* row : *m_table->GetResultRows(kind))
+            ids.push_back(row->GetCompetitorId());
+        return ids;
+    }
+
+    // What the table committed to the data manager as new passings.
+    std::vector<CBasePassing> Committed(uint16_t type = PASSINGS_ADDED)
+    {
+        std::vector<CBasePassing> out;
+        for (CMessage* m : SentToDataManager()) {
+            if (m->GetType() != type)
+                continue;
+            m->Rewind();
+            uint32_t owner = 0, count = 0;
+            m->Read(owner).Read(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t id = 0;
+                m->Read(id);
+                CBasePassing p(id);
+                p.Serialize(*m, true);
+                out.push_back(p);
+            }
+        }
+        return out;
+    }
+
+    // Laps of a competitor starting at t0, one every lap time.
+    std::vector<CBasePassing> Laps(uint32_t competitor, int64_t t0, int64_t lapTime, int count)
+    {
+        std::vector<CBasePassing> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(Make(competitor, kSF, t0 + i * lapTime));
+        return out;
+    }
+
+    // A lap row in the lap view's client form: key, then the record's fields 3 to 20.
+    static void ClientRow(CMessage& m, uint32_t key, uint32_t status, int64_t timeOfDay, uint32_t timeline = 0,
+                          int64_t photocell = CResultTable::kNoTime, uint32_t transponder = 0)
+    {
+        const int64_t none = CResultTable::kNoTime;
+        m.Write(key).Write(transponder).Write(uint8_t{0}).Write(uint32_t{0}).Write(timeline).Write(status);
+        m.Write(uint16_t{0}).Write(uint16_t{0}).Write(none).Write(timeOfDay).Write(none).Write(none).Write(photocell);
+        m.Write(none).Write(none).Write(uint32_t{0}).Write(uint16_t{0}).Write(uint16_t{0}).Write(uint8_t{0});
+    }
+    // A flag row from client A (0x8001).
+    void LapViewFlag(uint32_t type, uint32_t special, int64_t timeOfDay)
+    {
+        Deliver(FromClient(kClientA, RM_LAPVIEW_NEW_ROW, [&](CMessage& m) {
+            m.Write(kOwnRun);
+            ClientRow(m, 0, kFlagKind | (type << 16) | (special << 19), timeOfDay);
+        }));
+    }
+    // The data manager's change of the run's competitors.
+    void ModifyEntrants()
+    {
+        Deliver(FromDataManager(COMPETITOR_MODIFY, [&](CMessage& m) {
+            m.Write(kOwnRun).Write(static_cast<uint32_t>(m_entrants.size()));
+            for (CBaseCompetitor& c : m_entrants)
+                c.Serialize(m, false);
+        }));
+    }
+
+    std::vector<CBaseCompetitor> m_entrants;
+    std::unique_ptr<CMessage> m_lapViewReply;
+    uint32_t m_nextId = 1;
+};
+
+TEST_F(ResultTableTest, FirstLapViewRequestIsAnsweredByTheRebuild)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_lapViewReply = Deliver(FromClient(kClientA, RM_LAPVIEW_ALL_ROWS, Id(kOwnRun)));
+    EXPECT_EQ(m_lapViewReply, nullptr);
+    EXPECT_TRUE(m_table->IsBuilding());
+    EXPECT_EQ(m_table->GetRowCount(), 2);
+    EXPECT_EQ(Types(SentToDataManager()).back(), PASSINGS);
+    Clear();
+    Deliver(FromDataManager(PASSINGS, PassingList({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)})));
+    EXPECT_FALSE(m_table->IsBuilding());
+    EXPECT_EQ(Types(SentTo(kClientA)), (std::vector<uint16_t>{RM_LAPVIEW_ALL_ROWS, RM_LAPVIEW_SECTION_RESULTS}));
+    CMessage* all = SentTo(kClientA).front();
+    all->Rewind();
+    uint32_t run = 0, count = 0;
+    all->Read(run).Read(count);
+    EXPECT_EQ(run, kOwnRun);
+    EXPECT_EQ(count, 2u);  // the flag row and the first crossing
+    // A second request on the built table is answered at once.
+    std::unique_ptr<CMessage> again = Deliver(FromClient(kClientA, RM_LAPVIEW_ALL_ROWS, Id(kOwnRun)));
+    ASSERT_NE(again, nullptr);
+    again->Read(run).Read(count);
+    EXPECT_EQ(count, 2u);
+    // 0x8004 (with the console's kind) releases the table.
+    Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{3}); }));
+    EXPECT_FALSE(m_table->IsBuilt());
+    EXPECT_EQ(m_table->GetRowCount(), 0);
+    EXPECT_EQ(Types(SentToDataManager()).back(), PASSINGS_RELEASE);
+}
+
+TEST_F(ResultTableTest, VanishedClientsReleaseTheTable)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build();
+    EXPECT_NE(Deliver(FromClient(kClientB, PASSINGS, Id(kOwnRun))), nullptr);
+    m_table->RemoveLapViewClient(kClientA.module, kClientA.kernel, kClientA.computer);
+    EXPECT_TRUE(m_table->IsBuilt());  // the passing client still needs it
+    m_table->RemoveLapViewClient(kClientB.module, kClientB.kernel, kClientB.computer);
+    EXPECT_FALSE(m_table->IsBuilt());
+}
+
+// Rows of a race after their passings: classification and best-lap order with the status
+// groups, equal results by start position and id.
+TEST_F(ResultTableTest, OrdersFollowTheComparators)
+{
+    Entrants({{1, "10", 0, 3},
+              {2, "20", 7, 1},  // disqualified: last in both orders whatever its laps
+              {3, "30", 5, 2},  // status 5: ranked by best lap, last by result
+              {4, "4", 0, 0},   // no start position: first on a tie
+              {5, "5", 0, 2}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    const int64_t t = kStart + kSecond;
+    for (uint32_t id : {1u, 2u, 3u, 4u, 5u})
+        all.push_back(Make(id, kSF, t));
+    // Laps: 1 and 4 and 5 three laps of 60 s; 2 four laps; 3 three laps, its best 55 s.
+    for (uint32_t id : {1u, 4u, 5u})
+        for (int lap = 1; lap <= 3; ++lap)
+            all.push_back(Make(id, kSF, t + lap * 60 * kSecond));
+    for (int lap = 1; lap <= 4; ++lap)
+        all.push_back(Make(2, kSF, t + lap * 50 * kSecond));
+    all.push_back(Make(3, kSF, t + 55 * kSecond));
+    all.push_back(Make(3, kSF, t + 120 * kSecond));
+    all.push_back(Make(3, kSF, t + 190 * kSecond));
+    m_clock.Set(t + 300 * kSecond);
+    Build(all);
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{4, 5, 1, 3, 2}));
+    EXPECT_EQ(Order(1).front(), 3u);
+    EXPECT_EQ(Order(1).back(), 2u);
+    EXPECT_EQ(m_table->GetResultRowAt(0, 1)->GetCompetitorId(), 4u);
+    EXPECT_EQ(m_table->GetResultRowAt(0, 0), nullptr);
+    EXPECT_EQ(m_table->GetResultRowAt(0, 6), nullptr);
+    EXPECT_EQ(m_table->GetResultRowAt(2, 1), nullptr);
+    EXPECT_EQ(m_table->GetLeaderRow()->GetCompetitorId(), 4u);
+}
+
+struct SDifferenceCase {
+    const char* name;
+    int laps1, laps2;  // laps after the start crossing
+    uint8_t status2;
+    int64_t expected;  // -1: the time difference of the last crossings
+};
+
+TEST_F(ResultTableTest, DifferencesEncodeLapsAndTimes)
+{
+    // clang-format off
+    const SDifferenceCase cases[] = {
+        {"same lap",     2, 2, 0, -1},
+        {"one lap down", 3, 2, 0, kLap},
+        {"two laps",     4, 2, 0, 2 * kLap},
+        {"retired",      3, 2, 4, CResultTable::kNoTime},
+        {"no laps",      1, 0, 0, CResultTable::kNoTime},
+    };
+    // clang-format on
+    for (const SDifferenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultTable& table = *m_table;
+        Entrants({{1, "1"}, {2, "2", c.status2}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+        std::vector<CBasePassing> all{Flag(kStart, 1)};
+        all.push_back(Make(1, kSF, kStart + kSecond));
+        if (c.laps2 > 0 || c.name != std::string("no laps"))
+            all.push_back(Make(2, kSF, kStart + 2 * kSecond));
+        for (int i = 1; i <= c.laps1; ++i)
+            all.push_back(Make(1, kSF, kStart + kSecond + i * 60 * kSecond));
+        for (int i = 1; i <= c.laps2; ++i)
+            all.push_back(Make(2, kSF, kStart + 2 * kSecond + i * 61 * kSecond));
+        m_clock.Set(kStart + 600 * kSecond);
+        Build(all);
+        CResultRow* a = table.GetRow(1);
+        CResultRow* b = table.GetRow(2);
+        const int64_t expected = c.expected == -1 ? b->GetTotalTime() - a->GetTotalTime() : c.expected;
+        EXPECT_EQ(table.ResultDifference(a, b), expected);
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+    }
+}
+
+// Gaps behind a row a lap down: the row on its lap shows the time to it, and its gap to the
+// leader is one lap plus that time.
+TEST_F(ResultTableTest, GapsBehindALapDownRow)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id : {1u, 2u, 3u})
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+    for (int i = 1; i <= 3; ++i)
+        all.push_back(Make(1, kSF, kStart + kSecond + i * 60 * kSecond));
+    for (int i = 1; i <= 2; ++i) {
+        all.push_back(Make(2, kSF, kStart + 2 * kSecond + i * 61 * kSecond));
+        all.push_back(Make(3, kSF, kStart + 3 * kSecond + i * 62 * kSecond));
+    }
+    m_clock.Set(kStart + 600 * kSecond);
+    Build(all);
+    ASSERT_EQ(Order(0), (std::vector<uint32_t>{1, 2, 3}));
+    CResultRow* second = m_table->GetRow(2);
+    CResultRow* third = m_table->GetRow(3);
+    EXPECT_EQ(second->GetGapToAhead(0), kLap);
+    const int64_t time = third->GetTotalTime() - second->GetTotalTime();
+    EXPECT_EQ(third->GetGapToAhead(0), time);
+    EXPECT_EQ(third->GetGapToLeader(0), kLap + time);
+    EXPECT_EQ(m_table->GetRow(1)->GetGapToLeader(0), 0);
+}
+
+// A new passing moves its row forward one insertion step at a time and sends 0x8001.
+TEST_F(ResultTableTest, NewPassingRepositionsAndTellsTheLapView)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+           Make(1, kSF, kStart + 61 * kSecond)});
+    ASSERT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+    Clear();
+    m_clock.Set(kStart + 200 * kSecond);
+    Add({Make(2, kSF, kStart + 62 * kSecond), Make(2, kSF, kStart + 120 * kSecond)});
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(ToClient(RM_LAPVIEW_NEW_ROW).size(), 2u);
+    EXPECT_EQ(m_table->GetLeaderLaps(), 2);
+    EXPECT_EQ(m_table->GetRow(2)->GetPosition(0), 1);
+    EXPECT_EQ(m_table->GetRow(1)->GetPosition(0), 2);
+}
+
+TEST_F(ResultTableTest, UnknownCompetitorIsAnUnrelatedTransponder)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    Add({Make(99, kSF, kStart + kSecond), Make(99, kI1, kStart + 20 * kSecond)});
+    ASSERT_EQ(m_table->GetUnrelated().size(), 1u);
+    const CUnrelatedTx& tx = *m_table->GetUnrelated().begin()->second;
+    EXPECT_EQ(tx.m_count, 2u);
+    EXPECT_EQ(tx.m_timelineId, kI1);
+    // Only the lap counter gives a lap row.
+    EXPECT_EQ(m_table->GetUnrelatedRows().size(), 1u);
+}
+
+TEST_F(ResultTableTest, LatePassingRecalculatesAtTheFourthStep)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    m_clock.Set(kStart + 100 * kSecond);
+    Add({Make(1, kSF, kStart + 10 * kSecond)});
+    Clear();
+    Add({Make(2, kSF, kStart + 10 * kSecond - 1000)});
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 4);
+    EXPECT_TRUE(m_sent.HasLogText("Out-of-sequence detected"));
+    EXPECT_EQ(ToClient(RM_LAPVIEW_NEW_ROW).size(), 1u);
+    for (int step = 1; step <= 3; ++step) {
+        m_table->Recalculate();
+        EXPECT_TRUE(ToClient(RM_LAPVIEW_ROW_SYNC).empty()) << step;
+    }
+    m_table->Recalculate();
+    EXPECT_EQ(ToClient(RM_LAPVIEW_ROW_SYNC).size(), 1u);
+    // The replay leaves the last passing time at the latest passing, so the next late one counts.
+    EXPECT_EQ(m_table->GetLastPassingTime(), kStart + 10 * kSecond);
+    Add({Make(1, kSF, kStart + 5 * kSecond)});
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 4);
+}
+
+TEST_F(ResultTableTest, LapsRaceFinishesByItselfEvenWhenTheLeaderIsPastTheTarget)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, CBaseRun::kFinishLaps, 2);
+    // Three laps done before any timer step: the target of two is already passed.
+    const int64_t t = kStart + kSecond;
+    m_clock.Set(t + 400 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, t), Make(1, kSF, t + 60 * kSecond), Make(1, kSF, t + 120 * kSecond),
+           Make(1, kSF, t + 180 * kSecond)});
+    Clear();
+    m_table->Recalculate();
+    std::vector<CBasePassing> flags = Committed();
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0].m_bits & 0x1C, kFlagKind);
+    EXPECT_EQ(flags[0].m_calculatedBits, 16u);
+    EXPECT_EQ(flags[0].m_timeOfDay, t + 120 * kSecond - 1000);
+    Clear();
+    m_table->Recalculate();
+    EXPECT_TRUE(Committed().empty());  // never a second one
+}
+
+TEST_F(ResultTableTest, DeletedFinishFlagBlocksTheAutomaticFinish)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, CBaseRun::kFinishLaps, 1);
+    m_clock.Set(kStart + 400 * kSecond);
+    Build({Flag(kStart, 1), Flag(kStart + 10 * kSecond, 0, 2, 1), Make(1, kSF, kStart + kSecond),
+           Make(1, kSF, kStart + 61 * kSecond)});
+    Clear();
+    m_table->Recalculate();
+    EXPECT_TRUE(Committed().empty());
+}
+
+TEST_F(ResultTableTest, PracticeTimeFinishIsDatedWhenTheTimeRanOut)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypePractice, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, CBaseRun::kFinishTime, 0xFFFF,
+                300 * kSecond);
+    m_clock.Set(kStart + 1000 * kSecond);  // noticed long after
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(1, kSF, kStart + 61 * kSecond)});
+    Clear();
+    m_table->Recalculate();
+    std::vector<CBasePassing> flags = Committed();
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0].m_timeOfDay, kStart + 300 * kSecond);
+}
+
+TEST_F(ResultTableTest, FlagTimesAndTheElapsedClock)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 100 * kSecond);
+    int64_t reference = 0;
+    Build({});
+    EXPECT_EQ(m_table->GetElapsedTime(&reference), CResultTable::kNoTime);
+    EXPECT_EQ(reference, CResultTable::kNoTime);
+    Add({Flag(kStart, 1), Flag(kStart + 40 * kSecond, 2)});
+    // The green was charged up to the yellow; the initial row is never charged.
+    EXPECT_EQ(m_table->GetFlagTime(1), 40 * kSecond);
+    EXPECT_EQ(m_table->GetFlagTime(0), 0);
+    EXPECT_EQ(m_table->GetFlagTime(2), 60 * kSecond);
+    m_clock.Advance(10 * kSecond);
+    EXPECT_EQ(m_table->GetFlagTime(2), 70 * kSecond);
+    EXPECT_EQ(m_table->GetFlagCount(1), 1);
+    EXPECT_EQ(m_table->GetFlagCount(2), 1);
+    EXPECT_EQ(m_table->GetFlagCount(7), 0);
+    EXPECT_EQ(m_table->GetElapsedTime(&reference), 110 * kSecond);
+    EXPECT_EQ(reference, m_clock.Get());
+    // A red flag without "counttimered" stops the clock at its race time.
+    Add({Flag(kStart + 110 * kSecond, 4)});
+    m_clock.Advance(30 * kSecond);
+    EXPECT_EQ(m_table->GetElapsedTime(), 110 * kSecond);
+}
+
+TEST_F(ResultTableTest, FutureFlagIsLoggedAndComesIntoForceLater)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart);
+    Build({Flag(kStart - 10 * kSecond, 1)});
+    Add({Flag(kStart + kSecond, 2)});
+    EXPECT_TRUE(m_sent.HasLogText("Flag is in the future"));
+    EXPECT_EQ(m_table->GetCurrentFlagRow()->GetFlagType(), 1u);
+    EXPECT_EQ(m_table->GetFlagCount(2), 0);
+    m_clock.Advance(2 * kSecond);
+    m_table->Recalculate();
+    EXPECT_EQ(m_table->GetCurrentFlagRow()->GetFlagType(), 2u);
+    EXPECT_EQ(m_table->GetFlagCount(2), 1);
+}
+
+struct SClassificationCase {
+    const char* name;
+    uint8_t type;
+    double value;
+    std::vector<int> classified;  // per row of list 0 (laps 10, 9, 8, 5)
+};
+
+TEST_F(ResultTableTest, ClassificationRules)
+{
+    // clang-format off
+    const std::vector<SClassificationCase> cases = {
+        {"max-position",          1, 3.0,    {1, 1, 0, 0}},
+        {"min-leader-laps-up",    5, 100.0,  {1, 1, 0, 0}},
+        {"min-leader-laps-up 85", 5, 85.0,   {1, 1, 0, 0}},
+        {"min-leader-laps-down",  6, 85.0,   {1, 1, 1, 0}},
+        {"min-laps",              7, 8.0,    {1, 1, 1, 0}},
+        {"diff-leader-laps",      8, 2.0,    {1, 1, 1, 0}},
+        {"none",                  0, 0.0,    {1, 1, 1, 1}},
+    };
+    // clang-format on
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    const int laps[] = {10, 9, 8, 5};
+    for (uint32_t id = 1; id <= 4; ++id) {
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+        for (int i = 1; i <= laps[id - 1]; ++i)
+            all.push_back(Make(id, kSF, kStart + id * kSecond + i * 60 * kSecond));
+    }
+    m_clock.Set(kStart + 3600 * kSecond);
+    Build(all);
+    ASSERT_EQ(Order(0), (std::vector<uint32_t>{1, 2, 3, 4}));
+    for (const SClassificationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->m_qualificationType = c.type;
+        m_table->m_qualificationValue = c.value;
+        m_table->UpdateClassification();
+        std::vector<int> got;
+        for (uint32_t id = 1; id <= 4; ++id)
+            got.push_back(m_table->GetRow(id)->IsClassified());
+        EXPECT_EQ(got, c.classified);
+    }
+    m_table->m_qualificationType = 1;
+    m_table->m_qualificationValue = 3.0;
+    m_table->UpdateClassification();
+    EXPECT_NE(m_table->GetClassificationDetail().find(" 3"), std::string::npos);
+    EXPECT_FALSE(m_table->GetClassificationCaption().empty());
+}
+
+TEST_F(ResultTableTest, AverageBestLapRuleAveragesOnlyRowsWithABestLap)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    RunSettings(CBaseRun::kTypePractice, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(1, kSF, kStart + 61 * kSecond),
+           Make(2, kSF, kStart + 2 * kSecond), Make(2, kSF, kStart + 64 * kSecond),
+           Make(3, kSF, kStart + 3 * kSecond)});
+    m_table->m_qualificationType = 3;
+    m_table->m_qualificationValue = 3107.0;
+    m_table->UpdateClassification();
+    // Average of 60 s and 62 s, 107 %: 65.27 s.
+    EXPECT_EQ(m_table->GetClassificationLimit(), 610000 * 107);
+    EXPECT_NE(m_table->GetClassificationDetail().find(" 2 = "), std::string::npos);
+    EXPECT_EQ(m_table->GetRow(1)->IsClassified(), 1);
+    EXPECT_EQ(m_table->GetRow(3)->IsClassified(), 0);
+}
+
+TEST_F(ResultTableTest, OneByOneQualifyingDeletesOthersAndInsertsTheFinish)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeQualifying,
+                CBaseRun::kFlagActive | CBaseRun::kDefaultFlags | CResultTable::kFlagOneByOne, 0, 2);
+    Setting("insert_finish_flag_allowed", "1");
+    Setting("insert_warmup_flag_allowed", "1");
+    m_clock.Set(kStart + 600 * kSecond);
+    Build({Flag(kStart, 1)});
+    Add({Make(1, kSF, kStart + kSecond)});
+    Clear();
+    CBasePassing other = Make(2, kSF, kStart + 5 * kSecond);
+    Add({other});
+    std::vector<CBasePassing> deleted = Committed(PASSINGS_CHANGED);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].m_id, other.m_id);
+    EXPECT_EQ(deleted[0].m_bits & 1, 1);
+    Clear();
+    Add({Make(1, kSF, kStart + 61 * kSecond), Make(1, kSF, kStart + 121 * kSecond)});
+    std::vector<CBasePassing> flags = Committed();
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0].m_timeOfDay, kStart + 121 * kSecond - 1000);
+    EXPECT_EQ(flags[0].m_calculatedBits, 16u);
+    EXPECT_EQ(flags[1].m_timeOfDay, kStart + 121 * kSecond + 1000);
+    EXPECT_EQ(flags[1].m_calculatedBits, 0u);
+    EXPECT_EQ(m_table->GetOneByOneCompetitor(), 0xFFFFFFFFu);
+}
+
+TEST_F(ResultTableTest, QueriesOfTheRunTime)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, CBaseRun::kFinishTime, 5,
+                50 * kSecond);
+    m_clock.Set(kStart + 30 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(1, kSF, kStart + 21 * kSecond)});
+    int64_t reference = 0;
+    EXPECT_EQ(m_table->GetTimeToGo(m_table->GetElapsedTime(), reference), 20 * kSecond);
+    EXPECT_EQ(m_table->GetLapsToGo(), 4);
+    // The time ran out: 0 until the grace period moves the finish state on.
+    m_clock.Set(kStart + 100 * kSecond);
+    EXPECT_EQ(m_table->GetTimeToGo(m_table->GetElapsedTime(), reference), 0);
+    EXPECT_EQ(reference, CResultTable::kNoTime);
+    m_table->m_finishMethod = CBaseRun::kFinishLaps;
+    EXPECT_EQ(m_table->GetTimeToGo(m_table->GetElapsedTime(), reference), CResultTable::kNoTime);
+    EXPECT_EQ(m_table->GetBestSectionResult(-1), nullptr);
+    EXPECT_EQ(m_table->GetBestSectionResult(1000), nullptr);
+}
+
+TEST_F(ResultTableTest, ManualPassingsFromTheDecoderManager)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    CBasePassing manual = Make(1, kSF, kStart + kSecond, 12);
+    manual.m_decoderId = 77;
+    Build({Flag(kStart, 1), manual});
+    Clear();
+    m_table->ApplyManualPassing(kStart + 2 * kSecond, 55, 0, 1, false, false, true);
+    std::vector<CBasePassing> added = Committed();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].m_bits & 0x1C, 12);
+    EXPECT_EQ(added[0].m_decoderId, 55u);
+    EXPECT_EQ(added[0].m_calculatedBits, 8u);
+    Clear();
+    m_table->ApplyManualPassing(kStart + 3 * kSecond, 77, 1001, 2, true, false, false);
+    std::vector<CBasePassing> changed = Committed(PASSINGS_CHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].m_id, manual.m_id);
+    EXPECT_EQ(changed[0].m_timeOfDay, kStart + 3 * kSecond);
+    EXPECT_EQ(changed[0].m_bits & 1, 1);
+    Clear();
+    m_table->ApplyManualPassing(kStart, 999, 0, 2, false, false, false);
+    m_table->ApplyManualPassing(kStart, 77, 0, 3, false, false, false);
+    EXPECT_TRUE(SentToDataManager().empty() || Committed().empty());
+    EXPECT_TRUE(m_sent.HasLogText("Cannot find manual passing with ID 999"));
+    EXPECT_TRUE(m_sent.HasLogText("Cannot find manual passing with ID 77"));
+}
+
+TEST_F(ResultTableTest, UntrustedPassingListsCommitNothing)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    Clear();
+    // A huge count with one passing after it.
+    Deliver(FromClient(kClientA, PASSINGS_ADDED, [&](CMessage& m) {
+        m.Write(kOwnRun).Write(uint32_t{0x7FFFFFFF});
+        CBasePassing p = Make(1, kSF, kStart + kSecond);
+        p.Serialize(m, false);
+    }));
+    EXPECT_TRUE(Committed().empty());
+    Deliver(FromClient(kClientA, RM_LAPVIEW_CHANGED_ROWS,
+                       [&](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{5}).Write(uint32_t{1}); }));
+    EXPECT_TRUE(Committed(PASSINGS_CHANGED).empty());
+}
+
+struct SLapViewFlagCase {
+    const char* name;
+    uint32_t type, special;
+    bool added;
+};
+
+TEST_F(ResultTableTest, LapViewFlagsAreAddedUnlessAlreadyInForce)
+{
+    // clang-format off
+    const SLapViewFlagCase cases[] = {
+        {"green while green",  1, 0, false},
+        {"yellow while green", 2, 0, true},
+        {"warm-up",            0, 0, true},
+        {"white while green",  0, 1, true},
+    };
+    // clang-format on
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 10 * kSecond);
+    Build({Flag(kStart, 1)});
+    for (const SLapViewFlagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        LapViewFlag(c.type, c.special, kStart + 5 * kSecond);
+        std::vector<CBasePassing> added = Committed();
+        ASSERT_EQ(added.size(), c.added ? 1u : 0u);
+        if (c.added) {
+            EXPECT_EQ(added[0].m_bits & 0x1C, kFlagKind);
+            EXPECT_EQ(added[0].m_calculatedBits, c.type | (c.special << 3));
+            EXPECT_EQ(added[0].m_decoderPassingId, kOwnRun);
+        }
+    }
+}
+
+TEST_F(ResultTableTest, StopFromTheLapViewStopsTheRunAndSetsDnf)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3", 6}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Setting("set_dnf_on_stop", "1");
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Flag(kStart + 50 * kSecond, 1, 2)});
+    ASSERT_NE(m_table->GetFinishFlagRow(), nullptr);
+    Clear();
+    LapViewFlag(1, 3, kStart + 90 * kSecond);
+    EXPECT_EQ(Committed().size(), 1u);
+    std::vector<uint16_t> types = Types(SentToDataManager());
+    EXPECT_NE(std::find(types.begin(), types.end(), RUN_MODIFY), types.end());
+    std::vector<uint32_t> dnf;
+    for (CMessage* m : SentToDataManager()) {
+        if (m->GetType() != COMPETITOR_MODIFY)
+            continue;
+        m->Rewind();
+        uint32_t owner = 0, count = 0;
+        m->Read(owner).Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            m->Read(id);
+            CBaseCompetitor c;
+            c.Serialize(*m, true);
+            EXPECT_EQ(c.m_status, 2);
+            dnf.push_back(id);
+        }
+    }
+    EXPECT_EQ(dnf, (std::vector<uint32_t>{1, 2}));  // the DNS row keeps its status
+}
+
+TEST_F(ResultTableTest, LapViewChangesEditThePassings)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    CBasePassing lap = Make(1, kSF, kStart + kSecond);
+    Build({Flag(kStart, 1), lap});
+    Clear();
+    Deliver(FromClient(
+        kClientA, RM_LAPVIEW_CHANGED_ROWS,
+        [&](CMessage& m) {
+            m.Write(kOwnRun).Write(uint32_t{2});
+            // No time of day: the photocell time counts; the row is marked deleted.
+            ClientRow(m, lap.m_id, 0x01, CResultTable::kNoTime, kSF, kStart + 2 * kSecond, 1001);
+            ClientRow(m, 9999, 0, kStart, kSF);  // a passing the run does not hold
+        },
+        3, 4));
+    std::vector<CBasePassing> changed = Committed(PASSINGS_CHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].m_id, lap.m_id);
+    EXPECT_EQ(changed[0].m_timeOfDay, kStart + 2 * kSecond);
+    EXPECT_EQ(changed[0].m_bits & 1, 1);
+}
+
+TEST_F(ResultTableTest, PassingEditRecalculatesAtOnceAndTellsPassingClients)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    CBasePassing lap = Make(1, kSF, kStart + kSecond);
+    Build({Flag(kStart, 1), lap, Make(1, kSF, kStart + 61 * kSecond)});
+    ASSERT_NE(Deliver(FromClient(kClientB, PASSINGS, Id(kOwnRun))), nullptr);
+    Clear();
+    lap.SetTime(kStart + 11 * kSecond);
+    Deliver(FromDataManager(PASSINGS_CHANGED, PassingList({lap})));
+    EXPECT_TRUE(m_sent.HasLogText("Passing(s) modified"));
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 0);
+    EXPECT_EQ(m_table->GetRow(1)->GetLastLapTime(), 50 * kSecond);
+    EXPECT_EQ(ToClient(RM_LAPVIEW_ROW_SYNC).size(), 1u);
+    EXPECT_EQ(Types(SentTo(kClientB)), (std::vector<uint16_t>{PASSINGS_CHANGED}));
+}
+
+TEST_F(ResultTableTest, DeletedCompetitorLeavesEveryListBeforeTheObserversHear)
+{
+    struct SObserver : CResultsObserver {
+        CResultTable* table = nullptr;
+        std::vector<std::pair<int, size_t>> calls;  // action, rows in list 0 during the call
+        void OnResultsChanged(int action, CResultsSubject*, int, int) override
+        {
+            calls.emplace_back(action, table->GetResultRows(0)->size());
+        }
+    } observer;
+    observer.table = m_table;
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)});
+    observer.AttachSubject(m_table);
+    Deliver(FromDataManager(COMPETITOR_DELETE,
+                            [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{1}).Write(uint32_t{2}); }));
+    ASSERT_FALSE(observer.calls.empty());
+    EXPECT_EQ(observer.calls.back(), (std::pair<int, size_t>{3, 1}));
+    EXPECT_EQ(m_table->GetRow(2), nullptr);
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 2);
+    observer.DetachSubject(m_table);
+}
+
+TEST_F(ResultTableTest, PointsChangesAloneScheduleNothing)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    m_entrants[0].m_points = 25;
+    ModifyEntrants();
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 0);
+    m_entrants[0].m_correctionPoints = 3;
+    ModifyEntrants();
+    EXPECT_EQ(m_table->GetRecalculationCountdown(), 2);
+}
+
+TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    m_entrants[1].m_correctionPoints = 5;
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_table->SetPointsSchemeTexts(
+        {{"", "<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>"},
+         {"broken", "no xml"}});
+    m_table->LoadPointsSchemes();
+    EXPECT_EQ(m_table->GetPointsSchemes().size(), 1u);
+    EXPECT_TRUE(m_sent.HasLogText("broken"));
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
+    Clear();
+    Add({Make(1, kSF, kStart + 61 * kSecond)});
+    std::vector<uint32_t> written;
+    for (CMessage* m : SentToDataManager())
+        if (m->GetType() == COMPETITOR_MODIFY)
+            written.push_back(m->GetType());
+    EXPECT_EQ(written.size(), 1u);
+    // The points come back: nothing more is written, nothing is recalculated.
+    m_entrants[0].m_points = 25;
+    m_entrants[1].m_points = 18;
+    ModifyEntrants();
+    Clear();
+    Add({Make(2, kSF, kStart + 63 * kSecond)});
+    for (CMessage* m : SentToDataManager())
+        EXPECT_NE(m->GetType(), COMPETITOR_MODIFY);
+    for (int step = 0; step < 5; ++step)
+        m_table->Recalculate();
+    EXPECT_FALSE(m_sent.HasLogText("Recalculate forced"));
+}
+
+TEST_F(ResultTableTest, CorrectionPositionsApplyAfterTheRunStopped)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    m_entrants[2].m_correctionPosition = 1;
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagHasResults | CBaseRun::kDefaultFlags);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+        all.push_back(Make(id, kSF, kStart + id * kSecond + 60 * kSecond));
+    }
+    Build(all);
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{3, 1, 2}));
+    EXPECT_EQ(m_table->GetRow(3)->GetPosition(0), 1);
+    EXPECT_EQ(m_table->GetRow(3)->GetPosition(2), 1);
+}
+
+TEST_F(ResultTableTest, FirstPassingStartsTheRaceAndLeaderLapsMarkLappedRows)
+{
+    Entrants({{1, "1"}, {2, "2"}, {3, "3"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kFlagAlwaysSet);  // start on first passing
+    m_clock.Set(kStart + 600 * kSecond);
+    // The green flag is in force but does not start the clock.
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id = 1; id <= 3; ++id)
+        all.push_back(Make(id, kSF, kStart + id * kSecond));
+    all.push_back(Make(3, kSF, kStart + 125 * kSecond));
+    for (int lap = 1; lap <= 4; ++lap)
+        all.push_back(Make(1, kSF, kStart + kSecond + lap * 60 * kSecond));
+    Build(all);
+    ASSERT_NE(m_table->GetStartRow(), nullptr);
+    EXPECT_EQ(m_table->GetStartRow()->GetRaceTime(), 0);
+    EXPECT_EQ(m_table->GetStartRow()->GetTimeOfDay(), kStart + kSecond);
+    EXPECT_EQ(m_table->GetLeaderLaps(), 4);
+    EXPECT_EQ(m_table->GetLeaderLapRows().size(), 4u);
+    EXPECT_EQ(m_table->GetRow(3)->GetState(0), 2);  // two leader laps behind
+    EXPECT_EQ(m_table->GetRow(2)->GetState(0), 3);  // more than two
+    EXPECT_EQ(m_table->GetRow(1)->GetLapsLed(), 4);
+}
+
+TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Setting(kTransponderUsageModeKey, "0");
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)});
+    Clear();
+    CBasePassing second = Make(1, kSF, kStart + kSecond + 500000);
+    second.m_transponder = 5555;
+    Add({second});
+    EXPECT_TRUE(ToClient(RM_LAPVIEW_NEW_ROW).empty());
+    ASSERT_EQ(ToClient(RM_LAPVIEW_CHANGED_ROWS).size(), 1u);
+    EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 0);
+    EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
+}
+
+}  // namespace
+}  // namespace ravelo::test
