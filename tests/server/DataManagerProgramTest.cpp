@@ -1280,6 +1280,45 @@ TEST_F(DataManagerProgramTest, BackupsAreCheckedRestoredToEveryClientAndKeptInsi
     EXPECT_EQ(Check(shared).first, 0);
 }
 
+// A restore names the code page of the PC whose older files it brings: their 8-bit texts come
+// back as UTF-8 from that code page, and what the server writes at its end passes the checker.
+TEST_F(DataManagerProgramTest, ARestoreConvertsTheTextsOfOlderFilesFromTheCodePageItNames)
+{
+    using namespace lists;
+    // "Łódź ő": its letters are 0xA3 0xF3 0x9F 0xF5 in code page 1250, other letters in 1252.
+    const std::string name =
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA \xC5\x91";
+    const std::string staging = environment.DataFolder() + "Staging/older/";
+    std::filesystem::create_directories(staging);
+    const std::string legacy = "PYTHONUTF8=1 LEGACY_CODE_PAGE=cp1250 LEGACY_NAME='" + name + "' " +
+                               std::string(PYTHON_PATH) + " " + LEGACY_PATH;
+    ASSERT_EQ(RunCommand(legacy + " tracks 03010000 Km '" + staging + "Tracks.data' 2>&1"), "");
+    ASSERT_EQ(RunCommand(legacy + " events 0302FFFF 5 FFFFFFFF 4 5 '" + staging + "Events.data' 2>&1"), "");
+    ASSERT_EQ(ReadWholeFile(staging + "Tracks.data").find(name), std::string::npos) << "stored in 8 bits";
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_RESTORE, Hex(Bytes().Text(staging).U32(0).U32(1250).Get())),
+        Wait("A", DATA_RELOAD),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    const SFullDataSet set = FullSet();
+    EXPECT_NE(std::find(set.tracks.begin(), set.tracks.end(), IdAndName(5, name)), set.tracks.end());
+    EXPECT_NE(std::find(set.events.begin(), set.events.end(), IdAndName(0x80000005, name)), set.events.end());
+    StopServer(*server);
+
+    const auto [exit, checked] = Check(environment.DataFolder());
+    EXPECT_EQ(exit, 0);
+    for (const char* line :
+         {"ok Tracks.data: 2 tracks, version 0x050D0000", "ok Events.data: 2 events, version 0x050D0000"})
+        EXPECT_NE(std::find(checked.begin(), checked.end(), line), checked.end()) << line;
+    for (const char* file : {"Tracks.data", "Events.data"})
+        EXPECT_NE(ReadWholeFile(Data() + file).find(name), std::string::npos) << file;
+}
+
 TEST_F(DataManagerProgramTest, TheEventStructureGoesOutAsXmlAndIntoAnotherEventOnce)
 {
     using namespace lists;

@@ -684,6 +684,45 @@ TEST_F(OlderRecordsTest, OlderRunAndMergeRecordsCutOrMangledAreReadSafely)
     }
 }
 
+// The 2.x layouts from 2.2 on store no head fields: the run keeps what it had before the read
+// (no event, the default flags and name) and takes only the common tail, penalties included.
+TEST_F(OlderRecordsTest, A2xRunRecordWithoutHeadFieldsReadsOnlyTheCommonTail)
+{
+    TempFolder folder("records");
+    dm.Restart();
+    for (const uint32_t version : {0x02020000u, 0x02FFFFFFu}) {
+        SCOPED_TRACE(Hex(version));
+        const std::string bytes = OnlyRecord("runs " + Hex(version) + " 7 5 A 7530 -", folder);
+        auto buffer = BufferOf(bytes);
+        CDMRun run(*dm.manager, nullptr);
+        ASSERT_TRUE(run.Read(*buffer, version, nullptr));
+        EXPECT_EQ(buffer->GetRemaining(), 0u);
+        EXPECT_EQ(run.m_id, 0x40000000u);
+        EXPECT_EQ(run.m_eventId, CBaseRun::kNoId);
+        EXPECT_EQ(run.m_name, "New Run");
+        EXPECT_EQ(run.m_flags, CBaseRun::kDefaultFlags);
+        EXPECT_EQ(run.m_fieldValues.at(0), "Sec");
+        ASSERT_EQ(run.GetRangeCount(), 1);
+        EXPECT_EQ(run.GetRange(0)->m_value, 1000u);
+        ASSERT_NE(run.GetAnnouncements(), nullptr);
+        ASSERT_EQ(run.GetAnnouncements()->GetCount(), 1);
+        EXPECT_EQ(run.GetAnnouncements()->GetFirst()->m_text, "Drapeau \xC3\xA0 damier");
+        ASSERT_NE(run.GetCompetitors(), nullptr);
+        ASSERT_EQ(run.GetCompetitors()->GetCount(), 1);
+        const CBaseCompetitor* competitor = run.GetCompetitors()->GetCompetitors().GetFirst();
+        ASSERT_NE(competitor, nullptr);
+        EXPECT_EQ(competitor->m_firstName, "J\xC3\xA9r\xC3\xB4me");
+        // Both penalties of the record replace the competitor's own corrections.
+        EXPECT_EQ(competitor->m_correctionTotalTime, 500000);
+        EXPECT_EQ(competitor->m_correctionLaps, 3);
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            auto cut = BufferOf(bytes.substr(0, length));
+            CDMRun read(*dm.manager, nullptr);
+            EXPECT_FALSE(read.Read(*cut, version, nullptr)) << length;
+        }
+    }
+}
+
 // --- The server program ---------------------------------------------------------------
 
 // The real server converts a folder of older files: what it writes at shutdown is all current

@@ -9,6 +9,7 @@
     legacy_data.py row VERSION STATUS FILE [CUT]
     legacy_data.py event VERSION SPORT FILE
     legacy_data.py value KEY VERSION STATUS DATABASE
+    legacy_data.py seeds FOLDER
 
 The first writes FILE as a "Tracks.data" of VERSION (hexadecimal) holding one track whose unit
 text is UNIT; the second writes one competitor record of VERSION with the stored status STATUS
@@ -24,8 +25,10 @@ one row; the last
 writes one merge-row record of VERSION with the stored status STATUS. "event" writes an
 "Events.data" of VERSION (from 0x03030000 on) holding event 5 in the current record layout with
 the sport value SPORT; "value" stores under KEY of the object store DATABASE an event's value of
-VERSION holding one competitor of the stored status STATUS. With CUT the file ends CUT bytes
-early. Texts are stored in code page 1252 below
+VERSION holding one competitor of the stored status STATUS. "seeds" writes into FOLDER the seed
+corpus of the fuzz target of the older readers: per file a reader byte (0 run, 1 merge, 2 merge
+row, 3 event, 4 competitor, 5 track), the u32 version and one record of every layout. With CUT
+the file ends CUT bytes early. Texts are stored in code page 1252 below
 version 5.0.0, as those versions stored them, and in UTF-8 from it on.
 """
 
@@ -37,8 +40,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from golden_bytes import f64, i64, u8, u16, u32  # noqa: E402
 
 
-# Versions from 5.0.0 on store UTF-8; main sets the encoding of the version written.
-ENCODING = ["cp1252"]
+# Versions from 5.0.0 on store UTF-8; main sets the encoding of the version written. The older
+# versions store the ANSI code page of the PC that wrote them: LEGACY_CODE_PAGE names it (a
+# Python codec, cp1252 when unset), and LEGACY_NAME replaces the names of tracks and events.
+OLDER_ENCODING = os.environ.get("LEGACY_CODE_PAGE", "cp1252")
+ENCODING = [OLDER_ENCODING]
+
+
+def named(default):
+    return os.environ.get("LEGACY_NAME", default)
 
 
 def ansi(s):
@@ -70,7 +80,7 @@ def track_record(ident, klass, lap_time):
 def old_track(version, unit):
     if version < 0x02000000:
         return b""
-    head = (u32(4) + u32(0) + u8(0) + ansi("Circuit de l'été") + ansi("Zolder") + f64(4.0) + f64(0.5) +
+    head = (u32(4) + u32(0) + u8(0) + ansi(named("Circuit de l'été")) + ansi("Zolder") + f64(4.0) + f64(0.5) +
             u32(1000) + u32(5000) + u16(0) + u16(0) + u8(3) + u32(0) + ansi_texts([unit, "Belgique"]))
     timelines = [old_timeline(version, 0, 0x02, "Ligne", 1, 0, 0.0),
                  old_timeline(version, 5, 0x0A, "Pits", 3, 1, 0.3)]
@@ -134,7 +144,7 @@ def competitor(version, status):
 # --- Events below 0x03030000 -------------------------------------------------------------------
 
 def old_event(version, ident, parent, track, status):
-    name = ansi("Grand Prix d'été") + ansi("GP")
+    name = ansi(named("Grand Prix d'été")) + ansi("GP")
     if version < 0x02000000:
         record = u32(ident) + u32(0) + u8(0) + name + u32(1000) + u32(0) + u32(track)
         if version > 0x0104FFFF:
@@ -306,10 +316,51 @@ def store_value(path, key, version, status):
     return 0
 
 
+# --- Seeds of the fuzz target of the older readers --------------------------------------------
+
+SEED_VERSIONS = {
+    "run": [0x01040000, 0x01050000, 0x02000000, 0x02010000, 0x02020000, 0x03000000, 0x0302028C, 0x03020291,
+            0x03030000, 0x04020000, 0x05080000, 0x05090000],
+    "merge": [0x03000000, 0x03020294, 0x0302FFFF],
+    "row": [0x030101C5, 0x030101CA, 0x030101CB, 0x0302026A, 0x0302026C, 0x03030000, 0x04020002],
+    "event": [0x01040000, 0x01050000, 0x02000005, 0x02050000, 0x03000000],
+    "competitor": [0x01050000, 0x02000000, 0x02010188, 0x03000000, 0x030101C6, 0x03010200, 0x0302028C,
+                   0x0302028D, 0x03020290, 0x03020292, 0x03030000, 0x04020000, 0x04FFFFFF, 0x05010000,
+                   0x05080000, 0x050C0000],
+    "track": [0x02050000, 0x03010000],
+}
+
+
+def seed_record(kind, version):
+    if kind == "run":
+        return old_run(version, 7, 5, 0xA, 0x7530, "bestlaptime:2.5" if version < 0x03030000 else "-")
+    if kind == "merge":
+        return old_merge(version, 5)
+    if kind == "row":
+        return old_row(version, 1)
+    if kind == "event":
+        return old_event(version, 5, 0xFFFFFFFF, 4, 1)
+    if kind == "competitor":
+        return competitor(version, 1)
+    return old_track(version, "Miles")
+
+
+def write_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for reader, kind in enumerate(SEED_VERSIONS):
+        for version in SEED_VERSIONS[kind]:
+            ENCODING[0] = "utf-8" if version >= 0x05000000 else OLDER_ENCODING
+            with open(os.path.join(folder, "%s_%08X" % (kind, version)), "wb") as out:
+                out.write(u8(reader) + u32(version) + seed_record(kind, version))
+    return 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "seeds":
+        return write_seeds(argv[2])
     if len(argv) in (8, 9) and argv[1] == "events":
         version = int(argv[2], 16)
-        ENCODING[0] = "cp1252"
+        ENCODING[0] = OLDER_ENCODING
         data = u32(version) + u32(1) + old_event(version, int(argv[3], 16), int(argv[4], 16), int(argv[5], 16),
                                                  int(argv[6]))
         if len(argv) == 9:
@@ -319,11 +370,11 @@ def main(argv):
         return 0
     if len(argv) == 5 and argv[1] == "event":
         version = int(argv[2], 16)
-        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else OLDER_ENCODING
         return write(u32(version) + u32(1) + current_event(version, argv[3]), argv[4], None)
     if len(argv) == 6 and argv[1] == "value":
         version = int(argv[3], 16)
-        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else OLDER_ENCODING
         return store_value(argv[5], argv[2], version, int(argv[4]))
     if len(argv) in (4, 5) and argv[1] == "database":
         version = int(argv[2], 16)
@@ -334,7 +385,7 @@ def main(argv):
         return write(data, argv[4], argv[5] if len(argv) == 6 else None)
     if len(argv) in (9, 10) and argv[1] == "runs":
         version = int(argv[2], 16)
-        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else OLDER_ENCODING
         data = u32(version) + u32(1) + old_run(version, int(argv[3], 16), int(argv[4], 16), int(argv[5], 16),
                                                int(argv[6], 16), argv[7])
         return write(data, argv[8], argv[9] if len(argv) == 10 else None)
@@ -343,7 +394,7 @@ def main(argv):
         return write(old_row(version, int(argv[3])), argv[4], argv[5] if len(argv) == 6 else None)
     if len(argv) in (5, 6) and argv[1] in ("tracks", "competitor"):
         version = int(argv[2], 16)
-        ENCODING[0] = "utf-8" if version >= 0x05000000 else "cp1252"
+        ENCODING[0] = "utf-8" if version >= 0x05000000 else OLDER_ENCODING
         if argv[1] == "tracks":
             data = u32(version) + u32(1) + old_track(version, argv[3])
         else:
