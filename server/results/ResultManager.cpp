@@ -56,6 +56,7 @@ constexpr SRoute kRoutes[] = {
     {DATA_FULL_SET, DATA_FULL_SET, &CResultManager::OnFullDataRequest},
     {EVENT_SUBSCRIBE, EVENT_UNSUBSCRIBE, &CResultManager::OnEventSubscription},
     {RUN_SUBSCRIBE, RUN_UNSUBSCRIBE, &CResultManager::OnRunSubscription},
+    {MERGE_SUBSCRIBE, MERGE_UNSUBSCRIBE, &CResultManager::OnMergeSubscription},
     {PASSINGS, PASSINGS_ADDED, &CResultManager::OnPassingMessage},
     {PASSINGS_RELEASE, PASSINGS_RELEASE, &CResultManager::OnPassingMessage},
     {kLapViewFirst, kLapViewLast, &CResultManager::OnLapViewMessage},
@@ -195,6 +196,12 @@ void CResultManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64
             events.push_back(held);
     for (CRMEvent* event : events)
         event->RemoveClient(moduleId, kernelId, computerId);
+    std::vector<CRMMerge*> merges;
+    for (CBaseMerge* merge = data->GetFirstMerge(); merge != nullptr; merge = data->GetNextMerge())
+        if (auto* held = dynamic_cast<CRMMerge*>(merge))
+            merges.push_back(held);
+    for (CRMMerge* merge : merges)
+        merge->RemoveClient(moduleId, kernelId, computerId);
     ForEachResultTable([&](CResultTable& table) {
         table.RemoveLapViewClient(moduleId, kernelId, computerId);
         table.RemoveClient(moduleId, kernelId, computerId);
@@ -408,6 +415,19 @@ CMessage* CResultManager::OnRunSubscription(CMessage& request)
     if (request.GetType() == RUN_SUBSCRIBE)
         return run->Subscribe(request);
     run->Unsubscribe(request);
+    return nullptr;
+}
+
+CMessage* CResultManager::OnMergeSubscription(CMessage& request)
+{
+    uint32_t id = 0;
+    request.Read(id);
+    auto* merge = request.IsReadFailed() ? nullptr : dynamic_cast<CRMMerge*>(GetData()->GetMerge(id));
+    if (merge == nullptr)
+        return nullptr;
+    if (request.GetType() == MERGE_SUBSCRIBE)
+        return merge->Subscribe(request);
+    merge->Unsubscribe(request);
     return nullptr;
 }
 

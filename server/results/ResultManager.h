@@ -116,6 +116,7 @@ public:
     CMessage* OnFullDataRequest(CMessage& request);
     CMessage* OnEventSubscription(CMessage& request);
     CMessage* OnRunSubscription(CMessage& request);
+    CMessage* OnMergeSubscription(CMessage& request);
     CMessage* OnPassingMessage(CMessage& request);
     CMessage* OnLapViewMessage(CMessage& request);
     CMessage* OnSectionResultsRequest(CMessage& request);
