@@ -108,6 +108,7 @@ CResultManager::CResultManager(const std::string& sharedFolder)
 CResultManager::~CResultManager()
 {
     m_views.reset();
+    m_practice.reset();
     if (m_decoderManager != nullptr)
         DetachComm(m_decoderManager.get());
     m_decoderManager.reset();
@@ -135,6 +136,7 @@ void CResultManager::OnInitialize()
     m_decoderManager = std::make_unique<CDMComm>(this);
     AttachComm(m_decoderManager.get());
     m_views = std::make_unique<CViewGenerator>(*this, *data);
+    m_practice = std::make_unique<CPracticeTable>(this, m_decoderManager.get(), data, m_sharedFolder);
     RegisterTimer(kTimerPeriodMs);
 }
 
@@ -212,6 +214,8 @@ void CResultManager::OnTimer()
 {
     RAVELO_CHECK_THREAD(m_thread);
     ForEachResultTable([](CResultTable& table) { table.OnTimerStep(); });
+    if (m_practice != nullptr)
+        m_practice->OnTimer();
     if (CData* data = GetData())
         data->CTimerSubject::Notify();
 }
