@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -145,32 +146,46 @@ void CMergeTable::ClearCell(CBaseMergeCell& cell)
 
 void CMergeTable::CombineDuplicates(const std::string& duplicate, MergeRows& rows)
 {
-    for (size_t r = 0; r < rows.size(); ++r) {
-        CModifyMergeRow& row = *rows[r];
-        const std::string key = GetCompetitorKey(row, duplicate);
-        if (key.empty())
-            continue;
+    // The first row of a key takes every later row of that key, in list order: the same result
+    // as comparing every row with every later one, with one key per row.
+    struct SCombined {
+        CModifyMergeRow* row;
         std::vector<CBaseMergeCell*> clear;
-        if (IsOutStatus(row.m_status) && row.GetModifyCellCount() > 0)
-            clear.push_back(CellsOf(row).front());
-        for (size_t d = r + 1; d < rows.size();) {
-            CModifyMergeRow& other = *rows[d];
-            if (GetCompetitorKey(other, duplicate) != key) {
-                ++d;
-                continue;
-            }
-            CModifyMergeCell* cell = row.AddModifyCell();
-            *cell = *other.GetModifyTotal();
-            if (IsOutStatus(other.m_status))
-                clear.push_back(cell);
-            else
-                row.m_status = std::min(row.m_status, other.m_status);
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(d));
+    };
+    std::unordered_map<std::string, size_t> firstOfKey;
+    std::vector<SCombined> combined;
+    MergeRows kept;
+    kept.reserve(rows.size());
+    for (auto& pointer : rows) {
+        CModifyMergeRow& row = *pointer;
+        std::string key = GetCompetitorKey(row, duplicate);
+        if (key.empty()) {
+            kept.push_back(std::move(pointer));
+            continue;
         }
-        if (!IsOutStatus(row.m_status))
-            for (CBaseMergeCell* cell : clear)
-                ClearCell(*cell);
+        auto [it, first] = firstOfKey.try_emplace(std::move(key), combined.size());
+        if (first) {
+            SCombined entry{&row, {}};
+            if (IsOutStatus(row.m_status) && row.GetModifyCellCount() > 0)
+                entry.clear.push_back(CellsOf(row).front());
+            combined.push_back(std::move(entry));
+            kept.push_back(std::move(pointer));
+            continue;
+        }
+        SCombined& into = combined[it->second];
+        CModifyMergeCell* cell = into.row->AddModifyCell();
+        *cell = *row.GetModifyTotal();
+        if (IsOutStatus(row.m_status))
+            into.clear.push_back(cell);
+        else
+            into.row->m_status = std::min(into.row->m_status, row.m_status);
+        pointer.reset();
     }
+    for (SCombined& entry : combined)
+        if (!IsOutStatus(entry.row->m_status))
+            for (CBaseMergeCell* cell : entry.clear)
+                ClearCell(*cell);
+    rows = std::move(kept);
 }
 
 void CMergeTable::BestOfPractice(CModifyMergeRow& row)
