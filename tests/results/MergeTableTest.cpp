@@ -18,7 +18,7 @@ constexpr uint32_t kMerge = 0x20000012;
 
 class MergeTableTest : public ResultManagerFixture {
 protected:
-    void AddMerge(uint32_t id, uint8_t flags, const std::string& xml)
+    void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD)
     {
         CBaseMerge merge;
         merge.m_id = id;
@@ -27,7 +27,7 @@ protected:
         merge.m_kind = CBaseMerge::kKindPoints;
         if (!xml.empty())
             merge.m_parameters.SetString("XML", xml);
-        Deliver(FromDataManager(MERGE_ADD, Raw(Serialized(merge))));
+        Deliver(FromDataManager(type, Raw(Serialized(merge)), 3, 4));
     }
 
     // The source merge's stored rows as the data manager answers 86: competitors 7 and 8 with
@@ -103,6 +103,35 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     EXPECT_TRUE(Merge(kMerge)->IsMergesOnly());
     std::string description;
     EXPECT_TRUE(Merge(kMerge)->m_parameters.GetString("NotQualifiedDescription", description));
+}
+
+TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)
+{
+    answer = &SourceRows;
+    Subscribe(kClientA, 1);
+    Subscribe(kClientB, 0);
+    AddMerge(kSourceMerge, CRMMerge::kFlagCalculated, "");
+    const std::string xml = R"(<MERGE><RESULTS id="20000011"/><COLLECTOR/></MERGE>)";
+    Clear();
+    AddMerge(kMerge, 0, xml);
+    EXPECT_TRUE(SentToDataManager().empty());
+    for (const SClientAddress& client : {kClientA, kClientB}) {
+        const std::vector<CMessage*> sent = SentTo(client);
+        ASSERT_EQ(Types(sent), (std::vector<uint16_t>{MERGE_ADD}));
+        EXPECT_EQ(sent[0]->GetContext(), MakeContext(3, 4));
+    }
+    struct Step {
+        uint8_t flags;
+        bool commits;
+    };
+    // Bit 1 newly set rebuilds; set again, or cleared, it does not.
+    const Step steps[] = {{CRMMerge::kFlagRecalculate, true}, {CRMMerge::kFlagRecalculate, false}, {0, false}};
+    for (const Step& step : steps) {
+        Clear();
+        AddMerge(kMerge, step.flags, xml, MERGE_MODIFY);
+        EXPECT_EQ(Types(SentTo(kClientA)), (std::vector<uint16_t>{MERGE_MODIFY}));
+        EXPECT_EQ(!SentToDataManager().empty(), step.commits);
+    }
 }
 
 TEST_F(MergeTableTest, DefinitionWithoutMergeSendsNothingAndLogs)
