@@ -8,6 +8,8 @@
 #include "ResultManagerFixture.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/kernel/XmlDocument.h"
+#include "server/results/MergeFilter.h"
 #include "server/results/MergeTable.h"
 
 namespace ravelo::test {
@@ -132,6 +134,27 @@ TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)
         EXPECT_EQ(Types(SentTo(kClientA)), (std::vector<uint16_t>{MERGE_MODIFY}));
         EXPECT_EQ(!SentToDataManager().empty(), step.commits);
     }
+}
+
+TEST_F(MergeTableTest, FilterDescriptionsUseTheClassifiedTextCutOnACharacterBoundary)
+{
+    // 120 bytes, then two-byte characters: "... (lgLabel_From_Pos 10)" would pass 127 bytes.
+    std::string text(120, 'a');
+    for (int i = 0; i < 10; ++i)
+        text += "\xc3\xa9";
+    CBaseRun run;
+    run.m_id = CMergeFilter::kClassifiedTextRun;
+    run.m_eventId = kGoldenEvent;
+    run.GetParameters().SetString("ClassifiedText", text);
+    Deliver(FromDataManager(RUN_ADD, Raw(Serialized(run))));
+    CXmlDocument document;
+    ASSERT_TRUE(document.SetDocumentUtf8(R"(<FILTER name="pos" max="10"/>)"));
+    ASSERT_TRUE(document.FindElement(u"FILTER"));
+    MergeRows rows;
+    const std::string description = CMergeFilter(document, &Data()).Apply(rows);
+    EXPECT_EQ(description.size(), 126u);
+    EXPECT_EQ(description.substr(0, 120), std::string(120, 'a'));
+    EXPECT_EQ(description.back(), '\xa9');
 }
 
 TEST_F(MergeTableTest, DefinitionWithoutMergeSendsNothingAndLogs)
