@@ -28,8 +28,12 @@ bool ResultCounts(uint8_t status, uint8_t mergeType)
 }
 
 // The rows a merge takes from a run's table, in the table's order: the result order for a race,
-// the best-lap order otherwise. The table holds no ordered row lists, so a run gives none.
+// the best-lap order otherwise. CResultTable holds no ordered row lists, so a run gives none.
 std::vector<CResultRow*> OrderedRows(CResultTable& /*table*/, bool /*raceOrder*/) { return {}; }
+
+// A table that is still building tells its observers with action 0 when it is done.
+// CResultTable keeps no building state, so none is found building.
+bool StillBuilding(const CResultTable& /*table*/) { return false; }
 
 void FillCell(CBaseMergeCell& cell, const CResultRow& row, uint32_t runId, uint16_t position, uint8_t mergeType)
 {
@@ -109,6 +113,9 @@ void CMergeTable::CollectSources()
         if (table == nullptr || run->IsDeleted())
             continue;
         m_runsObserver.AttachSubject(table);
+        // The table's rebuild notification collects its rows and resumes through 0x8030.
+        if (StillBuilding(*table))
+            return;
         m_notifyOnCollect = false;
         OnResultsUpdate(0, table, 0, 0);
         m_notifyOnCollect = true;
