@@ -56,6 +56,7 @@ constexpr SRoute kRoutes[] = {
     {DATA_FULL_SET, DATA_FULL_SET, &CResultManager::OnFullDataRequest},
     {EVENT_SUBSCRIBE, EVENT_UNSUBSCRIBE, &CResultManager::OnEventSubscription},
     {RUN_SUBSCRIBE, RUN_UNSUBSCRIBE, &CResultManager::OnRunSubscription},
+    {MERGE_SUBSCRIBE, MERGE_UNSUBSCRIBE, &CResultManager::OnMergeSubscription},
     {PASSINGS, PASSINGS_ADDED, &CResultManager::OnPassingMessage},
     {PASSINGS_RELEASE, PASSINGS_RELEASE, &CResultManager::OnPassingMessage},
     {kLapViewFirst, kLapViewLast, &CResultManager::OnLapViewMessage},
@@ -107,6 +108,7 @@ CResultManager::CResultManager(const std::string& sharedFolder)
 CResultManager::~CResultManager()
 {
     m_views.reset();
+    m_practice.reset();
     if (m_decoderManager != nullptr)
         DetachComm(m_decoderManager.get());
     m_decoderManager.reset();
@@ -134,6 +136,7 @@ void CResultManager::OnInitialize()
     m_decoderManager = std::make_unique<CDMComm>(this);
     AttachComm(m_decoderManager.get());
     m_views = std::make_unique<CViewGenerator>(*this, *data);
+    m_practice = std::make_unique<CPracticeTable>(this, m_decoderManager.get(), data, m_sharedFolder);
     RegisterTimer(kTimerPeriodMs);
 }
 
@@ -195,6 +198,12 @@ void CResultManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64
             events.push_back(held);
     for (CRMEvent* event : events)
         event->RemoveClient(moduleId, kernelId, computerId);
+    std::vector<CRMMerge*> merges;
+    for (CBaseMerge* merge = data->GetFirstMerge(); merge != nullptr; merge = data->GetNextMerge())
+        if (auto* held = dynamic_cast<CRMMerge*>(merge))
+            merges.push_back(held);
+    for (CRMMerge* merge : merges)
+        merge->RemoveClient(moduleId, kernelId, computerId);
     ForEachResultTable([&](CResultTable& table) {
         table.RemoveLapViewClient(moduleId, kernelId, computerId);
         table.RemoveClient(moduleId, kernelId, computerId);
@@ -205,6 +214,8 @@ void CResultManager::OnTimer()
 {
     RAVELO_CHECK_THREAD(m_thread);
     ForEachResultTable([](CResultTable& table) { table.OnTimerStep(); });
+    if (m_practice != nullptr)
+        m_practice->OnTimer();
     if (CData* data = GetData())
         data->CTimerSubject::Notify();
 }
@@ -408,6 +419,19 @@ CMessage* CResultManager::OnRunSubscription(CMessage& request)
     if (request.GetType() == RUN_SUBSCRIBE)
         return run->Subscribe(request);
     run->Unsubscribe(request);
+    return nullptr;
+}
+
+CMessage* CResultManager::OnMergeSubscription(CMessage& request)
+{
+    uint32_t id = 0;
+    request.Read(id);
+    auto* merge = request.IsReadFailed() ? nullptr : dynamic_cast<CRMMerge*>(GetData()->GetMerge(id));
+    if (merge == nullptr)
+        return nullptr;
+    if (request.GetType() == MERGE_SUBSCRIBE)
+        return merge->Subscribe(request);
+    merge->Unsubscribe(request);
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/kernel/ThreadCheck.h"
 #include "framework/views/DMCommObserver.h"
 #include "server/results/MergeTable.h"
+#include "server/results/PracticeTable.h"
 #include "server/results/RMEvent.h"
 #include "server/results/RMNotification.h"
 #include "server/results/RMTrack.h"
@@ -116,6 +117,7 @@ public:
     CMessage* OnFullDataRequest(CMessage& request);
     CMessage* OnEventSubscription(CMessage& request);
     CMessage* OnRunSubscription(CMessage& request);
+    CMessage* OnMergeSubscription(CMessage& request);
     CMessage* OnPassingMessage(CMessage& request);
     CMessage* OnLapViewMessage(CMessage& request);
     CMessage* OnSectionResultsRequest(CMessage& request);
@@ -133,6 +135,7 @@ public:
     CData* GetData() const;
     const CTheMatrix* GetMatrix() const { return m_matrix.get(); }
     CViewGenerator* GetViewGenerator() const { return m_views.get(); }
+    CPracticeTable* GetPracticeTable() const { return m_practice.get(); }
     CClientList& GetMainClients() { return *m_mainClients; }
     CClientList& GetDataOnlyClients() { return *m_dataOnlyClients; }
     bool IsDataLoaded() const { return m_dataLoaded != 0; }
@@ -159,6 +162,7 @@ private:
     std::unique_ptr<CTheMatrix> m_matrix;
     // Its views observe the data container's subjects: made after it, deleted before it.
     std::unique_ptr<CViewGenerator> m_views;
+    std::unique_ptr<CPracticeTable> m_practice;
     int m_dataLoaded = 0;
     static constexpr size_t kMaxDeferred = 10000;
     std::vector<std::unique_ptr<CMessage>> m_deferred;

@@ -93,8 +93,8 @@ TEST_F(ResultManagerTest, TheFullDataSetIsModuleFoursLayoutAndReducedForDataOnly
 
 TEST_F(ResultManagerTest, EveryOtherIdGoesToTheDataManagerWithPayloadContextAndOrigin)
 {
-    const uint16_t forwarded[] = {RUN_MODIFY,      PASSINGS_CHANGED, FIELD_ADD,
-                                  MERGE_SUBSCRIBE, 0x8003,           CResultManager::kResumeMergeCollection};
+    const uint16_t forwarded[] = {RUN_MODIFY, PASSINGS_CHANGED, FIELD_ADD, 0x8003,
+                                  CResultManager::kResumeMergeCollection};
     for (uint16_t type : forwarded) {
         SCOPED_TRACE(type);
         Clear();

@@ -1,0 +1,211 @@
+// The merge table in the result manager: the relays and the subscription of a merge, and a
+// rebuild over a merge source, with the data manager's answers scripted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ResultManagerFixture.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseMergeRow.h"
+#include "framework/kernel/XmlDocument.h"
+#include "server/results/MergeFilter.h"
+#include "server/results/MergeTable.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint32_t kSourceMerge = 0x20000011;
+constexpr uint32_t kMerge = 0x20000012;
+
+class MergeTableTest : public ResultManagerFixture {
+protected:
+    void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD)
+    {
+        CBaseMerge merge;
+        merge.m_id = id;
+        merge.m_flags = flags;
+        merge.m_eventId = kGoldenEvent;
+        merge.m_kind = CBaseMerge::kKindPoints;
+        if (!xml.empty())
+            merge.m_parameters.SetString("XML", xml);
+        Deliver(FromDataManager(type, Raw(Serialized(merge)), 3, 4));
+    }
+
+    // The source merge's stored rows as the data manager answers 86: competitors 7 and 8 with
+    // total points 10 and 4.
+    static CMessage* SourceRows(CMessage& request)
+    {
+        uint32_t id = 0;
+        request.Read(id);
+        auto* reply = new CMessage(request.GetType(), request);
+        reply->Write(id);
+        if (request.GetType() != MERGE_SUBSCRIBE || id != kSourceMerge) {
+            reply->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
+            return reply;
+        }
+        reply->Write(static_cast<uint32_t>(2));
+        for (uint32_t n : {7u, 8u}) {
+            CBaseMergeRow row;
+            row.m_rowId = n;
+            row.m_id = n;
+            row.m_number = std::to_string(n);
+            row.m_position = static_cast<uint16_t>(n - 6);
+            row.GetTotal()->m_points = n == 7 ? 10 : 4;
+            row.GetTotal()->m_competitorId = n;
+            row.Serialize(*reply, false);
+        }
+        reply->Write(static_cast<uint32_t>(0));
+        return reply;
+    }
+
+    CMergeTable* Merge(uint32_t id) { return dynamic_cast<CMergeTable*>(Data().GetMerge(id)); }
+
+    // Rows of an 83 to the data manager: (competitor number, total points).
+    static std::vector<std::pair<std::string, double>> RowsOf(CMessage& message)
+    {
+        message.Rewind();
+        uint32_t id = 0;
+        uint32_t count = 0;
+        message.Read(id).Read(count);
+        std::vector<std::pair<std::string, double>> rows;
+        for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+            CBaseMergeRow row;
+            message.Read(row.m_rowId);
+            row.Serialize(message, true);
+            rows.emplace_back(row.m_number, row.GetTotal()->m_points);
+        }
+        return rows;
+    }
+};
+
+TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
+{
+    answer = &SourceRows;
+    AddMerge(kSourceMerge, CRMMerge::kFlagCalculated, "");
+    Clear();
+    AddMerge(kMerge, CRMMerge::kFlagRecalculate,
+             R"(<MERGE><RESULTS id="20000011"><FILTER name="pos" max="5"/></RESULTS>)"
+             R"(<COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)");
+    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE}));
+    const std::vector<uint16_t> types = Types(SentToDataManager());
+    EXPECT_EQ(types, (std::vector<uint16_t>{MERGE_UNSUBSCRIBE, MERGE_MODIFY, MERGE_ROWS_ADD}));
+    ASSERT_EQ(types.size(), 3u);
+    CMessage& modified = *SentToDataManager()[1];
+    modified.Rewind();
+    uint32_t id = 0;
+    modified.Read(id);
+    CBaseMerge sent;
+    sent.Serialize(modified, true);
+    EXPECT_EQ(id, kMerge);
+    EXPECT_EQ(sent.m_flags & (CRMMerge::kFlagRecalculate | CRMMerge::kFlagCalculated), CRMMerge::kFlagCalculated);
+    EXPECT_EQ(sent.m_runIds, (std::vector<uint32_t>{kSourceMerge}));
+    EXPECT_EQ(RowsOf(*SentToDataManager()[2]), (std::vector<std::pair<std::string, double>>{{"7", 10.0}, {"8", 4.0}}));
+    EXPECT_EQ(Merge(kSourceMerge)->GetRowCount(), 0);
+    EXPECT_TRUE(Merge(kMerge)->IsMergesOnly());
+    std::string description;
+    EXPECT_TRUE(Merge(kMerge)->m_parameters.GetString("NotQualifiedDescription", description));
+}
+
+TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)
+{
+    answer = &SourceRows;
+    Subscribe(kClientA, 1);
+    Subscribe(kClientB, 0);
+    AddMerge(kSourceMerge, CRMMerge::kFlagCalculated, "");
+    const std::string xml = R"(<MERGE><RESULTS id="20000011"/><COLLECTOR/></MERGE>)";
+    Clear();
+    AddMerge(kMerge, 0, xml);
+    EXPECT_TRUE(SentToDataManager().empty());
+    for (const SClientAddress& client : {kClientA, kClientB}) {
+        const std::vector<CMessage*> sent = SentTo(client);
+        ASSERT_EQ(Types(sent), (std::vector<uint16_t>{MERGE_ADD}));
+        EXPECT_EQ(sent[0]->GetContext(), MakeContext(3, 4));
+    }
+    struct Step {
+        uint8_t flags;
+        bool commits;
+    };
+    // Bit 1 newly set rebuilds; set again, or cleared, it does not.
+    const Step steps[] = {{CRMMerge::kFlagRecalculate, true}, {CRMMerge::kFlagRecalculate, false}, {0, false}};
+    for (const Step& step : steps) {
+        Clear();
+        AddMerge(kMerge, step.flags, xml, MERGE_MODIFY);
+        EXPECT_EQ(Types(SentTo(kClientA)), (std::vector<uint16_t>{MERGE_MODIFY}));
+        EXPECT_EQ(!SentToDataManager().empty(), step.commits);
+    }
+}
+
+TEST_F(MergeTableTest, FilterDescriptionsUseTheClassifiedTextCutOnACharacterBoundary)
+{
+    // 120 bytes, then two-byte characters: "... (lgLabel_From_Pos 10)" would pass 127 bytes.
+    std::string text(120, 'a');
+    for (int i = 0; i < 10; ++i)
+        text += "\xc3\xa9";
+    CBaseRun run;
+    run.m_id = CMergeFilter::kClassifiedTextRun;
+    run.m_eventId = kGoldenEvent;
+    run.GetParameters().SetString("ClassifiedText", text);
+    Deliver(FromDataManager(RUN_ADD, Raw(Serialized(run))));
+    CXmlDocument document;
+    ASSERT_TRUE(document.SetDocumentUtf8(R"(<FILTER name="pos" max="10"/>)"));
+    ASSERT_TRUE(document.FindElement(u"FILTER"));
+    MergeRows rows;
+    const std::string description = CMergeFilter(document, &Data()).Apply(rows);
+    EXPECT_EQ(description.size(), 126u);
+    EXPECT_EQ(description.substr(0, 120), std::string(120, 'a'));
+    EXPECT_EQ(description.back(), '\xa9');
+}
+
+TEST_F(MergeTableTest, DefinitionWithoutMergeSendsNothingAndLogs)
+{
+    uint32_t id = kMerge;
+    for (const char* xml : {"", "<OTHER/>", "<MERGE"}) {
+        SCOPED_TRACE(xml);
+        Clear();
+        AddMerge(++id, CRMMerge::kFlagRecalculate, xml);
+        EXPECT_TRUE(SentToDataManager().empty());
+        const std::vector<CLogItem> logs = m_sent.LogItems();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].GetPriority(), 10);
+        EXPECT_EQ(logs[0].GetUserField(), id);
+        EXPECT_NE((Merge(id)->m_flags & CRMMerge::kFlagRecalculate), 0);
+    }
+}
+
+TEST_F(MergeTableTest, SubscribersGetTheStoredRowsAndTheRowRelays)
+{
+    answer = &SourceRows;
+    AddMerge(kSourceMerge, CRMMerge::kFlagCalculated, "");
+    Clear();
+    std::unique_ptr<CMessage> reply = Deliver(FromClient(kClientA, MERGE_SUBSCRIBE, Id(kSourceMerge)));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetType(), MERGE_SUBSCRIBE);
+    EXPECT_EQ(RowsOf(*reply).size(), 2u);
+    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE}));
+    // A second subscriber does not load again.
+    EXPECT_NE(Deliver(FromClient(kClientB, MERGE_SUBSCRIBE, Id(kSourceMerge))), nullptr);
+    EXPECT_EQ(m_requests.size(), 1u);
+
+    Clear();
+    CBaseMergeRow added;
+    added.m_rowId = 9;
+    added.m_number = "9";
+    Deliver(FromDataManager(MERGE_ROWS_ADD, [&](CMessage& m) {
+        m.Write(kSourceMerge).Write(static_cast<uint32_t>(1));
+        added.Serialize(m, false);
+    }));
+    EXPECT_EQ(Types(SentTo(kClientA)), (std::vector<uint16_t>{MERGE_ROWS_ADD}));
+    EXPECT_EQ(Types(SentTo(kClientB)), (std::vector<uint16_t>{MERGE_ROWS_ADD}));
+    EXPECT_EQ(Types(SentTo(kClientC)), (std::vector<uint16_t>{}));
+
+    Clear();
+    Deliver(FromClient(kClientA, MERGE_UNSUBSCRIBE, Id(kSourceMerge)));
+    EXPECT_TRUE(SentToDataManager().empty());
+    Deliver(FromClient(kClientB, MERGE_UNSUBSCRIBE, Id(kSourceMerge)));
+    EXPECT_EQ(Types(SentToDataManager()), (std::vector<uint16_t>{MERGE_UNSUBSCRIBE}));
+    EXPECT_EQ(Merge(kSourceMerge)->GetRowCount(), 0);
+}
+
+}  // namespace
+}  // namespace ravelo::test
