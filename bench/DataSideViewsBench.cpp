@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/DataMessages.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace ravelo;
 using namespace ravelo::test;
+using ravelo::bench::Incoming;
 
 constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
 constexpr uint32_t kDataKernel = 1;
@@ -35,17 +37,6 @@ constexpr uint16_t kClient = 0x40;
 constexpr uint32_t kEvent = 0x80000100;
 constexpr int kCompetitors = 2000;
 constexpr int kModified = 100;
-
-std::unique_ptr<CMessage> Incoming(uint16_t type, uint16_t module, uint32_t kernel, int64_t computer,
-                                   const CTTBuffer* body)
-{
-    auto m = std::make_unique<CMessage>(type, CResultManager::kModuleId, 0, 0);
-    m->SetSource(module, kernel, computer);
-    if (body != nullptr && body->GetLength() > 0)
-        m->WriteRaw(body->GetData(), body->GetLength());
-    m->Rewind();
-    return m;
-}
 
 CBaseCompetitor Competitor(int i, const std::string& suffix)
 {

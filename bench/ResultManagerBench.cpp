@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultManagerMessages.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "server/results/ResultManager.h"
@@ -26,6 +27,7 @@ namespace {
 
 using namespace ravelo;
 using namespace ravelo::test;
+using ravelo::bench::Incoming;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
@@ -41,17 +43,6 @@ double Percentile(std::vector<double> samples, double p)
     std::sort(samples.begin(), samples.end());
     const size_t at = std::min(samples.size() - 1, static_cast<size_t>(p * static_cast<double>(samples.size())));
     return samples[at];
-}
-
-std::unique_ptr<CMessage> Incoming(uint16_t type, uint16_t module, uint32_t kernel, int64_t computer,
-                                   const uint8_t* bytes, uint32_t n)
-{
-    auto m = std::make_unique<CMessage>(type, CResultManager::kModuleId, 0, 0);
-    m->SetSource(module, kernel, computer);
-    if (n > 0)
-        m->WriteRaw(bytes, n);
-    m->Rewind();
-    return m;
 }
 
 }  // namespace

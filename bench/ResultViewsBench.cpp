@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseNotification.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace ravelo;
 using namespace ravelo::test;
+using ravelo::bench::Incoming;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
@@ -36,17 +38,6 @@ constexpr int kNotifications = 200;
 constexpr uint16_t kClient = 0x40;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-std::unique_ptr<CMessage> Incoming(uint16_t type, uint16_t module, uint32_t kernel, int64_t computer,
-                                   const CTTBuffer* body)
-{
-    auto m = std::make_unique<CMessage>(type, CResultManager::kModuleId, 0, 0);
-    m->SetSource(module, kernel, computer);
-    if (body != nullptr && body->GetLength() > 0)
-        m->WriteRaw(body->GetData(), body->GetLength());
-    m->Rewind();
-    return m;
-}
 
 std::unique_ptr<CMessage> ViewRequest(uint16_t type, uint32_t key, bool ownParameters)
 {
