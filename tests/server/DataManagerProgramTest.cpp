@@ -340,8 +340,10 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         savedFields += stored.size() - base.size();
     }
     EXPECT_GT(savedFields, 0u) << "the kills came while saves were going on";
-    // A last start removes what the kills left and passes every check.
+    // A last start removes what the kills left and passes every check; the data manager has
+    // loaded (and so cleaned up) once it answers a subscription, so the stop can't come first.
     std::unique_ptr<ChildProgram> server = StartServer("server-last");
+    RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)}, "client-last");
     StopServer(*server);
     const auto [exit, lines] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0) << lines.front();
