@@ -153,6 +153,12 @@ std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
     return rows;
 }
 
+void CBaseView::SortRowsByPosition()
+{
+    std::sort(m_rows.begin(), m_rows.end(),
+              [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); });
+}
+
 std::vector<const CBaseViewRow*> CBaseView::AllRows() const
 {
     std::vector<const CBaseViewRow*> rows;

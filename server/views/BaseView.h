@@ -89,6 +89,8 @@ public:
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
+    // The sending order by row position, ascending; rows of equal position in any order.
+    void SortRowsByPosition();
 
     void SetInfoText(int32_t key, std::string text) { m_infoTexts[key] = std::move(text); }
     void ClearInfoTexts() { m_infoTexts.clear(); }

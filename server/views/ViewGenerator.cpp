@@ -14,6 +14,7 @@
 #include "server/views/NotificationView.h"
 #include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
+#include "server/views/ResultView.h"
 
 namespace ravelo {
 
@@ -55,11 +56,11 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_Announcements", &MakeAnnouncements<255>},
     {"lgView_OfficialMessage", &MakeAnnouncements<1>},
     {"lgView_RaceControlMessages", &MakeAnnouncements<2>},
-    {"lgView_Results", &NotServed},
-    {"lgView_QualifyResults", &NotServed},
-    {"lgView_RaceResults", &NotServed},
-    {"lgView_QualifyResultsByClass", &NotServed},
-    {"lgView_RaceResultsByClass", &NotServed},
+    {"lgView_Results", &Make<CResultView>},
+    {"lgView_QualifyResults", &Make<CQualifyResultView>},
+    {"lgView_RaceResults", &Make<CRaceResultView>},
+    {"lgView_QualifyResultsByClass", &Make<CQualifyResultByClassView>},
+    {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
     {"lgView_DriverCompetitors", &NotServed},
     {"lgView_DriverResults", &NotServed},
     {"lgView_ResultsOfLap", &NotServed},
