@@ -102,10 +102,15 @@ void CBaseView::AddFieldColumns(unsigned kind)
     }
 }
 
-void CBaseView::AddCompetitorColumns(bool fullSet)
+void CBaseView::AddCompetitorLeadColumns()
 {
     AddColumnGroup("lgLabel_Competitor_Columns");
     AddColumns(*this, kLeadColumns);
+}
+
+void CBaseView::AddCompetitorColumns(bool fullSet)
+{
+    AddCompetitorLeadColumns();
     if (fullSet)
         AddColumns(*this, kFullSetColumns);
     AddFieldColumns(kCompetitorFields);

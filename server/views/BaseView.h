@@ -76,6 +76,8 @@ public:
     // registrations, transponders, label and main transponder; with fullSet also points,
     // comments, start position, hidden, status and minimum lap time.
     void AddCompetitorColumns(bool fullSet);
+    // The competitor group and its first columns: number, first, last and display name, class.
+    void AddCompetitorLeadColumns();
 
     // Appends the row and files it under its id (a row already filed there stays in the list).
     CBaseViewRow* AddRow(std::unique_ptr<CBaseViewRow> row);

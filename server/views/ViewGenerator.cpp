@@ -5,6 +5,7 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
 #include "server/views/AnnouncementView.h"
+#include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
 #include "server/views/EventScheduleView.h"
@@ -15,6 +16,8 @@
 #include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
 #include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
+#include "server/views/UnrelatedTxView.h"
 
 namespace ravelo {
 
@@ -68,15 +71,15 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_LapsOfComp", &NotServed},
     {"lgView_LapsOfCompEx", &NotServed},
     {"lgView_DebugLap", &NotServed},
-    {"lgView_AtTheLine", &NotServed},
-    {"lgView_UnrelatedTx", &NotServed},
+    {"lgView_AtTheLine", &Make<CAtTheLineView>},
+    {"lgView_UnrelatedTx", &Make<CUnrelatedTxView>},
     {"lgView_Sequencer", &NotServed},
     {"lgView_Lapchart", &NotServed},
     {"lgView_FlagInfo", &NotServed},
     {"lgView_LeaderInfo", &NotServed},
     {"lgView_PitInfo", &NotServed},
     {"lgView_TrackResult", &NotServed},
-    {"lgView_RunInfo", &NotServed},
+    {"lgView_RunInfo", &Make<CRunInfoView>},
     {"lgView_Info", &Make<CInfoView>},
     {"lgView_PrintHeader", &Make<CPrintHeaderView>},
     {"lgView_PrintEventHeader", &Make<CPrintHeaderView>},
