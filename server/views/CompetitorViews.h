@@ -24,11 +24,6 @@ class CBaseRun;
 // counted, but its class is shown.
 inline constexpr const char* kClassPlaceholder = "ClassCompetitor";
 
-// The translated label of a competitor status: "lgLabel_Active", "lgobsLabel_Garage", "lgLabel_DNF",
-// "lgLabel_DQ", "lgLabel_DNS", the short provisional label with its number, "lgLabel_PastChampion";
-// empty from 19 on.
-std::string CompetitorStatusLabel(uint8_t status);
-
 // One competitor: the competitor cells (full set or short), driver 255, names as stored.
 class CCompetitorViewRow : public CObjectViewRow<CBaseCompetitor> {
 public:

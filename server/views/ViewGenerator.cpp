@@ -9,7 +9,10 @@
 #include "server/views/DataViews.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/InfoView.h"
+#include "server/views/MergeInfoView.h"
+#include "server/views/MergeResultsView.h"
 #include "server/views/NotificationView.h"
+#include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
 
 namespace ravelo {
@@ -79,17 +82,18 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_PrintFooter", &Make<CPrintFooterView>},
     {"lgView_EventSchedule", &Make<CEventScheduleView>},
     {"lgView_EventClass", &Make<CEventClassView>},
-    {"lgView_MergeResults", &NotServed},
-    {"lgView_MergeInfo", &NotServed},
-    {"lgView_Practice", &NotServed},
-    {"lgView_PracticeTop", &NotServed},
-    {"lgView_PracticeInfo", &NotServed},
+    {"lgView_MergeResults", &Make<CMergeResultsView>},
+    {"lgView_MergeInfo", &Make<CMergeInfoView>},
+    {"lgView_Practice", &Make<CPracticeView>},
+    {"lgView_PracticeTop", &Make<CPracticeTopView>},
+    {"lgView_PracticeInfo", &Make<CPracticeInfoView>},
 };
 // clang-format on
 
 }  // namespace
 
-CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data) : m_module(module), m_data(data)
+CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data, CPracticeTable* practice)
+    : m_module(module), m_data(data), m_practice(practice)
 {
     for (const SViewName& entry : kRegisteredViews)
         m_factories.emplace(entry.name, entry.factory);
@@ -151,6 +155,8 @@ void CViewGenerator::OpenView(CMessage& request)
         std::unique_ptr<CBaseView> made = factory->second(m_module, m_data);
         if (made == nullptr)
             return;
+        if (auto* practiceView = dynamic_cast<CPracticeTableClient*>(made.get()))
+            practiceView->SetPracticeTable(m_practice);
         made->Initialize(parameters, name);
         view = made.get();
         m_views.push_back(std::move(made));
