@@ -9,8 +9,12 @@
 #include "server/views/DataViews.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/InfoView.h"
+#include "server/views/LapchartView.h"
+#include "server/views/LapsOfCompetitorView.h"
+#include "server/views/LaptimesView.h"
 #include "server/views/NotificationView.h"
 #include "server/views/PrintViews.h"
+#include "server/views/ResultOfLapView.h"
 
 namespace ravelo {
 
@@ -59,15 +63,15 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_RaceResultsByClass", &NotServed},
     {"lgView_DriverCompetitors", &NotServed},
     {"lgView_DriverResults", &NotServed},
-    {"lgView_ResultsOfLap", &NotServed},
-    {"lgView_LapTimes", &NotServed},
-    {"lgView_LapsOfComp", &NotServed},
-    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
+    {"lgView_LapTimes", &Make<CLaptimesView>},
+    {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
+    {"lgView_LapsOfCompEx", &Make<CLapsOfCompetitorViewEx>},
     {"lgView_DebugLap", &NotServed},
     {"lgView_AtTheLine", &NotServed},
     {"lgView_UnrelatedTx", &NotServed},
     {"lgView_Sequencer", &NotServed},
-    {"lgView_Lapchart", &NotServed},
+    {"lgView_Lapchart", &Make<CLapchartView>},
     {"lgView_FlagInfo", &NotServed},
     {"lgView_LeaderInfo", &NotServed},
     {"lgView_PitInfo", &NotServed},
