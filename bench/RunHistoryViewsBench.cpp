@@ -164,34 +164,37 @@ private:
         CBaseRun run;
         run.m_id = kRun;
         run.m_eventId = kEvent;
-        CTTBuffer body(256);
-        track.Serialize(body, false);
-        FromDataManager(TRACK_ADD, &body);
-        body.Clear();
-        event.Serialize(body, false);
-        FromDataManager(EVENT_ADD, &body);
-        body.Clear();
-        run.Serialize(body, false);
-        FromDataManager(RUN_ADD, &body);
+        Add(TRACK_ADD, [&](CTTBuffer& b) { track.Serialize(b, false); });
+        Add(EVENT_ADD, [&](CTTBuffer& b) { event.Serialize(b, false); });
+        Add(RUN_ADD, [&](CTTBuffer& b) { run.Serialize(b, false); });
         CTrackDefinition layout("Tracks\\bench.xml");
         if (!layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml"))
             std::fprintf(stderr, "the layout did not load\n");
         int order = 0;
         for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
             t->m_order = static_cast<uint8_t>(order++);
-            body.Clear();
-            body.Write(kTrack);
-            t->Serialize(body, false);
-            FromDataManager(TIMELINE_ADD, &body);
+            Add(TIMELINE_ADD, [&](CTTBuffer& b) {
+                b.Write(kTrack);
+                t->Serialize(b, false);
+            });
         }
         order = 0;
         for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
             s->m_order = static_cast<uint8_t>(order++);
-            body.Clear();
-            body.Write(kTrack);
-            s->Serialize(body, false);
-            FromDataManager(SECTION_ADD, &body);
+            Add(SECTION_ADD, [&](CTTBuffer& b) {
+                b.Write(kTrack);
+                s->Serialize(b, false);
+            });
         }
+    }
+
+    // A message of the data manager with the body fill writes.
+    template <class F>
+    void Add(uint16_t type, F fill)
+    {
+        CTTBuffer body(256);
+        fill(body);
+        FromDataManager(type, &body);
     }
 
     // The run's competitors for the children request; empty lists for anything else.
@@ -216,8 +219,7 @@ private:
     // The green flag, then every competitor's laps of about 39 s, 13 s a split, in time order.
     static std::vector<CBasePassing> MakePassings()
     {
-        static constexpr uint32_t kTimelines[] = {kTimelineStartFinish, kTimelineIntermediate1,
-                                                  kTimelineIntermediate2};
+        static constexpr uint32_t kTimelines[] = {kTimelineStartFinish, kTimelineIntermediate1, kTimelineIntermediate2};
         std::vector<CBasePassing> passings;
         uint32_t id = 1;
         CBasePassing flag(id++);
@@ -261,7 +263,7 @@ size_t WriteLapRecords(CResultTable& table, int64_t& ns)
 {
     const int64_t began = NowNs();
     CTTBuffer buffer(1 << 20);
-    for (const auto& [id, row] : table.GetRowMap())
+    for (const auto& [id, row] : table.GetRows())
         for (int i = 0; i < row->GetLapRowCount(); ++i)
             row->GetLapRow(i)->Write(buffer);
     ns = NowNs() - began;
@@ -301,8 +303,8 @@ int main(int argc, char** argv)
                        Millis(baselineNs));
             report.Add(figure + "stall", "ms", EBetter::kLower, "lap records written", Millis(ended - began),
                        Millis(baselineNs));
-            report.Add(figure + "0x8024", "bytes", EBetter::kLower, "lap records", static_cast<double>(sent.allRowsBytes),
-                       static_cast<double>(baselineBytes));
+            report.Add(figure + "0x8024", "bytes", EBetter::kLower, "lap records",
+                       static_cast<double>(sent.allRowsBytes), static_cast<double>(baselineBytes));
             world.Close(key++);
         }
     }

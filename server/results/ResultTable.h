@@ -194,8 +194,6 @@ public:
     // Every row, hidden competitors' too, by competitor id.
     const std::map<uint32_t, std::unique_ptr<CResultRow>>& GetRows() const { return m_rows; }
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
-    // Every result row by competitor id.
-    const std::map<uint32_t, std::unique_ptr<CResultRow>>& GetRowMap() const { return m_rows; }
     int GetLeaderLaps() const { return m_leaderLaps; }
     uint8_t GetFinishState() const { return m_finishState; }
     uint16_t GetLapsToFinish() const { return m_lapsToFinish; }

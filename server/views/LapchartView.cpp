@@ -125,7 +125,7 @@ void CLapchartView::OnResultsChanged(int action, CResultsSubject*, int, int)
 std::vector<const CLapRow*> CLapchartView::CollectLaps() const
 {
     std::vector<const CLapRow*> laps;
-    for (const auto& [id, row] : GetResultTable()->GetRowMap()) {
+    for (const auto& [id, row] : GetResultTable()->GetRows()) {
         const CBaseCompetitor* competitor = row->GetCompetitor();
         if (competitor != nullptr && competitor->IsHidden())
             continue;
@@ -154,9 +154,9 @@ void CLapchartView::AddHeaderRow(uint32_t id, const std::vector<const CLapRow*>&
         const CBaseCompetitor* competitor =
             i < static_cast<int>(group.size()) ? CompetitorOf(group[static_cast<size_t>(i)]) : nullptr;
         if (competitor != nullptr)
-            header->WriteStringCell(
-                FormatText("%s (%s)", competitor->GetDriverDisplayName(kFullName).c_str(), competitor->m_number.c_str()),
-                0);
+            header->WriteStringCell(FormatText("%s (%s)", competitor->GetDriverDisplayName(kFullName).c_str(),
+                                               competitor->m_number.c_str()),
+                                    0);
         else
             header->WriteTextCell("-", 0);
     }

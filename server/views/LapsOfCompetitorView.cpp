@@ -20,15 +20,8 @@ namespace ravelo {
 namespace {
 
 constexpr uint8_t kFullName = 255;
-constexpr uint8_t kOwnMarks = 255;
 constexpr uint8_t kDriverText = 12;
-constexpr uint8_t kSpeedTrap = CBaseSection::kFlagSpeedTrap;
-constexpr uint8_t kSpeedFlags = CBaseSection::kFlagSpeedTrap | CBaseSection::kFlagWithTrack;
 constexpr int kTextSize = 64;
-
-bool IsSpeedSection(const CBaseSection& section) { return (section.m_flags & kSpeedFlags) != 0; }
-// A plain speed trap has a speed and no time.
-bool HasTimeText(const CBaseSection& section) { return (section.m_flags & kSpeedFlags) != kSpeedTrap; }
 
 // FormatTime, compact.
 std::string TimeText(int64_t time, uint32_t decimals)
@@ -73,17 +66,6 @@ SLapTexts LapTexts(const CLapRow& lap, const CLapRow* previous, int64_t best)
     return texts;
 }
 
-// The run's track-index sections in their order; none without a track.
-std::vector<const CBaseSection*> TrackIndexSections(CTrack* track)
-{
-    std::vector<const CBaseSection*> sections;
-    if (track == nullptr)
-        return sections;
-    for (CBaseSection* s = track->GetFirstCourseSection(); s != nullptr; s = track->GetNextCourseSection())
-        sections.push_back(s);
-    return sections;
-}
-
 std::string Caption(const CBaseCompetitor& competitor)
 {
     return "(" + competitor.GetNumber() + ") " + competitor.GetDriverDisplayName(kFullName);
@@ -116,7 +98,7 @@ bool IsListedLap(const CLapRow& lap) { return IsCountedLap(lap) && lap.GetLapCou
 
 // --- Laps of a competitor ----------------------------------------------------------------------
 
-CLapsOfCompetitorViewRow::CLapsOfCompetitorViewRow(CBaseResultView& view, const CLapRow& lap)
+CLapsOfCompetitorViewRow::CLapsOfCompetitorViewRow(CBaseResultView& view, CLapRow& lap)
     : CBaseResultViewRow(lap.GetPassingId(), view, lap.GetResultRow()), m_lap(&lap)
 {
 }
@@ -127,7 +109,7 @@ void CLapsOfCompetitorViewRow::FillLapCells(const CLapRow* previous, int64_t bes
 {
     if (m_lap == nullptr)
         return;
-    const CLapRow& lap = *m_lap;
+    CLapRow& lap = *m_lap;
     const SLapTexts texts = LapTexts(lap, previous, best);
     Clear();
     WriteStringCell(LapText(lap), 0);
@@ -135,7 +117,7 @@ void CLapsOfCompetitorViewRow::FillLapCells(const CLapRow* previous, int64_t bes
     WriteStringCell(texts.toBest, 0);
     WriteStringCell(texts.toPrevious, 0);
     WriteStringCell(TimeText(lap.GetTimeOfDay(), 1), 0);
-    FillTrackSectionCells(&lap, kOwnMarks, kOwnMarks);
+    FillTrackSectionCells(&lap, kOwnMark, kOwnMark);
     m_lap = nullptr;
 }
 
@@ -144,9 +126,9 @@ bool CLapsOfCompetitorView::Build()
     if (!CBaseResultView::Build())
         return false;
     m_filter.Read(GetParameters());
-    for (const auto& [key, width] : {std::pair{"lgHeader_Lap", 40u}, std::pair{"lgHeader_Laptime", 60u},
-                                     std::pair{"lgHeader_Diff", 60u}, std::pair{"lgHeader_Gap", 60u},
-                                     std::pair{"lgHeader_TimeOfDay", 80u}})
+    for (const auto& [key, width] :
+         {std::pair{"lgHeader_Lap", 40u}, std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u},
+          std::pair{"lgHeader_Gap", 60u}, std::pair{"lgHeader_TimeOfDay", 80u}})
         AddColumn(kCellString, key, width, 1, false, false);
     AddTrackSectionColumns();
     if (!GetResultTable()->IsBuilding())
@@ -165,7 +147,7 @@ void CLapsOfCompetitorView::RebuildRows()
     const bool rebuilt = ForEachListedRow(*this, m_filter, [this](CResultRow& row, uint32_t key) {
         const CLapRow* previous = nullptr;
         for (int i = 0; i < row.GetLapRowCount(); ++i) {
-            const CLapRow* lap = row.GetLapRow(i);
+            CLapRow* lap = row.GetLapRow(i);
             if (!IsListedLap(*lap))
                 continue;
             auto viewRow = std::make_unique<CLapsOfCompetitorViewRow>(*this, *lap);
@@ -238,22 +220,22 @@ void CLapsOfCompetitorViewExRow::FillEmptyCells()
 
 void CLapsOfCompetitorViewExRow::FillEmptySectionCells()
 {
-    for (const CBaseSection* section : TrackIndexSections(m_view.GetResultTable()->GetRunTrack())) {
-        if (IsSpeedSection(*section))
+    for (const CBaseSection* section : m_view.GetTrackIndexSections()) {
+        if (CBaseResultView::IsSpeedSection(*section))
             WriteStringCell(std::string(), 0);
-        if (HasTimeText(*section))
+        if (CBaseResultView::HasTimeColumn(*section))
             WriteStringCell(std::string(), 0);
     }
 }
 
 void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
 {
-    const std::vector<const CBaseSection*> sections = TrackIndexSections(m_view.GetResultTable()->GetRunTrack());
+    const std::vector<CBaseSection*> sections = m_view.GetTrackIndexSections();
     for (size_t i = 0; i < sections.size(); ++i) {
         const CBaseSection& section = *sections[i];
         const BaseSectionResult* result = lap.GetSectionResult(static_cast<int>(i));
         const bool stopped = result != nullptr && result->m_stopped != 0;
-        if (IsSpeedSection(section)) {
+        if (CBaseResultView::IsSpeedSection(section)) {
             std::string speed;
             if (stopped)
                 speed = "STOP";
@@ -261,7 +243,7 @@ void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
                 speed = FormatText(FormatText("%%0.%df", m_view.GetSetting(1)).c_str(), result->m_speed);
             WriteStringCell(speed, 0);
         }
-        if (HasTimeText(section)) {
+        if (CBaseResultView::HasTimeColumn(section)) {
             std::string time;
             if (stopped)
                 time = "STOP";
@@ -279,9 +261,9 @@ bool CLapsOfCompetitorViewEx::Build()
     m_filter.Read(GetParameters());
     AddColumn(kCellString, "lgHeader_Lap", 40, 1, false, false);
     AddColumn(kCellString, "lgHeader_Space", 10, 0, false, true, "");
-    for (const auto& [key, width] : {std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u},
-                                     std::pair{"lgHeader_Gap", 60u}, std::pair{"lgHeader_TimeOfDay", 80u},
-                                     std::pair{"lgHeader_Speed", 70u}, std::pair{"lgHeader_Flag", 70u}})
+    for (const auto& [key, width] :
+         {std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u}, std::pair{"lgHeader_Gap", 60u},
+          std::pair{"lgHeader_TimeOfDay", 80u}, std::pair{"lgHeader_Speed", 70u}, std::pair{"lgHeader_Flag", 70u}})
         AddColumn(kCellString, key, width, 1, false, false);
     AddSectionTextColumns();
     if (!GetResultTable()->IsBuilding())
@@ -292,10 +274,10 @@ bool CLapsOfCompetitorViewEx::Build()
 void CLapsOfCompetitorViewEx::AddSectionTextColumns()
 {
     AddColumnGroup("lgLabel_Track_Section_Columns");
-    for (const CBaseSection* section : TrackIndexSections(GetResultTable()->GetRunTrack())) {
+    for (const CBaseSection* section : GetTrackIndexSections()) {
         const std::string name = section->GetShortName();
         AddColumn(kCellString, FormatText("lgHeader_Sec_%d", section->m_order), 55, 1, false, false, name.c_str());
-        if (IsSpeedSection(*section) && (section->m_flags & CBaseSection::kFlagWithTrack) != 0) {
+        if (CBaseResultView::IsSpeedSection(*section) && (section->m_flags & CBaseSection::kFlagWithTrack) != 0) {
             const std::string caption = name + " " + TranslateDataText("lgHeader_Tm");
             AddColumn(kCellString, FormatText("lgHeader_Sec_Tm_%d", section->m_order), 55, 1, false, false,
                       caption.c_str());

@@ -17,7 +17,7 @@ class CTrack;
 // group key of its competitor. Written once by FillLapCells; the lap row is not kept after that.
 class CLapsOfCompetitorViewRow : public CBaseResultViewRow {
 public:
-    CLapsOfCompetitorViewRow(CBaseResultView& view, const CLapRow& lap);
+    CLapsOfCompetitorViewRow(CBaseResultView& view, CLapRow& lap);
 
     // The cells are those FillLapCells wrote.
     void FillCells(CBaseDataCommInterface& data) override;
@@ -27,7 +27,7 @@ public:
     void FillLapCells(const CLapRow* previous, int64_t best);
 
 private:
-    const CLapRow* m_lap;  // until FillLapCells
+    CLapRow* m_lap;  // until FillLapCells
 };
 
 // Lap groups: the competitors that pass the filter get the keys 3, 5, 7 ... in list order, and

@@ -16,7 +16,6 @@ namespace ravelo {
 namespace {
 
 constexpr uint8_t kFullName = 255;
-constexpr uint8_t kOwnMarks = 255;
 constexpr uint8_t kPitLap = 11;
 
 struct SLaptimesColumn {
@@ -63,19 +62,17 @@ void CCompetitorFilter::Read(const CParameters& parameters)
 
 bool CCompetitorFilter::Passes(const CResultRow& row) const
 {
-    return !IsOn() ||
-           std::find(m_ids.begin(), m_ids.end(), static_cast<int>(row.GetCompetitorId())) != m_ids.end();
+    return !IsOn() || std::find(m_ids.begin(), m_ids.end(), static_cast<int>(row.GetCompetitorId())) != m_ids.end();
 }
 
 bool IsCountedLap(const CLapRow& lap)
 {
-    return (lap.GetStatus() & CLapRow::kStatusDeleted) == 0 && lap.GetPassingId() != CLapRow::kNoId &&
-           lap.CountsLap();
+    return (lap.GetStatus() & CLapRow::kStatusDeleted) == 0 && lap.GetPassingId() != CLapRow::kNoId && lap.CountsLap();
 }
 
 // --- Row ----------------------------------------------------------------------------------------
 
-CLaptimesViewRow::CLaptimesViewRow(CBaseResultView& view, const CLapRow& lap)
+CLaptimesViewRow::CLaptimesViewRow(CBaseResultView& view, CLapRow& lap)
     : CBaseResultViewRow(lap.GetPassingId(), view, lap.GetResultRow()), m_lap(&lap)
 {
 }
@@ -86,7 +83,7 @@ void CLaptimesViewRow::FillLapCells(const CLapRow* previous, int64_t best)
 {
     if (m_lap == nullptr)
         return;
-    const CLapRow& lap = *m_lap;
+    CLapRow& lap = *m_lap;
     const CResultRow* row = lap.GetResultRow();
     Clear();
     WriteDWordCell(row != nullptr ? row->GetCompetitorId() : lap.GetCompetitorId(), 0);
@@ -105,7 +102,7 @@ void CLaptimesViewRow::FillLapCells(const CLapRow* previous, int64_t best)
     WriteIntegerCell(lap.m_hits, 0);
     WriteIntegerCell(lap.m_strength, 0);
     WriteIntegerCell(lap.m_noise, 0);
-    FillTrackSectionCells(&lap, kOwnMarks, kOwnMarks);
+    FillTrackSectionCells(&lap, kOwnMark, kOwnMark);
     m_lap = nullptr;
 }
 
@@ -144,7 +141,7 @@ void CLaptimesView::RebuildRows()
             const int64_t best = row->GetBestLapTime();
             const CLapRow* previous = nullptr;
             for (int i = 0; i < row->GetLapRowCount(); ++i) {
-                const CLapRow* lap = row->GetLapRow(i);
+                CLapRow* lap = row->GetLapRow(i);
                 if (!IsCountedLap(*lap) || lap->GetLapTime() == CLapRow::kNoTime)
                     continue;
                 auto viewRow = std::make_unique<CLaptimesViewRow>(*this, *lap);

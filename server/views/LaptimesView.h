@@ -32,7 +32,7 @@ bool IsCountedLap(const CLapRow& lap);
 // frees it without the view rebuilding.
 class CLaptimesViewRow : public CBaseResultViewRow {
 public:
-    CLaptimesViewRow(CBaseResultView& view, const CLapRow& lap);
+    CLaptimesViewRow(CBaseResultView& view, CLapRow& lap);
 
     // The cells are those FillLapCells wrote.
     void FillCells(CBaseDataCommInterface& data) override;
@@ -43,7 +43,7 @@ public:
     void FillLapCells(const CLapRow* previous, int64_t best);
 
 private:
-    const CLapRow* m_lap;  // until FillLapCells
+    CLapRow* m_lap;  // until FillLapCells
 };
 
 // "lgView_LapTimes": every counted lap with a lap time of the competitors that pass

@@ -116,7 +116,7 @@ void CResultOfLapView::RebuildRows()
 {
     DeleteAllRows();
     std::vector<std::unique_ptr<CResultOfLapViewRow>> rows;
-    for (const auto& [id, row] : GetResultTable()->GetRowMap()) {
+    for (const auto& [id, row] : GetResultTable()->GetRows()) {
         const CBaseCompetitor* competitor = row->GetCompetitor();
         if (competitor == nullptr || (competitor->IsHidden() && !IsShowHidden()))
             continue;
