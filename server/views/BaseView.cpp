@@ -254,6 +254,12 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
 }
 
+void CBaseView::SendAllRowsToClients()
+{
+    if (!m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
+}
+
 void CBaseView::SendRows(const CClient& client)
 {
     if (std::unique_ptr<CMessage> rows = CreateRowsMessage(kRowsAll, AllRows(), &client))

@@ -124,6 +124,9 @@ public:
     void SendToClients(std::unique_ptr<CMessage> templateMessage);
     // CreateRowsMessage (no client) and SendToClients, when there are rows and clients.
     void SendRowsToClients(int kind, const std::vector<const CBaseViewRow*>& rows);
+    // Every row as 0x8024 to every client, also when there is none: a rebuild that found
+    // nothing empties the clients' copies.
+    void SendAllRowsToClients();
 
 protected:
     CBaseModule& m_module;           // sends every message of the view

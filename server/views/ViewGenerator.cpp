@@ -12,12 +12,16 @@
 #include "server/views/InfoView.h"
 #include "server/views/MergeInfoView.h"
 #include "server/views/MergeResultsView.h"
+#include "server/views/LapchartView.h"
+#include "server/views/LapsOfCompetitorView.h"
+#include "server/views/LaptimesView.h"
 #include "server/views/NotificationView.h"
 #include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
 #include "server/views/ResultView.h"
 #include "server/views/RunInfoView.h"
 #include "server/views/UnrelatedTxView.h"
+#include "server/views/ResultOfLapView.h"
 
 namespace ravelo {
 
@@ -66,15 +70,15 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
     {"lgView_DriverCompetitors", &NotServed},
     {"lgView_DriverResults", &NotServed},
-    {"lgView_ResultsOfLap", &NotServed},
-    {"lgView_LapTimes", &NotServed},
-    {"lgView_LapsOfComp", &NotServed},
-    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
+    {"lgView_LapTimes", &Make<CLaptimesView>},
+    {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
+    {"lgView_LapsOfCompEx", &Make<CLapsOfCompetitorViewEx>},
     {"lgView_DebugLap", &NotServed},
     {"lgView_AtTheLine", &Make<CAtTheLineView>},
     {"lgView_UnrelatedTx", &Make<CUnrelatedTxView>},
     {"lgView_Sequencer", &NotServed},
-    {"lgView_Lapchart", &NotServed},
+    {"lgView_Lapchart", &Make<CLapchartView>},
     {"lgView_FlagInfo", &NotServed},
     {"lgView_LeaderInfo", &NotServed},
     {"lgView_PitInfo", &NotServed},
