@@ -191,6 +191,8 @@ public:
     CResultRow* GetLeaderRow() const { return m_leader; }
     CResultRow* GetLineLeaderRow() const { return m_lineLeader; }
     CResultRow* GetRow(uint32_t competitorId) const;
+    // Every row, hidden competitors' too, by competitor id.
+    const std::map<uint32_t, std::unique_ptr<CResultRow>>& GetRows() const { return m_rows; }
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     int GetLeaderLaps() const { return m_leaderLaps; }
     uint8_t GetFinishState() const { return m_finishState; }
