@@ -8,7 +8,9 @@
 #include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
+#include "server/views/DebugLapView.h"
 #include "server/views/EventScheduleView.h"
+#include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
 #include "server/views/MergeInfoView.h"
 #include "server/views/MergeResultsView.h"
@@ -22,6 +24,12 @@
 #include "server/views/RunInfoView.h"
 #include "server/views/UnrelatedTxView.h"
 #include "server/views/ResultOfLapView.h"
+#include "server/views/LeaderView.h"
+#include "server/views/NotificationView.h"
+#include "server/views/PitStopInfoView.h"
+#include "server/views/PrintViews.h"
+#include "server/views/SequencerView.h"
+#include "server/views/TrackResultView.h"
 
 namespace ravelo {
 
@@ -84,6 +92,20 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_PitInfo", &NotServed},
     {"lgView_TrackResult", &NotServed},
     {"lgView_RunInfo", &Make<CRunInfoView>},
+    {"lgView_ResultsOfLap", &NotServed},
+    {"lgView_LapTimes", &NotServed},
+    {"lgView_LapsOfComp", &NotServed},
+    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_DebugLap", &Make<CDebugLapView>},
+    {"lgView_AtTheLine", &NotServed},
+    {"lgView_UnrelatedTx", &NotServed},
+    {"lgView_Sequencer", &Make<CSequencerView>},
+    {"lgView_Lapchart", &NotServed},
+    {"lgView_FlagInfo", &Make<CFlagInfoView>},
+    {"lgView_LeaderInfo", &Make<CLeaderView>},
+    {"lgView_PitInfo", &Make<CPitStopInfoView>},
+    {"lgView_TrackResult", &Make<CTrackResultView>},
+    {"lgView_RunInfo", &NotServed},
     {"lgView_Info", &Make<CInfoView>},
     {"lgView_PrintHeader", &Make<CPrintHeaderView>},
     {"lgView_PrintEventHeader", &Make<CPrintHeaderView>},
