@@ -73,7 +73,8 @@ std::string Describe(const CRMLapViewRow& row)
     }
 }
 
-// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>".
+// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>",
+// and its timeline passings (0x8005).
 class LapJournal : public CRMLapViewObserver {
 public:
     void OnLapViewLoaded(CRMLapView& view) override
@@ -86,6 +87,12 @@ public:
     void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("changed ", rows); }
     void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("removed ", rows); }
     void OnLapViewCleared(CRMLapView&) override { Note("cleared"); }
+    // "passing <transponder> <laps> <time of day>".
+    void OnTimelinePassing(CRMLapView&, const CRMTimelinePassing& p) override
+    {
+        Note("passing " + std::to_string(p.m_words[2]) + " " + std::to_string(p.m_words[0]) + " " +
+             std::to_string(p.m_times[0]));
+    }
 
 private:
     static void Each(const std::string& what, const std::vector<CRMLapViewRow*>& rows)
@@ -395,6 +402,11 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
         "added lap 501 2 " + std::to_string(passings[5].time)};
     EXPECT_EQ(laps, expected) << Journal();
     EXPECT_TRUE(Noted("changed lap 501 0 " + std::to_string(passings[0].time))) << Journal();
+    // The timeline passings (but the merged one's) read back: transponder, laps, time of day.
+    std::vector<std::string> timeline;
+    for (const std::string& lap : laps)
+        timeline.push_back("passing " + lap.substr(std::string("added lap ").size()));
+    EXPECT_EQ(Starting("passing "), timeline);
     // The records on the wire after the run id: a lap row (its key and 90 bytes) for the green, the
     // laps and the finish; a timeline passing of 48 bytes for each passing but the merged one; a
     // closed section result of 56 for each lap completed.
