@@ -382,12 +382,6 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
                         // The stop from the lap view: the run stops, "8" did not finish.
                         Wait("A", RUN_MODIFY),
                         Wait("A", COMPETITOR_MODIFY),
-                        // Timer steps while nothing happens: the info view changes once a second.
-                        SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
-                        Wait("A", kViewAllRows),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
                     }),
                     "passings");
 
@@ -458,8 +452,19 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     stopped.Serialize(runForm, true);
     EXPECT_EQ(stopped.m_flags & CBaseRun::kFlagActive, 0u);
     // Recalculated for the finish flag and for the stop (run and competitors changed), and not
-    // in the idle timer steps after, though "8" has correction points.
-    EXPECT_EQ(CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]"), 2u) << environment.DayLog();
+    // in idle timer steps after, though "8" has correction points: the info view changes once a
+    // second.
+    const std::string forced = "Recalculate forced on 'Race' [0x40000001]";
+    ASSERT_TRUE(Logged(forced, 2)) << environment.DayLog();
+    const size_t settled = CountOf(environment.DayLog(), forced);
+    const std::vector<std::string> idle =
+        RunClient({SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
+                   SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
+                   Wait("A", kViewAllRows), Wait("A", kViewRowsChanged), Wait("A", kViewRowsChanged),
+                   Wait("A", kViewRowsChanged)},
+                  "idle");
+    ASSERT_EQ(idle.back(), "DONE");
+    EXPECT_EQ(CountOf(environment.DayLog(), forced), settled) << environment.DayLog();
 
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
