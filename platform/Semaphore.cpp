@@ -119,17 +119,20 @@ bool CSemaphore::WaitFor(std::chrono::milliseconds timeout)
 
 bool CSemaphore::TryWait() { return TryTake(); }
 
-uint32_t CSemaphore::GetCount() const { return m_count.load(std::memory_order_relaxed); }
-
-bool CSemaphore::TryTake()
+uint32_t CSemaphore::TryWaitUpTo(uint32_t n)
 {
     uint32_t count = m_count.load(std::memory_order_relaxed);
-    while (count != 0) {
-        if (m_count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
-            return true;
+    while (count != 0 && n != 0) {
+        const uint32_t take = std::min(count, n);
+        if (m_count.compare_exchange_weak(count, count - take, std::memory_order_acquire, std::memory_order_relaxed))
+            return take;
     }
-    return false;
+    return 0;
 }
+
+uint32_t CSemaphore::GetCount() const { return m_count.load(std::memory_order_relaxed); }
+
+bool CSemaphore::TryTake() { return TryWaitUpTo(1) != 0; }
 
 bool CSemaphore::WaitUntil(const Clock::time_point* deadline)
 {

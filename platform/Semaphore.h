@@ -33,6 +33,8 @@ public:
     // False when the time ran out before a count could be taken.
     bool WaitFor(std::chrono::milliseconds timeout);
     bool TryWait();
+    // Takes up to n counts in one step without waiting; returns how many.
+    uint32_t TryWaitUpTo(uint32_t n);
     uint32_t GetCount() const;
 
 private:
