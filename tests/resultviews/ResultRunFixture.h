@@ -109,6 +109,12 @@ public:
         }));
     }
 
+    // A setting of the data store as the data manager changes it.
+    void Setting(const std::string& key, const std::string& value)
+    {
+        Deliver(FromDataManager(SETTING_MODIFY, [&](CMessage& m) { m.WriteText(key).WriteText(value); }));
+    }
+
     // The run's type and flags as the table reads them; no ignored timelines.
     void RunSettings(uint8_t type, uint32_t flags)
     {
