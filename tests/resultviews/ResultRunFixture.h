@@ -45,6 +45,7 @@ struct SEntrant {
     std::vector<std::string> drivers = {};
     uint16_t startPosition = 0;
     std::string lastName = {};
+    std::string gridComment = {};
 };
 
 // The transponder of an entrant: 1000 + its id.
@@ -133,6 +134,7 @@ public:
         c.m_status = e.status;
         c.m_startPosition = e.startPosition;
         c.m_transponders = {EntrantTransponder(e.id)};
+        c.m_gridComment = e.gridComment;
         for (size_t i = 0; i < e.drivers.size(); ++i)
             c.SetDriverName(static_cast<uint8_t>(i), e.drivers[i]);
         return c;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/data/DataMessages.h"
+#include "framework/views/TTViewCell.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/ResultView.h"
@@ -314,6 +315,80 @@ TEST_F(ResultViewTest, TitleIsCutOnACharacterBoundary)
         std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", RunParams(), m_passings, key);
         EXPECT_EQ(View().GetTitle(), c.title);
         EXPECT_EQ(copy->copy.view.GetInfoText(0), c.title);
+        Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(key); }));
+        ++key;
+    }
+}
+
+// Cells with status texts: statuses label the positions and differences, a retired row's last
+// lap says so, a row without laps shows an empty laps text and, until the first flag, its
+// starting-grid comment; an unclassified row without status keeps its position but shows no text.
+TEST_F(ResultViewTest, StatusTextsInTheCells)
+{
+    struct SCell {
+        uint32_t id;
+        const char* column;
+        std::string text;
+        int attribute;  // -1: not checked
+    };
+    struct SCase {
+        const char* name;
+        bool greenFlag;
+        std::vector<SCell> cells;
+    };
+    const SCase cases[] = {
+        {"green flag",
+         true,
+         {{1, "lgHeader_Pos", "1", -1},
+          {1, "lgHeader_Laps", "3", CResultRow::kMarkNew},
+          {2, "lgHeader_Pos", "lgLabel_DNF", -1},
+          {2, "lgHeader_PosInClass", "lgLabel_DNF", 0},
+          {2, "lgHeader_Marker", "9", 0},
+          {2, "lgHeader_LastTm", "lgLabel_Retired", CResultRow::kMarkNormal},
+          {2, "lgHeader_Diff", "lgLabel_DNF", -1},
+          {3, "lgHeader_Pos", "lgLabel_DNS", -1},
+          {3, "lgHeader_Marker", "8", 0},
+          {3, "lgHeader_Laps", "", CResultRow::kMarkNew},
+          {3, "lgHeader_LastTm", "", -1},
+          {3, "lgHeader_Diff", "lgLabel_DNS", -1},
+          {4, "lgHeader_Pos", "", -1},  // fewer than the 3 laps that classify
+          {4, "lgHeader_PosInClass", "", 0},
+          {4, "lgHeader_LastTm", "", -1}}},
+        {"before the first flag",
+         false,
+         {{3, "lgHeader_LastTm", "G3", -1}, {4, "lgHeader_LastTm", "G4", -1}, {4, "lgHeader_Laps", "", -1}}},
+    };
+    uint32_t key = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->m_qualificationType = CBaseRun::kQualificationMinLaps;
+        m_table->m_qualificationValue = 3;
+        Entrants({{1, "11"}, {2, "22", "", false, 2}, {3, "33", "", false, 6, {}, 0, "", "G3"},
+                  {4, "44", "", false, 0, {}, 0, "", "G4"}});
+        m_passings.clear();
+        if (c.greenFlag)
+            m_passings.push_back(Flag(kStart, 1));
+        for (int lap = 0; lap <= 3; ++lap)
+            m_passings.push_back(Make(1, kSF, kStart + kSecond + lap * kMinute));
+        for (int lap = 0; lap <= 2; ++lap)
+            m_passings.push_back(Make(2, kSF, kStart + 2 * kSecond + lap * kMinute));
+        std::sort(m_passings.begin(), m_passings.end(),
+                  [](const CBasePassing& a, const CBasePassing& b) { return a.m_timeOfDay < b.m_timeOfDay; });
+        std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", RunParams(), m_passings, key);
+        for (const SCell& cell : c.cells) {
+            SCOPED_TRACE(cell.column);
+            EXPECT_EQ(copy->Text(cell.id, cell.column), cell.text) << cell.id;
+            if (cell.attribute >= 0)
+                EXPECT_EQ(copy->Attribute(cell.id, cell.column), cell.attribute) << cell.id;
+        }
+        if (c.greenFlag) {
+            // The unclassified row keeps its numeric position for sorting.
+            const auto* position = dynamic_cast<const CTTDWordCell*>(copy->copy.Cell(4, "lgHeader_Pos"));
+            ASSERT_NE(position, nullptr);
+            EXPECT_EQ(position->GetValue() & 0xFFFF, m_table->GetRow(4)->GetPosition(0));
+            EXPECT_EQ(copy->copy.view.FindRow(4)->GetFlags(), m_table->GetRow(4)->GetPosition(0));
+            EXPECT_EQ(copy->copy.view.FindRow(4)->GetGroup(), 0u);  // not classified
+        }
         Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(key); }));
         ++key;
     }
