@@ -102,10 +102,15 @@ void CBaseView::AddFieldColumns(unsigned kind)
     }
 }
 
-void CBaseView::AddCompetitorColumns(bool fullSet)
+void CBaseView::AddCompetitorLeadColumns()
 {
     AddColumnGroup("lgLabel_Competitor_Columns");
     AddColumns(*this, kLeadColumns);
+}
+
+void CBaseView::AddCompetitorColumns(bool fullSet)
+{
+    AddCompetitorLeadColumns();
     if (fullSet)
         AddColumns(*this, kFullSetColumns);
     AddFieldColumns(kCompetitorFields);
@@ -247,6 +252,12 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     if (rows.empty() || m_clients.empty())
         return;
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
+}
+
+void CBaseView::SendAllRowsToClients()
+{
+    if (!m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 void CBaseView::SendRows(const CClient& client)
