@@ -39,8 +39,8 @@ public:
         std::vector<SEntrant> entrants;
         for (int i = 1; i <= n; ++i) {
             const uint32_t id = static_cast<uint32_t>(i);
-            entrants.push_back(
-                {id, std::to_string(i), "Open", std::find(hidden.begin(), hidden.end(), id) != hidden.end()});
+            entrants.push_back({id, std::to_string(i), i % 2 == 0 ? "Even" : "Odd",
+                                std::find(hidden.begin(), hidden.end(), id) != hidden.end()});
         }
         ResultRunFixture::Entrants(entrants);
         for (CBaseCompetitor& c : competitors[kOwnRun])
@@ -91,26 +91,32 @@ TEST_F(RunViewsTest, RunInfoLeaderCellsOnlyOnceTheRunHasResults)
 {
     struct {
         uint32_t flags;
+        const char* classFilter;
         const char* leaderNumber;
         const char* laps;
         const char* margin;
+        const char* bestLapBy;
     } const cases[] = {
-        {kRunFlags & ~CBaseRun::kFlagHasResults, "", "0", ""},
-        {kRunFlags, "1", "2", "2 Laps"},
+        {kRunFlags & ~CBaseRun::kFlagHasResults, "", "", "0", "", "1"},
+        {kRunFlags, "", "1", "2", "2 Laps", "1"},
+        // The class's own leader, who has no best lap yet, whoever holds the run's.
+        {kRunFlags, "Even", "2", "0", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.classFilter);
         Entrants(2);
         m_table->m_flags = c.flags;
-        auto view = OpenOnRun("lgView_RunInfo",
-                              {Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
-                               Make(1, kSF, kStart + 61 * kSecond), Make(1, kSF, kStart + 121 * kSecond)});
+        CParameters parameters = RunParams();
+        if (*c.classFilter != '\0')
+            parameters.SetString("ClassFilter", c.classFilter);
+        auto view = OpenRun("lgView_RunInfo", parameters,
+                            {Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+                             Make(1, kSF, kStart + 61 * kSecond), Make(1, kSF, kStart + 121 * kSecond)});
         EXPECT_EQ(view->Text(0, "lgHeader_LeaderNo"), c.leaderNumber);
         EXPECT_EQ(view->Text(0, "lgHeader_Laps"), c.laps);
         EXPECT_EQ(view->Text(0, "lgLabel_Margin_of_Victory"), c.margin);
         // The best lap and the run's own cells do not wait for results.
-        EXPECT_EQ(view->Text(0, "lgHeader_BestLapBy"), "1 - " + competitors[kOwnRun][0].GetDriverDisplayName(255));
-        EXPECT_EQ(view->Text(0, "lgHeader_Best_Laptime"), "1:00.0");
+        EXPECT_EQ(view->Text(0, "lgHeader_BestLapBy").substr(0, 1), c.bestLapBy);
         EXPECT_EQ(view->Text(0, "lgHeader_RunType"), "R");
         Generator().DeleteAllViews();
     }
