@@ -275,6 +275,34 @@ TEST_F(RunViewsTest, AtTheLineShowsTheFinishFlagAndPitLapsButNoHiddenOrUncounted
     EXPECT_FALSE(view->Has(1)) << "green flag";
 }
 
+TEST_F(RunViewsTest, AtTheLineMarksTheFastestLapsButNoCrossingWithoutALapTime)
+{
+    Entrants(2);
+    m_clock.Set(kStart + 1000 * kSecond);
+    // Ids: 1 green, 2 and 3 first crossings, 4 and 5 laps of 60 and 70 s; then 6 the first
+    // crossing of a newcomer, 7 a slower lap of 1.
+    auto view = OpenOnRun("lgView_AtTheLine",
+                          {Flag(kStart, 1), Make(1, kSF, kStart + 10 * kSecond), Make(2, kSF, kStart + 11 * kSecond),
+                           Make(1, kSF, kStart + 70 * kSecond), Make(2, kSF, kStart + 81 * kSecond)});
+    // A first crossing of someone without a best lap yet: no lap time, so no best.
+    Entrants(3);
+    SendCompetitors(COMPETITOR_ADD, kOwnRun, {*HeldEntrant(3)});
+    Add({Make(3, kSF, kStart + 85 * kSecond), Make(1, kSF, kStart + 150 * kSecond)});
+    Follow(*view);
+    struct {
+        uint32_t row;
+        int attribute;
+    } const cases[] = {
+        {2, 0},  // no lap time
+        {4, 4},  // the run's best lap
+        {5, 3},  // a personal best
+        {6, 0},  // the newcomer's first crossing
+        {7, 0},  // slower than the personal best
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view->Attribute(c.row, "lgHeader_LastTm"), c.attribute) << c.row;
+}
+
 // --- Unrelated transponders ------------------------------------------------------------
 
 TEST_F(RunViewsTest, UnrelatedTransponderRowsByNumberWithTheirTextsAndTimelines)
