@@ -303,6 +303,22 @@ TEST_F(RunViewsTest, AtTheLineMarksTheFastestLapsButNoCrossingWithoutALapTime)
         EXPECT_EQ(view->Attribute(c.row, "lgHeader_LastTm"), c.attribute) << c.row;
 }
 
+TEST_F(RunViewsTest, AtTheLineGapsOutliveTheLapRowsOfADeletedCompetitor)
+{
+    Entrants(2);
+    m_clock.Set(kStart + 1000 * kSecond);
+    // Ids: 1 green, 2 a crossing of 1, 3 the last crossing, by 2.
+    auto view = OpenOnRun("lgView_AtTheLine",
+                          {Flag(kStart, 1), Make(1, kSF, kStart + 10 * kSecond), Make(2, kSF, kStart + 20 * kSecond)});
+    // Competitor 2's lap rows go with it; its row stays until the lap list is rebuilt.
+    DeleteCompetitors(kOwnRun, {2});
+    ASSERT_EQ(m_table->GetRow(2), nullptr);
+    Add({Make(1, kSF, kStart + 70 * kSecond)});
+    EXPECT_EQ(Follow(*view), std::vector<uint16_t>{kViewRowsAdded});
+    EXPECT_TRUE(view->Has(3));
+    EXPECT_EQ(view->Text(4, "lgHeader_PreviousGap"), "50.0");
+}
+
 // --- Unrelated transponders ------------------------------------------------------------
 
 TEST_F(RunViewsTest, UnrelatedTransponderRowsByNumberWithTheirTextsAndTimelines)
