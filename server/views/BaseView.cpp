@@ -158,6 +158,12 @@ std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
     return rows;
 }
 
+void CBaseView::SortRowsByPosition()
+{
+    std::sort(m_rows.begin(), m_rows.end(),
+              [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); });
+}
+
 std::vector<const CBaseViewRow*> CBaseView::AllRows() const
 {
     std::vector<const CBaseViewRow*> rows;
@@ -246,6 +252,12 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     if (rows.empty() || m_clients.empty())
         return;
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
+}
+
+void CBaseView::SendAllRowsToClients()
+{
+    if (!m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 void CBaseView::SendRows(const CClient& client)
