@@ -76,6 +76,8 @@ public:
     // registrations, transponders, label and main transponder; with fullSet also points,
     // comments, start position, hidden, status and minimum lap time.
     void AddCompetitorColumns(bool fullSet);
+    // The competitor group and its first columns: number, first, last and display name, class.
+    void AddCompetitorLeadColumns();
 
     // Appends the row and files it under its id (a row already filed there stays in the list).
     CBaseViewRow* AddRow(std::unique_ptr<CBaseViewRow> row);
@@ -89,6 +91,8 @@ public:
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
+    // The sending order by row position, ascending; rows of equal position in any order.
+    void SortRowsByPosition();
 
     void SetInfoText(int32_t key, std::string text) { m_infoTexts[key] = std::move(text); }
     void ClearInfoTexts() { m_infoTexts.clear(); }
