@@ -28,12 +28,15 @@ bool ResultCounts(uint8_t status, uint8_t mergeType)
 }
 
 // The rows a merge takes from a run's table, in the table's order: the result order for a race,
-// the best-lap order otherwise. CResultTable holds no ordered row lists, so a run gives none.
-std::vector<CResultRow*> OrderedRows(CResultTable& /*table*/, bool /*raceOrder*/) { return {}; }
+// the best-lap order otherwise.
+std::vector<CResultRow*> OrderedRows(CResultTable& table, bool raceOrder)
+{
+    const CResultTable::RowList* rows = table.GetResultRows(raceOrder ? 0 : 1);
+    return rows != nullptr ? *rows : std::vector<CResultRow*>{};
+}
 
 // A table that is still building tells its observers with action 0 when it is done.
-// CResultTable keeps no building state, so none is found building.
-bool StillBuilding(const CResultTable& /*table*/) { return false; }
+bool StillBuilding(const CResultTable& table) { return table.IsBuilding(); }
 
 void FillCell(CBaseMergeCell& cell, const CResultRow& row, uint32_t runId, uint16_t position, uint8_t mergeType)
 {
@@ -112,7 +115,8 @@ void CMergeTable::CollectSources()
         auto* table = dynamic_cast<CResultTable*>(run);
         if (table == nullptr || run->IsDeleted())
             continue;
-        m_runsObserver.AttachSubject(table);
+        // Through the table's own AddObserver, which builds a table nobody watched yet.
+        table->AddObserver(&m_runsObserver);
         // The table's rebuild notification collects its rows and resumes through 0x8030.
         if (StillBuilding(*table))
             return;
@@ -120,7 +124,7 @@ void CMergeTable::CollectSources()
         OnResultsUpdate(0, table, 0, 0);
         m_notifyOnCollect = true;
         // Collected: a later rebuild of the run must not append its rows again.
-        m_runsObserver.DetachSubject(table);
+        table->RemoveObserver(&m_runsObserver);
     }
     Calculate();
     CommitResult();
@@ -133,7 +137,7 @@ void CMergeTable::OnResultsUpdate(int action, CResultsSubject* subject, int /*ct
         return;
     MergeRows rows;
     uint16_t position = 0;
-    for (CResultRow* result : OrderedRows(*table, table->GetType() == kRace)) {
+    for (CResultRow* result : OrderedRows(*table, table->GetType() == CBaseRun::kTypeRace)) {
         ++position;
         CBaseCompetitor* competitor = result->GetCompetitor();
         if (competitor == nullptr || (competitor->m_flags & kCompetitorDeleted) != 0)
@@ -164,7 +168,7 @@ void CMergeTable::OnResumeCollection(CMessage& message)
     if (message.IsReadFailed())
         return;
     if (auto* table = dynamic_cast<CResultTable*>(m_data->GetRun(static_cast<uint32_t>(runId))))
-        m_runsObserver.DetachSubject(table);
+        table->RemoveObserver(&m_runsObserver);
     CollectSources();
 }
 
@@ -243,12 +247,16 @@ void CMergeTable::Calculate()
 
 void CMergeTable::CommitResult()
 {
+    // The data manager stores rows only of a merge that somebody follows: the merge follows
+    // itself while the result goes out (86 before, 87 after, on the same link).
+    m_mergesObserver.AttachSubject(this);
     CModifyMerge* copy = m_data->ModifyMerge(this);
     if (copy != nullptr) {
         copy->m_flags = static_cast<uint8_t>((copy->m_flags & ~kFlagRecalculate) | kFlagCalculated);
         copy->m_runIds = m_sourceIds;
     }
     m_data->Commit(0, 0);
+    m_mergesObserver.DetachSubject(this);
 }
 
 }  // namespace ravelo

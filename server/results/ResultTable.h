@@ -180,6 +180,7 @@ public:
     RowList* GetClassResults(int kind, const std::string& className);
     static bool IsSkipSecondBestTime();
     static void SetSkipSecondBestTime(bool skip);
+    // The class's number, names compared byte for byte; 0 for a class not numbered (a lookup only).
     int FindClassNumber(const std::string& className) const;
     const std::string& GetClassificationCaption() const { return m_classificationCaption; }
     const std::string& GetClassificationDetail() const { return m_classificationDetail; }

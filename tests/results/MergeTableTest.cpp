@@ -1,13 +1,16 @@
-// The merge table in the result manager: the relays and the subscription of a merge, and a
-// rebuild over a merge source, with the data manager's answers scripted.
+// The merge table in the result manager: the relays and the subscription of a merge, and
+// rebuilds over a merge source and over runs with live results, with the data manager's answers
+// scripted.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ResultManagerFixture.h"
+#include "ResultTableFixture.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/XmlDocument.h"
 #include "server/results/MergeFilter.h"
 #include "server/results/MergeTable.h"
@@ -17,16 +20,18 @@ namespace {
 
 constexpr uint32_t kSourceMerge = 0x20000011;
 constexpr uint32_t kMerge = 0x20000012;
+constexpr uint32_t kSecondRun = kOwnRun + 1;
 
-class MergeTableTest : public ResultManagerFixture {
+class MergeTableTest : public ResultTableFixture {
 protected:
-    void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD)
+    void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD,
+                  uint8_t kind = CBaseMerge::kKindPoints)
     {
         CBaseMerge merge;
         merge.m_id = id;
         merge.m_flags = flags;
         merge.m_eventId = kGoldenEvent;
-        merge.m_kind = CBaseMerge::kKindPoints;
+        merge.m_kind = kind;
         if (!xml.empty())
             merge.m_parameters.SetString("XML", xml);
         Deliver(FromDataManager(type, Raw(Serialized(merge)), 3, 4));
@@ -87,10 +92,12 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     AddMerge(kMerge, CRMMerge::kFlagRecalculate,
              R"(<MERGE><RESULTS id="20000011"><FILTER name="pos" max="5"/></RESULTS>)"
              R"(<COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)");
-    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE}));
+    // The source's rows are loaded and released; the merge follows itself while it commits, so
+    // that the data manager keeps the rows.
+    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE, MERGE_SUBSCRIBE}));
     const std::vector<uint16_t> types = Types(SentToDataManager());
-    EXPECT_EQ(types, (std::vector<uint16_t>{MERGE_UNSUBSCRIBE, MERGE_MODIFY, MERGE_ROWS_ADD}));
-    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types, (std::vector<uint16_t>{MERGE_UNSUBSCRIBE, MERGE_MODIFY, MERGE_ROWS_ADD, MERGE_UNSUBSCRIBE}));
+    ASSERT_EQ(types.size(), 4u);
     CMessage& modified = *SentToDataManager()[1];
     modified.Rewind();
     uint32_t id = 0;
@@ -105,6 +112,95 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     EXPECT_TRUE(Merge(kMerge)->IsMergesOnly());
     std::string description;
     EXPECT_TRUE(Merge(kMerge)->m_parameters.GetString("NotQualifiedDescription", description));
+}
+
+// Two race runs of competitors 1 and 2, summed: run 1 has 3 laps of 60 s and 62 s, run 2 has 2
+// laps of 70 s and 65 s, so competitor 2 leads the merge with the shorter total although run 1
+// has competitor 1 first. Each run's table is built for the collection (its passings asked for),
+// collected once its rebuild is in and released again.
+TEST_F(MergeTableTest, RebuildOverRunsCollectsTheirResultsAndCommitsTheMergedRows)
+{
+    std::vector<std::unique_ptr<CMessage>> posted;
+    m_manager.ThreadSendMessage = [&](CMessage* m) {
+        posted.emplace_back(m);
+        return true;
+    };
+    Entrants({{1, "1"}, {2, "2"}});
+    m_entrantRuns = {kOwnRun, kSecondRun};
+    CBaseRun second;
+    OwnRun(second);
+    second.m_id = kSecondRun;
+    Deliver(FromDataManager(RUN_ADD, Raw(Serialized(second))));
+    for (uint32_t run : {kOwnRun, kSecondRun}) {
+        Table(run)->m_type = CBaseRun::kTypeRace;
+        Table(run)->m_flags = CBaseRun::kFlagActive | CBaseRun::kDefaultFlags;
+        Table(run)->SetIgnoredTimelines({});
+    }
+    m_clock.Set(kStart + 1000 * kSecond);
+    const auto passings = [&](int laps, int64_t lap1, int64_t lap2) {
+        std::vector<CBasePassing> all{Flag(kStart, 1)};
+        for (uint32_t id : {1u, 2u}) {
+            std::vector<CBasePassing> made = Laps(id, kStart + kSecond, id == 1 ? lap1 : lap2, laps + 1);
+            all.insert(all.end(), made.begin(), made.end());
+        }
+        return all;
+    };
+    Clear();
+    AddMerge(kMerge, CRMMerge::kFlagRecalculate,
+             R"(<MERGE><RESULTS id="40000031"/><RESULTS id="40000032"/>)"
+             R"(<COLLECTOR duplicate="no" method="sum"/></MERGE>)",
+             MERGE_ADD, CBaseMerge::kKindRace);
+    struct Step {
+        uint32_t run;
+        std::vector<CBasePassing> passings;
+    };
+    const Step steps[] = {{kOwnRun, passings(3, 60 * kSecond, 62 * kSecond)},
+                          {kSecondRun, passings(2, 70 * kSecond, 65 * kSecond)}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.run);
+        // Waiting for the run's passings: nothing committed yet.
+        ASSERT_TRUE(Table(step.run)->IsBuilding());
+        EXPECT_EQ(Types(SentToDataManager()).back(), PASSINGS);
+        Clear();
+        Deliver(FromDataManager(PASSINGS, PassingList(step.passings, step.run)));
+        ASSERT_EQ(posted.size(), 1u);
+        std::unique_ptr<CMessage> resume = std::move(posted.front());
+        posted.clear();
+        EXPECT_EQ(resume->GetType(), CMergeTable::kResumeCollection);
+        resume->Rewind();
+        Deliver(*resume);
+        EXPECT_FALSE(Table(step.run)->IsBuilt());
+    }
+    // The second run's release, then the commit while the merge follows itself.
+    std::vector<CMessage*> sent = SentToDataManager();
+    ASSERT_EQ(Types(sent), (std::vector<uint16_t>{RUN_UNSUBSCRIBE, PASSINGS_RELEASE, MERGE_MODIFY, MERGE_ROWS_ADD,
+                                                  MERGE_UNSUBSCRIBE}));
+    CMessage& added = *sent[3];
+    added.Rewind();
+    uint32_t id = 0;
+    uint32_t count = 0;
+    added.Read(id).Read(count);
+    ASSERT_EQ(count, 2u);
+    std::vector<std::string> numbers;
+    for (uint32_t i = 0; i < count; ++i) {
+        CBaseMergeRow row;
+        added.Read(row.m_rowId);
+        row.Serialize(added, true);
+        numbers.push_back(row.m_number);
+        SCOPED_TRACE(row.m_number);
+        EXPECT_EQ(row.m_position, i + 1);
+        ASSERT_EQ(row.GetCellCount(), 2);
+        const CBaseMergeCell& first = *row.FindCell(kOwnRun);
+        const CBaseMergeCell& last = *row.FindCell(kSecondRun);
+        EXPECT_EQ(first.m_laps, 3);
+        EXPECT_EQ(last.m_laps, 2);
+        EXPECT_EQ(row.GetTotal()->m_laps, 5);
+        EXPECT_EQ(row.GetTotal()->m_totalTime, first.m_totalTime + last.m_totalTime);
+        const int64_t lap = row.m_number == "1" ? 60 * kSecond : 62 * kSecond;
+        EXPECT_EQ(first.m_bestLapTime, lap);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"2", "1"}));
+    EXPECT_FALSE(added.IsReadFailed());
 }
 
 TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)

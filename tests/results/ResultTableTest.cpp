@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultRowFixture.h"
+#include "ResultTableFixture.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/DataMessages.h"
@@ -20,174 +20,7 @@
 namespace ravelo::test {
 namespace {
 
-constexpr int64_t kLap = int64_t{1} << 48;
-constexpr uint8_t kFlagKind = 16;
-
-struct SEntrant {
-    uint32_t id;
-    const char* number;
-    uint8_t status = 0;
-    uint16_t startPosition = 0;
-    const char* className = "";
-};
-
-class ResultTableTest : public ResultRowFixture {
-public:
-    ResultTableTest()
-    {
-        answer = [this](CMessage& request) -> CMessage* {
-            uint32_t id = 0;
-            request.Read(id);
-            auto* reply = new CMessage(request.GetType(), request);
-            reply->Write(id);
-            if (request.GetType() == RUN_SUBSCRIBE && id == kOwnRun) {
-                reply->Write(static_cast<uint32_t>(m_entrants.size()));
-                for (CBaseCompetitor& c : m_entrants)
-                    c.Serialize(*reply, false);
-            } else {
-                reply->Write(static_cast<uint32_t>(0));
-            }
-            if (request.GetType() == RUN_SUBSCRIBE)
-                reply->Write(static_cast<uint32_t>(0));
-            return reply;
-        };
-    }
-
-    void Entrants(const std::vector<SEntrant>& entrants)
-    {
-        m_entrants.clear();
-        for (const SEntrant& e : entrants) {
-            CBaseCompetitor c;
-            c.m_id = e.id;
-            c.m_number = e.number;
-            c.m_status = e.status;
-            c.m_startPosition = e.startPosition;
-            c.m_class = e.className;
-            c.m_transponders = {1000 + e.id};
-            m_entrants.push_back(c);
-        }
-    }
-
-    void RunSettings(uint8_t type, uint32_t flags, uint8_t finishMethod = 0, uint16_t distance = 0xFFFF,
-                     int64_t raceTime = CResultTable::kNoTime)
-    {
-        m_table->m_type = type;
-        m_table->m_flags = flags;
-        m_table->m_finishMethod = finishMethod;
-        m_table->m_raceDistance = distance;
-        m_table->m_raceTime = raceTime;
-        m_table->SetIgnoredTimelines({});
-    }
-
-    // A passing as the data manager sends it; ids count up.
-    CBasePassing Make(uint32_t competitor, uint32_t timeline, int64_t timeOfDay, uint8_t bits = 0,
-                      uint32_t calculated = 0)
-    {
-        CBasePassing p(m_nextId++);
-        p.m_competitorId = competitor;
-        p.m_transponder = competitor == CResultTable::kNoCompetitor ? 4242 : 1000 + competitor;
-        p.m_timelineId = timeline;
-        p.SetTime(timeOfDay);
-        p.m_bits = bits;
-        p.m_calculatedBits = calculated;
-        return p;
-    }
-    CBasePassing Flag(int64_t timeOfDay, uint32_t type, uint32_t special = 0, uint8_t extraBits = 0)
-    {
-        return Make(CResultTable::kNoCompetitor, 0, timeOfDay, static_cast<uint8_t>(kFlagKind | extraBits),
-                    type | (special << 3));
-    }
-
-    static std::function<void(CMessage&)> PassingList(const std::vector<CBasePassing>& passings)
-    {
-        return [passings](CMessage& m) {
-            m.Write(kOwnRun).Write(static_cast<uint32_t>(passings.size()));
-            for (CBasePassing p : passings)
-                p.Serialize(m, false);
-        };
-    }
-
-    // Client A asks for the lap list; the data manager answers the passing request.
-    void Build(const std::vector<CBasePassing>& passings = {})
-    {
-        m_lapViewReply = Deliver(FromClient(kClientA, RM_LAPVIEW_ALL_ROWS, Id(kOwnRun)));
-        Deliver(FromDataManager(PASSINGS, PassingList(passings)));
-    }
-    void Add(const std::vector<CBasePassing>& passings)
-    {
-        Deliver(FromDataManager(PASSINGS_ADDED, PassingList(passings)));
-    }
-
-    // The competitor ids of a list in order.
-    std::vector<uint32_t> Order(int kind)
-    {
-        std::vector<uint32_t> ids;
-        for (CResultRow* row : *m_table->GetResultRows(kind))
-            ids.push_back(row->GetCompetitorId());
-        return ids;
-    }
-
-    // What the table committed to the data manager as new passings.
-    std::vector<CBasePassing> Committed(uint16_t type = PASSINGS_ADDED)
-    {
-        std::vector<CBasePassing> out;
-        for (CMessage* m : SentToDataManager()) {
-            if (m->GetType() != type)
-                continue;
-            m->Rewind();
-            uint32_t owner = 0, count = 0;
-            m->Read(owner).Read(count);
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t id = 0;
-                m->Read(id);
-                CBasePassing p(id);
-                p.Serialize(*m, true);
-                out.push_back(p);
-            }
-        }
-        return out;
-    }
-
-    // Laps of a competitor starting at t0, one every lap time.
-    std::vector<CBasePassing> Laps(uint32_t competitor, int64_t t0, int64_t lapTime, int count)
-    {
-        std::vector<CBasePassing> out;
-        for (int i = 0; i < count; ++i)
-            out.push_back(Make(competitor, kSF, t0 + i * lapTime));
-        return out;
-    }
-
-    // A lap row in the lap view's client form: key, then the record's fields 3 to 20.
-    static void ClientRow(CMessage& m, uint32_t key, uint32_t status, int64_t timeOfDay, uint32_t timeline = 0,
-                          int64_t photocell = CResultTable::kNoTime, uint32_t transponder = 0)
-    {
-        const int64_t none = CResultTable::kNoTime;
-        m.Write(key).Write(transponder).Write(uint8_t{0}).Write(uint32_t{0}).Write(timeline).Write(status);
-        m.Write(uint16_t{0}).Write(uint16_t{0}).Write(none).Write(timeOfDay).Write(none).Write(none).Write(photocell);
-        m.Write(none).Write(none).Write(uint32_t{0}).Write(uint16_t{0}).Write(uint16_t{0}).Write(uint8_t{0});
-    }
-    // A flag row from client A (0x8001).
-    void LapViewFlag(uint32_t type, uint32_t special, int64_t timeOfDay)
-    {
-        Deliver(FromClient(kClientA, RM_LAPVIEW_NEW_ROW, [&](CMessage& m) {
-            m.Write(kOwnRun);
-            ClientRow(m, 0, kFlagKind | (type << 16) | (special << 19), timeOfDay);
-        }));
-    }
-    // The data manager's change of the run's competitors.
-    void ModifyEntrants()
-    {
-        Deliver(FromDataManager(COMPETITOR_MODIFY, [&](CMessage& m) {
-            m.Write(kOwnRun).Write(static_cast<uint32_t>(m_entrants.size()));
-            for (CBaseCompetitor& c : m_entrants)
-                c.Serialize(m, false);
-        }));
-    }
-
-    std::vector<CBaseCompetitor> m_entrants;
-    std::unique_ptr<CMessage> m_lapViewReply;
-    uint32_t m_nextId = 1;
-};
+class ResultTableTest : public ResultTableFixture {};
 
 TEST_F(ResultTableTest, FirstLapViewRequestIsAnsweredByTheRebuild)
 {
@@ -871,6 +704,167 @@ TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
     ASSERT_EQ(ToClient(RM_LAPVIEW_CHANGED_ROWS).size(), 1u);
     EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 0);
     EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
+}
+
+TEST_F(ResultTableTest, TimeAndLapsAndTimeOrLapsFinishByTheirRules)
+{
+    // The leader crosses every 60 s from 1 s after the green: lap n at race time 1 + 60 n s.
+    struct SCase {
+        const char* name;
+        uint8_t method;
+        uint16_t distance;
+        int64_t raceTime;
+        int crossings;  // before the timer steps
+        int later;      // crossings after the grace period
+        bool grace;     // "In Grace periode" logged
+        uint16_t lapsToFinish;
+        int finishingLap;  // the flag is dated 1 ms before this lap's crossing; -1: no flag
+    };
+    // clang-format off
+    const SCase cases[] = {
+        // Out at 150 s on lap 3 (lap 2 at 121 s): lap 3 plus two more.
+        {"timeandlaps: the lap it is on plus the distance", CBaseRun::kFinishTimeAndLaps, 2, 150 * kSecond, 4, 2, true, 5, 5},
+        {"timeandlaps: the distance alone finishes nothing", CBaseRun::kFinishTimeAndLaps, 1, 10000 * kSecond, 4, 0, false, 1, -1},
+        {"timeorlaps: the distance first", CBaseRun::kFinishTimeOrLaps, 3, 1000 * kSecond, 4, 0, false, 3, 3},
+        // Out at 150 s: lap 3 is the last; the leader is past it already.
+        {"timeorlaps: the time first", CBaseRun::kFinishTimeOrLaps, 10, 150 * kSecond, 5, 0, true, 3, 3},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, c.method, c.distance,
+                    c.raceTime);
+        const auto crossing = [](int lap) { return kStart + kSecond + lap * 60 * kSecond; };
+        m_clock.Set(kStart + 400 * kSecond);
+        std::vector<CBasePassing> all{Flag(kStart, 1), Make(2, kSF, kStart + 2 * kSecond)};
+        for (int lap = 0; lap < c.crossings; ++lap)
+            all.push_back(Make(1, kSF, crossing(lap)));
+        Build(all);
+        Clear();
+        // The grace starts, then ends after a second; the lap rule follows at the next step.
+        m_table->Recalculate();
+        m_clock.Advance(kSecond + 100000);
+        m_table->Recalculate();
+        m_table->Recalculate();
+        for (int lap = c.crossings; lap < c.crossings + c.later; ++lap)
+            Add({Make(1, kSF, crossing(lap))});
+        m_table->Recalculate();
+        EXPECT_EQ(m_sent.HasLogText("In Grace periode"), c.grace);
+        EXPECT_EQ(m_table->GetLapsToFinish(), c.lapsToFinish);
+        EXPECT_EQ(m_table->GetFinishState(), c.grace ? 2 : c.method);
+        const std::vector<CBasePassing> flags = Committed();
+        if (c.finishingLap < 0) {
+            EXPECT_TRUE(flags.empty());
+        } else {
+            ASSERT_EQ(flags.size(), 1u);
+            EXPECT_EQ(flags[0].m_calculatedBits, 16u);
+            EXPECT_EQ(flags[0].m_timeOfDay, crossing(c.finishingLap) - 1000);
+        }
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, LapTimeFromGreenTimesEveryFirstLapFromTheFlag)
+{
+    struct SCase {
+        const char* name;
+        uint32_t flags;
+        int laps;         // of each competitor after its first crossing
+        int64_t lastLap;  // of competitor 1
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {"first crossing not counted", 0, 0, CResultTable::kNoTime},
+        {"laptimefromgreen", CBaseRun::kFlagCountFirstLap | CBaseRun::kFlagFirstLapFromGreen, 1, 70 * kSecond},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags | c.flags);
+        m_clock.Set(kStart + 100 * kSecond);
+        // The data manager puts a flag on the start/finish line.
+        Build({Make(CResultTable::kNoCompetitor, kSF, kStart, kFlagKind, 1), Make(1, kSF, kStart + 70 * kSecond),
+               Make(2, kSF, kStart + 75 * kSecond)});
+        EXPECT_EQ(m_table->GetRow(1)->GetLaps(), c.laps);
+        EXPECT_EQ(m_table->GetRow(2)->GetLaps(), c.laps);
+        if (c.lastLap != CResultTable::kNoTime) {
+            EXPECT_EQ(m_table->GetRow(1)->GetLastLapTime(), c.lastLap);
+        }
+        EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, IntermediatesModeRanksByTheLastTimelinePassed)
+{
+    struct SCase {
+        const char* name;
+        const char* setting;
+        uint32_t trackPositions;
+        bool everyOrder;
+        bool mode;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {"on", "1", 1, true, true},
+        {"the setting off", "0", 1, true, false},
+        {"a track without positions on intermediates", "1", 0, true, false},
+        {"a timeline without overall order", "1", 1, false, false},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setting("update_position_on_intermediates", c.setting);
+        Track().m_intermediatePositions = c.trackPositions;
+        uint8_t order = 0;
+        for (CBaseTimeline* t = Track().GetFirstTimeline(); t != nullptr; t = Track().GetNextTimeline())
+            t->m_overallOrder = c.everyOrder || t->m_id != kPitOut ? order++ : CBaseTimeline::kNoOverallOrder;
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+        m_clock.Set(kStart + 100 * kSecond);
+        // 1 leads over the line; 2 is first at the split, 1.5 s ahead.
+        Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+               Make(2, kI1, kStart + 20 * kSecond), Make(1, kI1, kStart + 21500000)});
+        EXPECT_EQ(m_table->IsIntermediatesMode(), c.mode);
+        EXPECT_EQ(Order(0), c.mode ? (std::vector<uint32_t>{2, 1}) : (std::vector<uint32_t>{1, 2}));
+        if (c.mode) {
+            EXPECT_EQ(m_table->GetRow(1)->GetGapToAhead(0), 1500000);
+        }
+        // The same passings one by one on a built table.
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
+        Add({Make(2, kI1, kStart + 20 * kSecond)});
+        Add({Make(1, kI1, kStart + 21500000)});
+        EXPECT_EQ(Order(0), c.mode ? (std::vector<uint32_t>{2, 1}) : (std::vector<uint32_t>{1, 2}));
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, ASwitchOfTheIntermediatesRuleRecalculatesAtTheNextStep)
+{
+    Track().m_intermediatePositions = 1;
+    uint8_t order = 0;
+    for (CBaseTimeline* t = Track().GetFirstTimeline(); t != nullptr; t = Track().GetNextTimeline())
+        t->m_overallOrder = order++;
+    Setting("update_position_on_intermediates", "0");
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+           Make(2, kI1, kStart + 20 * kSecond), Make(1, kI1, kStart + 21 * kSecond)});
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+    Setting("update_position_on_intermediates", "1");
+    Clear();
+    m_table->Recalculate();
+    EXPECT_TRUE(m_table->IsIntermediatesMode());
+    EXPECT_TRUE(m_sent.HasLogText("Recalculate forced"));
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{2, 1}));
+    EXPECT_FALSE(ToClient(RM_LAPVIEW_ROW_SYNC).empty());
 }
 
 }  // namespace

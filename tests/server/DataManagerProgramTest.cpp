@@ -20,6 +20,7 @@
 
 #include "ClientProgramSteps.h"
 #include "DataManagerFixture.h"
+#include "RecordHex.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
@@ -397,16 +398,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfStoreWritesLeavesWholeRounds)
 
 namespace lists {
 
-template <class T>
-std::string FormHex(T& object)
-{
-    CTTBuffer buffer(64);
-    object.Serialize(buffer, false);
-    return Hex(BytesOf(buffer));
-}
-
-std::string U32Hex(uint32_t value) { return Hex(Bytes().U32(value).Get()); }
-
+using namespace records;
 std::string TrackHex(const std::string& name, uint8_t flags = 0, uint32_t separation = 20, uint32_t timeout = 0)
 {
     CBaseTrack track;
