@@ -32,6 +32,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
+#include "tests/server/RecordHex.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Files.h"
@@ -115,14 +116,8 @@ private:
 };
 
 // An object's buffer form, and a 32-bit value, as the hex payload of a client program's step.
-template <class T>
-std::string FormHex(T& object)
-{
-    CTTBuffer buffer(64);
-    object.Serialize(buffer, false);
-    return Hex(BytesOf(buffer));
-}
-inline std::string U32Hex(uint32_t value) { return Hex(Bytes().U32(value).Get()); }
+using records::FormHex;
+using records::U32Hex;
 
 // A field record of "FieldInfo.data" in the layout of the version.
 inline Bytes& FieldRecord(Bytes& bytes, const std::string& caption, const std::string& key,
