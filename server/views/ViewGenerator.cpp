@@ -7,6 +7,8 @@
 #include "server/views/AnnouncementView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
+#include "server/views/DriverResultView.h"
+#include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/InfoView.h"
 #include "server/views/NotificationView.h"
@@ -57,8 +59,8 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_RaceResults", &NotServed},
     {"lgView_QualifyResultsByClass", &NotServed},
     {"lgView_RaceResultsByClass", &NotServed},
-    {"lgView_DriverCompetitors", &NotServed},
-    {"lgView_DriverResults", &NotServed},
+    {"lgView_DriverCompetitors", &Make<CDriverView>},
+    {"lgView_DriverResults", &Make<CDriverResultView>},
     {"lgView_ResultsOfLap", &NotServed},
     {"lgView_LapTimes", &NotServed},
     {"lgView_LapsOfComp", &NotServed},
