@@ -247,12 +247,16 @@ void CMergeTable::Calculate()
 
 void CMergeTable::CommitResult()
 {
+    // The data manager stores rows only of a merge that somebody follows: the merge follows
+    // itself while the result goes out (86 before, 87 after, on the same link).
+    m_mergesObserver.AttachSubject(this);
     CModifyMerge* copy = m_data->ModifyMerge(this);
     if (copy != nullptr) {
         copy->m_flags = static_cast<uint8_t>((copy->m_flags & ~kFlagRecalculate) | kFlagCalculated);
         copy->m_runIds = m_sourceIds;
     }
     m_data->Commit(0, 0);
+    m_mergesObserver.DetachSubject(this);
 }
 
 }  // namespace ravelo

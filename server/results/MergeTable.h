@@ -44,7 +44,8 @@ struct SCollectorOptions {
 // and commits the merge (flag bit 1 cleared, bit 2 set, the source ids) with the rows. A run
 // whose table is still building pauses the collection until the table's rebuild notification;
 // 0x8030 (merge id, run id) then resumes it after that notification. Every source is detached
-// once its rows are collected, so a later rebuild of a source commits nothing.
+// once its rows are collected, so a later rebuild of a source commits nothing. The merge follows
+// itself at the data manager while it commits, which keeps rows only of merges somebody follows.
 // Used only on the result manager's thread.
 class CMergeTable : public CRMMerge {
 public:
@@ -124,7 +125,8 @@ private:
     private:
         CMergeTable& m_owner;
     };
-    // Attached only so that a source merge holds its stored rows while they are read.
+    // Attached only so that a merge holds its stored rows: a source while they are read, the
+    // merge itself while its result is committed.
     class CSourceMergesObserver : public CMergeRowsObserver {};
 
     void CollectSources();

@@ -135,8 +135,8 @@ void CResultManager::OnInitialize()
         WriteLog("resultmanager", "The action table is not saved: " + loaded.error().text, 10, 0);
     m_decoderManager = std::make_unique<CDMComm>(this);
     AttachComm(m_decoderManager.get());
-    m_views = std::make_unique<CViewGenerator>(*this, *data);
     m_practice = std::make_unique<CPracticeTable>(this, m_decoderManager.get(), data, m_sharedFolder);
+    m_views = std::make_unique<CViewGenerator>(*this, *data, m_practice.get());
     RegisterTimer(kTimerPeriodMs);
 }
 

@@ -379,7 +379,7 @@ void CResultTable::AddRowToLists(CResultRow* row)
 int CResultTable::FindClassNumber(const std::string& className) const
 {
     auto found = m_classNumbers.find(className);
-    return found != m_classNumbers.end() ? found->second : -1;
+    return found != m_classNumbers.end() ? found->second : 0;
 }
 
 void CResultTable::SortAndNumber(RowList& list, int kind, Comparator compare)

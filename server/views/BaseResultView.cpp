@@ -11,6 +11,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/TTColumn.h"
+#include "framework/views/TTViewCell.h"
 #include "server/results/DriverResult.h"
 #include "server/results/LapRow.h"
 #include "server/results/PitResult.h"
@@ -27,17 +28,6 @@ constexpr uint8_t kEmptyAttribute = 15;
 constexpr uint8_t kRunBestAttribute = 4;
 constexpr int kDrivers = 6;
 
-// Column kinds of the client's cells.
-constexpr uint8_t kDWord = 0;
-constexpr uint8_t kInteger = 1;
-constexpr uint8_t kDouble = 2;
-constexpr uint8_t kString = 3;
-constexpr uint8_t kTime = 4;
-constexpr uint8_t kRunningTime = 5;
-
-constexpr uint8_t kLeft = 0;
-constexpr uint8_t kRight = 1;
-
 std::vector<CBaseSection*> SectionsOf(CObjectVector<CBaseSection>& list)
 {
     std::vector<CBaseSection*> sections;
@@ -48,12 +38,6 @@ std::vector<CBaseSection*> SectionsOf(CObjectVector<CBaseSection>& list)
 }
 
 bool IsRunning(const CResultTable& table) { return (table.m_flags & CBaseRun::kFlagActive) != 0; }
-
-// The decimals a cell writer takes: 0 to 4, else the default.
-uint8_t CellDecimals(int decimals)
-{
-    return decimals >= 0 && decimals <= 4 ? static_cast<uint8_t>(decimals) : CBaseViewRow::kDefaultDecimals;
-}
 
 }  // namespace
 
@@ -128,6 +112,12 @@ void CBaseResultView::SetSetting(int index, int value)
         m_settings[static_cast<size_t>(index)] = value;
 }
 
+uint8_t CBaseResultView::GetCellDecimals(int index) const
+{
+    const int decimals = GetSetting(index);
+    return decimals >= 0 && decimals <= 4 ? static_cast<uint8_t>(decimals) : CBaseViewRow::kDefaultDecimals;
+}
+
 CTrack* CBaseResultView::GetTrack() const { return m_table != nullptr ? m_table->GetRunTrack() : nullptr; }
 
 std::vector<CBaseSection*> CBaseResultView::GetTrackSections() const
@@ -162,13 +152,13 @@ bool CBaseResultView::HasTimeColumn(const CBaseSection& section)
 void CBaseResultView::AddLaptimeColumns()
 {
     AddColumnGroup("lgLabel_Laptime_Columns");
-    AddColumn(kTime, "lgHeader_BestTm", 85, kRight, false, false);
-    AddColumn(kDouble, "lgHeader_BestSpd", 80, kRight, false, false);
-    AddColumn(kInteger, "lgHeader_In_Lap", 50, kRight, false, false);
-    AddColumn(kTime, "lgHeader_BestTOD", 85, kRight, false, false);
-    AddColumn(kTime, "lgHeader_2nd_Best", 85, kRight, false, false);
-    AddColumn(kDouble, "lgHeader_2nd_Spd", 80, kRight, false, false);
-    AddColumn(kInteger, "lgHeader_2nd_Lap", 60, kRight, false, false);
+    AddColumn(kCellZTLTime, "lgHeader_BestTm", 85, kAlignRight, false, false);
+    AddColumn(kCellMDouble, "lgHeader_BestSpd", 80, kAlignRight, false, false);
+    AddColumn(kCellInteger, "lgHeader_In_Lap", 50, kAlignRight, false, false);
+    AddColumn(kCellZTLTime, "lgHeader_BestTOD", 85, kAlignRight, false, false);
+    AddColumn(kCellZTLTime, "lgHeader_2nd_Best", 85, kAlignRight, false, false);
+    AddColumn(kCellMDouble, "lgHeader_2nd_Spd", 80, kAlignRight, false, false);
+    AddColumn(kCellInteger, "lgHeader_2nd_Lap", 60, kAlignRight, false, false);
 }
 
 void CBaseResultView::AddSectionGroup(const char* groupKey, const std::vector<CBaseSection*>& sections, const char* key,
@@ -178,11 +168,11 @@ void CBaseResultView::AddSectionGroup(const char* groupKey, const std::vector<CB
     const std::string tm = TranslateDataText("lgHeader_Tm");
     for (const CBaseSection* s : sections) {
         const std::string name = s->GetShortName();
-        AddColumn(IsSpeedSection(*s) ? kDouble : kTime, FormatText(key, s->m_order), 55, kRight, false, false,
-                  name.c_str());
+        AddColumn(IsSpeedSection(*s) ? kCellMDouble : kCellZTLTime, FormatText(key, s->m_order), 55, kAlignRight, false,
+                  false, name.c_str());
         if ((s->m_flags & CBaseSection::kFlagWithTrack) != 0) {
             const std::string caption = FormatText("%s %s", name.c_str(), tm.c_str());
-            AddColumn(kTime, FormatText(timeKey, s->m_order), 55, kRight, false, false, caption.c_str());
+            AddColumn(kCellZTLTime, FormatText(timeKey, s->m_order), 55, kAlignRight, false, false, caption.c_str());
         }
     }
 }
@@ -208,7 +198,7 @@ void CBaseResultView::AddLiveSectionColumns()
     const std::string live = TranslateDataText("lgobsLabel_Live");
     for (const CBaseSection* s : GetTrackSections()) {
         const std::string caption = FormatText("%s %s", s->GetShortName().c_str(), live.c_str());
-        AddColumn(kRunningTime, FormatText("lgobsHeader_Live_Sec_%d", s->m_order), 55, kRight, false, false,
+        AddColumn(kCellRunningTime, FormatText("lgobsHeader_Live_Sec_%d", s->m_order), 55, kAlignRight, false, false,
                   caption.c_str());
     }
 }
@@ -222,11 +212,11 @@ void CBaseResultView::AddBestSectionColumns()
     for (const CBaseSection* s : GetTrackSections()) {
         const std::string name = s->GetShortName();
         const std::string caption = FormatText("%s %s", name.c_str(), best.c_str());
-        AddColumn(IsSpeedSection(*s) ? kDouble : kTime, FormatText("lgHeader_SecBest_%d", i), 55, kRight, false, false,
-                  caption.c_str());
+        AddColumn(IsSpeedSection(*s) ? kCellMDouble : kCellZTLTime, FormatText("lgHeader_SecBest_%d", i), 55,
+                  kAlignRight, false, false, caption.c_str());
         if ((s->m_flags & CBaseSection::kFlagWithTrack) != 0) {
             const std::string timeCaption = FormatText("%s %s %s", name.c_str(), best.c_str(), tm.c_str());
-            AddColumn(kTime, FormatText("lgHeader_SecBest_Tm_%d", s->m_order), 55, kRight, false, false,
+            AddColumn(kCellZTLTime, FormatText("lgHeader_SecBest_Tm_%d", s->m_order), 55, kAlignRight, false, false,
                       timeCaption.c_str());
         }
         ++i;
@@ -236,11 +226,11 @@ void CBaseResultView::AddBestSectionColumns()
 void CBaseResultView::AddPitColumns()
 {
     AddColumnGroup("lgLabel_Pit_Columns");
-    AddColumn(kDWord, "lgHeader_NoPitsStops", 60, kRight, false, false);
-    AddColumn(kInteger, "lgHeader_LastPitLap", 60, kRight, false, false);
-    AddColumn(kInteger, "lgHeader_SincePit", 60, kLeft, false, false);
-    AddColumn(kRunningTime, "lgHeader_StintTime", 80, kRight, false, false);
-    AddColumn(kRunningTime, "lgHeader_TotalStintTime", 80, kRight, false, false);
+    AddColumn(kCellDWord, "lgHeader_NoPitsStops", 60, kAlignRight, false, false);
+    AddColumn(kCellInteger, "lgHeader_LastPitLap", 60, kAlignRight, false, false);
+    AddColumn(kCellInteger, "lgHeader_SincePit", 60, kAlignLeft, false, false);
+    AddColumn(kCellRunningTime, "lgHeader_StintTime", 80, kAlignRight, false, false);
+    AddColumn(kCellRunningTime, "lgHeader_TotalStintTime", 80, kAlignRight, false, false);
 }
 
 void CBaseResultView::AddDriverColumns()
@@ -255,10 +245,10 @@ void CBaseResultView::AddDriverColumns()
     };
     // clang-format off
     static constexpr SDriverColumn kColumns[] = {
-        {"lgHeader_Driver_Name_%d", kString, 150, kLeft, "lgHeader_Driver"},
-        {"lgHeader_Driver_BestTm_%d", kTime, 150, kRight, "lgHeader_BestTm"},
-        {"lgHeader_Driver_Best_In_Lap_%d", kInteger, 60, kRight, "lgHeader_In_Lap"},
-        {"lgHeader_Driver_Laps_%d", kInteger, 60, kRight, "lgHeader_Laps"},
+        {"lgHeader_Driver_Name_%d", kCellString, 150, kAlignLeft, "lgHeader_Driver"},
+        {"lgHeader_Driver_BestTm_%d", kCellZTLTime, 150, kAlignRight, "lgHeader_BestTm"},
+        {"lgHeader_Driver_Best_In_Lap_%d", kCellInteger, 60, kAlignRight, "lgHeader_In_Lap"},
+        {"lgHeader_Driver_Laps_%d", kCellInteger, 60, kAlignRight, "lgHeader_Laps"},
     };
     // clang-format on
     for (int i = 0; i < kDrivers; ++i) {
@@ -325,7 +315,7 @@ void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const Ba
         return;
     }
     const uint8_t a = timeAttribute == kOwnMark ? r->m_mark : timeAttribute;
-    const uint8_t decimals = CellDecimals(m_view->GetSetting(CBaseResultView::kSectionDecimals));
+    const uint8_t decimals = m_view->GetCellDecimals(CBaseResultView::kSectionDecimals);
     const char* text = pitText != nullptr ? pitText->c_str() : stopped ? "STOP" : nullptr;
     WriteTimeCell(r->m_time, a, decimals, text);
 }
@@ -396,8 +386,8 @@ void CBaseResultViewRow::FillLiveSectionCells()
         return;
     const std::vector<CBaseSection*> sections = m_view->GetTrackSections();
     const CResultTable* table = m_view->GetResultTable();
-    const uint8_t sectionDecimals = CellDecimals(m_view->GetSetting(CBaseResultView::kSectionDecimals));
-    const uint8_t liveDecimals = CellDecimals(m_view->GetSetting(CBaseResultView::kLiveSectionDecimals));
+    const uint8_t sectionDecimals = m_view->GetCellDecimals(CBaseResultView::kSectionDecimals);
+    const uint8_t liveDecimals = m_view->GetCellDecimals(CBaseResultView::kLiveSectionDecimals);
     const CBaseCompetitor* competitor = m_row->GetCompetitor();
     const bool hasStatus = competitor != nullptr && competitor->m_status != 0;
     const bool running = table != nullptr && IsRunning(*table);

@@ -37,6 +37,9 @@ public:
     static constexpr int kLiveSectionDecimals = 3;
     // The default time decimals of the cell writers (one decimal).
     static constexpr int kDefaultTimeDecimals = CBaseViewRow::kDefaultDecimals;
+    // Text alignment of a column.
+    static constexpr uint8_t kAlignLeft = 0;
+    static constexpr uint8_t kAlignRight = 1;
 
     using CBaseView::CBaseView;
     ~CBaseResultView() override;
@@ -55,6 +58,8 @@ public:
     // Display setting 0..3 (see the index constants); 0 for any other index.
     int GetSetting(int index) const;
     void SetSetting(int index, int value);
+    // The setting as the cell writers take decimals: 0 to 4, else the default.
+    uint8_t GetCellDecimals(int index) const;
 
     CResultTable* GetResultTable() const { return m_table; }
     int GetListKind() const { return m_listKind; }

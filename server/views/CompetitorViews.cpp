@@ -69,18 +69,7 @@ bool CCompetitorView::Build()
         return false;
     AttachSubject(m_event != nullptr ? static_cast<CCompetitorsSubject*>(m_event)
                                      : static_cast<CCompetitorsSubject*>(m_run));
-    std::string filter;
-    if (GetParameters().GetString("FilterCompetitors", filter) && !filter.empty()) {
-        m_idFilter = true;
-        size_t start = 0;
-        while (start <= filter.size()) {
-            const size_t comma = std::min(filter.find(',', start), filter.size());
-            // A token that is no number counts as id 0.
-            m_ids.push_back(
-                static_cast<uint32_t>(std::strtoul(filter.substr(start, comma - start).c_str(), nullptr, 10)));
-            start = comma + 1;
-        }
-    }
+    m_idFilter = SCompetitorFilter::Read(GetParameters());
     GetParameters().GetString("FilterClass", m_classFilter);
     LinkObserver(static_cast<CTxTranslationsObserver*>(this), static_cast<CTxTranslationsSubject*>(&m_data));
     AddCompetitorColumns(m_uniqueId != kCompetitorDatabase);
@@ -96,7 +85,7 @@ CBaseCompetitorContainer* CCompetitorView::Container() const
 
 bool CCompetitorView::IsShown(const CBaseCompetitor& competitor) const
 {
-    if (m_idFilter && std::find(m_ids.begin(), m_ids.end(), competitor.m_id) == m_ids.end())
+    if (!m_idFilter.Passes(competitor.m_id))
         return false;
     if (!m_classFilter.empty() && competitor.m_class != m_classFilter)
         return false;

@@ -9,6 +9,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/CompetitorFilter.h"
 #include "server/views/ObjectViewRow.h"
 #include "server/views/RowChanges.h"
 
@@ -59,8 +60,7 @@ private:
     CBaseEvent* m_event = nullptr;  // the data store's; one of the two
     CBaseRun* m_run = nullptr;
     uint32_t m_uniqueId = 0xFFFFFFFF;
-    bool m_idFilter = false;
-    std::vector<uint32_t> m_ids;
+    SCompetitorFilter m_idFilter;
     std::string m_classFilter;
     bool m_built = false;  // notifications of the first load come before the rows are listed
     SRowChanges m_changes;

@@ -5,14 +5,31 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
 #include "server/views/AnnouncementView.h"
+#include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
+#include "server/views/DebugLapView.h"
 #include "server/views/DriverResultView.h"
 #include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"
+#include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
+#include "server/views/LapchartView.h"
+#include "server/views/LapsOfCompetitorView.h"
+#include "server/views/LaptimesView.h"
+#include "server/views/LeaderView.h"
+#include "server/views/MergeInfoView.h"
+#include "server/views/MergeResultsView.h"
 #include "server/views/NotificationView.h"
+#include "server/views/PitStopInfoView.h"
+#include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
+#include "server/views/ResultOfLapView.h"
+#include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
+#include "server/views/SequencerView.h"
+#include "server/views/TrackResultView.h"
+#include "server/views/UnrelatedTxView.h"
 
 namespace ravelo {
 
@@ -54,44 +71,45 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_Announcements", &MakeAnnouncements<255>},
     {"lgView_OfficialMessage", &MakeAnnouncements<1>},
     {"lgView_RaceControlMessages", &MakeAnnouncements<2>},
-    {"lgView_Results", &NotServed},
-    {"lgView_QualifyResults", &NotServed},
-    {"lgView_RaceResults", &NotServed},
-    {"lgView_QualifyResultsByClass", &NotServed},
-    {"lgView_RaceResultsByClass", &NotServed},
+    {"lgView_Results", &Make<CResultView>},
+    {"lgView_QualifyResults", &Make<CQualifyResultView>},
+    {"lgView_RaceResults", &Make<CRaceResultView>},
+    {"lgView_QualifyResultsByClass", &Make<CQualifyResultByClassView>},
+    {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
     {"lgView_DriverCompetitors", &Make<CDriverView>},
     {"lgView_DriverResults", &Make<CDriverResultView>},
-    {"lgView_ResultsOfLap", &NotServed},
-    {"lgView_LapTimes", &NotServed},
-    {"lgView_LapsOfComp", &NotServed},
-    {"lgView_LapsOfCompEx", &NotServed},
-    {"lgView_DebugLap", &NotServed},
-    {"lgView_AtTheLine", &NotServed},
-    {"lgView_UnrelatedTx", &NotServed},
-    {"lgView_Sequencer", &NotServed},
-    {"lgView_Lapchart", &NotServed},
-    {"lgView_FlagInfo", &NotServed},
-    {"lgView_LeaderInfo", &NotServed},
-    {"lgView_PitInfo", &NotServed},
-    {"lgView_TrackResult", &NotServed},
-    {"lgView_RunInfo", &NotServed},
+    {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
+    {"lgView_LapTimes", &Make<CLaptimesView>},
+    {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
+    {"lgView_LapsOfCompEx", &Make<CLapsOfCompetitorViewEx>},
+    {"lgView_DebugLap", &Make<CDebugLapView>},
+    {"lgView_AtTheLine", &Make<CAtTheLineView>},
+    {"lgView_UnrelatedTx", &Make<CUnrelatedTxView>},
+    {"lgView_Sequencer", &Make<CSequencerView>},
+    {"lgView_Lapchart", &Make<CLapchartView>},
+    {"lgView_FlagInfo", &Make<CFlagInfoView>},
+    {"lgView_LeaderInfo", &Make<CLeaderView>},
+    {"lgView_PitInfo", &Make<CPitStopInfoView>},
+    {"lgView_TrackResult", &Make<CTrackResultView>},
+    {"lgView_RunInfo", &Make<CRunInfoView>},
     {"lgView_Info", &Make<CInfoView>},
     {"lgView_PrintHeader", &Make<CPrintHeaderView>},
     {"lgView_PrintEventHeader", &Make<CPrintHeaderView>},
     {"lgView_PrintFooter", &Make<CPrintFooterView>},
     {"lgView_EventSchedule", &Make<CEventScheduleView>},
     {"lgView_EventClass", &Make<CEventClassView>},
-    {"lgView_MergeResults", &NotServed},
-    {"lgView_MergeInfo", &NotServed},
-    {"lgView_Practice", &NotServed},
-    {"lgView_PracticeTop", &NotServed},
-    {"lgView_PracticeInfo", &NotServed},
+    {"lgView_MergeResults", &Make<CMergeResultsView>},
+    {"lgView_MergeInfo", &Make<CMergeInfoView>},
+    {"lgView_Practice", &Make<CPracticeView>},
+    {"lgView_PracticeTop", &Make<CPracticeTopView>},
+    {"lgView_PracticeInfo", &Make<CPracticeInfoView>},
 };
 // clang-format on
 
 }  // namespace
 
-CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data) : m_module(module), m_data(data)
+CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data, CPracticeTable* practice)
+    : m_module(module), m_data(data), m_practice(practice)
 {
     for (const SViewName& entry : kRegisteredViews)
         m_factories.emplace(entry.name, entry.factory);
@@ -153,6 +171,8 @@ void CViewGenerator::OpenView(CMessage& request)
         std::unique_ptr<CBaseView> made = factory->second(m_module, m_data);
         if (made == nullptr)
             return;
+        if (auto* practiceView = dynamic_cast<CPracticeTableClient*>(made.get()))
+            practiceView->SetPracticeTable(m_practice);
         made->Initialize(parameters, name);
         view = made.get();
         m_views.push_back(std::move(made));

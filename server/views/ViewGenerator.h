@@ -12,6 +12,7 @@ namespace ravelo {
 
 class CBaseDataCommInterface;
 class CBaseModule;
+class CPracticeTable;
 
 // Makes one view class for the module and its data store; null when the view cannot be made.
 using ViewFactory = std::unique_ptr<CBaseView> (*)(CBaseModule& module, CBaseDataCommInterface& data);
@@ -27,7 +28,8 @@ using ViewFactory = std::unique_ptr<CBaseView> (*)(CBaseModule& module, CBaseDat
 // Thread: the result manager's module thread only; no locks.
 class CViewGenerator {
 public:
-    CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data);
+    // The practice views show the practice table (none: they stay empty).
+    CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data, CPracticeTable* practice = nullptr);
     ~CViewGenerator();
     CViewGenerator(const CViewGenerator&) = delete;
     CViewGenerator& operator=(const CViewGenerator&) = delete;
@@ -55,6 +57,7 @@ private:
 
     CBaseModule& m_module;
     CBaseDataCommInterface& m_data;
+    CPracticeTable* m_practice;  // the module's, outlives every view
     // std::string orders by unsigned bytes, a prefix first.
     std::map<std::string, ViewFactory> m_factories;
     std::vector<std::unique_ptr<CBaseView>> m_views;  // in creation order

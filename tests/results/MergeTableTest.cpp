@@ -92,10 +92,12 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     AddMerge(kMerge, CRMMerge::kFlagRecalculate,
              R"(<MERGE><RESULTS id="20000011"><FILTER name="pos" max="5"/></RESULTS>)"
              R"(<COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)");
-    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE}));
+    // The source's rows are loaded and released; the merge follows itself while it commits, so
+    // that the data manager keeps the rows.
+    EXPECT_EQ(m_requests, (std::vector<uint16_t>{MERGE_SUBSCRIBE, MERGE_SUBSCRIBE}));
     const std::vector<uint16_t> types = Types(SentToDataManager());
-    EXPECT_EQ(types, (std::vector<uint16_t>{MERGE_UNSUBSCRIBE, MERGE_MODIFY, MERGE_ROWS_ADD}));
-    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types, (std::vector<uint16_t>{MERGE_UNSUBSCRIBE, MERGE_MODIFY, MERGE_ROWS_ADD, MERGE_UNSUBSCRIBE}));
+    ASSERT_EQ(types.size(), 4u);
     CMessage& modified = *SentToDataManager()[1];
     modified.Rewind();
     uint32_t id = 0;
@@ -169,10 +171,11 @@ TEST_F(MergeTableTest, RebuildOverRunsCollectsTheirResultsAndCommitsTheMergedRow
         Deliver(*resume);
         EXPECT_FALSE(Table(step.run)->IsBuilt());
     }
-    // The second run's release, then the commit.
+    // The second run's release, then the commit while the merge follows itself.
     std::vector<CMessage*> sent = SentToDataManager();
-    ASSERT_EQ(Types(sent), (std::vector<uint16_t>{RUN_UNSUBSCRIBE, PASSINGS_RELEASE, MERGE_MODIFY, MERGE_ROWS_ADD}));
-    CMessage& added = *sent.back();
+    ASSERT_EQ(Types(sent), (std::vector<uint16_t>{RUN_UNSUBSCRIBE, PASSINGS_RELEASE, MERGE_MODIFY, MERGE_ROWS_ADD,
+                                                  MERGE_UNSUBSCRIBE}));
+    CMessage& added = *sent[3];
     added.Rewind();
     uint32_t id = 0;
     uint32_t count = 0;

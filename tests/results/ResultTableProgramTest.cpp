@@ -24,6 +24,7 @@
 #include "framework/views/RMLapView.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/ResultManager.h"
+#include "server/results/ResultRow.h"
 #include "server/views/BaseView.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataFolderChecker.h"
@@ -44,7 +45,8 @@ constexpr uint16_t kConsoleModule = 0x38;
 constexpr uint32_t kRing = 1;
 constexpr uint32_t kCup = 0x80000001;
 constexpr uint32_t kRace = 0x40000001;
-constexpr uint32_t kSeven = 501;  // transponder of competitor "7"
+constexpr uint32_t kSeven = 501;  // transponders of competitor "7"
+constexpr uint32_t kSevenSecond = 601;
 constexpr uint32_t kEight = 502;  // transponder of competitor "8", who has correction points
 constexpr int64_t kSecond = 1000000;
 
@@ -93,7 +95,8 @@ private:
     }
 };
 
-// The console's module: every message of module 5 is noted as "got <type>". Commands: "open"
+// The console's module: every message of module 5 is noted as "got <type>" and "bytes <type>
+// <payload size>". Commands: "open"
 // (the race's lap view followed), "flag <type> <special> [<µs>]" (a flag row from the lap view,
 // dated now or that far from now), "move <transponder> <µs>" (that transponder's latest row moved in time), "close";
 // each is noted as "done <command>" once handled.
@@ -101,8 +104,10 @@ class LapConsoleModule : public RMClientModule {
 public:
     CMessage* HandleMessage(CMessage* msg) override
     {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == RESULT_MANAGER_MODULE)
+        if (msg->GetType() != kCommand && msg->GetSourceModule() == RESULT_MANAGER_MODULE) {
             Note("got " + std::to_string(msg->GetType()));
+            Note("bytes " + std::to_string(msg->GetType()) + " " + std::to_string(msg->GetLength()));
+        }
         return RMClientModule::HandleMessage(msg);
     }
 
@@ -198,9 +203,16 @@ std::string ManualHex(int64_t time, uint32_t id, uint32_t action, bool deleted)
 std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int64_t raceTime)
 {
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
+    seven.m_transponders.push_back(kSevenSecond);
     CBaseCompetitor eight = Competitor("8", "R8", kEight);
     eight.m_correctionPoints = 3.0;
     return {
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        // Automatic transponder usage, which merges a car's second transponder; module 5 resets
+        // its clients for it.
+        SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text(kTransponderUsageModeKey).Text("0").Get())),
+        Wait("A", DATA_RELOAD),
         SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text("set_dnf_on_stop").Text("1").Get())),
@@ -209,6 +221,9 @@ std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int6
         Wait("A", TRACK_ADD),
         SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
         Wait("A", TIMELINE_ADD),
+        // A lap section.
+        SendTo("A", kResults, SECTION_ADD, U32Hex(kRing) + SectionHex(1, 1, 1, 0)),
+        Wait("A", SECTION_ADD),
         SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
         Wait("A", EVENT_ADD),
         SendTo("A", kResults, RUN_ADD, RunHex(CBaseRun::kDefaultFlags, finishMethod, distance, raceTime)),
@@ -284,16 +299,15 @@ protected:
         WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
                        "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
         server = StartServer("server", {{"TZ", "UTC0"}});
-        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
-        console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-        ASSERT_TRUE(Noted("got " + std::to_string(DATA_FULL_SET))) << Journal();
     }
     // The race set up by a client, then followed by the console's lap view.
     void OpenRace(uint8_t finishMethod, uint16_t distance, int64_t raceTime = CBaseRun::kNoTime)
     {
         const std::vector<std::string> lines = RunClient(RaceSetUp(finishMethod, distance, raceTime), "setup");
         ASSERT_EQ(lines.back(), "DONE");
-        ASSERT_TRUE(Noted("got " + std::to_string(RUN_MODIFY))) << Journal();
+        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+        console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+        ASSERT_TRUE(Noted("got " + std::to_string(DATA_FULL_SET))) << Journal();
         console->Command("open");
         ASSERT_TRUE(Noted("loaded 0")) << Journal();
     }
@@ -348,11 +362,10 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();
     // Whole seconds: the data manager cuts times to its resolution.
     const int64_t now = Now() / kSecond * kSecond;
-    const std::vector<SPassing> passings = {{kSeven, now - 60 * kSecond},
-                                            {kEight, now - 59 * kSecond},
-                                            {kSeven, now - 30 * kSecond},
-                                            {kEight, now - 29 * kSecond},
-                                            {kSeven, now - kSecond}};
+    const std::vector<SPassing> passings = {
+        {kSeven, now - 60 * kSecond}, {kSevenSecond, now - 60 * kSecond + kSecond / 2},
+        {kEight, now - 59 * kSecond}, {kSeven, now - 30 * kSecond},
+        {kEight, now - 29 * kSecond}, {kSeven, now - kSecond}};
     std::unique_ptr<ChildProgram> client =
         StartClient(PassingClient({
                         SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings)),
@@ -371,16 +384,33 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
                     }),
                     "passings");
 
-    // 0x8001 per new lap row, in passing order, each counted from the first crossing.
+    // 0x8001 per new lap row, in passing order, each counted from the first crossing; the second
+    // transponder of "7" changed its lap row (0x8002) and made none.
     const int64_t finish = now - kSecond - 1000;
     ASSERT_TRUE(Noted("added flag 1 2 " + std::to_string(finish))) << Journal();
     const std::vector<std::string> laps = Starting("added lap ");
-    ASSERT_GE(laps.size(), 5u) << Journal();
     const std::vector<std::string> expected = {
-        "added lap 501 0 " + std::to_string(passings[0].time), "added lap 502 0 " + std::to_string(passings[1].time),
-        "added lap 501 1 " + std::to_string(passings[2].time), "added lap 502 1 " + std::to_string(passings[3].time),
-        "added lap 501 2 " + std::to_string(passings[4].time)};
-    EXPECT_EQ(std::vector<std::string>(laps.begin(), laps.begin() + 5), expected);
+        "added lap 501 0 " + std::to_string(passings[0].time), "added lap 502 0 " + std::to_string(passings[2].time),
+        "added lap 501 1 " + std::to_string(passings[3].time), "added lap 502 1 " + std::to_string(passings[4].time),
+        "added lap 501 2 " + std::to_string(passings[5].time)};
+    EXPECT_EQ(laps, expected) << Journal();
+    EXPECT_TRUE(Noted("changed lap 501 0 " + std::to_string(passings[0].time))) << Journal();
+    // The records on the wire after the run id: a lap row (its key and 90 bytes) for the green, the
+    // laps and the finish; a timeline passing of 48 bytes for each passing but the merged one; a
+    // closed section result of 56 for each lap completed.
+    const struct {
+        uint16_t type;
+        uint32_t bytes;
+        size_t count;
+    } records[] = {{RM_LAPVIEW_NEW_ROW, 4 + 94, 7},
+                   {RM_LAPVIEW_TIMELINE_PASSING, 4 + 48, 5},
+                   {RM_LAPVIEW_SECTION_RESULT, 4 + 56, 3}};
+    for (const auto& r : records) {
+        const std::vector<std::string> sizes = Starting("bytes " + std::to_string(r.type) + " ");
+        EXPECT_EQ(sizes.size(), r.count) << r.type;
+        for (const std::string& size : sizes)
+            EXPECT_EQ(size, "bytes " + std::to_string(r.type) + " " + std::to_string(r.bytes));
+    }
     // The finish flag (of the green it ends) came in before the crossing it ends: the table
     // recalculated.
     ASSERT_TRUE(Noted("got " + std::to_string(RM_LAPVIEW_ROW_SYNC))) << Journal();

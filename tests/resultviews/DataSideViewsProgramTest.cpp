@@ -1,17 +1,27 @@
 // The data-side views of the real RaveloServer (modules 4 and 5 on a fresh data folder) as client
 // programs see them: a second client holds the track, run and competitor views while the first
-// adds a track through module 5.
+// adds a track through module 5; the merge views over merges that the server calculates.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseMergeRow.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Parameters.h"
+#include "server/DataManager.h"
+#include "server/results/RMMerge.h"
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
@@ -119,6 +129,207 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Name"), "Oval");
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Length"), "1.200");
     EXPECT_TRUE(Received(lines, "B", kViewRowsAdded, 2).empty());
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- Merges calculated by the server ------------------------------------------------------------
+
+// A fresh folder gives the objects these ids.
+constexpr uint32_t kCup = 0x80000001;
+constexpr uint32_t kHeat1 = 0x40000001;  // short name "H1"
+constexpr uint32_t kHeat2 = 0x40000002;
+constexpr uint32_t kQualifying = 0x20000000;  // the source merge with stored rows
+constexpr uint32_t kPracticeMerge = 0x20000001;
+constexpr uint32_t kRaceMerge = 0x20000002;
+constexpr uint32_t kPointsMerge = 0x20000003;
+constexpr int64_t kSec = 1000000;
+
+std::string RunHex(const std::string& name, const std::string& shortName)
+{
+    CBaseRun run;
+    run.m_name = name;
+    run.SetShortName(shortName);
+    run.m_eventId = kCup;
+    run.m_type = CBaseRun::kTypeRace;
+    return FormHex(run);
+}
+
+std::string MergeHex(uint32_t id, const std::string& name, uint8_t kind, uint8_t flags, const std::string& xml = {})
+{
+    CBaseMerge merge;
+    merge.m_id = id;
+    merge.m_name = name;
+    merge.m_eventId = kCup;
+    merge.m_kind = kind;
+    merge.m_flags = flags;
+    if (!xml.empty())
+        merge.m_parameters.SetString("XML", xml);
+    return FormHex(merge);
+}
+
+struct SStoredRow {
+    const char* number;
+    const char* cls;
+    uint8_t status;
+    double points;
+    const char* text;  // of the total cell
+    uint16_t laps;
+    int64_t total;
+    int64_t best;
+    int64_t second;
+};
+
+// The qualifying's stored rows as a client adds them (83; the data manager gives the row ids).
+std::string StoredRowsHex(const std::vector<SStoredRow>& rows)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(kQualifying).Write(static_cast<uint32_t>(rows.size()));
+    uint16_t position = 0;
+    for (const SStoredRow& r : rows) {
+        CBaseMergeRow row;
+        row.m_rowId = 0;
+        row.m_id = static_cast<uint32_t>(std::stoul(r.number));
+        row.m_number = r.number;
+        row.m_lastName = std::string("Driver ") + r.number;
+        row.m_class = r.cls;
+        row.m_status = r.status;
+        row.m_position = ++position;
+        CBaseMergeCell& total = *row.GetTotal();
+        total.m_points = r.points;
+        total.m_text = r.text;
+        total.m_laps = r.laps;
+        total.m_totalTime = r.total;
+        total.m_bestLapTime = r.best;
+        total.m_secondBestLapTime = r.second;
+        row.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+std::string Golden(const std::string& name)
+{
+    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/resultviews/golden/" + name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// A client's copy of a view from the layout and every row message of the key, in arrival order.
+void Follow(const std::vector<std::string>& lines, uint32_t key, CClientViewCopy& copy)
+{
+    std::vector<uint8_t> types;
+    for (const std::string& line : lines) {
+        int type = 0;
+        if (line.rfind("B got ", 0) != 0 || std::sscanf(line.c_str(), "B got %d", &type) != 1)
+            continue;
+        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
+            continue;
+        for (auto& m : Received({line}, "B", static_cast<uint16_t>(type), key)) {
+            if (type == kViewLayout)
+                types = LayoutTypes(*m);
+            else
+                ExpectRowsWalkLayout(*m, types);
+            ASSERT_TRUE(copy.Apply(*m)) << type;
+        }
+    }
+}
+
+TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
+{
+    // Three sources: a run with a short name, one without, and the qualifying, whose stored rows
+    // (of class A, B, A; the third out with status 4 and an "X" for its points) are all there is
+    // to merge, since the runs have no results.
+    // Most points first in the points merge.
+    const std::string sources = R"(<MERGE><RESULTS id="40000001"/><RESULTS id="40000002"/><RESULTS id="20000000"/>)";
+    const std::string xml = sources + R"(<COLLECTOR duplicate="no" method="sum"/></MERGE>)";
+    const std::string pointsXml = sources + R"(<COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)";
+    const std::vector<SStoredRow> stored = {
+        {"7", "A", 0, 25, "", 10, 600 * kSec, 58 * kSec, 59 * kSec},
+        {"8", "B", 0, 18, "", 10, 610 * kSec, 57 * kSec, 60 * kSec},
+        {"9", "A", 4, 0, "X", 4, 250 * kSec, 61 * kSec, 62 * kSec},
+    };
+    CBaseEvent cup;
+    cup.m_name = "Cup";
+    cup.m_parentId = 0xFFFFFFFF;
+    cup.m_trackId = 0xFFFFFFFF;
+    cup.m_textLines.assign(5, "");
+    std::vector<std::string> steps = {
+        Send("A", DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CDataManager::kProtocol).Get())),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, FormHex(cup)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, RunHex("Heat 1", "H1")),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, RunHex("Heat 2", "")),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Qualifying", CBaseMerge::kKindPoints, 0)),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_SUBSCRIBE, U32Hex(kQualifying)),
+        Wait("A", MERGE_SUBSCRIBE),
+        Send("A", MERGE_ROWS_ADD, StoredRowsHex(stored)),
+        Wait("A", MERGE_ROWS_ADD),
+    };
+    const struct {
+        uint32_t id;
+        const char* name;
+        uint8_t kind;
+    } merges[] = {{kPracticeMerge, "Practice", CBaseMerge::kKindPractice},
+                  {kRaceMerge, "Race", CBaseMerge::kKindRace},
+                  {kPointsMerge, "Points", CBaseMerge::kKindPoints}};
+    // Each merge added, then asked for its calculation: the reply, then module 5's commit.
+    for (const auto& merge : merges) {
+        const std::string& definition = merge.kind == CBaseMerge::kKindPoints ? pointsXml : xml;
+        steps.push_back(Send("A", MERGE_ADD, MergeHex(0, merge.name, merge.kind, 0, definition)));
+        steps.push_back(Wait("A", MERGE_ADD));
+        steps.push_back(Send("A", MERGE_MODIFY,
+                             MergeHex(merge.id, merge.name, merge.kind, CRMMerge::kFlagRecalculate, definition)));
+        steps.push_back(Wait("A", MERGE_MODIFY));
+        steps.push_back(Wait("A", MERGE_MODIFY));
+    }
+    uint32_t key = 0;
+    for (const auto& merge : merges) {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", merge.id);
+        steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest("lgView_MergeResults", ++key, parameters)));
+        steps.push_back(Wait("B", kViewAllRows));
+    }
+    CParameters info;
+    info.SetUInt("UniqueID", kPointsMerge);
+    steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest("lgView_MergeInfo", 4, info)));
+    steps.push_back(Wait("B", kViewAllRows));
+    // Competitor 9 (row 2) leaves the qualifying, and the race merge is calculated anew: its
+    // stored rows go (bit 2 cleared), the new ones come.
+    steps.push_back(Send("A", MERGE_ROWS_DELETE, U32Hex(kQualifying) + U32Hex(1) + U32Hex(2)));
+    steps.push_back(Wait("A", MERGE_ROWS_DELETE));
+    steps.push_back(
+        Send("A", MERGE_MODIFY, MergeHex(kRaceMerge, "Race", CBaseMerge::kKindRace, CRMMerge::kFlagRecalculate, xml)));
+    steps.push_back(Wait("B", kViewRowsRemoved));
+    steps.push_back(Wait("B", kViewRowsAdded));
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    const struct {
+        uint32_t key;
+        const char* golden;
+    } views[] = {{1, "merge_practice.json"}, {2, "merge_race.json"}, {3, "merge_points.json"}, {4, "merge_info.json"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.golden);
+        CClientViewCopy copy;
+        Follow(lines, v.key, copy);
+        EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
+    }
+    // The captions name the short name, or R and M with the source's index.
+    CClientViewCopy points;
+    Follow(lines, 3, points);
+    const std::string total = TranslateDataText("lgHeader_TotalTm");
+    EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
+    EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
+    EXPECT_EQ(points.view.FindColumn("lgHeader_RunNameTT3")->GetCaption(), "M3. " + total);
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

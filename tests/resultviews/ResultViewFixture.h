@@ -16,6 +16,7 @@
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BaseMergeRow.h"
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Parameters.h"
@@ -85,6 +86,27 @@ public:
         for (CBaseCompetitor c : list)
             c.Serialize(m, false);
     }
+    using MergeRowList = std::vector<std::shared_ptr<CBaseMergeRow>>;
+    static void WriteMergeRows(CMessage& m, const MergeRowList& rows)
+    {
+        m.Write(static_cast<uint32_t>(rows.size()));
+        for (const auto& row : rows)
+            row->Serialize(m, false);
+    }
+    // 83 and 84 of the data manager for the merge's rows; 85 with their row ids.
+    void SendMergeRows(uint16_t type, uint32_t merge, const MergeRowList& rows)
+    {
+        Deliver(FromDataManager(type, [&](CMessage& m) {
+            m.Write(merge);
+            if (type != MERGE_ROWS_DELETE) {
+                WriteMergeRows(m, rows);
+                return;
+            }
+            m.Write(static_cast<uint32_t>(rows.size()));
+            for (const auto& row : rows)
+                m.Write(row->m_rowId);
+        }));
+    }
     // 98 and 99 of the data manager for the owner's competitors.
     void SendCompetitors(uint16_t type, uint32_t owner, const std::vector<CBaseCompetitor>& list)
     {
@@ -112,13 +134,18 @@ public:
         }));
     }
 
-    // The children module 5 asks for: what the store holds for the event or run.
+    // The children module 5 asks for: what the store holds for the event, run or merge.
     CMessage* Children(CMessage& request)
     {
         uint32_t id = 0;
         request.Read(id);
         auto* reply = new CMessage(request.GetType(), request);
         reply->Write(id);
+        if (request.GetType() == MERGE_SUBSCRIBE) {
+            WriteMergeRows(*reply, mergeRows[id]);
+            reply->Write(static_cast<uint32_t>(0));
+            return reply;
+        }
         WriteCompetitors(*reply, competitors[id]);
         if (request.GetType() == RUN_SUBSCRIBE) {
             reply->Write(static_cast<uint32_t>(announcements[id].size()));
@@ -211,6 +238,8 @@ public:
 
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;
+    // The stored rows of each merge, as the data manager answers its subscription.
+    std::map<uint32_t, MergeRowList> mergeRows;
 };
 
 }  // namespace ravelo::test
