@@ -6,7 +6,7 @@
 
 #include "framework/data/BaseDataCommInterface.h"
 #include "framework/data/BaseRun.h"
-#include "framework/kernel/Languages.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/Utf.h"
@@ -18,8 +18,6 @@ namespace {
 
 constexpr int64_t kNoTime = CBaseMergeCell::kNoTime;
 constexpr int kMaxValues = 32;
-
-std::string Translated(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 // Percentages are shown whole, without a decimal point, so the locale plays no part.
 std::string Percent(double p)
@@ -95,9 +93,9 @@ std::string CMergeFilter::ApplyPosition(MergeRows& rows)
     const bool keep = ParseWholeNumber(Attribute("keep_not_qualified")) != 0;
     std::string text = ClassifiedText();
     if (text.empty())
-        text = Translated("lgLabel_NotClassified");
+        text = TranslateDataText("lgLabel_NotClassified");
     Disqualify(rows, keep, [&](const CModifyMergeRow& row) { return row.m_position < min || row.m_position > max; });
-    return Description(text + " (" + Translated("lgLabel_From_Pos") + " " + std::to_string(max) + ")");
+    return Description(text + " (" + TranslateDataText("lgLabel_From_Pos") + " " + std::to_string(max) + ")");
 }
 
 void CMergeFilter::ApplyPoints(MergeRows& rows)
@@ -135,7 +133,7 @@ std::string CMergeFilter::ApplyQualified(MergeRows& rows)
     if (rows.empty())
         return {};
     const std::string classified = ClassifiedText();
-    const std::string text = Translated(classified.empty() ? "lgLabel_NotClassified" : classified);
+    const std::string text = TranslateDataText(classified.empty() ? "lgLabel_NotClassified" : classified.c_str());
     const std::string type = Attribute("type");
     const double p = ParseDouble(Attribute("percentage").c_str());
     const bool keep = ParseWholeNumber(Attribute("keep_not_qualified")) != 0;
@@ -144,7 +142,7 @@ std::string CMergeFilter::ApplyQualified(MergeRows& rows)
     if (type == "laps" || type == "lapsdown" || type == "minlaps") {
         int limit = 0;
         std::string description;
-        const std::string laps = Translated("lgHeader_Laps");
+        const std::string laps = TranslateDataText("lgHeader_Laps");
         if (type == "minlaps") {
             limit = ParseWholeNumber(Attribute("minlaps"));
             description = text + " (" + std::to_string(limit) + " " + laps + ")";
@@ -177,8 +175,8 @@ std::string CMergeFilter::ApplyQualified(MergeRows& rows)
         }
         const int64_t average = used == 0 ? 0 : sum / used;
         limit = static_cast<int64_t>(static_cast<double>(average / 100) * p);
-        description = text + " (" + Percent(p) + "% " + Translated("lgLabel_Top_X") + " " + std::to_string(used) +
-                      " = " + TimeText(limit) + ")";
+        description = text + " (" + Percent(p) + "% " + TranslateDataText("lgLabel_Top_X") + " " +
+                      std::to_string(used) + " = " + TimeText(limit) + ")";
     } else if (type == "minbestlaptime") {
         ParseInteger(Attribute("time"), limit);
         description = text + " (" + TimeText(limit) + ")";

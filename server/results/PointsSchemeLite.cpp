@@ -1,6 +1,6 @@
 #include "server/results/PointsSchemeLite.h"
 
-#include "framework/kernel/Languages.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
@@ -9,8 +9,6 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kCategories[] = {"DNF", "DNS", "DQ", "NOT_CLASSIFIED"};
-
-std::string Translated(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 int Whole(const CXmlDocument& document, const char* name) { return ParseWholeNumber(document.GetAttributeText(name)); }
 
@@ -81,9 +79,9 @@ Expected<void> CPointsSchemeLite::Load(const std::string& xmlUtf8)
         }
     }
     if (m_assignType == kAssignAscending)
-        m_name = Translated("lgLabel_Ascending_Points");
+        m_name = TranslateDataText("lgLabel_Ascending_Points");
     else if (m_assignType == kAssignDescending)
-        m_name = Translated("lgLabel_Descending_Points");
+        m_name = TranslateDataText("lgLabel_Descending_Points");
     return outcome;
 }
 

@@ -6,10 +6,10 @@
 #include "framework/data/BaseDataCommInterface.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/Section.h"
 #include "framework/data/Timeline.h"
 #include "framework/data/Track.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
@@ -32,8 +32,6 @@ int64_t UsageMode(CBaseDataCommInterface* store)
 {
     return store != nullptr ? store->GetParameterInt64(kTransponderUsageModeKey) : CResultRow::kNoTime;
 }
-
-std::string Translated(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 }  // namespace
 
@@ -340,25 +338,25 @@ std::string CResultRow::GetStatusLabel(uint8_t status, int shortForm)
         return {};
     switch (status) {
     case 0:
-        return Translated("lgLabel_Active");
+        return TranslateDataText("lgLabel_Active");
     case 1:
-        return Translated("lgobsLabel_Garage");
+        return TranslateDataText("lgobsLabel_Garage");
     case 2:
     case 4:
     case 5:
-        return Translated("lgLabel_DNF");
+        return TranslateDataText("lgLabel_DNF");
     case 3:
     case 7:
-        return Translated("lgLabel_DQ");
+        return TranslateDataText("lgLabel_DQ");
     case 6:
-        return Translated("lgLabel_DNS");
+        return TranslateDataText("lgLabel_DNS");
     case 18:
-        return Translated("lgLabel_PastChampion");
+        return TranslateDataText("lgLabel_PastChampion");
     default:
         break;
     }
     if (status >= 8 && status <= 17)
-        return Translated("lgLabel_ShortProvisional") + FormatText("%d", status - 7);
+        return TranslateDataText("lgLabel_ShortProvisional") + FormatText("%d", status - 7);
     return {};
 }
 

@@ -180,6 +180,7 @@ public:
     RowList* GetClassResults(int kind, const std::string& className);
     static bool IsSkipSecondBestTime();
     static void SetSkipSecondBestTime(bool skip);
+    // The class's number, names compared byte for byte; 0 for a class not numbered (a lookup only).
     int FindClassNumber(const std::string& className) const;
     const std::string& GetClassificationCaption() const { return m_classificationCaption; }
     const std::string& GetClassificationDetail() const { return m_classificationDetail; }
@@ -191,6 +192,8 @@ public:
     CResultRow* GetLeaderRow() const { return m_leader; }
     CResultRow* GetLineLeaderRow() const { return m_lineLeader; }
     CResultRow* GetRow(uint32_t competitorId) const;
+    // Every row, hidden competitors' too, by competitor id.
+    const std::map<uint32_t, std::unique_ptr<CResultRow>>& GetRows() const { return m_rows; }
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     int GetLeaderLaps() const { return m_leaderLaps; }
     uint8_t GetFinishState() const { return m_finishState; }
@@ -204,6 +207,8 @@ public:
     const std::vector<CLapRow*>& GetUnrelatedRows() const { return m_unrelatedRows; }
     const std::vector<CLapRow*>& GetLeaderLapRows() const { return m_leaderLapRows; }
     const std::vector<CLapRow*>& GetActiveFlags() const { return m_activeFlags; }
+    // Every flag row in order of processing, deleted ones included.
+    const std::vector<std::unique_ptr<CLapRow>>& GetFlagRows() const { return m_flagRows; }
     const std::vector<CUnrelatedTx*>& GetChangedUnrelated() const { return m_changedUnrelated; }
     const std::map<uint32_t, std::unique_ptr<CUnrelatedTx>>& GetUnrelated() const { return m_unrelated; }
     const std::vector<std::unique_ptr<CNewLeader>>& GetNewLeaders() const { return m_newLeaders; }

@@ -8,10 +8,10 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/Timeline.h"
 #include "framework/data/Track.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "server/results/PointsSchemeLite.h"
@@ -26,8 +26,6 @@ namespace {
 const CObjectVector<CResultRow> kPositionBase;
 
 const CObjectVector<CResultRow>* PositionBase(int keep) { return keep != 0 ? &kPositionBase : nullptr; }
-
-std::string Translated(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 constexpr uint32_t kDefaultTimeDecimals = 1;
 
@@ -381,7 +379,7 @@ void CResultTable::AddRowToLists(CResultRow* row)
 int CResultTable::FindClassNumber(const std::string& className) const
 {
     auto found = m_classNumbers.find(className);
-    return found != m_classNumbers.end() ? found->second : -1;
+    return found != m_classNumbers.end() ? found->second : 0;
 }
 
 void CResultTable::SortAndNumber(RowList& list, int kind, Comparator compare)
@@ -458,7 +456,7 @@ void CResultTable::UpdateClassification()
     std::string caption;
     if (m_data != nullptr)
         m_data->GetParameterSet().GetString("ClassifiedText", caption);
-    m_classificationCaption = Translated(caption.empty() ? "lgLabel_NotClassified" : caption.c_str());
+    m_classificationCaption = TranslateDataText(caption.empty() ? "lgLabel_NotClassified" : caption.c_str());
     const double v = m_qualificationValue;
     std::string detail;
     auto limitBy = [&](int64_t limit) {
@@ -475,7 +473,7 @@ void CResultTable::UpdateClassification()
         const int whole = static_cast<int>(std::trunc(v));
         for (CResultRow* row : list)
             row->SetClassified(row->GetPosition(kind) < whole ? 1 : 0);
-        detail = FormatText("%s %d", Translated("lgLabel_From_Pos").c_str(), whole);
+        detail = FormatText("%s %d", TranslateDataText("lgLabel_From_Pos").c_str(), whole);
         break;
     }
     case kQualificationMaxBestLapTime: {
@@ -500,8 +498,8 @@ void CResultTable::UpdateClassification()
         const int64_t average = counted > 0 ? sum / counted : 0;
         const auto limit = static_cast<int64_t>(std::trunc(static_cast<double>(average / 100) * p));
         limitBy(limit);
-        detail = FormatText("%s%% %s %d = %s", DoubleText(p).c_str(), Translated("lgLabel_Top_X").c_str(), counted,
-                            TimeText(limit).c_str());
+        detail = FormatText("%s%% %s %d = %s", DoubleText(p).c_str(), TranslateDataText("lgLabel_Top_X").c_str(),
+                            counted, TimeText(limit).c_str());
         break;
     }
     case kQualificationMinLapTime: {
@@ -522,20 +520,20 @@ void CResultTable::UpdateClassification()
             c = static_cast<int64_t>(std::trunc(share));
         }
         lapsAtLeast(c);
-        detail =
-            FormatText("%s%% = %d %s", DoubleText(v).c_str(), static_cast<int>(c), Translated("lgHeader_Laps").c_str());
+        detail = FormatText("%s%% = %d %s", DoubleText(v).c_str(), static_cast<int>(c),
+                            TranslateDataText("lgHeader_Laps").c_str());
         break;
     }
     case kQualificationMinLaps: {
         const auto c = static_cast<int64_t>(std::trunc(v));
         lapsAtLeast(c);
-        detail = FormatText("%d %s", static_cast<int>(c), Translated("lgHeader_Laps").c_str());
+        detail = FormatText("%d %s", static_cast<int>(c), TranslateDataText("lgHeader_Laps").c_str());
         break;
     }
     case kQualificationDiffLeaderLaps: {
         const int64_t c = leader->GetLaps() - static_cast<int64_t>(std::trunc(v));
         lapsAtLeast(c);
-        detail = FormatText("%d %s", static_cast<int>(c), Translated("lgHeader_Laps").c_str());
+        detail = FormatText("%d %s", static_cast<int>(c), TranslateDataText("lgHeader_Laps").c_str());
         break;
     }
     default:

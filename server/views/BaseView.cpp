@@ -102,10 +102,15 @@ void CBaseView::AddFieldColumns(unsigned kind)
     }
 }
 
-void CBaseView::AddCompetitorColumns(bool fullSet)
+void CBaseView::AddCompetitorLeadColumns()
 {
     AddColumnGroup("lgLabel_Competitor_Columns");
     AddColumns(*this, kLeadColumns);
+}
+
+void CBaseView::AddCompetitorColumns(bool fullSet)
+{
+    AddCompetitorLeadColumns();
     if (fullSet)
         AddColumns(*this, kFullSetColumns);
     AddFieldColumns(kCompetitorFields);
@@ -151,6 +156,12 @@ std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
     std::vector<std::unique_ptr<CBaseViewRow>> rows;
     rows.swap(m_rows);
     return rows;
+}
+
+void CBaseView::SortRowsByPosition()
+{
+    std::sort(m_rows.begin(), m_rows.end(),
+              [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); });
 }
 
 std::vector<const CBaseViewRow*> CBaseView::AllRows() const
@@ -241,6 +252,12 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     if (rows.empty() || m_clients.empty())
         return;
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
+}
+
+void CBaseView::SendAllRowsToClients()
+{
+    if (!m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 void CBaseView::SendRows(const CClient& client)

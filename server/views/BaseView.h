@@ -76,6 +76,8 @@ public:
     // registrations, transponders, label and main transponder; with fullSet also points,
     // comments, start position, hidden, status and minimum lap time.
     void AddCompetitorColumns(bool fullSet);
+    // The competitor group and its first columns: number, first, last and display name, class.
+    void AddCompetitorLeadColumns();
 
     // Appends the row and files it under its id (a row already filed there stays in the list).
     CBaseViewRow* AddRow(std::unique_ptr<CBaseViewRow> row);
@@ -89,6 +91,8 @@ public:
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
+    // The sending order by row position, ascending; rows of equal position in any order.
+    void SortRowsByPosition();
 
     void SetInfoText(int32_t key, std::string text) { m_infoTexts[key] = std::move(text); }
     void ClearInfoTexts() { m_infoTexts.clear(); }
@@ -120,6 +124,9 @@ public:
     void SendToClients(std::unique_ptr<CMessage> templateMessage);
     // CreateRowsMessage (no client) and SendToClients, when there are rows and clients.
     void SendRowsToClients(int kind, const std::vector<const CBaseViewRow*>& rows);
+    // Every row as 0x8024 to every client, also when there is none: a rebuild that found
+    // nothing empties the clients' copies.
+    void SendAllRowsToClients();
 
 protected:
     CBaseModule& m_module;           // sends every message of the view

@@ -13,6 +13,7 @@
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/Merge.h"
 #include "framework/views/TTViewCell.h"
+#include "server/results/ResultRow.h"
 
 namespace ravelo {
 
@@ -43,19 +44,6 @@ void ForEachCompetitor(CBaseCompetitorContainer* container, F call)
 
 }  // namespace
 
-std::string CompetitorStatusLabel(uint8_t status)
-{
-    static constexpr const char* kLabels[] = {"lgLabel_Active", "lgobsLabel_Garage", "lgLabel_DNF", "lgLabel_DQ",
-                                              "lgLabel_DNF",    "lgLabel_DNF",       "lgLabel_DNS", "lgLabel_DQ"};
-    if (status < std::size(kLabels))
-        return TranslateDataText(kLabels[status]);
-    if (status <= 17)
-        return TranslateDataText("lgLabel_ShortProvisional") + std::to_string(status - 7);
-    if (status == 18)
-        return TranslateDataText("lgLabel_PastChampion");
-    return {};
-}
-
 // --- Competitor view ------------------------------------------------------------------------
 
 CCompetitorViewRow::CCompetitorViewRow(CBaseCompetitor& competitor, bool fullSet)
@@ -66,7 +54,8 @@ CCompetitorViewRow::CCompetitorViewRow(CBaseCompetitor& competitor, bool fullSet
 void CCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 {
     Clear();
-    WriteCompetitorCells(data, *m_object, m_fullSet, kFullName, 0, false, CompetitorStatusLabel(m_object->m_status));
+    WriteCompetitorCells(data, *m_object, m_fullSet, kFullName, 0, false,
+                         CResultRow::GetStatusLabel(m_object->m_status, 0));
 }
 
 bool CCompetitorView::Build()
@@ -80,18 +69,7 @@ bool CCompetitorView::Build()
         return false;
     AttachSubject(m_event != nullptr ? static_cast<CCompetitorsSubject*>(m_event)
                                      : static_cast<CCompetitorsSubject*>(m_run));
-    std::string filter;
-    if (GetParameters().GetString("FilterCompetitors", filter) && !filter.empty()) {
-        m_idFilter = true;
-        size_t start = 0;
-        while (start <= filter.size()) {
-            const size_t comma = std::min(filter.find(',', start), filter.size());
-            // A token that is no number counts as id 0.
-            m_ids.push_back(
-                static_cast<uint32_t>(std::strtoul(filter.substr(start, comma - start).c_str(), nullptr, 10)));
-            start = comma + 1;
-        }
-    }
+    m_idFilter = SCompetitorFilter::Read(GetParameters());
     GetParameters().GetString("FilterClass", m_classFilter);
     LinkObserver(static_cast<CTxTranslationsObserver*>(this), static_cast<CTxTranslationsSubject*>(&m_data));
     AddCompetitorColumns(m_uniqueId != kCompetitorDatabase);
@@ -107,7 +85,7 @@ CBaseCompetitorContainer* CCompetitorView::Container() const
 
 bool CCompetitorView::IsShown(const CBaseCompetitor& competitor) const
 {
-    if (m_idFilter && std::find(m_ids.begin(), m_ids.end(), competitor.m_id) == m_ids.end())
+    if (!m_idFilter.Passes(competitor.m_id))
         return false;
     if (!m_classFilter.empty() && competitor.m_class != m_classFilter)
         return false;
@@ -269,7 +247,8 @@ void CCompetitorClassView::OnChanged(int action)
 void CEventCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 {
     Clear();
-    WriteCompetitorCells(data, *m_competitor, true, kFullName, 0, false, CompetitorStatusLabel(m_competitor->m_status));
+    WriteCompetitorCells(data, *m_competitor, true, kFullName, 0, false,
+                         CResultRow::GetStatusLabel(m_competitor->m_status, 0));
     WriteDWordCell(m_competitor->m_id, 0);
     WriteStringCell(m_group->m_name, 0);
     WriteDWordCell(m_group->m_id, 0);
@@ -347,7 +326,7 @@ void CCombinedCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
     if (m_competitor == nullptr)
         return;
     WriteCompetitorCells(data, *m_competitor, m_fullSet, kFullName, 0, false,
-                         CompetitorStatusLabel(m_competitor->m_status));
+                         CResultRow::GetStatusLabel(m_competitor->m_status, 0));
     std::string owner;
     if ((m_ownerId & CBaseEvent::kEventIdBit) != 0) {
         if (const CBaseEvent* event = data.GetEvent(m_ownerId))

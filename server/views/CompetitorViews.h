@@ -9,6 +9,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/CompetitorFilter.h"
 #include "server/views/ObjectViewRow.h"
 #include "server/views/RowChanges.h"
 
@@ -23,11 +24,6 @@ class CBaseRun;
 // A competitor whose last name is this stands for its class: never listed as a competitor and not
 // counted, but its class is shown.
 inline constexpr const char* kClassPlaceholder = "ClassCompetitor";
-
-// The translated label of a competitor status: "lgLabel_Active", "lgobsLabel_Garage", "lgLabel_DNF",
-// "lgLabel_DQ", "lgLabel_DNS", the short provisional label with its number, "lgLabel_PastChampion";
-// empty from 19 on.
-std::string CompetitorStatusLabel(uint8_t status);
 
 // One competitor: the competitor cells (full set or short), driver 255, names as stored.
 class CCompetitorViewRow : public CObjectViewRow<CBaseCompetitor> {
@@ -64,8 +60,7 @@ private:
     CBaseEvent* m_event = nullptr;  // the data store's; one of the two
     CBaseRun* m_run = nullptr;
     uint32_t m_uniqueId = 0xFFFFFFFF;
-    bool m_idFilter = false;
-    std::vector<uint32_t> m_ids;
+    SCompetitorFilter m_idFilter;
     std::string m_classFilter;
     bool m_built = false;  // notifications of the first load come before the rows are listed
     SRowChanges m_changes;

@@ -13,6 +13,8 @@
 #include "framework/kernel/Utf.h"
 #include "framework/views/TTViewCell.h"
 #include "platform/UserClock.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultTable.h"
 
 namespace ravelo {
 
@@ -136,6 +138,13 @@ void CPrintHeaderViewRow::FillRaceInfoCells(const CBaseRun* run, const CParamete
         else if (laps)
             finish = " (" + lapsText + ")";
         text += Limited(std::move(finish), kLabelLimit);
+        // Only a table that is built (watched by someone) knows its start.
+        const auto* table = dynamic_cast<const CResultTable*>(run);
+        if (table != nullptr && table->GetStartRow() != nullptr) {
+            char start[CBaseViewRow::kNumberTextSize] = {};
+            FormatTime(start, sizeof start, table->GetStartRow()->GetTimeOfDay(), false, 0, false);
+            text += Limited(" " + TranslateDataText("lgLabel_Started_at") + " " + start, kInfoLimit);
+        }
     }
     WriteCells({}, text, {}, false, true, false);
 }

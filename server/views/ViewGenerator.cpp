@@ -5,15 +5,31 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
 #include "server/views/AnnouncementView.h"
+#include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
+#include "server/views/DebugLapView.h"
 #include "server/views/EventScheduleView.h"
+#include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
 #include "server/views/MergeInfoView.h"
 #include "server/views/MergeResultsView.h"
+#include "server/views/LapchartView.h"
+#include "server/views/LapsOfCompetitorView.h"
+#include "server/views/LaptimesView.h"
 #include "server/views/NotificationView.h"
 #include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
+#include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
+#include "server/views/UnrelatedTxView.h"
+#include "server/views/ResultOfLapView.h"
+#include "server/views/LeaderView.h"
+#include "server/views/NotificationView.h"
+#include "server/views/PitStopInfoView.h"
+#include "server/views/PrintViews.h"
+#include "server/views/SequencerView.h"
+#include "server/views/TrackResultView.h"
 
 namespace ravelo {
 
@@ -55,26 +71,40 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_Announcements", &MakeAnnouncements<255>},
     {"lgView_OfficialMessage", &MakeAnnouncements<1>},
     {"lgView_RaceControlMessages", &MakeAnnouncements<2>},
-    {"lgView_Results", &NotServed},
-    {"lgView_QualifyResults", &NotServed},
-    {"lgView_RaceResults", &NotServed},
-    {"lgView_QualifyResultsByClass", &NotServed},
-    {"lgView_RaceResultsByClass", &NotServed},
+    {"lgView_Results", &Make<CResultView>},
+    {"lgView_QualifyResults", &Make<CQualifyResultView>},
+    {"lgView_RaceResults", &Make<CRaceResultView>},
+    {"lgView_QualifyResultsByClass", &Make<CQualifyResultByClassView>},
+    {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
     {"lgView_DriverCompetitors", &NotServed},
     {"lgView_DriverResults", &NotServed},
-    {"lgView_ResultsOfLap", &NotServed},
-    {"lgView_LapTimes", &NotServed},
-    {"lgView_LapsOfComp", &NotServed},
-    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
+    {"lgView_LapTimes", &Make<CLaptimesView>},
+    {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
+    {"lgView_LapsOfCompEx", &Make<CLapsOfCompetitorViewEx>},
     {"lgView_DebugLap", &NotServed},
-    {"lgView_AtTheLine", &NotServed},
-    {"lgView_UnrelatedTx", &NotServed},
+    {"lgView_AtTheLine", &Make<CAtTheLineView>},
+    {"lgView_UnrelatedTx", &Make<CUnrelatedTxView>},
     {"lgView_Sequencer", &NotServed},
-    {"lgView_Lapchart", &NotServed},
+    {"lgView_Lapchart", &Make<CLapchartView>},
     {"lgView_FlagInfo", &NotServed},
     {"lgView_LeaderInfo", &NotServed},
     {"lgView_PitInfo", &NotServed},
     {"lgView_TrackResult", &NotServed},
+    {"lgView_RunInfo", &Make<CRunInfoView>},
+    {"lgView_ResultsOfLap", &NotServed},
+    {"lgView_LapTimes", &NotServed},
+    {"lgView_LapsOfComp", &NotServed},
+    {"lgView_LapsOfCompEx", &NotServed},
+    {"lgView_DebugLap", &Make<CDebugLapView>},
+    {"lgView_AtTheLine", &NotServed},
+    {"lgView_UnrelatedTx", &NotServed},
+    {"lgView_Sequencer", &Make<CSequencerView>},
+    {"lgView_Lapchart", &NotServed},
+    {"lgView_FlagInfo", &Make<CFlagInfoView>},
+    {"lgView_LeaderInfo", &Make<CLeaderView>},
+    {"lgView_PitInfo", &Make<CPitStopInfoView>},
+    {"lgView_TrackResult", &Make<CTrackResultView>},
     {"lgView_RunInfo", &NotServed},
     {"lgView_Info", &Make<CInfoView>},
     {"lgView_PrintHeader", &Make<CPrintHeaderView>},

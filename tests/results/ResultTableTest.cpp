@@ -706,5 +706,166 @@ TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
     EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
 }
 
+TEST_F(ResultTableTest, TimeAndLapsAndTimeOrLapsFinishByTheirRules)
+{
+    // The leader crosses every 60 s from 1 s after the green: lap n at race time 1 + 60 n s.
+    struct SCase {
+        const char* name;
+        uint8_t method;
+        uint16_t distance;
+        int64_t raceTime;
+        int crossings;  // before the timer steps
+        int later;      // crossings after the grace period
+        bool grace;     // "In Grace periode" logged
+        uint16_t lapsToFinish;
+        int finishingLap;  // the flag is dated 1 ms before this lap's crossing; -1: no flag
+    };
+    // clang-format off
+    const SCase cases[] = {
+        // Out at 150 s on lap 3 (lap 2 at 121 s): lap 3 plus two more.
+        {"timeandlaps: the lap it is on plus the distance", CBaseRun::kFinishTimeAndLaps, 2, 150 * kSecond, 4, 2, true, 5, 5},
+        {"timeandlaps: the distance alone finishes nothing", CBaseRun::kFinishTimeAndLaps, 1, 10000 * kSecond, 4, 0, false, 1, -1},
+        {"timeorlaps: the distance first", CBaseRun::kFinishTimeOrLaps, 3, 1000 * kSecond, 4, 0, false, 3, 3},
+        // Out at 150 s: lap 3 is the last; the leader is past it already.
+        {"timeorlaps: the time first", CBaseRun::kFinishTimeOrLaps, 10, 150 * kSecond, 5, 0, true, 3, 3},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags, c.method, c.distance,
+                    c.raceTime);
+        const auto crossing = [](int lap) { return kStart + kSecond + lap * 60 * kSecond; };
+        m_clock.Set(kStart + 400 * kSecond);
+        std::vector<CBasePassing> all{Flag(kStart, 1), Make(2, kSF, kStart + 2 * kSecond)};
+        for (int lap = 0; lap < c.crossings; ++lap)
+            all.push_back(Make(1, kSF, crossing(lap)));
+        Build(all);
+        Clear();
+        // The grace starts, then ends after a second; the lap rule follows at the next step.
+        m_table->Recalculate();
+        m_clock.Advance(kSecond + 100000);
+        m_table->Recalculate();
+        m_table->Recalculate();
+        for (int lap = c.crossings; lap < c.crossings + c.later; ++lap)
+            Add({Make(1, kSF, crossing(lap))});
+        m_table->Recalculate();
+        EXPECT_EQ(m_sent.HasLogText("In Grace periode"), c.grace);
+        EXPECT_EQ(m_table->GetLapsToFinish(), c.lapsToFinish);
+        EXPECT_EQ(m_table->GetFinishState(), c.grace ? 2 : c.method);
+        const std::vector<CBasePassing> flags = Committed();
+        if (c.finishingLap < 0) {
+            EXPECT_TRUE(flags.empty());
+        } else {
+            ASSERT_EQ(flags.size(), 1u);
+            EXPECT_EQ(flags[0].m_calculatedBits, 16u);
+            EXPECT_EQ(flags[0].m_timeOfDay, crossing(c.finishingLap) - 1000);
+        }
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, LapTimeFromGreenTimesEveryFirstLapFromTheFlag)
+{
+    struct SCase {
+        const char* name;
+        uint32_t flags;
+        int laps;         // of each competitor after its first crossing
+        int64_t lastLap;  // of competitor 1
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {"first crossing not counted", 0, 0, CResultTable::kNoTime},
+        {"laptimefromgreen", CBaseRun::kFlagCountFirstLap | CBaseRun::kFlagFirstLapFromGreen, 1, 70 * kSecond},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags | c.flags);
+        m_clock.Set(kStart + 100 * kSecond);
+        // The data manager puts a flag on the start/finish line.
+        Build({Make(CResultTable::kNoCompetitor, kSF, kStart, kFlagKind, 1), Make(1, kSF, kStart + 70 * kSecond),
+               Make(2, kSF, kStart + 75 * kSecond)});
+        EXPECT_EQ(m_table->GetRow(1)->GetLaps(), c.laps);
+        EXPECT_EQ(m_table->GetRow(2)->GetLaps(), c.laps);
+        if (c.lastLap != CResultTable::kNoTime) {
+            EXPECT_EQ(m_table->GetRow(1)->GetLastLapTime(), c.lastLap);
+        }
+        EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, IntermediatesModeRanksByTheLastTimelinePassed)
+{
+    struct SCase {
+        const char* name;
+        const char* setting;
+        uint32_t trackPositions;
+        bool everyOrder;
+        bool mode;
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {"on", "1", 1, true, true},
+        {"the setting off", "0", 1, true, false},
+        {"a track without positions on intermediates", "1", 0, true, false},
+        {"a timeline without overall order", "1", 1, false, false},
+    };
+    // clang-format on
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setting("update_position_on_intermediates", c.setting);
+        Track().m_intermediatePositions = c.trackPositions;
+        uint8_t order = 0;
+        for (CBaseTimeline* t = Track().GetFirstTimeline(); t != nullptr; t = Track().GetNextTimeline())
+            t->m_overallOrder = c.everyOrder || t->m_id != kPitOut ? order++ : CBaseTimeline::kNoOverallOrder;
+        Entrants({{1, "1"}, {2, "2"}});
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+        m_clock.Set(kStart + 100 * kSecond);
+        // 1 leads over the line; 2 is first at the split, 1.5 s ahead.
+        Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+               Make(2, kI1, kStart + 20 * kSecond), Make(1, kI1, kStart + 21500000)});
+        EXPECT_EQ(m_table->IsIntermediatesMode(), c.mode);
+        EXPECT_EQ(Order(0), c.mode ? (std::vector<uint32_t>{2, 1}) : (std::vector<uint32_t>{1, 2}));
+        if (c.mode) {
+            EXPECT_EQ(m_table->GetRow(1)->GetGapToAhead(0), 1500000);
+        }
+        // The same passings one by one on a built table.
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
+        Add({Make(2, kI1, kStart + 20 * kSecond)});
+        Add({Make(1, kI1, kStart + 21500000)});
+        EXPECT_EQ(Order(0), c.mode ? (std::vector<uint32_t>{2, 1}) : (std::vector<uint32_t>{1, 2}));
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+        Clear();
+    }
+}
+
+TEST_F(ResultTableTest, ASwitchOfTheIntermediatesRuleRecalculatesAtTheNextStep)
+{
+    Track().m_intermediatePositions = 1;
+    uint8_t order = 0;
+    for (CBaseTimeline* t = Track().GetFirstTimeline(); t != nullptr; t = Track().GetNextTimeline())
+        t->m_overallOrder = order++;
+    Setting("update_position_on_intermediates", "0");
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+           Make(2, kI1, kStart + 20 * kSecond), Make(1, kI1, kStart + 21 * kSecond)});
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+    Setting("update_position_on_intermediates", "1");
+    Clear();
+    m_table->Recalculate();
+    EXPECT_TRUE(m_table->IsIntermediatesMode());
+    EXPECT_TRUE(m_sent.HasLogText("Recalculate forced"));
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{2, 1}));
+    EXPECT_FALSE(ToClient(RM_LAPVIEW_ROW_SYNC).empty());
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -17,6 +17,7 @@
 #include "framework/kernel/TimeTexts.h"
 #include "server/views/AnnouncementView.h"
 #include "server/views/CompetitorViews.h"
+#include "tests/resultviews/ResultRunFixture.h"
 #include "tests/resultviews/ResultViewFixture.h"
 #include "tests/support/ZoneGuard.h"
 
@@ -537,6 +538,27 @@ TEST_F(DataSideViewsTest, ThePrintFooterShowsLinesZeroOneTwoAndFourInTheUsersLoc
     EXPECT_NE(printed.find(hour), std::string::npos) << printed;
     EXPECT_EQ(view->Attribute(4, "lgFooter_Value1"), 12);
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+}
+
+// A run whose table is built knows its start: the header names it after the finish condition.
+using PrintHeaderOfAWatchedRunTest = ResultRunFixture;
+
+TEST_F(PrintHeaderOfAWatchedRunTest, NamesTheStartOnceTheTableHasOne)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    const std::string race = TranslateDataText("lgLabel_Race");
+    const auto info = [&](uint32_t key) {
+        // Another parameter set each time: a view with the same set is shared, not built again.
+        auto view = Open("lgView_PrintHeader", RunParams({{"M", IdText(key)}}), key);
+        return view->Rows() == 4 ? view->Text(3, "lgHeader_Value2") : std::string("no rows");
+    };
+    ASSERT_TRUE(m_table->EnsureBuilt());
+    Load();
+    EXPECT_EQ(info(1), race) << "no start yet";
+    // The green flag starts the race.
+    Add({Flag(kStart + 30 * kSecond, 1), Make(1, kSF, kStart + 31 * kSecond), Make(2, kSF, kStart + 32 * kSecond)});
+    ASSERT_NE(m_table->GetStartRow(), nullptr);
+    EXPECT_EQ(info(2), race + " " + TranslateDataText("lgLabel_Started_at") + " 10:00:30");
 }
 
 }  // namespace

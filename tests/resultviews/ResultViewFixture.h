@@ -243,3 +243,6 @@ public:
 };
 
 }  // namespace ravelo::test
+
+// The run with live results that the result-view tests build on.
+#include "tests/resultviews/ResultRunFixture.h"

@@ -181,6 +181,31 @@ public:
         const CTTViewRow* row = view.FindRow(rowId);
         return row != nullptr ? view.GetCell(*row, columnKey) : nullptr;
     }
+    // The column keys in layout order.
+    std::vector<std::string> ColumnKeys() const
+    {
+        std::vector<std::string> keys;
+        for (int i = 0; i < view.GetColumnCount(); ++i)
+            keys.push_back(view.GetColumn(i)->GetKey());
+        return keys;
+    }
+    // The row ids in the order the rows came.
+    std::vector<uint32_t> RowIds() const
+    {
+        std::vector<uint32_t> ids;
+        for (const CTTViewRow* row : view.GetOrderedRows())
+            ids.push_back(row->GetId());
+        return ids;
+    }
+    // Every cell text of the row in column order; empty without the row.
+    std::vector<std::string> RowTexts(uint32_t rowId) const
+    {
+        std::vector<std::string> texts;
+        if (const CTTViewRow* row = view.FindRow(rowId))
+            for (int i = 0; i < row->GetCellCount(); ++i)
+                texts.push_back(row->GetCell(i)->GetText());
+        return texts;
+    }
 
     CTTView view;
     int updates = 0;

@@ -20,6 +20,7 @@
 
 #include "ClientProgramSteps.h"
 #include "DataManagerFixture.h"
+#include "RecordHex.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
@@ -397,6 +398,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfStoreWritesLeavesWholeRounds)
 
 namespace lists {
 
+using namespace records;
 std::string TrackHex(const std::string& name, uint8_t flags = 0, uint32_t separation = 20, uint32_t timeout = 0)
 {
     CBaseTrack track;

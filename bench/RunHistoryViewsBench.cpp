@@ -1,0 +1,313 @@
+// The history views of module 5 opened on a 24-hour race: 60 competitors, 2,200 laps each on a
+// track of 3 timelines and 6 sections (about 400,000 passings). For "lgView_LapTimes",
+// "lgView_Lapchart" and "lgView_DebugLap" (when it is served):
+// - the build time, from the 0x8021 request to the layout handed to the kernel;
+// - the module-thread stall, the whole handling of the request (build, layout, 0x8024);
+// - the size of the 0x8024;
+// beside the baseline of the same run: every lap row of the table written as its 94-byte lap-view
+// record into one buffer, the table's own full lap list.
+// A plain program: "RunHistoryViewsBench [--rounds N]" prints one line per figure.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "SyntheticDataSet.h"
+#include "bench/ResultManagerMessages.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/Data.h"
+#include "framework/data/DataMessages.h"
+#include "framework/data/TrackDefinition.h"
+#include "framework/kernel/ModuleContainer.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/RMMessages.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultManager.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/BaseView.h"
+#include "server/views/ViewGenerator.h"
+#include "tests/support/KernelTestHost.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace ravelo;
+using namespace ravelo::test;
+using namespace ravelo::bench;
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t kStart = 10 * 3600 * kSecond;
+constexpr int kCompetitors = 60;
+constexpr int kLaps = 2200;
+constexpr uint32_t kTrack = 0x31;
+constexpr uint32_t kEvent = 0x80000031;
+constexpr uint32_t kRun = 0x40000031;
+constexpr uint32_t kDataKernel = 1;
+constexpr int64_t kDataComputer = 0x0000AA0000BB00CCll;
+constexpr uint16_t kClient = 0x40;
+constexpr uint32_t kClientKernel = 9000;
+constexpr int64_t kClientComputer = 0x1234;
+constexpr uint8_t kFlagKind = 16;
+constexpr uint32_t kGreen = 1;
+constexpr const char* kViews[] = {"lgView_LapTimes", "lgView_Lapchart", "lgView_DebugLap"};
+
+// What module 5 hands to the kernel during one request.
+struct SSent {
+    int64_t firstAt = 0;
+    size_t allRowsBytes = 0;
+    int allRows = 0;
+};
+
+class CRaceWorld {
+public:
+    CRaceWorld() : m_shared("bench-history"), m_manager(m_shared.Path())
+    {
+        m_manager.SetContainer(&m_container);
+        m_manager.SetModuleId(CResultManager::kModuleId);
+        m_manager.KernelSendMessage = [this](CMessage* m) {
+            std::unique_ptr<CMessage> sent(m);
+            if (m_sent.firstAt == 0)
+                m_sent.firstAt = NowNs();
+            if (sent->GetType() == kViewAllRows) {
+                m_sent.allRowsBytes += sent->GetLength();
+                ++m_sent.allRows;
+            }
+            return true;
+        };
+        m_manager.KernelSendRequest = [this](CMessage* m) { return Children(m); };
+        m_manager.OnInitialize();
+        m_manager.OnModuleChanged(4, kDataKernel, kDataComputer, 1);
+        CTTBuffer host(16);
+        host.WriteText("dm-host");
+        FromDataManager(DATA_SUBSCRIBE, &host);
+        const std::unique_ptr<CMessage> empty = SyntheticFullDataSet(0, 0, 0, kDataComputer);
+        FromDataManager(DATA_FULL_SET, empty.get());
+        AddTrackEventAndRun();
+        for (int i = 0; i < kCompetitors; ++i) {
+            CBaseCompetitor c;
+            c.m_id = static_cast<uint32_t>(i + 1);
+            c.m_number = std::to_string(i + 1);
+            c.m_lastName = "Driver " + std::to_string(i + 1);
+            c.m_transponders = {static_cast<uint32_t>(1000 + i + 1)};
+            c.UpdateName();
+            m_competitors.push_back(c);
+        }
+        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRun));
+    }
+
+    CResultTable* Table() const { return m_table; }
+    CResultManager& Manager() { return m_manager; }
+
+    // The table built by a lap-view client, then fed every passing of the race at once.
+    void BuildRace()
+    {
+        CTTBuffer id(8);
+        id.Write(kRun);
+        delete m_manager.HandleMessage(
+            Incoming(RM_LAPVIEW_ALL_ROWS, kClient, kClientKernel, kClientComputer, &id).get());
+        CTTBuffer passings(1 << 20);
+        passings.Write(kRun);
+        const std::vector<CBasePassing> all = MakePassings();
+        passings.Write(static_cast<uint32_t>(all.size()));
+        for (CBasePassing p : all)
+            p.Serialize(passings, false);
+        m_passingCount = all.size();
+        FromDataManager(PASSINGS, &passings);
+    }
+    size_t GetPassingCount() const { return m_passingCount; }
+
+    // Opens the view for the client; false when the name is not served.
+    bool Open(const char* name, uint32_t key, SSent& sent, int64_t& began)
+    {
+        CTTBuffer body(64);
+        body.WriteText(name).Write(key);
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kRun);
+        parameters.Write(body);
+        std::unique_ptr<CMessage> request = Incoming(kViewLayout, kClient, kClientKernel, kClientComputer, &body);
+        m_sent = SSent();
+        const size_t views = m_manager.GetViewGenerator()->GetViews().size();
+        began = NowNs();
+        delete m_manager.HandleMessage(request.get());
+        sent = m_sent;
+        return m_manager.GetViewGenerator()->GetViews().size() > views;
+    }
+    void Close(uint32_t key)
+    {
+        CTTBuffer body(8);
+        body.Write(key);
+        delete m_manager.HandleMessage(Incoming(kViewClosed, kClient, kClientKernel, kClientComputer, &body).get());
+    }
+
+private:
+    void FromDataManager(uint16_t type, const CTTBuffer* body)
+    {
+        delete m_manager.HandleMessage(Incoming(type, 4, kDataKernel, kDataComputer, body).get());
+    }
+
+    void AddTrackEventAndRun()
+    {
+        CBaseTrack track;
+        track.m_id = kTrack;
+        track.SetLength(3000.0);
+        CBaseEvent event;
+        event.m_id = kEvent;
+        event.m_trackId = kTrack;
+        CBaseRun run;
+        run.m_id = kRun;
+        run.m_eventId = kEvent;
+        Add(TRACK_ADD, [&](CTTBuffer& b) { track.Serialize(b, false); });
+        Add(EVENT_ADD, [&](CTTBuffer& b) { event.Serialize(b, false); });
+        Add(RUN_ADD, [&](CTTBuffer& b) { run.Serialize(b, false); });
+        CTrackDefinition layout("Tracks\\bench.xml");
+        if (!layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml"))
+            std::fprintf(stderr, "the layout did not load\n");
+        int order = 0;
+        for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
+            t->m_order = static_cast<uint8_t>(order++);
+            Add(TIMELINE_ADD, [&](CTTBuffer& b) {
+                b.Write(kTrack);
+                t->Serialize(b, false);
+            });
+        }
+        order = 0;
+        for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
+            s->m_order = static_cast<uint8_t>(order++);
+            Add(SECTION_ADD, [&](CTTBuffer& b) {
+                b.Write(kTrack);
+                s->Serialize(b, false);
+            });
+        }
+    }
+
+    // A message of the data manager with the body fill writes.
+    template <class F>
+    void Add(uint16_t type, F fill)
+    {
+        CTTBuffer body(256);
+        fill(body);
+        FromDataManager(type, &body);
+    }
+
+    // The run's competitors for the children request; empty lists for anything else.
+    CMessage* Children(CMessage* m)
+    {
+        std::unique_ptr<CMessage> request(m);
+        request->Rewind();
+        uint32_t id = 0;
+        request->Read(id);
+        auto* reply = new CMessage(request->GetType(), *request);
+        reply->Write(id);
+        const bool run = request->GetType() == RUN_SUBSCRIBE && id == kRun;
+        reply->Write(static_cast<uint32_t>(run ? m_competitors.size() : 0));
+        if (run)
+            for (CBaseCompetitor& c : m_competitors)
+                c.Serialize(*reply, false);
+        if (request->GetType() == RUN_SUBSCRIBE)
+            reply->Write(static_cast<uint32_t>(0));
+        return reply;
+    }
+
+    // The green flag, then every competitor's laps of about 39 s, 13 s a split, in time order.
+    static std::vector<CBasePassing> MakePassings()
+    {
+        static constexpr uint32_t kTimelines[] = {kTimelineStartFinish, kTimelineIntermediate1, kTimelineIntermediate2};
+        std::vector<CBasePassing> passings;
+        uint32_t id = 1;
+        CBasePassing flag(id++);
+        flag.m_competitorId = CResultTable::kNoCompetitor;
+        flag.m_timelineId = 0;
+        flag.SetTime(kStart - kSecond);
+        flag.m_bits = kFlagKind;
+        flag.m_calculatedBits = kGreen;
+        passings.push_back(flag);
+        for (int lap = 0; lap <= kLaps; ++lap) {
+            for (int split = 0; split < 3; ++split) {
+                for (int c = 0; c < kCompetitors; ++c) {
+                    const int64_t pace = 13 * kSecond + c * 2000;
+                    CBasePassing p(id++);
+                    p.m_competitorId = static_cast<uint32_t>(c + 1);
+                    p.m_transponder = static_cast<uint32_t>(1000 + c + 1);
+                    p.m_timelineId = kTimelines[split];
+                    p.m_driver = static_cast<uint8_t>((lap / 100) % 3);
+                    p.SetTime(kStart + (3 * lap + split) * pace + (id % 7) * 1000);
+                    passings.push_back(p);
+                }
+                if (lap == kLaps)
+                    break;
+            }
+        }
+        return passings;
+    }
+
+    TestEnvironment m_environment{CPackage::kProgramServer};
+    TempFolder m_shared;
+    CResultManager m_manager;
+    CModuleContainer m_container{CResultManager::kModuleId, 77, kTestComputer, nullptr, nullptr};
+    CResultTable* m_table = nullptr;
+    std::vector<CBaseCompetitor> m_competitors;
+    SSent m_sent;
+    size_t m_passingCount = 0;
+};
+
+// The baseline: every lap row of the table as its lap-view record in one buffer; its bytes.
+size_t WriteLapRecords(CResultTable& table, int64_t& ns)
+{
+    const int64_t began = NowNs();
+    CTTBuffer buffer(1 << 20);
+    for (const auto& [id, row] : table.GetRows())
+        for (int i = 0; i < row->GetLapRowCount(); ++i)
+            row->GetLapRow(i)->Write(buffer);
+    ns = NowNs() - began;
+    return buffer.GetLength();
+}
+
+double Millis(int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const SArguments arguments(argc, argv);
+    CRaceWorld world;
+    const int64_t buildBegan = NowNs();
+    world.BuildRace();
+    std::fprintf(stderr, "race of %zu passings calculated in %.0f ms\n", world.GetPassingCount(),
+                 Millis(NowNs() - buildBegan));
+    CReport report("History views on a 24-hour race: " + std::to_string(world.GetPassingCount()) + " passings, " +
+                   std::to_string(kCompetitors) + " competitors");
+    for (int round = 0; round < arguments.rounds; ++round) {
+        int64_t baselineNs = 0;
+        const size_t baselineBytes = WriteLapRecords(*world.Table(), baselineNs);
+        uint32_t key = 1;
+        for (const char* name : kViews) {
+            SSent sent;
+            int64_t began = 0;
+            if (!world.Open(name, key, sent, began)) {
+                std::fprintf(stderr, "  %s: not served\n", name);
+                continue;
+            }
+            const int64_t ended = NowNs();
+            if (sent.allRows != 1)
+                std::fprintf(stderr, "  %s: %d row messages\n", name, sent.allRows);
+            const std::string figure = std::string(name) + " ";
+            report.Add(figure + "build", "ms", EBetter::kLower, "lap records written", Millis(sent.firstAt - began),
+                       Millis(baselineNs));
+            report.Add(figure + "stall", "ms", EBetter::kLower, "lap records written", Millis(ended - began),
+                       Millis(baselineNs));
+            report.Add(figure + "0x8024", "bytes", EBetter::kLower, "lap records",
+                       static_cast<double>(sent.allRowsBytes), static_cast<double>(baselineBytes));
+            world.Close(key++);
+        }
+    }
+    report.Print();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "server/views/DebugLapView.h"
+
+#include <string>
+
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseSection.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/DataLanguageTexts.h"
+#include "framework/data/Track.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/views/TTViewCell.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/results/SectionResult.h"
+#include "server/views/ColumnTable.h"
+
+namespace ravelo {
+
+namespace {
+
+// clang-format off
+constexpr SColumn kLapColumns[] = {
+    {"PassingID",  kCellDWord,   60, 1, true},
+    {"No.",        kCellString,  40, 1, true},
+    {"Lap",        kCellInteger, 40, 1, true},
+    {"Lead",       kCellInteger, 40, 1, true},
+    {"Tx TOD",     kCellZTLTime, 80, 1, true},
+    {"Elap. Time", kCellZTLTime, 80, 1, true},
+    {"Ph Time",    kCellZTLTime, 80, 1, true},
+    {"Laptime",    kCellZTLTime, 70, 1, true},
+    {"ID",         kCellString,  60, 1, false},
+};
+// clang-format on
+
+// The key's translation as the caption; one that does not fit the caption buffer stays empty.
+std::string Caption(const std::string& key)
+{
+    std::string text = TranslateDataText(key.c_str());
+    return text.size() < CDebugLapView::kCaptionSize ? text : std::string();
+}
+
+void AddKeyedColumn(CBaseView& view, uint8_t type, const std::string& key)
+{
+    view.AddColumn(type, key, 80, 1, false, false, Caption(key).c_str());
+}
+
+}  // namespace
+
+// --- Row ---------------------------------------------------------------------------------
+
+CDebugLapViewRow::CDebugLapViewRow(const CLapRow& lap, int timelineCount, int sectionCount, int64_t bestLapTime)
+    : CBaseViewRow(lap.GetPassingId()),
+      m_lap(&lap),
+      m_timelineCount(timelineCount),
+      m_sectionCount(sectionCount),
+      m_bestLapTime(bestLapTime)
+{
+}
+
+void CDebugLapViewRow::FillCells(CBaseDataCommInterface&)
+{
+    Clear();
+    const CLapRow& lap = *m_lap;
+    const CResultRow* row = lap.GetResultRow();
+    const CBaseCompetitor* competitor = row != nullptr ? row->GetCompetitor() : nullptr;
+    WriteDWordCell(lap.GetPassingId(), 0);
+    WriteStringCell(competitor != nullptr ? competitor->m_number : std::string(), 0);
+    WriteIntegerCell(lap.GetLapCount(), 0);
+    WriteIntegerCell(lap.GetLeaderLap(), 0);
+    WriteTimeCell(lap.GetTimeOfDay(), 0, kDefaultDecimals);
+    WriteTimeCell(lap.GetRaceTime(), 0, kDefaultDecimals);
+    WriteTimeCell(lap.GetPhotocellTime(), 0, kDefaultDecimals);
+    WriteTimeCell(lap.GetLapTime(), lap.GetLapTime() == m_bestLapTime ? kBestLap : 0, kDefaultDecimals);
+    WriteStringCell(FormatText("0x%08X", competitor != nullptr ? competitor->m_id : lap.GetCompetitorId()), 0);
+    for (int i = 0; i < m_timelineCount; ++i)
+        WriteTimeCell(lap.GetPassingTime(i), 0, kDefaultDecimals);
+    for (int i = 0; i < m_sectionCount; ++i) {
+        const BaseSectionResult* result = lap.GetSectionResult(i);
+        WriteTimeCell(result != nullptr ? result->m_time : CLapRow::kNoTime, 0, kDefaultDecimals);
+    }
+    for (int i = 0; i < m_sectionCount; ++i) {
+        const BaseSectionResult* result = lap.GetSectionResult(i);
+        WriteDoubleCell(result != nullptr ? result->m_speed : 0.0, 0);
+    }
+}
+
+// --- View --------------------------------------------------------------------------------
+
+bool CDebugLapView::Build()
+{
+    if (!CBaseResultView::Build())
+        return false;
+    AddColumns(*this, kLapColumns);
+    if (CTrack* track = m_table->GetRunTrack()) {
+        for (CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
+            AddKeyedColumn(*this, kCellZTLTime, t->GetDisplayName(true));
+        const std::string time = " " + TranslateDataText("lgHeader_Tm");
+        for (CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
+            AddKeyedColumn(*this, kCellZTLTime, s->m_name + time);
+        for (CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
+            AddKeyedColumn(*this, kCellMDouble, s->m_name);
+    }
+    if (!m_table->IsBuilding())
+        OnResultsChanged(0, m_table, 0, 0);
+    return true;
+}
+
+void CDebugLapView::OnResultsChanged(int action, CResultsSubject*, int, int)
+{
+    if (action != 0)
+        return;
+    const CResultTable::RowList* rows = m_table->GetResultRows(m_listKind);
+    CTrack* track = m_table->GetRunTrack();
+    if (rows == nullptr || rows->empty() || track == nullptr)
+        return;
+    DeleteAllRows();
+    for (const CResultRow* row : *rows) {
+        for (int i = 0; i < row->GetLapRowCount(); ++i) {
+            auto lapRow = std::make_unique<CDebugLapViewRow>(*row->GetLapRow(i), track->GetTimelineCount(),
+                                                             track->GetSectionCount(), row->GetBestLapTime());
+            lapRow->FillCells(m_data);
+            AddRow(std::move(lapRow));
+        }
+    }
+    SendRowsToClients(kRowsAll, AllRows());
+}
+
+}  // namespace ravelo

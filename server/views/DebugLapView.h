@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "server/views/BaseResultView.h"
+#include "server/views/BaseViewRow.h"
+
+namespace ravelo {
+
+class CLapRow;
+
+// One lap row as the table holds it: passing id, number, lap count, leader lap, time of day, race
+// and photocell times, lap time (attribute 3 when it is the competitor's best), the competitor id
+// in hexadecimal, the passing time at every timeline and the time and speed of every section.
+// Row id = the passing id. The lap row is the table's and a full recalculation frees it before
+// the view hears of it: the row reads it only in the fill that follows its making.
+class CDebugLapViewRow : public CBaseViewRow {
+public:
+    static constexpr uint8_t kBestLap = 3;
+
+    CDebugLapViewRow(const CLapRow& lap, int timelineCount, int sectionCount, int64_t bestLapTime);
+    void FillCells(CBaseDataCommInterface& data) override;
+
+private:
+    const CLapRow* m_lap;  // the table's
+    int m_timelineCount;
+    int m_sectionCount;
+    int64_t m_bestLapTime;
+};
+
+// "lgView_DebugLap": every lap row of every competitor of a run, for checking the timing, in the
+// result order of the view's list kind. Plain English column keys without groups. Rebuilt on the
+// table's action 0 only (all rows as 0x8024); without rows for the list kind or without a track
+// the view keeps its rows and sends nothing. The columns are those of the track at Build.
+//
+// Thread: the result manager's module thread only.
+class CDebugLapView : public CBaseResultView {
+public:
+    // Captions are made in a buffer of this size; a longer translation leaves the caption empty.
+    static constexpr size_t kCaptionSize = 128;
+
+    using CBaseResultView::CBaseResultView;
+
+    bool Build() override;
+    void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+};
+
+}  // namespace ravelo

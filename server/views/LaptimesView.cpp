@@ -1,0 +1,160 @@
+#include "server/views/LaptimesView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "framework/data/BaseCompetitor.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/TTViewCell.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint8_t kFullName = 255;
+constexpr uint8_t kPitLap = 11;
+
+struct SLaptimesColumn {
+    const char* key;
+    uint8_t type;
+    uint32_t width;
+    uint8_t alignment;
+    bool option0;
+};
+
+// clang-format off
+constexpr SLaptimesColumn kColumns[] = {
+    {"lgHeader_ResultID", kCellDWord, 40, 1, false},
+    {"lgHeader_TimeOfDay", kCellZTLTime, 80, 1, true},
+    {"lgHeader_PhTime", kCellZTLTime, 80, 1, false},
+    {"lgHeader_LeadLap", kCellInteger, 40, 1, true},
+    {"lgHeader_Lap", kCellInteger, 40, 1, true},
+    {"lgHeader_Laptime", kCellZTLTime, 85, 1, true},
+    {"lgHeader_Speed", kCellMDouble, 70, 1, false},
+    {"lgHeader_Gap", kCellZTLDiff, 70, 1, true},
+    {"lgHeader_Diff", kCellZTLDiff, 70, 1, true},
+    {"lgHeader_RMFlags", kCellInteger, 40, 0, false},
+    {"lgHeader_Hits", kCellInteger, 40, 1, false},
+    {"lgHeader_Strength", kCellInteger, 40, 1, false},
+    {"lgHeader_Noise", kCellInteger, 40, 1, false},
+};
+// clang-format on
+
+}  // namespace
+
+void CCompetitorFilter::Read(const CParameters& parameters)
+{
+    m_ids.clear();
+    std::string text;
+    if (!parameters.GetString("FilterCompetitors", text) || text.empty())
+        return;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        m_ids.push_back(std::atoi(text.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+}
+
+bool CCompetitorFilter::Passes(const CResultRow& row) const
+{
+    return !IsOn() || std::find(m_ids.begin(), m_ids.end(), static_cast<int>(row.GetCompetitorId())) != m_ids.end();
+}
+
+bool IsCountedLap(const CLapRow& lap)
+{
+    return (lap.GetStatus() & CLapRow::kStatusDeleted) == 0 && lap.GetPassingId() != CLapRow::kNoId && lap.CountsLap();
+}
+
+// --- Row ----------------------------------------------------------------------------------------
+
+CLaptimesViewRow::CLaptimesViewRow(CBaseResultView& view, CLapRow& lap)
+    : CBaseResultViewRow(lap.GetPassingId(), view, lap.GetResultRow()), m_lap(&lap)
+{
+}
+
+void CLaptimesViewRow::FillCells(CBaseDataCommInterface&) {}
+
+void CLaptimesViewRow::FillLapCells(const CLapRow* previous, int64_t best)
+{
+    if (m_lap == nullptr)
+        return;
+    CLapRow& lap = *m_lap;
+    const CResultRow* row = lap.GetResultRow();
+    Clear();
+    WriteDWordCell(row != nullptr ? row->GetCompetitorId() : lap.GetCompetitorId(), 0);
+    WriteTimeCell(lap.GetTimeOfDay(), 0, kDefaultDecimals);
+    WriteTimeCell(lap.GetPhotocellTime(), 0, kDefaultDecimals);
+    WriteIntegerCell(lap.GetLeaderLap(), 0);
+    WriteIntegerCell(lap.GetLapCount(), (lap.GetStatus() & CLapRow::kStatusPit) != 0 ? kPitLap : 0);
+    uint8_t mark = 0;
+    if (lap.GetLapTime() == best)
+        mark = row != nullptr && row->GetPosition(1) == 1 ? CResultRow::kMarkRunBest : CResultRow::kMarkPersonalBest;
+    WriteTimeCell(lap.GetLapTime(), mark, kDefaultDecimals);
+    WriteDoubleCell(lap.GetSpeed(), 0);
+    WriteDiffCell(previous != nullptr ? lap.GetLapTime() - previous->GetLapTime() : 0, 0, kDefaultDecimals);
+    WriteDiffCell(best != CLapRow::kNoTime ? lap.GetLapTime() - best : 0, 0, kDefaultDecimals);
+    WriteDWordCell(lap.GetStatus(), 0);
+    WriteIntegerCell(lap.m_hits, 0);
+    WriteIntegerCell(lap.m_strength, 0);
+    WriteIntegerCell(lap.m_noise, 0);
+    FillTrackSectionCells(&lap, kOwnMark, kOwnMark);
+    m_lap = nullptr;
+}
+
+// --- View ---------------------------------------------------------------------------------------
+
+bool CLaptimesView::Build()
+{
+    if (!CBaseResultView::Build())
+        return false;
+    m_filter.Read(GetParameters());
+    int32_t addInfo = 0;
+    m_addCompetitorInfo = GetParameters().GetInt("AddCompetitorInfo", addInfo) ? addInfo : 0;
+    for (const SLaptimesColumn& c : kColumns)
+        AddColumn(c.type, c.key, c.width, c.alignment, c.option0, false);
+    AddTrackSectionColumns();
+    if (m_addCompetitorInfo != 0)
+        AddCompetitorColumns(false);
+    if (!GetResultTable()->IsBuilding())
+        RebuildRows();
+    return true;
+}
+
+void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
+{
+    if (action == 0)
+        RebuildRows();
+}
+
+void CLaptimesView::RebuildRows()
+{
+    DeleteAllRows();
+    if (const CResultTable::RowList* rows = GetResultTable()->GetResultRows(GetListKind())) {
+        for (CResultRow* row : *rows) {
+            if (!m_filter.Passes(*row))
+                continue;
+            const int64_t best = row->GetBestLapTime();
+            const CLapRow* previous = nullptr;
+            for (int i = 0; i < row->GetLapRowCount(); ++i) {
+                CLapRow* lap = row->GetLapRow(i);
+                if (!IsCountedLap(*lap) || lap->GetLapTime() == CLapRow::kNoTime)
+                    continue;
+                auto viewRow = std::make_unique<CLaptimesViewRow>(*this, *lap);
+                viewRow->FillLapCells(previous, best);
+                if (m_addCompetitorInfo != 0 && row->GetCompetitor() != nullptr)
+                    viewRow->WriteCompetitorCells(m_data, *row->GetCompetitor(), false, kFullName, 0, false,
+                                                  CResultRow::GetStatusLabel(row->GetCompetitor()->m_status, 0));
+                AddRow(std::move(viewRow));
+                previous = lap;
+            }
+        }
+    }
+    SendAllRowsToClients();
+}
+
+}  // namespace ravelo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "server/views/BaseResultView.h"
+
+namespace ravelo {
+
+class CLapRow;
+class CParameters;
+class CResultRow;
+
+// The competitors of "FilterCompetitors" ("12,7"): every ','-separated token through atoi, so a
+// token that is no number stands for competitor 0. An empty list lets every row pass.
+class CCompetitorFilter {
+public:
+    void Read(const CParameters& parameters);
+    bool IsOn() const { return !m_ids.empty(); }
+    bool Passes(const CResultRow& row) const;
+    const std::vector<int>& GetIds() const { return m_ids; }
+
+private:
+    std::vector<int> m_ids;
+};
+
+// A lap row that the lap lists show: not deleted, ended by a passing, counting a lap.
+bool IsCountedLap(const CLapRow& lap);
+
+// One lap of the lap times view, row id = its passing id. The cells are written once, from the
+// table, by FillLapCells; the lap row is not kept after that, as a full recalculation of the table
+// frees it without the view rebuilding.
+class CLaptimesViewRow : public CBaseResultViewRow {
+public:
+    CLaptimesViewRow(CBaseResultView& view, CLapRow& lap);
+
+    // The cells are those FillLapCells wrote.
+    void FillCells(CBaseDataCommInterface& data) override;
+    // previous: the competitor's lap shown before this one, or null; best: the competitor's best
+    // lap time. Competitor id, time of day, photocell time, leader lap, lap (attribute 11 on a
+    // pit lap), lap time (4 for the run's best lap, 3 for the competitor's), speed, gap to the
+    // previous lap, difference to the best, status word, hits, strength, noise, the section cells.
+    void FillLapCells(const CLapRow* previous, int64_t best);
+
+private:
+    CLapRow* m_lap;  // until FillLapCells
+};
+
+// "lgView_LapTimes": every counted lap with a lap time of the competitors that pass
+// "FilterCompetitors", competitor by competitor in the list order of the view; with
+// "AddCompetitorInfo" the short competitor cells close each row. Rows are remade only when the
+// table reports all its rows rebuilt (action 0).
+//
+// Thread: the result manager's module thread only.
+class CLaptimesView : public CBaseResultView {
+public:
+    using CBaseResultView::CBaseResultView;
+    bool Build() override;
+    void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+
+    const CCompetitorFilter& GetFilter() const { return m_filter; }
+
+private:
+    void RebuildRows();
+
+    CCompetitorFilter m_filter;
+    int m_addCompetitorInfo = 0;
+};
+
+}  // namespace ravelo

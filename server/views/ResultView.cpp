@@ -1,0 +1,495 @@
+#include "server/views/ResultView.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseDataCommInterface.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/DataLanguageTexts.h"
+#include "framework/data/Timeline.h"
+#include "framework/data/Track.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
+#include "framework/views/TTViewCell.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr int64_t kNoTime = CResultTable::kNoTime;
+
+// Attributes beyond the marks of the result row.
+constexpr uint8_t kSlower = 6;
+constexpr uint8_t kPositionKept = 20;
+
+struct SColumn {
+    uint8_t kind;
+    const char* key;
+    uint32_t width;
+    uint8_t alignment;
+    bool option;
+};
+
+// clang-format off
+constexpr SColumn kGeneralColumns[] = {
+    {kCellDWord, "lgHeader_Pos", 45, CBaseResultView::kAlignRight, true},
+    {kCellDWord, "lgHeader_PosInClass", 45, CBaseResultView::kAlignRight, false},
+    {kCellDWord, "lgHeader_Marker", 30, CBaseResultView::kAlignRight, false},
+};
+constexpr SColumn kLapColumns[] = {
+    {kCellZTLTime, "lgHeader_LastTm", 85, CBaseResultView::kAlignRight, true},
+    {kCellMDouble, "lgHeader_LastSpd", 80, CBaseResultView::kAlignRight, false},
+    {kCellInteger, "lgHeader_Laps", 40, CBaseResultView::kAlignRight, true},
+    {kCellZTLTime, "lgHeader_2ndLastTm", 85, CBaseResultView::kAlignRight, false},
+    {kCellZTLTime, "lgHeader_3thLastTm", 85, CBaseResultView::kAlignRight, false},
+    {kCellZTLTime, "lgHeader_AvgTm", 80, CBaseResultView::kAlignLeft, false},
+    {kCellZTLTime, "lgHeader_Pace", 80, CBaseResultView::kAlignRight, false},
+};
+constexpr SColumn kResultColumns[] = {
+    {kCellZTLTime, "lgHeader_TotalTm", 75, CBaseResultView::kAlignRight, true},
+    {kCellMDouble, "lgHeader_TotalDistance", 75, CBaseResultView::kAlignRight, false},
+    {kCellMDouble, "lgHeader_AvgSpeed", 150, CBaseResultView::kAlignRight, false},
+    {kCellZTLDiff, "lgHeader_Diff", 60, CBaseResultView::kAlignRight, true},
+    {kCellZTLDiff, "lgHeader_Gap", 60, CBaseResultView::kAlignRight, true},
+    {kCellZTLDiff, "lgHeader_LastTmDiff", 60, CBaseResultView::kAlignRight, false},
+    {kCellZTLTime, "lgHeader_TimeOfDay", 75, CBaseResultView::kAlignRight, false},
+    {kCellDWord, "lgHeader_LastPassingTimeline", 60, CBaseResultView::kAlignLeft, false},
+    {kCellZTLTime, "lgHeader_LastPassingTime", 60, CBaseResultView::kAlignLeft, false},
+    {kCellZTLDiff, "lgHeader_GapBehind", 60, CBaseResultView::kAlignRight, false},
+    {kCellString, "lgHeader_NumberBehind", 60, CBaseResultView::kAlignLeft, false},
+    {kCellZTLDiff, "lgHeader_PersBestDiff", 60, CBaseResultView::kAlignRight, false},
+    {kCellDWord, "lgHeader_RMFlags", 150, CBaseResultView::kAlignLeft, false},
+    {kCellDWord, "lgHeader_LapsLed", 30, CBaseResultView::kAlignRight, false},
+    {kCellDWord, "lgHeader_HasPassings", 60, CBaseResultView::kAlignLeft, false},
+    {kCellDWord, "lgHeader_HasManuals", 60, CBaseResultView::kAlignLeft, false},
+    {kCellDWord, "lgHeader_IsFinished", 60, CBaseResultView::kAlignLeft, false},
+};
+// The two correction times are declared as times and sent as differences: both forms are a
+// 64-bit value, an attribute and a text.
+constexpr SColumn kCorrectionColumns[] = {
+    {kCellDWord, "lgHeader_HasPenalties", 60, CBaseResultView::kAlignLeft, false},
+    {kCellZTLTime, "lgobsHeader_TotalTimeCorrection", 60, CBaseResultView::kAlignLeft, false},
+    {kCellZTLTime, "lgobsHeader_BestLapTimeCorrection", 60, CBaseResultView::kAlignLeft, false},
+    {kCellInteger, "lgobsHeader_LapsCorrection", 40, CBaseResultView::kAlignRight, false},
+    {kCellMDouble, "lgobsHeader_PointsCorrection", 150, CBaseResultView::kAlignRight, false},
+    {kCellInteger, "lgobsHeader_PositionCorrection", 40, CBaseResultView::kAlignRight, false},
+};
+// clang-format on
+
+template <size_t N>
+void AddColumns(CBaseResultView& view, const char* group, const SColumn (&columns)[N])
+{
+    view.AddColumnGroup(group);
+    for (const SColumn& c : columns)
+        view.AddColumn(c.kind, c.key, c.width, c.alignment, c.option, false);
+}
+
+// "%d", or an empty text for 0.
+std::string CountText(int value) { return value == 0 ? std::string() : FormatText("%d", value); }
+
+const CBaseCompetitor& CompetitorOf(const CResultRow& row)
+{
+    static const CBaseCompetitor kNone;
+    return row.GetCompetitor() != nullptr ? *row.GetCompetitor() : kNone;
+}
+
+}  // namespace
+
+// --- The view ------------------------------------------------------------------------------
+
+bool CResultView::Build()
+{
+    if (!CBaseResultView::Build())
+        return false;
+    m_groupByClass = (m_listKind == 2 || m_listKind == 3) && m_classFilter.empty();
+    m_drivers = IsTransponderUsageDriverId(&m_data);
+    const CParameters& parameters = GetParameters();
+    m_classFilter.clear();
+    parameters.GetString("ClassFilter", m_classFilter);
+    int64_t showDnf = 0;
+    if (parameters.GetInt64("ShowDNF", showDnf))
+        m_showDnf = static_cast<int>(showDnf);
+    int32_t liveDecimals = 0;
+    if (parameters.GetInt("LiveSectionDecimals", liveDecimals))
+        SetSetting(kLiveSectionDecimals, liveDecimals);
+    m_showMarkerAlways = parameters.HasValue("ShowMarkerAlways");
+    m_holdDoublePositions = parameters.HasValue("DoNotShowDoublePositions");
+
+    AddColumns(*this, "lgLabel_General_Columns", kGeneralColumns);
+    AddCompetitorColumns(true);
+    AddLaptimeColumns();
+    AddColumns(*this, "lgLabel_Lap_Columns", kLapColumns);
+    AddColumns(*this, "lgLabel_Result_Columns", kResultColumns);
+    AddColumns(*this, "lgobsLabel_Correction_Columns", kCorrectionColumns);
+    AddPitColumns();
+    AddSectionColumns();
+    AddLiveSectionColumns();
+    AddBestSectionColumns();
+    if (m_drivers)
+        AddDriverColumns();
+    AddColumn(kCellZTLTime, "lgHeader_Finish_Correction", 60, kAlignRight, false, false);
+
+    if (!m_table->IsBuilding()) {
+        UpdateRows(kRowsAll);
+        m_changes.Clear();
+    }
+    return true;
+}
+
+bool CResultView::IsListed(const CResultRow& row) const
+{
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    if (competitor == nullptr || competitor->IsHidden() != m_showHidden)
+        return false;
+    return m_classFilter.empty() || competitor->m_class == m_classFilter;
+}
+
+bool CResultView::Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row)
+{
+    return std::find(list.begin(), list.end(), row) != list.end();
+}
+
+void CResultView::Remove(CBaseViewRow* row)
+{
+    // A row held back as new or changed goes out only as removed.
+    auto drop = [row](std::vector<const CBaseViewRow*>& list) {
+        list.erase(std::remove(list.begin(), list.end(), row), list.end());
+    };
+    drop(m_changes.added);
+    drop(m_changes.changed);
+    m_changes.Remove(*this, row);
+}
+
+void CResultView::UpdateRows(int action)
+{
+    if (m_table == nullptr)
+        return;
+    std::vector<CResultRow*> source;
+    if (action == kRowsAll) {
+        for (const auto& [id, row] : m_table->GetRows())
+            source.push_back(row.get());
+    } else if (action >= kRowsAdded && action <= kRowsRemoved) {
+        for (const auto& [id, row] : m_table->GetChangedRows())
+            source.push_back(row);
+    }
+    for (CResultRow* result : source) {
+        auto* row = static_cast<CResultViewRow*>(FindRow(result->GetCompetitorId()));
+        if (action == kRowsRemoved) {
+            if (row != nullptr)
+                Remove(row);
+            continue;
+        }
+        const bool listed = IsListed(*result);
+        if (row != nullptr) {
+            row->SetResultRow(result);
+            if (!listed) {
+                if (action == kRowsChanged)
+                    Remove(row);
+                continue;
+            }
+            row->FillCells(m_data);
+            if (action == kRowsChanged && !Holds(m_changes.added, row) && !Holds(m_changes.changed, row))
+                m_changes.changed.push_back(row);
+        } else if (listed) {
+            row = static_cast<CResultViewRow*>(AddRow(std::make_unique<CResultViewRow>(*this, *result)));
+            row->FillCells(m_data);
+            m_changes.added.push_back(row);
+        }
+    }
+    SortRowsByPosition();
+    SetRowValuesAndTitle();
+    GroupByClass();
+}
+
+void CResultView::SetRowValuesAndTitle()
+{
+    for (const auto& row : GetRows()) {
+        const auto* resultRow = static_cast<const CResultViewRow*>(row.get())->GetResultRow();
+        row->SetValue(resultRow != nullptr && resultRow->IsClassified() != 0 ? 1 : 0);
+    }
+    const std::string& caption = m_table->GetClassificationCaption();
+    const std::string& detail = m_table->GetClassificationDetail();
+    m_title = detail.empty() ? caption : caption + " (" + detail + ")";
+    CutUtf8(m_title, kTitleLimit);
+    ClearInfoTexts();
+    if (!m_title.empty())
+        SetInfoText(0, m_title);
+}
+
+void CResultView::GroupByClass()
+{
+    if (!m_groupByClass)
+        return;
+    m_classes.clear();
+    ClearInfoTexts();
+    int32_t k = 1;
+    for (const auto& [name, rows] : m_table->GetClassResultMap(m_listKind)) {
+        if (rows == nullptr || rows->empty())
+            break;
+        if (const CBaseCompetitor* first = rows->front()->GetCompetitor()) {
+            SetInfoText(2 * k, m_title);
+            SetInfoText(2 * k + 1, first->m_class);
+            m_classes[name] = 2 * k;
+        }
+        ++k;
+    }
+    for (const auto& row : GetRows()) {
+        const CResultRow* result = static_cast<const CResultViewRow*>(row.get())->GetResultRow();
+        if (result == nullptr || result->GetCompetitor() == nullptr)
+            continue;
+        const auto found = m_classes.find(result->GetCompetitor()->m_class);
+        if (found != m_classes.end())
+            row->SetValue(static_cast<uint32_t>(found->second) + (row->GetValue() & 1u));
+    }
+}
+
+void CResultView::OnResultsChanged(int action, CResultsSubject*, int, int)
+{
+    UpdateRows(action);
+    if (m_holdDoublePositions && action == kRowsChanged) {
+        uint32_t k = 1;
+        for (const auto& row : GetRows()) {
+            if (row->GetPosition() != k++)
+                return;  // out of step: the lists wait for the next notification
+        }
+    }
+    if (action == kRowsAll) {
+        // A rebuild replaces the client's rows: every row of the view goes, not only the new ones.
+        SendRowsToClients(kRowsAll, AllRows());
+        m_changes.Clear();
+        return;
+    }
+    m_changes.Send(*this);
+}
+
+// --- The row -------------------------------------------------------------------------------
+
+CResultViewRow::CResultViewRow(CResultView& view, CResultRow& row)
+    : CBaseResultViewRow(row.GetCompetitorId(), view.GetParameters(), view, &row),
+      m_listKind(view.GetListKind()),
+      m_showDnf(view.GetShowDnf()),
+      m_drivers(view.IsShowDrivers()),
+      m_showMarkerAlways(view.IsShowMarkerAlways())
+{
+}
+
+void CResultViewRow::FillCells(CBaseDataCommInterface& data)
+{
+    Clear();
+    if (m_row == nullptr)
+        return;
+    CResultRow& row = *m_row;
+    CResultTable& table = *row.GetTable();
+    const CBaseCompetitor& competitor = CompetitorOf(row);
+    const int k = m_listKind;
+    const uint16_t p = row.GetPosition(k);
+    SetPosition(p);
+    SetValue(1);
+    const int r = k == 0 || k == 2 ? 2 : 3;
+    const bool running = (table.m_flags & CBaseRun::kFlagActive) != 0;
+
+    // Neighbours in the list kind.
+    CResultRow* ahead = nullptr;
+    CResultRow* behind = nullptr;
+    CResultRow* leader = nullptr;
+    CResultTable::RowList* classList = nullptr;
+    if (k == 2 || k == 3) {
+        classList = table.GetClassResults(r, competitor.m_class);
+        if (classList != nullptr && !classList->empty()) {
+            const size_t size = classList->size();
+            if (p > 1 && p - 2u < size)
+                ahead = (*classList)[p - 2u];
+            if (p < size)
+                behind = (*classList)[p];
+            leader = classList->front();
+        }
+    } else {
+        if (p >= 2)
+            ahead = table.GetResultRowAt(k, p - 1);
+        behind = table.GetResultRowAt(k, p + 1);
+        leader = table.GetResultRowAt(1, 1);
+    }
+
+    const CLapRow* flag = table.GetCurrentFlagRow();
+    const uint32_t flagType = flag != nullptr ? flag->GetFlagType() : 0;
+    const uint32_t flagLevel = flag != nullptr ? flag->GetSpecial() : 0;
+    const std::string statusLabel = CResultRow::GetStatusLabel(competitor.m_status, 1);
+    uint8_t marker = CResultRow::GetStatusMarker(competitor.m_status);
+    if (marker == 0)
+        marker = row.IsMarkerExpired() != 0 && !m_showMarkerAlways ? 0 : row.GetState(k);
+    const bool classified = row.IsClassified() != 0;
+    const bool inPit = row.IsInPitState(nullptr);
+
+    uint8_t a = 15;
+    if (flagType != 0) {
+        uint8_t l = inPit ? row.GetRowMark() : CResultRow::kMarkNew;
+        if (r == 2) {
+            if (!(marker == 1 || marker == 4 || l == CResultRow::kMarkPitIn || l == CResultRow::kMarkPitOut))
+                l = CResultRow::kMarkNormal;
+        } else if (l != CResultRow::kMarkPitIn) {
+            l = classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal;
+        }
+        a = row.GetLastLapMark() == CResultRow::kMarkRunBest ? CResultRow::kMarkRunBest : l;
+    }
+
+    // 1. General.
+    const int classNumber = table.FindClassNumber(competitor.m_class);
+    int group = k == 2 || k == 3 ? classNumber : 0;
+    if (!running && (table.m_flags & CBaseRun::kFlagHasResults) != 0) {
+        group = 0;
+        if ((k == 2 || k == 3) && classList != nullptr && !classList->empty())
+            group = classList->front()->GetPosition(table.GetType() == CBaseRun::kTypeRace ? 0 : 1);
+    }
+    const uint16_t classPosition = row.GetPosition(r);
+    std::string positionText = statusLabel;
+    std::string classPositionText = statusLabel;
+    if (statusLabel.empty() && classified) {
+        positionText = FormatText("%d", p);
+        classPositionText = FormatText("%d", classPosition);
+    }
+    const uint8_t positionAttribute =
+        marker == CResultRow::kStateGained && running ? CResultRow::kMarkFaster : kPositionKept;
+    WriteIntegerCell(static_cast<int32_t>((static_cast<uint32_t>(group) << 16) | p), positionAttribute,
+                     positionText.c_str());
+    WriteIntegerCell(static_cast<int32_t>((static_cast<uint32_t>(classNumber) << 16) | classPosition), 0,
+                     classPositionText.c_str());
+    WriteIntegerCell(marker, 0);
+
+    // 2. Competitor, 3. lap times.
+    WriteCompetitorCells(data, competitor, true, running ? row.GetDriver() : 255, a, IsNamesInUppercase(),
+                         CResultRow::GetStatusLabel(competitor.m_status, 0));
+    FillLaptimeCells(r == 2 ? a : (classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal));
+
+    // 4. Last lap.
+    const int64_t last = row.GetLastLapTime();
+    if (last == kNoTime) {
+        std::string text;
+        uint8_t attribute = a;
+        if ((flagType != 0 || flagLevel != 0) && marker == 9) {
+            text = TranslateDataText("lgLabel_Retired");
+            attribute = CResultRow::kMarkNormal;
+        } else if (flagType == 0 && flagLevel == 0) {
+            text = competitor.m_gridComment;
+        }
+        WriteTimeCell(kNoTime, attribute, 3, text.c_str());
+    } else if (marker == 9) {
+        WriteTimeCell(last, CResultRow::kMarkNormal, 3, TranslateDataText("lgLabel_Retired").c_str());
+    } else if (inPit) {
+        WriteTimeCell(
+            last, row.GetRowMark(), 3,
+            TranslateDataText(marker == CResultRow::kStateAtPitOut ? "lgLabel_OUT" : "lgLabel_IN_PIT").c_str());
+    } else {
+        WriteTimeCell(last, row.GetLastLapMark(), kDefaultDecimals);
+    }
+
+    // 5. Lap columns.
+    WriteDoubleCell(row.GetLastLapSpeed(), 0);
+    WriteIntegerCell(row.GetLaps(), CResultRow::kMarkNew, row.GetLaps() == 0 ? "" : nullptr);
+    WriteTimeCell(row.GetPreviousLapTime(), 0, kDefaultDecimals);
+    WriteTimeCell(row.GetLapTimeBeforePrevious(), 0, kDefaultDecimals);
+    WriteTimeCell(row.GetAverageLapTime(), 0, kDefaultDecimals);
+    WriteTimeCell(row.GetLapPace(), 0, kDefaultDecimals);
+    const int64_t total = row.GetTotalTime();
+    WriteTimeCell(total, 0, kDefaultDecimals);
+
+    // 6. Distance and average speed.
+    WriteDoubleCell(row.GetDistance(), 0);
+    const CTrack* track = table.GetRunTrack();
+    double averageSpeed = 0.0;
+    if (total != kNoTime && total != 0 && track != nullptr)
+        averageSpeed = row.GetLaps() * track->GetLength() / (static_cast<double>(total) / 3.6e9);
+    WriteDoubleCell(averageSpeed, 0);
+
+    // 7. Differences, compared on the last lap in race order.
+    const uint8_t base = r == 2 ? CResultRow::kMarkNormal : CResultRow::kMarkNew;
+    auto compare = [&](const CResultRow* other) -> uint8_t {
+        if (other == nullptr || r == 3)
+            return base;
+        const int64_t theirs = other->GetLastLapTime();
+        if (theirs < last)
+            return kSlower;
+        if (last < theirs)
+            return CResultRow::kMarkFaster;
+        return base;
+    };
+    const uint8_t gapDecimals = m_view->GetCellDecimals(CBaseResultView::kDiffGapDecimals);
+    const char* diffText = nullptr;
+    std::string statusText;
+    if (r == 2 && m_showDnf != 0) {
+        const char* key = marker == 8    ? "lgLabel_DNS"
+                          : marker == 9  ? "lgLabel_DNF"
+                          : marker == 10 ? "lgLabel_DQ"
+                                         : nullptr;
+        if (key != nullptr) {
+            statusText = TranslateDataText(key);
+            diffText = statusText.c_str();
+        }
+    }
+    WriteDiffCell(row.GetGapToLeader(k), compare(leader), gapDecimals, diffText);
+    WriteDiffCell(row.GetGapToAhead(k), compare(ahead), gapDecimals);
+    const int64_t previous = row.GetPreviousLapTime();
+    const bool lastDiffKnown = row.GetBestLapTime() != kNoTime && previous != kNoTime && last != kNoTime;
+    WriteDiffCell(lastDiffKnown ? last - previous : kNoTime, base, gapDecimals);
+
+    // 8. Line crossing and last passing.
+    WriteTimeCell(row.GetLastLineTime(), 0, kDefaultDecimals);
+    if (const CTimeline* timeline = row.GetLastTimeline())
+        WriteDWordCell(timeline->m_id, 0, timeline->GetName().c_str());
+    else
+        WriteDWordCell(0xFFFFFFFF, 0, "");
+    const CBasePassing* passing = row.GetLastPassing();
+    WriteTimeCell(passing != nullptr ? passing->m_timeOfDay : kNoTime, 0, kDefaultDecimals);
+
+    // 9. Behind.
+    WriteDiffCell(row.GetGapToBehind(k), compare(behind), gapDecimals);
+    WriteStringCell(
+        behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
+
+    // 10. Against the personal best.
+    const int64_t best = row.GetBestLapTime();
+    const int64_t secondBest = row.GetSecondBestLapTime();
+    if (best == kNoTime || last == kNoTime)
+        WriteDiffCell(kNoTime, 0, gapDecimals);
+    else if (last != best || secondBest == kNoTime)
+        WriteDiffCell(last - best, 0, gapDecimals);
+    else
+        WriteDiffCell(best - secondBest, CResultRow::kMarkFaster, gapDecimals);
+
+    // 11. Flags and counts.
+    WriteDWordCell(row.GetLastLapAction(), 0);
+    WriteIntegerCell(row.GetLapsLed(), 0);
+    WriteIntegerCell(row.GetLapRowCount() >= 2 ? 1 : 0, 0);
+    WriteIntegerCell(row.GetManualPassings() != 0 || row.GetPhotocellPassings() != 0 ? 1 : 0, 0);
+    WriteDWordCell(row.IsFinished() ? 1 : 0, 0);
+
+    // 12. Corrections.
+    WriteDWordCell(static_cast<uint32_t>(competitor.m_hasCorrections), 0);
+    WriteDiffCell(row.GetTotalTimeCorrection(), 0, kDefaultDecimals);
+    WriteDiffCell(row.GetBestLapCorrection(), 0, kDefaultDecimals);
+    WriteIntegerCell(row.GetLapCorrection(), 0, CountText(row.GetLapCorrection()).c_str());
+    WriteDoubleCell(competitor.m_correctionPoints, 0);
+    WriteIntegerCell(competitor.m_correctionPosition, 0, CountText(competitor.m_correctionPosition).c_str());
+
+    // 13. Pit stops, 14. sections.
+    FillPitCells();
+    if (inPit && r == 2)
+        FillSectionCellsWithPitLaps(kOwnMark, kOwnMark);
+    else if (inPit && row.GetRowMark() == CResultRow::kMarkNormal)
+        FillBestSectionCells(0, 0);
+    else
+        FillSectionCells(kOwnMark, kOwnMark);
+
+    // 15. Live and best sections, drivers, the finish correction.
+    FillLiveSectionCells();
+    FillBestSectionCells(0, 0);
+    if (m_drivers)
+        FillDriverCells();
+    WriteTimeCell(row.GetFinishCorrection(), 0, kDefaultDecimals);
+}
+
+}  // namespace ravelo

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "server/views/BaseResultView.h"
+#include "server/views/RowChanges.h"
+
+namespace ravelo {
+
+class CResultView;
+
+// One result row of the run: positions, lap times, differences and gaps, sections, pit stops,
+// drivers and corrections, in the view's list kind. Row id = the competitor id; the position is
+// the result row's position in the list kind; the value is the classified flag, plus 2k when the
+// view groups by class (k the class's place in the class map).
+//
+// Thread: the result manager's module thread only.
+class CResultViewRow : public CBaseResultViewRow {
+public:
+    CResultViewRow(CResultView& view, CResultRow& row);
+    void FillCells(CBaseDataCommInterface& data) override;
+
+private:
+    int m_listKind;
+    int m_showDnf;
+    bool m_drivers;
+    bool m_showMarkerAlways;
+};
+
+// "lgView_Results" and its four other names: the standings of one run, one row per result row
+// that passes the view's filter (hidden bit equal to "ShowHidden", class text equal to
+// "ClassFilter" byte for byte). Each notification of the result table turns into row messages:
+// a rebuild (action 0) sends every row of the view as 0x8024; other changes send the new, changed
+// and removed rows. With "DoNotShowDoublePositions" a change that leaves the positions out of
+// step is held back, and the rows gathered go with the next one in step. The title (info text 0,
+// at most 511 bytes) is the table's classification caption with its detail; grouped by class,
+// info texts 2k and 2k+1 head class k with the title and the class text.
+//
+// Thread: the result manager's module thread only; no locks.
+class CResultView : public CBaseResultView {
+public:
+    static constexpr size_t kTitleLimit = 511;
+
+    using CBaseResultView::CBaseResultView;
+    bool Build() override;
+    void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+
+    void UpdateRows(int action);
+    void SetRowValuesAndTitle();
+    void GroupByClass();
+
+    bool IsGroupByClass() const { return m_groupByClass; }
+    int GetShowDnf() const { return m_showDnf; }
+    bool IsShowDrivers() const { return m_drivers; }
+    bool IsShowMarkerAlways() const { return m_showMarkerAlways; }
+    bool IsHoldDoublePositions() const { return m_holdDoublePositions; }
+    const std::string& GetTitle() const { return m_title; }
+    // The competitor of the result row passes the view's filter.
+    bool IsListed(const CResultRow& row) const;
+
+private:
+    // The row leaves the view onto the removed rows, and off the other two lists.
+    void Remove(CBaseViewRow* row);
+    static bool Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row);
+
+    bool m_groupByClass = false;
+    int m_showDnf = 1;
+    bool m_drivers = false;
+    bool m_showMarkerAlways = false;
+    bool m_holdDoublePositions = false;
+    std::string m_title;
+    SRowChanges m_changes;                     // rows waiting to be sent
+    std::map<std::string, int32_t> m_classes;  // class name to its info-text key (2, 4, 6 ...)
+};
+
+// The other names of the results view: they build the same view; the order comes from "SortType",
+// "ClassFilter" and the run type.
+class CRaceResultView : public CResultView {
+public:
+    using CResultView::CResultView;
+    bool Build() override { return CResultView::Build(); }
+};
+
+class CQualifyResultView : public CResultView {
+public:
+    using CResultView::CResultView;
+    bool Build() override { return CResultView::Build(); }
+};
+
+class CRaceResultByClassView : public CResultView {
+public:
+    using CResultView::CResultView;
+    bool Build() override { return CResultView::Build(); }
+};
+
+class CQualifyResultByClassView : public CResultView {
+public:
+    using CResultView::CResultView;
+    bool Build() override { return CResultView::Build(); }
+};
+
+}  // namespace ravelo

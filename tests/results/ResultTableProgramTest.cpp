@@ -1,0 +1,572 @@
+// The live result table in the real RaveloServer (modules 4 and 5 on a fresh data folder): a
+// console kernel of this process follows a race with its lap view (CRMLapView) while client
+// programs set the race up through module 5 and feed it passings (113). The race finishes by
+// itself, the lap view's flags land in "Passings.data", a stop from the lap view stops the run
+// and stores the DNF statuses; a late passing, a passing edit and a decoder manager's manual
+// passings (340, 341) recalculate the run.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/DataMessages.h"
+#include "framework/views/DMMessages.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMLapView.h"
+#include "framework/views/RMMessages.h"
+#include "server/results/ResultManager.h"
+#include "server/results/ResultRow.h"
+#include "server/views/BaseView.h"
+#include "tests/server/ClientProgramSteps.h"
+#include "tests/server/DataFolderChecker.h"
+#include "tests/server/DataManagerFixture.h"
+#include "tests/server/RecordHex.h"
+#include "tests/support/LinkTestSupport.h"
+#include "tests/views/ClientConsole.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace records;
+
+constexpr uint16_t kResults = CResultManager::kModuleId;
+constexpr uint16_t kConsoleModule = 0x38;
+// Track "Ring" with lap counter 1, the root event "Cup" on it and its run "Race".
+constexpr uint32_t kRing = 1;
+constexpr uint32_t kCup = 0x80000001;
+constexpr uint32_t kRace = 0x40000001;
+constexpr uint32_t kSeven = 501;  // transponders of competitor "7"
+constexpr uint32_t kSevenSecond = 601;
+constexpr uint32_t kEight = 502;  // transponder of competitor "8", who has correction points
+constexpr int64_t kSecond = 1000000;
+
+// The server runs on UTC (TZ=UTC0): its clock of the day is this one.
+int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Note(const std::string& line) { TheJournal().Add(line); }
+
+// "lap <transponder> <laps> <time>", "manual <time> <flags>" or "flag <type> <special> <time>".
+std::string Describe(const CRMLapViewRow& row)
+{
+    const std::string time = std::to_string(row.m_passingTime);
+    switch (row.GetKind()) {
+    case CRMLapViewRow::kKindFlag:
+        return "flag " + std::to_string(row.GetFlagColour()) + " " + std::to_string(row.GetFlagType()) + " " + time;
+    case CRMLapViewRow::kKindManual:
+        return "manual " + time + " " + std::to_string(row.m_flags & CRMLapViewRow::kFlagDeleted);
+    default:
+        return "lap " + std::to_string(row.GetTransponder()) + " " + std::to_string(row.m_lapCount) + " " + time;
+    }
+}
+
+// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>".
+class LapJournal : public CRMLapViewObserver {
+public:
+    void OnLapViewLoaded(CRMLapView& view) override
+    {
+        Note("loaded " + std::to_string(view.GetRowCount()));
+        for (const CRMLapViewRow* row : view.GetOrderedRows())
+            Note("listed " + Describe(*row));
+    }
+    void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("added ", rows); }
+    void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("changed ", rows); }
+    void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("removed ", rows); }
+    void OnLapViewCleared(CRMLapView&) override { Note("cleared"); }
+
+private:
+    static void Each(const std::string& what, const std::vector<CRMLapViewRow*>& rows)
+    {
+        for (const CRMLapViewRow* row : rows)
+            Note(what + Describe(*row));
+    }
+};
+
+// The console's module: every message of module 5 is noted as "got <type>" and "bytes <type>
+// <payload size>". Commands: "open"
+// (the race's lap view followed), "flag <type> <special> [<µs>]" (a flag row from the lap view,
+// dated now or that far from now), "move <transponder> <µs>" (that transponder's latest row moved in time), "close";
+// each is noted as "done <command>" once handled.
+class LapConsoleModule : public RMClientModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() != kCommand && msg->GetSourceModule() == RESULT_MANAGER_MODULE) {
+            Note("got " + std::to_string(msg->GetType()));
+            Note("bytes " + std::to_string(msg->GetType()) + " " + std::to_string(msg->GetLength()));
+        }
+        return RMClientModule::HandleMessage(msg);
+    }
+
+protected:
+    void Run(const std::string& line) override
+    {
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        if (verb == "open") {
+            m_lap.AttachLapView(m_comm->GetLapView(kRace));
+        } else if (verb == "flag") {
+            uint32_t type = 0;
+            uint32_t special = 0;
+            int64_t offset = 0;
+            in >> type >> special >> offset;
+            if (CRMLapViewRow* row = m_comm->NewLapViewRow(kRace)) {
+                row->MakeFlagRow();
+                row->SetFlag(type, special);
+                row->m_passingTime = Now() + offset;
+                m_comm->Commit(21, 22);
+            }
+        } else if (verb == "move") {
+            uint32_t transponder = 0;
+            int64_t by = 0;
+            in >> transponder >> by;
+            const CRMLapView* view = m_comm->FindLapView(kRace);
+            const CRMLapViewRow* latest = nullptr;
+            for (const CRMLapViewRow* row : view != nullptr ? view->GetOrderedRows() : std::vector<CRMLapViewRow*>{})
+                if (row->GetKind() == CRMLapViewRow::kKindTransponder && row->GetTransponder() == transponder)
+                    latest = row;
+            if (latest != nullptr) {
+                m_comm->ModifyLapViewRow(kRace, *latest)->m_passingTime += by;
+                m_comm->Commit(23, 24);
+            }
+        } else if (verb == "close") {
+            m_lap.DetachLapView(m_comm->FindLapView(kRace));
+        }
+        Note("done " + line);
+    }
+
+private:
+    LapJournal m_lap;
+};
+
+CBaseModule* MakeConsole() { return new LapConsoleModule(); }
+
+std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
+
+std::string RunHex(uint32_t flags, uint8_t finishMethod, uint16_t distance, int64_t raceTime)
+{
+    CBaseRun run;
+    run.m_id = kRace;
+    run.m_name = "Race";
+    run.m_eventId = kCup;
+    run.m_type = CBaseRun::kTypeRace;
+    run.m_flags = flags;
+    run.m_finishMethod = finishMethod;
+    run.m_raceDistance = distance;
+    run.m_raceTime = raceTime;
+    return FormHex(run);
+}
+
+struct SPassing {
+    uint32_t transponder;
+    int64_t time;
+};
+
+// A client's 113: the run id, the count, the passings on the lap counter.
+std::string PassingsHex(const std::vector<SPassing>& passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(kRace).Write(static_cast<uint32_t>(passings.size()));
+    for (const SPassing& p : passings) {
+        CBasePassing passing;
+        passing.m_transponder = p.transponder;
+        passing.m_timelineId = kRing;
+        passing.SetTime(p.time);
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+// Module 3's manual passing: time, id, transponder, action, deleted, bit 1, calculated bit 3.
+std::string ManualHex(int64_t time, uint32_t id, uint32_t action, bool deleted)
+{
+    CTTBuffer buffer(32);
+    buffer.Write(time).Write(id).Write(uint32_t{0}).Write(action).Write(deleted).Write(false).Write(false);
+    return Hex(BytesOf(buffer));
+}
+
+// The client's steps that set the race up through module 5 and start it.
+std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int64_t raceTime)
+{
+    CBaseCompetitor seven = Competitor("7", "R7", kSeven);
+    seven.m_transponders.push_back(kSevenSecond);
+    CBaseCompetitor eight = Competitor("8", "R8", kEight);
+    eight.m_correctionPoints = 3.0;
+    return {
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        // Automatic transponder usage, which merges a car's second transponder; module 5 resets
+        // its clients for it.
+        SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text(kTransponderUsageModeKey).Text("0").Get())),
+        Wait("A", DATA_RELOAD),
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text("set_dnf_on_stop").Text("1").Get())),
+        Wait("A", SETTING_ADD),
+        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+        // A lap section.
+        SendTo("A", kResults, SECTION_ADD, U32Hex(kRing) + SectionHex(1, 1, 1, 0)),
+        Wait("A", SECTION_ADD),
+        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResults, RUN_ADD, RunHex(CBaseRun::kDefaultFlags, finishMethod, distance, raceTime)),
+        Wait("A", RUN_ADD),
+        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+        Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, {seven, eight})),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("A", kResults, RUN_MODIFY,
+               RunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, finishMethod, distance, raceTime)),
+        Wait("A", RUN_MODIFY),
+    };
+}
+
+// The passing client's first steps: subscribed to module 5 and the race, joined with 112.
+std::vector<std::string> PassingClient(std::vector<std::string> then)
+{
+    std::vector<std::string> steps = {
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),   Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),        Wait("A", PASSINGS),
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+}
+
+// Every payload of "A got <type> from 5", in order.
+std::vector<std::string> FromFive(const std::vector<std::string>& lines, int type)
+{
+    const std::string prefix = "A got " + std::to_string(type) + " from " + std::to_string(kResults) + " ";
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(FromHex(line.substr(prefix.size())));
+    return found;
+}
+
+// The passings of a 112, 113 or 114 payload (run id, count, passings).
+std::vector<CBasePassing> PassingsOf(const std::string& payload)
+{
+    CTTBuffer buffer(static_cast<uint32_t>(payload.size() + 1));
+    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    buffer.Rewind();
+    uint32_t run = 0;
+    uint32_t count = 0;
+    buffer.Read(run).Read(count);
+    std::vector<CBasePassing> passings;
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        buffer.Read(id);
+        CBasePassing passing(id);
+        passing.Serialize(buffer, true);
+        if (!buffer.IsReadFailed())
+            passings.push_back(passing);
+    }
+    return passings;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+class ResultTableProgramTest : public ClientProgramFixture {
+protected:
+    void SetUp() override
+    {
+        // With the KOR connection the server has no module 3 of its own: a stand-in binds.
+        std::filesystem::create_directories(environment.DataFolder() + "Config");
+        WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
+                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        server = StartServer("server", {{"TZ", "UTC0"}});
+    }
+    // The race set up by a client, then followed by the console's lap view.
+    void OpenRace(uint8_t finishMethod, uint16_t distance, int64_t raceTime = CBaseRun::kNoTime)
+    {
+        const std::vector<std::string> lines = RunClient(RaceSetUp(finishMethod, distance, raceTime), "setup");
+        ASSERT_EQ(lines.back(), "DONE");
+        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+        console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+        ASSERT_TRUE(Noted("got " + std::to_string(DATA_FULL_SET))) << Journal();
+        console->Command("open");
+        ASSERT_TRUE(Noted("loaded 0")) << Journal();
+    }
+    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = 20s)
+    {
+        return console->kernel.WaitFor(entry, timeout);
+    }
+    bool NotedCount(const std::string& entry, int n)
+    {
+        return console->kernel.Host().RunUntil([&] { return SClientConsole::Count(entry) >= n; }, 20s);
+    }
+    // Until n entries start so.
+    bool NotedStarting(const std::string& prefix, size_t n = 1)
+    {
+        return console->kernel.Host().RunUntil([&] { return Starting(prefix).size() >= n; }, 20s);
+    }
+    // The journal's entries that start so.
+    static std::vector<std::string> Starting(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& entry : TheJournal().Entries())
+            if (entry.rfind(prefix, 0) == 0)
+                found.push_back(entry);
+        return found;
+    }
+    static std::string Journal()
+    {
+        std::string all;
+        for (const std::string& entry : TheJournal().Entries())
+            all += entry + "\n";
+        return all;
+    }
+    bool Logged(const std::string& text, size_t n = 1)
+    {
+        return WaitUntil([&] { return CountOf(environment.DayLog(), text) >= n; }, 20s);
+    }
+    void TearDown() override { TheJournal().Clear(); }
+
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<SClientConsole> console;  // goes before the server
+};
+
+TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewStoresTheDnfs)
+{
+    OpenRace(CBaseRun::kFinishLaps, 2);
+    // The first 0x8000 and 0x8007 got no reply: the list came from the rebuild.
+    EXPECT_EQ(SClientConsole::Count("got " + std::to_string(RM_LAPVIEW_ALL_ROWS)), 1) << Journal();
+    EXPECT_EQ(SClientConsole::Count("got " + std::to_string(RM_LAPVIEW_SECTION_RESULTS)), 1) << Journal();
+
+    // The green flag from the lap view starts the race.
+    console->Command("flag 1 0 " + std::to_string(-61 * kSecond));
+    ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();
+    // Whole seconds: the data manager cuts times to its resolution.
+    const int64_t now = Now() / kSecond * kSecond;
+    const std::vector<SPassing> passings = {
+        {kSeven, now - 60 * kSecond}, {kSevenSecond, now - 60 * kSecond + kSecond / 2},
+        {kEight, now - 59 * kSecond}, {kSeven, now - 30 * kSecond},
+        {kEight, now - 29 * kSecond}, {kSeven, now - kSecond}};
+    std::unique_ptr<ChildProgram> client =
+        StartClient(PassingClient({
+                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings)),
+                        Wait("A", PASSINGS_ADDED),
+                        // The finish flag the table added.
+                        Wait("A", PASSINGS_ADDED),
+                        // The stop from the lap view: the run stops, "8" did not finish.
+                        Wait("A", RUN_MODIFY),
+                        Wait("A", COMPETITOR_MODIFY),
+                        // Timer steps while nothing happens: the info view changes once a second.
+                        SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
+                        Wait("A", kViewAllRows),
+                        Wait("A", kViewRowsChanged),
+                        Wait("A", kViewRowsChanged),
+                        Wait("A", kViewRowsChanged),
+                    }),
+                    "passings");
+
+    // 0x8001 per new lap row, in passing order, each counted from the first crossing; the second
+    // transponder of "7" changed its lap row (0x8002) and made none.
+    const int64_t finish = now - kSecond - 1000;
+    ASSERT_TRUE(Noted("added flag 1 2 " + std::to_string(finish))) << Journal();
+    const std::vector<std::string> laps = Starting("added lap ");
+    const std::vector<std::string> expected = {
+        "added lap 501 0 " + std::to_string(passings[0].time), "added lap 502 0 " + std::to_string(passings[2].time),
+        "added lap 501 1 " + std::to_string(passings[3].time), "added lap 502 1 " + std::to_string(passings[4].time),
+        "added lap 501 2 " + std::to_string(passings[5].time)};
+    EXPECT_EQ(laps, expected) << Journal();
+    EXPECT_TRUE(Noted("changed lap 501 0 " + std::to_string(passings[0].time))) << Journal();
+    // The records on the wire after the run id: a lap row (its key and 90 bytes) for the green, the
+    // laps and the finish; a timeline passing of 48 bytes for each passing but the merged one; a
+    // closed section result of 56 for each lap completed.
+    const struct {
+        uint16_t type;
+        uint32_t bytes;
+        size_t count;
+    } records[] = {{RM_LAPVIEW_NEW_ROW, 4 + 94, 7},
+                   {RM_LAPVIEW_TIMELINE_PASSING, 4 + 48, 5},
+                   {RM_LAPVIEW_SECTION_RESULT, 4 + 56, 3}};
+    for (const auto& r : records) {
+        const std::vector<std::string> sizes = Starting("bytes " + std::to_string(r.type) + " ");
+        EXPECT_EQ(sizes.size(), r.count) << r.type;
+        for (const std::string& size : sizes)
+            EXPECT_EQ(size, "bytes " + std::to_string(r.type) + " " + std::to_string(r.bytes));
+    }
+    // The finish flag (of the green it ends) came in before the crossing it ends: the table
+    // recalculated.
+    ASSERT_TRUE(Noted("got " + std::to_string(RM_LAPVIEW_ROW_SYNC))) << Journal();
+
+    console->Command("flag 0 3");
+    ASSERT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
+    const std::vector<std::string> lines = Lines(client->Out());
+    ASSERT_EQ(lines.back(), "DONE");
+    ASSERT_EQ(Starting("added flag 0 3 ").size(), 1u) << Journal();
+
+    // The passing client heard the five passings and then the finish flag.
+    const std::vector<std::string> added = FromFive(lines, PASSINGS_ADDED);
+    ASSERT_GE(added.size(), 2u);
+    std::vector<std::string> heard;
+    for (const CBasePassing& p : PassingsOf(added[0]))
+        heard.push_back(std::to_string(p.GetTransponder()) + " " + std::to_string(p.m_timeOfDay));
+    std::vector<std::string> sent;
+    for (const SPassing& p : passings)
+        sent.push_back(std::to_string(p.transponder) + " " + std::to_string(p.time));
+    EXPECT_EQ(heard, sent);
+    const std::vector<CBasePassing> flag = PassingsOf(added[1]);
+    ASSERT_EQ(flag.size(), 1u);
+    EXPECT_EQ(flag[0].GetKind(), CBasePassing::kKindFlag);
+    EXPECT_EQ(flag[0].m_timeOfDay, finish);
+    EXPECT_EQ(flag[0].m_calculatedBits & 0x3F, 16u) << "type 0, special 2";
+
+    // Module 4 stored the stopped run.
+    CBaseRun stopped;
+    CTTBuffer runForm(64);
+    const std::string runBytes = FromFive(lines, RUN_MODIFY).back();
+    runForm.WriteRaw(runBytes.data(), static_cast<uint32_t>(runBytes.size()));
+    runForm.Rewind();
+    stopped.Serialize(runForm, true);
+    EXPECT_EQ(stopped.m_flags & CBaseRun::kFlagActive, 0u);
+    // Recalculated for the finish flag and for the stop (run and competitors changed), and not
+    // in the idle timer steps after, though "8" has correction points.
+    EXPECT_EQ(CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]"), 2u) << environment.DayLog();
+
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+    const SChecked checked = Check(environment.DataFolder(), true);
+    EXPECT_EQ(checked.exit, 0) << checked.All();
+    // The DNF of "8", who had not finished, is stored.
+    std::vector<std::string> statuses;
+    for (const std::string& line : checked.Starting("run40000001 competitor "))
+        statuses.push_back(line.substr(line.find(" number="), 9) + line.substr(line.find(" status="), 9));
+    EXPECT_EQ(statuses, (std::vector<std::string>{" number=7 status=0", " number=8 status=2"})) << checked.All();
+    // The lap view's green and stop and the finish flag are stored, marked with the run's id.
+    std::vector<std::string> flags;
+    for (const std::string& line : checked.Starting("Passings.data passing "))
+        if (line.find(" bits=16 ") != std::string::npos)
+            flags.push_back(line);
+    ASSERT_EQ(flags.size(), 3u) << checked.All();
+    const char* kinds[] = {" passingbits=1 ", " passingbits=16 ", " passingbits=24 "};
+    for (size_t i = 0; i < flags.size(); ++i) {
+        EXPECT_NE(flags[i].find(" decoderpassingid=" + std::to_string(kRace) + " "), std::string::npos) << flags[i];
+        EXPECT_NE(flags[i].find(kinds[i]), std::string::npos) << flags[i];
+    }
+}
+
+TEST_F(ResultTableProgramTest, ATimeRaceFinishesAtTheFirstCrossingAfterItsTimeRanOut)
+{
+    // Twenty seconds: "7" crossed at 5 s and 25 s; after one second of grace the leader
+    // finishes on the lap it was on, whose crossing the finish flag precedes by 1 ms.
+    OpenRace(CBaseRun::kFinishTime, CBaseRun::kNoDistance, 20 * kSecond);
+    const int64_t now = Now() / kSecond * kSecond;
+    console->Command("flag 1 0 " + std::to_string(now - 30 * kSecond - Now()));
+    ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();
+    const std::vector<SPassing> passings = {
+        {kSeven, now - 29 * kSecond}, {kSeven, now - 25 * kSecond}, {kSeven, now - 5 * kSecond}};
+    const std::vector<std::string> lines =
+        RunClient(PassingClient({SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings)),
+                                 Wait("A", PASSINGS_ADDED), Wait("A", PASSINGS_ADDED)}),
+                  "passings");
+    ASSERT_EQ(lines.back(), "DONE");
+    EXPECT_TRUE(Noted("added flag 1 2 " + std::to_string(now - 5 * kSecond - 1000))) << Journal();
+    EXPECT_TRUE(Logged("In Grace periode"));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRecalculate)
+{
+    // Module 3 in a program of its own; modules 4 and 5 register with it.
+    PeerOptions options;
+    options.programType = CPackage::kProgramSecondServer;
+    options.modules = "3";
+    options.program = DM_PEER_PATH;
+    options.connectPort = environment.kernelPort;
+    PeerProcess decoder(options, FreeKernelPortBase());
+    ASSERT_NE(decoder.WaitReady(), 0u);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_FALSE(decoder.TakeThrough("3 got " + std::to_string(DM_REGISTER) + " ").empty());
+    OpenRace(CBaseRun::kFinishNone, CBaseRun::kNoDistance);
+    console->Command("flag 1 0 " + std::to_string(-61 * kSecond));
+    ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();
+    const int64_t now = Now() / kSecond * kSecond;
+    const std::string sync = "got " + std::to_string(RM_LAPVIEW_ROW_SYNC);
+    std::unique_ptr<ChildProgram> client =
+        StartClient(PassingClient({
+                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex({{kSeven, now - 10 * kSecond}})),
+                        Wait("A", PASSINGS_ADDED),
+                        // Earlier than the last one.
+                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex({{kEight, now - 20 * kSecond}})),
+                        Wait("A", PASSINGS_ADDED), Wait("A", PASSINGS_CHANGED),  // the edit from the lap view
+                        Wait("A", PASSINGS_ADDED),                               // module 3's new manual passing
+                        Wait("A", PASSINGS_CHANGED),                             // and its change
+                    }),
+                    "passings");
+
+    // The late passing is logged; the recalculation it asks for comes at the fourth step and
+    // sends the whole list.
+    ASSERT_TRUE(Logged("]: triggering recalculate")) << environment.DayLog();
+    EXPECT_TRUE(Logged("Out-of-sequence detected [")) << environment.DayLog();
+    ASSERT_TRUE(NotedCount(sync, 1)) << Journal();
+    EXPECT_TRUE(Logged("Recalculate forced on 'Race' [0x40000001]"));
+    ASSERT_TRUE(NotedStarting("changed lap 502 0 " + std::to_string(now - 20 * kSecond))) << Journal();
+
+    // An edit of "8"'s passing from the lap view recalculates at once and reaches the passing
+    // client as 114.
+    const int syncs = SClientConsole::Count(sync);
+    console->Command("move 502 " + std::to_string(kSecond));
+    ASSERT_TRUE(Logged("Passing(s) modified [")) << environment.DayLog();
+    ASSERT_TRUE(NotedCount(sync, syncs + 1)) << Journal();
+    EXPECT_TRUE(NotedStarting("changed lap 502 0 " + std::to_string(now - 19 * kSecond))) << Journal();
+
+    // 340: a new manual passing, its change (deleted), and one of an id nobody holds.
+    decoder.Send("3 send " + std::to_string(DM_MANUAL_EVENT) + " " + ManualHex(now - 5 * kSecond, 77, 1, false));
+    ASSERT_TRUE(NotedStarting("added manual " + std::to_string(now - 5 * kSecond))) << Journal();
+    decoder.Send("3 send " + std::to_string(DM_MANUAL_EVENT) + " " + ManualHex(now - 4 * kSecond, 77, 2, true));
+    ASSERT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
+    decoder.Send("3 send " + std::to_string(DM_MANUAL_EVENT) + " " + ManualHex(now, 999, 2, false));
+    EXPECT_TRUE(Logged("Cannot find manual passing with ID 999")) << environment.DayLog();
+    // 341: the active run recalculates.
+    const size_t forced = CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]");
+    const int before = SClientConsole::Count(sync);
+    decoder.Send("3 send " + std::to_string(DM_RESTORE_DONE));
+    EXPECT_TRUE(Logged("Recalculate forced on 'Race' [0x40000001]", forced + 1)) << environment.DayLog();
+    EXPECT_TRUE(NotedCount(sync, before + 1)) << Journal();
+
+    const std::vector<std::string> lines = Lines(client->Out());
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> changed = FromFive(lines, PASSINGS_CHANGED);
+    ASSERT_EQ(changed.size(), 2u);
+    const std::vector<CBasePassing> edited = PassingsOf(changed[0]);
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].GetTransponder(), kEight);
+    EXPECT_EQ(edited[0].m_timeOfDay, now - 19 * kSecond);
+    const std::vector<CBasePassing> manual = PassingsOf(changed[1]);
+    ASSERT_EQ(manual.size(), 1u);
+    EXPECT_EQ(manual[0].GetKind(), CBasePassing::kKindManual);
+    EXPECT_TRUE(manual[0].IsDeleted());
+    EXPECT_EQ(manual[0].m_timeOfDay, now - 4 * kSecond);
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+}  // namespace
+}  // namespace ravelo::test

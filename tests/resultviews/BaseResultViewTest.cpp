@@ -1,0 +1,210 @@
+// The base of the result views on a live run: its settings, the result table it finds and
+// observes, no rows while the table builds, and the shared column groups with their fillers,
+// through a small view that shows every group.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/BaseSection.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/BaseResultView.h"
+#include "server/views/RowChanges.h"
+#include "tests/resultviews/ResultRunFixture.h"
+
+namespace ravelo::test {
+namespace {
+
+// Every shared group and filler on one row per result row.
+class CGroupsRow : public CBaseResultViewRow {
+public:
+    using CBaseResultViewRow::CBaseResultViewRow;
+    void FillCells(CBaseDataCommInterface&) override
+    {
+        Clear();
+        FillLaptimeCells(16);
+        FillPitCells();
+        FillSectionCells(kOwnMark, kOwnMark);
+        FillLiveSectionCells();
+        FillBestSectionCells(0, 0);
+        FillDriverCells();
+    }
+};
+
+class CGroupsView : public CBaseResultView {
+public:
+    using CBaseResultView::CBaseResultView;
+    bool Build() override
+    {
+        if (!CBaseResultView::Build())
+            return false;
+        AddLaptimeColumns();
+        AddPitColumns();
+        AddSectionColumns();
+        AddLiveSectionColumns();
+        AddBestSectionColumns();
+        AddDriverColumns();
+        return true;
+    }
+    void OnResultsChanged(int action, CResultsSubject*, int, int) override
+    {
+        SRowChanges changes;
+        std::vector<CResultRow*> rows;
+        if (action == kRowsAll) {
+            for (const auto& [id, row] : m_table->GetRows())
+                rows.push_back(row.get());
+        } else {
+            for (const auto& [id, row] : m_table->GetChangedRows())
+                rows.push_back(row);
+        }
+        for (CResultRow* r : rows) {
+            auto* row = static_cast<CGroupsRow*>(FindRow(r->GetCompetitorId()));
+            if (row == nullptr) {
+                row = static_cast<CGroupsRow*>(
+                    AddRow(std::make_unique<CGroupsRow>(r->GetCompetitorId(), GetParameters(), *this, r)));
+                changes.added.push_back(row);
+            } else {
+                row->SetResultRow(r);
+                changes.changed.push_back(row);
+            }
+            row->FillCells(m_data);
+        }
+        if (action == kRowsAll) {
+            SendRowsToClients(kRowsAll, AllRows());
+            changes.Clear();
+        } else {
+            changes.Send(*this);
+        }
+    }
+};
+
+class BaseResultViewTest : public ResultRunFixture {
+public:
+    // The view for client A, built on the parameters; its layout and rows go to the copy.
+    CGroupsView& OpenGroups(const CParameters& parameters)
+    {
+        m_view = std::make_unique<CGroupsView>(m_manager, Data());
+        m_view->Initialize(parameters, "groups");
+        std::unique_ptr<CMessage> request = FromClient(kClientA, kViewLayout);
+        const CClient& client = m_view->AddClient(*request, m_copy.key);
+        m_view->SendLayout(client);
+        m_view->SendRows(client);
+        return *m_view;
+    }
+    std::vector<std::string> ColumnKeys() const
+    {
+        std::vector<std::string> keys;
+        for (const auto& column : m_view->GetColumns())
+            keys.push_back(column->GetKey());
+        return keys;
+    }
+
+    SViewCopy m_copy;
+    std::unique_ptr<CGroupsView> m_view;
+};
+
+TEST_F(BaseResultViewTest, FixtureFeedsTheRunFromEveryPath)
+{
+    Entrants({{1, "11", "GT"}, {2, "22", "GT", true}, {3, "33", "Cup"}});
+    OpenGroups(RunParams());
+    EXPECT_TRUE(m_table->IsBuilding());
+    EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewLayout}));
+    Load({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(3, kSF, kStart + 2 * kSecond)});
+    EXPECT_FALSE(m_table->IsBuilding());
+    EXPECT_EQ(m_table->GetRowCount(), 3);
+    EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewAllRows}));
+    EXPECT_EQ(m_copy.Rows(), 3);
+
+    // A lap through the data manager, then one from a client.
+    Add({Make(1, kSF, kStart + 61 * kSecond)});
+    EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 1);
+    EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewRowsChanged}));
+    ClientAdd({Make(3, kSF, kStart + 64 * kSecond), Make(3, kSF, kStart + 125 * kSecond)});
+    EXPECT_EQ(m_table->GetRow(3)->GetLaps(), 2);
+    EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewRowsChanged, kViewRowsChanged}));  // one per passing
+    EXPECT_EQ(m_copy.Text(3, "lgHeader_BestTm"), "1:01.0");
+    EXPECT_EQ(m_copy.Text(3, "lgHeader_In_Lap"), "2");
+}
+
+// Settings: decimals fall back to the default time decimals outside 0..4; the list kind follows
+// "SortType", the class filter and the run type.
+TEST_F(BaseResultViewTest, SettingsGiveDecimalsAndTheListKind)
+{
+    constexpr int kDefault = CBaseResultView::kDefaultTimeDecimals;
+    struct SCase {
+        const char* name;
+        uint8_t runType;
+        CParameters parameters;
+        int listKind;
+        std::array<int, 3> decimals;  // section, speed, difference/gap
+    };
+    const SCase cases[] = {
+        {"race without settings", CBaseRun::kTypeRace, RunParams(), 0, {kDefault, 1, kDefault}},
+        {"qualifying without SortType", CBaseRun::kTypeQualifying, RunParams(), 1, {kDefault, 1, kDefault}},
+        {"practice with a class filter",
+         CBaseRun::kTypePractice,
+         RunParams({{"ClassFilter", "GT"}}),
+         3,
+         {kDefault, 1, kDefault}},
+        {"race with a class filter",
+         CBaseRun::kTypeRace,
+         RunParams({{"ClassFilter", "GT"}}),
+         2,
+         {kDefault, 1, kDefault}},
+        {"SortType 0 with a filter",
+         CBaseRun::kTypeQualifying,
+         RunParams({{"SortType", "0"}, {"ClassFilter", "GT"}}),
+         2,
+         {kDefault, 1, kDefault}},
+        {"SortType 1 on a race", CBaseRun::kTypeRace, RunParams({{"SortType", "1"}}), 1, {kDefault, 1, kDefault}},
+        {"SortType 5 with a filter stays",
+         CBaseRun::kTypeRace,
+         RunParams({{"SortType", "5"}, {"ClassFilter", "GT"}}),
+         5,
+         {kDefault, 1, kDefault}},
+        {"decimals in range",
+         CBaseRun::kTypeRace,
+         RunParams({{"SectionDecimals", "3"}, {"SpeedDecimals", "0"}, {"DiffGapDecimals", "4"}}),
+         0,
+         {3, 0, 4}},
+        {"SpeedDecimals 7 is the time default, not 1",
+         CBaseRun::kTypeRace,
+         RunParams({{"SectionDecimals", "-1"}, {"SpeedDecimals", "7"}, {"DiffGapDecimals", "5"}}),
+         0,
+         {kDefault, kDefault, kDefault}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->m_type = c.runType;
+        CGroupsView& view = OpenGroups(c.parameters);
+        EXPECT_EQ(view.GetResultTable(), m_table);
+        EXPECT_EQ(view.GetListKind(), c.listKind);
+        EXPECT_EQ(view.GetSetting(CBaseResultView::kSectionDecimals), c.decimals[0]);
+        EXPECT_EQ(view.GetSetting(CBaseResultView::kSpeedDecimals), c.decimals[1]);
+        EXPECT_EQ(view.GetSetting(CBaseResultView::kDiffGapDecimals), c.decimals[2]);
+        EXPECT_EQ(view.GetSetting(CBaseResultView::kLiveSectionDecimals), 0);
+    }
+}
+
+// A view that names no result table keeps its list kind, observes nothing and never sends rows.
+TEST_F(BaseResultViewTest, NoResultTableNoRows)
+{
+    for (const char* id : {"", "12345", "2147483655"}) {  // none, no run, an event
+        SCOPED_TRACE(id);
+        CParameters parameters = Params({{"SortType", "3"}});
+        if (*id != 0)
+            parameters.SetString("UniqueID", id);
+        CGroupsView& view = OpenGroups(parameters);
+        EXPECT_EQ(view.GetResultTable(), nullptr);
+        EXPECT_EQ(view.GetListKind(), 0);
+        EXPECT_EQ(view.GetSubjectCount(), 0);
+        EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewLayout}));
+    }
+}
+
+}  // namespace
+}  // namespace ravelo::test
