@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,8 +31,8 @@
 #include "tests/resultviews/ViewCheck.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
-#include "tests/support/Files.h"
-#include "tests/support/LinkTestSupport.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
 
 namespace ravelo::test {
 namespace {
@@ -141,6 +140,9 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
 }
 
 // --- Merges calculated by the server ------------------------------------------------------------
+
+using records::FormHex;
+using records::U32Hex;
 
 // A fresh folder gives the objects these ids.
 constexpr uint32_t kCup = 0x80000001;
@@ -370,22 +372,10 @@ std::string TransponderText(uint32_t transponder)
 TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleThree)
 {
     using namespace std::chrono_literals;
-    // With the KOR connection the server has no module 3 of its own: the stand-in is the one.
-    std::filesystem::create_directories(environment.DataFolder() + "Config");
-    WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
-                   "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+    EnableKorConnection(environment);
     std::unique_ptr<ChildProgram> server = StartServer("server");
-    PeerOptions options;
-    options.programType = CPackage::kProgramSecondServer;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    options.connectPort = environment.kernelPort;
-    PeerProcess decoder(options, FreeKernelPortBase());
-    ASSERT_NE(decoder.WaitReady(), 0u);
-    // The data manager and the result manager both register with it.
-    const std::string registered = "3 got " + std::to_string(DM_REGISTER) + " ";
-    ASSERT_FALSE(decoder.TakeThrough(registered).empty());
-    ASSERT_FALSE(decoder.TakeThrough(registered).empty());
+    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(decoder, nullptr);
 
     const std::vector<std::string> opening = {
         SendTo("A", kResults, kViewLayout, ViewRequest("lgView_PracticeTop", 1)),  Wait("A", kViewAllRows),
@@ -410,7 +400,7 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
         passings.emplace_back(20000 + n, start + n * kSec);
     passings.emplace_back(20000, start + 60 * kSec);
     passings.emplace_back(20010, start + 61 * kSec);
-    ASSERT_TRUE(decoder.Send("3 send " + std::to_string(DM_PASSINGS) + " " + DecoderPassingsHex(passings)));
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + DecoderPassingsHex(passings)));
     ASSERT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
     const std::vector<std::string> lines = Lines(client->Out());
     ASSERT_EQ(lines.back(), "DONE");

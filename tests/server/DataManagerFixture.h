@@ -114,16 +114,6 @@ private:
     std::string m_bytes;
 };
 
-// An object's buffer form, and a 32-bit value, as the hex payload of a client program's step.
-template <class T>
-std::string FormHex(T& object)
-{
-    CTTBuffer buffer(64);
-    object.Serialize(buffer, false);
-    return Hex(BytesOf(buffer));
-}
-inline std::string U32Hex(uint32_t value) { return Hex(Bytes().U32(value).Get()); }
-
 // A field record of "FieldInfo.data" in the layout of the version.
 inline Bytes& FieldRecord(Bytes& bytes, const std::string& caption, const std::string& key,
                           uint32_t version = 0x050D0000)
