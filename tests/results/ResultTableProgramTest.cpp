@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +28,7 @@
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataFolderChecker.h"
 #include "tests/server/DataManagerFixture.h"
+#include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/views/ClientConsole.h"
@@ -301,10 +301,8 @@ class ResultTableProgramTest : public ClientProgramFixture {
 protected:
     void SetUp() override
     {
-        // With the KOR connection the server has no module 3 of its own: a stand-in binds.
-        std::filesystem::create_directories(environment.DataFolder() + "Config");
-        WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
-                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        // A module 3 stand-in can bind.
+        EnableKorConnection(environment);
         server = StartServer("server", {{"TZ", "UTC0"}});
     }
     // The race set up by a client, then followed by the console's lap view.
@@ -512,15 +510,9 @@ TEST_F(ResultTableProgramTest, ATimeRaceFinishesAtTheFirstCrossingAfterItsTimeRa
 TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRecalculate)
 {
     // Module 3 in a program of its own; modules 4 and 5 register with it.
-    PeerOptions options;
-    options.programType = CPackage::kProgramSecondServer;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    options.connectPort = environment.kernelPort;
-    PeerProcess decoder(options, FreeKernelPortBase());
-    ASSERT_NE(decoder.WaitReady(), 0u);
-    for (int i = 0; i < 2; ++i)
-        ASSERT_FALSE(decoder.TakeThrough("3 got " + std::to_string(DM_REGISTER) + " ").empty());
+    std::unique_ptr<PeerProcess> standIn = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(standIn, nullptr);
+    PeerProcess& decoder = *standIn;
     OpenRace(CBaseRun::kFinishNone, CBaseRun::kNoDistance);
     console->Command("flag 1 0 " + std::to_string(-61 * kSecond));
     ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();
