@@ -77,7 +77,7 @@ std::string Caption(const CBaseCompetitor& competitor)
 // The rows of the list kind that pass the filter, with the key of each; null when the table has
 // no rows in that list.
 template <class F>
-bool ForEachListedRow(CBaseResultView& view, const CCompetitorFilter& filter, F call)
+bool ForEachListedRow(CBaseResultView& view, const SCompetitorFilter& filter, F call)
 {
     const CResultTable::RowList* rows = view.GetResultTable()->GetResultRows(view.GetListKind());
     if (rows == nullptr || rows->empty())
@@ -86,7 +86,7 @@ bool ForEachListedRow(CBaseResultView& view, const CCompetitorFilter& filter, F 
     view.ClearInfoTexts();
     uint32_t key = kFirstLapGroupKey;
     for (CResultRow* row : *rows) {
-        if (!filter.Passes(*row) || row->GetCompetitor() == nullptr)
+        if (!filter.Passes(row->GetCompetitorId()) || row->GetCompetitor() == nullptr)
             continue;
         view.SetInfoText(static_cast<int32_t>(key), Caption(*row->GetCompetitor()));
         call(*row, key);
@@ -128,7 +128,7 @@ bool CLapsOfCompetitorView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     for (const auto& [key, width] :
          {std::pair{"lgHeader_Lap", 40u}, std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u},
           std::pair{"lgHeader_Gap", 60u}, std::pair{"lgHeader_TimeOfDay", 80u}})
@@ -263,7 +263,7 @@ bool CLapsOfCompetitorViewEx::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     AddColumn(kCellString, "lgHeader_Lap", 40, 1, false, false);
     AddColumn(kCellString, "lgHeader_Space", 10, 0, false, true, "");
     for (const auto& [key, width] :

@@ -1,7 +1,5 @@
 #include "server/views/LaptimesView.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "framework/data/BaseCompetitor.h"
@@ -45,25 +43,6 @@ constexpr SLaptimesColumn kColumns[] = {
 // clang-format on
 
 }  // namespace
-
-void CCompetitorFilter::Read(const CParameters& parameters)
-{
-    m_ids.clear();
-    std::string text;
-    if (!parameters.GetString("FilterCompetitors", text) || text.empty())
-        return;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        m_ids.push_back(std::atoi(text.substr(start, comma - start).c_str()));
-        start = comma + 1;
-    }
-}
-
-bool CCompetitorFilter::Passes(const CResultRow& row) const
-{
-    return !IsOn() || std::find(m_ids.begin(), m_ids.end(), static_cast<int>(row.GetCompetitorId())) != m_ids.end();
-}
 
 bool IsCountedLap(const CLapRow& lap)
 {
@@ -112,7 +91,7 @@ bool CLaptimesView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     int32_t addInfo = 0;
     m_addCompetitorInfo = GetParameters().GetInt("AddCompetitorInfo", addInfo) ? addInfo : 0;
     for (const SLaptimesColumn& c : kColumns)
@@ -136,7 +115,7 @@ void CLaptimesView::RebuildRows()
     DeleteAllRows();
     if (const CResultTable::RowList* rows = GetResultTable()->GetResultRows(GetListKind())) {
         for (CResultRow* row : *rows) {
-            if (!m_filter.Passes(*row))
+            if (!m_filter.Passes(row->GetCompetitorId()))
                 continue;
             const int64_t best = row->GetBestLapTime();
             const CLapRow* previous = nullptr;
