@@ -1,5 +1,6 @@
 #include "server/views/LapsOfCompetitorView.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,19 +75,19 @@ std::string Caption(const CBaseCompetitor& competitor)
     return "(" + competitor.GetNumber() + ") " + competitor.GetDriverDisplayName(kFullName);
 }
 
-// The rows of the list kind that pass the filter, with the key of each; null when the table has
-// no rows in that list.
+// The listed rows with the key of each, after the previous rows and info texts are emptied;
+// false, with nothing touched, when the table has no rows in the view's list.
 template <class F>
 bool ForEachListedRow(CBaseResultView& view, const SCompetitorFilter& filter, F call)
 {
-    const CResultTable::RowList* rows = view.GetResultTable()->GetResultRows(view.GetListKind());
-    if (rows == nullptr || rows->empty())
+    const std::optional<std::vector<CResultRow*>> rows = LapListRows(view, filter);
+    if (!rows)
         return false;
     view.DeleteAllRows();
     view.ClearInfoTexts();
     uint32_t key = kFirstLapGroupKey;
     for (CResultRow* row : *rows) {
-        if (!filter.Passes(row->GetCompetitorId()) || row->GetCompetitor() == nullptr)
+        if (row->GetCompetitor() == nullptr)
             continue;
         view.SetInfoText(static_cast<int32_t>(key), Caption(*row->GetCompetitor()));
         call(*row, key);

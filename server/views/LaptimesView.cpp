@@ -1,6 +1,8 @@
 #include "server/views/LaptimesView.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/Parameters.h"
@@ -43,6 +45,17 @@ constexpr SLaptimesColumn kColumns[] = {
 // clang-format on
 
 }  // namespace
+
+std::optional<std::vector<CResultRow*>> LapListRows(CBaseResultView& view, const SCompetitorFilter& filter)
+{
+    const int kind = view.GetListKind();
+    // The class kinds have no list of their own in the table: their overall list, kept to the class.
+    const CResultTable::RowList* rows =
+        kind >= 0 && kind <= 3 ? view.GetResultTable()->GetResultRows(kind % 2) : nullptr;
+    if (rows == nullptr || rows->empty())
+        return std::nullopt;
+    return filter.Listed(*rows, kind >= 2 ? view.GetClassFilter() : std::string());
+}
 
 bool IsCountedLap(const CLapRow& lap)
 {
@@ -113,10 +126,8 @@ void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
 void CLaptimesView::RebuildRows()
 {
     DeleteAllRows();
-    if (const CResultTable::RowList* rows = GetResultTable()->GetResultRows(GetListKind())) {
+    if (const std::optional<std::vector<CResultRow*>> rows = LapListRows(*this, m_filter)) {
         for (CResultRow* row : *rows) {
-            if (!m_filter.Passes(row->GetCompetitorId()))
-                continue;
             const int64_t best = row->GetBestLapTime();
             const CLapRow* previous = nullptr;
             for (int i = 0; i < row->GetLapRowCount(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "server/views/BaseResultView.h"
@@ -10,6 +11,11 @@ namespace ravelo {
 
 class CLapRow;
 class CResultRow;
+
+// The result rows a lap list shows, in the view's list order, that pass the filter: list 0 or 1
+// for the list kinds 0 and 1, and for the class kinds 2 and 3 the same list kept to the view's
+// class filter. None (nullopt) when the table has no rows in that list or the kind is another.
+std::optional<std::vector<CResultRow*>> LapListRows(CBaseResultView& view, const SCompetitorFilter& filter);
 
 // A lap row that the lap lists show: not deleted, ended by a passing, counting a lap.
 bool IsCountedLap(const CLapRow& lap);
