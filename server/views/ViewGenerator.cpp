@@ -9,6 +9,8 @@
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
 #include "server/views/DebugLapView.h"
+#include "server/views/DriverResultView.h"
+#include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
@@ -74,8 +76,8 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_RaceResults", &Make<CRaceResultView>},
     {"lgView_QualifyResultsByClass", &Make<CQualifyResultByClassView>},
     {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
-    {"lgView_DriverCompetitors", &NotServed},
-    {"lgView_DriverResults", &NotServed},
+    {"lgView_DriverCompetitors", &Make<CDriverView>},
+    {"lgView_DriverResults", &Make<CDriverResultView>},
     {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
     {"lgView_LapTimes", &Make<CLaptimesView>},
     {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
