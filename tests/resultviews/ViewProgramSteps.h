@@ -28,10 +28,10 @@ inline std::string ViewRequestHex(const std::string& name, uint32_t key, const C
     return Hex(BytesOf(body));
 }
 
-// Every message "<module> got <type> from 5" of the view messages, in arrival order, with the
-// client key given; the types of those messages.
+// Every view message "<module> got <type> from 5" with the client key, of the type (0: of every
+// view type), in arrival order.
 inline std::vector<std::unique_ptr<CMessage>> ViewMessages(const std::vector<std::string>& lines,
-                                                           const std::string& module, uint32_t key)
+                                                           const std::string& module, uint32_t key, uint16_t only = 0)
 {
     const std::string start = module + " got ";
     const std::string from = " from " + std::to_string(CResultManager::kModuleId) + " ";
@@ -43,7 +43,7 @@ inline std::vector<std::unique_ptr<CMessage>> ViewMessages(const std::vector<std
         if (typeEnd == std::string::npos)
             continue;
         const int type = std::stoi(line.substr(start.size(), typeEnd - start.size()));
-        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
+        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed || (only != 0 && type != only))
             continue;
         const std::string payload = FromHex(line.substr(typeEnd + from.size()));
         auto m = std::make_unique<CMessage>(static_cast<uint16_t>(type), 0, 0, 0);
