@@ -29,6 +29,7 @@
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/DecoderStandIn.h"
@@ -43,32 +44,14 @@ std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProt
 
 std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters = CParameters())
 {
-    CTTBuffer body(64);
-    body.WriteText(name).Write(key);
-    parameters.Write(body);
-    return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
+    return ViewRequestHex(name, key, parameters);
 }
 
-// Every payload of "<module> got <type> from 5" with the client key, in arrival order.
+// The view messages of the type to the module with the client key, in arrival order.
 std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
                                                 uint16_t type, uint32_t key)
 {
-    const std::string prefix = module + " got " + std::to_string(type) + " from 5 ";
-    std::vector<std::unique_ptr<CMessage>> messages;
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string payload = FromHex(line.substr(prefix.size()));
-        auto m = std::make_unique<CMessage>(type, 0, 0, 0);
-        m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-        m->Rewind();
-        uint32_t read = 0;
-        m->Read(read);
-        m->Rewind();
-        if (read == key)
-            messages.push_back(std::move(m));
-    }
-    return messages;
+    return ViewMessages(lines, module, key, type);
 }
 
 class DataSideViewsProgramTest : public ClientProgramFixture {};
