@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +24,7 @@
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 
@@ -34,36 +34,6 @@ namespace {
 constexpr uint16_t kResults = CResultManager::kModuleId;
 
 std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
-std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters = CParameters())
-{
-    CTTBuffer body(64);
-    body.WriteText(name).Write(key);
-    parameters.Write(body);
-    return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
-}
-
-// Every payload of "<module> got <type> from 5" with the client key, in arrival order.
-std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
-                                                uint16_t type, uint32_t key)
-{
-    const std::string prefix = module + " got " + std::to_string(type) + " from 5 ";
-    std::vector<std::unique_ptr<CMessage>> messages;
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string payload = FromHex(line.substr(prefix.size()));
-        auto m = std::make_unique<CMessage>(type, 0, 0, 0);
-        m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-        m->Rewind();
-        uint32_t read = 0;
-        m->Read(read);
-        m->Rewind();
-        if (read == key)
-            messages.push_back(std::move(m));
-    }
-    return messages;
-}
 
 class DataSideViewsProgramTest : public ClientProgramFixture {};
 
@@ -216,26 +186,6 @@ std::string Golden(const std::string& name)
     return text;
 }
 
-// A client's copy of a view from the layout and every row message of the key, in arrival order.
-void Follow(const std::vector<std::string>& lines, uint32_t key, CClientViewCopy& copy)
-{
-    std::vector<uint8_t> types;
-    for (const std::string& line : lines) {
-        int type = 0;
-        if (line.rfind("B got ", 0) != 0 || std::sscanf(line.c_str(), "B got %d", &type) != 1)
-            continue;
-        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
-            continue;
-        for (auto& m : Received({line}, "B", static_cast<uint16_t>(type), key)) {
-            if (type == kViewLayout)
-                types = LayoutTypes(*m);
-            else
-                ExpectRowsWalkLayout(*m, types);
-            ASSERT_TRUE(copy.Apply(*m)) << type;
-        }
-    }
-}
-
 TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
 {
     // Three sources: a run with a short name, one without, and the qualifying, whose stored rows
@@ -320,12 +270,12 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     for (const auto& v : views) {
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
-        Follow(lines, v.key, copy);
+        FollowView(lines, "B", v.key, copy);
         EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
-    Follow(lines, 3, points);
+    FollowView(lines, "B", 3, points);
     const std::string total = TranslateDataText("lgHeader_TotalTm");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
