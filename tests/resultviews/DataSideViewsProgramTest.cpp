@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -208,27 +207,6 @@ std::string Golden(const std::string& name)
     return text;
 }
 
-// A client module's copy of a view from the layout and every row message of the key, in arrival
-// order, each checked against the layout.
-void Follow(const std::vector<std::string>& lines, const std::string& module, uint32_t key, CClientViewCopy& copy)
-{
-    std::vector<uint8_t> types;
-    for (const std::string& line : lines) {
-        int type = 0;
-        if (line.rfind(module + " got ", 0) != 0 || std::sscanf(line.c_str() + module.size(), " got %d", &type) != 1)
-            continue;
-        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
-            continue;
-        for (auto& m : Received({line}, module, static_cast<uint16_t>(type), key)) {
-            if (type == kViewLayout)
-                types = LayoutTypes(*m);
-            else
-                ExpectRowsWalkLayout(*m, types);
-            ASSERT_TRUE(copy.Apply(*m)) << type;
-        }
-    }
-}
-
 TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
 {
     // Three sources: a run with a short name, one without, and the qualifying, whose stored rows
@@ -313,12 +291,12 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     for (const auto& v : views) {
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
-        Follow(lines, "B", v.key, copy);
+        FollowView(lines, "B", v.key, copy);
         EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
-    Follow(lines, "B", 3, points);
+    FollowView(lines, "B", 3, points);
     const std::string total = TranslateDataText("lgHeader_TotalTm");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
@@ -389,7 +367,7 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
     ASSERT_EQ(lines.back(), "DONE");
 
     CClientViewCopy top;
-    Follow(lines, "A", 1, top);
+    FollowView(lines, "A", 1, top);
     ASSERT_EQ(top.view.GetRowCount(), 10);
     EXPECT_EQ(top.Text(0, "lgHeader_Transponder"), TransponderText(20000));
     EXPECT_EQ(top.Text(1, "lgHeader_Transponder"), TransponderText(20010));
@@ -400,11 +378,11 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
     EXPECT_EQ(top.Text(0, "lgHeader_Laps"), "1");
 
     CClientViewCopy practice;
-    Follow(lines, "B", 2, practice);
+    FollowView(lines, "B", 2, practice);
     EXPECT_EQ(practice.view.GetRowCount(), 11);
     EXPECT_EQ(practice.Text(20010, "lgHeader_DisplayName"), TransponderText(20010));
     CClientViewCopy info;
-    Follow(lines, "B", 3, info);
+    FollowView(lines, "B", 3, info);
     EXPECT_EQ(info.Text(0, "lgHeader_BestTm"), "1:00.0");
     EXPECT_EQ(info.Text(0, "lgHeader_BestLapBy"), TransponderText(20000));
     StopServer(*server);

@@ -174,6 +174,7 @@ TEST_F(ViewGeneratorTest, UnknownNamesCreateNothing)
     Open(kClientA, "lgView_DriverCompetitors", 9);
     EXPECT_TRUE(SentTo(kClientA).empty());
     EXPECT_EQ(ViewCount(), 0u);
+
 }
 
 TEST_F(ViewGeneratorTest, ClosingAndClientsThatGoAwayDeleteViewsLeftWithoutClients)
