@@ -23,11 +23,14 @@ constexpr uint8_t kFullName = 255;
 constexpr uint8_t kDriverText = 12;
 constexpr int kTextSize = 64;
 
+// A display setting as text decimals: the default time decimals (and anything outside 0..4) is one.
+int TextDecimals(int decimals) { return decimals >= 0 && decimals <= 4 ? decimals : 1; }
+
 // FormatTime, compact.
-std::string TimeText(int64_t time, uint32_t decimals)
+std::string TimeText(int64_t time, int decimals)
 {
     char text[kTextSize] = {};
-    FormatTime(text, sizeof text, time, true, decimals, false);
+    FormatTime(text, sizeof text, time, true, static_cast<uint32_t>(TextDecimals(decimals)), false);
     return text;
 }
 
@@ -240,7 +243,9 @@ void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
             if (stopped)
                 speed = "STOP";
             else if (result != nullptr)
-                speed = FormatText(FormatText("%%0.%df", m_view.GetSetting(1)).c_str(), result->m_speed);
+                speed = FormatText(
+                    FormatText("%%0.%df", TextDecimals(m_view.GetSetting(CBaseResultView::kSpeedDecimals))).c_str(),
+                    result->m_speed);
             WriteStringCell(speed, 0);
         }
         if (CBaseResultView::HasTimeColumn(section)) {
@@ -248,7 +253,7 @@ void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
             if (stopped)
                 time = "STOP";
             else if (result != nullptr)
-                time = TimeText(result->m_time, static_cast<uint32_t>(m_view.GetSetting(0)));
+                time = TimeText(result->m_time, m_view.GetSetting(CBaseResultView::kSectionDecimals));
             WriteStringCell(time, 0);
         }
     }

@@ -12,24 +12,22 @@
 #include "server/views/EventScheduleView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
-#include "server/views/MergeInfoView.h"
-#include "server/views/MergeResultsView.h"
 #include "server/views/LapchartView.h"
 #include "server/views/LapsOfCompetitorView.h"
 #include "server/views/LaptimesView.h"
-#include "server/views/NotificationView.h"
-#include "server/views/PracticeViews.h"
-#include "server/views/PrintViews.h"
-#include "server/views/ResultView.h"
-#include "server/views/RunInfoView.h"
-#include "server/views/UnrelatedTxView.h"
-#include "server/views/ResultOfLapView.h"
 #include "server/views/LeaderView.h"
+#include "server/views/MergeInfoView.h"
+#include "server/views/MergeResultsView.h"
 #include "server/views/NotificationView.h"
 #include "server/views/PitStopInfoView.h"
+#include "server/views/PracticeViews.h"
 #include "server/views/PrintViews.h"
+#include "server/views/ResultOfLapView.h"
+#include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
 #include "server/views/SequencerView.h"
 #include "server/views/TrackResultView.h"
+#include "server/views/UnrelatedTxView.h"
 
 namespace ravelo {
 
@@ -82,30 +80,16 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_LapTimes", &Make<CLaptimesView>},
     {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},
     {"lgView_LapsOfCompEx", &Make<CLapsOfCompetitorViewEx>},
-    {"lgView_DebugLap", &NotServed},
+    {"lgView_DebugLap", &Make<CDebugLapView>},
     {"lgView_AtTheLine", &Make<CAtTheLineView>},
     {"lgView_UnrelatedTx", &Make<CUnrelatedTxView>},
-    {"lgView_Sequencer", &NotServed},
-    {"lgView_Lapchart", &Make<CLapchartView>},
-    {"lgView_FlagInfo", &NotServed},
-    {"lgView_LeaderInfo", &NotServed},
-    {"lgView_PitInfo", &NotServed},
-    {"lgView_TrackResult", &NotServed},
-    {"lgView_RunInfo", &Make<CRunInfoView>},
-    {"lgView_ResultsOfLap", &NotServed},
-    {"lgView_LapTimes", &NotServed},
-    {"lgView_LapsOfComp", &NotServed},
-    {"lgView_LapsOfCompEx", &NotServed},
-    {"lgView_DebugLap", &Make<CDebugLapView>},
-    {"lgView_AtTheLine", &NotServed},
-    {"lgView_UnrelatedTx", &NotServed},
     {"lgView_Sequencer", &Make<CSequencerView>},
-    {"lgView_Lapchart", &NotServed},
+    {"lgView_Lapchart", &Make<CLapchartView>},
     {"lgView_FlagInfo", &Make<CFlagInfoView>},
     {"lgView_LeaderInfo", &Make<CLeaderView>},
     {"lgView_PitInfo", &Make<CPitStopInfoView>},
     {"lgView_TrackResult", &Make<CTrackResultView>},
-    {"lgView_RunInfo", &NotServed},
+    {"lgView_RunInfo", &Make<CRunInfoView>},
     {"lgView_Info", &Make<CInfoView>},
     {"lgView_PrintHeader", &Make<CPrintHeaderView>},
     {"lgView_PrintEventHeader", &Make<CPrintHeaderView>},

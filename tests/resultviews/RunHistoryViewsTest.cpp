@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/data/DataLanguageTexts.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/kernel/TimeTexts.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
@@ -135,10 +138,394 @@ TEST_F(LapchartTest, OneLapCountHasNoHeaderRowAndNoLapsNoRows)
         SCOPED_TRACE(c.name);
         std::unique_ptr<SViewCopy> view = OpenRun("lgView_Lapchart", RunParams(), c.passings);
         EXPECT_EQ(view->copy.RowIds(), c.ids);
-        if (!c.ids.empty())
+        if (!c.ids.empty()) {
             EXPECT_EQ(view->copy.RowTexts(0), (Texts{"", "0", "12", "5"}));
+        }
         Generator().DeleteAllViews();
     }
+}
+
+// --- Lap lists ------------------------------------------------------------------------------
+
+// 5 leads with laps of 61 s; 12, driven by Ann, Bob and Ann again, is second with the run's best
+// lap (its third, 60 s) and a pit lap (its fourth); 7 is third with laps of 68 and 70 s.
+class LapListsTest : public RunHistoryViewsTest {
+public:
+    LapListsTest()
+    {
+        Entrants({{5, "5"}, {7, "7"}, {12, "12", "", false, 0, {"Ann", "Bob"}}});
+        m_race = {Flag(kStart, 1)};
+        for (int lap = 0; lap <= 6; ++lap)
+            m_race.push_back(At(5, 10 + 61 * lap));
+        const double times[] = {11, 72, 134, 194, 260, 322};
+        const uint8_t drivers[] = {0, 0, 1, 1, 0, 0};
+        for (int lap = 0; lap <= 5; ++lap)
+            m_twelve.push_back(m_race.emplace_back(At(12, times[lap], drivers[lap], lap == 4 ? kPitMark : 0)).m_id);
+        for (double t : {12.0, 80.0, 150.0})
+            m_seven.push_back(m_race.emplace_back(At(7, t)).m_id);
+    }
+    // The first n texts of the row.
+    static Texts Head(const SViewCopy& view, uint32_t id, size_t n)
+    {
+        Texts texts = view.copy.RowTexts(id);
+        texts.resize(std::min(n, texts.size()));
+        return texts;
+    }
+
+    std::vector<CBasePassing> m_race;
+    Ids m_twelve;  // passing ids of 12's crossings, lap 0 to 5
+    Ids m_seven;   // of 7's, lap 0 to 2
+};
+
+// "FilterCompetitors" 12,7: the laps of 12 and then 7 (their race order), lap 0 left out, grouped
+// under the keys 3 and 5 with their captions.
+TEST_F(LapListsTest, LapsOfCompetitorsGroupedUnderTheirKeys)
+{
+    std::unique_ptr<SViewCopy> view = OpenRun("lgView_LapsOfComp", RunParams({{"FilterCompetitors", "12,7"}}), m_race);
+    EXPECT_EQ(view->copy.RowIds(),
+              (Ids{m_twelve[1], m_twelve[2], m_twelve[3], m_twelve[4], m_twelve[5], m_seven[1], m_seven[2]}));
+    EXPECT_EQ(view->copy.view.GetInfoTexts(),
+              (std::map<int32_t, std::string>{{3, "(12) " + Name({12, "12"})}, {5, "(7) " + Name({7, "7"})}}));
+    for (uint32_t id : m_twelve)
+        if (const CTTViewRow* row = view->copy.view.FindRow(id)) {
+            EXPECT_EQ(row->GetGroup(), 3u) << id;
+        }
+    EXPECT_EQ(view->copy.view.FindRow(m_seven[1])->GetGroup(), 5u);
+    struct SCase {
+        uint32_t id;
+        Texts texts;  // lap, lap time, to the best, to the previous lap, time of day
+        int lapTimeAttribute;
+    };
+    const SCase cases[] = {
+        {m_twelve[1], {"1", "1:01.0", "+1.000", "", "10:01:12.0"}, 0},  // no previous lap
+        {m_twelve[2], {"2", "1:02.0", "+2.000", "+1.000", "10:02:14.0"}, 0},
+        {m_twelve[3], {"3", "1:00.0", "", "-2.000", "10:03:14.0"}, 3},  // the competitor's best
+        {m_twelve[4], {"p4", "1:06.0", "+6.000", "+6.000", "10:04:20.0"}, 0},
+        {m_twelve[5], {"5", "1:02.0", "+2.000", "-4.000", "10:05:22.0"}, 0},
+        {m_seven[1], {"1", "1:08.0", "", "", "10:01:20.0"}, 3},
+        {m_seven[2], {"2", "1:10.0", "+2.000", "+2.000", "10:02:30.0"}, 0},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(Head(*view, c.id, 5), c.texts) << c.id;
+        EXPECT_EQ(view->Attribute(c.id, "lgHeader_Laptime"), c.lapTimeAttribute) << c.id;
+    }
+}
+
+// The flat list: typed cells, attribute 11 on the pit lap, 4 on the run's best lap, 3 on a
+// competitor's best; with "AddCompetitorInfo" the short competitor cells close each row.
+TEST_F(LapListsTest, LapTimesWithTypedCellsAndCompetitorInfo)
+{
+    std::unique_ptr<SViewCopy> view =
+        OpenRun("lgView_LapTimes", RunParams({{"FilterCompetitors", "12,7"}, {"AddCompetitorInfo", "1"}}), m_race);
+    EXPECT_EQ(view->copy.RowIds(),
+              (Ids{m_twelve[1], m_twelve[2], m_twelve[3], m_twelve[4], m_twelve[5], m_seven[1], m_seven[2]}));
+    const Texts keys = view->copy.ColumnKeys();
+    EXPECT_EQ(Texts(keys.begin(), keys.begin() + 9),
+              (Texts{"lgHeader_ResultID", "lgHeader_TimeOfDay", "lgHeader_PhTime", "lgHeader_LeadLap", "lgHeader_Lap",
+                     "lgHeader_Laptime", "lgHeader_Speed", "lgHeader_Gap", "lgHeader_Diff"}));
+    struct SCase {
+        uint32_t id;
+        Texts texts;  // competitor id to the difference to the best
+        int lapAttribute;
+        int lapTimeAttribute;
+    };
+    const SCase cases[] = {
+        {m_twelve[1], {"12", "10:01:12.0", "", "1", "1", "1:01.0", "70819.672", "", "1.0"}, 0, 0},
+        {m_twelve[3], {"12", "10:03:14.0", "", "3", "3", "1:00.0", "72000.000", "-2.0", ""}, 0, 4},
+        {m_twelve[4], {"12", "10:04:20.0", "", "4", "4", "1:06.0", "65454.545", "6.0", "6.0"}, 11, 0},
+        {m_seven[1], {"7", "10:01:20.0", "", "1", "1", "1:08.0", "63529.412", "", ""}, 0, 3},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(Head(*view, c.id, 9), c.texts) << c.id;
+        EXPECT_EQ(view->Attribute(c.id, "lgHeader_Lap"), c.lapAttribute) << c.id;
+        EXPECT_EQ(view->Attribute(c.id, "lgHeader_Laptime"), c.lapTimeAttribute) << c.id;
+        EXPECT_EQ(view->Text(c.id, "lgHeader_No"), c.texts[0]) << c.id;
+    }
+    EXPECT_EQ(keys.back(), LastView().GetColumns().back()->GetKey());
+}
+
+// The extended list: 12 driven by drivers 0, 1, 0 makes three blocks, each with its header, laps,
+// the block's best and a separator; a speed section with 0x10 gets a speed and a time text, a
+// plain speed trap only the speed.
+TEST_F(LapListsTest, ExtendedListHasADriverBlockPerDriverChange)
+{
+    SetSectionFlags("S2", 0x10);
+    std::unique_ptr<SViewCopy> view = OpenRun("lgView_LapsOfCompEx", RunParams({{"FilterCompetitors", "12"}}), m_race);
+    EXPECT_EQ(view->copy.ColumnKeys(),
+              (Texts{"lgHeader_Lap", "lgHeader_Space", "lgHeader_Laptime", "lgHeader_Diff", "lgHeader_Gap",
+                     "lgHeader_TimeOfDay", "lgHeader_Speed", "lgHeader_Flag", "lgHeader_Sec_0", "lgHeader_Sec_1",
+                     "lgHeader_Sec_2", "lgHeader_Sec_Tm_2", "lgHeader_Sec_3"}));
+    const std::string best = TranslateDataText("lgHeader_BestTm") + ": ";
+    const std::string green = CBaseViewRow::GetFlagName(1);
+    const Texts blank(13, "");
+    auto header = [&](const std::string& driver) {
+        Texts t = blank;
+        t[1] = driver;
+        return t;
+    };
+    auto lap = [&](const char* n, const char* time, const char* toBest, const char* toPrevious, const char* tod,
+                   double seconds) {
+        return Texts{n,     "",   time, toBest, toPrevious, tod, FormatText("%f", 1200.0 * 3600.0 / seconds),
+                     green, time, "",   "",     "",         ""};
+    };
+    const std::vector<Texts> rows = {
+        header("Ann"),
+        lap("1", "1:01.0", "+1.000", "", "10:01:12.0", 61),
+        header(best + "1:01.0"),
+        blank,
+        header("Bob"),
+        lap("2", "1:02.0", "+2.000", "+1.000", "10:02:14.0", 62),
+        lap("3", "1:00.0", "", "-2.000", "10:03:14.0", 60),
+        header(best + "1:00.0"),
+        blank,
+        header("Ann"),
+        lap("p4", "1:06.0", "+6.000", "+6.000", "10:04:20.0", 66),
+        lap("5", "1:02.0", "+2.000", "-4.000", "10:05:22.0", 62),
+        header(best + "1:02.0"),
+        blank,
+    };
+    ASSERT_EQ(view->Rows(), static_cast<int>(rows.size()));
+    for (uint32_t id = 0; id < rows.size(); ++id) {
+        EXPECT_EQ(view->copy.RowTexts(id), rows[id]) << id;
+        EXPECT_EQ(view->copy.view.FindRow(id)->GetGroup(), 3u) << id;
+    }
+    for (uint32_t id : {0u, 2u, 4u, 7u, 9u, 12u})
+        EXPECT_EQ(view->Attribute(id, "lgHeader_Space"), 12) << id;
+    EXPECT_EQ(view->Attribute(6, "lgHeader_Laptime"), 3);
+}
+
+// --- Result of a lap --------------------------------------------------------------------------
+
+std::string DiffText(int64_t difference)
+{
+    char text[64] = {};
+    FormatTimeDiff(text, sizeof text, difference, false, true, 1);
+    return text;
+}
+
+// At the leader's second lap (130 s): 12 is 1.5 s behind, 21, 23 and 20 cross together 1.5 s
+// later (start positions 1, 1 and 2), the hidden 30 and 7 are a lap down, and 22 has retired
+// (status 5) though it is on the lead lap.
+class ResultOfLapTest : public RunHistoryViewsTest {
+public:
+    ResultOfLapTest()
+    {
+        Entrants({{5, "5", "GT"},
+                  {7, "7", "Cup"},
+                  {12, "12", "GT"},
+                  {20, "20", "GT", false, 0, {}, 2},
+                  {21, "21", "GT", false, 0, {}, 1},
+                  {22, "22", "Cup", false, 5},
+                  {23, "23", "GT", false, 0, {}, 1},
+                  {30, "30", "GT", true}});
+        m_race = {Flag(kStart, 1), At(5, 10),    At(5, 70),     At(5, 130), At(5, 190),
+                  At(12, 11),      At(12, 71.5), At(12, 131.5), At(7, 14),  At(7, 140),
+                  At(22, 15),      At(22, 75),   At(22, 135),   At(30, 16), At(30, 77)};
+        for (uint32_t id : {20u, 21u, 23u})
+            for (double t : {12.0, 72.0, 133.0})
+                m_race.push_back(At(id, t));
+    }
+    std::vector<CBasePassing> m_race;
+};
+
+TEST_F(ResultOfLapTest, StandingAtTheLeadersLap)
+{
+    const std::string lap = DiffText(kLapOffset);
+    struct SRow {
+        uint32_t id;
+        Texts texts;  // position, laps, race time, difference, gap
+    };
+    struct SCase {
+        const char* name;
+        CParameters parameters;
+        std::vector<SRow> rows;
+    };
+    const SCase cases[] = {
+        {"LeadLap 2",
+         RunParams({{"LeadLap", "2"}}),
+         {
+             {5, {"1", "2", "2:10.0", "", ""}},
+             {12, {"2", "2", "2:11.5", "1.5", "1.5"}},
+             {21, {"3", "2", "2:13.0", "3.0", "1.5"}},
+             {23, {"4", "2", "2:13.0", "3.0", ""}},  // same start position: the smaller id first
+             {20, {"5", "2", "2:13.0", "3.0", ""}},
+             {7, {"6", "1", "2:20.0", lap, lap}},  // one lap down
+             {22, {"7", "2", "2:15.0", "", ""}},   // retired: last, no gap to a row with fewer laps
+         }},
+        {"ClassFilter GT",
+         RunParams({{"LeadLap", "2"}, {"ClassFilter", "GT"}}),
+         {
+             {5, {"1", "2", "2:10.0", "", ""}},
+             {12, {"2", "2", "2:11.5", "1.5", "1.5"}},
+             {21, {"3", "2", "2:13.0", "3.0", "1.5"}},
+             {23, {"4", "2", "2:13.0", "3.0", ""}},
+             {20, {"5", "2", "2:13.0", "3.0", ""}},
+         }},
+        {"ShowHidden",
+         RunParams({{"LeadLap", "2"}, {"ShowHidden", "1"}}),
+         {
+             {5, {"1", "2", "2:10.0", "", ""}},
+             {12, {"2", "2", "2:11.5", "1.5", "1.5"}},
+             {21, {"3", "2", "2:13.0", "3.0", "1.5"}},
+             {23, {"4", "2", "2:13.0", "3.0", ""}},
+             {20, {"5", "2", "2:13.0", "3.0", ""}},
+             {30, {"6", "1", "1:17.0", lap, lap}},
+             // 63 s behind 30 on the same lap: the time is added to 30's lap.
+             {7, {"7", "1", "2:20.0", DiffText(kLapOffset + 63 * kSecond), "1:03.0"}},
+             {22, {"8", "2", "2:15.0", "", ""}},
+         }},
+        {"no LeadLap: the start crossings",
+         RunParams({{"ClassFilter", "Cup"}}),
+         {
+             {7, {"1", "0", "14.0", "", ""}},
+             {22, {"2", "0", "15.0", "1.0", "1.0"}},  // retired, yet a second behind on the same lap
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SViewCopy> view = OpenRun("lgView_ResultsOfLap", c.parameters, m_race);
+        Ids ids;
+        for (const SRow& row : c.rows) {
+            ids.push_back(row.id);
+            Texts texts;
+            for (const char* key :
+                 {"lgHeader_Pos", "lgHeader_Laps", "lgHeader_TotalTm", "lgHeader_Diff", "lgHeader_Gap"})
+                texts.push_back(view->Text(row.id, key));
+            EXPECT_EQ(texts, row.texts) << row.id;
+            EXPECT_EQ(view->copy.view.FindRow(row.id)->GetGroup(), CResultOfLapViewRow::kRowMark);
+        }
+        EXPECT_EQ(view->copy.RowIds(), ids);
+        Generator().DeleteAllViews();
+    }
+}
+
+// Every pair of statuses 0 to 255 in both orders: never both before the other, never before
+// itself, before is transitive; 4 to 7 come after every other status and among themselves by
+// code; all other statuses rank alike (here: by competitor id, as nothing else differs).
+TEST_F(ResultOfLapTest, StandingsAreAStrictWeakOrderOverEveryStatus)
+{
+    constexpr int kStatuses = 256;
+    std::vector<SEntrant> entrants;
+    for (int status = 0; status < kStatuses; ++status)
+        entrants.push_back(
+            {static_cast<uint32_t>(status + 1), std::to_string(status + 1), "", false, static_cast<uint8_t>(status)});
+    Entrants(entrants);
+    OpenRun("lgView_ResultsOfLap", RunParams(), {Flag(kStart, 1)});
+    auto& view = dynamic_cast<CBaseResultView&>(LastView());
+    std::vector<std::unique_ptr<CResultOfLapViewRow>> rows;
+    for (int status = 0; status < kStatuses; ++status) {
+        CResultRow* row = m_table->GetRow(static_cast<uint32_t>(status + 1));
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->GetCompetitor()->m_status, status);
+        rows.push_back(std::make_unique<CResultOfLapViewRow>(view, *row, row->GetLapRowAtLeaderLap(0)));
+    }
+    std::vector<std::vector<bool>> before(kStatuses, std::vector<bool>(kStatuses));
+    for (int a = 0; a < kStatuses; ++a)
+        for (int b = 0; b < kStatuses; ++b)
+            before[a][b] = CompareLapStandings(rows[a].get(), rows[b].get());
+    auto retired = [](int s) { return s >= 4 && s <= 7; };
+    for (int a = 0; a < kStatuses; ++a) {
+        ASSERT_FALSE(before[a][a]) << a;
+        for (int b = 0; b < kStatuses; ++b) {
+            if (a == b)
+                continue;
+            ASSERT_NE(before[a][b], before[b][a]) << a << " " << b;
+            if (retired(a) != retired(b)) {
+                ASSERT_EQ(before[a][b], retired(b)) << a << " " << b;
+            } else {
+                ASSERT_EQ(before[a][b], a < b) << a << " " << b;  // by code, or by id
+            }
+            for (int c = 0; c < kStatuses; ++c) {
+                if (before[a][b] && before[b][c]) {
+                    ASSERT_TRUE(before[a][c]) << a << " " << b << " " << c;
+                }
+            }
+        }
+    }
+}
+
+// --- A full recalculation between rebuilds ---------------------------------------------------
+
+// The table frees its lap rows when it recalculates everything and tells the views only that rows
+// changed; these views keep their rows until the next rebuild. A client opening them then gets the
+// same rows, and an edit of the run's passings followed by a rebuild reads only the table's new
+// lap rows (under AddressSanitizer: no freed lap row is read).
+TEST_F(LapListsTest, ViewsKeepTheirRowsOverAFullRecalculation)
+{
+    const std::vector<std::pair<const char*, CParameters>> opened = {
+        {"lgView_Lapchart", RunParams()},
+        {"lgView_Lapchart", RunParams({{"SpecialLapchart", "1"}})},
+        {"lgView_LapTimes", RunParams({{"AddCompetitorInfo", "1"}})},
+        {"lgView_LapsOfComp", RunParams()},
+        {"lgView_LapsOfCompEx", RunParams()},
+        {"lgView_ResultsOfLap", RunParams({{"LeadLap", "3"}})},
+    };
+    Clear();
+    std::vector<std::unique_ptr<SViewCopy>> copies;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        copies.push_back(std::make_unique<SViewCopy>());
+        copies.back()->key = static_cast<uint32_t>(i + 1);
+        Deliver(FromClient(kClientA, kViewLayout, ViewKey(opened[i].first, copies.back()->key, opened[i].second)));
+    }
+    Load(m_race);
+    auto follow = [&](const SClientAddress& client, std::vector<std::unique_ptr<SViewCopy>>& views) {
+        for (CMessage* m : SentTo(client)) {
+            if (m->GetType() < kViewLayout || m->GetType() > kViewRowsRemoved)
+                continue;
+            uint32_t key = 0;
+            m->Rewind();
+            m->Read(key);
+            m->Rewind();
+            ASSERT_TRUE(key >= 1 && key <= views.size()) << key;
+            SViewCopy& view = *views[key - 1];
+            if (m->GetType() == kViewLayout)
+                view.types = LayoutTypes(*m);
+            else
+                ExpectRowsWalkLayout(*m, view.types);
+            EXPECT_TRUE(view.copy.Apply(*m));
+        }
+        Clear();
+    };
+    follow(kClientA, copies);
+    const CBasePassing late = At(7, 220);
+    Add({late});
+    Deliver(FromClient(kClientA, 0x8028));
+    for (int i = 0; i < 3; ++i)
+        Step();
+    ASSERT_FALSE(m_table->IsRecalculationScheduled());
+    follow(kClientA, copies);
+
+    // Client B opens the same views: the rows of before the recalculation.
+    Subscribe(kClientB, 1);
+    std::vector<std::unique_ptr<SViewCopy>> seen;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        seen.push_back(std::make_unique<SViewCopy>());
+        seen.back()->key = static_cast<uint32_t>(i + 1);
+        Deliver(FromClient(kClientB, kViewLayout, ViewKey(opened[i].first, seen.back()->key, opened[i].second)));
+    }
+    EXPECT_EQ(Generator().GetViews().size(), opened.size()) << "the views are shared";
+    follow(kClientB, seen);
+    for (size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(opened[i].first);
+        EXPECT_GT(copies[i]->Rows(), 0);
+        EXPECT_EQ(seen[i]->copy.RowIds(), copies[i]->copy.RowIds());
+        for (uint32_t id : copies[i]->copy.RowIds())
+            EXPECT_EQ(seen[i]->copy.RowTexts(id), copies[i]->copy.RowTexts(id)) << id;
+    }
+
+    // 12's pit lap is deleted, the table recalculates and then rebuilds: every view is remade.
+    CBasePassing deleted = m_race[8 + 4];
+    ASSERT_EQ(deleted.m_id, m_twelve[4]);
+    deleted.m_bits |= CBasePassing::kBitDeleted;
+    Deliver(FromDataManager(PASSINGS_CHANGED, PassingList({deleted})));
+    for (int i = 0; i < 3; ++i)
+        Step();
+    Clear();
+    m_table->Rebuild();
+    follow(kClientB, seen);
+    EXPECT_FALSE(seen[3]->Has(m_twelve[4])) << "the deleted lap leaves the lap list";
+    EXPECT_TRUE(seen[3]->Has(m_twelve[5]));
+    EXPECT_TRUE(seen[3]->Has(late.m_id)) << "the lap added before the recalculation comes with the rebuild";
 }
 
 }  // namespace

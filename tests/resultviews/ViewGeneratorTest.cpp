@@ -170,7 +170,7 @@ TEST_F(ViewGeneratorTest, UnknownNamesAndUnservedViewsCreateNothing)
     EXPECT_EQ(ViewCount(), 0u);
     // A registered name whose view class is not served yet: dropped without an answer.
     Clear();
-    Open(kClientA, "lgView_DebugLap", 9);
+    Open(kClientA, "lgView_DriverResults", 9);
     EXPECT_TRUE(SentTo(kClientA).empty());
     EXPECT_EQ(ViewCount(), 0u);
 }

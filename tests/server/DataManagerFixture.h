@@ -32,6 +32,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "server/DataManager.h"
+#include "tests/server/RecordHex.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Files.h"
@@ -113,6 +114,10 @@ private:
     }
     std::string m_bytes;
 };
+
+// An object's buffer form, and a 32-bit value, as the hex payload of a client program's step.
+using records::FormHex;
+using records::U32Hex;
 
 // A field record of "FieldInfo.data" in the layout of the version.
 inline Bytes& FieldRecord(Bytes& bytes, const std::string& caption, const std::string& key,

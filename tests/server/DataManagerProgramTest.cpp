@@ -399,61 +399,6 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfStoreWritesLeavesWholeRounds)
 namespace lists {
 
 using namespace records;
-std::string TrackHex(const std::string& name, uint8_t flags = 0, uint32_t separation = 20, uint32_t timeout = 0)
-{
-    CBaseTrack track;
-    track.m_name = name;
-    track.m_flags = flags;
-    track.m_photocellSeparation = separation;
-    track.m_photocellTimeout = timeout;
-    return FormHex(track);
-}
-
-std::string TimelineHex(uint32_t id, uint8_t order)
-{
-    CBaseTimeline timeline;
-    timeline.m_id = id;
-    timeline.m_order = order;
-    timeline.m_flags = CBaseTimeline::kFlagLapCounter;
-    timeline.m_name = "T" + std::to_string(id);
-    return FormHex(timeline);
-}
-
-std::string SectionHex(uint8_t id, uint32_t entry, uint32_t exit, uint8_t order)
-{
-    CBaseSection section;
-    section.m_uniqueId = id;
-    section.m_entryTimelineId = entry;
-    section.m_exitTimelineId = exit;
-    section.m_order = order;
-    return FormHex(section);
-}
-
-std::string EventHex(uint32_t id, const std::string& name, uint8_t flags, uint32_t parent, uint32_t track)
-{
-    CBaseEvent event;
-    event.m_id = id;
-    event.m_name = name;
-    event.m_flags = flags;
-    event.m_parentId = parent;
-    event.m_trackId = track;
-    event.m_textLines.assign(5, "");
-    return FormHex(event);
-}
-
-std::string CompetitorsHex(uint32_t owner, const std::string& number, const std::string& registration,
-                           uint32_t transponder)
-{
-    CTTBuffer buffer(64);
-    buffer.Write(owner).Write(static_cast<uint32_t>(1));
-    CBaseCompetitor c;
-    c.m_number = number;
-    c.m_registration = registration;
-    c.m_transponders = {transponder};
-    c.m_additional.assign(10, "");
-    c.Serialize(buffer, false);
-    return Hex(BytesOf(buffer));
-}
 
 std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live)
 {
