@@ -117,13 +117,17 @@ void CDebugLapView::OnResultsChanged(int action, CResultsSubject*, int, int)
     DeleteAllRows();
     for (const CResultRow* row : *rows) {
         for (int i = 0; i < row->GetLapRowCount(); ++i) {
+            // A lap not yet ended has no passing: its id would be every competitor's, and a client
+            // keeps one row per id.
+            if (row->GetLapRow(i)->GetPassingId() == CLapRow::kNoId)
+                continue;
             auto lapRow = std::make_unique<CDebugLapViewRow>(*row->GetLapRow(i), track->GetTimelineCount(),
                                                              track->GetSectionCount(), row->GetBestLapTime());
             lapRow->FillCells(m_data);
             AddRow(std::move(lapRow));
         }
     }
-    SendRowsToClients(kRowsAll, AllRows());
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 }  // namespace ravelo

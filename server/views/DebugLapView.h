@@ -28,8 +28,8 @@ private:
     int64_t m_bestLapTime;
 };
 
-// "lgView_DebugLap": every lap row of every competitor of a run, for checking the timing, in the
-// result order of the view's list kind. Plain English column keys without groups. Rebuilt on the
+// "lgView_DebugLap": every ended lap row of every competitor of a run, for checking the timing,
+// in the result order of the view's list kind. Plain English column keys without groups. Rebuilt on the
 // table's action 0 only (all rows as 0x8024); without rows for the list kind or without a track
 // the view keeps its rows and sends nothing. The columns are those of the track at Build.
 //

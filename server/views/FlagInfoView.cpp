@@ -84,7 +84,8 @@ void CFlagInfoView::OnResultsChanged(int action, CResultsSubject*, int, int)
     if (count == m_flagCount && action != 2)
         return;
     RebuildRows();
-    SendRowsToClients(kRowsAll, AllRows());
+    // Also no row at all: the client drops what it held.
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
     m_flagCount = count;
 }
 

@@ -94,7 +94,7 @@ void CLeaderView::OnResultsChanged(int action, CResultsSubject*, int, int)
         row->FillCells(m_data);
         AddRow(std::move(row));
     }
-    SendRowsToClients(kRowsAll, AllRows());
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 }  // namespace ravelo

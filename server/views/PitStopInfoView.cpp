@@ -70,7 +70,7 @@ void CPitStopInfoView::OnResultsChanged(int action, CResultsSubject*, int, int)
             AddRow(std::move(viewRow));
         }
     }
-    SendRowsToClients(kRowsAll, AllRows());
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 }  // namespace ravelo

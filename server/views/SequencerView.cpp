@@ -102,7 +102,7 @@ void CSequencerView::OnResultsChanged(int action, CResultsSubject*, int, int)
     if (action == 0) {
         // A client drops the rows a kind-0 message does not list: it carries every row.
         m_changes.Clear();
-        SendRowsToClients(kRowsAll, AllRows());
+        SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
         return;
     }
     m_changes.Send(*this);

@@ -72,7 +72,7 @@ void CTrackResultView::OnResultsChanged(int action, CResultsSubject*, int, int)
             AddRow(std::move(viewRow));
         }
     }
-    SendRowsToClients(kRowsAll, AllRows());
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 }  // namespace ravelo

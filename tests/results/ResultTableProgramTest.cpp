@@ -73,7 +73,8 @@ std::string Describe(const CRMLapViewRow& row)
     }
 }
 
-// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>".
+// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>",
+// and its timeline passings (0x8005).
 class LapJournal : public CRMLapViewObserver {
 public:
     void OnLapViewLoaded(CRMLapView& view) override
@@ -86,6 +87,12 @@ public:
     void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("changed ", rows); }
     void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("removed ", rows); }
     void OnLapViewCleared(CRMLapView&) override { Note("cleared"); }
+    // "passing <transponder> <laps> <time of day>".
+    void OnTimelinePassing(CRMLapView&, const CRMTimelinePassing& p) override
+    {
+        Note("passing " + std::to_string(p.m_words[2]) + " " + std::to_string(p.m_words[0]) + " " +
+             std::to_string(p.m_times[0]));
+    }
 
 private:
     static void Each(const std::string& what, const std::vector<CRMLapViewRow*>& rows)
@@ -373,12 +380,6 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
                         // The stop from the lap view: the run stops, "8" did not finish.
                         Wait("A", RUN_MODIFY),
                         Wait("A", COMPETITOR_MODIFY),
-                        // Timer steps while nothing happens: the info view changes once a second.
-                        SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
-                        Wait("A", kViewAllRows),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
                     }),
                     "passings");
 
@@ -393,6 +394,11 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
         "added lap 501 2 " + std::to_string(passings[5].time)};
     EXPECT_EQ(laps, expected) << Journal();
     EXPECT_TRUE(Noted("changed lap 501 0 " + std::to_string(passings[0].time))) << Journal();
+    // The timeline passings (but the merged one's) read back: transponder, laps, time of day.
+    std::vector<std::string> timeline;
+    for (const std::string& lap : laps)
+        timeline.push_back("passing " + lap.substr(std::string("added lap ").size()));
+    EXPECT_EQ(Starting("passing "), timeline);
     // The records on the wire after the run id: a lap row (its key and 90 bytes) for the green, the
     // laps and the finish; a timeline passing of 48 bytes for each passing but the merged one; a
     // closed section result of 56 for each lap completed.
@@ -444,8 +450,19 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     stopped.Serialize(runForm, true);
     EXPECT_EQ(stopped.m_flags & CBaseRun::kFlagActive, 0u);
     // Recalculated for the finish flag and for the stop (run and competitors changed), and not
-    // in the idle timer steps after, though "8" has correction points.
-    EXPECT_EQ(CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]"), 2u) << environment.DayLog();
+    // in idle timer steps after, though "8" has correction points: the info view changes once a
+    // second.
+    const std::string forced = "Recalculate forced on 'Race' [0x40000001]";
+    ASSERT_TRUE(Logged(forced, 2)) << environment.DayLog();
+    const size_t settled = CountOf(environment.DayLog(), forced);
+    const std::vector<std::string> idle =
+        RunClient({SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
+                   SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
+                   Wait("A", kViewAllRows), Wait("A", kViewRowsChanged), Wait("A", kViewRowsChanged),
+                   Wait("A", kViewRowsChanged)},
+                  "idle");
+    ASSERT_EQ(idle.back(), "DONE");
+    EXPECT_EQ(CountOf(environment.DayLog(), forced), settled) << environment.DayLog();
 
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
