@@ -123,9 +123,6 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
 
 // --- Merges calculated by the server ------------------------------------------------------------
 
-using records::FormHex;
-using records::U32Hex;
-
 // A fresh folder gives the objects these ids.
 constexpr uint32_t kCup = 0x80000001;
 constexpr uint32_t kHeat1 = 0x40000001;  // short name "H1"
