@@ -48,9 +48,6 @@ std::unique_ptr<CBaseView> MakeAnnouncements(CBaseModule& module, CBaseDataCommI
     return std::make_unique<CAnnouncementView>(module, data, Mask);
 }
 
-// The views of this name are made by a class that is not served yet.
-std::unique_ptr<CBaseView> NotServed(CBaseModule&, CBaseDataCommInterface&) { return nullptr; }
-
 struct SViewName {
     const char* name;
     ViewFactory factory;

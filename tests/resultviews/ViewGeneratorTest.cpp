@@ -161,17 +161,12 @@ TEST_F(ViewGeneratorTest, AnOpenedViewSendsItsLayoutAndRowsAndEqualRequestsShare
     }
 }
 
-TEST_F(ViewGeneratorTest, UnknownNamesAndUnservedViewsCreateNothing)
+TEST_F(ViewGeneratorTest, UnknownNamesCreateNothing)
 {
     Open(kClientA, "lgView_Nothing", 9);
     std::vector<CMessage*> toA = SentTo(kClientA);
     ASSERT_EQ(Types(toA), (std::vector<uint16_t>{kViewClosed}));
     EXPECT_EQ(ClosedText(*toA[0]), "lgView_Nothing 9");
-    EXPECT_EQ(ViewCount(), 0u);
-    // A registered name whose view class is not served yet: dropped without an answer.
-    Clear();
-    Open(kClientA, "lgView_DriverResults", 9);
-    EXPECT_TRUE(SentTo(kClientA).empty());
     EXPECT_EQ(ViewCount(), 0u);
 }
 
