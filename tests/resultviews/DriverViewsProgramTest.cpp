@@ -56,32 +56,8 @@ std::vector<SRow> Rows(const CClientViewCopy& copy, const std::vector<uint32_t>&
 // The row ids of the view's first full row set, in sending order.
 std::vector<uint32_t> SentOrder(const std::vector<std::string>& lines, uint32_t key)
 {
-    std::vector<uint32_t> ids;
     auto all = Received(lines, "A", kViewAllRows, key);
-    if (all.empty())
-        return ids;
-    CMessage& m = *all.front();
-    uint32_t skipped = 0;
-    uint32_t infos = 0;
-    m.Read(skipped).Read(infos);
-    for (uint32_t i = 0; i < infos; ++i) {
-        int32_t infoKey = 0;
-        std::string a;
-        std::string b;
-        m.Read(infoKey).ReadText(a).ReadText(b);
-    }
-    uint32_t count = 0;
-    m.Read(count);
-    for (uint32_t r = 0; r < count && !m.IsReadFailed(); ++r) {
-        uint32_t id = 0;
-        uint32_t value = 0;
-        uint16_t position = 0;
-        uint32_t length = 0;
-        m.Read(id).Read(value).Read(position).Read(length);
-        m.SetPosition(m.GetPosition() + length);
-        ids.push_back(id);
-    }
-    return ids;
+    return all.empty() ? std::vector<uint32_t>{} : RowIdsOf(*all.front());
 }
 
 bool operator==(const SRow& a, const SRow& b)
