@@ -41,18 +41,6 @@ constexpr uint16_t kResults = CResultManager::kModuleId;
 
 std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
 
-std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters = CParameters())
-{
-    return ViewRequestHex(name, key, parameters);
-}
-
-// The view messages of the type to the module with the client key, in arrival order.
-std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
-                                                uint16_t type, uint32_t key)
-{
-    return ViewMessages(lines, module, key, type);
-}
-
 class DataSideViewsProgramTest : public ClientProgramFixture {};
 
 TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThroughModuleFive)

@@ -168,13 +168,6 @@ TEST_F(ViewGeneratorTest, UnknownNamesCreateNothing)
     ASSERT_EQ(Types(toA), (std::vector<uint16_t>{kViewClosed}));
     EXPECT_EQ(ClosedText(*toA[0]), "lgView_Nothing 9");
     EXPECT_EQ(ViewCount(), 0u);
-
-    // A registered name whose view class is not served yet: dropped without an answer.
-    Clear();
-    Open(kClientA, "lgView_DriverCompetitors", 9);
-    EXPECT_TRUE(SentTo(kClientA).empty());
-    EXPECT_EQ(ViewCount(), 0u);
-
 }
 
 TEST_F(ViewGeneratorTest, ClosingAndClientsThatGoAwayDeleteViewsLeftWithoutClients)

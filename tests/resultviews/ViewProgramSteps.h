@@ -1,8 +1,4 @@
 #pragma once
-// Result views as a client program sees them: the request that opens a view, and a client's
-// copy of a view built from the program's lines, each message checked against the layout.
-
-#include <gtest/gtest.h>
 // The result views as client programs see them through the real RaveloServer: the steps that open
 // a view on module 5 and that set a race up and feed it passings (113) through module 5, and the
 // client's copy of a view made from the program's lines, each message checked against the layout.
@@ -15,24 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/kernel/Message.h"
-#include "framework/kernel/Parameters.h"
-#include "framework/kernel/TTBuffer.h"
-#include "server/results/ResultManager.h"
-#include "server/views/BaseView.h"
-#include "tests/resultviews/ViewCheck.h"
-#include "tests/support/BufferBytes.h"
-
-namespace ravelo::test {
-
-// The hex of 0x8021 opening the view under the key with the parameters.
-inline std::string ViewRequestHex(const std::string& name, uint32_t key, const CParameters& parameters
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/kernel/TTBuffer.h"
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
@@ -50,7 +35,7 @@ inline std::string ViewRequest(const std::string& name, uint32_t key, const CPar
     CTTBuffer body(64);
     body.WriteText(name).Write(key);
     parameters.Write(body);
-    return Hex(BytesOf(body));
+    return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
 }
 
 // Every view message "<module> got <type> from 5" with the client key, of the type (0: of every
@@ -72,20 +57,6 @@ inline std::vector<std::unique_ptr<CMessage>> ViewMessages(const std::vector<std
             continue;
         const std::string payload = FromHex(line.substr(typeEnd + from.size()));
         auto m = std::make_unique<CMessage>(static_cast<uint16_t>(type), 0, 0, 0);
-    return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
-}
-
-// Every payload of "<module> got <type> from 5" with the client key, in arrival order.
-inline std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
-                                                       uint16_t type, uint32_t key)
-{
-    const std::string prefix = module + " got " + std::to_string(type) + " from 5 ";
-    std::vector<std::unique_ptr<CMessage>> messages;
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string payload = FromHex(line.substr(prefix.size()));
-        auto m = std::make_unique<CMessage>(type, 0, 0, 0);
         m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
         m->Rewind();
         uint32_t read = 0;
@@ -97,10 +68,15 @@ inline std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::st
     return messages;
 }
 
+// The view messages of the type with the client key, in arrival order.
+inline std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
+                                                       uint16_t type, uint32_t key)
+{
+    return ViewMessages(lines, module, key, type);
+}
+
 // The module's copy of the view with the key: its messages applied in order, each walked along
 // the layout first; the types applied.
-// A client's copy of the view of the key, fed the layout and every row message the module got
-// for it in arrival order, each row message walked along the layout first; the types applied.
 inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, const std::string& module, uint32_t key,
                                         CClientViewCopy& copy)
 {
@@ -113,25 +89,9 @@ inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, c
             ExpectRowsWalkLayout(*m, types);
         EXPECT_TRUE(copy.Apply(*m)) << m->GetType();
         applied.push_back(m->GetType());
-    const std::string prefix = module + " got ";
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const int type = std::stoi(line.substr(prefix.size()));
-        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
-            continue;
-        for (auto& m : Received({line}, module, static_cast<uint16_t>(type), key)) {
-            if (type == kViewLayout)
-                types = LayoutTypes(*m);
-            else
-                ExpectRowsWalkLayout(*m, types);
-            EXPECT_TRUE(copy.Apply(*m)) << type;
-            applied.push_back(static_cast<uint16_t>(type));
-        }
     }
     return applied;
 }
-
 
 // --- A race through module 5 ---------------------------------------------------------------
 
@@ -230,4 +190,5 @@ inline std::string RacePassingsHex(const std::vector<SRacePassing>& passings)
     }
     return Hex(BytesOf(buffer));
 }
+
 }  // namespace ravelo::test
