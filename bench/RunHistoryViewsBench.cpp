@@ -35,6 +35,7 @@
 #include "server/views/BaseView.h"
 #include "server/views/ViewGenerator.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -164,6 +165,8 @@ private:
         CBaseRun run;
         run.m_id = kRun;
         run.m_eventId = kEvent;
+        run.m_type = CBaseRun::kTypeRace;
+        run.m_flags = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
         Add(TRACK_ADD, [&](CTTBuffer& b) { track.Serialize(b, false); });
         Add(EVENT_ADD, [&](CTTBuffer& b) { event.Serialize(b, false); });
         Add(RUN_ADD, [&](CTTBuffer& b) { run.Serialize(b, false); });
@@ -225,6 +228,7 @@ private:
         CBasePassing flag(id++);
         flag.m_competitorId = CResultTable::kNoCompetitor;
         flag.m_timelineId = 0;
+        flag.m_transponder = 4242;
         flag.SetTime(kStart - kSecond);
         flag.m_bits = kFlagKind;
         flag.m_calculatedBits = kGreen;
@@ -249,6 +253,8 @@ private:
     }
 
     TestEnvironment m_environment{CPackage::kProgramServer};
+    // The race is over when the views open: no passing lies in the future.
+    ManualClock m_clock{kStart + 25 * 3600 * kSecond};
     TempFolder m_shared;
     CResultManager m_manager;
     CModuleContainer m_container{CResultManager::kModuleId, 77, kTestComputer, nullptr, nullptr};

@@ -35,6 +35,28 @@ int64_t Nanoseconds(std::chrono::steady_clock::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
+// What the calling thread knows of its last wait: when it ended, and how
+// much later than it would have ended had no thread in the chain of releases
+// that led to it been asleep (its own wake-up included).
+struct SLastWait {
+    int64_t endedNs = 0;
+    int64_t lateNs = 0;
+};
+thread_local SLastWait t_lastWait;
+
+// How late a release by this thread comes for sleeps that held it up: the
+// lateness of its last wait while the release follows that wait closely (a
+// hand-off); a thread that has been busy since, or that never waited, is
+// not late.
+int64_t LatenessOfRelease()
+{
+    if (t_lastWait.lateNs == 0)
+        return 0;
+    if (Nanoseconds(std::chrono::steady_clock::now()) - t_lastWait.endedNs > kMaximumSpinNs)
+        t_lastWait.lateNs = 0;
+    return t_lastWait.lateNs;
+}
+
 uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
 
 // Sleeps while the word is 0, at most until deadline (steady clock, which is
@@ -67,6 +89,10 @@ CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
 
 bool CSemaphore::Release(uint32_t n)
 {
+    // Before the count: the waiter that takes it reads this after.
+    const int64_t late = LatenessOfRelease();
+    if (m_releaseLate.load(std::memory_order_relaxed) != late)
+        m_releaseLate.store(late, std::memory_order_relaxed);
     uint32_t count = m_count.load(std::memory_order_relaxed);
     do {
         if (n == 0 || n > m_maximum - count)
@@ -93,17 +119,20 @@ bool CSemaphore::WaitFor(std::chrono::milliseconds timeout)
 
 bool CSemaphore::TryWait() { return TryTake(); }
 
-uint32_t CSemaphore::GetCount() const { return m_count.load(std::memory_order_relaxed); }
-
-bool CSemaphore::TryTake()
+uint32_t CSemaphore::TryWaitUpTo(uint32_t n)
 {
     uint32_t count = m_count.load(std::memory_order_relaxed);
-    while (count != 0) {
-        if (m_count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
-            return true;
+    while (count != 0 && n != 0) {
+        const uint32_t take = std::min(count, n);
+        if (m_count.compare_exchange_weak(count, count - take, std::memory_order_acquire, std::memory_order_relaxed))
+            return take;
     }
-    return false;
+    return 0;
 }
+
+uint32_t CSemaphore::GetCount() const { return m_count.load(std::memory_order_relaxed); }
+
+bool CSemaphore::TryTake() { return TryWaitUpTo(1) != 0; }
 
 bool CSemaphore::WaitUntil(const Clock::time_point* deadline)
 {
@@ -125,7 +154,10 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
         for (int i = 0; i < kPausesPerClockRead; ++i) {
             CpuRelax();
             if (m_count.load(std::memory_order_relaxed) != 0 && TryTake()) {
-                AdaptSpin(true, Clock::now() - start);
+                const int64_t nowNs = Nanoseconds(Clock::now());
+                const int64_t needed = nowNs - Nanoseconds(start);
+                EndWait(nowNs, needed, 0);
+                AdaptSpin(true, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed));
                 return true;
             }
         }
@@ -150,26 +182,49 @@ bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadlin
         FutexWait(m_count, deadline);
     }
     m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+    const int64_t nowNs = Nanoseconds(Clock::now());
     if (!took) {
-        AdaptSpin(false, kMaximumSpin + std::chrono::nanoseconds(1));
+        t_lastWait = SLastWait{nowNs, 0};
+        const auto tooLong = kMaximumSpin + std::chrono::nanoseconds(1);
+        AdaptSpin(false, tooLong, tooLong);
         return false;
     }
     // The release that woke this thread says when the count came; without
     // one the count came between the spin and the sleep.
     const int64_t startNs = Nanoseconds(start);
     const int64_t wokenAt = m_wokenAt.load(std::memory_order_relaxed);
-    const int64_t needed = wokenAt >= startNs ? wokenAt - startNs : Nanoseconds(Clock::now()) - startNs;
-    AdaptSpin(false, std::chrono::nanoseconds(needed));
+    const bool woken = wokenAt >= startNs;
+    const int64_t needed = woken ? wokenAt - startNs : nowNs - startNs;
+    const int64_t ownLate = woken ? nowNs - wokenAt : 0;
+    const int64_t late = EndWait(nowNs, needed, ownLate);
+    AdaptSpin(false, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed - late));
     return true;
+}
+
+// The part of the wait that the releaser's lateness explains is not this
+// thread's own waiting. When the rest is short, this thread is a link of a
+// hand-off chain and passes that lateness on, with its own wake-up added.
+// The part is bounded by the wait itself, so lateness does not pile up as it
+// goes round a chain.
+int64_t CSemaphore::EndWait(int64_t nowNs, int64_t needed, int64_t ownLate)
+{
+    const int64_t releaseLate = std::min(std::max<int64_t>(needed, 0), m_releaseLate.load(std::memory_order_relaxed));
+    const bool handOff = needed - releaseLate <= kMaximumSpinNs;
+    t_lastWait = SLastWait{nowNs, ownLate + (handOff ? releaseLate : 0)};
+    return releaseLate;
 }
 
 // A spin that took its count lengthens the budget a little. A spin that
 // ended in sleep shortens it by half, unless the count came so soon after the
 // wait began (within the longest spin) that a longer spin would have taken
-// it: then the budget grows to twice that time. So a budget that once fell
-// still learns when releases come quickly again, and waits that are always
-// longer than the longest spin end up spinning for next to nothing.
-void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed)
+// it: then the budget grows to twice that time. A wait that was long only
+// because the threads that released were asleep themselves (a hand-off
+// between busy threads whose spins had run out) doubles the budget instead:
+// once the spins cover a wake-up again, the chain hands off without sleeps.
+// So a budget that once fell still learns when releases come quickly again,
+// and waits that are always longer than the longest spin end up spinning
+// for next to nothing.
+void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed, std::chrono::nanoseconds ownPart)
 {
     const uint32_t budget = m_spinNs.load(std::memory_order_relaxed);
     const int64_t neededNs = std::max<int64_t>(needed.count(), 0);
@@ -179,6 +234,8 @@ void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed)
         next = std::min(kMaximumSpinNs, std::max(budget + budget / 8 + 1, twiceNeeded));
     else if (neededNs <= kMaximumSpinNs)
         next = std::max(budget, twiceNeeded);
+    else if (ownPart.count() <= kMaximumSpinNs)
+        next = std::min(kMaximumSpinNs, std::max(2 * budget, kFirstSpinNs));
     else
         next = budget / 2;
     m_spinNs.store(next, std::memory_order_relaxed);

@@ -33,6 +33,8 @@ public:
     // False when the time ran out before a count could be taken.
     bool WaitFor(std::chrono::milliseconds timeout);
     bool TryWait();
+    // Takes up to n counts in one step without waiting; returns how many.
+    uint32_t TryWaitUpTo(uint32_t n);
     uint32_t GetCount() const;
 
 private:
@@ -46,7 +48,12 @@ private:
     // no deadline sleeps as long as it takes.
     bool Sleep(Clock::time_point start, const Clock::time_point* deadline);
     bool WaitUntil(const Clock::time_point* deadline);
-    void AdaptSpin(bool spinTook, std::chrono::nanoseconds needed);
+    // Notes the end of a wait that took needed nanoseconds (ownLate of them
+    // the waiter's own wake-up) for the releases that follow; returns the
+    // part of needed that the releaser's own lateness explains.
+    int64_t EndWait(int64_t nowNs, int64_t needed, int64_t ownLate);
+    // ownPart: the part of needed that is not the lateness of the release.
+    void AdaptSpin(bool spinTook, std::chrono::nanoseconds needed, std::chrono::nanoseconds ownPart);
 
     std::atomic<uint32_t> m_count;  // the futex word
     // Threads that are in, or about to enter, the futex wait.
@@ -56,6 +63,9 @@ private:
     // When the last release that had to wake a sleeper came, in steady
     // nanoseconds: tells a woken waiter how long a spin would have needed.
     std::atomic<int64_t> m_wokenAt{0};
+    // How late the last release came because the releasing thread, or the
+    // chain of hand-offs before it, had been asleep (see EndWait).
+    std::atomic<int64_t> m_releaseLate{0};
     const uint32_t m_maximum;
 };
 

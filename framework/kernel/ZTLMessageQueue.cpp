@@ -1,5 +1,6 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/kernel/Message.h"
@@ -49,15 +50,35 @@ CMessage* CZTLMessageQueue::Pop(bool wait)
         }
         return msg;
     }
-    m_count.Wait();
+    if (m_signalsHeld == 0) {
+        m_count.Wait();
+        m_signalsHeld = 1;
+    }
     return TakeSignalled();
 }
 
-CMessage* CZTLMessageQueue::TryPop() { return m_count.TryWait() ? TakeSignalled() : nullptr; }
+CMessage* CZTLMessageQueue::TryPop()
+{
+    if (m_signalsHeld == 0) {
+        if (!m_count.TryWait()) {
+            return nullptr;
+        }
+        m_signalsHeld = 1;
+    }
+    return TakeSignalled();
+}
 
 CMessage* CZTLMessageQueue::TakeSignalled()
 {
+    --m_signalsHeld;
     CMessage* msg = TakeFront();
+    // The signals of the rest of the batch that have come, in one step; a
+    // push's signal follows its message, so some may come later.
+    const size_t left = m_batch.size() - m_batchNext;
+    if (left > m_signalsHeld) {
+        const auto wanted = static_cast<uint32_t>(std::min<size_t>(left - m_signalsHeld, kMaximumCount));
+        m_signalsHeld += m_count.TryWaitUpTo(wanted);
+    }
     if (m_missedSignals.load(std::memory_order_relaxed) > 0 && HasPending() && m_count.Release()) {
         m_missedSignals.fetch_sub(1, std::memory_order_relaxed);
     }

@@ -59,8 +59,8 @@ protected:
 private:
     using Notifier = std::function<void()>;
 
-    // After a signal was taken: the oldest message, with the wake-up of a
-    // missed signal passed on.
+    // After a signal was taken (into m_signalsHeld): the oldest message, with
+    // the wake-up of a missed signal passed on.
     CMessage* TakeSignalled();
     // The oldest message or null; refills the consumer's batch when empty.
     CMessage* TakeFront();
@@ -75,6 +75,11 @@ private:
     std::vector<CMessage*> m_batch;
     size_t m_batchNext = 0;
     std::atomic<size_t> m_batchLeft{0};
+    // Signals the consumer has taken from m_count ahead of the pops they
+    // belong to: a refilled batch takes the counts of its messages in one
+    // step, not one semaphore operation per message. Only the consumer
+    // touches it.
+    uint32_t m_signalsHeld = 0;
     // Pushes whose signal the full semaphore refused; the consumer re-signals
     // them as it drains, so that no message is left without a wake-up.
     std::atomic<uint32_t> m_missedSignals{0};

@@ -14,6 +14,7 @@
 #include "framework/data/Track.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
+#include "framework/kernel/Utf.h"
 #include "server/results/PointsSchemeLite.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
@@ -547,8 +548,8 @@ void CResultTable::UpdateClassification()
             break;
         (*it)->SetClassified(0);
     }
-    if (detail.size() > 127)
-        detail.resize(127);
+    // Translated texts may be multi-byte: the cut keeps whole characters.
+    CutUtf8(detail, 127);
     m_classificationDetail = detail;
 }
 

@@ -108,9 +108,17 @@ CBaseMergeRow* CMergeResultsViewRow::GetMergeRow() const
 
 const std::vector<uint32_t>& CMergeResultsViewRow::Sources() const { return m_view.GetSourceIds(); }
 
-const CBaseMergeCell* CMergeResultsViewRow::SourceCell(const CBaseMergeRow& row, uint32_t sourceId)
+std::vector<const CBaseMergeCell*> CMergeResultsViewRow::SourceCells(const CBaseMergeRow& row) const
 {
-    return row.FindCell(sourceId);
+    const std::vector<uint32_t>& sources = Sources();
+    std::vector<const CBaseMergeCell*> found(sources.size(), nullptr);
+    // A copy of the list walks without moving the row's own cursor.
+    CObjectVector<CBaseMergeCell> cells = row.GetCells();
+    for (const CBaseMergeCell* cell = cells.GetFirst(); cell != nullptr; cell = cells.GetNext())
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (found[i] == nullptr && sources[i] == cell->m_runId)
+                found[i] = cell;
+    return found;
 }
 
 std::string CMergeResultsViewRow::GetSourceName(CBaseDataCommInterface& data, uint32_t sourceId)
@@ -176,14 +184,11 @@ void CPracticeMergeRow::FillOwnCells(CBaseDataCommInterface& data, CBaseMergeRow
             data, row,
             [&](const CBaseMergeCell& c) { return c.m_bestLapTime == second || c.m_secondBestLapTime == second; }, ""),
         0);
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    const std::vector<const CBaseMergeCell*> cells = SourceCells(row);
+    for (const CBaseMergeCell* cell : cells)
         WriteStringCell(cell != nullptr ? TimeText(cell->m_bestLapTime) : std::string(), 0);
-    }
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    for (const CBaseMergeCell* cell : cells)
         WriteStringCell(cell != nullptr ? TimeText(cell->m_secondBestLapTime) : std::string(), 0);
-    }
 }
 
 void CRaceMergeRow::FillOwnCells(CBaseDataCommInterface& data, CBaseMergeRow& row)
@@ -197,8 +202,8 @@ void CRaceMergeRow::FillOwnCells(CBaseDataCommInterface& data, CBaseMergeRow& ro
     WriteDiffCell(row.m_gapToLeader, 0, kDecimals);
     WriteDiffCell(row.m_gapToPrevious, 0, kDecimals);
     const bool out = row.m_status == 4 || row.m_status == 5;
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    const std::vector<const CBaseMergeCell*> cells = SourceCells(row);
+    for (const CBaseMergeCell* cell : cells) {
         if (cell == nullptr || out) {
             WriteStringCell("-", 0);
             continue;
@@ -207,10 +212,8 @@ void CRaceMergeRow::FillOwnCells(CBaseDataCommInterface& data, CBaseMergeRow& ro
         std::snprintf(text, sizeof text, "%d  [%s]", cell->m_laps, TimeText(cell->m_totalTime).c_str());
         WriteStringCell(text, 0);
     }
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    for (const CBaseMergeCell* cell : cells)
         WriteTimeCell(cell != nullptr ? cell->m_totalTime : kNoTime, 0, kDecimals);
-    }
 }
 
 void CPointsMergeRow::FillOwnCells(CBaseDataCommInterface&, CBaseMergeRow& row)
@@ -223,8 +226,8 @@ void CPointsMergeRow::FillOwnCells(CBaseDataCommInterface&, CBaseMergeRow& row)
     WriteIntegerCell(total.m_laps, 0);
     WriteTimeCell(total.m_totalTime, 0, kDecimals);
     WriteTimeCell(total.m_bestLapTime, 0, kDecimals);
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    const std::vector<const CBaseMergeCell*> cells = SourceCells(row);
+    for (const CBaseMergeCell* cell : cells) {
         if (cell == nullptr)
             WriteStringCell("--", 0);
         else if (!cell->m_text.empty() && cell->m_points == 0)
@@ -232,10 +235,8 @@ void CPointsMergeRow::FillOwnCells(CBaseDataCommInterface&, CBaseMergeRow& row)
         else
             WriteStringCell(FormatPoints(cell->m_points), 0);
     }
-    for (uint32_t source : Sources()) {
-        const CBaseMergeCell* cell = SourceCell(row, source);
+    for (const CBaseMergeCell* cell : cells)
         WriteTimeCell(cell != nullptr ? cell->m_totalTime : kNoTime, 0, kDecimals);
-    }
 }
 
 // --- The view --------------------------------------------------------------------------
@@ -376,8 +377,8 @@ CMergeResultsViewRow* CMergeResultsView::CreateRow(const CBaseMergeRow& row)
         made = std::make_unique<CPointsMergeRow>(row.m_rowId, *this);
     if (made == nullptr)
         return nullptr;
+    // Filled by the ordering pass that follows every creation.
     auto* added = static_cast<CMergeResultsViewRow*>(AddRow(std::move(made)));
-    added->FillCells(m_data);
     m_changes.added.push_back(added);
     return added;
 }

@@ -42,8 +42,8 @@ protected:
     void WriteMergeCompetitorCells(CBaseDataCommInterface& data, const CBaseMergeRow& row);
     // The view's source ids, one per source column pair.
     const std::vector<uint32_t>& Sources() const;
-    // The competitor's cell for the source, or null.
-    static const CBaseMergeCell* SourceCell(const CBaseMergeRow& row, uint32_t sourceId);
+    // The competitor's first cell for each of the view's sources, null where it has none.
+    std::vector<const CBaseMergeCell*> SourceCells(const CBaseMergeRow& row) const;
 
 private:
     const CMergeResultsView& m_view;

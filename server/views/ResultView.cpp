@@ -259,8 +259,10 @@ void CResultView::OnResultsChanged(int action, CResultsSubject*, int, int)
         }
     }
     if (action == kRowsAll) {
-        // A rebuild replaces the client's rows: every row of the view goes, not only the new ones.
-        SendRowsToClients(kRowsAll, AllRows());
+        // A rebuild replaces the client's rows: every row of the view goes, not only the new ones,
+        // and an empty view says so too.
+        if (GetClientCount() > 0)
+            SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
         m_changes.Clear();
         return;
     }

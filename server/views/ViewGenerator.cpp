@@ -9,6 +9,8 @@
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
 #include "server/views/DebugLapView.h"
+#include "server/views/DriverResultView.h"
+#include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
@@ -46,9 +48,6 @@ std::unique_ptr<CBaseView> MakeAnnouncements(CBaseModule& module, CBaseDataCommI
     return std::make_unique<CAnnouncementView>(module, data, Mask);
 }
 
-// The views of this name are made by a class that is not served yet.
-std::unique_ptr<CBaseView> NotServed(CBaseModule&, CBaseDataCommInterface&) { return nullptr; }
-
 struct SViewName {
     const char* name;
     ViewFactory factory;
@@ -74,8 +73,8 @@ constexpr SViewName kRegisteredViews[] = {
     {"lgView_RaceResults", &Make<CRaceResultView>},
     {"lgView_QualifyResultsByClass", &Make<CQualifyResultByClassView>},
     {"lgView_RaceResultsByClass", &Make<CRaceResultByClassView>},
-    {"lgView_DriverCompetitors", &NotServed},
-    {"lgView_DriverResults", &NotServed},
+    {"lgView_DriverCompetitors", &Make<CDriverView>},
+    {"lgView_DriverResults", &Make<CDriverResultView>},
     {"lgView_ResultsOfLap", &Make<CResultOfLapView>},
     {"lgView_LapTimes", &Make<CLaptimesView>},
     {"lgView_LapsOfComp", &Make<CLapsOfCompetitorView>},

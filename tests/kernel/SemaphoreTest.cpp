@@ -17,10 +17,11 @@ using platform::CSemaphore;
 
 // One call on the semaphore and what it must give.
 struct SStep {
-    enum EOp { kRelease, kTryWait, kWaitFor0 } op;
-    uint32_t n;  // for kRelease
+    enum EOp { kRelease, kTryWait, kWaitFor0, kTryWaitUpTo } op;
+    uint32_t n;  // for kRelease and kTryWaitUpTo
     bool result;
     uint32_t countAfter;
+    uint32_t taken = 0;  // by kTryWaitUpTo; its result is whether it took any
 };
 
 struct SCountCase {
@@ -51,6 +52,12 @@ TEST_P(SemaphoreCount, StepsGiveTheirResultsAndCounts)
         case SStep::kWaitFor0:
             result = semaphore.WaitFor(0ms);
             break;
+        case SStep::kTryWaitUpTo: {
+            const uint32_t taken = semaphore.TryWaitUpTo(step.n);
+            EXPECT_EQ(taken, step.taken) << "step " << i;
+            result = taken != 0;
+            break;
+        }
         }
         EXPECT_EQ(result, step.result) << "step " << i;
         EXPECT_EQ(semaphore.GetCount(), step.countAfter) << "step " << i;
@@ -81,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {SStep::kWaitFor0, 0, true, 1},
                     {SStep::kTryWait, 0, true, 0},
                     {SStep::kTryWait, 0, false, 0}}},
+        SCountCase{"UpToTakesWhatThereIsAtMost",
+                   0,
+                   10,
+                   0,
+                   {{SStep::kTryWaitUpTo, 4, false, 0, 0},
+                    {SStep::kRelease, 5, true, 5},
+                    {SStep::kTryWaitUpTo, 0, false, 5, 0},
+                    {SStep::kTryWaitUpTo, 3, true, 2, 3},
+                    {SStep::kTryWaitUpTo, 7, true, 0, 2},
+                    {SStep::kRelease, 1, true, 1},
+                    {SStep::kTryWaitUpTo, 1, true, 0, 1}}},
         SCountCase{"FullRangeMaximum",
                    0xFFFFFFFEu,
                    0xFFFFFFFFu,

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +28,7 @@
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataFolderChecker.h"
 #include "tests/server/DataManagerFixture.h"
+#include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/views/ClientConsole.h"
@@ -73,7 +73,8 @@ std::string Describe(const CRMLapViewRow& row)
     }
 }
 
-// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>".
+// Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>",
+// and its timeline passings (0x8005).
 class LapJournal : public CRMLapViewObserver {
 public:
     void OnLapViewLoaded(CRMLapView& view) override
@@ -86,6 +87,12 @@ public:
     void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("changed ", rows); }
     void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("removed ", rows); }
     void OnLapViewCleared(CRMLapView&) override { Note("cleared"); }
+    // "passing <transponder> <laps> <time of day>".
+    void OnTimelinePassing(CRMLapView&, const CRMTimelinePassing& p) override
+    {
+        Note("passing " + std::to_string(p.m_words[2]) + " " + std::to_string(p.m_words[0]) + " " +
+             std::to_string(p.m_times[0]));
+    }
 
 private:
     static void Each(const std::string& what, const std::vector<CRMLapViewRow*>& rows)
@@ -294,10 +301,8 @@ class ResultTableProgramTest : public ClientProgramFixture {
 protected:
     void SetUp() override
     {
-        // With the KOR connection the server has no module 3 of its own: a stand-in binds.
-        std::filesystem::create_directories(environment.DataFolder() + "Config");
-        WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
-                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        // A module 3 stand-in can bind.
+        EnableKorConnection(environment);
         server = StartServer("server", {{"TZ", "UTC0"}});
     }
     // The race set up by a client, then followed by the console's lap view.
@@ -375,12 +380,6 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
                         // The stop from the lap view: the run stops, "8" did not finish.
                         Wait("A", RUN_MODIFY),
                         Wait("A", COMPETITOR_MODIFY),
-                        // Timer steps while nothing happens: the info view changes once a second.
-                        SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
-                        Wait("A", kViewAllRows),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
-                        Wait("A", kViewRowsChanged),
                     }),
                     "passings");
 
@@ -395,6 +394,11 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
         "added lap 501 2 " + std::to_string(passings[5].time)};
     EXPECT_EQ(laps, expected) << Journal();
     EXPECT_TRUE(Noted("changed lap 501 0 " + std::to_string(passings[0].time))) << Journal();
+    // The timeline passings (but the merged one's) read back: transponder, laps, time of day.
+    std::vector<std::string> timeline;
+    for (const std::string& lap : laps)
+        timeline.push_back("passing " + lap.substr(std::string("added lap ").size()));
+    EXPECT_EQ(Starting("passing "), timeline);
     // The records on the wire after the run id: a lap row (its key and 90 bytes) for the green, the
     // laps and the finish; a timeline passing of 48 bytes for each passing but the merged one; a
     // closed section result of 56 for each lap completed.
@@ -446,8 +450,19 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     stopped.Serialize(runForm, true);
     EXPECT_EQ(stopped.m_flags & CBaseRun::kFlagActive, 0u);
     // Recalculated for the finish flag and for the stop (run and competitors changed), and not
-    // in the idle timer steps after, though "8" has correction points.
-    EXPECT_EQ(CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]"), 2u) << environment.DayLog();
+    // in idle timer steps after, though "8" has correction points: the info view changes once a
+    // second.
+    const std::string forced = "Recalculate forced on 'Race' [0x40000001]";
+    ASSERT_TRUE(Logged(forced, 2)) << environment.DayLog();
+    const size_t settled = CountOf(environment.DayLog(), forced);
+    const std::vector<std::string> idle =
+        RunClient({SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
+                   SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
+                   Wait("A", kViewAllRows), Wait("A", kViewRowsChanged), Wait("A", kViewRowsChanged),
+                   Wait("A", kViewRowsChanged)},
+                  "idle");
+    ASSERT_EQ(idle.back(), "DONE");
+    EXPECT_EQ(CountOf(environment.DayLog(), forced), settled) << environment.DayLog();
 
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
@@ -495,15 +510,9 @@ TEST_F(ResultTableProgramTest, ATimeRaceFinishesAtTheFirstCrossingAfterItsTimeRa
 TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRecalculate)
 {
     // Module 3 in a program of its own; modules 4 and 5 register with it.
-    PeerOptions options;
-    options.programType = CPackage::kProgramSecondServer;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    options.connectPort = environment.kernelPort;
-    PeerProcess decoder(options, FreeKernelPortBase());
-    ASSERT_NE(decoder.WaitReady(), 0u);
-    for (int i = 0; i < 2; ++i)
-        ASSERT_FALSE(decoder.TakeThrough("3 got " + std::to_string(DM_REGISTER) + " ").empty());
+    std::unique_ptr<PeerProcess> standIn = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(standIn, nullptr);
+    PeerProcess& decoder = *standIn;
     OpenRace(CBaseRun::kFinishNone, CBaseRun::kNoDistance);
     console->Command("flag 1 0 " + std::to_string(-61 * kSecond));
     ASSERT_TRUE(NotedStarting("added flag 1 0 ")) << Journal();

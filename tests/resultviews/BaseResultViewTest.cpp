@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/data/BaseSection.h"
+#include "framework/views/TTViewCell.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/BaseResultView.h"
@@ -204,6 +206,52 @@ TEST_F(BaseResultViewTest, NoResultTableNoRows)
         EXPECT_EQ(view.GetSubjectCount(), 0);
         EXPECT_EQ(Follow(m_copy), (std::vector<uint16_t>{kViewLayout}));
     }
+}
+
+// The section groups follow the section flags: a plain speed trap has a speed column only, a
+// speed section that reports its time (0x10) adds a time column; best sections are keyed by their
+// position, their time columns by the order byte.
+TEST_F(BaseResultViewTest, SectionColumnsFollowTheFlags)
+{
+    SetSectionFlags("S2", CBaseSection::kFlagSendToFeed | CBaseSection::kFlagWithTrack);
+    SetSectionFlags("S3", CBaseSection::kFlagSpeedTrap | CBaseSection::kFlagWithTrack);
+    // "S3" moves behind the pit sections with order byte 9.
+    CBaseSection moved = *Section("S3");
+    moved.m_order = 9;
+    Deliver(FromDataManager(SECTION_MODIFY, [&](CMessage& m) {
+        m.Write(kOwnTrack);
+        moved.Serialize(m, false);
+    }));
+    OpenGroups(RunParams());
+    std::map<std::string, std::vector<std::string>> groups;
+    std::map<std::string, std::pair<int, std::string>> columns;
+    for (const auto& column : m_view->GetColumns()) {
+        groups[m_view->GetColumnGroups()[column->GetGroup()]->GetKey()].push_back(column->GetKey());
+        columns[column->GetKey()] = {column->GetType(), column->GetCaption()};
+    }
+    EXPECT_EQ(groups["lgLabel_Section_Columns"],
+              (std::vector<std::string>{"lgHeader_Sec_0", "lgHeader_Sec_1", "lgHeader_Sec_2", "lgHeader_Sec_Tm_2",
+                                        "lgHeader_Sec_4", "lgHeader_Sec_5", "lgHeader_Sec_9", "lgHeader_Sec_Tm_9"}));
+    EXPECT_EQ(groups["lgLabel_Best_Section_Columns"],
+              (std::vector<std::string>{"lgHeader_SecBest_0", "lgHeader_SecBest_1", "lgHeader_SecBest_2",
+                                        "lgHeader_SecBest_Tm_2", "lgHeader_SecBest_3", "lgHeader_SecBest_4",
+                                        "lgHeader_SecBest_5", "lgHeader_SecBest_Tm_9"}));
+    EXPECT_EQ(groups["lgobsLabel_Live_Section_Columns"],
+              (std::vector<std::string>{"lgobsHeader_Live_Sec_0", "lgobsHeader_Live_Sec_1", "lgobsHeader_Live_Sec_2",
+                                        "lgobsHeader_Live_Sec_4", "lgobsHeader_Live_Sec_5", "lgobsHeader_Live_Sec_9"}));
+    const std::map<std::string, std::pair<int, std::string>> expected = {
+        {"lgHeader_Sec_0", {kCellZTLTime, "LP"}},
+        {"lgHeader_Sec_1", {kCellMDouble, "S1"}},
+        {"lgHeader_Sec_2", {kCellMDouble, "S2"}},
+        {"lgHeader_Sec_Tm_2", {kCellZTLTime, "S2 lgHeader_Tm"}},
+        {"lgHeader_Sec_9", {kCellMDouble, "S3"}},
+        {"lgHeader_SecBest_5", {kCellMDouble, "S3 lgLabel_Best"}},
+        {"lgHeader_SecBest_Tm_9", {kCellZTLTime, "S3 lgLabel_Best lgHeader_Tm"}},
+        {"lgobsHeader_Live_Sec_9", {kCellRunningTime, "S3 lgobsLabel_Live"}},
+        {"lgHeader_Driver_Laps_5", {kCellInteger, "lgHeader_Laps 6"}},
+    };
+    for (const auto& [key, column] : expected)
+        EXPECT_EQ(columns[key], column) << key;
 }
 
 }  // namespace

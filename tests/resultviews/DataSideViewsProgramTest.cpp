@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,12 +15,15 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/views/DMMessages.h"
 #include "server/DataManager.h"
 #include "server/results/RMMerge.h"
 #include "server/results/ResultManager.h"
@@ -28,6 +32,8 @@
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
 
 namespace ravelo::test {
 namespace {
@@ -118,6 +124,9 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
 
 // --- Merges calculated by the server ------------------------------------------------------------
 
+using records::FormHex;
+using records::U32Hex;
+
 // A fresh folder gives the objects these ids.
 constexpr uint32_t kCup = 0x80000001;
 constexpr uint32_t kHeat1 = 0x40000001;  // short name "H1"
@@ -199,17 +208,18 @@ std::string Golden(const std::string& name)
     return text;
 }
 
-// A client's copy of a view from the layout and every row message of the key, in arrival order.
-void Follow(const std::vector<std::string>& lines, uint32_t key, CClientViewCopy& copy)
+// A client module's copy of a view from the layout and every row message of the key, in arrival
+// order, each checked against the layout.
+void Follow(const std::vector<std::string>& lines, const std::string& module, uint32_t key, CClientViewCopy& copy)
 {
     std::vector<uint8_t> types;
     for (const std::string& line : lines) {
         int type = 0;
-        if (line.rfind("B got ", 0) != 0 || std::sscanf(line.c_str(), "B got %d", &type) != 1)
+        if (line.rfind(module + " got ", 0) != 0 || std::sscanf(line.c_str() + module.size(), " got %d", &type) != 1)
             continue;
         if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
             continue;
-        for (auto& m : Received({line}, "B", static_cast<uint16_t>(type), key)) {
+        for (auto& m : Received({line}, module, static_cast<uint16_t>(type), key)) {
             if (type == kViewLayout)
                 types = LayoutTypes(*m);
             else
@@ -303,16 +313,100 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     for (const auto& v : views) {
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
-        Follow(lines, v.key, copy);
+        Follow(lines, "B", v.key, copy);
         EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
-    Follow(lines, 3, points);
+    Follow(lines, "B", 3, points);
     const std::string total = TranslateDataText("lgHeader_TotalTm");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunNameTT3")->GetCaption(), "M3. " + total);
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- The practice views with passings of module 3 ------------------------------------------
+
+// Module 3's 80: the word the clients pass over, the count, each passing at a start/finish line.
+std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
+    uint32_t id = 0;
+    for (const auto& [transponder, timeOfDay] : passings) {
+        CBasePassing passing(++id);
+        passing.m_transponder = transponder;
+        passing.m_timelineId = 0x0101;
+        passing.SetTime(timeOfDay);
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+std::string TransponderText(uint32_t transponder)
+{
+    char text[32] = {};
+    FormatTransponderNumber(text, sizeof text, transponder);
+    return text;
+}
+
+TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleThree)
+{
+    using namespace std::chrono_literals;
+    EnableKorConnection(environment);
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(decoder, nullptr);
+
+    const std::vector<std::string> opening = {
+        SendTo("A", kResults, kViewLayout, ViewRequest("lgView_PracticeTop", 1)),  Wait("A", kViewAllRows),
+        SendTo("B", kResults, kViewLayout, ViewRequest("lgView_Practice", 2)),     Wait("B", kViewAllRows),
+        SendTo("B", kResults, kViewLayout, ViewRequest("lgView_PracticeInfo", 3)), Wait("B", kViewAllRows),
+    };
+    std::vector<std::string> steps = opening;
+    // Twelve passings: a slot change each; eleven new rows; the info row with every passing.
+    for (int i = 0; i < 12; ++i)
+        steps.push_back(Wait("A", kViewRowsChanged));
+    for (int i = 0; i < 11; ++i)
+        steps.push_back(Wait("B", kViewRowsAdded));
+    for (int i = 0; i < 14; ++i)
+        steps.push_back(Wait("B", kViewRowsChanged));
+    std::unique_ptr<ChildProgram> client = StartClient(steps, "client");
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(opening.size() - 1) + " ok\n", 30s)) << client->Out();
+    // 20000 to 20009 a second apart fill the ten slots; 20000 laps in 60 s; 20010 then takes the
+    // slot of 20001, which passed longest ago.
+    const int64_t start = 10 * 3600 * kSec;
+    std::vector<std::pair<uint32_t, int64_t>> passings;
+    for (uint32_t n = 0; n < 10; ++n)
+        passings.emplace_back(20000 + n, start + n * kSec);
+    passings.emplace_back(20000, start + 60 * kSec);
+    passings.emplace_back(20010, start + 61 * kSec);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + DecoderPassingsHex(passings)));
+    ASSERT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
+    const std::vector<std::string> lines = Lines(client->Out());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    CClientViewCopy top;
+    Follow(lines, "A", 1, top);
+    ASSERT_EQ(top.view.GetRowCount(), 10);
+    EXPECT_EQ(top.Text(0, "lgHeader_Transponder"), TransponderText(20000));
+    EXPECT_EQ(top.Text(1, "lgHeader_Transponder"), TransponderText(20010));
+    for (uint32_t slot = 2; slot < 10; ++slot)
+        EXPECT_EQ(top.Text(slot, "lgHeader_Transponder"), TransponderText(20000 + slot)) << slot;
+    EXPECT_EQ(top.Text(0, "lgHeader_LastTm"), "1:00.0");
+    EXPECT_EQ(top.Cell(0, "lgHeader_LastTm")->GetAttribute(), 3);
+    EXPECT_EQ(top.Text(0, "lgHeader_Laps"), "1");
+
+    CClientViewCopy practice;
+    Follow(lines, "B", 2, practice);
+    EXPECT_EQ(practice.view.GetRowCount(), 11);
+    EXPECT_EQ(practice.Text(20010, "lgHeader_DisplayName"), TransponderText(20010));
+    CClientViewCopy info;
+    Follow(lines, "B", 3, info);
+    EXPECT_EQ(info.Text(0, "lgHeader_BestTm"), "1:00.0");
+    EXPECT_EQ(info.Text(0, "lgHeader_BestLapBy"), TransponderText(20000));
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

@@ -425,8 +425,9 @@ TEST_F(EpisodeViewsTest, DebugLapKeysAndRows)
     std::vector<std::string> shown;
     for (const auto& [key, caption] : KeysAndCaptions(*view)) {
         shown.push_back(key);
-        if (shown.size() > 9)
+        if (shown.size() > 9) {
             EXPECT_EQ(caption, TranslateDataText(key.c_str())) << key;
+        }
     }
     EXPECT_EQ(shown, keys);
 

@@ -45,6 +45,7 @@ struct SEntrant {
     std::vector<std::string> drivers = {};
     uint16_t startPosition = 0;
     std::string lastName = {};
+    std::string gridComment = {};
 };
 
 // The transponder of an entrant: 1000 + its id.
@@ -109,6 +110,12 @@ public:
         }));
     }
 
+    // A setting of the data store as the data manager changes it.
+    void Setting(const std::string& key, const std::string& value)
+    {
+        Deliver(FromDataManager(SETTING_MODIFY, [&](CMessage& m) { m.WriteText(key).WriteText(value); }));
+    }
+
     // The run's type and flags as the table reads them; no ignored timelines.
     void RunSettings(uint8_t type, uint32_t flags)
     {
@@ -127,6 +134,7 @@ public:
         c.m_status = e.status;
         c.m_startPosition = e.startPosition;
         c.m_transponders = {EntrantTransponder(e.id)};
+        c.m_gridComment = e.gridComment;
         for (size_t i = 0; i < e.drivers.size(); ++i)
             c.SetDriverName(static_cast<uint8_t>(i), e.drivers[i]);
         return c;

@@ -138,8 +138,9 @@ TEST_F(LapchartTest, OneLapCountHasNoHeaderRowAndNoLapsNoRows)
         SCOPED_TRACE(c.name);
         std::unique_ptr<SViewCopy> view = OpenRun("lgView_Lapchart", RunParams(), c.passings);
         EXPECT_EQ(view->copy.RowIds(), c.ids);
-        if (!c.ids.empty())
+        if (!c.ids.empty()) {
             EXPECT_EQ(view->copy.RowTexts(0), (Texts{"", "0", "12", "5"}));
+        }
         Generator().DeleteAllViews();
     }
 }
@@ -186,8 +187,9 @@ TEST_F(LapListsTest, LapsOfCompetitorsGroupedUnderTheirKeys)
     EXPECT_EQ(view->copy.view.GetInfoTexts(),
               (std::map<int32_t, std::string>{{3, "(12) " + Name({12, "12"})}, {5, "(7) " + Name({7, "7"})}}));
     for (uint32_t id : m_twelve)
-        if (const CTTViewRow* row = view->copy.view.FindRow(id))
+        if (const CTTViewRow* row = view->copy.view.FindRow(id)) {
             EXPECT_EQ(row->GetGroup(), 3u) << id;
+        }
     EXPECT_EQ(view->copy.view.FindRow(m_seven[1])->GetGroup(), 5u);
     struct SCase {
         uint32_t id;
@@ -428,13 +430,16 @@ TEST_F(ResultOfLapTest, StandingsAreAStrictWeakOrderOverEveryStatus)
             if (a == b)
                 continue;
             ASSERT_NE(before[a][b], before[b][a]) << a << " " << b;
-            if (retired(a) != retired(b))
+            if (retired(a) != retired(b)) {
                 ASSERT_EQ(before[a][b], retired(b)) << a << " " << b;
-            else
+            } else {
                 ASSERT_EQ(before[a][b], a < b) << a << " " << b;  // by code, or by id
-            for (int c = 0; c < kStatuses; ++c)
-                if (before[a][b] && before[b][c])
+            }
+            for (int c = 0; c < kStatuses; ++c) {
+                if (before[a][b] && before[b][c]) {
                     ASSERT_TRUE(before[a][c]) << a << " " << b << " " << c;
+                }
+            }
         }
     }
 }

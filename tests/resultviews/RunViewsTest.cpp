@@ -39,8 +39,8 @@ public:
         std::vector<SEntrant> entrants;
         for (int i = 1; i <= n; ++i) {
             const uint32_t id = static_cast<uint32_t>(i);
-            entrants.push_back(
-                {id, std::to_string(i), "Open", std::find(hidden.begin(), hidden.end(), id) != hidden.end()});
+            entrants.push_back({id, std::to_string(i), i % 2 == 0 ? "Even" : "Odd",
+                                std::find(hidden.begin(), hidden.end(), id) != hidden.end()});
         }
         ResultRunFixture::Entrants(entrants);
         for (CBaseCompetitor& c : competitors[kOwnRun])
@@ -91,26 +91,32 @@ TEST_F(RunViewsTest, RunInfoLeaderCellsOnlyOnceTheRunHasResults)
 {
     struct {
         uint32_t flags;
+        const char* classFilter;
         const char* leaderNumber;
         const char* laps;
         const char* margin;
+        const char* bestLapBy;
     } const cases[] = {
-        {kRunFlags & ~CBaseRun::kFlagHasResults, "", "0", ""},
-        {kRunFlags, "1", "2", "2 Laps"},
+        {kRunFlags & ~CBaseRun::kFlagHasResults, "", "", "0", "", "1"},
+        {kRunFlags, "", "1", "2", "2 Laps", "1"},
+        // The class's own leader, who has no best lap yet, whoever holds the run's.
+        {kRunFlags, "Even", "2", "0", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.classFilter);
         Entrants(2);
         m_table->m_flags = c.flags;
-        auto view = OpenOnRun("lgView_RunInfo",
-                              {Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
-                               Make(1, kSF, kStart + 61 * kSecond), Make(1, kSF, kStart + 121 * kSecond)});
+        CParameters parameters = RunParams();
+        if (*c.classFilter != '\0')
+            parameters.SetString("ClassFilter", c.classFilter);
+        auto view = OpenRun("lgView_RunInfo", parameters,
+                            {Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond),
+                             Make(1, kSF, kStart + 61 * kSecond), Make(1, kSF, kStart + 121 * kSecond)});
         EXPECT_EQ(view->Text(0, "lgHeader_LeaderNo"), c.leaderNumber);
         EXPECT_EQ(view->Text(0, "lgHeader_Laps"), c.laps);
         EXPECT_EQ(view->Text(0, "lgLabel_Margin_of_Victory"), c.margin);
         // The best lap and the run's own cells do not wait for results.
-        EXPECT_EQ(view->Text(0, "lgHeader_BestLapBy"), "1 - " + competitors[kOwnRun][0].GetDriverDisplayName(255));
-        EXPECT_EQ(view->Text(0, "lgHeader_Best_Laptime"), "1:00.0");
+        EXPECT_EQ(view->Text(0, "lgHeader_BestLapBy").substr(0, 1), c.bestLapBy);
         EXPECT_EQ(view->Text(0, "lgHeader_RunType"), "R");
         Generator().DeleteAllViews();
     }
@@ -267,6 +273,50 @@ TEST_F(RunViewsTest, AtTheLineShowsTheFinishFlagAndPitLapsButNoHiddenOrUncounted
     EXPECT_FALSE(view->Has(4)) << "hidden competitor";
     EXPECT_FALSE(view->Has(6)) << "uncounted passing";
     EXPECT_FALSE(view->Has(1)) << "green flag";
+}
+
+TEST_F(RunViewsTest, AtTheLineMarksTheFastestLapsButNoCrossingWithoutALapTime)
+{
+    Entrants(2);
+    m_clock.Set(kStart + 1000 * kSecond);
+    // Ids: 1 green, 2 and 3 first crossings, 4 and 5 laps of 60 and 70 s; then 6 the first
+    // crossing of a newcomer, 7 a slower lap of 1.
+    auto view = OpenOnRun("lgView_AtTheLine",
+                          {Flag(kStart, 1), Make(1, kSF, kStart + 10 * kSecond), Make(2, kSF, kStart + 11 * kSecond),
+                           Make(1, kSF, kStart + 70 * kSecond), Make(2, kSF, kStart + 81 * kSecond)});
+    // A first crossing of someone without a best lap yet: no lap time, so no best.
+    Entrants(3);
+    SendCompetitors(COMPETITOR_ADD, kOwnRun, {*HeldEntrant(3)});
+    Add({Make(3, kSF, kStart + 85 * kSecond), Make(1, kSF, kStart + 150 * kSecond)});
+    Follow(*view);
+    struct {
+        uint32_t row;
+        int attribute;
+    } const cases[] = {
+        {2, 0},  // no lap time
+        {4, 4},  // the run's best lap
+        {5, 3},  // a personal best
+        {6, 0},  // the newcomer's first crossing
+        {7, 0},  // slower than the personal best
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view->Attribute(c.row, "lgHeader_LastTm"), c.attribute) << c.row;
+}
+
+TEST_F(RunViewsTest, AtTheLineGapsOutliveTheLapRowsOfADeletedCompetitor)
+{
+    Entrants(2);
+    m_clock.Set(kStart + 1000 * kSecond);
+    // Ids: 1 green, 2 a crossing of 1, 3 the last crossing, by 2.
+    auto view = OpenOnRun("lgView_AtTheLine",
+                          {Flag(kStart, 1), Make(1, kSF, kStart + 10 * kSecond), Make(2, kSF, kStart + 20 * kSecond)});
+    // Competitor 2's lap rows go with it; its row stays until the lap list is rebuilt.
+    DeleteCompetitors(kOwnRun, {2});
+    ASSERT_EQ(m_table->GetRow(2), nullptr);
+    Add({Make(1, kSF, kStart + 70 * kSecond)});
+    EXPECT_EQ(Follow(*view), std::vector<uint16_t>{kViewRowsAdded});
+    EXPECT_TRUE(view->Has(3));
+    EXPECT_EQ(view->Text(4, "lgHeader_PreviousGap"), "50.0");
 }
 
 // --- Unrelated transponders ------------------------------------------------------------

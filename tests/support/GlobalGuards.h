@@ -1,6 +1,6 @@
 #pragma once
-// The process's package and languages set for the life of an object; what was there before comes
-// back afterwards.
+// The process's package, languages and passing time resolution set for the life of an object;
+// what was there before comes back afterwards.
 
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
@@ -23,5 +23,20 @@ private:
 using PackageGuard = GlobalGuard<CPackage, g_pPackage>;
 // g_pLanguages
 using LanguagesGuard = GlobalGuard<CLanguages, g_pLanguages>;
+
+// TimeResolution (passing times are cut to a multiple of it, 100 ms by default).
+class TimeResolutionGuard {
+public:
+    explicit TimeResolutionGuard(int64_t resolution) : m_old(TimeResolution.load())
+    {
+        TimeResolution.store(resolution);
+    }
+    TimeResolutionGuard(const TimeResolutionGuard&) = delete;
+    TimeResolutionGuard& operator=(const TimeResolutionGuard&) = delete;
+    ~TimeResolutionGuard() { TimeResolution.store(m_old); }
+
+private:
+    int64_t m_old;
+};
 
 }  // namespace ravelo::test
