@@ -11,11 +11,6 @@ namespace {
 
 constexpr uint8_t kPlain = 0;
 
-bool IsListed(const CBaseCompetitor& competitor, bool showHidden, const std::string& classFilter)
-{
-    return competitor.IsHidden() == showHidden && (classFilter.empty() || competitor.m_class == classFilter);
-}
-
 }  // namespace
 
 // --- Row ---------------------------------------------------------------------------------
@@ -23,13 +18,10 @@ bool IsListed(const CBaseCompetitor& competitor, bool showHidden, const std::str
 void CBaseDriverViewRow::FillLaptimeCells()
 {
     const CDriverResult& r = *m_result;
-    WriteTimeCell(r.GetBestLapTime(), kPlain, kDefaultDecimals);
-    WriteDoubleCell(r.GetBestLapSpeed(), kPlain);
-    WriteIntegerCell(r.GetBestLapCount(), kPlain);
-    WriteTimeCell(r.GetBestLapTimeOfDay(), kPlain, kDefaultDecimals);
-    WriteTimeCell(r.GetSecondBestLapTime(), kPlain, kDefaultDecimals);
-    WriteDoubleCell(r.GetSecondBestLapSpeed(), kPlain);
-    WriteIntegerCell(r.GetSecondBestLapCount(), kPlain);
+    WriteLaptimeCells(*this,
+                      {r.GetBestLapTime(), r.GetBestLapSpeed(), r.GetBestLapCount(), r.GetBestLapTimeOfDay(),
+                       r.GetSecondBestLapTime(), r.GetSecondBestLapSpeed(), r.GetSecondBestLapCount()},
+                      kPlain);
 }
 
 void CBaseDriverViewRow::WriteDriverCells(CBaseDataCommInterface& data)
@@ -96,8 +88,7 @@ bool CBaseDriverView::RebuildRows()
     ClearInfoTexts();
     uint32_t number = 1;
     for (const CResultRow* row : *rows) {
-        const CBaseCompetitor* competitor = row->GetCompetitor();
-        if (competitor == nullptr || !IsListed(*competitor, m_showHidden, m_classFilter))
+        if (!PassesFilter(*row))
             continue;
         for (const auto& [driver, result] : row->GetDriverResults())
             AddRow(CreateRow(number++, m_listKind, *result));

@@ -118,6 +118,14 @@ uint8_t CBaseResultView::GetCellDecimals(int index) const
     return decimals >= 0 && decimals <= 4 ? static_cast<uint8_t>(decimals) : CBaseViewRow::kDefaultDecimals;
 }
 
+bool CBaseResultView::PassesFilter(const CResultRow& row) const
+{
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    if (competitor == nullptr || competitor->IsHidden() != m_showHidden)
+        return false;
+    return m_classFilter.empty() || competitor->m_class == m_classFilter;
+}
+
 CTrack* CBaseResultView::GetTrack() const { return m_table != nullptr ? m_table->GetRunTrack() : nullptr; }
 
 std::vector<CBaseSection*> CBaseResultView::GetTrackSections() const
@@ -272,17 +280,26 @@ CBaseResultViewRow::CBaseResultViewRow(uint32_t id, const CParameters& viewParam
 {
 }
 
+void WriteLaptimeCells(CBaseViewRow& row, const SLaptimeValues& v, uint8_t a)
+{
+    row.WriteTimeCell(v.bestTime, a, CBaseViewRow::kDefaultDecimals);
+    row.WriteDoubleCell(v.bestSpeed, a);
+    row.WriteIntegerCell(v.bestLap, a);
+    row.WriteTimeCell(v.bestTimeOfDay, a, CBaseViewRow::kDefaultDecimals);
+    row.WriteTimeCell(v.secondTime, a, CBaseViewRow::kDefaultDecimals);
+    row.WriteDoubleCell(v.secondSpeed, a);
+    row.WriteIntegerCell(v.secondLap, a);
+}
+
 void CBaseResultViewRow::FillLaptimeCells(uint8_t a)
 {
     if (m_row == nullptr)
         return;
-    WriteTimeCell(m_row->GetBestLapTime(), a, kDefaultDecimals);
-    WriteDoubleCell(m_row->GetBestLapSpeed(), a);
-    WriteIntegerCell(m_row->GetBestLapNumber(), a);
-    WriteTimeCell(m_row->GetBestLapTimeOfDay(), a, kDefaultDecimals);
-    WriteTimeCell(m_row->GetSecondBestLapTime(), a, kDefaultDecimals);
-    WriteDoubleCell(m_row->GetSecondBestLapSpeed(), a);
-    WriteIntegerCell(m_row->GetSecondBestLapNumber(), a);
+    const CResultRow& r = *m_row;
+    WriteLaptimeCells(*this,
+                      {r.GetBestLapTime(), r.GetBestLapSpeed(), r.GetBestLapNumber(), r.GetBestLapTimeOfDay(),
+                       r.GetSecondBestLapTime(), r.GetSecondBestLapSpeed(), r.GetSecondBestLapNumber()},
+                      a);
 }
 
 void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const BaseSectionResult* r,

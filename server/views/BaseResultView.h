@@ -65,6 +65,9 @@ public:
     int GetListKind() const { return m_listKind; }
     const std::string& GetClassFilter() const { return m_classFilter; }
     bool IsShowHidden() const { return m_showHidden; }
+    // The view lists a competitor whose hidden bit equals the show-hidden setting and, with a
+    // class filter, whose class text is the filter exactly; never a row without competitor.
+    bool PassesFilter(const CResultRow& row) const;
     // The run's track, or null.
     CTrack* GetTrack() const;
 
@@ -102,6 +105,19 @@ private:
 
     std::array<int, 4> m_settings{kDefaultTimeDecimals, 1, kDefaultTimeDecimals, 0};
 };
+
+// The values of the laptime group (CBaseResultView::AddLaptimeColumns), of a car or of a driver.
+struct SLaptimeValues {
+    int64_t bestTime;
+    double bestSpeed;
+    int32_t bestLap;
+    int64_t bestTimeOfDay;
+    int64_t secondTime;
+    double secondSpeed;
+    int32_t secondLap;
+};
+// The group's seven cells in column order, each with the attribute, times with default decimals.
+void WriteLaptimeCells(CBaseViewRow& row, const SLaptimeValues& values, uint8_t attribute);
 
 // A row that stands for one result row of its view's table, with the fillers of the shared column
 // groups. A filler writes one cell per column of its group; without a result row it writes

@@ -160,8 +160,10 @@ std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
 
 void CBaseView::SortRowsByPosition()
 {
-    std::sort(m_rows.begin(), m_rows.end(),
-              [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); });
+    const auto before = [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); };
+    // Most changes keep the order: checking it is cheaper than sorting again.
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), before))
+        std::sort(m_rows.begin(), m_rows.end(), before);
 }
 
 std::vector<const CBaseViewRow*> CBaseView::AllRows() const

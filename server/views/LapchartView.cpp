@@ -41,8 +41,12 @@ CLapchartViewRow::CLapchartViewRow(uint32_t id, int lapNumber, int competitorCou
                                    const std::vector<const CLapRow*>& lapRows)
     : CBaseViewRow(id), m_lapNumber(lapNumber), m_competitorCount(competitorCount)
 {
-    m_places.reserve(lapRows.size());
-    for (const CLapRow* lap : lapRows) {
+    // A competitor that joined after the columns were made has no place column: the row keeps to
+    // the layout, whose cell count the clients read by.
+    const size_t places = std::min(lapRows.size(), static_cast<size_t>(std::max(competitorCount, 0)));
+    m_places.reserve(places);
+    for (size_t i = 0; i < places; ++i) {
+        const CLapRow* lap = lapRows[i];
         SPlace place;
         if (const CBaseCompetitor* competitor = CompetitorOf(lap)) {
             place.competitorId = competitor->m_id;

@@ -20,7 +20,7 @@ bool CompareLapchartLaps(const CLapRow* a, const CLapRow* b);
 // recalculation, which the chart does not follow.
 class CLapchartViewRow : public CBaseViewRow {
 public:
-    // lapRows in crossing order; none for the header row.
+    // lapRows in crossing order, the first competitorCount of them kept; none for the header row.
     CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount, const std::vector<const CLapRow*>& lapRows);
 
     // Empty text, the lap number, the competitor number per place, empty texts for the rest.

@@ -1,5 +1,6 @@
 #include "server/views/LapsOfCompetitorView.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,19 +75,19 @@ std::string Caption(const CBaseCompetitor& competitor)
     return "(" + competitor.GetNumber() + ") " + competitor.GetDriverDisplayName(kFullName);
 }
 
-// The rows of the list kind that pass the filter, with the key of each; null when the table has
-// no rows in that list.
+// The listed rows with the key of each, after the previous rows and info texts are emptied;
+// false, with nothing touched, when the table has no rows in the view's list.
 template <class F>
-bool ForEachListedRow(CBaseResultView& view, const CCompetitorFilter& filter, F call)
+bool ForEachListedRow(CBaseResultView& view, const SCompetitorFilter& filter, F call)
 {
-    const CResultTable::RowList* rows = view.GetResultTable()->GetResultRows(view.GetListKind());
-    if (rows == nullptr || rows->empty())
+    const std::optional<std::vector<CResultRow*>> rows = LapListRows(view, filter);
+    if (!rows)
         return false;
     view.DeleteAllRows();
     view.ClearInfoTexts();
     uint32_t key = kFirstLapGroupKey;
     for (CResultRow* row : *rows) {
-        if (!filter.Passes(*row) || row->GetCompetitor() == nullptr)
+        if (row->GetCompetitor() == nullptr)
             continue;
         view.SetInfoText(static_cast<int32_t>(key), Caption(*row->GetCompetitor()));
         call(*row, key);
@@ -128,7 +129,7 @@ bool CLapsOfCompetitorView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     for (const auto& [key, width] :
          {std::pair{"lgHeader_Lap", 40u}, std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u},
           std::pair{"lgHeader_Gap", 60u}, std::pair{"lgHeader_TimeOfDay", 80u}})
@@ -263,7 +264,7 @@ bool CLapsOfCompetitorViewEx::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     AddColumn(kCellString, "lgHeader_Lap", 40, 1, false, false);
     AddColumn(kCellString, "lgHeader_Space", 10, 0, false, true, "");
     for (const auto& [key, width] :

@@ -48,7 +48,7 @@ public:
 private:
     void RebuildRows();
 
-    CCompetitorFilter m_filter;
+    SCompetitorFilter m_filter;
 };
 
 // A row of the extended lap list: a driver header, a lap, a driver's best or a separator; row id
@@ -92,7 +92,7 @@ public:
 private:
     void RebuildRows();
 
-    CCompetitorFilter m_filter;
+    SCompetitorFilter m_filter;
 };
 
 }  // namespace ravelo

@@ -1,8 +1,8 @@
 #include "server/views/LaptimesView.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/Parameters.h"
@@ -46,23 +46,15 @@ constexpr SLaptimesColumn kColumns[] = {
 
 }  // namespace
 
-void CCompetitorFilter::Read(const CParameters& parameters)
+std::optional<std::vector<CResultRow*>> LapListRows(CBaseResultView& view, const SCompetitorFilter& filter)
 {
-    m_ids.clear();
-    std::string text;
-    if (!parameters.GetString("FilterCompetitors", text) || text.empty())
-        return;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        m_ids.push_back(std::atoi(text.substr(start, comma - start).c_str()));
-        start = comma + 1;
-    }
-}
-
-bool CCompetitorFilter::Passes(const CResultRow& row) const
-{
-    return !IsOn() || std::find(m_ids.begin(), m_ids.end(), static_cast<int>(row.GetCompetitorId())) != m_ids.end();
+    const int kind = view.GetListKind();
+    // The class kinds have no list of their own in the table: their overall list, kept to the class.
+    const CResultTable::RowList* rows =
+        kind >= 0 && kind <= 3 ? view.GetResultTable()->GetResultRows(kind % 2) : nullptr;
+    if (rows == nullptr || rows->empty())
+        return std::nullopt;
+    return filter.Listed(*rows, kind >= 2 ? view.GetClassFilter() : std::string());
 }
 
 bool IsCountedLap(const CLapRow& lap)
@@ -112,7 +104,7 @@ bool CLaptimesView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
-    m_filter.Read(GetParameters());
+    m_filter = SCompetitorFilter::Read(GetParameters());
     int32_t addInfo = 0;
     m_addCompetitorInfo = GetParameters().GetInt("AddCompetitorInfo", addInfo) ? addInfo : 0;
     for (const SLaptimesColumn& c : kColumns)
@@ -134,10 +126,8 @@ void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
 void CLaptimesView::RebuildRows()
 {
     DeleteAllRows();
-    if (const CResultTable::RowList* rows = GetResultTable()->GetResultRows(GetListKind())) {
+    if (const std::optional<std::vector<CResultRow*>> rows = LapListRows(*this, m_filter)) {
         for (CResultRow* row : *rows) {
-            if (!m_filter.Passes(*row))
-                continue;
             const int64_t best = row->GetBestLapTime();
             const CLapRow* previous = nullptr;
             for (int i = 0; i < row->GetLapRowCount(); ++i) {

@@ -1,28 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "server/views/BaseResultView.h"
+#include "server/views/CompetitorFilter.h"
 
 namespace ravelo {
 
 class CLapRow;
-class CParameters;
 class CResultRow;
 
-// The competitors of "FilterCompetitors" ("12,7"): every ','-separated token through atoi, so a
-// token that is no number stands for competitor 0. An empty list lets every row pass.
-class CCompetitorFilter {
-public:
-    void Read(const CParameters& parameters);
-    bool IsOn() const { return !m_ids.empty(); }
-    bool Passes(const CResultRow& row) const;
-    const std::vector<int>& GetIds() const { return m_ids; }
-
-private:
-    std::vector<int> m_ids;
-};
+// The result rows a lap list shows, in the view's list order, that pass the filter: list 0 or 1
+// for the list kinds 0 and 1, and for the class kinds 2 and 3 the same list kept to the view's
+// class filter. None (nullopt) when the table has no rows in that list or the kind is another.
+std::optional<std::vector<CResultRow*>> LapListRows(CBaseResultView& view, const SCompetitorFilter& filter);
 
 // A lap row that the lap lists show: not deleted, ended by a passing, counting a lap.
 bool IsCountedLap(const CLapRow& lap);
@@ -58,12 +51,12 @@ public:
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
-    const CCompetitorFilter& GetFilter() const { return m_filter; }
+    const SCompetitorFilter& GetFilter() const { return m_filter; }
 
 private:
     void RebuildRows();
 
-    CCompetitorFilter m_filter;
+    SCompetitorFilter m_filter;
     int m_addCompetitorInfo = 0;
 };
 

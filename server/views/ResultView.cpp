@@ -141,13 +141,7 @@ bool CResultView::Build()
     return true;
 }
 
-bool CResultView::IsListed(const CResultRow& row) const
-{
-    const CBaseCompetitor* competitor = row.GetCompetitor();
-    if (competitor == nullptr || competitor->IsHidden() != m_showHidden)
-        return false;
-    return m_classFilter.empty() || competitor->m_class == m_classFilter;
-}
+bool CResultView::IsListed(const CResultRow& row) const { return PassesFilter(row); }
 
 bool CResultView::Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row)
 {

@@ -30,7 +30,10 @@ public:
         Clear();
         FillLaptimeCells(16);
         FillPitCells();
-        FillSectionCells(kOwnMark, kOwnMark);
+        if (GetView().GetParameters().HasValue("PitLaps"))
+            FillSectionCellsWithPitLaps(kOwnMark, kOwnMark);
+        else
+            FillSectionCells(kOwnMark, kOwnMark);
         FillLiveSectionCells();
         FillBestSectionCells(0, 0);
         FillDriverCells();
@@ -252,6 +255,58 @@ TEST_F(BaseResultViewTest, SectionColumnsFollowTheFlags)
     };
     for (const auto& [key, column] : expected)
         EXPECT_EQ(columns[key], column) << key;
+}
+
+// The sections with flag 0x04 show the last pit stops, one each in track order: with three such
+// sections and P stops, the stops at indices P-3, P-2 and P-1 as "<seconds> L<lap>"; too few stops
+// leave the first ones empty. A stopped section result shows "STOP" and keeps its value.
+TEST_F(BaseResultViewTest, PitLapTextsAndStoppedSections)
+{
+    SetSectionFlags("S1", CBaseSection::kFlagSpeedTrap | CBaseSection::kFlagBestLap);
+    SetSectionFlags("S2", CBaseSection::kFlagSendToFeed | CBaseSection::kFlagBestLap);
+    struct SCase {
+        const char* name;
+        int stops;
+        std::vector<std::string> texts;  // "lgHeader_Sec_0" (LP), "_1" (S1), "_2" (S2)
+    };
+    const SCase cases[] = {
+        {"five stops", 5, {"7.0 L2", "8.0 L3", "9.0 L4"}},
+        {"one stop", 1, {"", "", "5.0 L0"}},
+    };
+    uint32_t key = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entrants({{1, "11"}});
+        // Every lap of 60 s through the pit lane; stop j is counted in lap j and its time is the
+        // pit lane's, 5 + j seconds to pit out.
+        std::vector<CBasePassing> passings = {Flag(kStart, 1), Make(1, kSF, kStart + kSecond)};
+        int64_t t = kStart + kSecond;
+        for (int j = 0; j < c.stops; ++j) {
+            passings.push_back(Make(1, kPitIn, t + 30 * kSecond));
+            passings.push_back(Make(1, kPitLane, t + 35 * kSecond));
+            passings.push_back(Make(1, kPitOut, t + (40 + j) * kSecond));
+            t += 60 * kSecond;
+            passings.push_back(Make(1, kSF, t));
+        }
+        m_copy.key = ++key;
+        OpenGroups(RunParams({{"PitLaps", "1"}}));
+        Load(passings);
+        Follow(m_copy);
+        ASSERT_EQ(m_table->GetRow(1)->GetPitResultCount(), c.stops);
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(m_copy.Text(1, "lgHeader_Sec_" + std::to_string(i)), c.texts[i]) << i;
+    }
+
+    // "LP" has a 90 s stop time-out: two minutes after its last line crossing the open lap stops.
+    m_copy.key = ++key;
+    OpenGroups(RunParams());
+    Load({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(1, kSF, kStart + 61 * kSecond)});
+    m_clock.Set(kStart + 200 * kSecond);
+    for (int i = 0; i < 6; ++i)
+        Step(0);
+    m_view->OnResultsChanged(kRowsAll, nullptr, 0, 0);
+    Follow(m_copy);
+    EXPECT_EQ(m_copy.Text(1, "lgHeader_Sec_0"), "STOP");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,18 +40,6 @@ namespace {
 constexpr uint16_t kResults = CResultManager::kModuleId;
 
 std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
-std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters = CParameters())
-{
-    return ViewRequestHex(name, key, parameters);
-}
-
-// The view messages of the type to the module with the client key, in arrival order.
-std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
-                                                uint16_t type, uint32_t key)
-{
-    return ViewMessages(lines, module, key, type);
-}
 
 class DataSideViewsProgramTest : public ClientProgramFixture {};
 
@@ -123,9 +110,6 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
 }
 
 // --- Merges calculated by the server ------------------------------------------------------------
-
-using records::FormHex;
-using records::U32Hex;
 
 // A fresh folder gives the objects these ids.
 constexpr uint32_t kCup = 0x80000001;
@@ -206,27 +190,6 @@ std::string Golden(const std::string& name)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
-}
-
-// A client module's copy of a view from the layout and every row message of the key, in arrival
-// order, each checked against the layout.
-void Follow(const std::vector<std::string>& lines, const std::string& module, uint32_t key, CClientViewCopy& copy)
-{
-    std::vector<uint8_t> types;
-    for (const std::string& line : lines) {
-        int type = 0;
-        if (line.rfind(module + " got ", 0) != 0 || std::sscanf(line.c_str() + module.size(), " got %d", &type) != 1)
-            continue;
-        if (type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
-            continue;
-        for (auto& m : Received({line}, module, static_cast<uint16_t>(type), key)) {
-            if (type == kViewLayout)
-                types = LayoutTypes(*m);
-            else
-                ExpectRowsWalkLayout(*m, types);
-            ASSERT_TRUE(copy.Apply(*m)) << type;
-        }
-    }
 }
 
 TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
@@ -313,12 +276,12 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     for (const auto& v : views) {
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
-        Follow(lines, "B", v.key, copy);
+        FollowView(lines, "B", v.key, copy);
         EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
-    Follow(lines, "B", 3, points);
+    FollowView(lines, "B", 3, points);
     const std::string total = TranslateDataText("lgHeader_TotalTm");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
@@ -389,7 +352,7 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
     ASSERT_EQ(lines.back(), "DONE");
 
     CClientViewCopy top;
-    Follow(lines, "A", 1, top);
+    FollowView(lines, "A", 1, top);
     ASSERT_EQ(top.view.GetRowCount(), 10);
     EXPECT_EQ(top.Text(0, "lgHeader_Transponder"), TransponderText(20000));
     EXPECT_EQ(top.Text(1, "lgHeader_Transponder"), TransponderText(20010));
@@ -400,11 +363,11 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
     EXPECT_EQ(top.Text(0, "lgHeader_Laps"), "1");
 
     CClientViewCopy practice;
-    Follow(lines, "B", 2, practice);
+    FollowView(lines, "B", 2, practice);
     EXPECT_EQ(practice.view.GetRowCount(), 11);
     EXPECT_EQ(practice.Text(20010, "lgHeader_DisplayName"), TransponderText(20010));
     CClientViewCopy info;
-    Follow(lines, "B", 3, info);
+    FollowView(lines, "B", 3, info);
     EXPECT_EQ(info.Text(0, "lgHeader_BestTm"), "1:00.0");
     EXPECT_EQ(info.Text(0, "lgHeader_BestLapBy"), TransponderText(20000));
     StopServer(*server);

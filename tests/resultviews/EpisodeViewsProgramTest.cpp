@@ -209,7 +209,7 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
     };
     auto open = [](EViewKey key, const char* name, CParameters parameters) {
         parameters.SetUInt("UniqueID", kRace);
-        return SendTo("B", kResults, kViewLayout, ViewRequestHex(name, key, parameters));
+        return SendTo("B", kResults, kViewLayout, ViewRequest(name, key, parameters));
     };
     CParameters pitFilter;
     pitFilter.SetString("FilterCompetitors", filter);

@@ -206,33 +206,9 @@ public:
     std::vector<uint32_t> RowIds(uint16_t type)
     {
         std::vector<uint32_t> ids;
-        for (CMessage* m : SentTo(kClientA)) {
-            if (m->GetType() != type)
-                continue;
-            ids.clear();
-            m->Rewind();
-            uint32_t key = 0;
-            uint32_t infos = 0;
-            m->Read(key).Read(infos);
-            for (uint32_t i = 0; i < infos; ++i) {
-                int32_t k = 0;
-                std::string a;
-                std::string b;
-                m->Read(k).ReadText(a).ReadText(b);
-            }
-            uint32_t rows = 0;
-            m->Read(rows);
-            for (uint32_t r = 0; r < rows; ++r) {
-                uint32_t id = 0;
-                uint32_t value = 0;
-                uint16_t position = 0;
-                uint32_t length = 0;
-                m->Read(id).Read(value).Read(position).Read(length);
-                m->SetPosition(m->GetPosition() + length);
-                ids.push_back(id);
-            }
-            m->Rewind();
-        }
+        for (CMessage* m : SentTo(kClientA))
+            if (m->GetType() == type)
+                ids = RowIdsOf(*m);
         return ids;
     }
 

@@ -363,7 +363,9 @@ TEST_F(ResultViewTest, StatusTextsInTheCells)
         SCOPED_TRACE(c.name);
         m_table->m_qualificationType = CBaseRun::kQualificationMinLaps;
         m_table->m_qualificationValue = 3;
-        Entrants({{1, "11"}, {2, "22", "", false, 2}, {3, "33", "", false, 6, {}, 0, "", "G3"},
+        Entrants({{1, "11"},
+                  {2, "22", "", false, 2},
+                  {3, "33", "", false, 6, {}, 0, "", "G3"},
                   {4, "44", "", false, 0, {}, 0, "", "G4"}});
         m_passings.clear();
         if (c.greenFlag)
@@ -378,8 +380,9 @@ TEST_F(ResultViewTest, StatusTextsInTheCells)
         for (const SCell& cell : c.cells) {
             SCOPED_TRACE(cell.column);
             EXPECT_EQ(copy->Text(cell.id, cell.column), cell.text) << cell.id;
-            if (cell.attribute >= 0)
+            if (cell.attribute >= 0) {
                 EXPECT_EQ(copy->Attribute(cell.id, cell.column), cell.attribute) << cell.id;
+            }
         }
         if (c.greenFlag) {
             // The unclassified row keeps its numeric position for sorting.

@@ -122,6 +122,24 @@ TEST_F(LapchartTest, RowsFollowOnlyARebuildOfTheTable)
     EXPECT_EQ(view->copy.RowTexts(3), (Texts{"", "2", "5", "12"}));
 }
 
+// 9 is shown again after the columns were made: it has no place column, and the rows keep to
+// the layout.
+TEST_F(LapchartTest, ACompetitorWithoutColumnAddsNoCells)
+{
+    for (const char* special : {"", "1"}) {
+        SCOPED_TRACE(special);
+        Entrants(entrants);
+        std::unique_ptr<SViewCopy> view =
+            OpenRun("lgView_Lapchart", *special != 0 ? RunParams({{"SpecialLapchart", special}}) : RunParams(), Race());
+        SetHidden(9, false);
+        m_table->Rebuild();
+        EXPECT_EQ(Follow(*view), std::vector<uint16_t>{kViewAllRows});  // each row checked against the layout
+        const Texts lap0 = view->copy.RowTexts(*special != 0 ? 0 : 1);
+        EXPECT_EQ(lap0.size(), *special != 0 ? 7u : 4u);
+        Generator().DeleteAllViews();
+    }
+}
+
 TEST_F(LapchartTest, OneLapCountHasNoHeaderRowAndNoLapsNoRows)
 {
     struct SCase {
@@ -153,7 +171,7 @@ class LapListsTest : public RunHistoryViewsTest {
 public:
     LapListsTest()
     {
-        Entrants({{5, "5"}, {7, "7"}, {12, "12", "", false, 0, {"Ann", "Bob"}}});
+        Entrants({{5, "5", "Cup"}, {7, "7", "GT"}, {12, "12", "GT", false, 0, {"Ann", "Bob"}}});
         m_race = {Flag(kStart, 1)};
         for (int lap = 0; lap <= 6; ++lap)
             m_race.push_back(At(5, 10 + 61 * lap));
@@ -208,6 +226,42 @@ TEST_F(LapListsTest, LapsOfCompetitorsGroupedUnderTheirKeys)
     for (const SCase& c : cases) {
         EXPECT_EQ(Head(*view, c.id, 5), c.texts) << c.id;
         EXPECT_EQ(view->Attribute(c.id, "lgHeader_Laptime"), c.lapTimeAttribute) << c.id;
+    }
+}
+
+// A class filter keeps the lists to the class, in race order, the keys counted within it.
+TEST_F(LapListsTest, ClassFilterKeepsTheListsToTheClass)
+{
+    struct SCase {
+        const char* name;
+        CParameters parameters;
+        Ids ids;
+        std::map<int32_t, std::string> captions;
+    };
+    const SCase cases[] = {
+        {"lgView_LapsOfComp",
+         RunParams({{"ClassFilter", "GT"}}),
+         {m_twelve[1], m_twelve[2], m_twelve[3], m_twelve[4], m_twelve[5], m_seven[1], m_seven[2]},
+         {{3, "(12) " + Name({12, "12"})}, {5, "(7) " + Name({7, "7"})}}},
+        {"lgView_LapsOfComp",
+         RunParams({{"ClassFilter", "GT"}, {"FilterCompetitors", "7"}}),
+         {m_seven[1], m_seven[2]},
+         {{3, "(7) " + Name({7, "7"})}}},
+        {"lgView_LapTimes",
+         RunParams({{"ClassFilter", "GT"}, {"SortType", "1"}}),  // best-lap order: 12 first
+         {m_twelve[1], m_twelve[2], m_twelve[3], m_twelve[4], m_twelve[5], m_seven[1], m_seven[2]},
+         {}},
+        {"lgView_LapTimes", RunParams({{"ClassFilter", "Cup"}}), {}, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SViewCopy> view = OpenRun(c.name, c.parameters, m_race);
+        if (c.ids.empty())
+            EXPECT_EQ(view->Rows(), 6) << "the laps of 5 only";
+        else
+            EXPECT_EQ(view->copy.RowIds(), c.ids);
+        EXPECT_EQ(view->copy.view.GetInfoTexts(), c.captions);
+        Generator().DeleteAllViews();
     }
 }
 

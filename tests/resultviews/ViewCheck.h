@@ -133,6 +133,35 @@ inline uint32_t ExpectRowsWalkLayout(CTTBuffer& rowsMessage, const std::vector<u
     return rows;
 }
 
+// The row ids of a row message (client key first), in sending order; rewound afterwards.
+inline std::vector<uint32_t> RowIdsOf(CTTBuffer& rowsMessage)
+{
+    rowsMessage.Rewind();
+    uint32_t key = 0;
+    uint32_t infos = 0;
+    rowsMessage.Read(key).Read(infos);
+    for (uint32_t i = 0; i < infos && !rowsMessage.IsReadFailed(); ++i) {
+        int32_t infoKey = 0;
+        std::string first;
+        std::string second;
+        rowsMessage.Read(infoKey).ReadText(first).ReadText(second);
+    }
+    uint32_t rows = 0;
+    rowsMessage.Read(rows);
+    std::vector<uint32_t> ids;
+    for (uint32_t r = 0; r < rows && !rowsMessage.IsReadFailed(); ++r) {
+        uint32_t id = 0;
+        uint32_t value = 0;
+        uint16_t position = 0;
+        uint32_t length = 0;
+        rowsMessage.Read(id).Read(value).Read(position).Read(length);
+        rowsMessage.SetPosition(rowsMessage.GetPosition() + length);
+        ids.push_back(id);
+    }
+    rowsMessage.Rewind();
+    return ids;
+}
+
 // A console's copy of a view, fed the server's messages as CRMComm feeds it: the body after the
 // client key goes to the view.
 class CClientViewCopy : public CTTViewObserver {

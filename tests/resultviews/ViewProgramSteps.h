@@ -1,31 +1,41 @@
 #pragma once
-// Result views as a client program sees them: the request that opens a view, and a client's
-// copy of a view built from the program's lines, each message checked against the layout.
+// The result views as client programs see them through the real RaveloServer: the steps that open
+// a view on module 5 and that set a race up and feed it passings (113) through module 5, and the
+// client's copy of a view made from the program's lines, each message checked against the layout.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
-#include "tests/support/BufferBytes.h"
+#include "tests/server/ClientProgramSteps.h"
+#include "tests/server/DataManagerFixture.h"
+#include "tests/server/RecordHex.h"
 
 namespace ravelo::test {
 
-// The hex of 0x8021 opening the view under the key with the parameters.
-inline std::string ViewRequestHex(const std::string& name, uint32_t key, const CParameters& parameters)
+inline constexpr uint16_t kResultManager = CResultManager::kModuleId;
+
+// The payload of a view request (0x8021 from a client, 0x8022 to close): name, key, parameters.
+inline std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters = CParameters())
 {
     CTTBuffer body(64);
     body.WriteText(name).Write(key);
     parameters.Write(body);
-    return Hex(BytesOf(body));
+    return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
 }
 
 // Every view message "<module> got <type> from 5" with the client key, of the type (0: of every
@@ -58,6 +68,13 @@ inline std::vector<std::unique_ptr<CMessage>> ViewMessages(const std::vector<std
     return messages;
 }
 
+// The view messages of the type with the client key, in arrival order.
+inline std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
+                                                       uint16_t type, uint32_t key)
+{
+    return ViewMessages(lines, module, key, type);
+}
+
 // The module's copy of the view with the key: its messages applied in order, each walked along
 // the layout first; the types applied.
 inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, const std::string& module, uint32_t key,
@@ -74,6 +91,104 @@ inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, c
         applied.push_back(m->GetType());
     }
     return applied;
+}
+
+// --- A race through module 5 ---------------------------------------------------------------
+
+// Track "Ring" with lap counter 1, the root event "Cup" on it and its race "Race", the ids a fresh
+// data folder gives them.
+inline constexpr uint32_t kRaceTrack = 1;
+inline constexpr uint32_t kRaceEvent = 0x80000001;
+inline constexpr uint32_t kRaceRun = 0x40000001;
+
+// The server's clock of the day (it runs on UTC, TZ=UTC0), in whole seconds: the data manager
+// cuts passing times to its resolution.
+inline int64_t WholeSecondsNow()
+{
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return now / 1000000 * 1000000;
+}
+
+inline std::string RaceRunHex(uint32_t flags, const CParameters& parameters)
+{
+    CBaseRun run;
+    run.m_id = kRaceRun;
+    run.m_name = "Race";
+    run.m_eventId = kRaceEvent;
+    run.m_type = CBaseRun::kTypeRace;
+    run.m_flags = flags;
+    run.GetParameters() = parameters;
+    return records::FormHex(run);
+}
+
+// The client's steps through module 5: subscribed, the settings added, the track, event and race
+// made, its competitors added and the race started (the run that takes new passings).
+inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::string, std::string>>& settings,
+                                          std::vector<CBaseCompetitor> competitors,
+                                          const CParameters& runParameters = CParameters())
+{
+    using namespace records;
+    const std::string subscribe =
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()));
+    std::vector<std::string> steps = {subscribe, Wait("A", DATA_SUBSCRIBE)};
+    for (const auto& [key, value] : settings) {
+        steps.push_back(SendTo("A", kResultManager, SETTING_ADD, Hex(Bytes().Text(key).Text(value).Get())));
+        steps.push_back(Wait("A", SETTING_ADD));
+        // A change of the transponder usage mode resets module 5's clients.
+        steps.push_back(subscribe);
+        steps.push_back(Wait("A", DATA_SUBSCRIBE));
+    }
+    const std::vector<std::string> race = {
+        SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+        SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResultManager, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, runParameters)),
+        Wait("A", RUN_ADD),
+        SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+        Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kRaceRun, std::move(competitors))),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("A", kResultManager, RUN_MODIFY,
+               RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, runParameters)),
+        Wait("A", RUN_MODIFY),
+        // Joined to the race's passings, to hear the new ones come back.
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
+    };
+    steps.insert(steps.end(), race.begin(), race.end());
+    return steps;
+}
+
+// One passing of a client's 113: a transponder on the lap counter, or the green flag.
+struct SRacePassing {
+    uint32_t transponder;  // 0: the green flag
+    int64_t time;
+};
+
+// A client's 113 for the race: the run id, the count, the passings.
+inline std::string RacePassingsHex(const std::vector<SRacePassing>& passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
+    for (const SRacePassing& p : passings) {
+        CBasePassing passing;
+        passing.m_timelineId = kRaceTrack;
+        passing.SetTime(p.time);
+        if (p.transponder == 0) {
+            passing.m_bits = CBasePassing::kKindFlag;
+            passing.m_passingBits = 1;  // green
+            passing.m_calculatedBits = 1;
+        } else {
+            passing.m_transponder = p.transponder;
+        }
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
 }
 
 }  // namespace ravelo::test
