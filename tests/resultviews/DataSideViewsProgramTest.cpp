@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,153 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunNameTT3")->GetCaption(), "M3. " + total);
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- Competitors, classes, announcements and the print header through module 5 --------------
+
+// An event competitor of the class; the fresh event's container numbers them from 0.
+CBaseCompetitor EventCompetitor(uint32_t id, const std::string& number, const std::string& cls,
+                                const std::string& lastName)
+{
+    CBaseCompetitor c = records::Competitor(number, "R" + number, 100 + id);
+    c.m_id = id;
+    c.m_class = cls;
+    c.m_lastName = lastName;
+    return c;
+}
+
+// A client's 70 for the run: the owner, the id the data manager replaces, no time (the server's
+// clock), the flag byte, the text.
+std::string AnnouncementHex(uint8_t flags)
+{
+    return Hex(Bytes().U32(kRaceRun).U32(0).U64(0).U8(flags).Text("Flags " + std::to_string(flags)).Get());
+}
+
+TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAndFollowAChange)
+{
+    using namespace records;
+    CBaseRun race;
+    race.m_id = kRaceRun;
+    race.m_name = "Race";
+    race.m_eventId = kRaceEvent;
+    race.m_type = CBaseRun::kTypeRace;
+    race.m_raceDistance = 20;
+    std::vector<std::string> steps = {
+        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResults, RUN_ADD, FormHex(race)),
+        Wait("A", RUN_ADD),
+        SendTo("A", kResults, EVENT_SUBSCRIBE, U32Hex(kRaceEvent)),
+        Wait("A", EVENT_SUBSCRIBE),
+        SendTo("A", kResults, COMPETITOR_ADD,
+               CompetitorsHex(kRaceEvent, {EventCompetitor(0, "11", "GT", "Ax"), EventCompetitor(1, "12", "GT", "Bo"),
+                                           EventCompetitor(2, "15", "LMP", "Cy")})),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+        Wait("A", RUN_SUBSCRIBE),
+    };
+    for (uint8_t flags = 0; flags < 4; ++flags) {
+        steps.push_back(SendTo("A", kResults, ANNOUNCEMENT_ADD, AnnouncementHex(flags)));
+        steps.push_back(Wait("A", ANNOUNCEMENT_ADD));
+    }
+    const struct {
+        uint32_t key;
+        const char* name;
+        uint32_t owner;
+    } views[] = {
+        {1, "lgView_Competitors", kRaceEvent},       {2, "lgView_CompetitorClass", kRaceEvent},
+        {3, "lgView_Announcements", kRaceRun},       {4, "lgView_OfficialMessage", kRaceRun},
+        {5, "lgView_RaceControlMessages", kRaceRun}, {6, "lgView_PrintHeader", kRaceRun},
+    };
+    for (const auto& v : views) {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", v.owner);
+        steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest(v.name, v.key, parameters)));
+        steps.push_back(Wait("B", kViewAllRows));
+    }
+    // Bo becomes Bonn; Cy, the only LMP, leaves: the competitor row goes, and so does his class.
+    steps.push_back(
+        SendTo("A", kResults, COMPETITOR_MODIFY, CompetitorsHex(kRaceEvent, {EventCompetitor(1, "12", "GT", "Bonn")})));
+    steps.push_back(Wait("B", kViewRowsChanged));
+    steps.push_back(SendTo("A", kResults, COMPETITOR_DELETE, U32Hex(kRaceEvent) + U32Hex(1) + U32Hex(2)));
+    steps.push_back(Wait("B", kViewRowsRemoved));
+    steps.push_back(Wait("B", kViewRowsRemoved));
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    // Each view as it opened: one layout and every row in one message.
+    const struct {
+        uint32_t key;
+        std::vector<uint32_t> listed;
+    } opened[] = {
+        {1, {0, 1, 2}},
+        {3, {0, 1, 2, 3}},
+        {4, {1, 3}},     // official: bit 0
+        {5, {0, 2, 3}},  // race control: the rest, and 0x03 in all three
+    };
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.key);
+        auto layouts = Received(lines, "B", kViewLayout, o.key);
+        auto rows = Received(lines, "B", kViewAllRows, o.key);
+        ASSERT_EQ(layouts.size(), 1u);
+        ASSERT_EQ(rows.size(), 1u);
+        CClientViewCopy copy;
+        ASSERT_TRUE(copy.Apply(*layouts[0]));
+        EXPECT_EQ(ExpectRowsWalkLayout(*rows[0], LayoutTypes(*layouts[0])), static_cast<uint32_t>(o.listed.size()));
+        ASSERT_TRUE(copy.Apply(*rows[0]));
+        std::vector<uint32_t> ids;
+        for (const CTTViewRow* row : copy.view.GetOrderedRows())
+            ids.push_back(row->GetId());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, o.listed);
+    }
+    // The announcements, followed to the end: nothing else came to them.
+    for (uint32_t key : {3u, 4u, 5u}) {
+        CClientViewCopy copy;
+        EXPECT_EQ(FollowView(lines, "B", key, copy), (std::vector<uint16_t>{kViewLayout, kViewAllRows})) << key;
+        if (key == 3) {
+            EXPECT_EQ(copy.Text(3, "lgHeader_Text"), "Flags 3");
+            EXPECT_EQ(copy.Text(3, "lgHeader_Priority"), "3");
+            EXPECT_NE(copy.Text(3, "lgHeader_Time"), "");
+        }
+    }
+
+    // The competitor view: the change, then the removal.
+    CClientViewCopy competitors;
+    EXPECT_EQ(FollowView(lines, "B", 1, competitors),
+              (std::vector<uint16_t>{kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsRemoved}));
+    ASSERT_EQ(competitors.view.GetRowCount(), 2);
+    EXPECT_EQ(competitors.Text(0, "lgHeader_Last_Name"), "Ax");
+    EXPECT_EQ(competitors.Text(1, "lgHeader_Last_Name"), "Bonn");
+
+    // The classes: GT with two, LMP gone with its only competitor.
+    CClientViewCopy classes;
+    const std::vector<uint16_t> classMessages = FollowView(lines, "B", 2, classes);
+    ASSERT_GE(classMessages.size(), 2u);
+    EXPECT_EQ(classMessages.back(), kViewRowsRemoved);
+    std::map<std::string, std::string> counts;
+    for (const CTTViewRow* row : classes.view.GetOrderedRows())
+        counts[classes.Text(row->GetId(), "lgHeader_Class")] = classes.Text(row->GetId(), "lgHeader_Count");
+    EXPECT_EQ(counts, (std::map<std::string, std::string>{{"GT", "2"}}));
+
+    // The print header of the race: event, track, run, and the race's laps.
+    CClientViewCopy header;
+    EXPECT_EQ(FollowView(lines, "B", 6, header), (std::vector<uint16_t>{kViewLayout, kViewAllRows}));
+    ASSERT_EQ(header.view.GetRowCount(), 4);
+    EXPECT_EQ(header.Text(0, "lgHeader_Value1"), "Cup");
+    EXPECT_EQ(header.Text(1, "lgHeader_Value3").rfind("Ring ", 0), 0u) << header.Text(1, "lgHeader_Value3");
+    EXPECT_EQ(header.Text(2, "lgHeader_Value2"), "Race");
+    EXPECT_EQ(header.Text(3, "lgHeader_Value2"),
+              TranslateDataText("lgLabel_Race") + " (20 " + TranslateDataText("lgLabel_Laps") + ")");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
