@@ -12,6 +12,8 @@ answer block each, ending with the line "end":
                  facts: "count <record> <n>", "cor <correction field>",
                  "board <record> <positions>", "numbers <record> <numbers>",
                  "flags <flag record fields>", "lines <n>"
+  settle SECS    waits until nothing came for SECS (at most 20 s), then
+                 answers as "report" does for the bytes received so far
   quit
 
 Record fields (kind per field): Q quoted text, S quoted time hh:mm:ss, M quoted
@@ -222,12 +224,21 @@ def main():
         words = command.split()
         if not words or words[0] == "quit":
             break
-        if words[0] == "report":
-            wanted = int(words[1])
+        if words[0] in ("report", "settle"):
             deadline = time.monotonic() + 20
             with lock:
-                while len(data) < wanted and time.monotonic() < deadline:
-                    lock.wait(0.5)
+                if words[0] == "report":
+                    wanted = int(words[1])
+                    while len(data) < wanted and time.monotonic() < deadline:
+                        lock.wait(0.5)
+                else:
+                    quiet = min(float(words[1]), 20.0)
+                    while time.monotonic() < deadline:
+                        seen = len(data)
+                        lock.wait(quiet)
+                        if len(data) == seen:
+                            break
+                    wanted = len(data)
                 received = bytes(data)
             checker = Checker()
             if len(received) != wanted:
@@ -236,6 +247,9 @@ def main():
             for raw in lines:
                 checker.line(raw)
             checker.finish()
+            if len(words) > 2 and words[2] == "dump":
+                for raw in lines:
+                    print("raw", raw.rstrip("\r\n"))
             for fault in checker.faults:
                 print("fail", fault)
             for name in sorted(checker.counts):

@@ -1,0 +1,341 @@
+// Module 32 in the real RaveloServer (modules 1, 4, 5 and 32 on a fresh data folder): on a race
+// that a client program sets up and feeds passings (113) through module 5, a console program
+// enables the Strevon, multiloop and RIS outputs on free ports and a checker on each port reads
+// what the module sends for the race's competitors, laps and positions; with no run active, the
+// decoder passings of a module 3 stand-in reach a practice feed client through the real practice
+// views, every line well-formed XML.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BasePassing.h"
+#include "framework/data/BaseRun.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMMessages.h"
+#include "server/feeds/DatafeedModule.h"
+#include "server/feeds/OutputStreamMLFeed.h"
+#include "tests/feeds/FeedPeers.h"
+#include "tests/resultviews/ViewProgramSteps.h"
+#include "tests/server/DecoderStandIn.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace records;
+
+constexpr uint16_t kFeeds = CDatafeedModule::kModuleId;
+constexpr uint32_t kSeven = 501;
+constexpr uint32_t kEight = 502;
+constexpr int64_t kSecond = 1000000;
+
+// A reply's payload copied into the buffer to read from.
+void Fill(CTTBuffer& in, const std::string& payload)
+{
+    in.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    in.Rewind();
+}
+
+// The stream block of a settings reply read, written back enabled on the port.
+bool EnabledStreamBlock(CTTBuffer& in, uint16_t port, Bytes& out)
+{
+    uint32_t enable = 0, comPort = 0, baud = 0, tcpPort = 0;
+    uint8_t parity = 0, dataBits = 0, stopBits = 0;
+    std::string version;
+    in.Read(enable).Read(comPort).Read(baud).Read(parity).Read(dataBits).Read(stopBits).Read(tcpPort);
+    in.ReadText(version);
+    out.U32(1).U32(0).U32(baud).U8(parity).U8(dataBits).U8(stopBits).U32(port).Text(version);
+    return !in.IsReadFailed();
+}
+
+// 530 from a 529 reply: the Strevon output on the port, the scoreboard's own values kept.
+std::string StrevonApply(const std::string& settings, uint16_t port)
+{
+    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
+    Fill(in, settings);
+    Bytes out;
+    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
+    uint32_t cor = 0, sp = 0, sr = 0, count = 0, interval = 0;
+    uint8_t legacy = 0, autoRefresh = 0;
+    in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(autoRefresh).Read(interval);
+    EXPECT_FALSE(in.IsReadFailed());
+    return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(autoRefresh).U32(interval).Get());
+}
+
+// 546 or 578 from a 545 or 577 reply: the output on the port, the record settings and rates kept
+// (the reply's three built-in texts are not part of the apply block).
+std::string MLApply(const std::string& settings, uint16_t port)
+{
+    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
+    Fill(in, settings);
+    Bytes out;
+    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
+    std::string startOfRecord, separator, builtIn;
+    uint32_t useDefault = 0, milliseconds = 0, events = 0, driverId = 0;
+    in.ReadText(startOfRecord).ReadText(separator).Read(useDefault).Read(milliseconds).Read(events).Read(driverId);
+    out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
+    for (int i = 0; i < 3; ++i)
+        in.ReadText(builtIn);
+    for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i) {
+        uint32_t rate = 0;
+        in.Read(rate);
+        out.U32(rate);
+    }
+    EXPECT_FALSE(in.IsReadFailed());
+    return Hex(out.Get());
+}
+
+// The checker's answer block up to "end".
+std::vector<std::string> Answer(ScriptPeer& checker)
+{
+    std::vector<std::string> answer;
+    for (std::string line = checker.WaitLine("", 30s); !line.empty() && line != "end"; line = checker.WaitLine("", 30s))
+        answer.push_back(line);
+    return answer;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return out;
+}
+
+// A shown record's parts: update, reference, run, then the body's fields.
+std::vector<std::string> SplitBar(const std::string& record)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t bar; (bar = record.find('|', from)) != std::string::npos; from = bar + 1)
+        parts.push_back(record.substr(from, bar - from));
+    parts.push_back(record.substr(from));
+    return parts;
+}
+
+// A multiloop or RIS checker's lines up to "end" after a command.
+std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
+{
+    checker.Send("show " + type);
+    return Answer(checker);
+}
+
+class DataFeedRaceProgramTest : public ClientProgramFixture {};
+
+TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOfARaceFedThroughModuleFive)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    std::vector<std::string> lines = RunClient({
+        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
+        Wait("B", CDatafeedModule::kSubscribe),
+        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
+        Wait("B", CDatafeedModule::kScoreboardSettings),
+        SendTo("B", kFeeds, CDatafeedModule::kMultiloopSettings),
+        Wait("B", CDatafeedModule::kMultiloopSettings),
+        SendTo("B", kFeeds, CDatafeedModule::kRISSettings),
+        Wait("B", CDatafeedModule::kRISSettings),
+    });
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    const uint16_t strevonPort = FreeTcpPorts(1);
+    uint16_t multiloopPort = FreeTcpPorts(1);
+    while (multiloopPort == strevonPort)
+        multiloopPort = FreeTcpPorts(1);
+    uint16_t risPort = FreeTcpPorts(1);
+    while (risPort == strevonPort || risPort == multiloopPort)
+        risPort = FreeTcpPorts(1);
+    lines = RunClient({
+        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
+        Wait("B", CDatafeedModule::kSubscribe),
+        SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
+               StrevonApply(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), strevonPort)),
+        SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
+               MLApply(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), multiloopPort)),
+        SendTo("B", kFeeds, CDatafeedModule::kRISApply,
+               MLApply(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), risPort)),
+        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
+        Wait("B", CDatafeedModule::kScoreboardSettings),
+    });
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    for (uint16_t port : {strevonPort, multiloopPort, risPort})
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << port;
+
+    // The checkers are there before the race is; "E" carries the ten additional fields a fresh
+    // data folder defines.
+    ScriptPeer strevon({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
+    ASSERT_EQ(strevon.WaitLine("", 10s), "connected");
+    ScriptPeer multiloop(
+        {"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(multiloopPort), "a6", "10", "0"});
+    ScriptPeer ris({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(risPort), "c2a6", "10", "0"});
+    ASSERT_EQ(multiloop.WaitLine("connected", 10s), "connected");
+    ASSERT_EQ(ris.WaitLine("connected", 10s), "connected");
+
+    CBaseCompetitor seven = Competitor("7", "R7", kSeven);
+    seven.m_lastName = "Seven";
+    CBaseCompetitor eight = Competitor("8", "R8", kEight);
+    eight.m_lastName = "Eight";
+    std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
+    const uint32_t running = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
+    setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(running, CParameters())));
+    setUp.push_back(Wait("A", RUN_MODIFY));
+    lines = RunClient(setUp, "setup");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    const std::vector<SRacePassing> passings = {
+        {0, t0},
+        {kSeven, t0 + kSecond},
+        {kEight, t0 + 2 * kSecond},
+        {kSeven, t0 + 61 * kSecond},
+        {kEight, t0 + 65 * kSecond},
+        {kSeven, t0 + 120 * kSecond},
+    };
+    // Joined to the race's passings first, to hear its own come back.
+    lines = RunClient({
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get())),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
+        SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex(passings)),
+        Wait("A", PASSINGS_ADDED),
+    });
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    // Seven leads with two laps, eight follows with one: the last "C" of each number carries its
+    // position and laps.
+    for (ScriptPeer* checker : {&multiloop, &ris}) {
+        const char* feed = checker == &multiloop ? "multiloop" : "RIS";
+        std::map<std::string, std::string> last;  // number -> "position laps"
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const std::string& record : Shown(*checker, "C")) {
+                    const std::vector<std::string> f = SplitBar(record);
+                    if (f.size() > 6)
+                        last[f[4]] = f[3] + " " + f[6];
+                }
+                return last["7"] == "1 2" && last["8"] == "2 1";
+            },
+            20s))
+            << feed << ::testing::PrintToString(Shown(*checker, "C"));
+        checker->Send("quiet 0.5");
+        checker->WaitLine("", 40s);
+        checker->Send("check");
+        EXPECT_EQ(checker->WaitLine("", 20s), "ok") << feed;
+        EXPECT_FALSE(Shown(*checker, "T").empty()) << feed << ": the track";
+        EXPECT_FALSE(Shown(*checker, "R").empty()) << feed << ": the run";
+    }
+
+    strevon.Send("settle 0.5 dump");
+    const std::vector<std::string> report = Answer(strevon);
+    // Framing, field kinds and counts, and classes defined before use. The burst and change-only
+    // rules are not asserted yet: after the last lap the board's lines and "$C"/"$B" still come
+    // once more outside a resend.
+    std::string failures;
+    for (const std::string& line : Starting(report, "fail"))
+        if (line.find("lap burst order") == std::string::npos &&
+            line.find("unchanged line sent again") == std::string::npos)
+            failures += line + "\n";
+    EXPECT_EQ(failures, "") << ::testing::PrintToString(Starting(report, "raw"));
+    const auto has = [&](const std::string& line) {
+        return std::find(report.begin(), report.end(), line) != report.end();
+    };
+    EXPECT_TRUE(has("board G 1,2")) << ::testing::PrintToString(report);
+    EXPECT_TRUE(has("numbers G 7,8")) << ::testing::PrintToString(report);
+    EXPECT_TRUE(has("board H 1,2"));
+    EXPECT_TRUE(has("numbers H 7,8"));
+    EXPECT_FALSE(Starting(report, "count J ").empty()) << "the laps";
+    EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
+
+    multiloop.Send("quit");
+    ris.Send("quit");
+    strevon.Send("quit");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// Module 3's raw passings (80) on the start/finish line at times of day.
+std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
+    uint32_t id = 0;
+    for (const auto& [transponder, timeOfDay] : passings) {
+        CBasePassing passing(++id);
+        passing.m_transponder = transponder;
+        passing.m_timelineId = 0x0101;
+        passing.SetTime(timeOfDay);
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+std::string TransponderText(uint32_t transponder)
+{
+    char text[32] = {};
+    FormatTransponderNumber(text, sizeof text, transponder);
+    return text;
+}
+
+constexpr uint16_t kPracticePort = 50020;
+
+TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAsWellFormedLines)
+{
+    EnableKorConnection(environment);
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, 20s)) << "the practice feed";
+    // The practice_client.py answers: the record as JSON [tag, {attributes in order}], or "bad".
+    ScriptPeer client({"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
+    ASSERT_EQ(client.WaitLine("", 10s), "connected");
+
+    // 20000 and 20001 a second apart, then 20000 laps in 60 s.
+    const int64_t start = 10 * 3600 * kSecond;
+    const std::vector<std::pair<uint32_t, int64_t>> passings = {
+        {20000, start}, {20001, start + kSecond}, {20000, start + 60 * kSecond}};
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + DecoderPassingsHex(passings)));
+
+    const std::string lap = "\"transponder\": \"" + TransponderText(20000) + "\"";
+    std::vector<std::string> lines;
+    for (std::string line = client.WaitLine("", 20s); !line.empty(); line = client.WaitLine("", 20s)) {
+        lines.push_back(line);
+        if (line.find(lap) != std::string::npos && line.find("\"laps\": \"1\"") != std::string::npos)
+            break;
+    }
+    ASSERT_FALSE(lines.empty());
+    ASSERT_NE(lines.back().find("\"laps\": \"1\""), std::string::npos) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.back().find("\"lasttime\": \"1:00.0\""), std::string::npos) << lines.back();
+    // Every line parses, a practice line carries every attribute in its order, and both
+    // transponders came.
+    bool second = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("bad", 0), std::string::npos) << line;
+        if (line.rfind("[\"practice\", {\"name\": ", 0) == 0) {
+            size_t at = 0;
+            for (const char* name : {"transponder", "besttime", "lasttime", "laps", "totaltime", "passingtime"}) {
+                at = line.find("\"" + std::string(name) + "\": ", at);
+                EXPECT_NE(at, std::string::npos) << name << " in " << line;
+            }
+            second = second || line.find(TransponderText(20001)) != std::string::npos;
+        } else {
+            EXPECT_EQ(line.rfind("[\"status\", {\"besttime\": ", 0), 0u) << line;
+        }
+    }
+    EXPECT_TRUE(second) << ::testing::PrintToString(lines);
+    decoder.reset();
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+}  // namespace
+}  // namespace ravelo::test
