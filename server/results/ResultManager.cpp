@@ -601,8 +601,7 @@ void CResultManager::Update(int action, const std::string& key, int ctx1, int ct
         ForEachResultTable([](CResultTable& table) {
             if (!table.ArePassingsLoaded() && !table.ArePassingsRequested())
                 return;
-            table.ReleasePassings();
-            table.RequestPassings();
+            table.FetchPassingsAgain();
         });
         return;
     }

@@ -143,6 +143,17 @@ void CResultTable::ReleaseIfUnused()
     m_built = false;
 }
 
+void CResultTable::FetchPassingsAgain()
+{
+    if (m_built) {
+        m_queue.reset();
+        Reset(true);
+        m_building = 1;
+    }
+    ReleasePassings();
+    RequestPassings();
+}
+
 void CResultTable::AddObserver(CResultsObserver* observer)
 {
     if (!EnsureBuilt())

@@ -91,6 +91,10 @@ public:
     // The run's passings: 0 loaded (Rebuild), 1 new, 2 modified.
     void Notify(int action, CObjectVector<CBasePassing>* passings, int value1, int value2) override;
     void Rebuild();
+    // Drops the run's passings and asks for them again (they are classified as they arrive). The
+    // rows and lap rows point into them: they start over, and the table counts as building until
+    // the new list comes back.
+    void FetchPassingsAgain();
     void ScheduleRecalculation() override { m_recalculationCountdown = 2; }
     bool IsRecalculationScheduled() const { return m_recalculationCountdown != 0; }
     int GetRecalculationCountdown() const { return m_recalculationCountdown; }

@@ -867,5 +867,36 @@ TEST_F(ResultTableTest, ASwitchOfTheIntermediatesRuleRecalculatesAtTheNextStep)
     EXPECT_FALSE(ToClient(RM_LAPVIEW_ROW_SYNC).empty());
 }
 
+// A signal-quality setting sends the run's passings back to be classified again. Until the new
+// list comes, no row or lap row may point at the released passings: the timer steps in between
+// read nothing freed (the sanitizer build checks it), and the list that comes back rebuilds.
+TEST_F(ResultTableTest, PassingsFetchedAgainLeaveNoRowOnTheReleasedOnes)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 100 * kSecond);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id : {1u, 2u})
+        for (const CBasePassing& p : Laps(id, kStart + id * kSecond, 60 * kSecond, 3))
+            all.push_back(p);
+    Build(all);
+    ASSERT_EQ(m_table->GetRow(1)->GetLaps(), 2);
+    Clear();
+    Setting("strength_low", "40");
+    EXPECT_TRUE(m_table->IsBuilding());
+    for (uint32_t id : {1u, 2u}) {
+        EXPECT_EQ(m_table->GetRow(id)->GetLastPassing(), nullptr) << id;
+        EXPECT_EQ(m_table->GetRow(id)->GetLaps(), 0) << id;
+    }
+    for (int i = 0; i < 6; ++i) {
+        m_clock.Advance(200000);
+        m_table->OnTimerStep();
+    }
+    Deliver(FromDataManager(PASSINGS, PassingList(all)));
+    EXPECT_FALSE(m_table->IsBuilding());
+    EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 2);
+    EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -24,6 +24,7 @@
 #include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/RecordHex.h"
@@ -38,21 +39,12 @@ constexpr uint16_t kResults = CResultManager::kModuleId;
 constexpr uint32_t kRing = 1;
 // A second lap counter in the pit lane: a lap that ends there is a pit lap.
 constexpr uint32_t kPitLane = 2;
-constexpr uint32_t kCup = 0x80000001;
 constexpr uint32_t kRace = 0x40000001;
 constexpr int64_t kSecond = 1000000;
 constexpr uint8_t kFlagKind = 16;
 constexpr uint32_t kGreen = 1;
 
 std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
-std::string ViewRequest(const std::string& name, uint32_t key, const CParameters& parameters)
-{
-    CTTBuffer body(64);
-    body.WriteText(name).Write(key);
-    parameters.Write(body);
-    return Hex(BytesOf(body));
-}
 
 CParameters RaceView(std::initializer_list<std::pair<const char*, const char*>> entries = {})
 {
@@ -61,17 +53,6 @@ CParameters RaceView(std::initializer_list<std::pair<const char*, const char*>> 
     for (const auto& [key, value] : entries)
         parameters.SetString(key, value);
     return parameters;
-}
-
-std::string RunHex(uint32_t flags)
-{
-    CBaseRun run;
-    run.m_id = kRace;
-    run.m_name = "Race";
-    run.m_eventId = kCup;
-    run.m_type = CBaseRun::kTypeRace;
-    run.m_flags = flags;
-    return FormHex(run);
 }
 
 // One passing of the race: a transponder's crossing of the line, or the green flag (transponder
@@ -121,28 +102,6 @@ CBaseCompetitor Entrant(const std::string& number, uint32_t transponder, const s
     return c;
 }
 
-// Every message "<module> got <type> from 5" under the client key, in arrival order.
-std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::string>& lines, const std::string& module,
-                                                uint16_t type, uint32_t key)
-{
-    const std::string prefix = module + " got " + std::to_string(type) + " from 5 ";
-    std::vector<std::unique_ptr<CMessage>> messages;
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string payload = FromHex(line.substr(prefix.size()));
-        auto m = std::make_unique<CMessage>(type, 0, 0, 0);
-        m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-        m->Rewind();
-        uint32_t read = 0;
-        m->Read(read);
-        m->Rewind();
-        if (read == key)
-            messages.push_back(std::move(m));
-    }
-    return messages;
-}
-
 class RunHistoryViewsProgramTest : public ClientProgramFixture {};
 
 // The race: "5" leads with laps of 61 s; "12" is driven by drivers 0, 1 and 0 again with a pit lap
@@ -174,7 +133,7 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
         Wait("A", TIMELINE_ADD),
         SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
         Wait("A", EVENT_ADD),
-        SendTo("A", kResults, RUN_ADD, RunHex(CBaseRun::kDefaultFlags)),
+        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
         Wait("A", RUN_ADD),
         SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
         Wait("A", RUN_SUBSCRIBE),
@@ -183,7 +142,7 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
                               {Entrant("5", 501, "GT"), Entrant("9", 502, "GT", true), twelve, Entrant("7", 505, "Cup"),
                                Entrant("20", 506, "GT", false, 2), Entrant("21", 507, "GT", false, 1)})),
         Wait("A", COMPETITOR_ADD),
-        SendTo("A", kResults, RUN_MODIFY, RunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive)),
+        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
         Wait("A", RUN_MODIFY),
         // Joined with 112, the client gets the run's new passings back.
         SendTo("A", kResults, PASSINGS, U32Hex(kRace)),

@@ -117,6 +117,29 @@ TEST_F(ViewGeneratorTest, TheNamesComeInByteOrder)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
+// Each listed name is served: a request for it is answered with a layout, also without the
+// parameters that would name its object.
+TEST_F(ViewGeneratorTest, EveryListedNameOpensAView)
+{
+    const std::unique_ptr<CMessage> reply = Deliver(FromClient(kClientA, kViewNames));
+    ASSERT_NE(reply, nullptr);
+    uint32_t count = 0;
+    reply->Read(count);
+    std::vector<std::string> names(count);
+    for (std::string& name : names)
+        reply->ReadText(name);
+    uint32_t key = 1;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Clear();
+        Open(kClientA, name, key++);
+        const std::vector<CMessage*> toA = SentTo(kClientA);
+        ASSERT_FALSE(toA.empty());
+        EXPECT_EQ(toA[0]->GetType(), kViewLayout);
+    }
+    EXPECT_EQ(ViewCount(), names.size());
+}
+
 TEST_F(ViewGeneratorTest, AnOpenedViewSendsItsLayoutAndRowsAndEqualRequestsShareIt)
 {
     Open(kClientA, kInfo, 1);

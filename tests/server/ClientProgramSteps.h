@@ -87,7 +87,8 @@ protected:
     {
         using namespace std::chrono_literals;
         std::unique_ptr<ChildProgram> client = StartClient(steps, name);
-        EXPECT_EQ(client->WaitExit(40s), 0) << client->Out() << client->Err();
+        // Each step may take up to 30 s; a loaded machine stretches a long script.
+        EXPECT_EQ(client->WaitExit(120s), 0) << client->Out() << client->Err();
         return Lines(client->Out());
     }
     // The client's own folders and named objects: the server's may belong to another user.

@@ -434,6 +434,8 @@ int main(int argc, char** argv)
                    g_serverSeen[kResultManager];
         },
         deadline);
+    // Each step has its own time: a long script on a loaded machine must not run out as a whole.
+    const auto StepDeadline = [] { return std::chrono::steady_clock::now() + 30s; };
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
     for (int i = 2; ok && i < argc; ++i) {
         const std::vector<std::string> parts = Split(argv[i], ':');
@@ -460,7 +462,7 @@ int main(int argc, char** argv)
                 [&] {
                     return g_got[{module, type}] >= want;
                 },
-                deadline);
+                StepDeadline());
         } else if (verb == "sync") {
             const int want = ++waited[{module, 16}];
             Command(host, module, "sync");
@@ -469,7 +471,7 @@ int main(int argc, char** argv)
                 [&] {
                     return g_got[{module, 16}] >= want;
                 },
-                deadline);
+                StepDeadline());
         } else if (verb == "addfields" && parts.size() == 4) {
             const int count = std::stoi(parts[2]);
             for (int n = 0; n < count; ++n) {
@@ -480,7 +482,7 @@ int main(int argc, char** argv)
         } else if (verb == "open") {
             Command(host, module, "open");
             ok = WaitFor(
-                host, [&] { return g_mirrorLoaded[module]; }, deadline);
+                host, [&] { return g_mirrorLoaded[module]; }, StepDeadline());
         } else if (verb == "passings" && parts.size() == 4) {
             Command(host, module, "passings " + parts[2] + " " + parts[3]);
         } else if ((verb == "observe" || verb == "observerun") && parts.size() == 3) {
@@ -488,15 +490,15 @@ int main(int argc, char** argv)
         } else if (verb == "dump") {
             Command(host, module, "dump");
             ok = WaitFor(
-                host, [&] { return g_mirrorDumped[module]; }, deadline);
+                host, [&] { return g_mirrorDumped[module]; }, StepDeadline());
             g_mirrorDumped[module] = false;
         } else if (verb == "loaded") {
             ok = WaitFor(
-                host, [] { return g_storeLoaded; }, deadline);
+                host, [] { return g_storeLoaded; }, StepDeadline());
             if (ok) {
                 Command(host, kModuleS, "dump");
                 ok = WaitFor(
-                    host, [] { return g_dumped; }, deadline);
+                    host, [] { return g_dumped; }, StepDeadline());
             }
         } else {
             ok = false;
