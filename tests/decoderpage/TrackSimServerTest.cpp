@@ -5,26 +5,39 @@
 // manager every printed passing reaches its active run; without a server the host gives up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
+#include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRange.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/ModifyTrack.h"
+#include "framework/data/Run.h"
 #include "framework/data/Subjects.h"
 #include "framework/data/Track.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMData.h"
 #include "framework/views/RMMessages.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewObserver.h"
+#include "framework/views/TTViewRow.h"
 #include "tests/support/Command.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
@@ -91,12 +104,60 @@ private:
     }
 };
 
+// Follows the run's competitors: notes "competitors <action> ctx <lo>".
+class CompetitorsJournal : public CCompetitorsObserver {
+public:
+    void Update(int action, CCompetitorsSubject*, int ctx1, int) override
+    {
+        Note("competitors " + std::to_string(action) + " ctx " + std::to_string(ctx1));
+    }
+};
+
+// Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
+// change, and each new order of its rows by position as "order <no>:<laps> ...".
+class ResultsJournal : public CTTViewObserver {
+public:
+    void OnViewUpdate(int, CTTView& view) override
+    {
+        // Position, number, laps of each competitor row.
+        std::vector<std::tuple<int, std::string, int>> rows;
+        for (const CTTViewRow* row : view.GetOrderedRows()) {
+            const CTTViewCell* position = view.GetCell(*row, "lgHeader_Pos");
+            const CTTViewCell* number = view.GetCell(*row, "lgHeader_No");
+            const CTTViewCell* laps = view.GetCell(*row, "lgHeader_Laps");
+            if (position == nullptr || number == nullptr || laps == nullptr)
+                continue;  // a separator
+            rows.emplace_back(std::atoi(position->GetText()), number->GetText(), std::atoi(laps->GetText()));
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string order = "order";
+        for (const auto& [position, number, count] : rows) {
+            int& seen = m_laps[number];
+            if (count < seen)
+                Note("laps fell " + number);
+            if (count > seen && seen > 0)
+                Note("laps rose " + number);
+            seen = std::max(seen, count);
+            order += " " + number + ":" + std::to_string(count);
+        }
+        if (order != m_order)
+            Note(order);
+        m_order = order;
+    }
+
+private:
+    std::map<std::string, int> m_laps;
+    std::string m_order;
+};
+
 // A console that sets a race up on the server through module 5. Commands, each committed with
 // its number as context: "track" (1: track "Sim"; the data manager announces a new track
-// without context), "timelines" (2: the simulator's codes on the track), "event" (3: event "Sim"
-// on the track), "run" (4: run "Race" of the event), "start" (5: the run starts), "stop" (6: the
-// active run stops), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the
-// track and the run); any other is noted as "done <command>".
+// without context), "timelines" (2: the simulator's codes on the track, 0x0101 the lap counter),
+// "event" (3: event "Sim" on the track), "run" (4: race "Race" of the event), "competitors" (7:
+// the race's competitors followed, numbers 1 to 10 with transponders 1001 to 1010 added), "view"
+// (its "lgView_Results" followed), "start" (5: the run starts), "green" (8: the green flag),
+// "stop" (6: the active run stops), "report" (notes "report timelines <count> ranges
+// <begin>-<end> ..." of the track and the run); any other is noted as "done <command>".
 class SetupModule : public RMClientModule {
 public:
     void OnInitialize() override
@@ -138,8 +199,13 @@ private:
             data.NewTrack(nullptr)->m_name = "Sim";
             data.Commit(1, 0);
         } else if (line == "timelines" && Track() != nullptr) {
-            for (uint32_t code : kTimelineCodes)
-                Track()->NewTimeline()->m_id = code;
+            for (uint32_t code : kTimelineCodes) {
+                CModifyTimeline* timeline = Track()->NewTimeline();
+                timeline->m_id = code;
+                timeline->m_name = "T" + std::to_string(code);
+                if (code == kTimelineStartFinish)
+                    timeline->m_flags = CBaseTimeline::kFlagLapCounter;
+            }
             data.Commit(2, 0);
             Note("done timelines");
         } else if (line == "event" && Track() != nullptr) {
@@ -151,7 +217,33 @@ private:
             CModifyRun* run = data.NewRun(data.GetDefaultRun());
             run->m_name = "Race";
             run->m_eventId = Event()->m_id;
+            run->m_type = CBaseRun::kTypeRace;
             data.Commit(4, 0);
+        } else if (line == "competitors" && dynamic_cast<CRun*>(Race()) != nullptr) {
+            CRun* race = dynamic_cast<CRun*>(Race());
+            race->AddObserver(&m_competitors);
+            for (uint32_t k = 1; k <= 10; ++k) {
+                CModifyCompetitor* c = race->NewCompetitor();
+                c->m_number = std::to_string(k);
+                c->m_transponders = {1000 + k};
+            }
+            race->Commit(7, 0);
+        } else if (line == "green" && dynamic_cast<CRun*>(Race()) != nullptr) {
+            // The race director's green flag, before the host's first passing (its fake clock
+            // starts at 1 s of the day).
+            CRun* race = dynamic_cast<CRun*>(Race());
+            CModifyPassing* flag = race->NewPassing();
+            flag->m_bits = CBasePassing::kKindFlag;
+            flag->m_passingBits = 1;
+            flag->m_calculatedBits = 1;
+            flag->m_timelineId = kTimelineStartFinish;
+            flag->SetTime(1000000);
+            race->Commit(8, 0);
+            Note("done green");
+        } else if (line == "view" && Race() != nullptr) {
+            CParameters parameters;
+            parameters.SetString("UniqueID", std::to_string(Race()->m_id));
+            m_results.AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));
         } else if (line == "start" && Race() != nullptr) {
             data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
             data.Commit(5, 0);
@@ -171,6 +263,8 @@ private:
     }
 
     SetupJournal m_journal;
+    CompetitorsJournal m_competitors;
+    ResultsJournal m_results;
 };
 
 CBaseModule* MakeSetup() { return new SetupModule(); }
@@ -183,6 +277,48 @@ std::string JournalText()
     return all;
 }
 
+// The results view's orders noted so far.
+std::vector<std::string> Orders()
+{
+    std::vector<std::string> orders;
+    for (const std::string& entry : TheJournal().Entries())
+        if (entry.rfind("order", 0) == 0)
+            orders.push_back(entry);
+    return orders;
+}
+
+// The order the host's finish-line crossings (code 0x0101) give, as "order <no>:<laps> ...": most
+// crossings first, then the earlier last crossing; the first crossing starts the first lap. The
+// simulator's own standings differ only by its first-lap rule (a crossing within 10 s of the
+// start is no lap there).
+std::string CrossingsOrder(const std::string& out)
+{
+    std::map<uint32_t, std::pair<int, int64_t>> crossings;  // number: count, last time
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        int64_t time = 0;
+        uint32_t transponder = 0;
+        int loop = 0;
+        std::string code;
+        if (words >> word >> time >> transponder >> loop >> code && word == "passing" && code == "0x0101") {
+            auto& [count, last] = crossings[transponder & kTransponderNumberMask];
+            ++count;
+            last = time;
+        }
+    }
+    std::vector<std::tuple<int, int64_t, uint32_t>> ranked;
+    for (const auto& [transponder, c] : crossings)
+        if (transponder > 1000 && transponder <= 1010)
+            ranked.emplace_back(-c.first, c.second, transponder - 1000);
+    std::sort(ranked.begin(), ranked.end());
+    std::string order = "order";
+    for (const auto& [count, last, number] : ranked)
+        order += " " + std::to_string(number) + ":" + std::to_string(-count - 1);
+    return order;
+}
+
 // The number after "sent " in the host's summary line.
 size_t SentCount(const std::string& out)
 {
@@ -190,10 +326,12 @@ size_t SentCount(const std::string& out)
     return at == std::string::npos ? 0 : std::stoul(out.substr(at + 6));
 }
 
-// A console sets a race up on the real server and starts it; the host races 10 competitors over
-// 20 laps at factor 4, photocells on. Every passing it sends is stored by module 4 inside the
-// run's range: "Passings.data" holds exactly the sent count, and stopping the run closes its
-// one range at the last of them.
+// A console sets a race of 10 competitors (transponders 1001 to 1010) up on the real server,
+// follows its results view and starts it; the host races them over 20 laps at factor 4,
+// photocells on. Every passing it sends is stored by module 4 inside the run's range:
+// "Passings.data" holds exactly the sent count, and stopping the run closes its one range at the
+// last of them. The view's laps only rise, and its last order and laps are those of the
+// host's finish-line crossings.
 TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
 {
     ServerEnvironment environment;
@@ -212,10 +350,24 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
     console.Command("run");
     ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
-    // Started by a change, as a console starts a run: the range it opens is announced for a run
-    // that module 5 and the console already hold.
+    console.Command("competitors");
+    ASSERT_TRUE(console.kernel.WaitFor("competitors 1 ctx 7")) << JournalText();
     console.Command("start");
     ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
+    const std::string passings = environment.DataFolder() + "Data/Passings.data";
+    const auto size = [&] {
+        std::error_code ignored;
+        return static_cast<size_t>(std::filesystem::file_size(passings, ignored));
+    };
+    console.Command("green");
+    ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
+    // A 4-byte header, then one 60-byte record per passing: the flag first.
+    ASSERT_TRUE(WaitUntil([&] { return size() == 4 + 60; }, 10s)) << size();
+    // Started by a change, as a console starts a run: the range it opens is announced for a run
+    // that module 5 and the console already hold.
+    console.Command("view");
+    ASSERT_TRUE(WaitUntil([] { return !Orders().empty() && Orders().back().find(" 10:") != std::string::npos; }, 20s))
+        << JournalText();
 
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed", "7",
@@ -230,19 +382,23 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     EXPECT_EQ(CountLines(out, "passing "), sent);
     EXPECT_EQ(CountLines(out, "standing "), 10u);
 
-    const std::string passings = environment.DataFolder() + "Data/Passings.data";
-    const auto size = [&] {
-        std::error_code ignored;
-        return static_cast<size_t>(std::filesystem::file_size(passings, ignored));
-    };
-    // A 4-byte header, then one 60-byte record per passing.
-    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * sent; }, 10s)) << size() << " bytes for " << sent;
+    // The file gains one record per passing the host sent.
+    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * (1 + sent); }, 10s)) << size() << " bytes for " << sent;
+    // The results view ends in the order and with the laps of the host's crossings, every
+    // competitor's laps having risen.
+    const std::string expected = CrossingsOrder(out);
+    EXPECT_TRUE(WaitUntil([&] { return !Orders().empty() && Orders().back() == expected; }, 20s)) << expected << "\n"
+                                                                                                  << JournalText();
+    const std::string journal = JournalText();
+    EXPECT_EQ(journal.find("laps fell "), std::string::npos) << journal;
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_NE(journal.find("laps rose " + std::to_string(k) + "\n"), std::string::npos) << k << "\n" << journal;
     console.Command("stop");
     ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
     console.Command("report");
-    const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent - 1);
+    const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent);
     EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
-    EXPECT_EQ(size(), 4 + 60 * sent);
+    EXPECT_EQ(size(), 4 + 60 * (1 + sent));
     EXPECT_TRUE(server.Running());
 }
 
