@@ -505,14 +505,15 @@ int main(int argc, char** argv)
         }
         Say(ok ? "step " + std::to_string(i - 2) + " ok" : "TIMEOUT " + std::to_string(i - 2));
     }
-    if (ok)
-        Say("DONE");
     host.Kernel().RequestShutdown(1);
     for (int i = 0; i < 5000 && !host.stopped; ++i) {
         host.Drain();
         std::this_thread::sleep_for(1ms);
     }
     host.DeleteKernel();
+    // Last, once the modules are gone: a message that was still on its way prints before it.
+    if (ok)
+        Say("DONE");
     g_pPackage = nullptr;
     g_pLanguages = nullptr;
     return ok ? 0 : 1;
