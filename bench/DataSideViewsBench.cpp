@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultBenchSupport.h"
 #include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -30,10 +31,11 @@ namespace {
 using namespace ravelo;
 using namespace ravelo::test;
 using ravelo::bench::Incoming;
+using ravelo::bench::JoinDataManager;
+using ravelo::bench::kClient;
+using ravelo::bench::kDataComputer;
+using ravelo::bench::kDataKernel;
 
-constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
-constexpr uint32_t kDataKernel = 1;
-constexpr uint16_t kClient = 0x40;
 constexpr uint32_t kEvent = 0x80000100;
 constexpr int kCompetitors = 2000;
 constexpr int kModified = 100;
@@ -83,19 +85,13 @@ struct SServer {
             WriteCompetitors(*reply, id == kEvent ? kCompetitors : 0, "");
             return reply;
         };
-        manager.OnInitialize();
-        manager.OnModuleChanged(4, kDataKernel, kRemote, 1);
-        CTTBuffer host(16);
-        host.WriteText("dm-host");
-        delete manager.HandleMessage(Incoming(DATA_SUBSCRIBE, 4, kDataKernel, kRemote, &host).get());
-        const std::unique_ptr<CMessage> dataset = SyntheticFullDataSet(1, 1, 1, kRemote);
-        delete manager.HandleMessage(Incoming(DATA_FULL_SET, 4, kDataKernel, kRemote, dataset.get()).get());
+        JoinDataManager(manager, kDataKernel, kDataComputer, 1, 1, 1);
         CBaseEvent event;
         event.m_id = kEvent;
         event.m_name = "Bench Meeting";
         CTTBuffer body(64);
         event.Serialize(body, false);
-        delete manager.HandleMessage(Incoming(EVENT_ADD, 4, kDataKernel, kRemote, &body).get());
+        delete manager.HandleMessage(Incoming(EVENT_ADD, 4, kDataKernel, kDataComputer, &body).get());
     }
     void View(uint16_t type)
     {
@@ -169,7 +165,7 @@ std::unique_ptr<CMessage> ChangeSet(int round)
     CTTBuffer body(1024);
     body.Write(kEvent);
     WriteCompetitors(body, kModified, round % 2 == 0 ? "a" : "b");
-    return Incoming(COMPETITOR_MODIFY, 4, kDataKernel, kRemote, &body);
+    return Incoming(COMPETITOR_MODIFY, 4, kDataKernel, kDataComputer, &body);
 }
 
 void BM_CompetitorsChange(benchmark::State& state)

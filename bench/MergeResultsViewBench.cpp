@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultBenchSupport.h"
 #include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeCell.h"
@@ -33,10 +34,11 @@ namespace {
 using namespace ravelo;
 using namespace ravelo::test;
 using ravelo::bench::Incoming;
+using ravelo::bench::JoinDataManager;
+using ravelo::bench::kClient;
+using ravelo::bench::kDataComputer;
+using ravelo::bench::kDataKernel;
 
-constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
-constexpr uint32_t kDataKernel = 1;
-constexpr uint16_t kClient = 0x40;
 constexpr uint32_t kMerge = 0x20000100;
 constexpr uint32_t kFirstSource = 0x20000200;
 constexpr int kSources = 20;
@@ -80,7 +82,7 @@ std::unique_ptr<CMessage> Replacement(uint16_t type, int set)
         for (int i = 0; i < kRows; ++i)
             body.Write(static_cast<uint32_t>(1 + i + set * 1000));
     }
-    return Incoming(type, 4, kDataKernel, kRemote, &body);
+    return Incoming(type, 4, kDataKernel, kDataComputer, &body);
 }
 
 // Module 5 with the merge, answering its row load with set 0.
@@ -110,13 +112,7 @@ struct SServer {
             reply->Write(uint32_t{0});
             return reply;
         };
-        manager.OnInitialize();
-        manager.OnModuleChanged(4, kDataKernel, kRemote, 1);
-        CTTBuffer host(16);
-        host.WriteText("dm-host");
-        delete manager.HandleMessage(Incoming(DATA_SUBSCRIBE, 4, kDataKernel, kRemote, &host).get());
-        const std::unique_ptr<CMessage> dataset = SyntheticFullDataSet(1, 1, 1, kRemote);
-        delete manager.HandleMessage(Incoming(DATA_FULL_SET, 4, kDataKernel, kRemote, dataset.get()).get());
+        JoinDataManager(manager, kDataKernel, kDataComputer, 1, 1, 1);
         CBaseMerge merge;
         merge.m_id = kMerge;
         merge.m_name = "Championship";
@@ -125,7 +121,7 @@ struct SServer {
             merge.m_runIds.push_back(kFirstSource + static_cast<uint32_t>(s));
         CTTBuffer body(64);
         merge.Serialize(body, false);
-        delete manager.HandleMessage(Incoming(MERGE_ADD, 4, kDataKernel, kRemote, &body).get());
+        delete manager.HandleMessage(Incoming(MERGE_ADD, 4, kDataKernel, kDataComputer, &body).get());
     }
     void View(uint16_t type)
     {

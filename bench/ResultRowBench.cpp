@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ResultBenchSupport.h"
 #include "SyntheticDataSet.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -40,13 +41,9 @@ using namespace ravelo;
 using namespace ravelo::test;
 using namespace ravelo::bench;
 
-constexpr int64_t kSecond = 1000000;
 constexpr int64_t kStart = 10 * 3600 * kSecond;
 constexpr uint32_t kGreen = 1u << 16;
 constexpr int kLaps = 2000;
-constexpr uint32_t kTrack = 0x31;
-constexpr uint32_t kEvent = 0x80000031;
-constexpr uint32_t kRun = 0x40000031;
 constexpr std::array<uint32_t, 3> kTimelines = {kTimelineStartFinish, kTimelineIntermediate1, kTimelineIntermediate2};
 
 class CBenchWorld {
@@ -65,39 +62,12 @@ public:
         const std::unique_ptr<CMessage> empty = SyntheticFullDataSet(0, 0, 0, kTestComputer);
         empty->Rewind();
         delete m_manager.HandleMessage(empty.get());
-        CBaseTrack track;
-        track.m_id = kTrack;
-        track.SetLength(3000.0);
-        CBaseEvent event;
-        event.m_id = kEvent;
-        event.m_trackId = kTrack;
         CBaseRun run;
-        run.m_id = kRun;
-        run.m_eventId = kEvent;
-        Deliver(TRACK_ADD, [&](CMessage& m) { track.Serialize(m, false); });
-        Deliver(EVENT_ADD, [&](CMessage& m) { event.Serialize(m, false); });
-        Deliver(RUN_ADD, [&](CMessage& m) { run.Serialize(m, false); });
-        CTrackDefinition layout("Tracks\\bench.xml");
-        if (!layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml"))
-            std::fprintf(stderr, "the layout did not load\n");
-        int order = 0;
-        for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Deliver(TIMELINE_ADD, [&](CMessage& m) {
-                m.Write(kTrack);
-                t->Serialize(m, false);
-            });
-        }
-        order = 0;
-        for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Deliver(SECTION_ADD, [&](CMessage& m) {
-                m.Write(kTrack);
-                s->Serialize(m, false);
-            });
-        }
+        run.m_id = kRaceRun;
+        run.m_eventId = kRaceEvent;
+        SendRaceTrack(kRaceTrack, kRaceEvent, run, [this](uint16_t type, auto fill) { Deliver(type, fill); });
         Deliver(SETTING_ADD, [](CMessage& m) { m.WriteText(kTransponderUsageModeKey).WriteText("0"); });
-        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRun));
+        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRaceRun));
         m_competitor.m_id = 7;
         m_competitor.m_transponders = {1001};
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ResultBenchSupport.h"
 #include "SyntheticDataSet.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -46,12 +47,7 @@ using namespace ravelo;
 using namespace ravelo::test;
 using namespace ravelo::bench;
 
-constexpr int64_t kSecond = 1000000;
 constexpr int64_t kStart = 1 * 3600 * kSecond;
-constexpr uint32_t kTrack = 0x31;
-constexpr uint32_t kEvent = 0x80000031;
-constexpr uint32_t kRun = 0x40000031;
-constexpr uint16_t kClient = 0x40;
 constexpr int64_t kClientComputer = 0x0000AA0000BB00CCll;
 constexpr int kLapViewClients = 5;
 constexpr std::array<uint32_t, 3> kTimelines = {kTimelineStartFinish, kTimelineIntermediate1, kTimelineIntermediate2};
@@ -132,40 +128,10 @@ public:
         const std::unique_ptr<CMessage> empty = SyntheticFullDataSet(0, 0, 0, kTestComputer);
         empty->Rewind();
         delete m_manager.HandleMessage(empty.get());
-        CBaseTrack track;
-        track.m_id = kTrack;
-        track.SetLength(3000.0);
-        CBaseEvent event;
-        event.m_id = kEvent;
-        event.m_trackId = kTrack;
-        CBaseRun run;
-        run.m_id = kRun;
-        run.m_eventId = kEvent;
-        run.m_type = CBaseRun::kTypeRace;
-        run.m_flags = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
-        Deliver(TRACK_ADD, [&](CMessage& m) { track.Serialize(m, false); });
-        Deliver(EVENT_ADD, [&](CMessage& m) { event.Serialize(m, false); });
-        Deliver(RUN_ADD, [&](CMessage& m) { run.Serialize(m, false); });
-        CTrackDefinition layout("Tracks\\bench.xml");
-        if (!layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml"))
-            std::fprintf(stderr, "the layout did not load\n");
-        int order = 0;
-        for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Deliver(TIMELINE_ADD, [&](CMessage& m) {
-                m.Write(kTrack);
-                t->Serialize(m, false);
-            });
-        }
-        order = 0;
-        for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Deliver(SECTION_ADD, [&](CMessage& m) {
-                m.Write(kTrack);
-                s->Serialize(m, false);
-            });
-        }
-        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRun));
+        CBaseRun race;
+        MakeActiveRace(race, kRaceRun, kRaceEvent);
+        SendRaceTrack(kRaceTrack, kRaceEvent, race, [this](uint16_t type, auto fill) { Deliver(type, fill); });
+        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRaceRun));
     }
 
     template <class TFill>
@@ -196,10 +162,10 @@ public:
     {
         for (int i = 0; i < kLapViewClients; ++i)
             Deliver(
-                RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kRun); }, kClient, 9000 + static_cast<uint32_t>(i),
+                RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kRaceRun); }, kClient, 9000 + static_cast<uint32_t>(i),
                 kClientComputer);
         Deliver(PASSINGS, [&](CMessage& m) {
-            m.Write(kRun).Write(static_cast<uint32_t>(passings.size() + 1));
+            m.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size() + 1));
             CBasePassing green(0);
             green.m_bits = 16;
             green.m_calculatedBits = 1;
@@ -213,7 +179,7 @@ public:
     void Add(const SPassing& passing)
     {
         Deliver(PASSINGS_ADDED, [&](CMessage& m) {
-            m.Write(kRun).Write(uint32_t{1});
+            m.Write(kRaceRun).Write(uint32_t{1});
             WritePassing(m, passing);
         });
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultBenchSupport.h"
 #include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -33,15 +34,18 @@ namespace {
 using namespace ravelo;
 using namespace ravelo::test;
 using ravelo::bench::Incoming;
+using ravelo::bench::JoinDataManager;
+using ravelo::bench::kClient;
+using ravelo::bench::kDataComputer;
+using ravelo::bench::kDataKernel;
+using ravelo::bench::kRaceEvent;
+using ravelo::bench::kRaceRun;
+using ravelo::bench::kRaceTrack;
+using ravelo::bench::kSecond;
+using ravelo::bench::MakeActiveRace;
+using ravelo::bench::SendRaceTrack;
 
-constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
-constexpr uint32_t kDataKernel = 1;
-constexpr uint16_t kClient = 0x40;
-constexpr int64_t kSecond = 1000000;
 constexpr int64_t kStart = 3600 * kSecond;
-constexpr uint32_t kTrack = 0x31;
-constexpr uint32_t kEvent = 0x80000031;
-constexpr uint32_t kRun = 0x40000031;
 constexpr int64_t kLapTime = 90 * kSecond;
 
 // Module 5 with a running race of n competitors in four classes and v results views.
@@ -65,7 +69,7 @@ struct SRace {
             owned->Read(id);
             auto* reply = new CMessage(owned->GetType(), *owned);
             reply->Write(id);
-            const bool run = owned->GetType() == RUN_SUBSCRIBE && id == kRun;
+            const bool run = owned->GetType() == RUN_SUBSCRIBE && id == kRaceRun;
             reply->Write(static_cast<uint32_t>(run ? competitors : 0));
             for (int c = 1; run && c <= competitors; ++c) {
                 CBaseCompetitor competitor;
@@ -79,52 +83,17 @@ struct SRace {
             reply->Write(uint32_t{0});
             return reply;
         };
-        manager.OnInitialize();
-        manager.OnModuleChanged(4, kDataKernel, kRemote, 1);
-        CTTBuffer host(16);
-        host.WriteText("dm-host");
-        Deliver(DATA_SUBSCRIBE, host);
-        const std::unique_ptr<CMessage> empty = SyntheticFullDataSet(0, 0, 0, kRemote);
-        delete manager.HandleMessage(Incoming(DATA_FULL_SET, 4, kDataKernel, kRemote, empty.get()).get());
-        CBaseTrack track;
-        track.m_id = kTrack;
-        track.SetLength(3000.0);
-        CBaseEvent event;
-        event.m_id = kEvent;
-        event.m_trackId = kTrack;
+        JoinDataManager(manager, kDataKernel, kDataComputer, 0, 0, 0);
         CBaseRun race;
-        race.m_id = kRun;
-        race.m_eventId = kEvent;
-        race.m_type = CBaseRun::kTypeRace;
-        race.m_flags = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
-        Deliver(TRACK_ADD, [&](CTTBuffer& b) { track.Serialize(b, false); });
-        Deliver(EVENT_ADD, [&](CTTBuffer& b) { event.Serialize(b, false); });
-        Deliver(RUN_ADD, [&](CTTBuffer& b) { race.Serialize(b, false); });
-        CTrackDefinition layout("Tracks\\bench.xml");
-        layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml");
-        int order = 0;
-        for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Deliver(TIMELINE_ADD, [&](CTTBuffer& b) {
-                b.Write(kTrack);
-                t->Serialize(b, false);
-            });
-        }
-        order = 0;
-        for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Deliver(SECTION_ADD, [&](CTTBuffer& b) {
-                b.Write(kTrack);
-                s->Serialize(b, false);
-            });
-        }
+        MakeActiveRace(race, kRaceRun, kRaceEvent);
+        SendRaceTrack(kRaceTrack, kRaceEvent, race, [this](uint16_t type, auto fill) { Deliver(type, fill); });
         // The views (or, for the baseline, a lap-view client) build the table; module 4 answers
         // its passing request with the green flag and everyone's first crossing.
         for (int i = 0; i < v; ++i) {
             CTTBuffer body(64);
             body.WriteText("lgView_Results").Write(static_cast<uint32_t>(i + 1));
             CParameters parameters;
-            parameters.SetUInt("UniqueID", kRun);
+            parameters.SetUInt("UniqueID", kRaceRun);
             parameters.SetInt("SortType", i % 4);
             parameters.SetInt("Copy", i);
             parameters.Write(body);
@@ -133,7 +102,7 @@ struct SRace {
         }
         if (v == 0) {
             CTTBuffer body(4);
-            body.Write(kRun);
+            body.Write(kRaceRun);
             delete manager.HandleMessage(Incoming(RM_LAPVIEW_ALL_ROWS, kClient, 9000, 0x1234, &body).get());
         }
         std::vector<CBasePassing> first = {Flag()};
@@ -153,7 +122,7 @@ struct SRace {
     }
     void Deliver(uint16_t type, const CTTBuffer& body)
     {
-        delete manager.HandleMessage(Incoming(type, 4, kDataKernel, kRemote, &body).get());
+        delete manager.HandleMessage(Incoming(type, 4, kDataKernel, kDataComputer, &body).get());
     }
     CBasePassing Flag()
     {
@@ -178,7 +147,7 @@ struct SRace {
     void Passings(uint16_t type, const std::vector<CBasePassing>& passings)
     {
         Deliver(type, [&](CTTBuffer& b) {
-            b.Write(kRun).Write(static_cast<uint32_t>(passings.size()));
+            b.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
             for (CBasePassing p : passings)
                 p.Serialize(b, false);
         });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SyntheticDataSet.h"
+#include "bench/ResultBenchSupport.h"
 #include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseNotification.h"
 #include "framework/data/Data.h"
@@ -30,12 +31,13 @@ namespace {
 using namespace ravelo;
 using namespace ravelo::test;
 using ravelo::bench::Incoming;
+using ravelo::bench::JoinDataManager;
+using ravelo::bench::kClient;
+using ravelo::bench::kDataComputer;
+using ravelo::bench::kDataKernel;
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kRemote = 0x0000AA0000BB00CCll;
-constexpr uint32_t kDataKernel = 1;
 constexpr int kNotifications = 200;
-constexpr uint16_t kClient = 0x40;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -115,13 +117,7 @@ int main(int argc, char** argv)
         (m->GetType() == kViewLayout ? sent.layout : sent.last).reset(m);
         return true;
     };
-    manager.OnInitialize();
-    manager.OnModuleChanged(4, kDataKernel, kRemote, 1);
-    CTTBuffer host(16);
-    host.WriteText("dm-host");
-    delete manager.HandleMessage(Incoming(DATA_SUBSCRIBE, 4, kDataKernel, kRemote, &host).get());
-    const std::unique_ptr<CMessage> dataset = SyntheticFullDataSet(1, 1, 1, kRemote);
-    delete manager.HandleMessage(Incoming(DATA_FULL_SET, 4, kDataKernel, kRemote, dataset.get()).get());
+    JoinDataManager(manager, kDataKernel, kDataComputer, 1, 1, 1);
     for (int i = 0; i < kNotifications; ++i) {
         CBaseNotification n;
         n.m_id = static_cast<uint32_t>(1000 + i);
@@ -129,7 +125,7 @@ int main(int argc, char** argv)
         n.m_text = "Decoder " + std::to_string(i) + " lost its connection";
         CTTBuffer body(64);
         n.Serialize(body, false);
-        delete manager.HandleMessage(Incoming(NOTIFICATION_ADD, 4, kDataKernel, kRemote, &body).get());
+        delete manager.HandleMessage(Incoming(NOTIFICATION_ADD, 4, kDataKernel, kDataComputer, &body).get());
     }
     for (const bool own : {false, true}) {
         const SRound r = Round(manager, sent, opens, own);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ResultBenchSupport.h"
 #include "SyntheticDataSet.h"
 #include "bench/ResultManagerMessages.h"
 #include "framework/data/BaseCompetitor.h"
@@ -44,16 +45,9 @@ using namespace ravelo;
 using namespace ravelo::test;
 using namespace ravelo::bench;
 
-constexpr int64_t kSecond = 1000000;
 constexpr int64_t kStart = 10 * 3600 * kSecond;
 constexpr int kCompetitors = 60;
 constexpr int kLaps = 2200;
-constexpr uint32_t kTrack = 0x31;
-constexpr uint32_t kEvent = 0x80000031;
-constexpr uint32_t kRun = 0x40000031;
-constexpr uint32_t kDataKernel = 1;
-constexpr int64_t kDataComputer = 0x0000AA0000BB00CCll;
-constexpr uint16_t kClient = 0x40;
 constexpr uint32_t kClientKernel = 9000;
 constexpr int64_t kClientComputer = 0x1234;
 constexpr uint8_t kFlagKind = 16;
@@ -84,13 +78,7 @@ public:
             return true;
         };
         m_manager.KernelSendRequest = [this](CMessage* m) { return Children(m); };
-        m_manager.OnInitialize();
-        m_manager.OnModuleChanged(4, kDataKernel, kDataComputer, 1);
-        CTTBuffer host(16);
-        host.WriteText("dm-host");
-        FromDataManager(DATA_SUBSCRIBE, &host);
-        const std::unique_ptr<CMessage> empty = SyntheticFullDataSet(0, 0, 0, kDataComputer);
-        FromDataManager(DATA_FULL_SET, empty.get());
+        JoinDataManager(m_manager, kDataKernel, kDataComputer, 0, 0, 0);
         AddTrackEventAndRun();
         for (int i = 0; i < kCompetitors; ++i) {
             CBaseCompetitor c;
@@ -101,7 +89,7 @@ public:
             c.UpdateName();
             m_competitors.push_back(c);
         }
-        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRun));
+        m_table = dynamic_cast<CResultTable*>(m_manager.GetData()->GetRun(kRaceRun));
     }
 
     CResultTable* Table() const { return m_table; }
@@ -111,11 +99,11 @@ public:
     void BuildRace()
     {
         CTTBuffer id(8);
-        id.Write(kRun);
+        id.Write(kRaceRun);
         delete m_manager.HandleMessage(
             Incoming(RM_LAPVIEW_ALL_ROWS, kClient, kClientKernel, kClientComputer, &id).get());
         CTTBuffer passings(1 << 20);
-        passings.Write(kRun);
+        passings.Write(kRaceRun);
         const std::vector<CBasePassing> all = MakePassings();
         passings.Write(static_cast<uint32_t>(all.size()));
         for (CBasePassing p : all)
@@ -131,7 +119,7 @@ public:
         CTTBuffer body(64);
         body.WriteText(name).Write(key);
         CParameters parameters;
-        parameters.SetUInt("UniqueID", kRun);
+        parameters.SetUInt("UniqueID", kRaceRun);
         parameters.Write(body);
         std::unique_ptr<CMessage> request = Incoming(kViewLayout, kClient, kClientKernel, kClientComputer, &body);
         m_sent = SSent();
@@ -156,39 +144,9 @@ private:
 
     void AddTrackEventAndRun()
     {
-        CBaseTrack track;
-        track.m_id = kTrack;
-        track.SetLength(3000.0);
-        CBaseEvent event;
-        event.m_id = kEvent;
-        event.m_trackId = kTrack;
-        CBaseRun run;
-        run.m_id = kRun;
-        run.m_eventId = kEvent;
-        run.m_type = CBaseRun::kTypeRace;
-        run.m_flags = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
-        Add(TRACK_ADD, [&](CTTBuffer& b) { track.Serialize(b, false); });
-        Add(EVENT_ADD, [&](CTTBuffer& b) { event.Serialize(b, false); });
-        Add(RUN_ADD, [&](CTTBuffer& b) { run.Serialize(b, false); });
-        CTrackDefinition layout("Tracks\\bench.xml");
-        if (!layout.Load(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/bench.xml"))
-            std::fprintf(stderr, "the layout did not load\n");
-        int order = 0;
-        for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Add(TIMELINE_ADD, [&](CTTBuffer& b) {
-                b.Write(kTrack);
-                t->Serialize(b, false);
-            });
-        }
-        order = 0;
-        for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Add(SECTION_ADD, [&](CTTBuffer& b) {
-                b.Write(kTrack);
-                s->Serialize(b, false);
-            });
-        }
+        CBaseRun race;
+        MakeActiveRace(race, kRaceRun, kRaceEvent);
+        SendRaceTrack(kRaceTrack, kRaceEvent, race, [this](uint16_t type, auto fill) { Add(type, fill); });
     }
 
     // A message of the data manager with the body fill writes.
@@ -209,7 +167,7 @@ private:
         request->Read(id);
         auto* reply = new CMessage(request->GetType(), *request);
         reply->Write(id);
-        const bool run = request->GetType() == RUN_SUBSCRIBE && id == kRun;
+        const bool run = request->GetType() == RUN_SUBSCRIBE && id == kRaceRun;
         reply->Write(static_cast<uint32_t>(run ? m_competitors.size() : 0));
         if (run)
             for (CBaseCompetitor& c : m_competitors)

@@ -18,6 +18,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/data/Data.h"
 #include "framework/data/DataMessages.h"
+#include "framework/data/TrackDefinition.h"
 #include "framework/kernel/Message.h"
 #include "server/ClientList.h"
 #include "server/results/ResultManager.h"
@@ -183,6 +184,30 @@ public:
         Deliver(FromDataManager(EVENT_ADD, Raw(Serialized(m_event))));
         Deliver(FromDataManager(RUN_ADD, Raw(Serialized(m_run))));
         Clear();
+    }
+
+    // The layout's timelines and sections as the data manager adds them, in file order, on
+    // the track of AddOwnObjects.
+    void LoadTrackLayout(const std::string& path)
+    {
+        CTrackDefinition definition("Tracks\\resultrow.xml");
+        ASSERT_TRUE(definition.Load(path));
+        int order = 0;
+        for (CModifyTimeline* t = definition.GetFirstTimeline(); t != nullptr; t = definition.GetNextTimeline()) {
+            t->m_order = static_cast<uint8_t>(order++);
+            Deliver(FromDataManager(TIMELINE_ADD, [&](CMessage& m) {
+                m.Write(kOwnTrack);
+                t->Serialize(m, false);
+            }));
+        }
+        order = 0;
+        for (CModifySection* s = definition.GetFirstSection(); s != nullptr; s = definition.GetNextSection()) {
+            s->m_order = static_cast<uint8_t>(order++);
+            Deliver(FromDataManager(SECTION_ADD, [&](CMessage& m) {
+                m.Write(kOwnTrack);
+                s->Serialize(m, false);
+            }));
+        }
     }
 
     // The run that AddOwnObjects adds.

@@ -62,7 +62,7 @@ public:
     ResultRowFixture()
     {
         AddOwnObjects();
-        LoadLayout(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/resultrow.xml");
+        LoadTrackLayout(std::string(RAVELO_SOURCE_DIR) + "/tests/results/layouts/resultrow.xml");
         m_table = Table(kOwnRun);
         m_table->m_flags |= CBaseRun::kFlagActive;
         m_competitor.m_id = kCompetitor;
@@ -70,29 +70,6 @@ public:
         m_competitor.m_transponders = {kTransponder};
         m_lapView.AddClientByAddress(kClientA.module, kClientA.kernel, kClientA.computer, 0, 0, 0);
         Clear();
-    }
-
-    // The layout's timelines and sections as the data manager adds them, in file order.
-    void LoadLayout(const std::string& path)
-    {
-        CTrackDefinition definition("Tracks\\resultrow.xml");
-        ASSERT_TRUE(definition.Load(path));
-        int order = 0;
-        for (CModifyTimeline* t = definition.GetFirstTimeline(); t != nullptr; t = definition.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Deliver(FromDataManager(TIMELINE_ADD, [&](CMessage& m) {
-                m.Write(kOwnTrack);
-                t->Serialize(m, false);
-            }));
-        }
-        order = 0;
-        for (CModifySection* s = definition.GetFirstSection(); s != nullptr; s = definition.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Deliver(FromDataManager(SECTION_ADD, [&](CMessage& m) {
-                m.Write(kOwnTrack);
-                s->Serialize(m, false);
-            }));
-        }
     }
 
     CTrack& Track() { return *m_table->GetRunTrack(); }

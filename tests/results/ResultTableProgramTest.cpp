@@ -25,6 +25,7 @@
 #include "server/results/ResultManager.h"
 #include "server/results/ResultRow.h"
 #include "server/views/BaseView.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataFolderChecker.h"
 #include "tests/server/DataManagerFixture.h"
@@ -39,12 +40,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace records;
 
-constexpr uint16_t kResults = CResultManager::kModuleId;
 constexpr uint16_t kConsoleModule = 0x38;
-// Track "Ring" with lap counter 1, the root event "Cup" on it and its run "Race".
-constexpr uint32_t kRing = 1;
-constexpr uint32_t kCup = 0x80000001;
-constexpr uint32_t kRace = 0x40000001;
+constexpr uint32_t kRing = 1;     // the track's lap counter
 constexpr uint32_t kSeven = 501;  // transponders of competitor "7"
 constexpr uint32_t kSevenSecond = 601;
 constexpr uint32_t kEight = 502;  // transponder of competitor "8", who has correction points
@@ -125,13 +122,13 @@ protected:
         std::string verb;
         in >> verb;
         if (verb == "open") {
-            m_lap.AttachLapView(m_comm->GetLapView(kRace));
+            m_lap.AttachLapView(m_comm->GetLapView(kRaceRun));
         } else if (verb == "flag") {
             uint32_t type = 0;
             uint32_t special = 0;
             int64_t offset = 0;
             in >> type >> special >> offset;
-            if (CRMLapViewRow* row = m_comm->NewLapViewRow(kRace)) {
+            if (CRMLapViewRow* row = m_comm->NewLapViewRow(kRaceRun)) {
                 row->MakeFlagRow();
                 row->SetFlag(type, special);
                 row->m_passingTime = Now() + offset;
@@ -141,17 +138,17 @@ protected:
             uint32_t transponder = 0;
             int64_t by = 0;
             in >> transponder >> by;
-            const CRMLapView* view = m_comm->FindLapView(kRace);
+            const CRMLapView* view = m_comm->FindLapView(kRaceRun);
             const CRMLapViewRow* latest = nullptr;
             for (const CRMLapViewRow* row : view != nullptr ? view->GetOrderedRows() : std::vector<CRMLapViewRow*>{})
                 if (row->GetKind() == CRMLapViewRow::kKindTransponder && row->GetTransponder() == transponder)
                     latest = row;
             if (latest != nullptr) {
-                m_comm->ModifyLapViewRow(kRace, *latest)->m_passingTime += by;
+                m_comm->ModifyLapViewRow(kRaceRun, *latest)->m_passingTime += by;
                 m_comm->Commit(23, 24);
             }
         } else if (verb == "close") {
-            m_lap.DetachLapView(m_comm->FindLapView(kRace));
+            m_lap.DetachLapView(m_comm->FindLapView(kRaceRun));
         }
         Note("done " + line);
     }
@@ -162,16 +159,10 @@ private:
 
 CBaseModule* MakeConsole() { return new LapConsoleModule(); }
 
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
 std::string RunHex(uint32_t flags, uint8_t finishMethod, uint16_t distance, int64_t raceTime)
 {
     CBaseRun run;
-    run.m_id = kRace;
-    run.m_name = "Race";
-    run.m_eventId = kCup;
-    run.m_type = CBaseRun::kTypeRace;
-    run.m_flags = flags;
+    MakeRaceRun(run, flags);
     run.m_finishMethod = finishMethod;
     run.m_raceDistance = distance;
     run.m_raceTime = raceTime;
@@ -187,7 +178,7 @@ struct SPassing {
 std::string PassingsHex(const std::vector<SPassing>& passings)
 {
     CTTBuffer buffer(64);
-    buffer.Write(kRace).Write(static_cast<uint32_t>(passings.size()));
+    buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
     for (const SPassing& p : passings) {
         CBasePassing passing;
         passing.m_transponder = p.transponder;
@@ -214,32 +205,32 @@ std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int6
     CBaseCompetitor eight = Competitor("8", "R8", kEight);
     eight.m_correctionPoints = 3.0;
     return {
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         // Automatic transponder usage, which merges a car's second transponder; module 5 resets
         // its clients for it.
-        SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text(kTransponderUsageModeKey).Text("0").Get())),
+        SendTo("A", kResultManager, SETTING_ADD, Hex(Bytes().Text(kTransponderUsageModeKey).Text("0").Get())),
         Wait("A", DATA_RELOAD),
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, SETTING_ADD, Hex(Bytes().Text("set_dnf_on_stop").Text("1").Get())),
+        SendTo("A", kResultManager, SETTING_ADD, Hex(Bytes().Text("set_dnf_on_stop").Text("1").Get())),
         Wait("A", SETTING_ADD),
-        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
+        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
         Wait("A", TIMELINE_ADD),
         // A lap section.
-        SendTo("A", kResults, SECTION_ADD, U32Hex(kRing) + SectionHex(1, 1, 1, 0)),
+        SendTo("A", kResultManager, SECTION_ADD, U32Hex(kRing) + SectionHex(1, 1, 1, 0)),
         Wait("A", SECTION_ADD),
-        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
+        SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
         Wait("A", EVENT_ADD),
-        SendTo("A", kResults, RUN_ADD, RunHex(CBaseRun::kDefaultFlags, finishMethod, distance, raceTime)),
+        SendTo("A", kResultManager, RUN_ADD, RunHex(CBaseRun::kDefaultFlags, finishMethod, distance, raceTime)),
         Wait("A", RUN_ADD),
-        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+        SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
         Wait("A", RUN_SUBSCRIBE),
-        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, {seven, eight})),
+        SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kRaceRun, {seven, eight})),
         Wait("A", COMPETITOR_ADD),
-        SendTo("A", kResults, RUN_MODIFY,
+        SendTo("A", kResultManager, RUN_MODIFY,
                RunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, finishMethod, distance, raceTime)),
         Wait("A", RUN_MODIFY),
     };
@@ -249,9 +240,12 @@ std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int6
 std::vector<std::string> PassingClient(std::vector<std::string> then)
 {
     std::vector<std::string> steps = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),   Wait("A", RUN_SUBSCRIBE),
-        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),        Wait("A", PASSINGS),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+        Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
     };
     steps.insert(steps.end(), then.begin(), then.end());
     return steps;
@@ -260,7 +254,7 @@ std::vector<std::string> PassingClient(std::vector<std::string> then)
 // Every payload of "A got <type> from 5", in order.
 std::vector<std::string> FromFive(const std::vector<std::string>& lines, int type)
 {
-    const std::string prefix = "A got " + std::to_string(type) + " from " + std::to_string(kResults) + " ";
+    const std::string prefix = "A got " + std::to_string(type) + " from " + std::to_string(kResultManager) + " ";
     std::vector<std::string> found;
     for (const std::string& line : lines)
         if (line.rfind(prefix, 0) == 0)
@@ -271,21 +265,15 @@ std::vector<std::string> FromFive(const std::vector<std::string>& lines, int typ
 // The passings of a 112, 113 or 114 payload (run id, count, passings).
 std::vector<CBasePassing> PassingsOf(const std::string& payload)
 {
-    CTTBuffer buffer(static_cast<uint32_t>(payload.size() + 1));
-    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-    buffer.Rewind();
-    uint32_t run = 0;
-    uint32_t count = 0;
-    buffer.Read(run).Read(count);
     std::vector<CBasePassing> passings;
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+    ReadListPayload(payload, [&](CTTBuffer& buffer) {
         uint32_t id = 0;
         buffer.Read(id);
         CBasePassing passing(id);
         passing.Serialize(buffer, true);
         if (!buffer.IsReadFailed())
             passings.push_back(passing);
-    }
+    });
     return passings;
 }
 
@@ -373,7 +361,7 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
         {kEight, now - 29 * kSecond}, {kSeven, now - kSecond}};
     std::unique_ptr<ChildProgram> client =
         StartClient(PassingClient({
-                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings)),
+                        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex(passings)),
                         Wait("A", PASSINGS_ADDED),
                         // The finish flag the table added.
                         Wait("A", PASSINGS_ADDED),
@@ -455,12 +443,12 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     const std::string forced = "Recalculate forced on 'Race' [0x40000001]";
     ASSERT_TRUE(Logged(forced, 2)) << environment.DayLog();
     const size_t settled = CountOf(environment.DayLog(), forced);
-    const std::vector<std::string> idle =
-        RunClient({SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE),
-                   SendTo("A", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
-                   Wait("A", kViewAllRows), Wait("A", kViewRowsChanged), Wait("A", kViewRowsChanged),
-                   Wait("A", kViewRowsChanged)},
-                  "idle");
+    const std::vector<std::string> idle = RunClient(
+        {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+         SendTo("A", kResultManager, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
+         Wait("A", kViewAllRows), Wait("A", kViewRowsChanged), Wait("A", kViewRowsChanged),
+         Wait("A", kViewRowsChanged)},
+        "idle");
     ASSERT_EQ(idle.back(), "DONE");
     EXPECT_EQ(CountOf(environment.DayLog(), forced), settled) << environment.DayLog();
 
@@ -481,7 +469,7 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     ASSERT_EQ(flags.size(), 3u) << checked.All();
     const char* kinds[] = {" passingbits=1 ", " passingbits=16 ", " passingbits=24 "};
     for (size_t i = 0; i < flags.size(); ++i) {
-        EXPECT_NE(flags[i].find(" decoderpassingid=" + std::to_string(kRace) + " "), std::string::npos) << flags[i];
+        EXPECT_NE(flags[i].find(" decoderpassingid=" + std::to_string(kRaceRun) + " "), std::string::npos) << flags[i];
         EXPECT_NE(flags[i].find(kinds[i]), std::string::npos) << flags[i];
     }
 }
@@ -497,7 +485,7 @@ TEST_F(ResultTableProgramTest, ATimeRaceFinishesAtTheFirstCrossingAfterItsTimeRa
     const std::vector<SPassing> passings = {
         {kSeven, now - 29 * kSecond}, {kSeven, now - 25 * kSecond}, {kSeven, now - 5 * kSecond}};
     const std::vector<std::string> lines =
-        RunClient(PassingClient({SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings)),
+        RunClient(PassingClient({SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex(passings)),
                                  Wait("A", PASSINGS_ADDED), Wait("A", PASSINGS_ADDED)}),
                   "passings");
     ASSERT_EQ(lines.back(), "DONE");
@@ -520,10 +508,10 @@ TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRe
     const std::string sync = "got " + std::to_string(RM_LAPVIEW_ROW_SYNC);
     std::unique_ptr<ChildProgram> client =
         StartClient(PassingClient({
-                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex({{kSeven, now - 10 * kSecond}})),
+                        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex({{kSeven, now - 10 * kSecond}})),
                         Wait("A", PASSINGS_ADDED),
                         // Earlier than the last one.
-                        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex({{kEight, now - 20 * kSecond}})),
+                        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex({{kEight, now - 20 * kSecond}})),
                         Wait("A", PASSINGS_ADDED), Wait("A", PASSINGS_CHANGED),  // the edit from the lap view
                         Wait("A", PASSINGS_ADDED),                               // module 3's new manual passing
                         Wait("A", PASSINGS_CHANGED),                             // and its change

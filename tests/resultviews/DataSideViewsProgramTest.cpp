@@ -40,8 +40,6 @@ namespace {
 
 constexpr uint16_t kResults = CResultManager::kModuleId;
 
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
 class DataSideViewsProgramTest : public ClientProgramFixture {};
 
 TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThroughModuleFive)
@@ -55,7 +53,7 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
     CParameters database;
     database.SetUInt("UniqueID", 0x80000000);
     const std::vector<std::string> lines = RunClient({
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("B", kResults, kViewLayout, ViewRequest("lgView_Tracks", 1)),
         Wait("B", kViewAllRows),

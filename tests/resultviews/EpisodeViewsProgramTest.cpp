@@ -34,11 +34,8 @@ namespace {
 
 using namespace records;
 
-constexpr uint16_t kResults = CResultManager::kModuleId;
-// Track "Pits" (the result-row layout), the root event "Cup" on it and its run "Race".
+// Track "Pits" (the result-row layout), where the race steps put "Cup" and its run "Race".
 constexpr uint32_t kPits = 1;
-constexpr uint32_t kCup = 0x80000001;
-constexpr uint32_t kRace = 0x40000001;
 constexpr int64_t kSecond = 1000000;
 constexpr uint32_t kSF = kTimelineStartFinish;
 constexpr uint32_t kI1 = kTimelineIntermediate1;
@@ -47,19 +44,6 @@ constexpr uint32_t kPitLane = kTimelinePitStartFinish;
 constexpr uint32_t kPitOut = kTimelinePitOut;
 
 enum EViewKey : uint32_t { kFlags = 1, kLeaders, kPitStops, kStints, kSequencer, kDebugLaps };
-
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
-std::string RunHex(uint32_t flags)
-{
-    CBaseRun run;
-    run.m_id = kRace;
-    run.m_name = "Race";
-    run.m_eventId = kCup;
-    run.m_type = CBaseRun::kTypeRace;
-    run.m_flags = flags;
-    return FormHex(run);
-}
 
 // The competitor of the number, class and transponder 500 + number.
 CBaseCompetitor Entrant(const std::string& number, const std::string& className)
@@ -74,9 +58,9 @@ CBaseCompetitor Entrant(const std::string& number, const std::string& className)
 std::vector<std::string> RaceSetUp()
 {
     std::vector<std::string> steps = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, TRACK_ADD, TrackHex("Pits")),
+        SendTo("A", kResultManager, TRACK_ADD, TrackHex("Pits")),
         Wait("A", TRACK_ADD),
     };
     CTrackDefinition layout("Tracks\\resultrow.xml");
@@ -84,27 +68,27 @@ std::vector<std::string> RaceSetUp()
     uint8_t order = 0;
     for (CModifyTimeline* t = layout.GetFirstTimeline(); t != nullptr; t = layout.GetNextTimeline()) {
         t->m_order = order++;
-        steps.push_back(SendTo("A", kResults, TIMELINE_ADD, U32Hex(kPits) + FormHex(*t)));
+        steps.push_back(SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kPits) + FormHex(*t)));
         steps.push_back(Wait("A", TIMELINE_ADD));
     }
     order = 0;
     for (CModifySection* s = layout.GetFirstSection(); s != nullptr; s = layout.GetNextSection()) {
         s->m_order = order++;
-        steps.push_back(SendTo("A", kResults, SECTION_ADD, U32Hex(kPits) + FormHex(*s)));
+        steps.push_back(SendTo("A", kResultManager, SECTION_ADD, U32Hex(kPits) + FormHex(*s)));
         steps.push_back(Wait("A", SECTION_ADD));
     }
     const uint32_t running = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
     for (const std::string& step : {
-             SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kPits)),
+             SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kPits)),
              Wait("A", EVENT_ADD),
-             SendTo("A", kResults, RUN_ADD, RunHex(CBaseRun::kDefaultFlags)),
+             SendTo("A", kResultManager, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags)),
              Wait("A", RUN_ADD),
-             SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+             SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
              Wait("A", RUN_SUBSCRIBE),
-             SendTo("A", kResults, COMPETITOR_ADD,
-                    CompetitorsHex(kRace, {Entrant("12", "GT"), Entrant("7", "GT"), Entrant("15", "Cup")})),
+             SendTo("A", kResultManager, COMPETITOR_ADD,
+                    CompetitorsHex(kRaceRun, {Entrant("12", "GT"), Entrant("7", "GT"), Entrant("15", "Cup")})),
              Wait("A", COMPETITOR_ADD),
-             SendTo("A", kResults, RUN_MODIFY, RunHex(running)),
+             SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(running)),
              Wait("A", RUN_MODIFY),
          })
         steps.push_back(step);
@@ -115,7 +99,7 @@ std::vector<std::string> RaceSetUp()
 std::map<std::string, CBaseCompetitor> Stored(const std::vector<std::string>& lines)
 {
     std::map<std::string, CBaseCompetitor> stored;
-    const std::string payload = Payload(lines, "A", COMPETITOR_ADD, kResults);
+    const std::string payload = Payload(lines, "A", COMPETITOR_ADD, kResultManager);
     CTTBuffer m(64);
     m.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
     m.Rewind();
@@ -134,7 +118,7 @@ std::map<std::string, CBaseCompetitor> Stored(const std::vector<std::string>& li
 std::string ModifyHex(CBaseCompetitor competitor)
 {
     CTTBuffer buffer(64);
-    buffer.Write(kRace).Write(uint32_t{1});
+    buffer.Write(kRaceRun).Write(uint32_t{1});
     competitor.Serialize(buffer, false);
     return Hex(BytesOf(buffer));
 }
@@ -153,7 +137,7 @@ std::string PassingsHex(std::vector<SPassing> passings, int64_t t0)
     std::stable_sort(passings.begin(), passings.end(),
                      [](const SPassing& a, const SPassing& b) { return a.seconds < b.seconds; });
     CTTBuffer buffer(64);
-    buffer.Write(kRace).Write(static_cast<uint32_t>(passings.size()));
+    buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
     for (const SPassing& p : passings) {
         CBasePassing passing;
         passing.m_transponder = p.transponder;
@@ -208,8 +192,8 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
         {515, kI1, 70},
     };
     auto open = [](EViewKey key, const char* name, CParameters parameters) {
-        parameters.SetUInt("UniqueID", kRace);
-        return SendTo("B", kResults, kViewLayout, ViewRequest(name, key, parameters));
+        parameters.SetUInt("UniqueID", kRaceRun);
+        return SendTo("B", kResultManager, kViewLayout, ViewRequest(name, key, parameters));
     };
     CParameters pitFilter;
     pitFilter.SetString("FilterCompetitors", filter);
@@ -218,16 +202,16 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
     CBaseCompetitor hidden = stored["15"];
     hidden.m_flags |= CBaseCompetitor::kFlagHidden;
     lines = RunClient({
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         // A follows the race's passings: its 113 comes once the table has taken them.
-        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
         Wait("A", PASSINGS),
         open(kFlags, "lgView_FlagInfo", CParameters()),
         Wait("B", kViewAllRows),
         open(kSequencer, "lgView_Sequencer", CParameters()),
         Wait("B", kViewAllRows),
-        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(passings, t0)),
+        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex(passings, t0)),
         Wait("A", PASSINGS_ADDED),
         open(kLeaders, "lgView_LeaderInfo", gtOnly),
         Wait("B", kViewLayout),
@@ -237,9 +221,9 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
         Wait("B", kViewLayout),
         open(kDebugLaps, "lgView_DebugLap", CParameters()),
         Wait("B", kViewLayout),
-        SendTo("A", kResults, COMPETITOR_MODIFY, ModifyHex(hidden)),
+        SendTo("A", kResultManager, COMPETITOR_MODIFY, ModifyHex(hidden)),
         Wait("B", kViewRowsRemoved),
-        SendTo("A", kResults, COMPETITOR_MODIFY, ModifyHex(stored["15"])),
+        SendTo("A", kResultManager, COMPETITOR_MODIFY, ModifyHex(stored["15"])),
         Wait("B", kViewRowsAdded),
     });
     // Messages of the views may still come in after the last step.

@@ -64,29 +64,6 @@ public:
 
     // --- The run and its track ---------------------------------------------------------
 
-    // The layout's timelines and sections as the data manager adds them, in file order.
-    void LoadTrackLayout(const std::string& path)
-    {
-        CTrackDefinition definition("Tracks\\resultrow.xml");
-        ASSERT_TRUE(definition.Load(path));
-        int order = 0;
-        for (CModifyTimeline* t = definition.GetFirstTimeline(); t != nullptr; t = definition.GetNextTimeline()) {
-            t->m_order = static_cast<uint8_t>(order++);
-            Deliver(FromDataManager(TIMELINE_ADD, [&](CMessage& m) {
-                m.Write(kOwnTrack);
-                t->Serialize(m, false);
-            }));
-        }
-        order = 0;
-        for (CModifySection* s = definition.GetFirstSection(); s != nullptr; s = definition.GetNextSection()) {
-            s->m_order = static_cast<uint8_t>(order++);
-            Deliver(FromDataManager(SECTION_ADD, [&](CMessage& m) {
-                m.Write(kOwnTrack);
-                s->Serialize(m, false);
-            }));
-        }
-    }
-
     CTrack& Track() { return *m_table->GetRunTrack(); }
     // The section of the short name, or null.
     CBaseSection* Section(const std::string& shortName)

@@ -22,6 +22,7 @@
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/RecordHex.h"
@@ -32,29 +33,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace records;
 
-constexpr uint16_t kResults = CResultManager::kModuleId;
 constexpr uint32_t kRing = 1;  // the track's lap counter
-constexpr uint32_t kCup = 0x80000001;
-constexpr uint32_t kRace = 0x40000001;
 constexpr int64_t kSecond = 1000000;
 
 int64_t Now()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
-std::string RaceHex(uint32_t flags)
-{
-    CBaseRun run;
-    run.m_id = kRace;
-    run.m_name = "Race";
-    run.m_eventId = kCup;
-    run.m_type = CBaseRun::kTypeRace;
-    run.m_flags = flags;
-    return FormHex(run);
 }
 
 std::string OpenHex(uint32_t key, const CParameters& parameters)
@@ -69,7 +54,7 @@ std::string OpenHex(uint32_t key, const CParameters& parameters)
 std::string PassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
 {
     CTTBuffer buffer(64);
-    buffer.Write(kRace).Write(static_cast<uint32_t>(passings.size()));
+    buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
     for (const auto& [transponder, time] : passings) {
         CBasePassing passing;
         passing.m_transponder = transponder;
@@ -108,19 +93,13 @@ CBaseCompetitor Entrant(const SEntrant& e)
 // The competitors the data manager answered (98): owner, count, id and form of each.
 std::vector<CBaseCompetitor> CompetitorsOf(const std::string& payload)
 {
-    CTTBuffer buffer(static_cast<uint32_t>(payload.size() + 1));
-    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-    buffer.Rewind();
-    uint32_t owner = 0;
-    uint32_t count = 0;
-    buffer.Read(owner).Read(count);
     std::vector<CBaseCompetitor> list;
-    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+    ReadListPayload(payload, [&](CTTBuffer& buffer) {
         CBaseCompetitor c;
         buffer.Read(c.m_id);
         c.Serialize(buffer, true);
         list.push_back(c);
-    }
+    });
     return list;
 }
 
@@ -143,7 +122,7 @@ struct SCopies {
             int source = 0;
             std::string hex;
             in >> type >> from >> source >> hex;
-            if (source != kResults || type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
+            if (source != kResultManager || type < kViewLayout || type > kViewRowsRemoved || type == kViewClosed)
                 continue;
             const std::string payload = FromHex(hex);
             CMessage m(static_cast<uint16_t>(type), 0, 0, 0);
@@ -184,28 +163,28 @@ TEST_F(ResultViewsProgramTest, OrdersFiltersHiddenLaterAndEveryRowAfterAFetchAga
         entrants.push_back(Entrant(e));
     const std::vector<std::string> setup = RunClient(
         {
-            SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+            SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
             Wait("A", DATA_SUBSCRIBE),
-            SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+            SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
             Wait("A", TRACK_ADD),
-            SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(kRing, 0)),
+            SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(kRing, 0)),
             Wait("A", TIMELINE_ADD),
-            SendTo("A", kResults, SECTION_ADD, U32Hex(kRing) + SectionHex(1, kRing, kRing, 0)),
+            SendTo("A", kResultManager, SECTION_ADD, U32Hex(kRing) + SectionHex(1, kRing, kRing, 0)),
             Wait("A", SECTION_ADD),
-            SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
+            SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
             Wait("A", EVENT_ADD),
-            SendTo("A", kResults, RUN_ADD, RaceHex(CBaseRun::kDefaultFlags)),
+            SendTo("A", kResultManager, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags)),
             Wait("A", RUN_ADD),
-            SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+            SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
             Wait("A", RUN_SUBSCRIBE),
-            SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, entrants)),
+            SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kRaceRun, entrants)),
             Wait("A", COMPETITOR_ADD),
-            SendTo("A", kResults, RUN_MODIFY, RaceHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive)),
+            SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive)),
             Wait("A", RUN_MODIFY),
         },
         "setup");
     ASSERT_EQ(setup.back(), "DONE");
-    std::vector<CBaseCompetitor> stored = CompetitorsOf(Payload(setup, "A", COMPETITOR_ADD, kResults));
+    std::vector<CBaseCompetitor> stored = CompetitorsOf(Payload(setup, "A", COMPETITOR_ADD, kResultManager));
     ASSERT_EQ(stored.size(), 4u);
     CBaseCompetitor eight = stored[1];
     ASSERT_EQ(eight.m_number, "8");
@@ -226,7 +205,7 @@ TEST_F(ResultViewsProgramTest, OrdersFiltersHiddenLaterAndEveryRowAfterAFetchAga
     const std::string later = PassingsHex({{501, t0 + 180 * kSecond}});
     auto params = [](std::initializer_list<std::pair<const char*, const char*>> entries) {
         CParameters p;
-        p.SetString("UniqueID", std::to_string(kRace));
+        p.SetString("UniqueID", std::to_string(kRaceRun));
         for (const auto& [k, v] : entries)
             p.SetString(k, v);
         return p;
@@ -238,9 +217,10 @@ TEST_F(ResultViewsProgramTest, OrdersFiltersHiddenLaterAndEveryRowAfterAFetchAga
         params({{"ClassFilter", "GT"}}),
         params({{"ShowHidden", "1"}}),
     };
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()), Wait("A", DATA_SUBSCRIBE)};
+    std::vector<std::string> steps = {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
     for (uint32_t key = 1; key <= 5; ++key) {
-        steps.push_back(SendTo("A", kResults, kViewLayout, OpenHex(key, views[key - 1])));
+        steps.push_back(SendTo("A", kResultManager, kViewLayout, OpenHex(key, views[key - 1])));
         steps.push_back(Wait("A", kViewLayout));
     }
     for (int i = 0; i < 5; ++i)
@@ -250,18 +230,19 @@ TEST_F(ResultViewsProgramTest, OrdersFiltersHiddenLaterAndEveryRowAfterAFetchAga
         for (int i = 0; i < seconds; ++i)
             steps.push_back(Wait("B", kViewRowsChanged));
     };
-    steps.push_back(SendTo("B", kResults, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())));
+    steps.push_back(
+        SendTo("B", kResultManager, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())));
     steps.push_back(Wait("B", kViewAllRows));
-    steps.push_back(SendTo("A", kResults, PASSINGS_ADDED, passings));
+    steps.push_back(SendTo("A", kResultManager, PASSINGS_ADDED, passings));
     settle(2);
-    steps.push_back(SendTo("A", kResults, COMPETITOR_MODIFY, CompetitorsHex(kRace, {eight})));
+    steps.push_back(SendTo("A", kResultManager, COMPETITOR_MODIFY, CompetitorsHex(kRaceRun, {eight})));
     steps.push_back(Wait("A", kViewRowsRemoved));
     settle(1);
     // The run fetches its passings again: every view is sent whole.
-    steps.push_back(SendTo("A", kResults, SETTING_MODIFY, Hex(Bytes().Text("strength_low").Text("40").Get())));
+    steps.push_back(SendTo("A", kResultManager, SETTING_MODIFY, Hex(Bytes().Text("strength_low").Text("40").Get())));
     for (int i = 0; i < 5; ++i)
         steps.push_back(Wait("A", kViewAllRows));
-    steps.push_back(SendTo("A", kResults, PASSINGS_ADDED, later));
+    steps.push_back(SendTo("A", kResultManager, PASSINGS_ADDED, later));
     settle(2);
     const std::vector<std::string> lines = RunClient(steps, "views");
     ASSERT_EQ(lines.back(), "DONE");

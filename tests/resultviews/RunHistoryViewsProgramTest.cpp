@@ -44,8 +44,6 @@ constexpr int64_t kSecond = 1000000;
 constexpr uint8_t kFlagKind = 16;
 constexpr uint32_t kGreen = 1;
 
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
-
 CParameters RaceView(std::initializer_list<std::pair<const char*, const char*>> entries = {})
 {
     CParameters parameters;
@@ -123,7 +121,7 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
     twelve.SetDriverName(0, "Ann");
     twelve.SetDriverName(1, "Bob");
     const std::vector<std::string> setup = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
@@ -167,7 +165,8 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
         {"lgView_ResultsOfLap", RaceView({{"LeadLap", "2"}})},
         {"lgView_ResultsOfLap", RaceView({{"LeadLap", "2"}, {"ClassFilter", "GT"}})},
     };
-    std::vector<std::string> steps = {SendTo("B", kResults, DATA_SUBSCRIBE, Subscription()), Wait("B", DATA_SUBSCRIBE)};
+    std::vector<std::string> steps = {SendTo("B", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("B", DATA_SUBSCRIBE)};
     uint32_t key = 1;
     for (const SOpened& o : opened) {
         steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest(o.name, key++, o.parameters)));

@@ -111,16 +111,40 @@ inline int64_t WholeSecondsNow()
     return now / 1000000 * 1000000;
 }
 
-inline std::string RaceRunHex(uint32_t flags, const CParameters& parameters)
+// The payload of a client's subscription to module 5 (10): version 1 and the protocol.
+inline std::string ResultsSubscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
+
+// The run made the race "Race" of "Cup" with the flags.
+inline void MakeRaceRun(CBaseRun& run, uint32_t flags)
 {
-    CBaseRun run;
     run.m_id = kRaceRun;
     run.m_name = "Race";
     run.m_eventId = kRaceEvent;
     run.m_type = CBaseRun::kTypeRace;
     run.m_flags = flags;
+}
+
+inline std::string RaceRunHex(uint32_t flags, const CParameters& parameters = CParameters())
+{
+    CBaseRun run;
+    MakeRaceRun(run, flags);
     run.GetParameters() = parameters;
     return records::FormHex(run);
+}
+
+// A list payload as module 5 passes it on (owner, count, then each item with its id first):
+// readItem reads one item from the buffer, as long as the reads hold.
+template <class TReadItem>
+void ReadListPayload(const std::string& payload, TReadItem readItem)
+{
+    CTTBuffer buffer(static_cast<uint32_t>(payload.size() + 1));
+    buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    buffer.Rewind();
+    uint32_t owner = 0;
+    uint32_t count = 0;
+    buffer.Read(owner).Read(count);
+    for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i)
+        readItem(buffer);
 }
 
 // The client's steps through module 5: subscribed, the settings added, the track, event and race
@@ -130,8 +154,7 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
                                           const CParameters& runParameters = CParameters())
 {
     using namespace records;
-    const std::string subscribe =
-        SendTo("A", kResultManager, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()));
+    const std::string subscribe = SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription());
     std::vector<std::string> steps = {subscribe, Wait("A", DATA_SUBSCRIBE)};
     for (const auto& [key, value] : settings) {
         steps.push_back(SendTo("A", kResultManager, SETTING_ADD, Hex(Bytes().Text(key).Text(value).Get())));

@@ -16,6 +16,7 @@
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewCheck.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/support/GeneratedLocale.h"
@@ -30,7 +31,7 @@ constexpr uint16_t kResults = CResultManager::kModuleId;
 // 2024-03-05 14:07:00 UTC.
 constexpr uint32_t kFifthOfMarch = 1709647620;
 
-std::string Subscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
+std::string ResultsSubscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
 std::string ViewKey(const std::string& name, uint32_t key)
 {
     return Hex(Bytes().Text(name).U32(key).U32(0).U32(0).Get());
@@ -78,7 +79,7 @@ TEST_F(ViewsProgramTest, NamesInfoViewCopiesUnknownNamesClosingAndDeletingAll)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server");
     const std::vector<std::string> lines = RunClient({
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResults, kViewNames),
         Wait("A", kViewNames),
