@@ -319,7 +319,7 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
     race.m_type = CBaseRun::kTypeRace;
     race.m_raceDistance = 20;
     std::vector<std::string> steps = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, Subscription()),
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
