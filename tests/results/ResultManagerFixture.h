@@ -226,11 +226,12 @@ public:
 
     TestEnvironment m_env{CPackage::kProgramServer};
     TempFolder m_shared{"results"};
-    CResultManager m_manager{m_shared.Path()};
     SentMessages m_sent;
     // Scripted answers to the module's synchronous requests; null: no answer.
     std::function<CMessage*(CMessage&)> answer = &EmptyChildren;
     std::vector<uint16_t> m_requests;
+    // After the recorder and the answers: the module's views and tables still send as it goes.
+    CResultManager m_manager{m_shared.Path()};
     CBaseTrack m_track;
     CBaseEvent m_event;
     CBaseRun m_run;
