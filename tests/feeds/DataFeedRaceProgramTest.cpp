@@ -201,7 +201,7 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     };
     // Joined to the race's passings first, to hear its own come back.
     lines = RunClient({
-        SendTo("A", kResultManager, DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get())),
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
         Wait("A", PASSINGS),
@@ -263,28 +263,8 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
-// Module 3's raw passings (80) on the start/finish line at times of day.
-std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
-{
-    CTTBuffer buffer(64);
-    buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
-    uint32_t id = 0;
-    for (const auto& [transponder, timeOfDay] : passings) {
-        CBasePassing passing(++id);
-        passing.m_transponder = transponder;
-        passing.m_timelineId = 0x0101;
-        passing.SetTime(timeOfDay);
-        passing.Serialize(buffer, false);
-    }
-    return Hex(BytesOf(buffer));
-}
-
-std::string TransponderText(uint32_t transponder)
-{
-    char text[32] = {};
-    FormatTransponderNumber(text, sizeof text, transponder);
-    return text;
-}
+using records::DecoderPassingsHex;
+using records::TransponderText;
 
 constexpr uint16_t kPracticePort = 50020;
 

@@ -438,28 +438,8 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
 
 // --- The practice views with passings of module 3 ------------------------------------------
 
-// Module 3's 80: the word the clients pass over, the count, each passing at a start/finish line.
-std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
-{
-    CTTBuffer buffer(64);
-    buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
-    uint32_t id = 0;
-    for (const auto& [transponder, timeOfDay] : passings) {
-        CBasePassing passing(++id);
-        passing.m_transponder = transponder;
-        passing.m_timelineId = 0x0101;
-        passing.SetTime(timeOfDay);
-        passing.Serialize(buffer, false);
-    }
-    return Hex(BytesOf(buffer));
-}
-
-std::string TransponderText(uint32_t transponder)
-{
-    char text[32] = {};
-    FormatTransponderNumber(text, sizeof text, transponder);
-    return text;
-}
+using records::DecoderPassingsHex;
+using records::TransponderText;
 
 TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleThree)
 {

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/support/BufferBytes.h"
 
@@ -97,6 +100,31 @@ inline std::string CompetitorsHex(uint32_t owner, const std::string& number, con
                                   uint32_t transponder)
 {
     return CompetitorsHex(owner, {Competitor(number, registration, transponder)});
+}
+
+// Module 3's raw passings (80): the word clients pass over, the count, each passing on the
+// start/finish line (0x0101) at its time of day, ids from 1.
+inline std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
+    uint32_t id = 0;
+    for (const auto& [transponder, timeOfDay] : passings) {
+        CBasePassing passing(++id);
+        passing.m_transponder = transponder;
+        passing.m_timelineId = 0x0101;
+        passing.SetTime(timeOfDay);
+        passing.Serialize(buffer, false);
+    }
+    return Hex(BytesOf(buffer));
+}
+
+// A transponder number as the views and feeds print it.
+inline std::string TransponderText(uint32_t transponder)
+{
+    char text[32] = {};
+    FormatTransponderNumber(text, sizeof text, transponder);
+    return text;
 }
 
 }  // namespace ravelo::test::records
