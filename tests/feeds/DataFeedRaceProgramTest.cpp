@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -287,7 +288,10 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
 
     const std::string lap = "\"transponder\": \"" + TransponderText(20000) + "\"";
     std::vector<std::string> lines;
-    for (std::string line = client.WaitLine("", 20s); !line.empty(); line = client.WaitLine("", 20s)) {
+    // Status lines come every second: the wait for the lap line has an end of its own.
+    const auto until = std::chrono::steady_clock::now() + 40s;
+    for (std::string line = client.WaitLine("", 20s); !line.empty() && std::chrono::steady_clock::now() < until;
+         line = client.WaitLine("", 20s)) {
         lines.push_back(line);
         if (line.find(lap) != std::string::npos && line.find("\"laps\": \"1\"") != std::string::npos)
             break;
