@@ -18,6 +18,7 @@
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/IdentifierTexts.h"
@@ -104,6 +105,209 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Name"), "Oval");
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Length"), "1.200");
     EXPECT_TRUE(Received(lines, "B", kViewRowsAdded, 2).empty());
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- The data views through module 5 -----------------------------------------------------------
+
+// The steps of a change that client A sends through module 5: its reply, then the view messages
+// that B is to get from it.
+void Change(std::vector<std::string>& steps, uint16_t type, const std::string& hex,
+            const std::vector<uint16_t>& toViews)
+{
+    steps.push_back(SendTo("A", kResults, type, hex));
+    steps.push_back(Wait("A", type));
+    for (uint16_t message : toViews)
+        steps.push_back(Wait("B", message));
+}
+
+void Append(std::vector<std::string>& steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+}
+
+std::string TrackHexOf(uint32_t id, const std::string& name, uint8_t flags, double length = 0)
+{
+    CBaseTrack track;
+    track.m_id = id;
+    track.m_name = name;
+    track.m_flags = flags;
+    track.SetLength(length);
+    return records::FormHex(track);
+}
+
+// A run as a client sends it; 0 for the date and time and the distance keeps the defaults.
+struct SRunOf {
+    uint32_t id;
+    uint32_t event;
+    std::string name;
+    uint32_t flags = CBaseRun::kDefaultFlags;
+    uint32_t when = 0;
+    uint16_t distance = 0;
+};
+
+std::string RunHexOf(const SRunOf& r)
+{
+    CBaseRun run;
+    run.m_id = r.id;
+    run.m_eventId = r.event;
+    run.m_name = r.name;
+    run.m_type = CBaseRun::kTypeRace;
+    run.m_flags = r.flags;
+    if (r.when != 0)
+        run.m_dateTime = r.when;
+    if (r.distance != 0)
+        run.m_raceDistance = r.distance;
+    return records::FormHex(run);
+}
+
+std::string MergeHexOf(uint32_t id, const std::string& name, uint8_t flags)
+{
+    CBaseMerge merge;
+    merge.m_id = id;
+    merge.m_name = name;
+    merge.m_eventId = kRaceEvent;
+    merge.m_flags = flags;
+    return records::FormHex(merge);
+}
+
+std::string TranslationHex(uint32_t number, const std::string& text)
+{
+    CBaseTxTranslation translation;
+    translation.m_id = number;
+    translation.m_text = text;
+    return records::FormHex(translation);
+}
+
+TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChangesAndRemovals)
+{
+    using records::EventHex;
+    using records::U32Hex;
+    // A fresh folder's ids: tracks from 1, events from 0x80000001, runs from 0x40000001, merges
+    // from 0x20000000.
+    constexpr uint32_t kRing = 1, kLoop = 2, kGone = 3, kHill = 4;
+    // The competitor database is an event of its own, listed like the others.
+    constexpr uint32_t kDatabase = 0x80000000;
+    constexpr uint32_t kCup = 0x80000001, kHeats = 0x80000002, kOld = 0x80000003, kFinals = 0x80000004;
+    constexpr uint32_t kHeat1 = 0x40000001, kHeat2 = 0x40000002, kScrapped = 0x40000003, kLate = 0x40000004;
+    constexpr uint32_t kOverall = 0x20000000, kDropped = 0x20000001;
+    constexpr uint32_t kTransponder = 1234;
+    constexpr uint8_t kActive = CBaseEvent::kFlagActive;
+    constexpr uint8_t kDeleted = CBaseEvent::kFlagDeleted;
+
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    // The store: the active root event Cup on Ring with its group Heats, a root event on Loop,
+    // runs, merges, a translation; one track, event, run and merge flagged deleted.
+    const struct {
+        uint16_t type;
+        std::string hex;
+    } store[] = {
+        {TRACK_ADD, TrackHexOf(0, "Ring", 0)},
+        {TRACK_ADD, TrackHexOf(0, "Loop", 0)},
+        {TRACK_ADD, TrackHexOf(0, "Gone", 0)},
+        {TRACK_MODIFY, TrackHexOf(kGone, "Gone", CBaseTrack::kFlagDeleted)},
+        {EVENT_ADD, EventHex(0, "Cup", kActive, CBaseEvent::kNone, kRing)},
+        {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRing)},
+        {EVENT_ADD, EventHex(0, "Old", 0, CBaseEvent::kNone, kLoop)},
+        {EVENT_MODIFY, EventHex(kOld, "Old", kDeleted, CBaseEvent::kNone, kLoop)},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1"})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 2"})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kCup, "Scrapped"})},
+        {RUN_MODIFY, RunHexOf(SRunOf{kScrapped, kCup, "Scrapped", CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted})},
+        {MERGE_ADD, MergeHexOf(0, "Overall", 0)},
+        {MERGE_ADD, MergeHexOf(0, "Dropped", 0)},
+        {MERGE_MODIFY, MergeHexOf(kDropped, "Dropped", CBaseMerge::kFlagDeleted)},
+        {TXTRANSLATION_ADD, TranslationHex(kTransponder, "12")},
+    };
+    for (const auto& s : store)
+        Change(steps, s.type, s.hex, {});
+    CParameters heat1;
+    heat1.SetUInt("UniqueID", kHeat1);
+    Append(steps, OpenView("B", "lgView_Tracks", 1));
+    Append(steps, OpenView("B", "lgView_Events", 2));
+    Append(steps, OpenView("B", "lgView_Runs", 3, heat1));
+    Append(steps, OpenView("B", "lgView_Runs", 4));
+    Append(steps, OpenView("B", "lgView_Merges", 5));
+    Append(steps, OpenView("B", "lgView_TxTranslations", 6));
+    // A run added later comes to both run views, the filtered one too.
+    Change(steps, RUN_ADD, RunHexOf(SRunOf{0, kCup, "Late"}), {kViewRowsAdded, kViewRowsAdded});
+    Change(steps, TRACK_ADD, TrackHexOf(0, "Hill", 0), {kViewRowsAdded});
+    // A new active event: the data manager makes Cup inactive first (its event row and Ring's
+    // track row change), then the new event's row comes and Loop's track row changes.
+    Change(steps, EVENT_ADD, EventHex(0, "Finals", kActive, CBaseEvent::kNone, kLoop),
+           {kViewRowsChanged, kViewRowsChanged, kViewRowsAdded, kViewRowsChanged});
+    Change(steps, RUN_MODIFY, RunHexOf(SRunOf{kHeat1, kHeats, "Heat One"}), {kViewRowsChanged, kViewRowsChanged});
+    Change(steps, TRACK_MODIFY, TrackHexOf(kHill, "Hill", CBaseTrack::kFlagDeleted), {kViewRowsRemoved});
+    Change(steps, MERGE_MODIFY, MergeHexOf(kOverall, "Overall Cup", 0), {kViewRowsChanged});
+    Change(steps, TXTRANSLATION_MODIFY, TranslationHex(kTransponder, "13"), {kViewRowsChanged});
+    Change(steps, TXTRANSLATION_DELETE, U32Hex(kTransponder), {kViewRowsRemoved});
+    // Heats deleted takes its runs with it: its event row, and Heat 1 from both run views and
+    // Heat 2 from the unfiltered one.
+    Change(steps, EVENT_MODIFY, EventHex(kHeats, "Heats", kDeleted, kCup, kRing),
+           {kViewRowsRemoved, kViewRowsRemoved, kViewRowsRemoved, kViewRowsRemoved});
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    using V = std::vector<uint16_t>;
+    const V opened = {kViewLayout, kViewAllRows};
+    const struct {
+        uint32_t key;
+        std::vector<uint32_t> atOpening;  // templates and flagged objects left out
+        V later;
+        std::vector<uint32_t> atEnd;
+    } views[] = {
+        {1, {kRing, kLoop}, {kViewRowsAdded, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved}, {kRing, kLoop}},
+        {2,
+         {kDatabase, kCup, kHeats},
+         {kViewRowsChanged, kViewRowsAdded, kViewRowsRemoved},
+         {kDatabase, kCup, kFinals}},
+        {3, {kHeat1}, {kViewRowsAdded, kViewRowsChanged, kViewRowsRemoved}, {kLate}},
+        {4, {kHeat1, kHeat2}, {kViewRowsAdded, kViewRowsChanged, kViewRowsRemoved, kViewRowsRemoved}, {kLate}},
+        {5, {kOverall}, {kViewRowsChanged}, {kOverall}},
+        {6, {kTransponder}, {kViewRowsChanged, kViewRowsRemoved}, {}},
+    };
+    std::map<uint32_t, CClientViewCopy> copies;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.key);
+        CClientViewCopy atOpening;
+        auto layouts = Received(lines, "B", kViewLayout, v.key);
+        auto rows = Received(lines, "B", kViewAllRows, v.key);
+        ASSERT_EQ(layouts.size(), 1u);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_TRUE(atOpening.Apply(*layouts[0]));
+        ASSERT_TRUE(atOpening.Apply(*rows[0]));
+        EXPECT_EQ(RowIds(atOpening), v.atOpening);
+        V expected = opened;
+        expected.insert(expected.end(), v.later.begin(), v.later.end());
+        EXPECT_EQ(FollowView(lines, "B", v.key, copies[v.key]), expected);
+        EXPECT_EQ(RowIds(copies[v.key]), v.atEnd);
+    }
+    // The track marker moved with the active event; Cup's row shows it inactive.
+    CClientViewCopy& tracks = copies[1];
+    EXPECT_EQ(tracks.Text(kRing, "lgHeader_Is_Active"), "0");
+    EXPECT_EQ(tracks.Text(kLoop, "lgHeader_Is_Active"), "1");
+    CClientViewCopy& events = copies[2];
+    EXPECT_EQ(events.Text(kFinals, "lgHeader_Name"), "Finals");
+    EXPECT_EQ(events.Text(kCup, "lgHeader_Name"), "Cup");
+    EXPECT_EQ(copies[3].Text(kLate, "lgHeader_InEvents"), "Cup");
+    EXPECT_EQ(copies[5].Text(kOverall, "lgHeader_Name"), "Overall Cup");
+    // The changed run and translation rows as they went out.
+    const auto changedText = [&](uint32_t key, uint32_t row, const char* column) {
+        CClientViewCopy copy;
+        for (const auto& m : ViewMessages(lines, "B", key)) {
+            if (m->GetType() == kViewRowsRemoved)
+                break;
+            EXPECT_TRUE(copy.Apply(*m));
+        }
+        return copy.Text(row, column);
+    };
+    EXPECT_EQ(changedText(3, kHeat1, "lgHeader_Name"), "Heat One");
+    EXPECT_EQ(changedText(6, kTransponder, "lgHeader_ShortNr"), "13");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
