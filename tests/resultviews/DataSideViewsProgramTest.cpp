@@ -29,6 +29,7 @@
 #include "server/results/RMMerge.h"
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
+#include "server/views/CompetitorViews.h"
 #include "tests/resultviews/ViewCheck.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
@@ -180,6 +181,17 @@ std::string TranslationHex(uint32_t number, const std::string& text)
     return records::FormHex(translation);
 }
 
+// The module's copy of the view with the key as it was before the first message of the type.
+void CopyBefore(const std::vector<std::string>& lines, const std::string& module, uint32_t key, uint16_t type,
+                CClientViewCopy& copy)
+{
+    for (const auto& m : ViewMessages(lines, module, key)) {
+        if (m->GetType() == type)
+            return;
+        EXPECT_TRUE(copy.Apply(*m)) << m->GetType();
+    }
+}
+
 TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChangesAndRemovals)
 {
     using records::EventHex;
@@ -297,17 +309,12 @@ TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChan
     EXPECT_EQ(copies[3].Text(kLate, "lgHeader_InEvents"), "Cup");
     EXPECT_EQ(copies[5].Text(kOverall, "lgHeader_Name"), "Overall Cup");
     // The changed run and translation rows as they went out.
-    const auto changedText = [&](uint32_t key, uint32_t row, const char* column) {
-        CClientViewCopy copy;
-        for (const auto& m : ViewMessages(lines, "B", key)) {
-            if (m->GetType() == kViewRowsRemoved)
-                break;
-            EXPECT_TRUE(copy.Apply(*m));
-        }
-        return copy.Text(row, column);
-    };
-    EXPECT_EQ(changedText(3, kHeat1, "lgHeader_Name"), "Heat One");
-    EXPECT_EQ(changedText(6, kTransponder, "lgHeader_ShortNr"), "13");
+    CClientViewCopy runBeforeRemoval;
+    CopyBefore(lines, "B", 3, kViewRowsRemoved, runBeforeRemoval);
+    EXPECT_EQ(runBeforeRemoval.Text(kHeat1, "lgHeader_Name"), "Heat One");
+    CClientViewCopy translationBeforeRemoval;
+    CopyBefore(lines, "B", 6, kViewRowsRemoved, translationBeforeRemoval);
+    EXPECT_EQ(translationBeforeRemoval.Text(kTransponder, "lgHeader_ShortNr"), "13");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
@@ -636,6 +643,169 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
     EXPECT_EQ(header.Text(2, "lgHeader_Value2"), "Race");
     EXPECT_EQ(header.Text(3, "lgHeader_Value2"),
               TranslateDataText("lgLabel_Race") + " (20 " + TranslateDataText("lgLabel_Laps") + ")");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A competitor of the owner with its registration; each container numbers its competitors from 0.
+CBaseCompetitor Entrant(const std::string& number, const std::string& cls, const std::string& lastName,
+                        const std::string& registration, uint32_t id = 0)
+{
+    CBaseCompetitor c = records::Competitor(number, registration, 1000 + static_cast<uint32_t>(std::stoul(number)));
+    c.m_id = id;
+    c.m_class = cls;
+    c.m_lastName = lastName;
+    return c;
+}
+
+std::string DeleteHex(uint32_t owner, uint32_t id)
+{
+    return records::U32Hex(owner) + records::U32Hex(1) + records::U32Hex(id);
+}
+
+// Each row's text in the column by the row's text in the key column.
+std::map<std::string, std::string> ByColumn(const CClientViewCopy& copy, const char* key, const char* column)
+{
+    std::map<std::string, std::string> texts;
+    for (const CTTViewRow* row : copy.view.GetOrderedRows())
+        texts[copy.Text(row->GetId(), key)] = copy.Text(row->GetId(), column);
+    return texts;
+}
+
+TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitorsClientsChange)
+{
+    using records::CompetitorsHex;
+    using records::EventHex;
+    using records::TrackHex;
+    using records::U32Hex;
+    constexpr uint32_t kCup = kRaceEvent;
+    constexpr uint32_t kHeats = 0x80000002;
+    constexpr uint32_t kHeat1 = 0x40000001;
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    // Cup's entry list with a placeholder of the class Junior; its group Heats and the group's
+    // run Heat 1 share registrations: R12 in Cup and Heats, R21 in Heats and Heat 1.
+    const struct {
+        uint16_t type;
+        std::string hex;
+    } store[] = {
+        {TRACK_ADD, TrackHex("Ring")},
+        {EVENT_ADD, EventHex(0, "Cup", 0, CBaseEvent::kNone, kRaceTrack)},
+        {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1"})},
+        {EVENT_SUBSCRIBE, U32Hex(kCup)},
+        {COMPETITOR_ADD,
+         CompetitorsHex(kCup, {Entrant("11", "GT", "Ax", "R11"), Entrant("12", "GT", "Bo", "R12"),
+                               Entrant("15", "LMP", "Cy", "R15"), Entrant("16", "Junior", kClassPlaceholder, "")})},
+        {EVENT_SUBSCRIBE, U32Hex(kHeats)},
+        {COMPETITOR_ADD, CompetitorsHex(kHeats, {Entrant("21", "GT", "Ed", "R21"), Entrant("12", "LMP", "Bo", "R12")})},
+        {RUN_SUBSCRIBE, U32Hex(kHeat1)},
+        {COMPETITOR_ADD,
+         CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fi", "R22"), Entrant("21", "GT", "Eddie", "R21")})},
+    };
+    for (const auto& s : store)
+        Change(steps, s.type, s.hex, {});
+    const auto params = [](uint32_t id, const char* key = nullptr, const char* value = nullptr) {
+        CParameters p;
+        p.SetUInt("UniqueID", id);
+        if (key != nullptr)
+            p.SetString(key, value);
+        return p;
+    };
+    Append(steps, OpenView("B", "lgView_Competitors", 1, params(kCup, "FilterCompetitors", "1,2")));
+    Append(steps, OpenView("B", "lgView_Competitors", 2, params(kCup)));
+    Append(steps, OpenView("B", "lgView_CompetitorClass", 3, params(kCup)));
+    Append(steps, OpenView("B", "lgView_EventCompetitors", 4, params(kCup)));
+    Append(steps, OpenView("B", "lgView_CombinedCompetitors", 5, params(kHeat1)));
+    Append(steps, OpenView("B", "lgView_EventClass", 6, params(kCup)));
+    // Cy, the only LMP of Cup, leaves and comes back: out of both competitor views (the filtered
+    // one holds id 2) and his class row goes; back, he is in the unfiltered view and the class
+    // has a row again. The other class rows are sent as changed each time.
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kCup, 2),
+           {kViewRowsRemoved, kViewRowsRemoved, kViewRowsChanged, kViewRowsRemoved});
+    Change(steps, COMPETITOR_ADD, CompetitorsHex(kCup, {Entrant("15", "LMP", "Cy", "R15")}),
+           {kViewRowsAdded, kViewRowsAdded, kViewRowsChanged});
+    // Changes of Heats and Heat 1: the event-competitor view is resent whole each time; the
+    // combined view follows by registration.
+    Change(steps, COMPETITOR_MODIFY, CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fiona", "R22", 0)}),
+           {kViewAllRows, kViewRowsChanged});
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeat1, 1), {kViewAllRows, kViewRowsChanged});
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeats, 1), {kViewAllRows, kViewRowsRemoved, kViewRowsChanged});
+    Change(steps, COMPETITOR_ADD, CompetitorsHex(kHeat1, {Entrant("23", "GT", "Gus", "R23")}),
+           {kViewAllRows, kViewRowsAdded, kViewRowsChanged});
+    // Another view of Cup attaches to competitors already held: it gets them, the views already
+    // open get nothing more.
+    Append(steps, OpenView("B", "lgView_Competitors", 7, params(kCup, "FilterClass", "GT")));
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    using V = std::vector<uint16_t>;
+    const struct {
+        uint32_t key;
+        V messages;
+    } views[] = {
+        {1, {kViewLayout, kViewAllRows, kViewRowsRemoved}},
+        {2, {kViewLayout, kViewAllRows, kViewRowsRemoved, kViewRowsAdded}},
+        {3, {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsRemoved, kViewRowsAdded, kViewRowsChanged}},
+        {4, {kViewLayout, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows}},
+        {5,
+         {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved, kViewRowsChanged,
+          kViewRowsAdded, kViewRowsChanged}},
+        {6, {kViewLayout, kViewAllRows}},
+        {7, {kViewLayout, kViewAllRows}},
+    };
+    std::map<uint32_t, CClientViewCopy> copies;
+    for (const auto& v : views)
+        EXPECT_EQ(FollowView(lines, "B", v.key, copies[v.key]), v.messages) << v.key;
+
+    // "FilterCompetitors" 1,2 keeps Bo once Cy left; the placeholder is never listed.
+    EXPECT_EQ(RowIds(copies[1]), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(ByColumn(copies[2], "lgHeader_Last_Name", "lgHeader_Class"),
+              (std::map<std::string, std::string>{{"Ax", "GT"}, {"Bo", "GT"}, {"Cy", "LMP"}}));
+    EXPECT_EQ(RowIds(copies[7]), (std::vector<uint32_t>{0, 1}));
+
+    // The classes: Junior with its placeholder only, LMP back under a new id.
+    CClientViewCopy& classes = copies[3];
+    EXPECT_EQ(ByColumn(classes, "lgHeader_Class", "lgHeader_Count"),
+              (std::map<std::string, std::string>{{"GT", "2"}, {"Junior", "0"}, {"LMP", "1"}}));
+    CClientViewCopy classesAtOpening;
+    CopyBefore(lines, "B", 3, kViewRowsChanged, classesAtOpening);
+    const auto idOf = [](const CClientViewCopy& copy, const std::string& cls) {
+        for (const CTTViewRow* row : copy.view.GetOrderedRows())
+            if (copy.Text(row->GetId(), "lgHeader_Class") == cls)
+                return static_cast<int64_t>(row->GetId());
+        return int64_t{-1};
+    };
+    ASSERT_NE(idOf(classesAtOpening, "LMP"), -1);
+    EXPECT_NE(idOf(classes, "LMP"), idOf(classesAtOpening, "LMP"));
+    EXPECT_EQ(RowIds(classes).size(), 3u);
+
+    // Heat 1's two, then Heats' own; fresh row ids each time.
+    CClientViewCopy& entries = copies[4];
+    EXPECT_EQ(RowIds(entries), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(ByColumn(entries, "lgHeader_Last_Name", "lgHeader_Run"),
+              (std::map<std::string, std::string>{{"Fiona", "Heat 1"}, {"Gus", "Heat 1"}, {"Ed", ""}}));
+
+    // Combined: Heats' R12 went, the run's R21 gave way to the event's; R23 came under an id of
+    // its own.
+    CClientViewCopy combinedAtOpening;
+    CopyBefore(lines, "B", 5, kViewRowsChanged, combinedAtOpening);
+    EXPECT_EQ(ByColumn(combinedAtOpening, "lgHeader_Car_RegNumber", "lgHeader_Run_or_Group"),
+              (std::map<std::string, std::string>{{"R12", "Heats"}, {"R21", "Heat 1"}, {"R22", "Heat 1"}}));
+    CClientViewCopy& combined = copies[5];
+    EXPECT_EQ(ByColumn(combined, "lgHeader_Car_RegNumber", "lgHeader_Run_or_Group"),
+              (std::map<std::string, std::string>{{"R21", "Heats"}, {"R22", "Heat 1"}, {"R23", "Heat 1"}}));
+    EXPECT_EQ(ByColumn(combined, "lgHeader_Car_RegNumber", "lgHeader_Last_Name"),
+              (std::map<std::string, std::string>{{"R21", "Ed"}, {"R22", "Fiona"}, {"R23", "Gus"}}));
+    EXPECT_EQ(RowIds(combined).size(), 3u);
+
+    // Event classes count each registration once, in the class it was first counted in: Bo's
+    // R12 in GT; the placeholder without registration not at all.
+    EXPECT_EQ(ByColumn(copies[6], "lgHeader_Class", "lgHeader_Competitor_Count"),
+              (std::map<std::string, std::string>{{"GT", "3"}, {"LMP", "1"}}));
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
