@@ -547,7 +547,8 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
         SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
         Wait("A", RUN_SUBSCRIBE),
     };
-    for (uint8_t flags = 0; flags < 4; ++flags) {
+    // Flag bytes 0x00 to 0x04: official, high priority, both, and no date and time shown.
+    for (uint8_t flags = 0; flags < 5; ++flags) {
         steps.push_back(SendTo("A", kResults, ANNOUNCEMENT_ADD, AnnouncementHex(flags)));
         steps.push_back(Wait("A", ANNOUNCEMENT_ADD));
     }
@@ -585,9 +586,9 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
         std::vector<uint32_t> listed;
     } opened[] = {
         {1, {0, 1, 2}},
-        {3, {0, 1, 2, 3}},
-        {4, {1, 3}},     // official: bit 0
-        {5, {0, 2, 3}},  // race control: the rest, and 0x03 in all three
+        {3, {0, 1, 2, 3, 4}},
+        {4, {1, 3}},        // official: bit 0
+        {5, {0, 2, 3, 4}},  // race control: the rest, and 0x03 in all three
     };
     for (const auto& o : opened) {
         SCOPED_TRACE(o.key);
@@ -613,6 +614,14 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
             EXPECT_EQ(copy.Text(3, "lgHeader_Text"), "Flags 3");
             EXPECT_EQ(copy.Text(3, "lgHeader_Priority"), "3");
             EXPECT_NE(copy.Text(3, "lgHeader_Time"), "");
+            EXPECT_NE(copy.Text(3, "lgHeader_Date"), "");
+        }
+        if (key != 4) {
+            // 0x04: no date and time texts, the time kept.
+            EXPECT_EQ(copy.Text(4, "lgHeader_Date"), "") << key;
+            EXPECT_EQ(copy.Text(4, "lgHeader_Time"), "") << key;
+            ASSERT_NE(copy.Cell(4, "lgHeader_Time"), nullptr);
+            EXPECT_GT(copy.Cell(4, "lgHeader_Time")->GetInt64(), 0) << key;
         }
     }
 
