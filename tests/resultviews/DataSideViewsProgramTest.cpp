@@ -129,6 +129,22 @@ void Change(std::vector<std::string>& steps, uint16_t type, const std::string& h
         steps.push_back(Wait("B", message));
 }
 
+// One request of client A through module 5.
+struct SRequest {
+    uint16_t type;
+    std::string hex;
+};
+
+// Client A subscribed to module 5, then its requests one after the other, each with its reply.
+std::vector<std::string> BuildStore(const std::vector<SRequest>& requests)
+{
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    for (const SRequest& r : requests)
+        Change(steps, r.type, r.hex, {});
+    return steps;
+}
+
 void Append(std::vector<std::string>& steps, const std::vector<std::string>& more)
 {
     steps.insert(steps.end(), more.begin(), more.end());
@@ -214,14 +230,9 @@ TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChan
     constexpr uint8_t kActive = CBaseEvent::kFlagActive;
     constexpr uint8_t kDeleted = CBaseEvent::kFlagDeleted;
 
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE)};
     // The store: the active root event Cup on Ring with its group Heats, a root event on Loop,
     // runs, merges, a translation; one track, event, run and merge flagged deleted.
-    const struct {
-        uint16_t type;
-        std::string hex;
-    } store[] = {
+    std::vector<std::string> steps = BuildStore({
         {TRACK_ADD, TrackHexOf(0, "Ring", 0)},
         {TRACK_ADD, TrackHexOf(0, "Loop", 0)},
         {TRACK_ADD, TrackHexOf(0, "Gone", 0)},
@@ -238,9 +249,7 @@ TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChan
         {MERGE_ADD, MergeHexOf(0, "Dropped", 0)},
         {MERGE_MODIFY, MergeHexOf(kDropped, "Dropped", CBaseMerge::kFlagDeleted)},
         {TXTRANSLATION_ADD, TranslationHex(kTransponder, "12")},
-    };
-    for (const auto& s : store)
-        Change(steps, s.type, s.hex, {});
+    });
     CParameters heat1;
     heat1.SetUInt("UniqueID", kHeat1);
     Append(steps, OpenView("B", "lgView_Tracks", 1));
@@ -696,14 +705,9 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
     constexpr uint32_t kCup = kRaceEvent;
     constexpr uint32_t kHeats = 0x80000002;
     constexpr uint32_t kHeat1 = 0x40000001;
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE)};
     // Cup's entry list with a placeholder of the class Junior; its group Heats and the group's
     // run Heat 1 share registrations: R12 in Cup and Heats, R21 in Heats and Heat 1.
-    const struct {
-        uint16_t type;
-        std::string hex;
-    } store[] = {
+    std::vector<std::string> steps = BuildStore({
         {TRACK_ADD, TrackHex("Ring")},
         {EVENT_ADD, EventHex(0, "Cup", 0, CBaseEvent::kNone, kRaceTrack)},
         {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
@@ -717,9 +721,7 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
         {RUN_SUBSCRIBE, U32Hex(kHeat1)},
         {COMPETITOR_ADD,
          CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fi", "R22"), Entrant("21", "GT", "Eddie", "R21")})},
-    };
-    for (const auto& s : store)
-        Change(steps, s.type, s.hex, {});
+    });
     const auto params = [](uint32_t id, const char* key = nullptr, const char* value = nullptr) {
         CParameters p;
         p.SetUInt("UniqueID", id);
@@ -849,22 +851,15 @@ TEST_F(DataSideViewsProgramTest, ScheduleAndPrintViewsWriteTheUsersLocaleAndZone
     cup.m_name = "Cup";
     cup.m_trackId = kRaceTrack;
     cup.m_textLines = {"Line 0", "Line 1", "Line 2", "", "Line 4"};
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE)};
     // Heat 1 and Heat 2 of the group at the same time on the first day, the final on the next.
-    const struct {
-        uint16_t type;
-        std::string hex;
-    } store[] = {
+    std::vector<std::string> steps = BuildStore({
         {TRACK_ADD, TrackHexOf(0, "Ring", CBaseTrack::kFlagMiles, 1.2)},
         {EVENT_ADD, records::FormHex(cup)},
         {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
         {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1", CBaseRun::kDefaultFlags, kDay1, 1})},
         {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 2", CBaseRun::kDefaultFlags, kDay1, CBaseRun::kNoDistance})},
         {RUN_ADD, RunHexOf(SRunOf{0, kCup, "Final", CBaseRun::kDefaultFlags, kDay2, 20})},
-    };
-    for (const auto& s : store)
-        Change(steps, s.type, s.hex, {});
+    });
     CParameters schedule;
     schedule.SetUInt("UniqueID", kCup);
     Append(steps, OpenView("B", "lgView_EventSchedule", 1, schedule));
