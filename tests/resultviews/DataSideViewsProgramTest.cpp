@@ -1,6 +1,8 @@
 // The data-side views of the real RaveloServer (modules 4 and 5 on a fresh data folder) as client
-// programs see them: a second client holds the track, run and competitor views while the first
-// adds a track through module 5; the merge views over merges that the server calculates.
+// programs see them: client A builds and changes a store through module 5 while client B holds
+// the views of its tracks, events, runs, merges, translations, competitors and classes,
+// announcements, schedule and print header and footer (the last in a user's locale and zone);
+// the merge views over merges that the server calculates; the practice views over module 3.
 
 #include <gtest/gtest.h>
 
