@@ -963,6 +963,8 @@ TEST_F(DataSideViewsProgramTest, ScheduleAndPrintViewsWriteTheUsersLocaleAndZone
     }
     freelocale(english);
     EXPECT_TRUE(within) << printed;
+    // The user's "%c" names the zone: the server's, not UTC.
+    EXPECT_TRUE(printed.ends_with(" CET")) << printed;
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
