@@ -495,7 +495,14 @@ TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
         },
         10s))
         << JournalText();
-    std::vector<std::string> storedNext = StoredPassings(PassingFile(environment), nextRanges);
+    // The host's last passings may still be on their way when it ends.
+    std::vector<std::string> storedNext;
+    WaitUntil(
+        [&] {
+            storedNext = StoredPassings(PassingFile(environment), nextRanges);
+            return storedNext.size() >= inNext.size();
+        },
+        10s);
     std::sort(storedNext.begin(), storedNext.end());
     std::sort(inNext.begin(), inNext.end());
     EXPECT_EQ(storedNext, inNext) << nextRanges;
