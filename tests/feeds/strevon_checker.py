@@ -19,6 +19,13 @@ answer block each, ending with the line "end":
 Record fields (kind per field): Q quoted text, S quoted time hh:mm:ss, M quoted
 time hh:mm:ss.mmm, N bare integer (possibly empty), T bare token without
 comma or quote, D quoted date "dd Mon yy", X quoted correction +h:mm:ss.mmm.
+
+A line equal to the last one of its slot is a fault outside a resend burst.
+A burst starts with a client's first line, at "$I", at a "$C" equal to the
+last one of its class (the run information repeated), and at a run of lines
+that repeats every position line shown, "$H", "$G", "$SP", "$SR" each in
+ascending position, then every "$C" and the "$B" (the feed's resend when its
+connections change); it ends at the next "$J".
 """
 import re
 import socket
@@ -52,6 +59,7 @@ KINDS = {
 }
 POSITION_RECORDS = ("G", "H", "SR", "SP")
 BURST_AFTER_J = ("G", "SR", "H", "SP")
+RESEND_ORDER = ("H", "G", "SP", "SR")
 
 
 def split_fields(body):
@@ -86,6 +94,8 @@ class Checker:
         self.classes = set()
         self.slots = {}
         self.board = {r: {} for r in POSITION_RECORDS}
+        self.shown = {r: {} for r in POSITION_RECORDS}  # position -> line
+        self.shown_info = {}  # (0, class number) or (1,) -> "$C" or "$B" line
         self.in_burst = True  # a client's first lines are the resend of what it missed
         self.expect_after = []  # record names that must follow, with the number
         self.exempt_number = None  # lines of a competitor repeated after its record changed
@@ -97,26 +107,56 @@ class Checker:
         if len(self.faults) < 50:
             self.faults.append(text)
 
-    def line(self, raw):
+    def check(self, lines):
+        records = [self.parse(raw) for raw in lines]
+        for index, record in enumerate(records):
+            if record is None:
+                continue
+            if not self.in_burst and self.resend_starts(records, index):
+                self.begin_resend()
+            self.sequence(*record)
+        self.finish()
+
+    def parse(self, raw):
+        """(name, fields, text) of a well-formed line, else None and a fault."""
         if not raw.endswith("\r\n") or not raw.startswith("$"):
             self.fault("framing %r" % raw)
-            return
+            return None
         text = raw[:-2]
         name, _, body = text[1:].partition(",")
         kinds = RECORDS.get(name)
         if kinds is None:
             self.fault("unknown record %r" % text)
-            return
+            return None
         fields = split_fields(body)
         if len(fields) != len(kinds):
             self.fault("field count %r" % text)
-            return
+            return None
         for kind, field in zip(kinds, fields):
             if not re.fullmatch(KINDS[kind], field):
                 self.fault("field %s %r in %r" % (kind, field, text))
-                return
+                return None
         self.counts[name] = self.counts.get(name, 0) + 1
-        self.sequence(name, fields, text)
+        return name, fields, text
+
+    def resend_starts(self, records, index):
+        """A full resend on a change of connections starts with every
+        position line shown, all "$H", then all "$G", "$SP" and "$SR", each
+        in ascending position, and goes on with every "$C" and the "$B"."""
+        expected = []
+        for name in RESEND_ORDER:
+            shown = self.shown[name]
+            expected += [shown[position] for position in sorted(shown)]
+        expected += [self.shown_info[key] for key in sorted(self.shown_info)]
+        ahead = [record[2] if record else None for record in records[index:index + len(expected)]]
+        return bool(expected) and ahead == expected
+
+    def begin_resend(self):
+        # A resend ends the burst of the lap record before it.
+        if self.expect_after and not self.expect_after[0][2]:
+            self.fault("lap record %s without its $G and $H" % self.expect_after[0][1])
+        self.expect_after = []
+        self.in_burst = True
 
     def sequence(self, name, fields, text):
         # The burst of a lap record: "$G", ["$SR"], "$H", ["$SP"] of its number.
@@ -141,12 +181,17 @@ class Checker:
         if name == "I":
             self.classes = set()
             self.board = {r: {} for r in POSITION_RECORDS}
+            self.shown = {r: {} for r in POSITION_RECORDS}
+            self.shown_info = {}
             self.in_burst = True
         if name == "C":
             # A full resend starts with every class definition again.
             if self.slots.get(("C", fields[0])) == text:
                 self.in_burst = True
             self.classes.add(fields[0])
+            self.shown_info[(0, int(fields[0]))] = text
+        if name == "B":
+            self.shown_info[(1,)] = text
         if name == "A" and fields[6] not in self.classes:
             self.fault("class %s used before its $C: %r" % (fields[6], text))
         if name == "COMP" and fields[2] not in self.classes:
@@ -169,6 +214,7 @@ class Checker:
             self.slots[key] = text
         if name in POSITION_RECORDS:
             self.board[name][int(fields[0])] = unquote(fields[1])
+            self.shown[name][int(fields[0])] = text
 
     def check_flag(self, fields):
         second = seconds_of(fields[2])
@@ -244,9 +290,7 @@ def main():
             if len(received) != wanted:
                 checker.fault("received %d bytes of %d" % (len(received), wanted))
             lines = received.decode("cp1252").splitlines(keepends=True)
-            for raw in lines:
-                checker.line(raw)
-            checker.finish()
+            checker.check(lines)
             if len(words) > 2 and words[2] == "dump":
                 for raw in lines:
                     print("raw", raw.rstrip("\r\n"))
