@@ -23,8 +23,8 @@ comma or quote, D quoted date "dd Mon yy", X quoted correction +h:mm:ss.mmm.
 A line equal to the last one of its slot is a fault outside a resend burst.
 A burst starts with a client's first line, at "$I", at a "$C" equal to the
 last one of its class (the run information repeated), and at a run of lines
-that repeats every position line shown, "$H", "$G", "$SP", "$SR" each in
-ascending position, then every "$C" and the "$B" (the feed's resend when its
+for every position shown, "$H", "$G", "$SP", "$SR" each in ascending
+position, then every "$C" and the "$B" (the feed's resend when its
 connections change); it ends at the next "$J".
 """
 import re
@@ -94,8 +94,8 @@ class Checker:
         self.classes = set()
         self.slots = {}
         self.board = {r: {} for r in POSITION_RECORDS}
-        self.shown = {r: {} for r in POSITION_RECORDS}  # position -> line
-        self.shown_info = {}  # (0, class number) or (1,) -> "$C" or "$B" line
+        self.shown = {r: set() for r in POSITION_RECORDS}  # positions shown
+        self.shown_info = set()  # ("C", class number) and ("B",) once shown
         self.in_burst = True  # a client's first lines are the resend of what it missed
         self.expect_after = []  # record names that must follow, with the number
         self.exempt_number = None  # lines of a competitor repeated after its record changed
@@ -140,16 +140,27 @@ class Checker:
         return name, fields, text
 
     def resend_starts(self, records, index):
-        """A full resend on a change of connections starts with every
-        position line shown, all "$H", then all "$G", "$SP" and "$SR", each
-        in ascending position, and goes on with every "$C" and the "$B"."""
-        expected = []
-        for name in RESEND_ORDER:
-            shown = self.shown[name]
-            expected += [shown[position] for position in sorted(shown)]
-        expected += [self.shown_info[key] for key in sorted(self.shown_info)]
-        ahead = [record[2] if record else None for record in records[index:index + len(expected)]]
+        """A full resend on a change of connections starts with a line for
+        every position shown, all "$H", then all "$G", "$SP" and "$SR", each
+        in ascending position, and goes on with every "$C" and the "$B". A
+        line may be newer than the one shown: the feed may have stored it
+        for a lap record that is still waiting."""
+        expected = [(name, position) for name in RESEND_ORDER for position in sorted(self.shown[name])]
+        expected += sorted(key for key in self.shown_info if key[0] == "C")
+        expected += [key for key in self.shown_info if key[0] == "B"]
+        ahead = [self.resend_key(record) for record in records[index:index + len(expected)]]
         return bool(expected) and ahead == expected
+
+    @staticmethod
+    def resend_key(record):
+        if record is None:
+            return None
+        name, fields, _ = record
+        if name in POSITION_RECORDS:
+            return name, int(fields[0])
+        if name == "C":
+            return "C", int(fields[0])
+        return (name,)
 
     def begin_resend(self):
         # A resend ends the burst of the lap record before it.
@@ -181,17 +192,17 @@ class Checker:
         if name == "I":
             self.classes = set()
             self.board = {r: {} for r in POSITION_RECORDS}
-            self.shown = {r: {} for r in POSITION_RECORDS}
-            self.shown_info = {}
+            self.shown = {r: set() for r in POSITION_RECORDS}
+            self.shown_info = set()
             self.in_burst = True
         if name == "C":
             # A full resend starts with every class definition again.
             if self.slots.get(("C", fields[0])) == text:
                 self.in_burst = True
             self.classes.add(fields[0])
-            self.shown_info[(0, int(fields[0]))] = text
+            self.shown_info.add(("C", int(fields[0])))
         if name == "B":
-            self.shown_info[(1,)] = text
+            self.shown_info.add(("B",))
         if name == "A" and fields[6] not in self.classes:
             self.fault("class %s used before its $C: %r" % (fields[6], text))
         if name == "COMP" and fields[2] not in self.classes:
@@ -214,7 +225,7 @@ class Checker:
             self.slots[key] = text
         if name in POSITION_RECORDS:
             self.board[name][int(fields[0])] = unquote(fields[1])
-            self.shown[name][int(fields[0])] = text
+            self.shown[name].add(int(fields[0]))
 
     def check_flag(self, fields):
         second = seconds_of(fields[2])
