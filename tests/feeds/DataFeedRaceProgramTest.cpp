@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,21 @@ std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
 {
     checker.Send("show " + type);
     return Answer(checker);
+}
+
+// The record counts of a multiloop checker's "ok C:2 E:2 ..." answer.
+std::map<std::string, int> TypeCounts(const std::string& answer)
+{
+    std::map<std::string, int> counts;
+    std::istringstream words(answer);
+    std::string word;
+    words >> word;
+    while (words >> word) {
+        const size_t colon = word.find(':');
+        if (colon != std::string::npos)
+            counts[word.substr(0, colon)] = std::atoi(word.c_str() + colon + 1);
+    }
+    return counts;
 }
 
 class DataFeedRaceProgramTest : public ClientProgramFixture {};
@@ -254,8 +271,10 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         checker->Send("resend " + before);
         const std::string resent = checker->WaitLine("", 20s);
         EXPECT_EQ(resent.rfind("ok ", 0), 0u) << feed << ": " << resent;
-        for (const char* type : {"C:2", "E:2", "R:1", "T:1"})
-            EXPECT_NE((resent + " ").find(std::string(" ") + type + " "), std::string::npos) << feed << ": " << resent;
+        // Both competitors, the run and the track (a repeat due at that tick may join the run).
+        const std::map<std::string, int> counts = TypeCounts(resent);
+        for (const auto& [type, least] : std::map<std::string, int>{{"C", 2}, {"E", 2}, {"R", 1}, {"T", 1}})
+            EXPECT_GE(counts.count(type) != 0 ? counts.at(type) : 0, least) << feed << ": " << resent;
         late.Send("resend 0");
         EXPECT_EQ(late.WaitLine("", 20s), resent) << feed << ": the new client";
         late.Send("check");

@@ -23,10 +23,10 @@ run sep body "\\r\\n".
                    +- 0.2 s: "ok N" or "fail ..."; with N, first waits (at
                    most 20 s) until N such repeats came or a gap is wrong
   resend FROM      waits (at most 10 s) for the first full resend among the
-                   records from index FROM on (a run of "R" records of two
-                   types or more), which repeats the last body of every
-                   stored record received before it: "ok TYPE:N ..."
-                   (records per type), "none" or "fail ..."
+                   records from index FROM on: a run of "R" records of two
+                   types or more that repeats the last body of every stored
+                   record received before it: "ok TYPE:N ..." (records per
+                   type), "none", or "fail ..." for the first such run
   quit
 """
 import socket
@@ -246,25 +246,43 @@ def identity(record):
 
 
 def resend(records, sep, start):
-    """(answer, problems) for the first full resend from index start on."""
+    """(answer, problems) for the first full resend from index start on: the
+    first run of "R" records of two types or more that repeats the last body
+    of every stored record received before it (the problems of the first
+    such run when none does)."""
     parsed = [(when, split(raw, sep)) for when, raw in records]
-    begin = None
-    for i in range(start, len(parsed)):
-        run = []
-        for when, r in parsed[i:]:
+    first = None
+    i = start
+    while i < len(parsed):
+        burst = []
+        for _, r in parsed[i:]:
             if r is None or r["update"] != "R" or identity(r) is None:
                 break
-            run.append(r)
-        if len({r["type"] for r in run}) >= 2:
-            begin, burst = i, run
+            burst.append(r)
+        if len({r["type"] for r in burst}) < 2:
+            i += max(1, len(burst))
+            continue
+        # A burst at the end may still be coming.
+        if i + len(burst) == len(parsed) and time.monotonic() - parsed[-1][0] < 0.2:
             break
-    if begin is None:
-        return "none", []
-    # A burst at the end may still be coming.
-    if begin + len(burst) == len(parsed) and time.monotonic() - parsed[-1][0] < 0.2:
-        return "none", []
+        problems = missing(parsed[:i], burst)
+        counts = {}
+        for r in burst:
+            counts[r["type"]] = counts.get(r["type"], 0) + 1
+        answer = "ok " + " ".join("%s:%d" % (t, counts[t]) for t in sorted(counts))
+        if not problems:
+            return answer, []
+        if first is None:
+            first = (answer, problems)
+        i += len(burst)
+    return first if first is not None else ("none", [])
+
+
+def missing(before, burst):
+    """The stored records received before the burst whose last body it does
+    not repeat."""
     last = {}
-    for _, r in parsed[:begin]:
+    for _, r in before:
         if r is None or identity(r) is None:
             continue
         if r["type"] == "A" and r["fields"][1] == b"D":
@@ -274,11 +292,7 @@ def resend(records, sep, start):
     repeated = {}
     for r in burst:
         repeated.setdefault(identity(r), []).append(r["fields"])
-    problems = ["%s %s not repeated" % key for key, fields in last.items() if fields not in repeated.get(key, [])]
-    counts = {}
-    for r in burst:
-        counts[r["type"]] = counts.get(r["type"], 0) + 1
-    return "ok " + " ".join("%s:%d" % (t, counts[t]) for t in sorted(counts)), problems
+    return ["%s %s not repeated" % key for key, fields in last.items() if fields not in repeated.get(key, [])]
 
 
 def main(argv):
@@ -342,7 +356,7 @@ def main(argv):
                     answer, problems = resend(records, sep, int(words[1]))
                 except ValueError as e:
                     answer, problems = "fail", [str(e)]
-                if answer != "none" or time.monotonic() > deadline:
+                if (not problems and answer != "none") or time.monotonic() > deadline:
                     break
                 time.sleep(0.05)
                 records = reader.snapshot()[0]
