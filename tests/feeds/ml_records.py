@@ -254,11 +254,14 @@ def resend(records, sep, start):
     first = None
     i = start
     while i < len(parsed):
+        # The records of one resend come together, a tick apart from others.
         burst = []
-        for _, r in parsed[i:]:
-            if r is None or r["update"] != "R" or identity(r) is None:
+        previous = parsed[i][0]
+        for when, r in parsed[i:]:
+            if r is None or r["update"] != "R" or identity(r) is None or when - previous > 0.1:
                 break
             burst.append(r)
+            previous = when
         if len({r["type"] for r in burst}) < 2:
             i += max(1, len(burst))
             continue
