@@ -94,8 +94,7 @@ class Checker:
         self.classes = set()
         self.slots = {}
         self.board = {r: {} for r in POSITION_RECORDS}
-        self.shown = {r: set() for r in POSITION_RECORDS}  # positions shown
-        self.shown_info = set()  # ("C", class number) and ("B",) once shown
+        self.run_shown = False  # a "$B" since the last "$I"
         self.in_burst = True  # a client's first lines are the resend of what it missed
         self.expect_after = []  # record names that must follow, with the number
         self.exempt_number = None  # lines of a competitor repeated after its record changed
@@ -145,9 +144,9 @@ class Checker:
         in ascending position, and goes on with every "$C" and the "$B". A
         line may be newer than the one shown: the feed may have stored it
         for a lap record that is still waiting."""
-        expected = [(name, position) for name in RESEND_ORDER for position in sorted(self.shown[name])]
-        expected += sorted(key for key in self.shown_info if key[0] == "C")
-        expected += [key for key in self.shown_info if key[0] == "B"]
+        expected = [(name, position) for name in RESEND_ORDER for position in sorted(self.board[name])]
+        expected += [("C", number) for number in sorted(int(c) for c in self.classes)]
+        expected += [("B",)] if self.run_shown else []
         ahead = [self.resend_key(record) for record in records[index:index + len(expected)]]
         return bool(expected) and ahead == expected
 
@@ -192,17 +191,15 @@ class Checker:
         if name == "I":
             self.classes = set()
             self.board = {r: {} for r in POSITION_RECORDS}
-            self.shown = {r: set() for r in POSITION_RECORDS}
-            self.shown_info = set()
+            self.run_shown = False
             self.in_burst = True
         if name == "C":
             # A full resend starts with every class definition again.
             if self.slots.get(("C", fields[0])) == text:
                 self.in_burst = True
             self.classes.add(fields[0])
-            self.shown_info.add(("C", int(fields[0])))
         if name == "B":
-            self.shown_info.add(("B",))
+            self.run_shown = True
         if name == "A" and fields[6] not in self.classes:
             self.fault("class %s used before its $C: %r" % (fields[6], text))
         if name == "COMP" and fields[2] not in self.classes:
@@ -225,7 +222,6 @@ class Checker:
             self.slots[key] = text
         if name in POSITION_RECORDS:
             self.board[name][int(fields[0])] = unquote(fields[1])
-            self.shown[name].add(int(fields[0]))
 
     def check_flag(self, fields):
         second = seconds_of(fields[2])
