@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,9 @@ std::string StrevonApply(const std::string& settings, uint16_t port)
 }
 
 // 546 or 578 from a 545 or 577 reply: the output on the port, the record settings and rates kept
-// (the reply's three built-in texts are not part of the apply block).
-std::string MLApply(const std::string& settings, uint16_t port)
+// but for those given by record letter (the reply's three built-in texts are not part of the apply
+// block).
+std::string MLApply(const std::string& settings, uint16_t port, const std::map<char, uint32_t>& rates = {})
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     Fill(in, settings);
@@ -84,10 +87,11 @@ std::string MLApply(const std::string& settings, uint16_t port)
     out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
     for (int i = 0; i < 3; ++i)
         in.ReadText(builtIn);
-    for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i) {
+    for (size_t index : COutputStreamMLFeed::kRateOrder) {
         uint32_t rate = 0;
         in.Read(rate);
-        out.U32(rate);
+        const auto given = rates.find(COutputStreamMLFeed::RateKey(index)[0]);
+        out.U32(given != rates.end() ? given->second : rate);
     }
     EXPECT_FALSE(in.IsReadFailed());
     return Hex(out.Get());
@@ -128,6 +132,21 @@ std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
     return Answer(checker);
 }
 
+// The record counts of a multiloop checker's "ok C:2 E:2 ..." answer.
+std::map<std::string, int> TypeCounts(const std::string& answer)
+{
+    std::map<std::string, int> counts;
+    std::istringstream words(answer);
+    std::string word;
+    words >> word;
+    while (words >> word) {
+        const size_t colon = word.find(':');
+        if (colon != std::string::npos)
+            counts[word.substr(0, colon)] = std::atoi(word.c_str() + colon + 1);
+    }
+    return counts;
+}
+
 class DataFeedRaceProgramTest : public ClientProgramFixture {};
 
 TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOfARaceFedThroughModuleFive)
@@ -157,10 +176,11 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         Wait("B", CDatafeedModule::kSubscribe),
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
                StrevonApply(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), strevonPort)),
+        // "C" repeats on the multiloop feed and "E" on the RIS feed every second.
         SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), multiloopPort)),
+               MLApply(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), multiloopPort, {{'C', 1}})),
         SendTo("B", kFeeds, CDatafeedModule::kRISApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), risPort)),
+               MLApply(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), risPort, {{'E', 1}})),
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
         Wait("B", CDatafeedModule::kScoreboardSettings),
     });
@@ -215,7 +235,8 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     // Seven leads with two laps, eight follows with one: the last "C" of each number carries its
     // position and laps.
     for (ScriptPeer* checker : {&multiloop, &ris}) {
-        const char* feed = checker == &multiloop ? "multiloop" : "RIS";
+        const bool isMultiloop = checker == &multiloop;
+        const char* feed = isMultiloop ? "multiloop" : "RIS";
         std::map<std::string, std::string> last;  // number -> "position laps"
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -234,28 +255,58 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         EXPECT_EQ(checker->WaitLine("", 20s), "ok") << feed;
         EXPECT_FALSE(Shown(*checker, "T").empty()) << feed << ": the track";
         EXPECT_FALSE(Shown(*checker, "R").empty()) << feed << ": the run";
+        // The record of rate 1 comes again every (5 x 1 + 2) ticks of 200 ms.
+        checker->Send(std::string("repeats ") + (isMultiloop ? "C" : "E") + " 1 3");
+        const std::string repeats = checker->WaitLine("", 30s);
+        EXPECT_EQ(repeats.rfind("ok ", 0), 0u) << feed << ": " << repeats;
+
+        // A client that connects now makes the feed resend every stored record to every client:
+        // the one there has each record's last body again, and the new one gets the same.
+        checker->Send("count");
+        const std::string before = checker->WaitLine("", 20s);
+        const char* separator = isMultiloop ? "a6" : "c2a6";
+        ScriptPeer late({"/usr/bin/python3", HelperPath("ml_records.py"),
+                         std::to_string(isMultiloop ? multiloopPort : risPort), separator, "10", "0"});
+        ASSERT_EQ(late.WaitLine("connected", 10s), "connected");
+        checker->Send("resend " + before);
+        const std::string resent = checker->WaitLine("", 20s);
+        EXPECT_EQ(resent.rfind("ok ", 0), 0u) << feed << ": " << resent;
+        // Both competitors, the run and the track (a repeat due at that tick may join the run).
+        const std::map<std::string, int> counts = TypeCounts(resent);
+        for (const auto& [type, least] : std::map<std::string, int>{{"C", 2}, {"E", 2}, {"R", 1}, {"T", 1}})
+            EXPECT_GE(counts.count(type) != 0 ? counts.at(type) : 0, least) << feed << ": " << resent;
+        late.Send("resend 0");
+        EXPECT_EQ(late.WaitLine("", 20s), resent) << feed << ": the new client";
+        late.Send("check");
+        EXPECT_EQ(late.WaitLine("", 20s), "ok") << feed << ": the new client";
+        late.Send("quit");
     }
 
-    strevon.Send("settle 0.5 dump");
-    const std::vector<std::string> report = Answer(strevon);
-    // Framing, field kinds and counts, and classes defined before use. The burst and change-only
-    // rules are not asserted yet: after the last lap the board's lines and "$C"/"$B" still come
-    // once more outside a resend.
-    std::string failures;
-    for (const std::string& line : Starting(report, "fail"))
-        if (line.find("lap burst order") == std::string::npos &&
-            line.find("unchanged line sent again") == std::string::npos)
-            failures += line + "\n";
-    EXPECT_EQ(failures, "") << ::testing::PrintToString(Starting(report, "raw"));
-    const auto has = [&](const std::string& line) {
-        return std::find(report.begin(), report.end(), line) != report.end();
-    };
-    EXPECT_TRUE(has("board G 1,2")) << ::testing::PrintToString(report);
-    EXPECT_TRUE(has("numbers G 7,8")) << ::testing::PrintToString(report);
-    EXPECT_TRUE(has("board H 1,2"));
-    EXPECT_TRUE(has("numbers H 7,8"));
-    EXPECT_FALSE(Starting(report, "count J ").empty()) << "the laps";
-    EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
+    // A scoreboard that connects after the race gets the board, its classes defined before use,
+    // from the feed's resend to every client; the one there all along takes the resend as one.
+    ScriptPeer lateBoard({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
+    ASSERT_EQ(lateBoard.WaitLine("", 10s), "connected");
+    for (ScriptPeer* board : {&strevon, &lateBoard}) {
+        const bool late = board == &lateBoard;
+        board->Send("settle 0.5 dump");
+        const std::vector<std::string> report = Answer(*board);
+        // Framing, field kinds and counts, classes defined before use, each lap with its lines,
+        // and no line sent again outside a resend.
+        EXPECT_EQ(::testing::PrintToString(Starting(report, "fail")), "{}")
+            << late << ::testing::PrintToString(Starting(report, "raw"));
+        const auto has = [&](const std::string& line) {
+            return std::find(report.begin(), report.end(), line) != report.end();
+        };
+        EXPECT_TRUE(has("board G 1,2")) << late << ::testing::PrintToString(report);
+        EXPECT_TRUE(has("numbers G 7,8")) << late;
+        EXPECT_TRUE(has("board H 1,2")) << late;
+        EXPECT_TRUE(has("numbers H 7,8")) << late;
+        EXPECT_EQ(Starting(report, "count J ").empty(), late) << "the laps";
+        EXPECT_TRUE(has("count A 2") || !late) << ::testing::PrintToString(Starting(report, "count"));
+        EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
+        EXPECT_FALSE(Starting(report, "count C ").empty()) << "the class";
+    }
+    lateBoard.Send("quit");
 
     multiloop.Send("quit");
     ris.Send("quit");
