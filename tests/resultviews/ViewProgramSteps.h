@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,11 +95,22 @@ inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, c
     return applied;
 }
 
+// The expected JSON of a view in tests/resultviews/golden, without its closing line feeds.
+inline std::string ViewGolden(const std::string& name)
+{
+    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/resultviews/golden/" + name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 // --- A race through module 5 ---------------------------------------------------------------
 
 // Track "Ring" with lap counter 1, the root event "Cup" on it and its race "Race", the ids a fresh
 // data folder gives them.
 inline constexpr uint32_t kRaceTrack = 1;
+inline constexpr uint32_t kRaceLapCounter = 1;  // the track's one timeline, "T1"
 inline constexpr uint32_t kRaceEvent = 0x80000001;
 inline constexpr uint32_t kRaceRun = 0x40000001;
 
@@ -147,6 +160,19 @@ void ReadListPayload(const std::string& payload, TReadItem readItem)
         readItem(buffer);
 }
 
+// The competitors the data manager answered (98): owner, count, id and form of each.
+inline std::vector<CBaseCompetitor> CompetitorsOf(const std::string& payload)
+{
+    std::vector<CBaseCompetitor> list;
+    ReadListPayload(payload, [&](CTTBuffer& buffer) {
+        CBaseCompetitor c;
+        buffer.Read(c.m_id);
+        c.Serialize(buffer, true);
+        list.push_back(c);
+    });
+    return list;
+}
+
 // The client's steps through module 5: subscribed, the settings added, the track, event and race
 // made, its competitors added and the race started (the run that takes new passings).
 inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::string, std::string>>& settings,
@@ -166,7 +192,7 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
     const std::vector<std::string> race = {
         SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
-        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(1, 0)),
+        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(kRaceLapCounter, 0)),
         Wait("A", TIMELINE_ADD),
         SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
         Wait("A", EVENT_ADD),
@@ -187,10 +213,12 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
     return steps;
 }
 
-// One passing of a client's 113: a transponder on the lap counter, or the green flag.
+// One passing of a client's 113: a transponder on the lap counter (or the timeline given), or
+// the green flag.
 struct SRacePassing {
     uint32_t transponder;  // 0: the green flag
     int64_t time;
+    uint32_t timeline = kRaceLapCounter;
 };
 
 // A client's 113 for the race: the run id, the count, the passings.
@@ -200,7 +228,7 @@ inline std::string RacePassingsHex(const std::vector<SRacePassing>& passings)
     buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
     for (const SRacePassing& p : passings) {
         CBasePassing passing;
-        passing.m_timelineId = kRaceTrack;
+        passing.m_timelineId = p.timeline;
         passing.SetTime(p.time);
         if (p.transponder == 0) {
             passing.m_bits = CBasePassing::kKindFlag;
