@@ -173,11 +173,12 @@ inline std::vector<CBaseCompetitor> CompetitorsOf(const std::string& payload)
     return list;
 }
 
-// The client's steps through module 5: subscribed, the settings added, the track, event and race
-// made, its competitors added and the race started (the run that takes new passings).
+// The client's steps through module 5: subscribed, the settings added, the track (with lap
+// counters "T1" up to "T<lapCounters>"), event and race made, its competitors added and the race
+// started (the run that takes new passings).
 inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::string, std::string>>& settings,
                                           std::vector<CBaseCompetitor> competitors,
-                                          const CParameters& runParameters = CParameters())
+                                          const CParameters& runParameters = CParameters(), uint32_t lapCounters = 1)
 {
     using namespace records;
     const std::string subscribe = SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription());
@@ -189,11 +190,18 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
         steps.push_back(subscribe);
         steps.push_back(Wait("A", DATA_SUBSCRIBE));
     }
-    const std::vector<std::string> race = {
+    std::vector<std::string> race = {
         SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
         SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(kRaceLapCounter, 0)),
         Wait("A", TIMELINE_ADD),
+    };
+    for (uint32_t id = kRaceLapCounter + 1; id <= lapCounters; ++id) {
+        race.push_back(SendTo("A", kResultManager, TIMELINE_ADD,
+                              U32Hex(kRaceTrack) + TimelineHex(id, static_cast<uint8_t>(id - 1))));
+        race.push_back(Wait("A", TIMELINE_ADD));
+    }
+    const std::vector<std::string> rest = {
         SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
         Wait("A", EVENT_ADD),
         SendTo("A", kResultManager, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, runParameters)),
@@ -210,6 +218,7 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
         Wait("A", PASSINGS),
     };
     steps.insert(steps.end(), race.begin(), race.end());
+    steps.insert(steps.end(), rest.begin(), rest.end());
     return steps;
 }
 
