@@ -56,15 +56,6 @@ std::vector<CBaseCompetitor> Entrants()
     return list;
 }
 
-// 10:00:00 UTC yesterday: the times of day read the same on every day, and the rows, whose last
-// crossings lie far more than three laps back, count as stopped, which keeps their stint clocks
-// still.
-int64_t Start()
-{
-    const int64_t day = 86400 * kSecond;
-    return (WholeSecondsNow() / day - 1) * day + 10 * 3600 * kSecond;
-}
-
 // The console's views: key, grouping, parameters after "UniqueID".
 struct SView {
     const char* key;
@@ -194,7 +185,7 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
         console->Command(command);
         ASSERT_TRUE(console->kernel.WaitFor("view " + std::string(v.key) + " opened", 20s)) << Journal();
     }
-    const int64_t t0 = Start();
+    const int64_t t0 = YesterdayAtTen();
     auto at = [&](uint32_t transponder, int seconds) { return SRacePassing{transponder, t0 + seconds * kSecond}; };
     ASSERT_EQ(stored.size(), 4u);
     CBaseCompetitor eight = stored[1];

@@ -143,9 +143,7 @@ TEST_F(RunViewsProgramTest, UnrelatedTranspondersAreListedByNumberAndLeaveWhenAC
     seven.m_transponders.push_back(58);
     eight.m_transponders.push_back(57);
 
-    // 10:00:00 UTC yesterday: the times of day read the same on every day.
-    const int64_t day = 86400 * kSecond;
-    const int64_t t0 = (WholeSecondsNow() / day - 1) * day + 10 * 3600 * kSecond;
+    const int64_t t0 = YesterdayAtTen();
     const std::vector<SRacePassing> first = {
         {0, t0},
         {1001, t0 + kSecond},

@@ -143,6 +143,14 @@ inline int64_t WholeSecondsNow()
     return now / 1000000 * 1000000;
 }
 
+// 10:00:00 UTC yesterday: the times of day of passings from then read the same on every day, and
+// rows whose last crossing lies that far back count as stopped (their stint clocks stand still).
+inline int64_t YesterdayAtTen()
+{
+    constexpr int64_t kDay = 86400LL * 1000000;
+    return (WholeSecondsNow() / kDay - 1) * kDay + 10LL * 3600 * 1000000;
+}
+
 // The payload of a client's subscription to module 5 (10): version 1 and the protocol.
 inline std::string ResultsSubscription() { return Hex(Bytes().U32(1).U32(CResultManager::kProtocol).Get()); }
 
