@@ -169,7 +169,8 @@ std::vector<std::string> Feed(const std::vector<SRacePassing>& passings)
 // True when two rows of the noted positions share one.
 bool HasDoublePosition(const std::string& update)
 {
-    std::istringstream in(update.substr(update.find(" positions") + 10));
+    const size_t from = update.find(" positions") + 10;
+    std::istringstream in(update.substr(from, update.find(" values") - from));
     std::set<std::string> seen;
     for (std::string position; in >> position;)
         if (!seen.insert(position).second)
@@ -243,6 +244,13 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
     const std::string title = TranslateDataText("lgLabel_NotClassified");
     EXPECT_EQ(LastInfo("race"), " 0=" + title);
     EXPECT_EQ(LastInfo("byclass"), " 2=" + title + " 3=Cup 4=" + title + " 5=GT");
+    auto values = [](const std::string& key) {
+        const std::vector<std::string> updates = Updates(key);
+        const std::string last = updates.empty() ? std::string(" values <none>") : updates.back();
+        return last.substr(last.find(" values") + 1);
+    };
+    EXPECT_EQ(values("byclass"), "values 5 3");  // 7 under "GT", 9 under "Cup", both classified
+    EXPECT_EQ(values("race"), "values 1 1");
     // Without holding, the console saw 9 and 8 on one position until the timer step; holding, it
     // never did.
     const std::vector<std::string> race = Updates("race");

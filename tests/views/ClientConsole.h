@@ -61,9 +61,9 @@ protected:
 };
 
 // Notes what a console view of module 5 shows, under the console's own key for it: "view <key>
-// opened", then after every message "view <key> update <code> rows <numbers> positions <texts>"
-// (the numbers of the rows the message added, changed or removed; the position texts of the
-// ordered rows, separators left out), "info <key>" with " <number>=<text>" per information text,
+// opened", then after every message "view <key> update <code> rows <numbers> positions <texts>
+// values <values>" (the numbers of the rows the message added, changed or removed; the position
+// texts and the row values of the ordered rows, separators left out), "info <key>" with " <number>=<text>" per information text,
 // and "json <key> <the view's JSON>".
 class ViewJournal : public CTTViewObserver {
 public:
@@ -82,12 +82,16 @@ public:
         for (const auto& row : view.GetRemovedRows())
             if (row->GetId() != CTTViewRow::kNoId)
                 line += " " + number(*row);
+        std::string values = " values";
         line += " positions";
         for (const CTTViewRow* row : view.GetOrderedRows()) {
             const CTTViewCell* cell = view.GetCell(*row, "lgHeader_Pos");
-            if (row->GetId() != CTTViewRow::kNoId && cell != nullptr)
-                line += std::string(" ") + cell->GetText();
+            if (row->GetId() == CTTViewRow::kNoId || cell == nullptr)
+                continue;
+            line += std::string(" ") + cell->GetText();
+            values += " " + std::to_string(row->GetGroup());
         }
+        line += values;
         TheJournal().Add(line);
         std::string info = "info " + m_key;
         for (const auto& [number, text] : view.GetInfoTexts())
