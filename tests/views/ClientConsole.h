@@ -64,7 +64,7 @@ protected:
 // opened", then after every message "view <key> update <code> rows <numbers> positions <texts>
 // values <values>" (the numbers of the rows the message added, changed or removed; the position
 // texts and the row values of the ordered rows, separators left out), "info <key>" with " <number>=<text>" per information text,
-// and "json <key> <the view's JSON>".
+// and "json <key> <the view's JSON>". Lives on the thread of the views it follows.
 class ViewJournal : public CTTViewObserver {
 public:
     explicit ViewJournal(std::string key) : m_key(std::move(key)) {}
@@ -106,9 +106,9 @@ private:
 
 // A console module whose result-manager client opens views of module 5 by name, each followed
 // by a ViewJournal and sorted by its "lgHeader_Pos" column. Notes "ready" once module 5 listed its
-// view names. Commands: "open <key> <grouping> <view name> [<parameter>=<value>;...]" (a shared
-// view of the client's list; a grouping other than 0 puts separator rows before the groups) and
-// "close <key>"; each is noted as "done <command>" once handled.
+// view names. Command: "open <key> <grouping> <view name> [<parameter>=<value>;...]" (a shared
+// view of the client's list; a grouping other than 0 puts separator rows before the groups),
+// noted as "done <command>" once handled. Lives on its module's thread.
 class ViewConsoleModule : public RMClientModule, private CRMCommObserver {
 public:
     void OnInitialize() override
@@ -131,12 +131,9 @@ protected:
             in >> grouping >> name >> entries;
             CTTView* view = m_comm->GetView(name, false, ParametersOf(entries), grouping);
             view->SetSortColumn("lgHeader_Pos", true);
-            m_views[key] = view;
             auto& journal = m_journals[key];
             journal = std::make_unique<ViewJournal>(key);
             journal->AttachView(view);
-        } else if (verb == "close" && m_journals.count(key) != 0) {
-            m_journals[key]->DetachView(m_views[key]);
         }
         TheJournal().Add("done " + line);
     }
@@ -157,8 +154,7 @@ private:
         return parameters;
     }
 
-    std::map<std::string, CTTView*> m_views;  // owned by the client's list
-    std::map<std::string, std::unique_ptr<ViewJournal>> m_journals;
+    std::map<std::string, std::unique_ptr<ViewJournal>> m_journals;  // the views are the client's
 };
 
 struct SClientConsole {
