@@ -120,9 +120,9 @@ TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
 // The transponders of no competitor, by number: the translation's text or the number, the last
 // passing's time of day, the count, and the timeline's name. A competitor that takes one of them
 // over makes the table calculate anew: the first time the view sends every row it still lists,
-// later the one that left as removed. A track change resets the views; the data manager loads
-// the run's passings again without those of the timeline that went, so a view opened again lists
-// no transponder of that timeline (which is why "??" shows only in the unit test).
+// later the one that left as removed. A track change resets the views; the run's table, held by
+// a passing client, keeps its passings, and a view opened again names the timeline that went
+// "??".
 TEST_F(RunViewsProgramTest, UnrelatedTranspondersAreListedByNumberAndLeaveWhenACompetitorTakesThemOver)
 {
     constexpr uint32_t kUnrelatedKey = 3;
@@ -156,6 +156,8 @@ TEST_F(RunViewsProgramTest, UnrelatedTranspondersAreListedByNumberAndLeaveWhenAC
     lines = RunClient({
         SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
         Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
         SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_UnrelatedTx", kUnrelatedKey, OnTheRace())),
         Wait("B", kViewLayout),
         Wait("B", kViewAllRows),
@@ -195,13 +197,16 @@ TEST_F(RunViewsProgramTest, UnrelatedTranspondersAreListedByNumberAndLeaveWhenAC
         {kViewAllRows, {58, 59, 1001}, {"Spare 10:02:01.0 3 T1", "58 10:01:40.0 1 T1", "59 10:01:50.0 1 T2"}},
         {kViewRowsRemoved, {58}, {"Spare 10:02:01.0 3 T1", "59 10:01:50.0 1 T2"}},
         {kViewRowsChanged, {59, 1001}, {"Spare 10:02:01.0 3 T1", "59 10:01:50.0 1 T2"}},
-        {kViewAllRows, {1001}, {"Spare 10:02:01.0 2 T1"}},
+        {kViewAllRows, {59, 1001}, {"59 10:01:50.0 1 ??", "Spare 10:02:01.0 3 T1"}},
     };
     // clang-format on
-    // The first view's messages, then the reopened one's, each into a copy of its own.
+    // The first view's messages, then the reopened one's layout and rows, each view into a copy
+    // of its own (the table may still calculate anew after the track change and send more).
     std::vector<std::unique_ptr<CMessage>> messages = ViewMessages(lines, "B", kUnrelatedKey);
-    for (auto& m : ViewMessages(lines, "B", kReopenedKey))
-        messages.push_back(std::move(m));
+    std::vector<std::unique_ptr<CMessage>> reopened = ViewMessages(lines, "B", kReopenedKey);
+    ASSERT_GE(reopened.size(), 2u);
+    messages.push_back(std::move(reopened[0]));
+    messages.push_back(std::move(reopened[1]));
     std::unique_ptr<CClientViewCopy> own;
     std::vector<uint8_t> types;
     size_t next = 0;
