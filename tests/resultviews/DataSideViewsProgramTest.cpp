@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -410,15 +408,6 @@ std::string StoredRowsHex(const std::vector<SStoredRow>& rows)
     return Hex(BytesOf(buffer));
 }
 
-std::string Golden(const std::string& name)
-{
-    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/resultviews/golden/" + name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
 TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
 {
     // Three sources: a run with a short name, one without, and the qualifying, whose stored rows
@@ -504,7 +493,7 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
         FollowView(lines, "B", v.key, copy);
-        EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
+        EXPECT_EQ(copy.view.ToJson(), ViewGolden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
