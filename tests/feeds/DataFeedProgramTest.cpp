@@ -82,6 +82,7 @@ TEST_F(DataFeedProgramTest, AnAppliedSettingSurvivesAKillAndTheOutputOpensAgain)
     server->WaitExit(10s);
     server = StartServer("again");
     EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << "the Strevon server on " << port;
+    EXPECT_NE(ReadWholeFile(file).find("<Enable>1</Enable>"), std::string::npos) << ReadWholeFile(file);
     StopServer(*server);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +356,29 @@ TEST_F(DatafeedModuleTest, SettingsAndStatusGoToEverySubscriberOnceAndAppliedSet
         m_module.OnTimer();
     EXPECT_EQ(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).size(), 2u);
     EXPECT_TRUE(SentTo(kConsoleA, CDatafeedModule::kMultiloopStatus).empty());
+}
+
+TEST_F(DatafeedModuleTest, AnEnabledFeedsStatusGoesOutOnlyWhileTheResultManagerIsThere)
+{
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    Handle(CDatafeedModule::kScoreboardApply, kConsoleA, StrevonSettings(1, FreeTcpPorts(1), 0, 0, 5));
+    const struct {
+        const char* phase;
+        std::function<void()> step;
+        size_t statuses;  // in 22 ticks
+    } phases[] = {
+        {"before the result manager", [] {}, 0},
+        {"connected", [&] { Connect(); }, 2},
+        {"lost", [&] { Disconnect(); }, 0},
+        {"back", [&] { Connect(); }, 2},
+    };
+    for (const auto& phase : phases) {
+        phase.step();
+        m_sent.Clear();
+        for (int i = 0; i < 22; ++i)
+            m_module.OnTimer();
+        EXPECT_EQ(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).size(), phase.statuses) << phase.phase;
+    }
 }
 
 }  // namespace
