@@ -239,6 +239,131 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
+// The records of the type a multiloop or RIS checker holds, "UPDATE|REF|RUN|fields..." each.
+std::vector<std::string> ShowRecords(ScriptPeer& checker, const std::string& type)
+{
+    checker.Send("show " + type);
+    std::vector<std::string> records;
+    for (std::string line = checker.WaitLine("", 20s); !line.empty() && line != "end"; line = checker.WaitLine("", 20s))
+        records.push_back(line);
+    return records;
+}
+
+bool AnyHolds(const std::vector<std::string>& records, const std::string& part)
+{
+    return std::any_of(records.begin(), records.end(),
+                       [&](const std::string& r) { return r.find(part) != std::string::npos; });
+}
+
+// A run of the race's event with its own id and names.
+std::string HeatHex(uint32_t id, const std::string& name, uint32_t flags)
+{
+    CBaseRun run;
+    MakeRaceRun(run, flags);
+    run.m_id = id;
+    run.m_name = name;
+    run.m_shortName = name;
+    return FormHex(run);
+}
+
+TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItForAConsolesChoiceAndDropsItDeleted)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const std::string multiloopSettings = Settings(CDatafeedModule::kMultiloopSettings);
+    const std::string risSettings = Settings(CDatafeedModule::kRISSettings);
+    const uint16_t strevonPort = FreeTcpPorts(1);
+    uint16_t multiloopPort = FreeTcpPorts(1);
+    while (multiloopPort == strevonPort)
+        multiloopPort = FreeTcpPorts(1);
+    uint16_t risPort = FreeTcpPorts(1);
+    while (risPort == strevonPort || risPort == multiloopPort)
+        risPort = FreeTcpPorts(1);
+    ASSERT_TRUE(ApplyScoreboard(strevonPort, 0, 5));
+    ASSERT_TRUE(Run(
+        {SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+         SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply, MultiloopApplyHex(multiloopSettings, 1, multiloopPort)),
+         SendTo("B", kFeeds, CDatafeedModule::kRISApply, MultiloopApplyHex(risSettings, 1, risPort)),
+         SendTo("B", kFeeds, CDatafeedModule::kRISSettings), Wait("B", CDatafeedModule::kRISSettings)}));
+    for (uint16_t port : {strevonPort, multiloopPort, risPort})
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << port;
+    StrevonClient strevon(strevonPort);
+    ScriptPeer multiloop({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(multiloopPort), "a6", "10"});
+    ScriptPeer ris({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(risPort), "c2a6", "10"});
+    ASSERT_EQ(multiloop.WaitLine("connected", 10s), "connected");
+    ASSERT_EQ(ris.WaitLine("connected", 10s), "connected");
+    const auto multiloopFeedsShow = [&](const std::string& type, const std::string& part) {
+        return WaitUntil(
+            [&] { return AnyHolds(ShowRecords(multiloop, type), part) && AnyHolds(ShowRecords(ris, type), part); },
+            20s);
+    };
+
+    // The race "Race" runs, then the heat "B" of the same event: every feed takes "B".
+    std::vector<std::string> setUp = RaceSetUp({}, {Competitor("7", "R7", kSeven)});
+    const uint32_t heatB = kRaceRun + 1;
+    const uint32_t heatC = kRaceRun + 2;
+    for (const auto& [id, name] : {std::pair{heatB, "B"}, std::pair{heatC, "C"}}) {
+        setUp.push_back(SendTo("A", kResultManager, RUN_ADD, HeatHex(id, name, CBaseRun::kDefaultFlags)));
+        setUp.push_back(Wait("A", RUN_ADD));
+    }
+    const std::vector<std::string> lines = RunClient(setUp, "setup");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    ASSERT_TRUE(strevon.WaitFor(0, {"$B,"}));
+    EXPECT_TRUE(multiloopFeedsShow("R", "|Race|"));
+    const size_t beforeB = strevon.Size();
+    ASSERT_TRUE(Run({SendTo("A", kResultManager, RUN_MODIFY, HeatHex(heatB, "B", kRunning)), Wait("A", RUN_MODIFY)}));
+    EXPECT_TRUE(strevon.WaitFor(beforeB, {"$I,", "$B,"})) << Texts(strevon.From(beforeB));
+    EXPECT_TRUE(multiloopFeedsShow("R", "|B|"));
+    ASSERT_TRUE(strevon.Settle());
+
+    // A console's choice of the stopped heat "C" while "B" runs: the board of "B" once more, no
+    // new run.
+    const size_t beforeChoice = strevon.Size();
+    // The settings asked for after it show the module has taken it.
+    ASSERT_TRUE(Run({SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+                     SendTo("B", kFeeds, CDatafeedModule::kSelectRun, U32Hex(heatC)),
+                     SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
+                     Wait("B", CDatafeedModule::kScoreboardSettings)}));
+    EXPECT_TRUE(strevon.WaitFor(beforeChoice, {"$B,", "$E,"})) << Texts(strevon.From(beforeChoice));
+    ASSERT_TRUE(strevon.Settle());
+    EXPECT_EQ(strevon.Count(beforeChoice, "$I,"), 0u) << Texts(strevon.From(beforeChoice));
+    const size_t runRecords = strevon.Count(0, "$B,");
+
+    // "B" stopped, then deleted: no feed follows a run. The scoreboard starts over and shows the
+    // idle clock; the multiloop feeds beat without a run.
+    const size_t beforeDelete = strevon.Size();
+    ASSERT_TRUE(Run(
+        {SendTo("A", kResultManager, RUN_MODIFY, HeatHex(heatB, "B", CBaseRun::kDefaultFlags)), Wait("A", RUN_MODIFY),
+         SendTo("A", kResultManager, RUN_MODIFY, HeatHex(heatB, "B", CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+         Wait("A", RUN_MODIFY)}));
+    EXPECT_TRUE(strevon.WaitFor(beforeDelete, {"$I,"})) << Texts(strevon.From(beforeDelete));
+    const size_t flags = strevon.Count(beforeDelete, "$F,");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            strevon.Take();
+            return strevon.Count(beforeDelete, "$F,") >= flags + 2;
+        },
+        20s));
+    EXPECT_EQ(strevon.Count(0, "$B,"), runRecords) << Texts(strevon.From(beforeDelete));
+    for (ScriptPeer* checker : {&multiloop, &ris}) {
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::string> beats = ShowRecords(*checker, "H");
+                // "UPDATE|REF|RUN|...": the run's short name left empty.
+                if (beats.empty())
+                    return false;
+                const size_t run = beats.back().find('|', beats.back().find('|') + 1);
+                return beats.back().compare(run, 2, "||") == 0;
+            },
+            20s))
+            << ::testing::PrintToString(ShowRecords(*checker, "H"));
+    }
+    multiloop.Send("quit");
+    ris.Send("quit");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
 // The arrival of each "<module> got <type> from 32" line while the program runs.
 std::vector<double> ArrivalsWhileRunning(ChildProgram& client, const std::string& prefix)
 {
