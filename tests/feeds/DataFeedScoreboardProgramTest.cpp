@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/data/BaseCompetitor.h"
@@ -56,9 +57,12 @@ public:
     }
     ~StrevonClient() { m_peer.Send("quit"); }
 
-    // The lines that came since the last call joined to the others.
+    // The lines that came since the last call joined to the others; a wait that calls it in a
+    // loop asks the client every 20 ms at most.
     void Take()
     {
+        std::this_thread::sleep_until(m_lastTake + 20ms);
+        m_lastTake = std::chrono::steady_clock::now();
         m_peer.Send("lines");
         for (std::string line = m_peer.WaitLine("", 10s); Starts(line, "line "); line = m_peer.WaitLine("", 10s)) {
             const size_t blank = line.find(' ', 5);
@@ -104,6 +108,7 @@ private:
     ScriptPeer m_peer;
     std::vector<SFeedLine> m_lines;
     double m_connected = MonotonicNow();
+    std::chrono::steady_clock::time_point m_lastTake;
 };
 
 std::string Texts(const std::vector<SFeedLine>& lines)
