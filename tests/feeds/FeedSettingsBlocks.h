@@ -15,28 +15,31 @@
 
 namespace ravelo::test {
 
-// The stream block of a settings reply read from in, written to out with Enable and the port.
-inline bool CopyStreamBlock(CTTBuffer& in, uint32_t enable, uint16_t port, Bytes& out)
+// The stream block of a settings reply read from in, written to out with Enable, the port and,
+// unless it is negative, the COM port.
+inline bool CopyStreamBlock(CTTBuffer& in, uint32_t enable, uint16_t port, Bytes& out, int serialPort = -1)
 {
     uint32_t ignored = 0, comPort = 0, baud = 0, tcpPort = 0;
     uint8_t parity = 0, dataBits = 0, stopBits = 0;
     std::string version;
     in.Read(ignored).Read(comPort).Read(baud).Read(parity).Read(dataBits).Read(stopBits).Read(tcpPort);
     in.ReadText(version);
+    if (serialPort >= 0)
+        comPort = static_cast<uint32_t>(serialPort);
     out.U32(enable).U32(comPort).U32(baud).U8(parity).U8(dataBits).U8(stopBits).U32(port).Text(version);
     return !in.IsReadFailed();
 }
 
-// 530 from a 529 reply: the Strevon output on or off on the port, with the auto-refresh mode and
-// interval; the Strevon values and the legacy mode kept.
+// 530 from a 529 reply: the Strevon output on or off on the port (and the COM port unless it is
+// negative), with the auto-refresh mode and interval; the Strevon values and the legacy mode kept.
 inline std::string ScoreboardApplyHex(const std::string& settings, uint32_t enable, uint16_t port, uint8_t autoRefresh,
-                                      uint32_t interval)
+                                      uint32_t interval, int serialPort = -1)
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     in.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
     in.Rewind();
     Bytes out;
-    EXPECT_TRUE(CopyStreamBlock(in, enable, port, out));
+    EXPECT_TRUE(CopyStreamBlock(in, enable, port, out, serialPort));
     uint32_t cor = 0, sp = 0, sr = 0, count = 0, ignored = 0;
     uint8_t legacy = 0, ignoredMode = 0;
     in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(ignoredMode).Read(ignored);
