@@ -1,9 +1,10 @@
 // Module 32 in the real RaveloServer on a fresh data folder, with console programs on the kernel
 // link: a console that subscribes twice gets the server description twice (COM3, a
 // pseudo-terminal, in its mask) and every message of the feeds once, and the scoreboard turned on
-// for COM3 writes its records there; a console's feed settings are in the module's settings file as soon as they are
-// applied, so a server killed right after still opens the output at its next start. The server's
-// practice feed binds the fixed port 50020: the test runs in a network namespace of its own.
+// for COM3 writes its records there; a console's feed settings are in the module's settings file
+// as soon as they are applied, so a server killed right after still opens the output at its next
+// start. The server's practice feed binds the fixed port 50020: the test runs in a network
+// namespace of its own.
 
 #include <gtest/gtest.h>
 
