@@ -276,13 +276,9 @@ TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItF
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
     const std::string multiloopSettings = Settings(CDatafeedModule::kMultiloopSettings);
     const std::string risSettings = Settings(CDatafeedModule::kRISSettings);
-    const uint16_t strevonPort = FreeTcpPorts(1);
-    uint16_t multiloopPort = FreeTcpPorts(1);
-    while (multiloopPort == strevonPort)
-        multiloopPort = FreeTcpPorts(1);
-    uint16_t risPort = FreeTcpPorts(1);
-    while (risPort == strevonPort || risPort == multiloopPort)
-        risPort = FreeTcpPorts(1);
+    const uint16_t strevonPort = FreeTcpPorts(3);
+    const uint16_t multiloopPort = strevonPort + 1;
+    const uint16_t risPort = strevonPort + 2;
     ASSERT_TRUE(ApplyScoreboard(strevonPort, 0, 5));
     ASSERT_TRUE(Run(
         {SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
@@ -392,10 +388,8 @@ TEST_F(DataFeedScoreboardProgramTest, StatusComesEveryElevenTicksOnlyWhileTheStr
     std::unique_ptr<ChildProgram> server = StartServer("server");
     const std::string scoreboard = Settings(CDatafeedModule::kScoreboardSettings);
     const std::string multiloop = Settings(CDatafeedModule::kMultiloopSettings);
-    const uint16_t strevonPort = FreeTcpPorts(1);
-    uint16_t multiloopPort = FreeTcpPorts(1);
-    while (multiloopPort == strevonPort)
-        multiloopPort = FreeTcpPorts(1);
+    const uint16_t strevonPort = FreeTcpPorts(2);
+    const uint16_t multiloopPort = strevonPort + 1;
 
     // The multiloop status is the clock: two while the scoreboard is off, five 528 once it is on,
     // then four more 544 after it went off again.
