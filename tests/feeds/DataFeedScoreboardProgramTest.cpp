@@ -1,15 +1,15 @@
-// Module 32 in the real RaveloServer (modules 1, 4, 5 and 32 on a fresh data folder) with a
-// console program on the kernel link: the Strevon output of a race that a client program sets up
+// Module 32 in the real RaveloServer (modules 1, 4, 5 and 32 on a fresh data folder) with
+// console programs on the kernel link: the Strevon output of a race that a client program sets up
 // and feeds through module 5, read by Strevon clients that note when each line came (a second
-// client, a hold of the run and the auto refresh), and the feeds' status as the console gets it.
-// The server's practice feed binds the fixed port 50020, so the test runs in a network namespace
-// of its own.
+// client, a hold of the run and the auto refresh); the run each feed follows as runs start, a
+// console chooses one and the followed one is deleted; and the feeds' status as the console gets
+// it. The server's practice feed binds the fixed port 50020, so the test runs in a network
+// namespace of its own.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
