@@ -330,6 +330,10 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
     // The practice_client.py answers: the record as JSON [tag, {attributes in order}], or "bad".
     ScriptPeer client({"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
     ASSERT_EQ(client.WaitLine("", 10s), "connected");
+    // The client is connected before the server's thread has taken it among its clients, and a
+    // line sent before that never reaches it: its first status line (one comes every second)
+    // shows it is there.
+    ASSERT_FALSE(client.WaitLine("[\"status\"", 20s).empty());
 
     // 20000 and 20001 a second apart, then 20000 laps in 60 s.
     const int64_t start = 10 * 3600 * kSecond;
