@@ -44,6 +44,7 @@
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
+#include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
 namespace {
@@ -74,44 +75,6 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 }
 
 constexpr uint16_t kSetupModule = 0x38;
-// The timeline ids the simulator's loops give as codes.
-constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
-
-void Note(const std::string& line) { TheJournal().Add(line); }
-
-// Notes the console store's changes as "<track|event|run> <action> <name> ctx <lo> <hi>", a run
-// with "active 0|1" before its context.
-class SetupJournal : public CTracksObserver, public CEventsObserver, public CRunsObserver {
-public:
-    void Update(int action, CBaseTrack* track, int ctx1, int ctx2) override
-    {
-        Note("track " + Line(action, track != nullptr ? track->m_name : "-", ctx1, ctx2));
-    }
-    void Update(int action, CBaseEvent* event, int ctx1, int ctx2) override
-    {
-        Note("event " + Line(action, event != nullptr ? event->m_name : "-", ctx1, ctx2));
-    }
-    void Update(int action, CBaseRun* run, int ctx1, int ctx2) override
-    {
-        if (run != nullptr)
-            Note("run " + Line(action, run->m_name + " active " + (run->IsActive() ? "1" : "0"), ctx1, ctx2));
-    }
-
-private:
-    static std::string Line(int action, const std::string& name, int ctx1, int ctx2)
-    {
-        return std::to_string(action) + " " + name + " ctx " + std::to_string(ctx1) + " " + std::to_string(ctx2);
-    }
-};
-
-// Follows the run's competitors: notes "competitors <action> ctx <lo>".
-class CompetitorsJournal : public CCompetitorsObserver {
-public:
-    void Update(int action, CCompetitorsSubject*, int ctx1, int) override
-    {
-        Note("competitors " + std::to_string(action) + " ctx " + std::to_string(ctx1));
-    }
-};
 
 // Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
 // change, and each new order of its rows by position as "order <no>:<laps> ...".
@@ -150,106 +113,20 @@ private:
     std::string m_order;
 };
 
-// A console that sets a race up on the server through module 5. Commands, each committed with
-// its number as context: "track" (1: track "Sim"; the data manager announces a new track
-// without context), "timelines" (2: the simulator's codes on the track, 0x0101 the lap counter),
-// "event" (3: event "Sim" on the track), "run" (4: race "Race" of the event), "competitors" (7:
-// the race's competitors followed, numbers 1 to 10 with transponders 1001 to 1010 added), "view"
-// (its "lgView_Results" followed), "start" (5: the run starts), "green" (8: the green flag),
-// "stop" (6: the active run stops), "report" (notes "report timelines <count> ranges
-// <begin>-<end> ..." of the track and the run); any other is noted as "done <command>".
-class SetupModule : public RMClientModule {
+// The race set-up console of 10 competitors with two more commands: "view" (its
+// "lgView_Results" followed) and "report" (notes "report timelines <count> ranges <begin>-<end>
+// ..." of the track and the run).
+class SetupModule : public RaceSetupModule {
 public:
-    void OnInitialize() override
-    {
-        RMClientModule::OnInitialize();
-        CData& data = Data();
-        data.CTracksSubject::AddObserver(&m_journal);
-        data.CEventsSubject::AddObserver(&m_journal);
-        data.CRunsSubject::AddObserver(&m_journal);
-    }
+    SetupModule() : RaceSetupModule(10) {}
 
 private:
-    CData& Data() { return *m_comm->GetRMData().GetData(); }
-    CTrack* Track()
-    {
-        for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
-            if (t->m_name == "Sim")
-                return dynamic_cast<CTrack*>(t);
-        return nullptr;
-    }
-    CBaseEvent* Event()
-    {
-        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
-            if (e->m_name == "Sim")
-                return e;
-        return nullptr;
-    }
-    CBaseRun* Race()
-    {
-        for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
-            if (r->m_name == "Race")
-                return r;
-        return nullptr;
-    }
     void Run(const std::string& line) override
     {
-        CData& data = Data();
-        if (line == "track") {
-            data.NewTrack(nullptr)->m_name = "Sim";
-            data.Commit(1, 0);
-        } else if (line == "timelines" && Track() != nullptr) {
-            for (uint32_t code : kTimelineCodes) {
-                CModifyTimeline* timeline = Track()->NewTimeline();
-                timeline->m_id = code;
-                timeline->m_name = "T" + std::to_string(code);
-                if (code == kTimelineStartFinish)
-                    timeline->m_flags = CBaseTimeline::kFlagLapCounter;
-            }
-            data.Commit(2, 0);
-            Note("done timelines");
-        } else if (line == "event" && Track() != nullptr) {
-            CModifyEvent* event = data.NewEvent(nullptr);
-            event->m_name = "Sim";
-            event->m_trackId = Track()->m_id;
-            data.Commit(3, 0);
-        } else if (line == "run" && Event() != nullptr) {
-            CModifyRun* run = data.NewRun(data.GetDefaultRun());
-            run->m_name = "Race";
-            run->m_eventId = Event()->m_id;
-            run->m_type = CBaseRun::kTypeRace;
-            data.Commit(4, 0);
-        } else if (line == "competitors" && dynamic_cast<CRun*>(Race()) != nullptr) {
-            CRun* race = dynamic_cast<CRun*>(Race());
-            race->AddObserver(&m_competitors);
-            for (uint32_t k = 1; k <= 10; ++k) {
-                CModifyCompetitor* c = race->NewCompetitor();
-                c->m_number = std::to_string(k);
-                c->m_transponders = {1000 + k};
-            }
-            race->Commit(7, 0);
-        } else if (line == "green" && dynamic_cast<CRun*>(Race()) != nullptr) {
-            // The race director's green flag, before the host's first passing (its fake clock
-            // starts at 1 s of the day).
-            CRun* race = dynamic_cast<CRun*>(Race());
-            CModifyPassing* flag = race->NewPassing();
-            flag->m_bits = CBasePassing::kKindFlag;
-            flag->m_passingBits = 1;
-            flag->m_calculatedBits = 1;
-            flag->m_timelineId = kTimelineStartFinish;
-            flag->SetTime(1000000);
-            race->Commit(8, 0);
-            Note("done green");
-        } else if (line == "view" && Race() != nullptr) {
+        if (line == "view" && Race() != nullptr) {
             CParameters parameters;
             parameters.SetString("UniqueID", std::to_string(Race()->m_id));
             m_results.AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));
-        } else if (line == "start" && Race() != nullptr) {
-            data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
-            data.Commit(5, 0);
-        } else if (line == "stop" && data.GetActiveRun() != nullptr) {
-            data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
-            data.Commit(6, 0);
         } else if (line == "report" && Track() != nullptr && Race() != nullptr) {
             std::string report = "report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges";
             for (int i = 0; i < Race()->GetRangeCount(); ++i) {
@@ -258,12 +135,10 @@ private:
             }
             Note(report);
         } else {
-            Note("done " + line);
+            RaceSetupModule::Run(line);
         }
     }
 
-    SetupJournal m_journal;
-    CompetitorsJournal m_competitors;
     ResultsJournal m_results;
 };
 
@@ -340,20 +215,7 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
 
     SClientConsole console(kSetupModule, &MakeSetup);
-    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", 20s)) << JournalText();
-    console.Command("track");
-    ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0")) << JournalText();
-    console.Command("timelines");
-    ASSERT_TRUE(console.kernel.WaitFor("done timelines")) << JournalText();
-    console.Command("event");
-    ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
-    console.Command("run");
-    ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
-    console.Command("competitors");
-    ASSERT_TRUE(console.kernel.WaitFor("competitors 1 ctx 7")) << JournalText();
-    console.Command("start");
-    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
+    ASSERT_TRUE(SetUpRace(console, environment.kernelPort)) << JournalText();
     const std::string passings = environment.DataFolder() + "Data/Passings.data";
     const auto size = [&] {
         std::error_code ignored;

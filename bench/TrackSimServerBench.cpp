@@ -1,0 +1,266 @@
+// The track simulator feeding the real RaveloServer (modules 4 and 5) on the loopback from a
+// console of this process: 200 competitors on the multiloop track at speed factor 4, the
+// passings through the simulator's result-manager sink into the active run. Four phases, each on
+// a fresh server:
+//   fast:    10 minutes of the fake clock, stepped on as soon as the previous 113's passings
+//            are relayed back: the most passings a second the server takes;
+//   real x4: the fake clock following the real one for --seconds (60): the rate a race at
+//            factor 4 brings;
+// each without a view (the baseline) and with ten views open on the race (the five results
+// views, run info, at the line, lap times, lap chart, leader). Figures: passings a second
+// relayed back, the delay from a 113 to the first view row showing its new lap (baseline: to its
+// relay without views), the simulator's CPU per 100 ms tick on the console thread (baseline: the
+// same race in process into a counting sink) and the server's CPU per tick. A plain program.
+//
+//   TrackSimServerBench [--seconds N]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Libraries/DecoderPage/TSPassingSink.h"
+#include "Libraries/DecoderPage/TSResultManagerSink.h"
+#include "bench/BenchSupport.h"
+#include "bench/ServerBenchSupport.h"
+#include "bench/TrackSimRace.h"
+#include "framework/data/ModifyPassing.h"
+
+namespace ravelo::bench {
+namespace {
+
+// Tells the module of every 113 just before it goes: its lap-counter crossings and its count.
+class CStampingSink : public CTSPassingSink {
+public:
+    using FSending = std::function<void(int64_t, const std::vector<int>&, uint32_t)>;
+    CStampingSink(CTSPassingSink& forward, int (*numberOf)(uint32_t), FSending sending)
+        : m_forward(forward), m_numberOf(numberOf), m_sending(std::move(sending))
+    {
+    }
+
+    std::optional<uint32_t> GetActiveRunId() const override { return m_forward.GetActiveRunId(); }
+    CModifyPassing* NewPassing() override
+    {
+        CModifyPassing* passing = m_forward.NewPassing();
+        if (passing != nullptr)
+            m_pending.push_back(passing);
+        return passing;
+    }
+    void CommitPassings(uint32_t context1, uint32_t context2) override
+    {
+        if (!m_pending.empty() && GetActiveRunId()) {
+            std::vector<int> numbers;
+            for (const CModifyPassing* p : m_pending)
+                if (p->m_timelineId == kTimelineStartFinish && m_numberOf(p->m_transponder) != 0)
+                    numbers.push_back(m_numberOf(p->m_transponder));
+            m_sending(NowNs(), numbers, static_cast<uint32_t>(m_pending.size()));
+        }
+        m_pending.clear();
+        m_forward.CommitPassings(context1, context2);
+    }
+    void RequestManualPassing() override {}
+
+private:
+    CTSPassingSink& m_forward;
+    int (*m_numberOf)(uint32_t);
+    FSending m_sending;
+    std::vector<CModifyPassing*> m_pending;
+};
+
+// Races the simulator into the active run: "race fast" (stepped on at each relay) or "race
+// real <seconds>" (stepped by "timers" to the real time elapsed); notes "race done" once the
+// race time is over and every passing sent is relayed.
+class SimLatencyModule : public LatencyModule {
+public:
+    double simCpu = 0;      // seconds on this thread in the simulator's timers and the sends
+    double wall = 0;        // seconds from the start to the last relay
+    uint64_t raceTime = 0;  // microseconds of the fake clock raced
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (line.rfind("race ", 0) == 0) {
+            m_fast = line == "race fast";
+            m_sink = std::make_unique<CTSResultManagerSink>(*m_comm);
+            m_stamping = std::make_unique<CStampingSink>(*m_sink, &LatencyModule::NumberOf,
+                                                         [this](int64_t stamp, const std::vector<int>& numbers,
+                                                                uint32_t count) { Sending(stamp, numbers, count); });
+            m_sim = std::make_unique<STrackSimRace>(*m_stamping, false);
+            const uint64_t duration = m_fast ? kSimRaceTime : static_cast<uint64_t>(std::atof(line.c_str() + 10) * 1e6);
+            m_clockStart = m_sim->clock.Now();
+            m_end = m_clockStart + duration;
+            m_sim->Start();
+            m_start = NowNs();
+            Advance(m_fast ? m_end : m_clockStart);
+        } else if (line == "timers" && m_sim && !m_fast) {
+            Advance(std::min(m_end, m_clockStart + static_cast<uint64_t>((NowNs() - m_start) / 1000)));
+        } else {
+            LatencyModule::Run(line);
+        }
+    }
+    void OnRelayed() override
+    {
+        if (m_sim && m_fast && relayed.load() >= sent.load())
+            Advance(m_end);
+        else
+            Finish();
+    }
+    // Timers as they fall due up to the fake time given; fast, only until a 113 is out.
+    void Advance(uint64_t to)
+    {
+        if (m_done || to < m_sim->clock.Now())
+            return;
+        const double cpu = ThreadCpuSeconds();
+        m_sim->sim.RunOnFakeClock(m_sim->clock, to - m_sim->clock.Now(),
+                                  [this] { return m_fast && sent.load() > relayed.load(); });
+        simCpu += ThreadCpuSeconds() - cpu;
+        Finish();
+    }
+    void Finish()
+    {
+        if (m_done || !m_sim || m_sim->clock.Now() < m_end || relayed.load() < sent.load())
+            return;
+        m_done = true;
+        wall = static_cast<double>(NowNs() - m_start) / 1e9;
+        raceTime = m_end - m_clockStart;
+        test::Note("race done");
+    }
+
+    std::unique_ptr<CTSResultManagerSink> m_sink;
+    std::unique_ptr<CStampingSink> m_stamping;
+    std::unique_ptr<STrackSimRace> m_sim;
+    bool m_fast = true;
+    bool m_done = false;
+    uint64_t m_clockStart = 0;
+    uint64_t m_end = 0;
+    int64_t m_start = 0;
+};
+
+struct SPhase {
+    bool ok = false;
+    double perSecond = 0;  // passings relayed a second
+    double simCpuPerTick = 0;
+    double serverCpuPerTick = 0;
+    SDelays delays;
+    uint64_t passings = 0;
+};
+
+SPhase RunPhase(bool fast, bool views, double seconds)
+{
+    SPhase phase;
+    CServerRace race(&MakeModule<SimLatencyModule>);
+    if (!race.Ready())
+        return phase;
+    if (views && !race.OpenViews(1)) {
+        std::fprintf(stderr, "the views did not fill\n");
+        return phase;
+    }
+    auto& module = static_cast<SimLatencyModule&>(race.Module());
+    module.measuring = true;
+    const double serverCpu = race.ServerCpuSeconds();
+    race.Command(fast ? "race fast" : "race real " + std::to_string(seconds));
+    const auto timeout = std::chrono::seconds(fast ? 600 : static_cast<int>(seconds) + 60);
+    if (fast) {
+        phase.ok = race.WaitFor([] { return test::TheJournal().Has("race done"); }, timeout);
+    } else {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        auto next = std::chrono::steady_clock::now();
+        while (!test::TheJournal().Has("race done") && std::chrono::steady_clock::now() < end) {
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+            race.Command("timers");
+        }
+        phase.ok = test::TheJournal().Has("race done");
+    }
+    if (!phase.ok) {
+        std::fprintf(stderr, "the race did not end: %llu sent, %llu relayed\n",
+                     static_cast<unsigned long long>(module.sent.load()),
+                     static_cast<unsigned long long>(module.relayed.load()));
+        return phase;
+    }
+    // The last rows may come after the relay.
+    race.WaitFor([] { return false; }, 200ms);
+    const double ticks = static_cast<double>(module.raceTime) / 100'000.0;
+    phase.passings = module.relayed.load();
+    phase.perSecond = module.wall > 0 ? static_cast<double>(phase.passings) / module.wall : 0;
+    phase.simCpuPerTick = module.simCpu * 1e6 / ticks;
+    phase.serverCpuPerTick = (race.ServerCpuSeconds() - serverCpu) * 1e6 / ticks;
+    phase.delays = module.TakeDelays();
+    std::fprintf(stderr, "  %s, %s: %llu passings in %.1f s, %zu crossings seen in a view, %llu unmatched\n",
+                 fast ? "fast" : "real x4", views ? "10 views" : "no views",
+                 static_cast<unsigned long long>(phase.passings), module.wall, phase.delays.view.size(),
+                 static_cast<unsigned long long>(phase.delays.unmatched));
+    return phase;
+}
+
+// Counts the passings and lets them go.
+class CCountingSink : public CTSPassingSink {
+public:
+    std::optional<uint32_t> GetActiveRunId() const override { return 1; }
+    CModifyPassing* NewPassing() override { return &m_passing; }
+    void CommitPassings(uint32_t, uint32_t) override {}
+    void RequestManualPassing() override {}
+
+private:
+    CModifyPassing m_passing;
+};
+
+// The simulator's CPU per tick in process, into a counting sink, microseconds.
+double InProcessCpuPerTick()
+{
+    CCountingSink sink;
+    STrackSimRace race(sink, false);
+    race.Start();
+    const double start = ThreadCpuSeconds();
+    race.sim.RunOnFakeClock(race.clock, kSimRaceTime);
+    return (ThreadCpuSeconds() - start) * 1e6 / static_cast<double>(kSimTicks);
+}
+
+}  // namespace
+}  // namespace ravelo::bench
+
+int main(int argc, char** argv)
+{
+    using namespace ravelo::bench;
+    double seconds = 60;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--seconds")
+            seconds = std::max(5.0, std::atof(argv[i + 1]));
+    StayOnLoopback();
+    std::printf(
+        "TrackSimServerBench: %d competitors, multiloop track, factor 4; fast: %llu s of the fake clock, "
+        "real x4: %.0f s\n",
+        kSimCompetitors, static_cast<unsigned long long>(kSimRaceTime / 1'000'000), seconds);
+    const double inProcess = InProcessCpuPerTick();
+    const SPhase fastBare = RunPhase(true, false, seconds);
+    const SPhase fastViews = RunPhase(true, true, seconds);
+    const SPhase realBare = RunPhase(false, false, seconds);
+    const SPhase realViews = RunPhase(false, true, seconds);
+    if (!fastBare.ok || !fastViews.ok || !realBare.ok || !realViews.ok)
+        return 1;
+    CReport report("The track simulator into RaveloServer, 10 views beside none");
+    report.Add("sim CPU per 100 ms tick, linked, fast", "us", EBetter::kLower, "sim CPU per tick, in process",
+               fastViews.simCpuPerTick, inProcess);
+    report.Add("passings/s into the server, fast, 10 views", "1/s", EBetter::kHigher, "fast, no views",
+               fastViews.perSecond, fastBare.perSecond);
+    report.Add("113 to view update p50, fast", "us", EBetter::kLower, "113 relay p50, fast, no views",
+               P50(fastViews.delays.view), P50(fastBare.delays.relay));
+    report.Add("113 to view update p99, fast", "us", EBetter::kLower, "113 relay p99, fast, no views",
+               P99(fastViews.delays.view), P99(fastBare.delays.relay));
+    report.Add("server CPU per 100 ms tick, fast, 10 views", "us", EBetter::kLower, "fast, no views",
+               fastViews.serverCpuPerTick, fastBare.serverCpuPerTick);
+    report.Add("passings/s into the server, real x4, 10 views", "1/s", EBetter::kHigher, "real x4, no views",
+               realViews.perSecond, realBare.perSecond);
+    report.Add("113 to view update p50, real x4", "us", EBetter::kLower, "113 relay p50, real x4, no views",
+               P50(realViews.delays.view), P50(realBare.delays.relay));
+    report.Add("113 to view update p99, real x4", "us", EBetter::kLower, "113 relay p99, real x4, no views",
+               P99(realViews.delays.view), P99(realBare.delays.relay));
+    report.Add("server CPU per 100 ms tick, real x4, 10 views", "us", EBetter::kLower, "real x4, no views",
+               realViews.serverCpuPerTick, realBare.serverCpuPerTick);
+    report.Print();
+    return 0;
+}
