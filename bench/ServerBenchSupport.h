@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "bench/BenchSupport.h"
 #include "framework/data/BaseCompetitor.h"
@@ -77,6 +81,32 @@ inline double ProcessCpuSecondsOf(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Microseconds of n appends of a 60-byte passing record to a new file in the folder, each
+// followed by fdatasync, as module 4 stores every 113's passings: what the disk adds to a relay.
+inline std::vector<int64_t> AppendSyncDelays(const std::string& folder, int n)
+{
+    std::vector<int64_t> delays;
+    const std::string path = folder + "/sync-probe.data";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "no disk sync probe in %s: %s\n", folder.c_str(), std::strerror(errno));
+        return delays;
+    }
+    const char record[60] = {};
+    for (int i = 0; i < n; ++i) {
+        const int64_t start = NowNs();
+        if (::pwrite(fd, record, sizeof record, static_cast<off_t>(i) * 60) != static_cast<ssize_t>(sizeof record) ||
+            ::fdatasync(fd) != 0) {
+            std::fprintf(stderr, "the disk sync probe failed: %s\n", std::strerror(errno));
+            break;
+        }
+        delays.push_back(NowNs() - start);
+    }
+    ::close(fd);
+    ::unlink(path.c_str());
+    return delays;
+}
+
 // The delays of the 113s sent, in nanoseconds: to the relay, to the view update.
 struct SDelays {
     std::vector<int64_t> relay;
@@ -106,14 +136,14 @@ public:
                 TakeRelay(*msg);
         }
         test::RaceSetupModule::HandleMessage(msg);
-        if (fromResults && !m_views.empty() && !viewsReady.load()) {
+        if (fromResults && !m_views.empty() && !m_viewsReady.load()) {
             // Every view has its first row set, and the results view its competitors (a table
             // that builds sends none at first).
             bool waiting = m_views.front()->GetRowCount() == 0;
             for (const CTTView* view : m_views)
                 waiting = waiting || view->IsWaiting();
             if (!waiting)
-                viewsReady = true;
+                m_viewsReady = true;
         }
         if (fromResults && msg->GetType() == PASSINGS_ADDED)
             OnRelayed();
@@ -131,13 +161,13 @@ public:
 
     // Passings of this module's 113s sent and relayed back by module 5; every passing of the
     // race relayed.
-    std::atomic<uint64_t> sent{0};
-    std::atomic<uint64_t> relayed{0};
-    std::atomic<uint64_t> relayedAll{0};
+    std::atomic<uint64_t> m_sent{0};
+    std::atomic<uint64_t> m_relayed{0};
+    std::atomic<uint64_t> m_relayedAll{0};
     // Delays are taken of the 113s sent while this holds.
-    std::atomic<bool> measuring{false};
+    std::atomic<bool> m_measuring{false};
     // Every view opened by "views" has its rows.
-    std::atomic<bool> viewsReady{false};
+    std::atomic<bool> m_viewsReady{false};
 
 protected:
     // Commands besides the race set-up: "follow" (the race's passings followed, so their relays
@@ -150,7 +180,7 @@ protected:
             m_comm->RequestRunPassings(m_race);
             test::Note("done follow");
         } else if (line.rfind("views ", 0) == 0 && m_race != 0) {
-            viewsReady = false;
+            m_viewsReady = false;
             for (const char* name : kRunViews) {
                 CParameters parameters;
                 parameters.SetString("UniqueID", std::to_string(m_race));
@@ -163,7 +193,7 @@ protected:
             for (CTTView* view : m_views)
                 m_stamps.DetachView(view);
             m_views.clear();
-            viewsReady = false;
+            m_viewsReady = false;
             test::Note("done close");
         } else {
             test::RaceSetupModule::Run(line);
@@ -177,11 +207,11 @@ protected:
     // of the competitors who crossed the lap counter in it, in order.
     void Sending(int64_t stamp, const std::vector<int>& lapNumbers, uint32_t count)
     {
-        const bool measured = measuring.load();
+        const bool measured = m_measuring.load();
         // A crossing sent while the views are not all filled would first show in an opening.
         for (int number : lapNumbers)
-            m_crossings[number].push_back({stamp, measured && viewsReady.load()});
-        sent += count;
+            m_crossings[number].push_back({stamp, measured && m_viewsReady.load()});
+        m_sent += count;
         std::lock_guard<std::mutex> lock(m_lock);
         m_batches.push_back({count, stamp, measured});
     }
@@ -227,14 +257,14 @@ private:
         msg.Rewind();
         if (run != m_race || m_race == 0)
             return;
-        relayedAll += count;
+        m_relayedAll += count;
         std::lock_guard<std::mutex> lock(m_lock);
         while (count > 0 && !m_batches.empty()) {
             SBatch& front = m_batches.front();
             const uint32_t taken = std::min(count, front.remaining);
             front.remaining -= taken;
             count -= taken;
-            relayed += taken;
+            m_relayed += taken;
             if (front.remaining > 0)
                 break;
             if (front.measured)
@@ -294,13 +324,16 @@ CBaseModule* MakeModule()
 class CServerRace {
 public:
     explicit CServerRace(CBaseModule* (*factory)())
-        : m_server(m_environment, test::ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}}),
+        // The debugger output dropped, as on a machine without a debugger: the tests' log file
+        // of it would be part of every figure.
+        : m_server(m_environment, test::ServerProgram(), "server", {},
+                   {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}, {"RAVELO_DEBUG_LOG", ""}}),
           m_console(kBenchModule, factory)
     {
         m_ready = m_server.Started() &&
                   test::WaitUntil([&] { return test::CanConnect(m_environment.kernelPort); }, 20s) &&
                   test::SetUpRace(m_console, m_environment.kernelPort) && Step("follow", "done follow") &&
-                  Step("green", "done green") && WaitFor([&] { return Module().relayedAll.load() >= 1; }, 10s);
+                  Step("green", "done green") && WaitFor([&] { return Module().m_relayedAll.load() >= 1; }, 10s);
         if (!m_ready)
             std::fprintf(stderr, "the race was not set up; the server said:\n%s\n", m_server.Err().c_str());
     }
@@ -327,10 +360,11 @@ public:
     bool OpenViews(int copy)
     {
         Command("views " + std::to_string(copy));
-        return WaitFor([&] { return Module().viewsReady.load(); }, 60s);
+        return WaitFor([&] { return Module().m_viewsReady.load(); }, 60s);
     }
     bool CloseViews() { return Step("close", "done close"); }
     double ServerCpuSeconds() const { return ProcessCpuSecondsOf(m_server.Pid()); }
+    const std::string& Folder() const { return m_environment.root; }
 
 private:
     test::ServerEnvironment m_environment;

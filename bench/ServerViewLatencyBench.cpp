@@ -1,10 +1,11 @@
 // The delay from a passing sent to module 5 (113) to the updated row at a client process, through
 // the real RaveloServer (modules 4 and 5) on the loopback: a race of 200 competitors, ten views
 // open on it at the client (the five results views, run info, at the line, lap times, lap chart,
-// leader), one lap-counter crossing every 10 ms. The delay is to the first view update that
-// shows the competitor's new lap; the baseline is the same 113's relay back to the client with
-// no view open. Each round measures both, the baseline first. A plain program: it prints its
-// figures.
+// leader), one lap-counter crossing every 20 ms, or once the previous one is relayed when that
+// takes longer. The delay is to the first view update that shows the competitor's new lap; the
+// baseline is the same 113's relay back to the client with no view open. Each round measures
+// both, the baseline first; beside the relay, module 4's disk sync (an append with fdatasync in
+// the same folder). A plain program: it prints its figures.
 //
 //   ServerViewLatencyBench [--rounds N] [--sends N]
 #include <chrono>
@@ -23,7 +24,7 @@ namespace {
 constexpr int64_t kSecondUs = 1'000'000;
 // A lap of 300 s with the competitors 1 s apart keeps every crossing in time order.
 constexpr int64_t kLapUs = 300 * kSecondUs;
-constexpr auto kPace = 10ms;
+constexpr auto kPace = 20ms;
 
 // Sends the crossings: "warmup" (everyone's first crossing in one 113) and "send" (the next
 // competitor's next crossing, one 113 each).
@@ -66,19 +67,21 @@ private:
     std::vector<int> m_numbers;
 };
 
-// Sends n crossings at the pace and waits for their relays (and, with views, their rows).
+// Sends n crossings at the pace, one at a time, and waits for the last rows.
 SDelays Measure(CServerRace& race, int n, bool views)
 {
     LatencyModule& module = race.Module();
-    module.measuring = true;
+    module.m_measuring = true;
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
         std::this_thread::sleep_until(next);
         race.Command("send");
         next += kPace;
+        // One 113 in flight: each delay is the server's, not a queue's behind a slow disk sync.
+        race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
     }
-    module.measuring = false;
-    race.WaitFor([&] { return module.relayed.load() >= module.sent.load(); }, 30s);
+    module.m_measuring = false;
+    race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
     // The last rows may come after the relay.
     race.WaitFor([] { return false; }, views ? 200ms : 20ms);
     return module.TakeDelays();
@@ -102,13 +105,17 @@ int main(int argc, char** argv)
     LatencyModule& module = race.Module();
     race.Command("warmup");
     if (!race.WaitFor(
-            [&] { return module.sent.load() >= kBenchCompetitors && module.relayed.load() >= module.sent.load(); },
+            [&] {
+                return module.m_sent.load() >= kBenchCompetitors && module.m_relayed.load() >= module.m_sent.load();
+            },
             30s)) {
         std::fprintf(stderr, "the first crossings were not relayed\n");
         return 1;
     }
-    std::printf("ServerViewLatencyBench: %d competitors, one 113 of one crossing every %lld ms, %d per phase\n",
-                kBenchCompetitors, static_cast<long long>(kPace.count()), sends);
+    std::printf(
+        "ServerViewLatencyBench: %d competitors, one 113 of one crossing in flight, one every %lld ms at "
+        "most, %d per phase\n",
+        kBenchCompetitors, static_cast<long long>(kPace.count()), sends);
     CReport report("113 to the client through RaveloServer: 10 views beside the relay without views, us");
     for (int round = 1; round <= arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round);
@@ -128,6 +135,9 @@ int main(int argc, char** argv)
                    P99(bare.relay));
         report.Add("113 relay p50, 10 views", "us", EBetter::kLower, "113 relay p50, no views", P50(viewed.relay),
                    P50(bare.relay));
+        const std::vector<int64_t> sync = AppendSyncDelays(race.Folder(), 100);
+        report.Add("113 relay p50, no views", "us", EBetter::kLower, "append+fdatasync p50 (module 4)", P50(bare.relay),
+                   P50(sync));
     }
     report.Print();
     return 0;
