@@ -360,7 +360,10 @@ public:
     bool OpenViews(int copy)
     {
         Command("views " + std::to_string(copy));
-        return WaitFor([&] { return Module().m_viewsReady.load(); }, 60s);
+        if (WaitFor([&] { return Module().m_viewsReady.load(); }, 60s))
+            return true;
+        std::fprintf(stderr, "the views did not fill\n");
+        return false;
     }
     bool CloseViews() { return Step("close", "done close"); }
     double ServerCpuSeconds() const { return ProcessCpuSecondsOf(m_server.Pid()); }

@@ -4,7 +4,7 @@
 // leader), one lap-counter crossing every 20 ms, or once the previous one is relayed when that
 // takes longer. The delay is to the first view update that shows the competitor's new lap; the
 // baseline is the same 113's relay back to the client with no view open. Each round measures
-// both, the baseline first; beside the relay, module 4's disk sync (an append with fdatasync in
+// both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
 // the same folder). A plain program: it prints its figures.
 //
 //   ServerViewLatencyBench [--rounds N] [--sends N]
@@ -119,13 +119,19 @@ int main(int argc, char** argv)
     CReport report("113 to the client through RaveloServer: 10 views beside the relay without views, us");
     for (int round = 1; round <= arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round);
-        const SDelays bare = Measure(race, sends, false);
-        if (!race.OpenViews(round)) {
-            std::fprintf(stderr, "the views did not fill\n");
+        // The order alternates: even rounds measure with the views first.
+        SDelays bare, viewed;
+        const auto withViews = [&] {
+            if (!race.OpenViews(round))
+                return false;
+            viewed = Measure(race, sends, true);
+            return race.CloseViews();
+        };
+        if (round % 2 == 0 && !withViews())
             return 1;
-        }
-        const SDelays viewed = Measure(race, sends, true);
-        race.CloseViews();
+        bare = Measure(race, sends, false);
+        if (round % 2 == 1 && !withViews())
+            return 1;
         if (viewed.unmatched != 0 || viewed.view.size() < static_cast<size_t>(sends))
             std::fprintf(stderr, "  %zu of %d crossings seen in a view, %llu lap rises without a crossing\n",
                          viewed.view.size(), sends, static_cast<unsigned long long>(viewed.unmatched));

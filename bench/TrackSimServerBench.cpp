@@ -160,10 +160,8 @@ SPhase RunPhase(bool fast, bool views, double seconds)
     CServerRace race(&MakeModule<SimLatencyModule>);
     if (!race.Ready())
         return phase;
-    if (views && !race.OpenViews(1)) {
-        std::fprintf(stderr, "the views did not fill\n");
+    if (views && !race.OpenViews(1))
         return phase;
-    }
     auto& module = static_cast<SimLatencyModule&>(race.Module());
     module.m_measuring = true;
     const double serverCpu = race.ServerCpuSeconds();
@@ -235,6 +233,8 @@ void AddPhaseFigures(CReport& report, const std::string& mode, const SPhase& vie
                P50(views.delays.view), P50(bare.delays.relay));
     report.Add("113 to view update p99, " + mode, "us", EBetter::kLower, "113 relay p99, " + mode + ", no views",
                P99(views.delays.view), P99(bare.delays.relay));
+    report.Add("113 relay p50, " + mode + ", 10 views", "us", EBetter::kLower, "113 relay p50, " + mode + ", no views",
+               P50(views.delays.relay), P50(bare.delays.relay));
     report.Add("server CPU/tick, " + mode + ", 10 views", "us", EBetter::kLower, mode + ", no views",
                views.serverCpuPerTick, bare.serverCpuPerTick);
     report.Add("113 relay p50, " + mode + ", no views", "us", EBetter::kLower, "append+fdatasync p50 (module 4)",
@@ -267,6 +267,8 @@ int main(int argc, char** argv)
         "TrackSimServerBench: %d competitors, multiloop track, factor 4, photocells off; fast: %.0f s of the "
         "fake clock, real x4: %.0f s; %d round(s), the order of views and none alternating\n",
         kSimCompetitors, fakeSeconds, seconds, roundCount);
+    // The first server of a run is the slowest (caches, the disk): a short race that counts for nothing.
+    RunPhase(true, false, 10);
     CReport report("The track simulator into RaveloServer, 10 views beside none (CPU/tick: per 100 ms tick)");
     for (int round = 0; round < roundCount; ++round) {
         // Odd rounds run the views first.
