@@ -118,7 +118,7 @@ struct SDelays {
 // and the delays (under m_lock) belongs to the module's thread.
 class LatencyModule : public test::RaceSetupModule {
 public:
-    LatencyModule() : test::RaceSetupModule(kBenchCompetitors) { Current() = this; }
+    LatencyModule() { Current() = this; }
 
     // The module of this process's console, made by its container.
     static LatencyModule*& Current()
@@ -170,7 +170,8 @@ public:
     std::atomic<bool> m_viewsReady{false};
 
 protected:
-    // Commands besides the race set-up: "follow" (the race's passings followed, so their relays
+    // Commands besides the race set-up ("timelines", "competitors" of kBenchCompetitors, "green";
+    // "done <command>" for any other): "follow" (the race's passings followed, so their relays
     // come back), "views <copy>" (the ten views opened on the race, their "Copy" parameter the
     // number given, so each opening is its own view), "close" (the views closed).
     void Run(const std::string& line) override
@@ -195,8 +196,10 @@ protected:
             m_views.clear();
             m_viewsReady = false;
             test::Note("done close");
-        } else {
-            test::RaceSetupModule::Run(line);
+        } else if (!RunSetupCommand(line) && !(line == "timelines" && AddSimulatorTimelines()) &&
+                   !(line == "competitors" && AddNumberedCompetitors(kBenchCompetitors)) &&
+                   !(line == "green" && GiveGreenFlag())) {
+            test::Note("done " + line);
         }
     }
 

@@ -1,12 +1,19 @@
 #pragma once
-// A console client that sets a race up on a server through module 5: a track whose timeline
-// ids are the track simulator's loop codes, an event and a race on it, numbered competitors with
-// transponders from 1001, the green flag, the start and the stop; and SetUpRace, which takes a
-// console through those steps. Every change is noted in the journal (TheJournal).
+// A console's client module that sets a race up on a server through module 5, as a console
+// does, and notes in the journal what the console's store hears of it. Commands, each
+// committed with its number as context: "track" (1: track "Sim"; the data manager announces
+// a new track without context), "event" (3: event "Sim" on the track), "run" (4: race "Race"
+// of the event), "start" (5: the race becomes the active run),
+// "stop" (6: the active run stops). A module that derives takes the other commands; the
+// track simulator's race is made of three more pieces: its timelines, numbered competitors and
+// the green flag. SetUpRace takes a console through the set-up of such a race.
+//
+// Thread: its module's thread, like the result-manager client it holds.
 
+#include <chrono>
 #include <string>
+#include <utility>
 
-#include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
@@ -21,6 +28,7 @@
 #include "framework/data/Run.h"
 #include "framework/data/Subjects.h"
 #include "framework/data/Track.h"
+#include "framework/views/RMData.h"
 #include "tests/views/ClientConsole.h"
 
 namespace ravelo::test {
@@ -68,16 +76,8 @@ public:
     }
 };
 
-// Commands, each committed with its number as context: "track" (1: track "Sim"; the data manager
-// announces a new track without context), "timelines" (2: the simulator's codes on the track),
-// "event" (3: event "Sim" on the track), "run" (4: race "Race" of the event), "competitors" (7:
-// the race's competitors followed, numbers 1 to the count given), "start" (5: the run starts),
-// "green" (8: the green flag), "stop" (6: the active run stops); any other is noted as
-// "done <command>".
 class RaceSetupModule : public RMClientModule {
 public:
-    explicit RaceSetupModule(int competitors) : m_competitorCount(competitors) {}
-
     void OnInitialize() override
     {
         RMClientModule::OnInitialize();
@@ -103,29 +103,24 @@ protected:
                 return e;
         return nullptr;
     }
-    CBaseRun* Race()
+    CBaseRun* RunNamed(const std::string& name)
     {
         for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
-            if (r->m_name == "Race")
+            if (r->m_name == name)
                 return r;
         return nullptr;
     }
-    void Run(const std::string& line) override
+    CBaseRun* Race() { return RunNamed("Race"); }
+    CRun* RaceRun() { return dynamic_cast<CRun*>(Race()); }
+
+    // Carries out a command of the list above; false for any other, or one whose objects are
+    // not there yet.
+    bool RunSetupCommand(const std::string& line)
     {
         CData& data = Data();
         if (line == "track") {
             data.NewTrack(nullptr)->m_name = "Sim";
             data.Commit(1, 0);
-        } else if (line == "timelines" && Track() != nullptr) {
-            for (uint32_t code : kTimelineCodes) {
-                CModifyTimeline* timeline = Track()->NewTimeline();
-                timeline->m_id = code;
-                timeline->m_name = "T" + std::to_string(code);
-                if (code == kTimelineStartFinish)
-                    timeline->m_flags = CBaseTimeline::kFlagLapCounter;
-            }
-            data.Commit(2, 0);
-            Note("done timelines");
         } else if (line == "event" && Track() != nullptr) {
             CModifyEvent* event = data.NewEvent(nullptr);
             event->m_name = "Sim";
@@ -137,26 +132,6 @@ protected:
             run->m_eventId = Event()->m_id;
             run->m_type = CBaseRun::kTypeRace;
             data.Commit(4, 0);
-        } else if (line == "competitors" && dynamic_cast<CRun*>(Race()) != nullptr) {
-            CRun* race = dynamic_cast<CRun*>(Race());
-            race->AddObserver(&m_competitors);
-            for (int k = 1; k <= m_competitorCount; ++k) {
-                CModifyCompetitor* c = race->NewCompetitor();
-                c->m_number = std::to_string(k);
-                c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
-            }
-            race->Commit(7, 0);
-        } else if (line == "green" && dynamic_cast<CRun*>(Race()) != nullptr) {
-            // The race director's green flag, before the first crossing.
-            CRun* race = dynamic_cast<CRun*>(Race());
-            CModifyPassing* flag = race->NewPassing();
-            flag->m_bits = CBasePassing::kKindFlag;
-            flag->m_passingBits = 1;
-            flag->m_calculatedBits = 1;
-            flag->m_timelineId = kTimelineStartFinish;
-            flag->SetTime(kGreenFlagTime);
-            race->Commit(8, 0);
-            Note("done green");
         } else if (line == "start" && Race() != nullptr) {
             data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
             data.Commit(5, 0);
@@ -164,18 +139,74 @@ protected:
             data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
             data.Commit(6, 0);
         } else {
-            Note("done " + line);
+            return false;
         }
+        return true;
+    }
+    // The simulator's codes as the track's timelines, 0x0101 the lap counter (2); notes "done
+    // timelines".
+    bool AddSimulatorTimelines()
+    {
+        if (Track() == nullptr)
+            return false;
+        for (uint32_t code : kTimelineCodes) {
+            CModifyTimeline* timeline = Track()->NewTimeline();
+            timeline->m_id = code;
+            timeline->m_name = "T" + std::to_string(code);
+            if (code == kTimelineStartFinish)
+                timeline->m_flags = CBaseTimeline::kFlagLapCounter;
+        }
+        Data().Commit(2, 0);
+        Note("done timelines");
+        return true;
+    }
+    // The race's competitors followed and numbers 1 to count added, with transponders from
+    // kFirstTransponder (7).
+    bool AddNumberedCompetitors(int count)
+    {
+        if (!FollowCompetitors())
+            return false;
+        for (int k = 1; k <= count; ++k) {
+            CModifyCompetitor* c = RaceRun()->NewCompetitor();
+            c->m_number = std::to_string(k);
+            c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
+        }
+        RaceRun()->Commit(7, 0);
+        return true;
+    }
+    // The race director's green flag at kGreenFlagTime, before the first crossing (8); notes
+    // "done green".
+    bool GiveGreenFlag()
+    {
+        if (RaceRun() == nullptr)
+            return false;
+        CModifyPassing* flag = RaceRun()->NewPassing();
+        flag->m_bits = CBasePassing::kKindFlag;
+        flag->m_passingBits = 1;
+        flag->m_calculatedBits = 1;
+        flag->m_timelineId = kTimelineStartFinish;
+        flag->SetTime(kGreenFlagTime);
+        RaceRun()->Commit(8, 0);
+        Note("done green");
+        return true;
+    }
+    // Follows the race's competitors: their changes are noted.
+    bool FollowCompetitors()
+    {
+        CRun* race = RaceRun();
+        if (race == nullptr)
+            return false;
+        race->AddObserver(&m_competitors);
+        return true;
     }
 
-private:
-    int m_competitorCount;
     SetupJournal m_journal;
     CompetitorsJournal m_competitors;
 };
 
-// The console linked to the server at the kernel port, through "track" to "start", each step
-// waiting for its change to come back; false when one does not within the time.
+// The console linked to the server at the kernel port, through "track", "timelines", "event",
+// "run", "competitors" and "start" (the module's commands for its timelines and competitors),
+// each step waiting for its change to come back; false when one does not within the time.
 inline bool SetUpRace(SClientConsole& console, uint16_t kernelPort, std::chrono::milliseconds timeout = 20s)
 {
     console.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
