@@ -134,12 +134,38 @@ protected:
     }
     // Until the view shows the expected JSON; the rows settle as the table's timer steps let
     // their position markers expire.
+    // The hidden view's rows all stand at position 65535: their order depends on whether a row
+    // came as added or with a whole view, so only their set is compared.
+    static std::string Canonical(const std::string& key, const std::string& json)
+    {
+        const std::string head = "\"rows\":[[";
+        const size_t start = json.find(head);
+        const std::string tail = "]]";
+        if (key != "hidden" || start == std::string::npos || json.size() < start + head.size() + tail.size() ||
+            json.compare(json.size() - tail.size(), tail.size(), tail) != 0)
+            return json;
+        const size_t first = start + head.size();
+        const std::string body = json.substr(first, json.size() - tail.size() - first);
+        std::vector<std::string> rows;
+        for (size_t from = 0;;) {
+            const size_t end = body.find("],[", from);
+            rows.push_back(body.substr(from, end == std::string::npos ? std::string::npos : end - from));
+            if (end == std::string::npos)
+                break;
+            from = end + 3;
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string sorted = json.substr(0, first);
+        for (size_t i = 0; i < rows.size(); ++i)
+            sorted += (i == 0 ? "" : "],[") + rows[i];
+        return sorted + tail;
+    }
     void ExpectShows(const std::string& key, const std::string& golden)
     {
         SCOPED_TRACE(key + " " + golden);
-        const std::string expected = ViewGolden(golden);
-        console->kernel.Host().RunUntil([&] { return LastJson(key) == expected; }, 20s);
-        EXPECT_EQ(LastJson(key), expected);
+        const std::string expected = Canonical(key, ViewGolden(golden));
+        console->kernel.Host().RunUntil([&] { return Canonical(key, LastJson(key)) == expected; }, 20s);
+        EXPECT_EQ(Canonical(key, LastJson(key)), expected);
     }
     // A client program's steps, run to their end.
     void RunSteps(const std::vector<std::string>& steps, const std::string& name)
