@@ -25,6 +25,7 @@
 #include "server/feeds/DatafeedModule.h"
 #include "server/feeds/OutputStreamMLFeed.h"
 #include "tests/feeds/FeedPeers.h"
+#include "tests/feeds/FeedSettingsBlocks.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/DecoderStandIn.h"
 
@@ -38,64 +39,6 @@ constexpr uint16_t kFeeds = CDatafeedModule::kModuleId;
 constexpr uint32_t kSeven = 501;
 constexpr uint32_t kEight = 502;
 constexpr int64_t kSecond = 1000000;
-
-// A reply's payload copied into the buffer to read from.
-void Fill(CTTBuffer& in, const std::string& payload)
-{
-    in.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-    in.Rewind();
-}
-
-// The stream block of a settings reply read, written back enabled on the port.
-bool EnabledStreamBlock(CTTBuffer& in, uint16_t port, Bytes& out)
-{
-    uint32_t enable = 0, comPort = 0, baud = 0, tcpPort = 0;
-    uint8_t parity = 0, dataBits = 0, stopBits = 0;
-    std::string version;
-    in.Read(enable).Read(comPort).Read(baud).Read(parity).Read(dataBits).Read(stopBits).Read(tcpPort);
-    in.ReadText(version);
-    out.U32(1).U32(0).U32(baud).U8(parity).U8(dataBits).U8(stopBits).U32(port).Text(version);
-    return !in.IsReadFailed();
-}
-
-// 530 from a 529 reply: the Strevon output on the port, the scoreboard's own values kept.
-std::string StrevonApply(const std::string& settings, uint16_t port)
-{
-    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
-    Fill(in, settings);
-    Bytes out;
-    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
-    uint32_t cor = 0, sp = 0, sr = 0, count = 0, interval = 0;
-    uint8_t legacy = 0, autoRefresh = 0;
-    in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(autoRefresh).Read(interval);
-    EXPECT_FALSE(in.IsReadFailed());
-    return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(autoRefresh).U32(interval).Get());
-}
-
-// 546 or 578 from a 545 or 577 reply: the output on the port, the record settings and rates kept
-// but for those given by record letter (the reply's three built-in texts are not part of the apply
-// block).
-std::string MLApply(const std::string& settings, uint16_t port, const std::map<char, uint32_t>& rates = {})
-{
-    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
-    Fill(in, settings);
-    Bytes out;
-    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
-    std::string startOfRecord, separator, builtIn;
-    uint32_t useDefault = 0, milliseconds = 0, events = 0, driverId = 0;
-    in.ReadText(startOfRecord).ReadText(separator).Read(useDefault).Read(milliseconds).Read(events).Read(driverId);
-    out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
-    for (int i = 0; i < 3; ++i)
-        in.ReadText(builtIn);
-    for (size_t index : COutputStreamMLFeed::kRateOrder) {
-        uint32_t rate = 0;
-        in.Read(rate);
-        const auto given = rates.find(COutputStreamMLFeed::RateKey(index)[0]);
-        out.U32(given != rates.end() ? given->second : rate);
-    }
-    EXPECT_FALSE(in.IsReadFailed());
-    return Hex(out.Get());
-}
 
 // The checker's answer block up to "end".
 std::vector<std::string> Answer(ScriptPeer& checker)
@@ -175,12 +118,14 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
         Wait("B", CDatafeedModule::kSubscribe),
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
-               StrevonApply(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), strevonPort)),
+               ScoreboardApplyHex(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), 1, strevonPort, -1,
+                                  -1, 0)),
         // "C" repeats on the multiloop feed and "E" on the RIS feed every second.
         SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), multiloopPort, {{'C', 1}})),
+               MultiloopApplyHex(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), 1, multiloopPort,
+                                 {{'C', 1}})),
         SendTo("B", kFeeds, CDatafeedModule::kRISApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), risPort, {{'E', 1}})),
+               MultiloopApplyHex(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), 1, risPort, {{'E', 1}})),
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
         Wait("B", CDatafeedModule::kScoreboardSettings),
     });
@@ -330,6 +275,10 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
     // The practice_client.py answers: the record as JSON [tag, {attributes in order}], or "bad".
     ScriptPeer client({"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
     ASSERT_EQ(client.WaitLine("", 10s), "connected");
+    // The client is connected before the server's thread has taken it among its clients, and a
+    // line sent before that never reaches it: its first status line (one comes every second)
+    // shows it is there.
+    ASSERT_FALSE(client.WaitLine("[\"status\"", 20s).empty());
 
     // 20000 and 20001 a second apart, then 20000 laps in 60 s.
     const int64_t start = 10 * 3600 * kSecond;

@@ -14,6 +14,8 @@ answer block each, ending with the line "end":
                  "flags <flag record fields>", "lines <n>"
   settle SECS    waits until nothing came for SECS (at most 20 s), then
                  answers as "report" does for the bytes received so far
+  lines          every whole line received since the previous "lines", as
+                 "line <arrival, CLOCK_MONOTONIC seconds> <line>"
   quit
 
 Record fields (kind per field): Q quoted text, S quoted time hh:mm:ss, M quoted
@@ -255,6 +257,8 @@ def main():
     sock = socket.create_connection(("127.0.0.1", port), timeout=10)
     sock.settimeout(None)
     data = bytearray()
+    arrivals = []  # (bytes received so far, monotonic time), one per chunk
+    listed = [0]
     lock = threading.Condition()
 
     def reader():
@@ -269,6 +273,7 @@ def main():
                     lock.notify_all()
                     return
                 data.extend(chunk)
+                arrivals.append((len(data), time.monotonic()))
                 lock.notify_all()
 
     threading.Thread(target=reader, daemon=True).start()
@@ -277,6 +282,22 @@ def main():
         words = command.split()
         if not words or words[0] == "quit":
             break
+        if words[0] == "lines":
+            with lock:
+                received = bytes(data)
+                chunks = list(arrivals)
+            last = received.rfind(b"\r\n", listed[0])
+            end = last + 2 if last >= 0 else listed[0]
+            at = 0
+            offset = listed[0]
+            for raw in received[listed[0]:end].split(b"\r\n")[:-1]:
+                offset += len(raw) + 2
+                while chunks[at][0] < offset:
+                    at += 1
+                print("line %.4f %s" % (chunks[at][1], raw.decode("cp1252")))
+            listed[0] = max(listed[0], end)
+            print("end", flush=True)
+            continue
         if words[0] in ("report", "settle"):
             deadline = time.monotonic() + 20
             with lock:
