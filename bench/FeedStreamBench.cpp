@@ -156,6 +156,8 @@ int main(int argc, char** argv)
     WaitUntil([&] { return stream.GetServer().IsListening(); });
     auto clients = StartClients(ports, 10, 1);
     WaitUntil([&] { return stream.GetServer().GetClientCount() == 10; });
+    // Let them in as the feed's tick does.
+    stream.CheckConnections();
     uint32_t id = 0;
     auto viaStream = [&](const std::string& r) { stream.Send(2, 1, ++id, 0, r); };
     SFigures ours = Measure(*clients, records, viaStream);

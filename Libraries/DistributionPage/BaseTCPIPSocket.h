@@ -50,6 +50,8 @@ public:
     void SetReady(bool ready) { m_ready.store(ready); }
     // The one-shot mark of a client that nobody has been told of yet.
     bool TakeNewFlag() { return m_new.exchange(false); }
+    // Nobody has taken the mark yet.
+    bool IsNew() const { return m_new.load(); }
 
 protected:
     WindowsSocketInterface& Socket() { return *m_socket; }

@@ -83,7 +83,8 @@ public:
     void ClearSerialQueue();
     // True when the connection count changed or a new client came since the
     // previous check; then the count is stored and the waiting serial records
-    // are dropped.
+    // are dropped. The server sends a new client nothing before this check
+    // has seen it, so the caller's resend on true is the client's first read.
     bool CheckConnections();
 
     CTCPIPServer& GetServer() { return *m_server; }

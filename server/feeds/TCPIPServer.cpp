@@ -33,9 +33,12 @@ void CTCPIPServer::SendToAll(const std::string& text)
         std::lock_guard<std::mutex> lock(m_clientLock);
         if (m_clients.empty())
             return;
-        for (const auto& client : m_clients)
+        for (const auto& client : m_clients) {
+            if (m_holdNewClients && client->IsNew())
+                continue;
             if (auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get()))
                 feedClient->Enqueue(text);
+        }
     }
     Wake();
 }

@@ -2,6 +2,12 @@
 // The TCP server of a feed: every client gets every record. SendToAll runs
 // on the feed's module thread and only queues; the server thread (see
 // CBaseTCPIPServer) accepts and sends.
+//
+// A server that holds new clients sends a client nothing until its owner
+// has seen it (CheckNewClient took its mark), so that the first thing the
+// client reads is the owner's resend of everything, not a live record that
+// leans on records it never got. Only an owner that checks for new clients
+// on its timer may hold them.
 
 #include <string>
 
@@ -19,9 +25,12 @@ public:
     void OnAccept() override;
     // A copy of the text for every client; nothing is written here.
     void SendToAll(const std::string& text);
+    // Set before Start; off by default.
+    void HoldNewClients(bool hold) { m_holdNewClients = hold; }
 
 private:
     int m_acceptThrottle;
+    bool m_holdNewClients = false;
 };
 
 }  // namespace ravelo

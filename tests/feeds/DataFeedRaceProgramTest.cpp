@@ -143,6 +143,18 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     ScriptPeer ris({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(risPort), "c2a6", "10", "0"});
     ASSERT_EQ(multiloop.WaitLine("connected", 10s), "connected");
     ASSERT_EQ(ris.WaitLine("connected", 10s), "connected");
+    // A feed lets a client in at its next tick: each checker is in once its first record (the
+    // idle clock record, the heartbeat) has come.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            strevon.Send("lines");
+            return !Answer(strevon).empty();
+        },
+        10s));
+    for (ScriptPeer* checker : {&multiloop, &ris}) {
+        checker->Send("wait 1 10");
+        ASSERT_GE(std::atoi(checker->WaitLine("", 20s).c_str()), 1);
+    }
 
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
     seven.m_lastName = "Seven";

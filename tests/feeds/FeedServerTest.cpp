@@ -24,7 +24,7 @@ std::vector<std::string> Words(const std::string& line)
 TEST_F(FeedServerTest, EleventhClientIsServedTwelfthClosedAndRefusalsLeaveNoDescriptor)
 {
     CTCPIPServer& server = m_strevon->GetServer();
-    auto clients = Clients(StrevonPort(), 12);
+    auto clients = ServedClients(*m_strevon, 12);
     ASSERT_TRUE(WaitUntil([&] { return server.GetClientCount() == 11; }));
     const std::string expected = "open open open open open open open open open open open closed";
     EXPECT_TRUE(WaitUntil([&] { return clients->Ask("state") == expected; }));
@@ -50,7 +50,7 @@ TEST_F(FeedServerTest, EleventhClientIsServedTwelfthClosedAndRefusalsLeaveNoDesc
 TEST_F(FeedServerTest, ClientThatStopsReadingIsDroppedAtTheCapWhileOthersKeepUp)
 {
     CTCPIPServer& server = m_multiloop->GetServer();
-    auto clients = Clients(MultiloopPort(), 10, 1);
+    auto clients = ServedClients(*m_multiloop, 10, 1);
     ASSERT_TRUE(WaitUntil([&] { return server.GetClientCount() == 10; }));
     EXPECT_EQ(clients->Ask("start"), "started 9");
 

@@ -3,6 +3,7 @@
 // a free loopback port with its COM port (COM1, COM2) on one end of a socat
 // pseudo-terminal pair.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,15 @@ protected:
         auto clients = StartHelper({"python3", HelperPath("feed_clients.py"), std::to_string(port),
                                     std::to_string(count), std::to_string(stalled)});
         EXPECT_EQ(clients->ReadLine(), "connected " + std::to_string(count));
+        return clients;
+    }
+
+    // Clients of the stream on its port, let in once the server holds them
+    // (at most one over its limit), so that what the test sends reaches them.
+    std::unique_ptr<ScriptPeer> ServedClients(COutputStream& stream, int count, int stalled = 0)
+    {
+        auto clients = Clients(stream.GetServer().GetListeningPort(), count, stalled);
+        AdmitClients(stream, static_cast<size_t>(std::min(count, COutputStream::kClientLimit + 1)));
         return clients;
     }
 

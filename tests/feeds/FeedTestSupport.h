@@ -16,7 +16,9 @@
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/ZTLSettings.h"
 #include "platform/Overrides.h"
+#include "server/feeds/OutputStream.h"
 #include "tests/support/BoundModule.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
@@ -100,6 +102,16 @@ private:
     mutable std::mutex m_logLock;
     std::vector<SLogLine> m_log;
 };
+
+// Waits until the stream's server holds count clients, then lets them in as
+// a feed's tick does (CheckConnections): a test that sends straight through
+// the stream plays the feed. A test that drives a feed leaves this to it.
+inline void AdmitClients(COutputStream& stream, size_t count)
+{
+    ASSERT_TRUE(WaitUntil([&] { return stream.GetServer().GetClientCount() == count; }))
+        << stream.GetServer().GetClientCount() << " clients";
+    stream.CheckConnections();
+}
 
 // A private data folder and a package for the version texts.
 class FeedTest : public ::testing::Test {

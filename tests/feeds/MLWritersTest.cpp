@@ -211,8 +211,8 @@ protected:
         m_mlChecker = std::make_unique<CRecordChecker>(m_port, "a6", extras, false);
         m_risChecker = std::make_unique<CRecordChecker>(static_cast<uint16_t>(m_port + 1), "c2a6", extras, risDriverId);
         ASSERT_TRUE(m_mlChecker->Connected() && m_risChecker->Connected());
-        ASSERT_TRUE(WaitUntil(
-            [this] { return m_ml->GetServer().GetClientCount() == 1 && m_ris->GetServer().GetClientCount() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(AdmitClients(*m_ml, 1));
+        ASSERT_NO_FATAL_FAILURE(AdmitClients(*m_ris, 1));
     }
     // The RIS writers come to views that are open already.
     void Open(uint32_t run)

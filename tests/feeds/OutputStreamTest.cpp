@@ -309,7 +309,7 @@ TEST_F(OutputStreamOutputsTest, TcpPortChangeRestartsTheServerOnTheNewPort)
 
 TEST_F(OutputStreamOutputsTest, StatusBlockFollowsTheRecordTable)
 {
-    auto clients = Clients(MultiloopPort(), 1);
+    auto clients = ServedClients(*m_multiloop, 1);
     ASSERT_TRUE(WaitUntil([&] { return m_multiloop->GetServer().GetClientCount() == 1; }));
     EXPECT_EQ(clients->Ask("start"), "started 1");
     const std::string record = "R 0 status\r\n";
@@ -335,7 +335,7 @@ TEST_F(OutputStreamOutputsTest, StatusBlockFollowsTheRecordTable)
 
 TEST_F(OutputStreamOutputsTest, HoldLetsOnlyKindOneThrough)
 {
-    auto clients = Clients(StrevonPort(), 1);
+    auto clients = ServedClients(*m_strevon, 1);
     ASSERT_TRUE(WaitUntil([&] { return m_strevon->GetServer().GetClientCount() == 1; }));
     EXPECT_EQ(clients->Ask("start"), "started 1");
     m_strevon->SetHold(1);

@@ -282,11 +282,16 @@ protected:
         ASSERT_EQ(m_stream->GetNumberOfLines(), numberOfLines);
     }
 
-    // Waits until the server of the stream (the fixture's by default) has taken count clients.
+    // Waits until the server of the stream has taken count clients. The
+    // fixture's own stream has no feed, so the test plays its tick and lets
+    // them in; a feed's stream (given) lets them in at the feed's tick.
     void WaitClients(size_t count, COutputStream* stream = nullptr)
     {
-        COutputStream& server = stream != nullptr ? *stream : *m_stream;
-        ASSERT_TRUE(WaitUntil([&] { return server.GetServer().GetClientCount() >= count; }));
+        if (stream == nullptr) {
+            AdmitClients(*m_stream, count);
+            return;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return stream->GetServer().GetClientCount() >= count; }));
     }
 
     // The checker's answer to "report": every line up to "end", with the
@@ -442,12 +447,22 @@ TEST_F(StrevonWritersTest, FeedResendsEverythingToEveryClientWhenOneConnects)
         }
     }
     // Right after a lap, the tick that meets the new client resends every
-    // line and record to both clients.
+    // line and record to both clients. A competitor record sent before that
+    // tick (it names class 1) reaches only the first: the new client reads
+    // the resend first, with that record in it.
     std::unique_ptr<ScriptPeer> second = Checker();
     WaitClients(2, &stream);
+    m_results->Car(3).firstName = "Renamed";
+    m_results->Car(3).name = "Renamed Last3";
+    m_results->SendChanges();
+    const std::vector<std::string> live = Starting(Report(*first, SentTo(0, &stream), true), "raw $A,\"13\"");
+    ASSERT_FALSE(live.empty());
+    EXPECT_NE(live.back().find("\"Renamed\""), std::string::npos) << live.back();
+    EXPECT_EQ(ClientBytes(stream).at(1).sent, 0u) << "the new client before the tick";
     feed.OnTimer(200);
-    std::vector<std::string> answer = Report(*second, SentTo(1, &stream));
+    std::vector<std::string> answer = Report(*second, SentTo(1, &stream), true);
     EXPECT_EQ(Failures(answer), "") << "the new client";
+    EXPECT_EQ(Starting(answer, "raw $A,\"13\""), std::vector<std::string>{live.back()});
     for (const char* record : {"G", "H", "SR", "SP"}) {
         EXPECT_TRUE(Has(answer, std::string("board ") + record + " 1,2,3,4,5,6,7,8,9,10")) << record;
         EXPECT_TRUE(Has(answer, std::string("numbers ") + record + " 11,12,13,14,15,16,17,18,19,20")) << record;
@@ -736,6 +751,7 @@ TEST_F(StrevonWritersTest, IdleFlagRecordAtMostOnceASecond)
     for (const bool legacy : {false, true}) {
         MakeInfo(legacy);
         std::unique_ptr<ScriptPeer> checker = Checker();
+        WaitClients(1);
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < 2200ms) {
             m_info->IdleTick();
