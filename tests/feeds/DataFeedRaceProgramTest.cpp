@@ -21,8 +21,8 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "server/feeds/DatafeedModule.h"
-#include "server/feeds/OutputStreamMLFeed.h"
 #include "tests/feeds/FeedPeers.h"
+#include "tests/feeds/FeedSettingsSteps.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/DecoderStandIn.h"
 
@@ -32,66 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace records;
 
-constexpr uint16_t kFeeds = CDatafeedModule::kModuleId;
 constexpr uint32_t kSeven = 501;
 constexpr uint32_t kEight = 502;
 constexpr int64_t kSecond = 1000000;
-
-// A reply's payload copied into the buffer to read from.
-void Fill(CTTBuffer& in, const std::string& payload)
-{
-    in.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
-    in.Rewind();
-}
-
-// The stream block of a settings reply read, written back enabled on the port.
-bool EnabledStreamBlock(CTTBuffer& in, uint16_t port, Bytes& out)
-{
-    uint32_t enable = 0, comPort = 0, baud = 0, tcpPort = 0;
-    uint8_t parity = 0, dataBits = 0, stopBits = 0;
-    std::string version;
-    in.Read(enable).Read(comPort).Read(baud).Read(parity).Read(dataBits).Read(stopBits).Read(tcpPort);
-    in.ReadText(version);
-    out.U32(1).U32(0).U32(baud).U8(parity).U8(dataBits).U8(stopBits).U32(port).Text(version);
-    return !in.IsReadFailed();
-}
-
-// 530 from a 529 reply: the Strevon output on the port, the scoreboard's own values kept.
-std::string StrevonApply(const std::string& settings, uint16_t port)
-{
-    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
-    Fill(in, settings);
-    Bytes out;
-    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
-    uint32_t cor = 0, sp = 0, sr = 0, count = 0, interval = 0;
-    uint8_t legacy = 0, autoRefresh = 0;
-    in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(autoRefresh).Read(interval);
-    EXPECT_FALSE(in.IsReadFailed());
-    return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(autoRefresh).U32(interval).Get());
-}
-
-// 546 or 578 from a 545 or 577 reply: the output on the port, the record settings and rates kept
-// (the reply's three built-in texts are not part of the apply block).
-std::string MLApply(const std::string& settings, uint16_t port)
-{
-    CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
-    Fill(in, settings);
-    Bytes out;
-    EXPECT_TRUE(EnabledStreamBlock(in, port, out));
-    std::string startOfRecord, separator, builtIn;
-    uint32_t useDefault = 0, milliseconds = 0, events = 0, driverId = 0;
-    in.ReadText(startOfRecord).ReadText(separator).Read(useDefault).Read(milliseconds).Read(events).Read(driverId);
-    out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
-    for (int i = 0; i < 3; ++i)
-        in.ReadText(builtIn);
-    for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i) {
-        uint32_t rate = 0;
-        in.Read(rate);
-        out.U32(rate);
-    }
-    EXPECT_FALSE(in.IsReadFailed());
-    return Hex(out.Get());
-}
 
 // The checker's answer block up to "end".
 std::vector<std::string> Answer(ScriptPeer& checker)
@@ -133,37 +76,14 @@ class DataFeedRaceProgramTest : public ClientProgramFixture {};
 TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOfARaceFedThroughModuleFive)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
-    std::vector<std::string> lines = RunClient({
-        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
-        Wait("B", CDatafeedModule::kSubscribe),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
-        Wait("B", CDatafeedModule::kScoreboardSettings),
-        SendTo("B", kFeeds, CDatafeedModule::kMultiloopSettings),
-        Wait("B", CDatafeedModule::kMultiloopSettings),
-        SendTo("B", kFeeds, CDatafeedModule::kRISSettings),
-        Wait("B", CDatafeedModule::kRISSettings),
-    });
+    std::vector<std::string> lines = RunClient(FeedSettingsRequestSteps());
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
-    const uint16_t strevonPort = FreeTcpPorts(1);
-    uint16_t multiloopPort = FreeTcpPorts(1);
-    while (multiloopPort == strevonPort)
-        multiloopPort = FreeTcpPorts(1);
-    uint16_t risPort = FreeTcpPorts(1);
-    while (risPort == strevonPort || risPort == multiloopPort)
-        risPort = FreeTcpPorts(1);
-    lines = RunClient({
-        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
-        Wait("B", CDatafeedModule::kSubscribe),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
-               StrevonApply(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), strevonPort)),
-        SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), multiloopPort)),
-        SendTo("B", kFeeds, CDatafeedModule::kRISApply,
-               MLApply(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), risPort)),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
-        Wait("B", CDatafeedModule::kScoreboardSettings),
-    });
+    const SFeedPorts ports = FreeFeedPorts();
+    const uint16_t strevonPort = ports.strevon;
+    const uint16_t multiloopPort = ports.multiloop;
+    const uint16_t risPort = ports.ris;
+    lines = RunClient(FeedEnableSteps(lines, ports));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
     for (uint16_t port : {strevonPort, multiloopPort, risPort})
