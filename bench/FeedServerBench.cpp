@@ -664,7 +664,18 @@ private:
                     driven.count, driven.roundTripsMs.size());
         for (int feed = 0; feed < kFeedCount; ++feed)
             std::printf(" %s %zu (bare %zu)", kFeedNames[feed], latency[feed].matched, bareLatency[feed].matched);
-        std::printf("\nCPU is utime + stime in clock ticks of %ld per second\n", ::sysconf(_SC_CLK_TCK));
+        std::printf(
+            "\nCPU is utime + stime in clock ticks of %ld per second; load average at the start %s, at the end %s\n",
+            ::sysconf(_SC_CLK_TCK), m_loadAtStart.c_str(), LoadAverage().c_str());
+    }
+
+    // The machine's load: 1, 5 and 15 minutes.
+    static std::string LoadAverage()
+    {
+        std::ifstream in("/proc/loadavg");
+        std::string one, five, fifteen;
+        in >> one >> five >> fifteen;
+        return one + " " + five + " " + fifteen;
     }
 
     int Fail(const std::string& what) const
@@ -674,6 +685,7 @@ private:
     }
 
     SOptions m_options;
+    std::string m_loadAtStart = LoadAverage();
 };
 
 }  // namespace
