@@ -18,6 +18,7 @@
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTxTranslation.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/IdentifierTexts.h"
@@ -28,6 +29,7 @@
 #include "server/results/RMMerge.h"
 #include "server/results/ResultManager.h"
 #include "server/views/BaseView.h"
+#include "server/views/CompetitorViews.h"
 #include "tests/resultviews/ViewCheck.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
@@ -104,6 +106,215 @@ TEST_F(DataSideViewsProgramTest, ViewsLeaveOutTemplatesAndFollowATrackAddedThrou
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Name"), "Oval");
     EXPECT_EQ(copies[0].Text(id, "lgHeader_Length"), "1.200");
     EXPECT_TRUE(Received(lines, "B", kViewRowsAdded, 2).empty());
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- The data views through module 5 -----------------------------------------------------------
+
+// The steps of a change that client A sends through module 5: its reply, then the view messages
+// that B is to get from it.
+void Change(std::vector<std::string>& steps, uint16_t type, const std::string& hex,
+            const std::vector<uint16_t>& toViews)
+{
+    steps.push_back(SendTo("A", kResults, type, hex));
+    steps.push_back(Wait("A", type));
+    for (uint16_t message : toViews)
+        steps.push_back(Wait("B", message));
+}
+
+void Append(std::vector<std::string>& steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+}
+
+std::string TrackHexOf(uint32_t id, const std::string& name, uint8_t flags, double length = 0)
+{
+    CBaseTrack track;
+    track.m_id = id;
+    track.m_name = name;
+    track.m_flags = flags;
+    track.SetLength(length);
+    return records::FormHex(track);
+}
+
+// A run as a client sends it; 0 for the date and time and the distance keeps the defaults.
+struct SRunOf {
+    uint32_t id;
+    uint32_t event;
+    std::string name;
+    uint32_t flags = CBaseRun::kDefaultFlags;
+    uint32_t when = 0;
+    uint16_t distance = 0;
+};
+
+std::string RunHexOf(const SRunOf& r)
+{
+    CBaseRun run;
+    run.m_id = r.id;
+    run.m_eventId = r.event;
+    run.m_name = r.name;
+    run.m_type = CBaseRun::kTypeRace;
+    run.m_flags = r.flags;
+    if (r.when != 0)
+        run.m_dateTime = r.when;
+    if (r.distance != 0)
+        run.m_raceDistance = r.distance;
+    return records::FormHex(run);
+}
+
+std::string MergeHexOf(uint32_t id, const std::string& name, uint8_t flags)
+{
+    CBaseMerge merge;
+    merge.m_id = id;
+    merge.m_name = name;
+    merge.m_eventId = kRaceEvent;
+    merge.m_flags = flags;
+    return records::FormHex(merge);
+}
+
+std::string TranslationHex(uint32_t number, const std::string& text)
+{
+    CBaseTxTranslation translation;
+    translation.m_id = number;
+    translation.m_text = text;
+    return records::FormHex(translation);
+}
+
+// The module's copy of the view with the key as it was before the first message of the type.
+void CopyBefore(const std::vector<std::string>& lines, const std::string& module, uint32_t key, uint16_t type,
+                CClientViewCopy& copy)
+{
+    for (const auto& m : ViewMessages(lines, module, key)) {
+        if (m->GetType() == type)
+            return;
+        EXPECT_TRUE(copy.Apply(*m)) << m->GetType();
+    }
+}
+
+TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChangesAndRemovals)
+{
+    using records::EventHex;
+    using records::U32Hex;
+    // A fresh folder's ids: tracks from 1, events from 0x80000001, runs from 0x40000001, merges
+    // from 0x20000000.
+    constexpr uint32_t kRing = 1, kLoop = 2, kGone = 3, kHill = 4;
+    // The competitor database is an event of its own, listed like the others.
+    constexpr uint32_t kDatabase = 0x80000000;
+    constexpr uint32_t kCup = 0x80000001, kHeats = 0x80000002, kOld = 0x80000003, kFinals = 0x80000004;
+    constexpr uint32_t kHeat1 = 0x40000001, kHeat2 = 0x40000002, kScrapped = 0x40000003, kLate = 0x40000004;
+    constexpr uint32_t kOverall = 0x20000000, kDropped = 0x20000001;
+    constexpr uint32_t kTransponder = 1234;
+    constexpr uint8_t kActive = CBaseEvent::kFlagActive;
+    constexpr uint8_t kDeleted = CBaseEvent::kFlagDeleted;
+
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    // The store: the active root event Cup on Ring with its group Heats, a root event on Loop,
+    // runs, merges, a translation; one track, event, run and merge flagged deleted.
+    const struct {
+        uint16_t type;
+        std::string hex;
+    } store[] = {
+        {TRACK_ADD, TrackHexOf(0, "Ring", 0)},
+        {TRACK_ADD, TrackHexOf(0, "Loop", 0)},
+        {TRACK_ADD, TrackHexOf(0, "Gone", 0)},
+        {TRACK_MODIFY, TrackHexOf(kGone, "Gone", CBaseTrack::kFlagDeleted)},
+        {EVENT_ADD, EventHex(0, "Cup", kActive, CBaseEvent::kNone, kRing)},
+        {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRing)},
+        {EVENT_ADD, EventHex(0, "Old", 0, CBaseEvent::kNone, kLoop)},
+        {EVENT_MODIFY, EventHex(kOld, "Old", kDeleted, CBaseEvent::kNone, kLoop)},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1"})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 2"})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kCup, "Scrapped"})},
+        {RUN_MODIFY, RunHexOf(SRunOf{kScrapped, kCup, "Scrapped", CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted})},
+        {MERGE_ADD, MergeHexOf(0, "Overall", 0)},
+        {MERGE_ADD, MergeHexOf(0, "Dropped", 0)},
+        {MERGE_MODIFY, MergeHexOf(kDropped, "Dropped", CBaseMerge::kFlagDeleted)},
+        {TXTRANSLATION_ADD, TranslationHex(kTransponder, "12")},
+    };
+    for (const auto& s : store)
+        Change(steps, s.type, s.hex, {});
+    CParameters heat1;
+    heat1.SetUInt("UniqueID", kHeat1);
+    Append(steps, OpenView("B", "lgView_Tracks", 1));
+    Append(steps, OpenView("B", "lgView_Events", 2));
+    Append(steps, OpenView("B", "lgView_Runs", 3, heat1));
+    Append(steps, OpenView("B", "lgView_Runs", 4));
+    Append(steps, OpenView("B", "lgView_Merges", 5));
+    Append(steps, OpenView("B", "lgView_TxTranslations", 6));
+    // A run added later comes to both run views, the filtered one too.
+    Change(steps, RUN_ADD, RunHexOf(SRunOf{0, kCup, "Late"}), {kViewRowsAdded, kViewRowsAdded});
+    Change(steps, TRACK_ADD, TrackHexOf(0, "Hill", 0), {kViewRowsAdded});
+    // A new active event: the data manager makes Cup inactive first (its event row and Ring's
+    // track row change), then the new event's row comes and Loop's track row changes.
+    Change(steps, EVENT_ADD, EventHex(0, "Finals", kActive, CBaseEvent::kNone, kLoop),
+           {kViewRowsChanged, kViewRowsChanged, kViewRowsAdded, kViewRowsChanged});
+    Change(steps, RUN_MODIFY, RunHexOf(SRunOf{kHeat1, kHeats, "Heat One"}), {kViewRowsChanged, kViewRowsChanged});
+    Change(steps, TRACK_MODIFY, TrackHexOf(kHill, "Hill", CBaseTrack::kFlagDeleted), {kViewRowsRemoved});
+    Change(steps, MERGE_MODIFY, MergeHexOf(kOverall, "Overall Cup", 0), {kViewRowsChanged});
+    Change(steps, TXTRANSLATION_MODIFY, TranslationHex(kTransponder, "13"), {kViewRowsChanged});
+    Change(steps, TXTRANSLATION_DELETE, U32Hex(kTransponder), {kViewRowsRemoved});
+    // Heats deleted takes its runs with it: its event row, and Heat 1 from both run views and
+    // Heat 2 from the unfiltered one.
+    Change(steps, EVENT_MODIFY, EventHex(kHeats, "Heats", kDeleted, kCup, kRing),
+           {kViewRowsRemoved, kViewRowsRemoved, kViewRowsRemoved, kViewRowsRemoved});
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    using V = std::vector<uint16_t>;
+    const V opened = {kViewLayout, kViewAllRows};
+    const struct {
+        uint32_t key;
+        std::vector<uint32_t> atOpening;  // templates and flagged objects left out
+        V later;
+        std::vector<uint32_t> atEnd;
+    } views[] = {
+        {1, {kRing, kLoop}, {kViewRowsAdded, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved}, {kRing, kLoop}},
+        {2,
+         {kDatabase, kCup, kHeats},
+         {kViewRowsChanged, kViewRowsAdded, kViewRowsRemoved},
+         {kDatabase, kCup, kFinals}},
+        {3, {kHeat1}, {kViewRowsAdded, kViewRowsChanged, kViewRowsRemoved}, {kLate}},
+        {4, {kHeat1, kHeat2}, {kViewRowsAdded, kViewRowsChanged, kViewRowsRemoved, kViewRowsRemoved}, {kLate}},
+        {5, {kOverall}, {kViewRowsChanged}, {kOverall}},
+        {6, {kTransponder}, {kViewRowsChanged, kViewRowsRemoved}, {}},
+    };
+    std::map<uint32_t, CClientViewCopy> copies;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.key);
+        CClientViewCopy atOpening;
+        auto layouts = Received(lines, "B", kViewLayout, v.key);
+        auto rows = Received(lines, "B", kViewAllRows, v.key);
+        ASSERT_EQ(layouts.size(), 1u);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_TRUE(atOpening.Apply(*layouts[0]));
+        ASSERT_TRUE(atOpening.Apply(*rows[0]));
+        EXPECT_EQ(RowIds(atOpening), v.atOpening);
+        V expected = opened;
+        expected.insert(expected.end(), v.later.begin(), v.later.end());
+        EXPECT_EQ(FollowView(lines, "B", v.key, copies[v.key]), expected);
+        EXPECT_EQ(RowIds(copies[v.key]), v.atEnd);
+    }
+    // The track marker moved with the active event; Cup's row shows it inactive.
+    CClientViewCopy& tracks = copies[1];
+    EXPECT_EQ(tracks.Text(kRing, "lgHeader_Is_Active"), "0");
+    EXPECT_EQ(tracks.Text(kLoop, "lgHeader_Is_Active"), "1");
+    CClientViewCopy& events = copies[2];
+    EXPECT_EQ(events.Text(kFinals, "lgHeader_Name"), "Finals");
+    EXPECT_EQ(events.Text(kCup, "lgHeader_Name"), "Cup");
+    EXPECT_EQ(copies[3].Text(kLate, "lgHeader_InEvents"), "Cup");
+    EXPECT_EQ(copies[5].Text(kOverall, "lgHeader_Name"), "Overall Cup");
+    // The changed run and translation rows as they went out.
+    CClientViewCopy runBeforeRemoval;
+    CopyBefore(lines, "B", 3, kViewRowsRemoved, runBeforeRemoval);
+    EXPECT_EQ(runBeforeRemoval.Text(kHeat1, "lgHeader_Name"), "Heat One");
+    CClientViewCopy translationBeforeRemoval;
+    CopyBefore(lines, "B", 6, kViewRowsRemoved, translationBeforeRemoval);
+    EXPECT_EQ(translationBeforeRemoval.Text(kTransponder, "lgHeader_ShortNr"), "13");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
@@ -336,7 +547,8 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
         SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRaceRun)),
         Wait("A", RUN_SUBSCRIBE),
     };
-    for (uint8_t flags = 0; flags < 4; ++flags) {
+    // Flag bytes 0x00 to 0x04: official, high priority, both, and no date and time shown.
+    for (uint8_t flags = 0; flags < 5; ++flags) {
         steps.push_back(SendTo("A", kResults, ANNOUNCEMENT_ADD, AnnouncementHex(flags)));
         steps.push_back(Wait("A", ANNOUNCEMENT_ADD));
     }
@@ -374,9 +586,9 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
         std::vector<uint32_t> listed;
     } opened[] = {
         {1, {0, 1, 2}},
-        {3, {0, 1, 2, 3}},
-        {4, {1, 3}},     // official: bit 0
-        {5, {0, 2, 3}},  // race control: the rest, and 0x03 in all three
+        {3, {0, 1, 2, 3, 4}},
+        {4, {1, 3}},        // official: bit 0
+        {5, {0, 2, 3, 4}},  // race control: the rest, and 0x03 in all three
     };
     for (const auto& o : opened) {
         SCOPED_TRACE(o.key);
@@ -402,6 +614,14 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
             EXPECT_EQ(copy.Text(3, "lgHeader_Text"), "Flags 3");
             EXPECT_EQ(copy.Text(3, "lgHeader_Priority"), "3");
             EXPECT_NE(copy.Text(3, "lgHeader_Time"), "");
+            EXPECT_NE(copy.Text(3, "lgHeader_Date"), "");
+        }
+        if (key != 4) {
+            // 0x04: no date and time texts, the time kept.
+            EXPECT_EQ(copy.Text(4, "lgHeader_Date"), "") << key;
+            EXPECT_EQ(copy.Text(4, "lgHeader_Time"), "") << key;
+            ASSERT_NE(copy.Cell(4, "lgHeader_Time"), nullptr);
+            EXPECT_GT(copy.Cell(4, "lgHeader_Time")->GetInt64(), 0) << key;
         }
     }
 
@@ -432,6 +652,169 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
     EXPECT_EQ(header.Text(2, "lgHeader_Value2"), "Race");
     EXPECT_EQ(header.Text(3, "lgHeader_Value2"),
               TranslateDataText("lgLabel_Race") + " (20 " + TranslateDataText("lgLabel_Laps") + ")");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A competitor of the owner with its registration; each container numbers its competitors from 0.
+CBaseCompetitor Entrant(const std::string& number, const std::string& cls, const std::string& lastName,
+                        const std::string& registration, uint32_t id = 0)
+{
+    CBaseCompetitor c = records::Competitor(number, registration, 1000 + static_cast<uint32_t>(std::stoul(number)));
+    c.m_id = id;
+    c.m_class = cls;
+    c.m_lastName = lastName;
+    return c;
+}
+
+std::string DeleteHex(uint32_t owner, uint32_t id)
+{
+    return records::U32Hex(owner) + records::U32Hex(1) + records::U32Hex(id);
+}
+
+// Each row's text in the column by the row's text in the key column.
+std::map<std::string, std::string> ByColumn(const CClientViewCopy& copy, const char* key, const char* column)
+{
+    std::map<std::string, std::string> texts;
+    for (const CTTViewRow* row : copy.view.GetOrderedRows())
+        texts[copy.Text(row->GetId(), key)] = copy.Text(row->GetId(), column);
+    return texts;
+}
+
+TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitorsClientsChange)
+{
+    using records::CompetitorsHex;
+    using records::EventHex;
+    using records::TrackHex;
+    using records::U32Hex;
+    constexpr uint32_t kCup = kRaceEvent;
+    constexpr uint32_t kHeats = 0x80000002;
+    constexpr uint32_t kHeat1 = 0x40000001;
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    // Cup's entry list with a placeholder of the class Junior; its group Heats and the group's
+    // run Heat 1 share registrations: R12 in Cup and Heats, R21 in Heats and Heat 1.
+    const struct {
+        uint16_t type;
+        std::string hex;
+    } store[] = {
+        {TRACK_ADD, TrackHex("Ring")},
+        {EVENT_ADD, EventHex(0, "Cup", 0, CBaseEvent::kNone, kRaceTrack)},
+        {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1"})},
+        {EVENT_SUBSCRIBE, U32Hex(kCup)},
+        {COMPETITOR_ADD,
+         CompetitorsHex(kCup, {Entrant("11", "GT", "Ax", "R11"), Entrant("12", "GT", "Bo", "R12"),
+                               Entrant("15", "LMP", "Cy", "R15"), Entrant("16", "Junior", kClassPlaceholder, "")})},
+        {EVENT_SUBSCRIBE, U32Hex(kHeats)},
+        {COMPETITOR_ADD, CompetitorsHex(kHeats, {Entrant("21", "GT", "Ed", "R21"), Entrant("12", "LMP", "Bo", "R12")})},
+        {RUN_SUBSCRIBE, U32Hex(kHeat1)},
+        {COMPETITOR_ADD,
+         CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fi", "R22"), Entrant("21", "GT", "Eddie", "R21")})},
+    };
+    for (const auto& s : store)
+        Change(steps, s.type, s.hex, {});
+    const auto params = [](uint32_t id, const char* key = nullptr, const char* value = nullptr) {
+        CParameters p;
+        p.SetUInt("UniqueID", id);
+        if (key != nullptr)
+            p.SetString(key, value);
+        return p;
+    };
+    Append(steps, OpenView("B", "lgView_Competitors", 1, params(kCup, "FilterCompetitors", "1,2")));
+    Append(steps, OpenView("B", "lgView_Competitors", 2, params(kCup)));
+    Append(steps, OpenView("B", "lgView_CompetitorClass", 3, params(kCup)));
+    Append(steps, OpenView("B", "lgView_EventCompetitors", 4, params(kCup)));
+    Append(steps, OpenView("B", "lgView_CombinedCompetitors", 5, params(kHeat1)));
+    Append(steps, OpenView("B", "lgView_EventClass", 6, params(kCup)));
+    // Cy, the only LMP of Cup, leaves and comes back: out of both competitor views (the filtered
+    // one holds id 2) and his class row goes; back, he is in the unfiltered view and the class
+    // has a row again. The other class rows are sent as changed each time.
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kCup, 2),
+           {kViewRowsRemoved, kViewRowsRemoved, kViewRowsChanged, kViewRowsRemoved});
+    Change(steps, COMPETITOR_ADD, CompetitorsHex(kCup, {Entrant("15", "LMP", "Cy", "R15")}),
+           {kViewRowsAdded, kViewRowsAdded, kViewRowsChanged});
+    // Changes of Heats and Heat 1: the event-competitor view is resent whole each time; the
+    // combined view follows by registration.
+    Change(steps, COMPETITOR_MODIFY, CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fiona", "R22", 0)}),
+           {kViewAllRows, kViewRowsChanged});
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeat1, 1), {kViewAllRows, kViewRowsChanged});
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeats, 1), {kViewAllRows, kViewRowsRemoved, kViewRowsChanged});
+    Change(steps, COMPETITOR_ADD, CompetitorsHex(kHeat1, {Entrant("23", "GT", "Gus", "R23")}),
+           {kViewAllRows, kViewRowsAdded, kViewRowsChanged});
+    // Another view of Cup attaches to competitors already held: it gets them, the views already
+    // open get nothing more.
+    Append(steps, OpenView("B", "lgView_Competitors", 7, params(kCup, "FilterClass", "GT")));
+
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    using V = std::vector<uint16_t>;
+    const struct {
+        uint32_t key;
+        V messages;
+    } views[] = {
+        {1, {kViewLayout, kViewAllRows, kViewRowsRemoved}},
+        {2, {kViewLayout, kViewAllRows, kViewRowsRemoved, kViewRowsAdded}},
+        {3, {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsRemoved, kViewRowsAdded, kViewRowsChanged}},
+        {4, {kViewLayout, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows}},
+        {5,
+         {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved, kViewRowsChanged,
+          kViewRowsAdded, kViewRowsChanged}},
+        {6, {kViewLayout, kViewAllRows}},
+        {7, {kViewLayout, kViewAllRows}},
+    };
+    std::map<uint32_t, CClientViewCopy> copies;
+    for (const auto& v : views)
+        EXPECT_EQ(FollowView(lines, "B", v.key, copies[v.key]), v.messages) << v.key;
+
+    // "FilterCompetitors" 1,2 keeps Bo once Cy left; the placeholder is never listed.
+    EXPECT_EQ(RowIds(copies[1]), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(ByColumn(copies[2], "lgHeader_Last_Name", "lgHeader_Class"),
+              (std::map<std::string, std::string>{{"Ax", "GT"}, {"Bo", "GT"}, {"Cy", "LMP"}}));
+    EXPECT_EQ(RowIds(copies[7]), (std::vector<uint32_t>{0, 1}));
+
+    // The classes: Junior with its placeholder only, LMP back under a new id.
+    CClientViewCopy& classes = copies[3];
+    EXPECT_EQ(ByColumn(classes, "lgHeader_Class", "lgHeader_Count"),
+              (std::map<std::string, std::string>{{"GT", "2"}, {"Junior", "0"}, {"LMP", "1"}}));
+    CClientViewCopy classesAtOpening;
+    CopyBefore(lines, "B", 3, kViewRowsChanged, classesAtOpening);
+    const auto idOf = [](const CClientViewCopy& copy, const std::string& cls) {
+        for (const CTTViewRow* row : copy.view.GetOrderedRows())
+            if (copy.Text(row->GetId(), "lgHeader_Class") == cls)
+                return static_cast<int64_t>(row->GetId());
+        return int64_t{-1};
+    };
+    ASSERT_NE(idOf(classesAtOpening, "LMP"), -1);
+    EXPECT_NE(idOf(classes, "LMP"), idOf(classesAtOpening, "LMP"));
+    EXPECT_EQ(RowIds(classes).size(), 3u);
+
+    // Heat 1's two, then Heats' own; fresh row ids each time.
+    CClientViewCopy& entries = copies[4];
+    EXPECT_EQ(RowIds(entries), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(ByColumn(entries, "lgHeader_Last_Name", "lgHeader_Run"),
+              (std::map<std::string, std::string>{{"Fiona", "Heat 1"}, {"Gus", "Heat 1"}, {"Ed", ""}}));
+
+    // Combined: Heats' R12 went, the run's R21 gave way to the event's; R23 came under an id of
+    // its own.
+    CClientViewCopy combinedAtOpening;
+    CopyBefore(lines, "B", 5, kViewRowsChanged, combinedAtOpening);
+    EXPECT_EQ(ByColumn(combinedAtOpening, "lgHeader_Car_RegNumber", "lgHeader_Run_or_Group"),
+              (std::map<std::string, std::string>{{"R12", "Heats"}, {"R21", "Heat 1"}, {"R22", "Heat 1"}}));
+    CClientViewCopy& combined = copies[5];
+    EXPECT_EQ(ByColumn(combined, "lgHeader_Car_RegNumber", "lgHeader_Run_or_Group"),
+              (std::map<std::string, std::string>{{"R21", "Heats"}, {"R22", "Heat 1"}, {"R23", "Heat 1"}}));
+    EXPECT_EQ(ByColumn(combined, "lgHeader_Car_RegNumber", "lgHeader_Last_Name"),
+              (std::map<std::string, std::string>{{"R21", "Ed"}, {"R22", "Fiona"}, {"R23", "Gus"}}));
+    EXPECT_EQ(RowIds(combined).size(), 3u);
+
+    // Event classes count each registration once, in the class it was first counted in: Bo's
+    // R12 in GT; the placeholder without registration not at all.
+    EXPECT_EQ(ByColumn(copies[6], "lgHeader_Class", "lgHeader_Competitor_Count"),
+              (std::map<std::string, std::string>{{"GT", "3"}, {"LMP", "1"}}));
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

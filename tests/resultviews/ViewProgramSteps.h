@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,24 @@ inline std::string ViewRequest(const std::string& name, uint32_t key, const CPar
     body.WriteText(name).Write(key);
     parameters.Write(body);
     return Hex(std::string(body.GetData(), body.GetData() + body.GetLength()));
+}
+
+// The steps that open a view on module 5 for the module and wait for its rows.
+inline std::vector<std::string> OpenView(const char* module, const std::string& name, uint32_t key,
+                                         const CParameters& parameters = CParameters())
+{
+    return {SendTo(module, CResultManager::kModuleId, kViewLayout, ViewRequest(name, key, parameters)),
+            Wait(module, kViewAllRows)};
+}
+
+// The ids of the copy's rows, in ascending order.
+inline std::vector<uint32_t> RowIds(const CClientViewCopy& copy)
+{
+    std::vector<uint32_t> ids;
+    for (const CTTViewRow* row : copy.view.GetOrderedRows())
+        ids.push_back(row->GetId());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 // Every view message "<module> got <type> from 5" with the client key, of the type (0: of every
