@@ -504,6 +504,8 @@ public:
             StartClient({SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
                          SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)), Wait("A", PASSINGS), race},
                         "driver");
+        // Held open from the start: the lines stay readable even if the temporary folder goes.
+        std::ifstream driverOut(environment.root + "/driver.out", std::ios::binary);
         std::fprintf(stderr, "race of %d s with %d client(s) per feed\n", m_options.seconds, m_options.clients);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_options.seconds + 120);
         while (driver->Running() && std::chrono::steady_clock::now() < deadline) {
@@ -521,7 +523,12 @@ public:
         SRates rates[kFeedCount];
         for (int feed = 0; feed < kFeedCount; ++feed)
             rates[feed] = Rates(clients[feed], before[feed], window);
-        const SDriven driven = ReadDriver(Lines(driver->Out()), greenUs);
+        const std::vector<std::string> driverLines =
+            Lines(std::string(std::istreambuf_iterator<char>(driverOut), std::istreambuf_iterator<char>()));
+        const SDriven driven = ReadDriver(driverLines, greenUs);
+        if (driven.count == 0)
+            return Fail("the driver sent no passing: " + std::to_string(driverLines.size()) + " lines, the last " +
+                        (driverLines.empty() ? std::string() : driverLines.back()));
         SLatency latency[kFeedCount];
         for (int feed = 0; feed < kFeedCount; ++feed)
             latency[feed] = Latencies(clients[feed], driven, 0);
