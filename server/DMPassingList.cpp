@@ -258,6 +258,16 @@ void CDMPassingList::OnAddPassings(CMessage& message)
     uint32_t runId = 0;
     uint32_t count = 0;
     message.Read(runId).Read(count);
+    // Passings a client built for a run that has stopped since (sent before the stop reached it)
+    // would land in the range of the run now current: they belong to neither and are not stored.
+    const CDMRun* current = m_manager.GetRuns().GetCurrentRun();
+    if (current != nullptr && runId != kAnyRun && runId != current->m_id) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Passings of run 0x%08X, which is not the current run, are not stored.",
+                      runId);
+        m_manager.WriteLog("datamanager", text, 100, 0);
+        return;
+    }
     std::vector<std::unique_ptr<CDMPassing>> read;
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         uint32_t id = 0;

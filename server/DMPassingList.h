@@ -33,6 +33,8 @@ class CDMPassingList {
 public:
     static constexpr const char* kFileName = "Passings.data";
     static constexpr const char* kOlderFileName = "Passings.dat";
+    // The run id of a 113 that names no run.
+    static constexpr uint32_t kAnyRun = 0xFFFFFFFF;
 
     explicit CDMPassingList(CDataManager& manager);
     ~CDMPassingList();
@@ -47,7 +49,8 @@ public:
     // Stores the passings (the caller keeps them) under the next indexes; the stored copies, or
     // none when nothing could be stored.
     std::vector<CDMPassing> AppendPassings(const std::vector<const CBasePassing*>& passings);
-    // 113 add, 114 modify; 116 and 117 change nothing. No reply.
+    // 113 add (refused for a run other than the current one), 114 modify; 116 and 117 change
+    // nothing. No reply.
     void OnMessage(CMessage& message);
     // Records first to last (0xFFFFFFFF: the last one) as raw records appended to the buffer;
     // first beyond last reads last alone. The number read.

@@ -260,12 +260,29 @@ std::string StrftimeText(const char* format, const std::tm& moment, locale_t loc
     }
 }
 
+// Names the broken-down clock reading with the local zone in force at it: the package clock
+// runs in local time, so the reading minus the zone's offset is the moment itself.
+void NameLocalZone(std::time_t reading, std::tm& moment)
+{
+    std::tm zone{};
+    if (localtime_r(&reading, &zone) == nullptr)
+        return;
+    const std::time_t real = reading - static_cast<std::time_t>(zone.tm_gmtoff);
+    if (localtime_r(&real, &zone) == nullptr)
+        return;
+    moment.tm_isdst = zone.tm_isdst;
+    moment.tm_gmtoff = zone.tm_gmtoff;
+    moment.tm_zone = zone.tm_zone;
+}
+
 std::string DateTimeText(const char* format, int64_t seconds, bool utc, locale_t locale = static_cast<locale_t>(0))
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm moment{};
     if ((utc ? gmtime_r(&t, &moment) : localtime_r(&t, &moment)) == nullptr)
         return {};
+    if (utc)
+        NameLocalZone(t, moment);
     return StrftimeText(format, moment, locale);
 }
 

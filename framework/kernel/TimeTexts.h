@@ -55,7 +55,8 @@ int FormatDateNumber(char* buffer, size_t size, uint32_t dateNumber);
 
 // strftime of seconds since 1970, in UTC when utc is set, else in local time.
 // The package clock already runs in local time: its seconds are formatted
-// with utc set to show the local date and time.
+// with utc set to show the local date and time, and so "%Z" and "%z" (and
+// the "%c" forms that hold them) name the local zone, not UTC.
 char* FormatDateTime(char* buffer, size_t size, const char* format, int64_t seconds, bool utc);
 char16_t* FormatDateTimeW(char16_t* buffer, size_t size, const char16_t* format, int64_t seconds, bool utc);
 // FormatDateTime in the user's locale (platform::UserLocale): month and day names and the "%x"

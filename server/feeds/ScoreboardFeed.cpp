@@ -90,12 +90,14 @@ std::unique_ptr<CMessage> CScoreboardFeed::OnMessage(uint16_t type, CMessage& me
         uint8_t autoRefresh = 0;
         uint32_t interval = 0;
         message.Read(legacy).Read(autoRefresh).Read(interval);
-        if (message.IsReadFailed())
-            return nullptr;
-        m_legacyMode = legacy;
-        m_autoRefreshMode = autoRefresh;
-        m_autoRefreshInterval = interval;
-        ApplyLegacyMode();
+        // A block without the scoreboard's own values still changed the outputs: those are
+        // stored all the same.
+        if (!message.IsReadFailed()) {
+            m_legacyMode = legacy;
+            m_autoRefreshMode = autoRefresh;
+            m_autoRefreshInterval = interval;
+            ApplyLegacyMode();
+        }
         StoreSettings();
         return nullptr;
     }

@@ -198,6 +198,8 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         row->SetLeaderLap(m_leaderLaps);
         if (!deleted && !hidden)
             Reposition(row, m_intermediatesMode);
+        else if (m_recalculating == 0)
+            NoteChanged(row);  // not moved, yet its lap is new: the views that list it refill it
         if (m_uncorrected.size() >= 2) {
             auto at = std::find(m_uncorrected.begin(), m_uncorrected.end(), row);
             while (at != m_uncorrected.end() && at != m_uncorrected.begin() &&

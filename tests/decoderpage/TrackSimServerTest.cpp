@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
+#include "Libraries/DecoderPage/TSCore.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRange.h"
@@ -39,11 +42,13 @@
 #include "framework/views/TTViewObserver.h"
 #include "framework/views/TTViewRow.h"
 #include "tests/support/Command.h"
+#include "tests/support/Files.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
+#include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
 namespace {
@@ -76,42 +81,6 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 constexpr uint16_t kSetupModule = 0x38;
 // The timeline ids the simulator's loops give as codes.
 constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
-
-void Note(const std::string& line) { TheJournal().Add(line); }
-
-// Notes the console store's changes as "<track|event|run> <action> <name> ctx <lo> <hi>", a run
-// with "active 0|1" before its context.
-class SetupJournal : public CTracksObserver, public CEventsObserver, public CRunsObserver {
-public:
-    void Update(int action, CBaseTrack* track, int ctx1, int ctx2) override
-    {
-        Note("track " + Line(action, track != nullptr ? track->m_name : "-", ctx1, ctx2));
-    }
-    void Update(int action, CBaseEvent* event, int ctx1, int ctx2) override
-    {
-        Note("event " + Line(action, event != nullptr ? event->m_name : "-", ctx1, ctx2));
-    }
-    void Update(int action, CBaseRun* run, int ctx1, int ctx2) override
-    {
-        if (run != nullptr)
-            Note("run " + Line(action, run->m_name + " active " + (run->IsActive() ? "1" : "0"), ctx1, ctx2));
-    }
-
-private:
-    static std::string Line(int action, const std::string& name, int ctx1, int ctx2)
-    {
-        return std::to_string(action) + " " + name + " ctx " + std::to_string(ctx1) + " " + std::to_string(ctx2);
-    }
-};
-
-// Follows the run's competitors: notes "competitors <action> ctx <lo>".
-class CompetitorsJournal : public CCompetitorsObserver {
-public:
-    void Update(int action, CCompetitorsSubject*, int ctx1, int) override
-    {
-        Note("competitors " + std::to_string(action) + " ctx " + std::to_string(ctx1));
-    }
-};
 
 // Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
 // change, and each new order of its rows by position as "order <no>:<laps> ...".
@@ -150,55 +119,21 @@ private:
     std::string m_order;
 };
 
-// A console that sets a race up on the server through module 5. Commands, each committed with
-// its number as context: "track" (1: track "Sim"; the data manager announces a new track
-// without context), "timelines" (2: the simulator's codes on the track, 0x0101 the lap counter),
-// "event" (3: event "Sim" on the track), "run" (4: race "Race" of the event), "competitors" (7:
+// The race set up on the server for the simulator. Commands besides those of RaceSetupModule:
+// "timelines" (2: the simulator's codes on the track, 0x0101 the lap counter), "competitors" (7:
 // the race's competitors followed, numbers 1 to 10 with transponders 1001 to 1010 added), "view"
-// (its "lgView_Results" followed), "start" (5: the run starts), "green" (8: the green flag),
-// "stop" (6: the active run stops), "report" (notes "report timelines <count> ranges
-// <begin>-<end> ..." of the track and the run); any other is noted as "done <command>".
-class SetupModule : public RMClientModule {
-public:
-    void OnInitialize() override
-    {
-        RMClientModule::OnInitialize();
-        CData& data = Data();
-        data.CTracksSubject::AddObserver(&m_journal);
-        data.CEventsSubject::AddObserver(&m_journal);
-        data.CRunsSubject::AddObserver(&m_journal);
-    }
-
+// (its "lgView_Results" followed), "green" (8: the green flag), "next" (10: race "Next" of the
+// event), "start next" (11: "Next" becomes the active run), "report" (notes "report timelines
+// <count> ranges <begin>-<end> ..." of the track and the race), "ranges <run>" (notes "ranges
+// <run> <begin>-<end> ..."); any other is noted as "done <command>".
+class SetupModule : public RaceSetupModule {
 private:
-    CData& Data() { return *m_comm->GetRMData().GetData(); }
-    CTrack* Track()
-    {
-        for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
-            if (t->m_name == "Sim")
-                return dynamic_cast<CTrack*>(t);
-        return nullptr;
-    }
-    CBaseEvent* Event()
-    {
-        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
-            if (e->m_name == "Sim")
-                return e;
-        return nullptr;
-    }
-    CBaseRun* Race()
-    {
-        for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
-            if (r->m_name == "Race")
-                return r;
-        return nullptr;
-    }
     void Run(const std::string& line) override
     {
+        if (RunSetupCommand(line))
+            return;
         CData& data = Data();
-        if (line == "track") {
-            data.NewTrack(nullptr)->m_name = "Sim";
-            data.Commit(1, 0);
-        } else if (line == "timelines" && Track() != nullptr) {
+        if (line == "timelines" && Track() != nullptr) {
             for (uint32_t code : kTimelineCodes) {
                 CModifyTimeline* timeline = Track()->NewTimeline();
                 timeline->m_id = code;
@@ -208,30 +143,18 @@ private:
             }
             data.Commit(2, 0);
             Note("done timelines");
-        } else if (line == "event" && Track() != nullptr) {
-            CModifyEvent* event = data.NewEvent(nullptr);
-            event->m_name = "Sim";
-            event->m_trackId = Track()->m_id;
-            data.Commit(3, 0);
-        } else if (line == "run" && Event() != nullptr) {
-            CModifyRun* run = data.NewRun(data.GetDefaultRun());
-            run->m_name = "Race";
-            run->m_eventId = Event()->m_id;
-            run->m_type = CBaseRun::kTypeRace;
-            data.Commit(4, 0);
-        } else if (line == "competitors" && dynamic_cast<CRun*>(Race()) != nullptr) {
-            CRun* race = dynamic_cast<CRun*>(Race());
-            race->AddObserver(&m_competitors);
+        } else if (line == "competitors" && FollowCompetitors()) {
+            CRun* race = RaceRun();
             for (uint32_t k = 1; k <= 10; ++k) {
                 CModifyCompetitor* c = race->NewCompetitor();
                 c->m_number = std::to_string(k);
                 c->m_transponders = {1000 + k};
             }
             race->Commit(7, 0);
-        } else if (line == "green" && dynamic_cast<CRun*>(Race()) != nullptr) {
+        } else if (line == "green" && RaceRun() != nullptr) {
             // The race director's green flag, before the host's first passing (its fake clock
             // starts at 1 s of the day).
-            CRun* race = dynamic_cast<CRun*>(Race());
+            CRun* race = RaceRun();
             CModifyPassing* flag = race->NewPassing();
             flag->m_bits = CBasePassing::kKindFlag;
             flag->m_passingBits = 1;
@@ -244,26 +167,35 @@ private:
             CParameters parameters;
             parameters.SetString("UniqueID", std::to_string(Race()->m_id));
             m_results.AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));
-        } else if (line == "start" && Race() != nullptr) {
-            data.ModifyRun(Race())->m_flags |= CBaseRun::kFlagActive;
-            data.Commit(5, 0);
-        } else if (line == "stop" && data.GetActiveRun() != nullptr) {
-            data.ModifyRun(data.GetActiveRun())->m_flags &= ~CBaseRun::kFlagActive;
-            data.Commit(6, 0);
+        } else if (line == "next" && Event() != nullptr) {
+            CModifyRun* run = data.NewRun(data.GetDefaultRun());
+            run->m_name = "Next";
+            run->m_eventId = Event()->m_id;
+            run->m_type = CBaseRun::kTypeRace;
+            data.Commit(10, 0);
+        } else if (line == "start next" && RunNamed("Next") != nullptr) {
+            data.ModifyRun(RunNamed("Next"))->m_flags |= CBaseRun::kFlagActive;
+            data.Commit(11, 0);
         } else if (line == "report" && Track() != nullptr && Race() != nullptr) {
-            std::string report = "report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges";
-            for (int i = 0; i < Race()->GetRangeCount(); ++i) {
-                const CBaseRange* range = Race()->GetRange(i);
-                report += " " + std::to_string(range->m_begin) + "-" + std::to_string(range->m_end);
-            }
-            Note(report);
+            Note("report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges" + Ranges(*Race()));
+        } else if (line.starts_with("ranges ") && RunNamed(line.substr(7)) != nullptr) {
+            Note(line + Ranges(*RunNamed(line.substr(7))));
         } else {
             Note("done " + line);
         }
     }
 
-    SetupJournal m_journal;
-    CompetitorsJournal m_competitors;
+    // " <begin>-<end>" of each range of the run.
+    static std::string Ranges(CBaseRun& run)
+    {
+        std::string ranges;
+        for (int i = 0; i < run.GetRangeCount(); ++i) {
+            const CBaseRange* range = run.GetRange(i);
+            ranges += " " + std::to_string(range->m_begin) + "-" + std::to_string(range->m_end);
+        }
+        return ranges;
+    }
+
     ResultsJournal m_results;
 };
 
@@ -287,6 +219,24 @@ std::vector<std::string> Orders()
     return orders;
 }
 
+// The fields of a "passing" line of the host that the checks read.
+struct SPassingLine {
+    int64_t time = 0;
+    uint32_t transponder = 0;
+    std::string code;
+};
+
+std::optional<SPassingLine> ReadPassingLine(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    int loop = 0;
+    SPassingLine p;
+    if (words >> word >> p.time >> p.transponder >> loop >> p.code && word == "passing")
+        return p;
+    return std::nullopt;
+}
+
 // The order the host's finish-line crossings (code 0x0101) give, as "order <no>:<laps> ...": most
 // crossings first, then the earlier last crossing; the first crossing starts the first lap. The
 // simulator's own standings differ only by its first-lap rule (a crossing within 10 s of the
@@ -296,16 +246,11 @@ std::string CrossingsOrder(const std::string& out)
     std::map<uint32_t, std::pair<int, int64_t>> crossings;  // number: count, last time
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string word;
-        int64_t time = 0;
-        uint32_t transponder = 0;
-        int loop = 0;
-        std::string code;
-        if (words >> word >> time >> transponder >> loop >> code && word == "passing" && code == "0x0101") {
-            auto& [count, last] = crossings[transponder & kTransponderNumberMask];
+        const std::optional<SPassingLine> p = ReadPassingLine(line);
+        if (p && p->code == "0x0101") {
+            auto& [count, last] = crossings[p->transponder & kTransponderNumberMask];
             ++count;
-            last = time;
+            last = p->time;
         }
     }
     std::vector<std::tuple<int, int64_t, uint32_t>> ranked;
@@ -326,6 +271,40 @@ size_t SentCount(const std::string& out)
     return at == std::string::npos ? 0 : std::stoul(out.substr(at + 6));
 }
 
+// Links the console to the server and sets the race up, with the further steps (a command and
+// the journal entry it waits for) before the start; the race is the active run.
+::testing::AssertionResult SetUpRace(SClientConsole& console, const ServerEnvironment& environment,
+                                     const std::vector<std::pair<std::string, std::string>>& further)
+{
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    if (!console.kernel.WaitFor("track 0 - ctx 0 0", 20s))
+        return ::testing::AssertionFailure() << "no data set from the server";
+    std::vector<std::pair<std::string, std::string>> steps = {{"track", "track 1 Sim ctx 0 0"},
+                                                              {"timelines", "done timelines"},
+                                                              {"event", "event 1 Sim ctx 3 0"},
+                                                              {"run", "run 1 Race active 0 ctx 4 0"},
+                                                              {"competitors", "competitors 1 ctx 7"}};
+    steps.insert(steps.end(), further.begin(), further.end());
+    steps.emplace_back("start", "run 2 Race active 1 ctx 5 0");
+    for (const auto& [command, entry] : steps) {
+        console.Command(command);
+        if (!console.kernel.WaitFor(entry))
+            return ::testing::AssertionFailure() << command << ": no " << entry;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string PassingFile(const ServerEnvironment& environment)
+{
+    return environment.DataFolder() + "Data/Passings.data";
+}
+
+size_t PassingFileSize(const ServerEnvironment& environment)
+{
+    std::error_code ignored;
+    return static_cast<size_t>(std::filesystem::file_size(PassingFile(environment), ignored));
+}
+
 // A console sets a race of 10 competitors (transponders 1001 to 1010) up on the real server,
 // follows its results view and starts it; the host races them over 20 laps at factor 4,
 // photocells on. Every passing it sends is stored by module 4 inside the run's range:
@@ -340,25 +319,8 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
 
     SClientConsole console(kSetupModule, &MakeSetup);
-    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", 20s)) << JournalText();
-    console.Command("track");
-    ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0")) << JournalText();
-    console.Command("timelines");
-    ASSERT_TRUE(console.kernel.WaitFor("done timelines")) << JournalText();
-    console.Command("event");
-    ASSERT_TRUE(console.kernel.WaitFor("event 1 Sim ctx 3 0")) << JournalText();
-    console.Command("run");
-    ASSERT_TRUE(console.kernel.WaitFor("run 1 Race active 0 ctx 4 0")) << JournalText();
-    console.Command("competitors");
-    ASSERT_TRUE(console.kernel.WaitFor("competitors 1 ctx 7")) << JournalText();
-    console.Command("start");
-    ASSERT_TRUE(console.kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
-    const std::string passings = environment.DataFolder() + "Data/Passings.data";
-    const auto size = [&] {
-        std::error_code ignored;
-        return static_cast<size_t>(std::filesystem::file_size(passings, ignored));
-    };
+    ASSERT_TRUE(SetUpRace(console, environment, {})) << JournalText();
+    const auto size = [&] { return PassingFileSize(environment); };
     console.Command("green");
     ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
     // A 4-byte header, then one 60-byte record per passing: the flag first.
@@ -399,6 +361,155 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent);
     EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
     EXPECT_EQ(size(), 4 + 60 * (1 + sent));
+    EXPECT_TRUE(server.Running());
+}
+
+// The host's passing lines by the run it committed them into ("0x..." of its "run" lines).
+std::map<std::string, std::vector<std::string>> PassingsByRun(const std::string& out)
+{
+    std::map<std::string, std::vector<std::string>> byRun;
+    std::string run;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("run "))
+            run = line.substr(4);
+        else if (line.starts_with("passing "))
+            byRun[run].push_back(line);
+    }
+    return byRun;
+}
+
+// The records of "Passings.data" in the ranges (" <first>-<last> ...", both ends in the range,
+// -1 for an open end), each as the host prints a passing: the blank transponder, stored as 0 with
+// bit 2, as its number.
+std::vector<std::string> StoredPassings(const std::string& file, const std::string& ranges)
+{
+    const std::string bytes = ReadWholeFile(file);
+    const size_t count = bytes.size() < 4 ? 0 : (bytes.size() - 4) / 60;
+    const auto field = [&](size_t record, size_t offset, int size) {
+        uint64_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<uint8_t>(bytes[4 + 60 * record + offset + i]);
+        return value;
+    };
+    std::vector<std::string> lines;
+    std::istringstream in(ranges);
+    int64_t first = 0;
+    int64_t last = 0;
+    char dash = 0;
+    while (in >> first >> dash >> last) {
+        const size_t end = last < 0 ? count : std::min(count, static_cast<size_t>(last) + 1);
+        for (size_t i = static_cast<size_t>(first); i < end; ++i) {
+            uint32_t transponder = static_cast<uint32_t>(field(i, 17, 4));
+            if (transponder == 0 && (field(i, 4, 1) & 4) != 0)
+                transponder = CRMComm::kBlankTransponder;
+            char line[128];
+            std::snprintf(line, sizeof line, "passing %lld %u %u 0x%04X %u %u", static_cast<long long>(field(i, 21, 8)),
+                          transponder, static_cast<uint32_t>(field(i, 9, 4)), static_cast<uint32_t>(field(i, 13, 4)),
+                          static_cast<uint32_t>(field(i, 53, 2)), static_cast<uint32_t>(field(i, 55, 2)));
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The competitors' records on the finish line (0x0101) without their 9991 2 ms before: photocell
+// records whose crossing went elsewhere. (A 9991 may miss its record: the race ends before
+// every record is due.)
+std::vector<std::string> Unpaired(const std::vector<std::string>& passings)
+{
+    std::multiset<int64_t> photocells;
+    std::vector<std::pair<int64_t, std::string>> records;
+    for (const std::string& line : passings) {
+        const std::optional<SPassingLine> p = ReadPassingLine(line);
+        if (p && p->transponder == CTSCore::kPhotocellTransponder)
+            photocells.insert(p->time);
+        else if (p && p->code == "0x0101")
+            records.emplace_back(p->time, line);
+    }
+    std::vector<std::string> unpaired;
+    for (const auto& [time, line] : records) {
+        const auto it = photocells.find(time - CTSCore::kPhotocellLead);
+        if (it == photocells.end())
+            unpaired.push_back(line);
+        else
+            photocells.erase(it);
+    }
+    return unpaired;
+}
+
+// With photocells on, a console stops the race mid-race and at once starts the next run; the
+// host keeps racing into it. Its delayed records of crossings in the race go nowhere: the next
+// run's part of "Passings.data" holds exactly what the host committed into that run, no photocell
+// record there without its 9991, and the race's part only what the host committed into the race.
+TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+    SClientConsole console(kSetupModule, &MakeSetup);
+    ASSERT_TRUE(SetUpRace(console, environment, {{"next", "run 1 Next active 0 ctx 10 0"}})) << JournalText();
+
+    // On the real clock, 30 competitors on the oval cross the finish line about ten times a second:
+    // at any moment some photocell records wait for their time.
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--track", "oval", "--seed",
+                       "11", "--competitors", "30", "--factor", "4", "--photocells", "--seconds", "8"},
+                      kHostComputer);
+    // Mid-race: the start's crossings and more stored.
+    ASSERT_TRUE(WaitUntil([&] { return PassingFileSize(environment) >= 4 + 60 * 45; }, 30s))
+        << PassingFileSize(environment) << host.Out() << host.Err();
+    console.Command("stop");
+    console.Command("start next");
+    ASSERT_TRUE(console.kernel.WaitFor("run 2 Next active 1 ctx 11 0")) << JournalText();
+    ASSERT_EQ(host.WaitExit(120s), 0) << host.Err();
+    const std::string out = host.Out();
+
+    std::map<std::string, std::vector<std::string>> committed = PassingsByRun(out);
+    ASSERT_EQ(committed.size(), 2u) << "the race ended before the stop";
+    const size_t at = out.find("\nactive run 0x");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string race = out.substr(at + 12, 10);
+    ASSERT_EQ(committed.count(race), 1u) << race;
+    std::vector<std::string> inRace = committed[race];
+    committed.erase(race);
+    std::vector<std::string> inNext = committed.begin()->second;
+    EXPECT_FALSE(inNext.empty());
+    EXPECT_TRUE(Unpaired(inNext).empty()) << ::testing::PrintToString(Unpaired(inNext));
+
+    // Both runs' ranges once the last passing is stored.
+    console.Command("ranges Race");
+    console.Command("ranges Next");
+    std::string raceRanges;
+    std::string nextRanges;
+    ASSERT_TRUE(console.kernel.Host().RunUntil(
+        [&] {
+            for (const std::string& entry : TheJournal().Entries()) {
+                if (entry.starts_with("ranges Race"))
+                    raceRanges = entry.substr(11);
+                if (entry.starts_with("ranges Next"))
+                    nextRanges = entry.substr(11);
+            }
+            return !raceRanges.empty() && !nextRanges.empty();
+        },
+        10s))
+        << JournalText();
+    // The host's last passings may still be on their way when it ends.
+    std::vector<std::string> storedNext;
+    WaitUntil(
+        [&] {
+            storedNext = StoredPassings(PassingFile(environment), nextRanges);
+            return storedNext.size() >= inNext.size();
+        },
+        10s);
+    std::sort(storedNext.begin(), storedNext.end());
+    std::sort(inNext.begin(), inNext.end());
+    EXPECT_EQ(storedNext, inNext) << nextRanges;
+    std::vector<std::string> storedRace = StoredPassings(PassingFile(environment), raceRanges);
+    std::sort(storedRace.begin(), storedRace.end());
+    std::sort(inRace.begin(), inRace.end());
+    EXPECT_TRUE(std::includes(inRace.begin(), inRace.end(), storedRace.begin(), storedRace.end())) << raceRanges;
     EXPECT_TRUE(server.Running());
 }
 

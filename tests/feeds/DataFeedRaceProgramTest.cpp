@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,21 @@ std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
     return Answer(checker);
 }
 
+// The record counts of a multiloop checker's "ok C:2 E:2 ..." answer.
+std::map<std::string, int> TypeCounts(const std::string& answer)
+{
+    std::map<std::string, int> counts;
+    std::istringstream words(answer);
+    std::string word;
+    words >> word;
+    while (words >> word) {
+        const size_t colon = word.find(':');
+        if (colon != std::string::npos)
+            counts[word.substr(0, colon)] = std::atoi(word.c_str() + colon + 1);
+    }
+    return counts;
+}
+
 class DataFeedRaceProgramTest : public ClientProgramFixture {};
 
 TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOfARaceFedThroughModuleFive)
@@ -83,7 +100,8 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     const uint16_t strevonPort = ports.strevon;
     const uint16_t multiloopPort = ports.multiloop;
     const uint16_t risPort = ports.ris;
-    lines = RunClient(FeedEnableSteps(lines, ports));
+    // "C" repeats on the multiloop feed and "E" on the RIS feed every second.
+    lines = RunClient(FeedEnableSteps(lines, ports, {{'C', 1}}, {{'E', 1}}));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
     for (uint16_t port : {strevonPort, multiloopPort, risPort})
@@ -135,7 +153,8 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     // Seven leads with two laps, eight follows with one: the last "C" of each number carries its
     // position and laps.
     for (ScriptPeer* checker : {&multiloop, &ris}) {
-        const char* feed = checker == &multiloop ? "multiloop" : "RIS";
+        const bool isMultiloop = checker == &multiloop;
+        const char* feed = isMultiloop ? "multiloop" : "RIS";
         std::map<std::string, std::string> last;  // number -> "position laps"
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -154,28 +173,58 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         EXPECT_EQ(checker->WaitLine("", 20s), "ok") << feed;
         EXPECT_FALSE(Shown(*checker, "T").empty()) << feed << ": the track";
         EXPECT_FALSE(Shown(*checker, "R").empty()) << feed << ": the run";
+        // The record of rate 1 comes again every (5 x 1 + 2) ticks of 200 ms.
+        checker->Send(std::string("repeats ") + (isMultiloop ? "C" : "E") + " 1 3");
+        const std::string repeats = checker->WaitLine("", 30s);
+        EXPECT_EQ(repeats.rfind("ok ", 0), 0u) << feed << ": " << repeats;
+
+        // A client that connects now makes the feed resend every stored record to every client:
+        // the one there has each record's last body again, and the new one gets the same.
+        checker->Send("count");
+        const std::string before = checker->WaitLine("", 20s);
+        const char* separator = isMultiloop ? "a6" : "c2a6";
+        ScriptPeer late({"/usr/bin/python3", HelperPath("ml_records.py"),
+                         std::to_string(isMultiloop ? multiloopPort : risPort), separator, "10", "0"});
+        ASSERT_EQ(late.WaitLine("connected", 10s), "connected");
+        checker->Send("resend " + before);
+        const std::string resent = checker->WaitLine("", 20s);
+        EXPECT_EQ(resent.rfind("ok ", 0), 0u) << feed << ": " << resent;
+        // Both competitors, the run and the track (a repeat due at that tick may join the run).
+        const std::map<std::string, int> counts = TypeCounts(resent);
+        for (const auto& [type, least] : std::map<std::string, int>{{"C", 2}, {"E", 2}, {"R", 1}, {"T", 1}})
+            EXPECT_GE(counts.count(type) != 0 ? counts.at(type) : 0, least) << feed << ": " << resent;
+        late.Send("resend 0");
+        EXPECT_EQ(late.WaitLine("", 20s), resent) << feed << ": the new client";
+        late.Send("check");
+        EXPECT_EQ(late.WaitLine("", 20s), "ok") << feed << ": the new client";
+        late.Send("quit");
     }
 
-    strevon.Send("settle 0.5 dump");
-    const std::vector<std::string> report = Answer(strevon);
-    // Framing, field kinds and counts, and classes defined before use. The burst and change-only
-    // rules are not asserted yet: after the last lap the board's lines and "$C"/"$B" still come
-    // once more outside a resend.
-    std::string failures;
-    for (const std::string& line : Starting(report, "fail"))
-        if (line.find("lap burst order") == std::string::npos &&
-            line.find("unchanged line sent again") == std::string::npos)
-            failures += line + "\n";
-    EXPECT_EQ(failures, "") << ::testing::PrintToString(Starting(report, "raw"));
-    const auto has = [&](const std::string& line) {
-        return std::find(report.begin(), report.end(), line) != report.end();
-    };
-    EXPECT_TRUE(has("board G 1,2")) << ::testing::PrintToString(report);
-    EXPECT_TRUE(has("numbers G 7,8")) << ::testing::PrintToString(report);
-    EXPECT_TRUE(has("board H 1,2"));
-    EXPECT_TRUE(has("numbers H 7,8"));
-    EXPECT_FALSE(Starting(report, "count J ").empty()) << "the laps";
-    EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
+    // A scoreboard that connects after the race gets the board, its classes defined before use,
+    // from the feed's resend to every client; the one there all along takes the resend as one.
+    ScriptPeer lateBoard({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
+    ASSERT_EQ(lateBoard.WaitLine("", 10s), "connected");
+    for (ScriptPeer* board : {&strevon, &lateBoard}) {
+        const bool late = board == &lateBoard;
+        board->Send("settle 0.5 dump");
+        const std::vector<std::string> report = Answer(*board);
+        // Framing, field kinds and counts, classes defined before use, each lap with its lines,
+        // and no line sent again outside a resend.
+        EXPECT_EQ(::testing::PrintToString(Starting(report, "fail")), "{}")
+            << late << ::testing::PrintToString(Starting(report, "raw"));
+        const auto has = [&](const std::string& line) {
+            return std::find(report.begin(), report.end(), line) != report.end();
+        };
+        EXPECT_TRUE(has("board G 1,2")) << late << ::testing::PrintToString(report);
+        EXPECT_TRUE(has("numbers G 7,8")) << late;
+        EXPECT_TRUE(has("board H 1,2")) << late;
+        EXPECT_TRUE(has("numbers H 7,8")) << late;
+        EXPECT_EQ(Starting(report, "count J ").empty(), late) << "the laps";
+        EXPECT_TRUE(has("count A 2") || !late) << ::testing::PrintToString(Starting(report, "count"));
+        EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
+        EXPECT_FALSE(Starting(report, "count C ").empty()) << "the class";
+    }
+    lateBoard.Send("quit");
 
     multiloop.Send("quit");
     ris.Send("quit");
@@ -199,6 +248,10 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
     // The practice_client.py answers: the record as JSON [tag, {attributes in order}], or "bad".
     ScriptPeer client({"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
     ASSERT_EQ(client.WaitLine("", 10s), "connected");
+    // The client is connected before the server's thread has taken it among its clients, and a
+    // line sent before that never reaches it: its first status line (one comes every second)
+    // shows it is there.
+    ASSERT_FALSE(client.WaitLine("[\"status\"", 20s).empty());
 
     // 20000 and 20001 a second apart, then 20000 laps in 60 s.
     const int64_t start = 10 * 3600 * kSecond;

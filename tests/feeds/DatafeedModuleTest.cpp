@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +356,50 @@ TEST_F(DatafeedModuleTest, SettingsAndStatusGoToEverySubscriberOnceAndAppliedSet
         m_module.OnTimer();
     EXPECT_EQ(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).size(), 2u);
     EXPECT_TRUE(SentTo(kConsoleA, CDatafeedModule::kMultiloopStatus).empty());
+}
+
+TEST_F(DatafeedModuleTest, AScoreboardBlockWithoutItsOwnValuesStillStoresTheOutputsItOpened)
+{
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    const uint16_t port = FreeTcpPorts(1);
+    const std::function<void(CMessage&)> full = StrevonSettings(1, port, 1, 1, 7);
+    Handle(CDatafeedModule::kScoreboardApply, kConsoleA, [&](CMessage& m) {
+        CMessage whole(0, 0, 0, 0);
+        full(whole);
+        m.WriteRaw(whole.GetData(), whole.GetLength() - 6);
+    });
+    auto* scoreboard = dynamic_cast<CScoreboardFeed*>(m_module.GetFeeds()[0].get());
+    ASSERT_NE(scoreboard, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return scoreboard->GetStream()->GetServer().IsListening(); }));
+    std::string stored;
+    EXPECT_TRUE(m_settings.Get("Strevon/Enable", stored, "") && stored == "1") << stored;
+    EXPECT_TRUE(m_settings.Get("Strevon/TCPIPPort", stored, "") && stored == std::to_string(port)) << stored;
+    // The scoreboard's own values stay as they were.
+    EXPECT_EQ(scoreboard->GetAutoRefreshInterval(), CScoreboardFeed::kDefaultAutoRefreshInterval);
+    EXPECT_FALSE(scoreboard->GetInfoWriter()->IsLegacyMode());
+}
+
+TEST_F(DatafeedModuleTest, AnEnabledFeedsStatusGoesOutOnlyWhileTheResultManagerIsThere)
+{
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    Handle(CDatafeedModule::kScoreboardApply, kConsoleA, StrevonSettings(1, FreeTcpPorts(1), 0, 0, 5));
+    const struct {
+        const char* phase;
+        std::function<void()> step;
+        size_t statuses;  // in 22 ticks
+    } phases[] = {
+        {"before the result manager", [] {}, 0},
+        {"connected", [&] { Connect(); }, 2},
+        {"lost", [&] { Disconnect(); }, 0},
+        {"back", [&] { Connect(); }, 2},
+    };
+    for (const auto& phase : phases) {
+        phase.step();
+        m_sent.Clear();
+        for (int i = 0; i < 22; ++i)
+            m_module.OnTimer();
+        EXPECT_EQ(SentTo(kConsoleA, CDatafeedModule::kScoreboardStatus).size(), phase.statuses) << phase.phase;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ inline std::string StrevonApply(const std::string& settings, uint16_t port)
 }
 
 // 546 or 578 from a 545 or 577 reply: the output on the port, the record settings and rates kept
-// (the reply's three built-in texts are not part of the apply block).
-inline std::string MLApply(const std::string& settings, uint16_t port)
+// but for those given by record letter (the reply's three built-in texts are not part of the apply
+// block).
+inline std::string MLApply(const std::string& settings, uint16_t port, const std::map<char, uint32_t>& rates = {})
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     FillBuffer(in, settings);
@@ -63,10 +65,11 @@ inline std::string MLApply(const std::string& settings, uint16_t port)
     out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
     for (int i = 0; i < 3; ++i)
         in.ReadText(builtIn);
-    for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i) {
+    for (size_t index : COutputStreamMLFeed::kRateOrder) {
         uint32_t rate = 0;
         in.Read(rate);
-        out.U32(rate);
+        const auto given = rates.find(COutputStreamMLFeed::RateKey(index)[0]);
+        out.U32(given != rates.end() ? given->second : rate);
     }
     EXPECT_FALSE(in.IsReadFailed());
     return Hex(out.Get());
@@ -98,9 +101,12 @@ inline std::vector<std::string> FeedSettingsRequestSteps()
     };
 }
 
-// From the lines of those steps: the three outputs enabled on the ports, then the scoreboard's
-// settings asked for again, so that the steps end once module 32 has taken them.
-inline std::vector<std::string> FeedEnableSteps(const std::vector<std::string>& settingsLines, const SFeedPorts& ports)
+// From the lines of those steps: the three outputs enabled on the ports (with the repeat rates
+// given by record letter for the multiloop and RIS feeds), then the scoreboard's settings asked for
+// again, so that the steps end once module 32 has taken them.
+inline std::vector<std::string> FeedEnableSteps(const std::vector<std::string>& settingsLines, const SFeedPorts& ports,
+                                                const std::map<char, uint32_t>& multiloopRates = {},
+                                                const std::map<char, uint32_t>& risRates = {})
 {
     constexpr uint16_t kFeeds = CDatafeedModule::kModuleId;
     return {
@@ -109,9 +115,10 @@ inline std::vector<std::string> FeedEnableSteps(const std::vector<std::string>& 
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
                StrevonApply(Payload(settingsLines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), ports.strevon)),
         SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
-               MLApply(Payload(settingsLines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), ports.multiloop)),
+               MLApply(Payload(settingsLines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), ports.multiloop,
+                       multiloopRates)),
         SendTo("B", kFeeds, CDatafeedModule::kRISApply,
-               MLApply(Payload(settingsLines, "B", CDatafeedModule::kRISSettings, kFeeds), ports.ris)),
+               MLApply(Payload(settingsLines, "B", CDatafeedModule::kRISSettings, kFeeds), ports.ris, risRates)),
         SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
         Wait("B", CDatafeedModule::kScoreboardSettings),
     };

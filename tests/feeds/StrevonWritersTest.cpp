@@ -1,7 +1,8 @@
 // The Strevon writers on a result-manager client fed by a scripted module 5,
 // writing to a Strevon stream whose TCP clients are on loopback: record
 // tables, the followed race checked line by line by an independent Python
-// client, the idle clock records and the time text.
+// client, the scoreboard feed's resend when a client connects, the idle clock
+// records and the time text.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,10 @@
 #include "FeedTestSupport.h"
 #include "ScriptedResults.h"
 #include "framework/data/BaseRun.h"
+#include "server/feeds/DatafeedModule.h"
 #include "server/feeds/FeedTime.h"
 #include "server/feeds/OutputStreamStrevon.h"
+#include "server/feeds/ScoreboardFeed.h"
 #include "server/feeds/StrevInfoBase.h"
 #include "server/feeds/StrevInfoClockmere.h"
 #include "server/feeds/StrevPassings.h"
@@ -245,12 +248,13 @@ protected:
         m_info->FlushPending();
     }
 
-    // The bytes the server has sent to its client at index, once nothing waits.
-    uint64_t SentTo(size_t index)
+    // The bytes the server of the stream (the fixture's by default) has sent
+    // to its client at index, once nothing waits.
+    uint64_t SentTo(size_t index, COutputStream* stream = nullptr)
     {
         std::vector<SClientBytes> clients;
         EXPECT_TRUE(WaitUntil([&] {
-            clients = ClientBytes(*m_stream);
+            clients = ClientBytes(stream != nullptr ? *stream : *m_stream);
             if (clients.size() <= index)
                 return false;
             for (const SClientBytes& c : clients)
@@ -278,16 +282,18 @@ protected:
         ASSERT_EQ(m_stream->GetNumberOfLines(), numberOfLines);
     }
 
-    // Waits until the server has taken count clients.
-    void WaitClients(size_t count)
+    // Waits until the server of the stream (the fixture's by default) has taken count clients.
+    void WaitClients(size_t count, COutputStream* stream = nullptr)
     {
-        ASSERT_TRUE(WaitUntil([&] { return m_stream->GetServer().GetClientCount() >= count; }));
+        COutputStream& server = stream != nullptr ? *stream : *m_stream;
+        ASSERT_TRUE(WaitUntil([&] { return server.GetServer().GetClientCount() >= count; }));
     }
 
-    // The checker's answer to "report": every line up to "end".
-    static std::vector<std::string> Report(ScriptPeer& checker, uint64_t bytes)
+    // The checker's answer to "report": every line up to "end", with the
+    // lines received ("raw ...") first when dump is set.
+    static std::vector<std::string> Report(ScriptPeer& checker, uint64_t bytes, bool dump = false)
     {
-        checker.Send("report " + std::to_string(bytes));
+        checker.Send("report " + std::to_string(bytes) + (dump ? " dump" : ""));
         std::vector<std::string> answer;
         for (;;) {
             const std::string line = checker.WaitLine("", 30s);
@@ -401,6 +407,65 @@ TEST_F(StrevonWritersTest, FollowedRaceMeetsTheRecordTableAndTheSendingRules)
             EXPECT_TRUE(Has(answer, "cor +0:00:00.006"));
         }
     }
+}
+
+TEST_F(StrevonWritersTest, FeedResendsEverythingToEveryClientWhenOneConnects)
+{
+    // The scoreboard feed with writers and a stream of its own on the fixture's port and settings.
+    m_info.reset();
+    m_passings.reset();
+    m_raceQual.reset();
+    m_stream.reset();
+    SentMessages sent;
+    CDatafeedModule module;
+    sent.Bind(module, CDatafeedModule::kModuleId, 1, 1);
+    module.KernelGetSetting = m_feedModule.KernelGetSetting;
+    module.KernelSetSetting = m_feedModule.KernelSetSetting;
+    CScoreboardFeed feed(module, Comm());
+    auto owned = std::make_unique<COutputStreamStrevon>(module, "DataFeed", "Strevon", 50000);
+    COutputStreamStrevon& stream = *owned;
+    feed.SetStream(std::move(owned));
+    ASSERT_TRUE(WaitUntil([&] { return stream.GetServer().IsListening(); }));
+
+    AddCars();
+    std::unique_ptr<ScriptPeer> first = Checker();
+    WaitClients(1, &stream);
+    CBaseRun* run = Comm().GetRun(kRun);
+    ASSERT_NE(run, nullptr);
+    feed.Follow(*run);
+    m_results->Answer();
+    feed.OnTimer(200);
+    for (int lap = 1; lap <= 2; ++lap) {
+        for (uint32_t car = 1; car <= 10; ++car) {
+            m_results->Passing(car, 60000000 + car * 1000 + lap * 7, 100.0 + car);
+            feed.OnTimer(200);
+        }
+    }
+    // Right after a lap, the tick that meets the new client resends every
+    // line and record to both clients.
+    std::unique_ptr<ScriptPeer> second = Checker();
+    WaitClients(2, &stream);
+    feed.OnTimer(200);
+    std::vector<std::string> answer = Report(*second, SentTo(1, &stream));
+    EXPECT_EQ(Failures(answer), "") << "the new client";
+    for (const char* record : {"G", "H", "SR", "SP"}) {
+        EXPECT_TRUE(Has(answer, std::string("board ") + record + " 1,2,3,4,5,6,7,8,9,10")) << record;
+        EXPECT_TRUE(Has(answer, std::string("numbers ") + record + " 11,12,13,14,15,16,17,18,19,20")) << record;
+    }
+    EXPECT_TRUE(Has(answer, "count A 10"));
+    EXPECT_TRUE(Has(answer, "count COMP 10"));
+    EXPECT_TRUE(Has(answer, "count C 2"));
+    EXPECT_TRUE(Starting(answer, "count J").empty());
+    // After the next lap a single position line sent again is no resend.
+    m_results->Passing(1, 60000000, 101.0);
+    feed.OnTimer(200);
+    const std::vector<std::string> shown = Starting(Report(*first, SentTo(0, &stream), true), "raw $H,5,");
+    ASSERT_FALSE(shown.empty());
+    const std::string unchanged = shown.back().substr(4);
+    stream.Send(2, unchanged + "\r\n");
+    answer = Report(*first, SentTo(0, &stream));
+    EXPECT_EQ(Failures(answer), "fail unchanged line sent again '" + unchanged + "'\n") << "the first client";
+    EXPECT_TRUE(Has(answer, "count J 21"));
 }
 
 TEST_F(StrevonWritersTest, RecordsOfOneCarFollowTheFieldRules)

@@ -18,9 +18,15 @@ run sep body "\\r\\n".
   check            the record table's rules over every record: "ok" or
                    "fail <reason>; ..."
   heartbeat        "H" once per 1.0 s +- 0.2 s, sequence +1: "ok" or "fail ..."
-  repeats TYPE RATE    the gaps between "R" records of a type that come
+  repeats TYPE RATE [N]  the gaps between "R" records of a type that come
                    alone (not in a resend burst) are (5 x RATE + 2) x 200 ms
-                   +- 0.2 s: "ok N" or "fail ..."
+                   +- 0.2 s: "ok N" or "fail ..."; with N, first waits (at
+                   most 20 s) until N such repeats came or a gap is wrong
+  resend FROM      waits (at most 10 s) for the first full resend among the
+                   records from index FROM on: a run of "R" records of two
+                   types or more that repeats the last body of every stored
+                   record received before it: "ok TYPE:N ..." (records per
+                   type), "none", or "fail ..." for the first such run
   quit
 """
 import socket
@@ -223,6 +229,75 @@ class Checker:
         return problems, len(times)
 
 
+# The records the writers keep and resend, and what tells one of a type from
+# another ("I" is left out: its "R" also marks a changed lap row).
+STORED = {"C": "key", "E": "ref", "A": "ref", "S": "ref", "T": None, "R": None, "F": None, "N": None, "V": None}
+
+
+def identity(record):
+    how = STORED.get(record["type"], "none")
+    if how == "none":
+        return None
+    if how == "key":
+        return record["type"], hexnum(record["fields"][2])
+    if how == "ref":
+        return record["type"], hexnum(record["ref"])
+    return record["type"], None
+
+
+def resend(records, sep, start):
+    """(answer, problems) for the first full resend from index start on: the
+    first run of "R" records of two types or more that repeats the last body
+    of every stored record received before it (the problems of the first
+    such run when none does)."""
+    parsed = [(when, split(raw, sep)) for when, raw in records]
+    first = None
+    i = start
+    while i < len(parsed):
+        # The records of one resend come together, a tick apart from others.
+        burst = []
+        previous = parsed[i][0]
+        for when, r in parsed[i:]:
+            if r is None or r["update"] != "R" or identity(r) is None or when - previous > 0.1:
+                break
+            burst.append(r)
+            previous = when
+        if len({r["type"] for r in burst}) < 2:
+            i += max(1, len(burst))
+            continue
+        # A burst at the end may still be coming.
+        if i + len(burst) == len(parsed) and time.monotonic() - parsed[-1][0] < 0.2:
+            break
+        problems = missing(parsed[:i], burst)
+        counts = {}
+        for r in burst:
+            counts[r["type"]] = counts.get(r["type"], 0) + 1
+        answer = "ok " + " ".join("%s:%d" % (t, counts[t]) for t in sorted(counts))
+        if not problems:
+            return answer, []
+        if first is None:
+            first = (answer, problems)
+        i += len(burst)
+    return first if first is not None else ("none", [])
+
+
+def missing(before, burst):
+    """The stored records received before the burst whose last body it does
+    not repeat."""
+    last = {}
+    for _, r in before:
+        if r is None or identity(r) is None:
+            continue
+        if r["type"] == "A" and r["fields"][1] == b"D":
+            last.pop(identity(r), None)
+        else:
+            last[identity(r)] = r["fields"]
+    repeated = {}
+    for r in burst:
+        repeated.setdefault(identity(r), []).append(r["fields"])
+    return ["%s %s not repeated" % key for key, fields in last.items() if fields not in repeated.get(key, [])]
+
+
 def main(argv):
     port = int(argv[1])
     sep = bytes.fromhex(argv[2])
@@ -268,8 +343,27 @@ def main(argv):
             problems = checker.heartbeat(records)
             print("ok" if not problems else "fail " + "; ".join(problems[:8]), flush=True)
         elif command == "repeats":
-            problems, count = checker.repeats(records, words[1], int(words[2]))
+            want = int(words[3]) if len(words) > 3 else 0
+            deadline = time.monotonic() + 20.0
+            while True:
+                problems, count = checker.repeats(records, words[1], int(words[2]))
+                if count >= want or (problems and count >= 2) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
+                records = reader.snapshot()[0]
             print("ok %d" % count if not problems else "fail " + "; ".join(problems[:8]), flush=True)
+        elif command == "resend":
+            deadline = time.monotonic() + 10.0
+            while True:
+                try:
+                    answer, problems = resend(records, sep, int(words[1]))
+                except ValueError as e:
+                    answer, problems = "fail", [str(e)]
+                if (not problems and answer != "none") or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+                records = reader.snapshot()[0]
+            print(answer if not problems else "fail " + "; ".join(problems[:8]), flush=True)
         elif command == "quit":
             break
         else:

@@ -14,11 +14,20 @@ answer block each, ending with the line "end":
                  "flags <flag record fields>", "lines <n>"
   settle SECS    waits until nothing came for SECS (at most 20 s), then
                  answers as "report" does for the bytes received so far
+  lines          every whole line received since the previous "lines", as
+                 "line <arrival, CLOCK_MONOTONIC seconds> <line>"
   quit
 
 Record fields (kind per field): Q quoted text, S quoted time hh:mm:ss, M quoted
 time hh:mm:ss.mmm, N bare integer (possibly empty), T bare token without
 comma or quote, D quoted date "dd Mon yy", X quoted correction +h:mm:ss.mmm.
+
+A line equal to the last one of its slot is a fault outside a resend burst.
+A burst starts with a client's first line, at "$I", at a "$C" equal to the
+last one of its class (the run information repeated), and at a run of lines
+for every position shown, "$H", "$G", "$SP", "$SR" each in ascending
+position, then every "$C" and the "$B" (the feed's resend when its
+connections change); it ends at the next "$J".
 """
 import re
 import socket
@@ -52,6 +61,7 @@ KINDS = {
 }
 POSITION_RECORDS = ("G", "H", "SR", "SP")
 BURST_AFTER_J = ("G", "SR", "H", "SP")
+RESEND_ORDER = ("H", "G", "SP", "SR")
 
 
 def split_fields(body):
@@ -86,6 +96,7 @@ class Checker:
         self.classes = set()
         self.slots = {}
         self.board = {r: {} for r in POSITION_RECORDS}
+        self.run_shown = False  # a "$B" since the last "$I"
         self.in_burst = True  # a client's first lines are the resend of what it missed
         self.expect_after = []  # record names that must follow, with the number
         self.exempt_number = None  # lines of a competitor repeated after its record changed
@@ -97,26 +108,67 @@ class Checker:
         if len(self.faults) < 50:
             self.faults.append(text)
 
-    def line(self, raw):
+    def check(self, lines):
+        records = [self.parse(raw) for raw in lines]
+        for index, record in enumerate(records):
+            if record is None:
+                continue
+            if not self.in_burst and self.resend_starts(records, index):
+                self.begin_resend()
+            self.sequence(*record)
+        self.finish()
+
+    def parse(self, raw):
+        """(name, fields, text) of a well-formed line, else None and a fault."""
         if not raw.endswith("\r\n") or not raw.startswith("$"):
             self.fault("framing %r" % raw)
-            return
+            return None
         text = raw[:-2]
         name, _, body = text[1:].partition(",")
         kinds = RECORDS.get(name)
         if kinds is None:
             self.fault("unknown record %r" % text)
-            return
+            return None
         fields = split_fields(body)
         if len(fields) != len(kinds):
             self.fault("field count %r" % text)
-            return
+            return None
         for kind, field in zip(kinds, fields):
             if not re.fullmatch(KINDS[kind], field):
                 self.fault("field %s %r in %r" % (kind, field, text))
-                return
+                return None
         self.counts[name] = self.counts.get(name, 0) + 1
-        self.sequence(name, fields, text)
+        return name, fields, text
+
+    def resend_starts(self, records, index):
+        """A full resend on a change of connections starts with a line for
+        every position shown, all "$H", then all "$G", "$SP" and "$SR", each
+        in ascending position, and goes on with every "$C" and the "$B". A
+        line may be newer than the one shown: the feed may have stored it
+        for a lap record that is still waiting."""
+        expected = [(name, position) for name in RESEND_ORDER for position in sorted(self.board[name])]
+        expected += [("C", number) for number in sorted(int(c) for c in self.classes)]
+        expected += [("B",)] if self.run_shown else []
+        ahead = [self.resend_key(record) for record in records[index:index + len(expected)]]
+        return bool(expected) and ahead == expected
+
+    @staticmethod
+    def resend_key(record):
+        if record is None:
+            return None
+        name, fields, _ = record
+        if name in POSITION_RECORDS:
+            return name, int(fields[0])
+        if name == "C":
+            return "C", int(fields[0])
+        return (name,)
+
+    def begin_resend(self):
+        # A resend ends the burst of the lap record before it.
+        if self.expect_after and not self.expect_after[0][2]:
+            self.fault("lap record %s without its $G and $H" % self.expect_after[0][1])
+        self.expect_after = []
+        self.in_burst = True
 
     def sequence(self, name, fields, text):
         # The burst of a lap record: "$G", ["$SR"], "$H", ["$SP"] of its number.
@@ -141,12 +193,15 @@ class Checker:
         if name == "I":
             self.classes = set()
             self.board = {r: {} for r in POSITION_RECORDS}
+            self.run_shown = False
             self.in_burst = True
         if name == "C":
             # A full resend starts with every class definition again.
             if self.slots.get(("C", fields[0])) == text:
                 self.in_burst = True
             self.classes.add(fields[0])
+        if name == "B":
+            self.run_shown = True
         if name == "A" and fields[6] not in self.classes:
             self.fault("class %s used before its $C: %r" % (fields[6], text))
         if name == "COMP" and fields[2] not in self.classes:
@@ -202,6 +257,8 @@ def main():
     sock = socket.create_connection(("127.0.0.1", port), timeout=10)
     sock.settimeout(None)
     data = bytearray()
+    arrivals = []  # (bytes received so far, monotonic time), one per chunk
+    listed = [0]
     lock = threading.Condition()
 
     def reader():
@@ -216,6 +273,7 @@ def main():
                     lock.notify_all()
                     return
                 data.extend(chunk)
+                arrivals.append((len(data), time.monotonic()))
                 lock.notify_all()
 
     threading.Thread(target=reader, daemon=True).start()
@@ -224,6 +282,22 @@ def main():
         words = command.split()
         if not words or words[0] == "quit":
             break
+        if words[0] == "lines":
+            with lock:
+                received = bytes(data)
+                chunks = list(arrivals)
+            last = received.rfind(b"\r\n", listed[0])
+            end = last + 2 if last >= 0 else listed[0]
+            at = 0
+            offset = listed[0]
+            for raw in received[listed[0]:end].split(b"\r\n")[:-1]:
+                offset += len(raw) + 2
+                while chunks[at][0] < offset:
+                    at += 1
+                print("line %.4f %s" % (chunks[at][1], raw.decode("cp1252")))
+            listed[0] = max(listed[0], end)
+            print("end", flush=True)
+            continue
         if words[0] in ("report", "settle"):
             deadline = time.monotonic() + 20
             with lock:
@@ -244,9 +318,7 @@ def main():
             if len(received) != wanted:
                 checker.fault("received %d bytes of %d" % (len(received), wanted))
             lines = received.decode("cp1252").splitlines(keepends=True)
-            for raw in lines:
-                checker.line(raw)
-            checker.finish()
+            checker.check(lines)
             if len(words) > 2 and words[2] == "dump":
                 for raw in lines:
                     print("raw", raw.rstrip("\r\n"))

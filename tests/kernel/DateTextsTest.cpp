@@ -143,6 +143,19 @@ TEST(DateTextsTest, FormatDateTimeChoosesUtcOrLocalTime)
     FormatDateTime(buffer, sizeof buffer, longFormat.c_str(), moment, true);
     EXPECT_EQ(std::string(buffer).size(), 400u);
 
+    // A clock reading in local time keeps its fields and is named with the zone in force then.
+    const struct {
+        int64_t reading;
+        const char* text;
+    } readings[] = {
+        {moment, "2024-05-01 01:02:03 CEST +0200"},
+        {1704067200, "2024-01-01 00:00:00 CET +0100"},
+    };
+    for (const auto& r : readings) {
+        FormatDateTime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S %Z %z", r.reading, true);
+        EXPECT_STREQ(buffer, r.text);
+    }
+
     char16_t wide[16];
     EXPECT_EQ(FormatDateTimeW(wide, 16, u"%d.%m.%Y", moment, true), wide);
     EXPECT_EQ(std::u16string(wide), u"01.05.2024");

@@ -1,13 +1,16 @@
 // The data-side views of the real RaveloServer (modules 4 and 5 on a fresh data folder) as client
-// programs see them: a second client holds the track, run and competitor views while the first
-// adds a track through module 5; the merge views over merges that the server calculates.
+// programs see them: client A builds and changes a store through module 5 while client B holds
+// the views of its tracks, events, runs, merges, translations, competitors and classes,
+// announcements, schedule and print header and footer (the last in a user's locale and zone);
+// the merge views over merges that the server calculates; the practice views over module 3.
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +39,9 @@
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/GeneratedLocale.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
@@ -123,6 +129,22 @@ void Change(std::vector<std::string>& steps, uint16_t type, const std::string& h
         steps.push_back(Wait("B", message));
 }
 
+// One request of client A through module 5.
+struct SRequest {
+    uint16_t type;
+    std::string hex;
+};
+
+// Client A subscribed to module 5, then its requests one after the other, each with its reply.
+std::vector<std::string> BuildStore(const std::vector<SRequest>& requests)
+{
+    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE)};
+    for (const SRequest& r : requests)
+        Change(steps, r.type, r.hex, {});
+    return steps;
+}
+
 void Append(std::vector<std::string>& steps, const std::vector<std::string>& more)
 {
     steps.insert(steps.end(), more.begin(), more.end());
@@ -208,14 +230,9 @@ TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChan
     constexpr uint8_t kActive = CBaseEvent::kFlagActive;
     constexpr uint8_t kDeleted = CBaseEvent::kFlagDeleted;
 
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE)};
     // The store: the active root event Cup on Ring with its group Heats, a root event on Loop,
     // runs, merges, a translation; one track, event, run and merge flagged deleted.
-    const struct {
-        uint16_t type;
-        std::string hex;
-    } store[] = {
+    std::vector<std::string> steps = BuildStore({
         {TRACK_ADD, TrackHexOf(0, "Ring", 0)},
         {TRACK_ADD, TrackHexOf(0, "Loop", 0)},
         {TRACK_ADD, TrackHexOf(0, "Gone", 0)},
@@ -232,9 +249,7 @@ TEST_F(DataSideViewsProgramTest, DataViewsListTheStoreThenFollowItsAdditionsChan
         {MERGE_ADD, MergeHexOf(0, "Dropped", 0)},
         {MERGE_MODIFY, MergeHexOf(kDropped, "Dropped", CBaseMerge::kFlagDeleted)},
         {TXTRANSLATION_ADD, TranslationHex(kTransponder, "12")},
-    };
-    for (const auto& s : store)
-        Change(steps, s.type, s.hex, {});
+    });
     CParameters heat1;
     heat1.SetUInt("UniqueID", kHeat1);
     Append(steps, OpenView("B", "lgView_Tracks", 1));
@@ -393,15 +408,6 @@ std::string StoredRowsHex(const std::vector<SStoredRow>& rows)
     return Hex(BytesOf(buffer));
 }
 
-std::string Golden(const std::string& name)
-{
-    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/resultviews/golden/" + name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
 TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollowARecalculation)
 {
     // Three sources: a run with a short name, one without, and the qualifying, whose stored rows
@@ -487,7 +493,7 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
         SCOPED_TRACE(v.golden);
         CClientViewCopy copy;
         FollowView(lines, "B", v.key, copy);
-        EXPECT_EQ(copy.view.ToJson(), Golden(v.golden));
+        EXPECT_EQ(copy.view.ToJson(), ViewGolden(v.golden));
     }
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
@@ -690,14 +696,9 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
     constexpr uint32_t kCup = kRaceEvent;
     constexpr uint32_t kHeats = 0x80000002;
     constexpr uint32_t kHeat1 = 0x40000001;
-    std::vector<std::string> steps = {SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE)};
     // Cup's entry list with a placeholder of the class Junior; its group Heats and the group's
     // run Heat 1 share registrations: R12 in Cup and Heats, R21 in Heats and Heat 1.
-    const struct {
-        uint16_t type;
-        std::string hex;
-    } store[] = {
+    std::vector<std::string> steps = BuildStore({
         {TRACK_ADD, TrackHex("Ring")},
         {EVENT_ADD, EventHex(0, "Cup", 0, CBaseEvent::kNone, kRaceTrack)},
         {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
@@ -711,9 +712,7 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
         {RUN_SUBSCRIBE, U32Hex(kHeat1)},
         {COMPETITOR_ADD,
          CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fi", "R22"), Entrant("21", "GT", "Eddie", "R21")})},
-    };
-    for (const auto& s : store)
-        Change(steps, s.type, s.hex, {});
+    });
     const auto params = [](uint32_t id, const char* key = nullptr, const char* value = nullptr) {
         CParameters p;
         p.SetUInt("UniqueID", id);
@@ -815,6 +814,146 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
     // R12 in GT; the placeholder without registration not at all.
     EXPECT_EQ(ByColumn(copies[6], "lgHeader_Class", "lgHeader_Competitor_Count"),
               (std::map<std::string, std::string>{{"GT", "3"}, {"LMP", "1"}}));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// --- The schedule and the print views in the user's locale and zone ----------------------------
+
+// 2024-03-05 10:00 and 2024-03-06 09:00 UTC: 11:00 and 10:00 in the server's zone, one hour east.
+constexpr uint32_t kDay1 = 1709632800;
+constexpr uint32_t kDay2 = 1709715600;
+
+TEST_F(DataSideViewsProgramTest, ScheduleAndPrintViewsWriteTheUsersLocaleAndZone)
+{
+    using records::EventHex;
+    using records::U32Hex;
+    TempFolder locales("locales");
+    const std::string localePath = GenerateLocale(locales.Path(), "en_US");
+    if (localePath.empty())
+        GTEST_SKIP() << "no locale sources: install the package locales";
+    // The server's user writes dates as 03/05/2024 and times on a 12-hour clock.
+    const std::map<std::string, std::string> user = {
+        {"LOCPATH", localePath}, {"LC_ALL", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}, {"TZ", "CET-1"}};
+    constexpr uint32_t kCup = kRaceEvent;
+    constexpr uint32_t kHeats = 0x80000002;
+    constexpr uint32_t kHeat1 = 0x40000001, kHeat2 = 0x40000002, kFinal = 0x40000003;
+    CBaseEvent cup;
+    cup.m_name = "Cup";
+    cup.m_trackId = kRaceTrack;
+    cup.m_textLines = {"Line 0", "Line 1", "Line 2", "", "Line 4"};
+    // Heat 1 and Heat 2 of the group at the same time on the first day, the final on the next.
+    std::vector<std::string> steps = BuildStore({
+        {TRACK_ADD, TrackHexOf(0, "Ring", CBaseTrack::kFlagMiles, 1.2)},
+        {EVENT_ADD, records::FormHex(cup)},
+        {EVENT_ADD, EventHex(0, "Heats", 0, kCup, kRaceTrack)},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 1", CBaseRun::kDefaultFlags, kDay1, 1})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kHeats, "Heat 2", CBaseRun::kDefaultFlags, kDay1, CBaseRun::kNoDistance})},
+        {RUN_ADD, RunHexOf(SRunOf{0, kCup, "Final", CBaseRun::kDefaultFlags, kDay2, 20})},
+    });
+    CParameters schedule;
+    schedule.SetUInt("UniqueID", kCup);
+    Append(steps, OpenView("B", "lgView_EventSchedule", 1, schedule));
+    const std::string lap = TranslateDataText("lgLabel_Result_Of_Lap");
+    const struct {
+        std::vector<std::pair<const char*, const char*>> parameters;
+        std::string info;
+    } rules[] = {
+        {{{"LeadLap", "5"}, {"ClassFilter", "GT"}, {"Report", "Grid"}}, lap + ": 5 (GT)"},
+        {{{"LeadLap", "5"}}, lap + ": 5"},
+        {{{"Report", "Grid"}, {"ClassFilter", "GT"}}, "Grid (GT)"},
+        {{{"Report", "Grid"}}, "Grid"},
+        {{{"ClassFilter", "GT"}}, "GT"},
+        {{}, TranslateDataText("lgLabel_Race") + " (20 " + TranslateDataText("lgLabel_Laps") + ")"},
+    };
+    uint32_t key = 10;
+    for (const auto& rule : rules) {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kFinal);
+        for (const auto& [name, value] : rule.parameters)
+            parameters.SetString(name, value);
+        Append(steps, OpenView("B", "lgView_PrintHeader", key++, parameters));
+    }
+    CParameters database;
+    database.SetUInt("UniqueID", 0x80000000);
+    Append(steps, OpenView("B", "lgView_PrintEventHeader", 2, database));
+    CParameters final;
+    final.SetUInt("UniqueID", kFinal);
+    Append(steps, OpenView("B", "lgView_PrintFooter", 3, final));
+
+    std::unique_ptr<ChildProgram> server = StartServer("server", user);
+    const int64_t before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::vector<std::string> lines = RunClient(steps);
+    const int64_t after =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    // The schedule: the higher id first at equal times; the first row of each day carries the
+    // key of its date line.
+    CClientViewCopy runs;
+    FollowView(lines, "B", 1, runs);
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> values;
+    for (const CTTViewRow* row : runs.view.GetOrderedRows()) {
+        order.push_back(row->GetId());
+        values.push_back(row->GetGroup());
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{kHeat2, kHeat1, kFinal}));
+    EXPECT_EQ(values, (std::vector<uint32_t>{3, 0, 5}));
+    EXPECT_EQ(runs.view.GetInfoTexts(), (std::map<int32_t, std::string>{{3, "03/05/2024"}, {5, "03/06/2024"}}));
+    EXPECT_EQ(runs.Text(kHeat1, "lgHeader_DateTime"), "11:00 AM");
+    EXPECT_EQ(runs.Text(kFinal, "lgHeader_DateTime"), "10:00 AM");
+    EXPECT_EQ(runs.Text(kHeat1, "lgHeader_RaceDistance"), "1 " + TranslateDataText("lgHeader_Lap"));
+    EXPECT_EQ(runs.Text(kHeat2, "lgHeader_RaceDistance"), "-");
+    EXPECT_EQ(runs.Text(kFinal, "lgHeader_RaceDistance"), "20 " + TranslateDataText("lgHeader_Laps"));
+
+    // The header: the first race-info rule that applies, under the event, its track in miles and
+    // the run with its date.
+    key = 10;
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(key);
+        CClientViewCopy header;
+        EXPECT_EQ(FollowView(lines, "B", key++, header), (std::vector<uint16_t>{kViewLayout, kViewAllRows}));
+        ASSERT_EQ(header.view.GetRowCount(), 4);
+        EXPECT_EQ(header.Text(3, "lgHeader_Value2"), rule.info);
+        EXPECT_EQ(header.Text(0, "lgHeader_Value1"), "Cup");
+        EXPECT_EQ(header.Text(1, "lgHeader_Value2"), "Cup");
+        EXPECT_EQ(header.Text(1, "lgHeader_Value3"), "Ring 1.200 " + TranslateDataText("lgCombo_Miles"));
+        EXPECT_EQ(header.Text(2, "lgHeader_Value2"), "Final");
+        EXPECT_EQ(header.Text(2, "lgHeader_Value3"), "03/06/2024 10:00 AM");
+    }
+    CClientViewCopy databaseHeader;
+    FollowView(lines, "B", 2, databaseHeader);
+    ASSERT_EQ(databaseHeader.view.GetRowCount(), 4);
+    EXPECT_EQ(databaseHeader.Text(0, "lgHeader_Value1"), TranslateDataText("lgLabel_Competitor_Database"));
+
+    // The footer: lines 0, 1, 2 and 4 of the root event, then the moment of printing in the
+    // user's words and the server's zone.
+    CClientViewCopy footer;
+    FollowView(lines, "B", 3, footer);
+    ASSERT_EQ(footer.view.GetRowCount(), 5);
+    const char* const texts[] = {"Line 0", "Line 1", "Line 2", "Line 4"};
+    for (uint32_t row = 0; row < 4; ++row)
+        EXPECT_EQ(footer.Text(row, "lgFooter_Value2"), texts[row]) << row;
+    EnvironmentGuard locale("LOCPATH", localePath);
+    locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(english, static_cast<locale_t>(0));
+    const std::string printed = footer.Text(4, "lgFooter_Value1");
+    bool within = false;
+    for (int64_t second = before - 1; second <= after + 1 && !within; ++second) {
+        const std::time_t local = static_cast<std::time_t>(second + 3600);
+        std::tm moment{};
+        gmtime_r(&local, &moment);
+        char text[128] = {};
+        strftime_l(text, sizeof text, "%a %d %b %Y %r", &moment, english);
+        within = printed.rfind(TranslateDataText("lgLabel_Printed") + " " + text, 0) == 0;
+    }
+    freelocale(english);
+    EXPECT_TRUE(within) << printed;
+    // The user's "%c" names the zone: the server's, not UTC.
+    EXPECT_TRUE(printed.ends_with(" CET")) << printed;
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

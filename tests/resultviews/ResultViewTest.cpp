@@ -209,7 +209,7 @@ TEST_F(ResultViewTest, RebuildSendsEveryRowAndTheClientFollowsOn)
 }
 
 // A competitor hidden after the view was built leaves it with 0x8027 on the next change; the
-// view of hidden competitors gets it as a new row.
+// view of hidden competitors gets it as a new row, and then its laps.
 TEST_F(ResultViewTest, CompetitorHiddenLaterLeavesWithRemovedRows)
 {
     struct SCase {
@@ -234,6 +234,13 @@ TEST_F(ResultViewTest, CompetitorHiddenLaterLeavesWithRemovedRows)
         Follow(*copy);
         EXPECT_EQ(copy->Has(2), c.listed);
         EXPECT_EQ(View().FindRow(2) != nullptr, c.listed);
+        // A lap of the hidden competitor, after every other passing, moves no row; yet the view
+        // that lists it shows it at once.
+        Add({Make(2, kSF, kStart + 200 * kSecond)});
+        Step();
+        Follow(*copy);
+        EXPECT_EQ(copy->Has(2), c.listed);
+        EXPECT_EQ(copy->Text(2, "lgHeader_Laps"), c.listed ? "3" : "<none>");
         Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(key); }));
         SetHidden(2, false);
         ++key;

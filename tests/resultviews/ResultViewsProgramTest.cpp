@@ -90,19 +90,6 @@ CBaseCompetitor Entrant(const SEntrant& e)
     return c;
 }
 
-// The competitors the data manager answered (98): owner, count, id and form of each.
-std::vector<CBaseCompetitor> CompetitorsOf(const std::string& payload)
-{
-    std::vector<CBaseCompetitor> list;
-    ReadListPayload(payload, [&](CTTBuffer& buffer) {
-        CBaseCompetitor c;
-        buffer.Read(c.m_id);
-        c.Serialize(buffer, true);
-        list.push_back(c);
-    });
-    return list;
-}
-
 // One view copy per client key, following every view message of module A in arrival order,
 // each row message checked against the copy's layout.
 struct SCopies {

@@ -1,10 +1,12 @@
-// The run info and at-the-line views of the real RaveloServer (modules 4 and 5 on a fresh data
-// folder): one client program sets a race up through module 5 and feeds it passings (113), a
-// second one holds both views on the race; its copies, each message checked against the layout,
-// end up with the leader, the best lap and the crossings of those passings.
+// The run info, at-the-line and unrelated-transponders views of the real RaveloServer (modules 4
+// and 5 on a fresh data folder): one client program sets a race up through module 5 and feeds it
+// passings (113), a second one holds the views on the race; its copies, each message checked
+// against the layout, end up with the leader, the best lap and the crossings of those passings,
+// and with the transponders that belong to no competitor.
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,13 +37,13 @@ CParameters OnTheRace()
 }
 
 // The race of two, started, with the results bit the leader cells wait for.
-std::vector<std::string> RaceWithResults()
+std::vector<std::string> RaceWithResults(uint32_t lapCounters = 1)
 {
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
     seven.m_lastName = "Seven";
     CBaseCompetitor eight = Competitor("8", "R8", kEight);
     eight.m_lastName = "Eight";
-    std::vector<std::string> steps = RaceSetUp({}, {seven, eight});
+    std::vector<std::string> steps = RaceSetUp({}, {seven, eight}, CParameters(), lapCounters);
     const uint32_t running = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
     steps.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(running, CParameters())));
     steps.push_back(Wait("A", RUN_MODIFY));
@@ -111,6 +113,129 @@ TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
     };
     for (const auto& c : cells)
         EXPECT_EQ(runInfo.Text(0, c.column), c.text) << c.column;
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// The transponders of no competitor, by number: the translation's text or the number, the last
+// passing's time of day, the count, and the timeline's name. A competitor that takes one of them
+// over makes the table calculate anew: the first time the view sends every row it still lists,
+// later the one that left as removed. A track change resets the views; the run's table, held by
+// a passing client, keeps its passings, and a view opened again names the timeline that went
+// "??".
+TEST_F(RunViewsProgramTest, UnrelatedTranspondersAreListedByNumberAndLeaveWhenACompetitorTakesThemOver)
+{
+    constexpr uint32_t kUnrelatedKey = 3;
+    constexpr uint32_t kReopenedKey = 4;
+    constexpr uint32_t kSecondLine = 2;
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    std::vector<std::string> setup = RaceWithResults(kSecondLine);
+    setup.push_back(SendTo("A", kResultManager, TXTRANSLATION_ADD, U32Hex(1001) + Hex(Bytes().Text("Spare").Get())));
+    setup.push_back(Wait("A", TXTRANSLATION_ADD));
+    std::vector<std::string> lines = RunClient(setup, "setup");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<CBaseCompetitor> stored = CompetitorsOf(Payload(lines, "A", COMPETITOR_ADD, kResultManager));
+    ASSERT_EQ(stored.size(), 2u);
+    CBaseCompetitor seven = stored[0];
+    CBaseCompetitor eight = stored[1];
+    ASSERT_EQ(eight.m_number, "8");
+    seven.m_transponders.push_back(58);
+    eight.m_transponders.push_back(57);
+
+    const int64_t t0 = YesterdayAtTen();
+    const std::vector<SRacePassing> first = {
+        {0, t0},
+        {1001, t0 + kSecond},
+        {kSeven, t0 + 2 * kSecond},
+        {57, t0 + 3 * kSecond},
+        {1001, t0 + 62 * kSecond, kSecondLine},
+    };
+    const std::vector<SRacePassing> second = {
+        {58, t0 + 100 * kSecond}, {59, t0 + 110 * kSecond, kSecondLine}, {1001, t0 + 121 * kSecond}};
+    lines = RunClient({
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, PASSINGS, U32Hex(kRaceRun)),
+        Wait("A", PASSINGS),
+        SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_UnrelatedTx", kUnrelatedKey, OnTheRace())),
+        Wait("B", kViewLayout),
+        Wait("B", kViewAllRows),
+        SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex(first)),
+        Wait("B", kViewRowsAdded),
+        SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex(second)),
+        Wait("B", kViewRowsAdded),
+        Wait("B", kViewRowsChanged),
+        SendTo("A", kResultManager, COMPETITOR_MODIFY, CompetitorsHex(kRaceRun, {eight})),
+        Wait("B", kViewAllRows),
+        SendTo("A", kResultManager, COMPETITOR_MODIFY, CompetitorsHex(kRaceRun, {seven})),
+        Wait("B", kViewRowsRemoved),
+        Wait("B", kViewRowsChanged),
+        // A track change resets module 5's clients and views.
+        SendTo("A", kResultManager, TIMELINE_DELETE, U32Hex(kRaceTrack) + U32Hex(kSecondLine)),
+        Wait("A", DATA_RELOAD),
+        SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_UnrelatedTx", kReopenedKey, OnTheRace())),
+        Wait("B", kViewLayout),
+        Wait("B", kViewAllRows),
+    });
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    struct SMessage {
+        uint16_t type;
+        std::vector<uint32_t> rows;
+        std::vector<std::string> shown;  // by the copy afterwards: number, time of day, count, timeline
+    };
+    // clang-format off
+    const SMessage expected[] = {
+        {kViewAllRows, {}, {}},
+        {kViewRowsAdded, {57, 1001}, {"57 10:00:03.0 1 T1", "Spare 10:01:02.0 2 T2"}},
+        {kViewRowsAdded, {58, 59},
+         {"57 10:00:03.0 1 T1", "Spare 10:01:02.0 2 T2", "58 10:01:40.0 1 T1", "59 10:01:50.0 1 T2"}},
+        {kViewRowsChanged, {57, 1001},
+         {"57 10:00:03.0 1 T1", "Spare 10:02:01.0 3 T1", "58 10:01:40.0 1 T1", "59 10:01:50.0 1 T2"}},
+        {kViewAllRows, {58, 59, 1001}, {"Spare 10:02:01.0 3 T1", "58 10:01:40.0 1 T1", "59 10:01:50.0 1 T2"}},
+        {kViewRowsRemoved, {58}, {"Spare 10:02:01.0 3 T1", "59 10:01:50.0 1 T2"}},
+        {kViewRowsChanged, {59, 1001}, {"Spare 10:02:01.0 3 T1", "59 10:01:50.0 1 T2"}},
+        {kViewAllRows, {59, 1001}, {"59 10:01:50.0 1 ??", "Spare 10:02:01.0 3 T1"}},
+    };
+    // clang-format on
+    // The first view's messages, then the reopened one's layout and rows, each view into a copy
+    // of its own (the table may still calculate anew after the track change and send more).
+    std::vector<std::unique_ptr<CMessage>> messages = ViewMessages(lines, "B", kUnrelatedKey);
+    std::vector<std::unique_ptr<CMessage>> reopened = ViewMessages(lines, "B", kReopenedKey);
+    ASSERT_GE(reopened.size(), 2u);
+    messages.push_back(std::move(reopened[0]));
+    messages.push_back(std::move(reopened[1]));
+    std::unique_ptr<CClientViewCopy> own;
+    std::vector<uint8_t> types;
+    size_t next = 0;
+    for (const auto& m : messages) {
+        if (m->GetType() == kViewLayout) {
+            types = LayoutTypes(*m);
+            own = std::make_unique<CClientViewCopy>();
+            ASSERT_TRUE(own->Apply(*m));
+            continue;
+        }
+        CClientViewCopy& copy = *own;
+        ASSERT_LT(next, std::size(expected)) << m->GetType();
+        const SMessage& e = expected[next++];
+        SCOPED_TRACE(next);
+        ExpectRowsWalkLayout(*m, types);
+        EXPECT_EQ(m->GetType(), e.type);
+        EXPECT_EQ(RowIdsOf(*m), e.rows);
+        ASSERT_TRUE(copy.Apply(*m));
+        std::vector<std::string> shown;
+        for (const CTTViewRow* row : copy.view.GetOrderedRows()) {
+            std::string text;
+            for (const char* column :
+                 {"lgHeader_Car_Transponders", "lgHeader_TimeOfDay", "lgHeader_Passing_Count", "lgHeader_Timeline"})
+                text += (text.empty() ? "" : " ") + copy.Text(row->GetId(), column);
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, e.shown);
+    }
+    EXPECT_EQ(next, std::size(expected));
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

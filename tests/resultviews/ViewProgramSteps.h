@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,11 +114,22 @@ inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, c
     return applied;
 }
 
+// The expected JSON of a view in tests/resultviews/golden, without its closing line feeds.
+inline std::string ViewGolden(const std::string& name)
+{
+    std::ifstream in(std::string(RAVELO_SOURCE_DIR) + "/tests/resultviews/golden/" + name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 // --- A race through module 5 ---------------------------------------------------------------
 
 // Track "Ring" with lap counter 1, the root event "Cup" on it and its race "Race", the ids a fresh
 // data folder gives them.
 inline constexpr uint32_t kRaceTrack = 1;
+inline constexpr uint32_t kRaceLapCounter = 1;  // the track's one timeline, "T1"
 inline constexpr uint32_t kRaceEvent = 0x80000001;
 inline constexpr uint32_t kRaceRun = 0x40000001;
 
@@ -128,6 +141,14 @@ inline int64_t WholeSecondsNow()
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     return now / 1000000 * 1000000;
+}
+
+// 10:00:00 UTC yesterday: the times of day of passings from then read the same on every day, and
+// rows whose last crossing lies that far back count as stopped (their stint clocks stand still).
+inline int64_t YesterdayAtTen()
+{
+    constexpr int64_t kDay = 86400LL * 1000000;
+    return (WholeSecondsNow() / kDay - 1) * kDay + 10LL * 3600 * 1000000;
 }
 
 // The payload of a client's subscription to module 5 (10): version 1 and the protocol.
@@ -166,11 +187,25 @@ void ReadListPayload(const std::string& payload, TReadItem readItem)
         readItem(buffer);
 }
 
-// The client's steps through module 5: subscribed, the settings added, the track, event and race
-// made, its competitors added and the race started (the run that takes new passings).
+// The competitors the data manager answered (98): owner, count, id and form of each.
+inline std::vector<CBaseCompetitor> CompetitorsOf(const std::string& payload)
+{
+    std::vector<CBaseCompetitor> list;
+    ReadListPayload(payload, [&](CTTBuffer& buffer) {
+        CBaseCompetitor c;
+        buffer.Read(c.m_id);
+        c.Serialize(buffer, true);
+        list.push_back(c);
+    });
+    return list;
+}
+
+// The client's steps through module 5: subscribed, the settings added, the track (with lap
+// counters "T1" up to "T<lapCounters>"), event and race made, its competitors added and the race
+// started (the run that takes new passings).
 inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::string, std::string>>& settings,
                                           std::vector<CBaseCompetitor> competitors,
-                                          const CParameters& runParameters = CParameters())
+                                          const CParameters& runParameters = CParameters(), uint32_t lapCounters = 1)
 {
     using namespace records;
     const std::string subscribe = SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription());
@@ -182,11 +217,18 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
         steps.push_back(subscribe);
         steps.push_back(Wait("A", DATA_SUBSCRIBE));
     }
-    const std::vector<std::string> race = {
+    std::vector<std::string> race = {
         SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
         Wait("A", TRACK_ADD),
-        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(1, 0)),
+        SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + TimelineHex(kRaceLapCounter, 0)),
         Wait("A", TIMELINE_ADD),
+    };
+    for (uint32_t id = kRaceLapCounter + 1; id <= lapCounters; ++id) {
+        race.push_back(SendTo("A", kResultManager, TIMELINE_ADD,
+                              U32Hex(kRaceTrack) + TimelineHex(id, static_cast<uint8_t>(id - 1))));
+        race.push_back(Wait("A", TIMELINE_ADD));
+    }
+    const std::vector<std::string> rest = {
         SendTo("A", kResultManager, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
         Wait("A", EVENT_ADD),
         SendTo("A", kResultManager, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, runParameters)),
@@ -203,13 +245,16 @@ inline std::vector<std::string> RaceSetUp(const std::vector<std::pair<std::strin
         Wait("A", PASSINGS),
     };
     steps.insert(steps.end(), race.begin(), race.end());
+    steps.insert(steps.end(), rest.begin(), rest.end());
     return steps;
 }
 
-// One passing of a client's 113: a transponder on the lap counter, or the green flag.
+// One passing of a client's 113: a transponder on the lap counter (or the timeline given), or
+// the green flag.
 struct SRacePassing {
     uint32_t transponder;  // 0: the green flag
     int64_t time;
+    uint32_t timeline = kRaceLapCounter;
 };
 
 // A client's 113 for the race: the run id, the count, the passings.
@@ -219,7 +264,7 @@ inline std::string RacePassingsHex(const std::vector<SRacePassing>& passings)
     buffer.Write(kRaceRun).Write(static_cast<uint32_t>(passings.size()));
     for (const SRacePassing& p : passings) {
         CBasePassing passing;
-        passing.m_timelineId = kRaceTrack;
+        passing.m_timelineId = p.timeline;
         passing.SetTime(p.time);
         if (p.transponder == 0) {
             passing.m_bits = CBasePassing::kKindFlag;

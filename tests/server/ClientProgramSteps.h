@@ -91,7 +91,11 @@ public:
         std::unique_ptr<ChildProgram> client = StartClient(steps, name);
         // Each step may take up to 30 s; a loaded machine stretches a long script.
         EXPECT_EQ(client->WaitExit(120s), 0) << client->Out() << client->Err();
-        return Lines(client->Out());
+        std::vector<std::string> lines = Lines(client->Out());
+        // Callers check the last line for "DONE"; a client that printed nothing must fail that, not crash it.
+        if (lines.empty())
+            lines.push_back("(no output)");
+        return lines;
     }
     // The client's own folders and named objects: the server's may belong to another user.
     std::map<std::string, std::string> ClientOverrides(const std::string& name) const

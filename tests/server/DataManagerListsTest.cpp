@@ -26,6 +26,7 @@
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
 #include "server/DMNotificationList.h"
+#include "server/DMPassingList.h"
 #include "server/DMRun.h"
 #include "server/DMRunList.h"
 #include "server/DMSettingList.h"
@@ -1073,6 +1074,37 @@ TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneIsReadInItsPlace)
               logged.end());
     dm.Restart();
     EXPECT_EQ(dm.manager->GetRuns().GetCount(), 1);
+}
+
+// A client's passings for a run that stopped since it built them (the next run is current when
+// they arrive) stay out of the file, whose current range is the next run's; passings for the
+// current run, or for no run in particular, are stored. Without a current run they are stored
+// outside every range, whatever run they name.
+TEST_F(DataManagerRunsTest, PassingsForARunOtherThanTheCurrentOneAreNotStored)
+{
+    ASSERT_NE(ChangeRun(CBaseRun::kFlagActive, 0), nullptr);
+    Send(PASSINGS, U32(kRun));
+    struct SCase {
+        uint32_t runId;
+        bool stored;
+    };
+    uint32_t count = 0;
+    for (const SCase& c : {SCase{kRun, true}, SCase{kRun + 1, false}, SCase{0, false}, SCase{0xFFFFFFFF, true}}) {
+        SCOPED_TRACE(c.runId);
+        dm.sent.Clear();
+        Send(PASSINGS_ADDED, Passings(c.runId, {DecoderPassing(4)}));
+        count += c.stored ? 1 : 0;
+        EXPECT_EQ(dm.manager->GetPassings().GetCount(), count);
+        EXPECT_EQ(ToOtherOf(PASSINGS_ADDED).size(), c.stored ? 1u : 0u);
+        char refused[96];
+        std::snprintf(refused, sizeof refused, "Passings of run 0x%08X, which is not the current run, are not stored.",
+                      c.runId);
+        EXPECT_EQ(dm.Logged("datamanager"), c.stored ? std::vector<std::string>{} : std::vector<std::string>{refused});
+    }
+    ASSERT_NE(ChangeRun(0, CBaseRun::kFlagActive), nullptr);
+    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    Send(PASSINGS_ADDED, Passings(kRun + 1, {DecoderPassing(4)}));
+    EXPECT_EQ(dm.manager->GetPassings().GetCount(), count + 1);
 }
 
 TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)

@@ -103,12 +103,12 @@ inline std::string CompetitorsHex(uint32_t owner, const std::string& number, con
 }
 
 // Module 3's raw passings (80): the word clients pass over, the count, each passing on the
-// start/finish line (0x0101) at its time of day, ids from 1.
-inline std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings)
+// start/finish line (0x0101) at its time of day, ids counting on from idsAfter + 1.
+inline std::string DecoderPassingsHex(const std::vector<std::pair<uint32_t, int64_t>>& passings, uint32_t idsAfter = 0)
 {
     CTTBuffer buffer(64);
     buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
-    uint32_t id = 0;
+    uint32_t id = idsAfter;
     for (const auto& [transponder, timeOfDay] : passings) {
         CBasePassing passing(++id);
         passing.m_transponder = transponder;

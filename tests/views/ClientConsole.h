@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/RMCommObserver.h"
 #include "framework/views/RMMessages.h"
+#include "framework/views/TTViewObserver.h"
 #include "tests/data/DataProgram.h"
 #include "tests/support/LinkTestSupport.h"
 
@@ -53,6 +58,103 @@ protected:
     virtual void Run(const std::string& line) = 0;
 
     std::unique_ptr<CRMComm> m_comm;
+};
+
+// Notes what a console view of module 5 shows, under the console's own key for it: "view <key>
+// opened", then after every message "view <key> update <code> rows <numbers> positions <texts>
+// values <values>" (the numbers of the rows the message added, changed or removed; the position
+// texts and the row values of the ordered rows, separators left out), "info <key>" with " <number>=<text>" per information text,
+// and "json <key> <the view's JSON>". Lives on the thread of the views it follows.
+class ViewJournal : public CTTViewObserver {
+public:
+    explicit ViewJournal(std::string key) : m_key(std::move(key)) {}
+    void OnViewOpened(CTTView&) override { TheJournal().Add("view " + m_key + " opened"); }
+    void OnViewUpdate(int code, CTTView& view) override
+    {
+        std::string line = "view " + m_key + " update " + std::to_string(code) + " rows";
+        auto number = [&](const CTTViewRow& row) {
+            const CTTViewCell* cell = view.GetCell(row, "lgHeader_No");
+            return std::string(cell != nullptr ? cell->GetText() : "?");
+        };
+        for (const CTTViewRow* row : view.GetChangedRows())
+            if (row->GetId() != CTTViewRow::kNoId)
+                line += " " + number(*row);
+        for (const auto& row : view.GetRemovedRows())
+            if (row->GetId() != CTTViewRow::kNoId)
+                line += " " + number(*row);
+        std::string values = " values";
+        line += " positions";
+        for (const CTTViewRow* row : view.GetOrderedRows()) {
+            const CTTViewCell* cell = view.GetCell(*row, "lgHeader_Pos");
+            if (row->GetId() == CTTViewRow::kNoId || cell == nullptr)
+                continue;
+            line += std::string(" ") + cell->GetText();
+            values += " " + std::to_string(row->GetGroup());
+        }
+        line += values;
+        TheJournal().Add(line);
+        std::string info = "info " + m_key;
+        for (const auto& [number, text] : view.GetInfoTexts())
+            info += " " + std::to_string(number) + "=" + text;
+        TheJournal().Add(info);
+        TheJournal().Add("json " + m_key + " " + view.ToJson());
+    }
+
+private:
+    std::string m_key;
+};
+
+// A console module whose result-manager client opens views of module 5 by name, each followed
+// by a ViewJournal and sorted by its "lgHeader_Pos" column. Notes "ready" once module 5 listed its
+// view names. Command: "open <key> <grouping> <view name> [<parameter>=<value>;...]" (a shared
+// view of the client's list; a grouping other than 0 puts separator rows before the groups),
+// noted as "done <command>" once handled. Lives on its module's thread.
+class ViewConsoleModule : public RMClientModule, private CRMCommObserver {
+public:
+    void OnInitialize() override
+    {
+        RMClientModule::OnInitialize();
+        AttachComm(m_comm.get());
+    }
+
+protected:
+    void Run(const std::string& line) override
+    {
+        std::istringstream in(line);
+        std::string verb;
+        std::string key;
+        in >> verb >> key;
+        if (verb == "open") {
+            uint32_t grouping = 0;
+            std::string name;
+            std::string entries;
+            in >> grouping >> name >> entries;
+            CTTView* view = m_comm->GetView(name, false, ParametersOf(entries), grouping);
+            view->SetSortColumn("lgHeader_Pos", true);
+            auto& journal = m_journals[key];
+            journal = std::make_unique<ViewJournal>(key);
+            journal->AttachView(view);
+        }
+        TheJournal().Add("done " + line);
+    }
+
+private:
+    void OnReady() override { TheJournal().Add("ready"); }
+
+    // "a=1;b=x" as a parameter set of text entries.
+    static CParameters ParametersOf(const std::string& entries)
+    {
+        CParameters parameters;
+        std::istringstream in(entries);
+        for (std::string entry; std::getline(in, entry, ';');) {
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos)
+                parameters.SetString(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        return parameters;
+    }
+
+    std::map<std::string, std::unique_ptr<ViewJournal>> m_journals;  // the views are the client's
 };
 
 struct SClientConsole {

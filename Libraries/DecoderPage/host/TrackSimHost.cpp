@@ -14,7 +14,8 @@
 // clients: it links to the RaveloServer at that kernel port (address 127.0.0.1 unless given),
 // waits up to --wait seconds (10) for the result manager's data set, races, and sends the
 // passings into the active run; no passing is built while no run is active. It writes
-// "linked", "result manager <host>|none", "active run 0x...|none" before the race.
+// "linked", "result manager <host>|none", "active run 0x...|none" before the race; each
+// passing line follows a "run 0x..." line of the run it went into.
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -87,8 +88,14 @@ public:
     }
     void CommitPassings(uint32_t context1, uint32_t context2) override
     {
-        // What a commit without an active run drops is not printed.
-        if (GetActiveRunId())
+        // What a commit without an active run drops is not printed; a commit into another run
+        // than the last one says so first.
+        const std::optional<uint32_t> run = GetActiveRunId();
+        if (run && !m_pending.empty() && run != m_lastRun) {
+            std::printf("run 0x%08X\n", *run);
+            m_lastRun = run;
+        }
+        if (run)
             for (const CModifyPassing* p : m_pending)
                 std::printf("passing %lld %u %u 0x%04X %u %u\n", static_cast<long long>(p->m_timeOfDay),
                             p->m_transponder, p->m_decoderId, p->m_timelineId, p->m_hits, p->m_strength);
@@ -107,7 +114,8 @@ public:
     uint64_t m_manualRequests = 0;
 
 private:
-    CTSPassingSink* m_forward;  // not owned; null: the stand-in run
+    CTSPassingSink* m_forward;          // not owned; null: the stand-in run
+    std::optional<uint32_t> m_lastRun;  // the run of the last printed commit
     std::vector<CModifyPassing*> m_pending;
     std::vector<std::unique_ptr<CModifyPassing>> m_own;
 };
