@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "framework/kernel/TTBuffer.h"
@@ -31,25 +32,30 @@ inline bool CopyStreamBlock(CTTBuffer& in, uint32_t enable, uint16_t port, Bytes
 }
 
 // 530 from a 529 reply: the Strevon output on or off on the port (and the COM port unless it is
-// negative), with the auto-refresh mode and interval; the Strevon values and the legacy mode kept.
-inline std::string ScoreboardApplyHex(const std::string& settings, uint32_t enable, uint16_t port, uint8_t autoRefresh,
-                                      uint32_t interval, int serialPort = -1)
+// negative), with the auto-refresh mode and interval (each kept when negative); the Strevon values
+// and the legacy mode kept.
+inline std::string ScoreboardApplyHex(const std::string& settings, uint32_t enable, uint16_t port, int autoRefresh = -1,
+                                      int64_t interval = -1, int serialPort = -1)
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     in.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
     in.Rewind();
     Bytes out;
     EXPECT_TRUE(CopyStreamBlock(in, enable, port, out, serialPort));
-    uint32_t cor = 0, sp = 0, sr = 0, count = 0, ignored = 0;
-    uint8_t legacy = 0, ignoredMode = 0;
-    in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(ignoredMode).Read(ignored);
+    uint32_t cor = 0, sp = 0, sr = 0, count = 0, storedInterval = 0;
+    uint8_t legacy = 0, storedMode = 0;
+    in.Read(cor).Read(sp).Read(sr).Read(count).Read(legacy).Read(storedMode).Read(storedInterval);
     EXPECT_FALSE(in.IsReadFailed());
-    return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(autoRefresh).U32(interval).Get());
+    const auto mode = autoRefresh < 0 ? storedMode : static_cast<uint8_t>(autoRefresh);
+    const auto seconds = interval < 0 ? storedInterval : static_cast<uint32_t>(interval);
+    return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(mode).U32(seconds).Get());
 }
 
 // 546 or 578 from a 545 or 577 reply: the output on or off on the port; the record settings and
-// rates kept (the reply's three built-in texts are not part of the apply block).
-inline std::string MultiloopApplyHex(const std::string& settings, uint32_t enable, uint16_t port)
+// rates kept but for those given by record letter (the reply's three built-in texts are not part
+// of the apply block).
+inline std::string MultiloopApplyHex(const std::string& settings, uint32_t enable, uint16_t port,
+                                     const std::map<char, uint32_t>& rates = {})
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     in.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
@@ -62,10 +68,11 @@ inline std::string MultiloopApplyHex(const std::string& settings, uint32_t enabl
     out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
     for (int i = 0; i < 3; ++i)
         in.ReadText(builtIn);
-    for (size_t i = 0; i < COutputStreamMLFeed::kRateCount; ++i) {
+    for (size_t index : COutputStreamMLFeed::kRateOrder) {
         uint32_t rate = 0;
         in.Read(rate);
-        out.U32(rate);
+        const auto given = rates.find(COutputStreamMLFeed::RateKey(index)[0]);
+        out.U32(given != rates.end() ? given->second : rate);
     }
     EXPECT_FALSE(in.IsReadFailed());
     return Hex(out.Get());
