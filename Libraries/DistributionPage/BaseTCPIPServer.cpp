@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "framework/kernel/TextConversion.h"
 #include "platform/SocketPoll.h"
+#include "platform/ThreadName.h"
 
 namespace ravelo {
 
@@ -66,6 +68,7 @@ void CBaseTCPIPServer::Stop()
 
 void CBaseTCPIPServer::ThreadMain()
 {
+    platform::SetCurrentThreadName("tcp " + std::to_string(m_port.load()));
     if (!OpenListener()) {
         m_running.store(false);
         return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
@@ -23,6 +24,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/ZTLSettings.h"
 #include "platform/Folders.h"
+#include "platform/ThreadName.h"
 
 namespace ravelo {
 
@@ -174,6 +176,7 @@ bool CModuleContainer::IsAwaitedSource(const SMessageAddress& source) const { re
 
 void CModuleContainer::Run()
 {
+    platform::SetCurrentThreadName("module " + std::to_string(GetModuleId()));
     while (IsRunning())
         ProcessMessages(true);
 }

@@ -23,9 +23,8 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "server/feeds/DatafeedModule.h"
-#include "server/feeds/OutputStreamMLFeed.h"
 #include "tests/feeds/FeedPeers.h"
-#include "tests/feeds/FeedSettingsBlocks.h"
+#include "tests/feeds/FeedSettingsSteps.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/DecoderStandIn.h"
 
@@ -35,7 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace records;
 
-constexpr uint16_t kFeeds = CDatafeedModule::kModuleId;
 constexpr uint32_t kSeven = 501;
 constexpr uint32_t kEight = 502;
 constexpr int64_t kSecond = 1000000;
@@ -95,40 +93,15 @@ class DataFeedRaceProgramTest : public ClientProgramFixture {};
 TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOfARaceFedThroughModuleFive)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
-    std::vector<std::string> lines = RunClient({
-        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
-        Wait("B", CDatafeedModule::kSubscribe),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
-        Wait("B", CDatafeedModule::kScoreboardSettings),
-        SendTo("B", kFeeds, CDatafeedModule::kMultiloopSettings),
-        Wait("B", CDatafeedModule::kMultiloopSettings),
-        SendTo("B", kFeeds, CDatafeedModule::kRISSettings),
-        Wait("B", CDatafeedModule::kRISSettings),
-    });
+    std::vector<std::string> lines = RunClient(FeedSettingsRequestSteps());
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
-    const uint16_t strevonPort = FreeTcpPorts(1);
-    uint16_t multiloopPort = FreeTcpPorts(1);
-    while (multiloopPort == strevonPort)
-        multiloopPort = FreeTcpPorts(1);
-    uint16_t risPort = FreeTcpPorts(1);
-    while (risPort == strevonPort || risPort == multiloopPort)
-        risPort = FreeTcpPorts(1);
-    lines = RunClient({
-        SendTo("B", kFeeds, CDatafeedModule::kSubscribe),
-        Wait("B", CDatafeedModule::kSubscribe),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply,
-               ScoreboardApplyHex(Payload(lines, "B", CDatafeedModule::kScoreboardSettings, kFeeds), 1, strevonPort, -1,
-                                  -1, 0)),
-        // "C" repeats on the multiloop feed and "E" on the RIS feed every second.
-        SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
-               MultiloopApplyHex(Payload(lines, "B", CDatafeedModule::kMultiloopSettings, kFeeds), 1, multiloopPort,
-                                 {{'C', 1}})),
-        SendTo("B", kFeeds, CDatafeedModule::kRISApply,
-               MultiloopApplyHex(Payload(lines, "B", CDatafeedModule::kRISSettings, kFeeds), 1, risPort, {{'E', 1}})),
-        SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
-        Wait("B", CDatafeedModule::kScoreboardSettings),
-    });
+    const SFeedPorts ports = FreeFeedPorts();
+    const uint16_t strevonPort = ports.strevon;
+    const uint16_t multiloopPort = ports.multiloop;
+    const uint16_t risPort = ports.ris;
+    // "C" repeats on the multiloop feed and "E" on the RIS feed every second.
+    lines = RunClient(FeedEnableSteps(lines, ports, {{'C', 1}}, {{'E', 1}}));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
     for (uint16_t port : {strevonPort, multiloopPort, risPort})

@@ -57,8 +57,10 @@ inline std::string Payload(const std::vector<std::string>& lines, const std::str
 
 inline std::string ClientProgram() { return std::string(RAVELO_BINARY_DIR) + "/tests/server/DataManagerClientProgram"; }
 
-class ClientProgramFixture : public ::testing::Test {
-protected:
+// A RaveloServer on a temporary data folder and client programs linked to it; a benchmark's
+// main uses it as the fixture below does.
+class ClientProgramRunner {
+public:
     std::unique_ptr<ChildProgram> StartServer(const std::string& name,
                                               const std::map<std::string, std::string>& extra = {})
     {
@@ -106,5 +108,7 @@ protected:
 
     ServerEnvironment environment;
 };
+
+class ClientProgramFixture : public ::testing::Test, public ClientProgramRunner {};
 
 }  // namespace ravelo::test

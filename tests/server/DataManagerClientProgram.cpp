@@ -11,6 +11,14 @@
 //          <A|B>:sync                        a folder listing of the file server, answered
 //          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
 //          <A|B>:passings:<n>:<transponder>  one 113 of n passings, transponders counting up
+//          <A|B>:race:<run hex>:<timeline>:<transponder>:<cars>:<period ms>:<seconds>
+//                                            a race driven through module 5: every period one
+//                                            113 of one passing at the clock's time (whole
+//                                            milliseconds), the cars' transponders in turn from
+//                                            the first; prints "sent <transponder> <time>
+//                                            <monotonic ns>" as each goes and "back <transponder>
+//                                            <time> <monotonic ns>" for each passing module 5
+//                                            passes on to the module meanwhile
 //          S:loaded                          until the store has the full data set; prints it
 //          <M|N>:open                        the console's data store of the module follows
 //                                            module 4, until it has the full data set
@@ -31,6 +39,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +96,33 @@ bool g_storeLoaded = false;
 bool g_dumped = false;
 std::map<uint16_t, bool> g_mirrorLoaded;
 std::map<uint16_t, bool> g_mirrorDumped;
+// While a race step runs: the passings module 5 passes on are printed with their receipt time.
+std::atomic<bool> g_racing{false};
+
+// CLOCK_MONOTONIC, which every process on the machine shares.
+int64_t MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// "back" lines for the passings of a 113 from module 5: run, count, then each passing with its id.
+void SayPassingsBack(CMessage& msg, int64_t received)
+{
+    uint32_t run = 0;
+    uint32_t count = 0;
+    msg.Read(run).Read(count);
+    for (uint32_t i = 0; i < count && !msg.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        msg.Read(id);
+        CBasePassing passing(id);
+        passing.Serialize(msg, true);
+        if (!msg.IsReadFailed())
+            Say("back " + std::to_string(passing.GetTransponder()) + " " + std::to_string(passing.m_timeOfDay) + " " +
+                std::to_string(received));
+    }
+    msg.Rewind();
+}
 
 std::string Name(uint16_t module)
 {
@@ -203,6 +239,8 @@ public:
             }
             return nullptr;
         }
+        if (g_racing.load() && msg->GetType() == PASSINGS_ADDED && msg->GetSourceModule() == kResultManager)
+            SayPassingsBack(*msg, MonotonicNs());
         Say(Name(GetModuleId()) + " got " + std::to_string(msg->GetType()) + " from " +
             std::to_string(msg->GetSourceModule()) + " " + HexBytes(msg->GetData(), msg->GetLength()));
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -280,6 +318,25 @@ private:
                 passing.Serialize(*msg, false);
             }
             SendMessage(msg);
+        } else if (verb == "pass") {
+            uint32_t run = 0;
+            uint32_t timeline = 0;
+            uint32_t transponder = 0;
+            in >> std::hex >> run >> std::dec >> timeline >> transponder;
+            const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count() *
+                                1000;
+            auto* msg = new CMessage(PASSINGS_ADDED, kResultManager, kernel, computer);
+            msg->Write(run).Write(static_cast<uint32_t>(1));
+            CBasePassing passing;
+            passing.m_transponder = transponder;
+            passing.m_timelineId = timeline;
+            passing.SetTime(now);
+            passing.Serialize(*msg, false);
+            const int64_t sent = MonotonicNs();
+            SendMessage(msg);
+            Say("sent " + std::to_string(transponder) + " " + std::to_string(now) + " " + std::to_string(sent));
         } else if (verb == "sync") {
             auto* msg = new CMessage(16, kFileServer, kernel, computer);
             msg->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1)).WriteText("Nothing-There");
@@ -483,6 +540,22 @@ int main(int argc, char** argv)
             Command(host, module, "open");
             ok = WaitFor(
                 host, [&] { return g_mirrorLoaded[module]; }, StepDeadline());
+        } else if (verb == "race" && parts.size() == 8) {
+            const uint32_t first = static_cast<uint32_t>(std::stoul(parts[4]));
+            const uint32_t cars = std::max(1u, static_cast<uint32_t>(std::stoul(parts[5])));
+            const auto period = std::chrono::milliseconds(std::max(1, std::stoi(parts[6])));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(parts[7]));
+            g_racing = true;
+            auto next = std::chrono::steady_clock::now();
+            for (uint32_t n = 0; next < end; ++n, next += period) {
+                WaitFor(
+                    host, [] { return false; }, next);
+                Command(host, module, "pass " + parts[2] + " " + parts[3] + " " + std::to_string(first + n % cars));
+            }
+            // The last passings' way back.
+            WaitFor(
+                host, [] { return false; }, std::chrono::steady_clock::now() + 1s);
+            g_racing = false;
         } else if (verb == "passings" && parts.size() == 4) {
             Command(host, module, "passings " + parts[2] + " " + parts[3]);
         } else if ((verb == "observe" || verb == "observerun") && parts.size() == 3) {
