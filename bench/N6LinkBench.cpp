@@ -5,10 +5,15 @@
 //     the same frames from the same server straight to a bare websocket client.
 //   - the same burst with a race started by a client program on the line's timeline: also
 //     p50/p99 from the send to the passing's record in module 4's "Passings.data", seen by
-//     polling the file's size every 100 us from this program.
+//     polling the file's size every 100 us from this program; baseline: a 60-byte record written
+//     and synced by fdatasync one at a time into a plain file of the same folder (module 4 syncs
+//     every batch it is given, and module 3 gives one passing a message).
 //   - how long Connect (294) and Stop (295) hold module 3's thread, by the link's state; baseline:
 //     the close handshake of a bare websocket client, done directly.
 // Run: N6LinkBench [geotriggers]
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -141,9 +146,35 @@ private:
     std::thread m_thread;
 };
 
+// count 60-byte records written and synced one at a time into a new file in the folder: the
+// records/s and each record's write and sync.
+SBurst SyncedRecords(const std::string& folder, int count)
+{
+    SBurst burst;
+    const std::string path = folder + "/SyncedRecords.data";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return burst;
+    const char record[60] = {};
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const auto before = Clock::now();
+        if (::pwrite(fd, record, sizeof record, static_cast<off_t>(i) * 60) != static_cast<ssize_t>(sizeof record) ||
+            ::fdatasync(fd) != 0)
+            break;
+        burst.delays.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    burst.perSecond = seconds > 0 ? static_cast<double>(burst.delays.size()) / seconds : 0;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return burst;
+}
+
 struct SServerBurst {
     SBurst subscriber;  // send to 80 at the subscriber
     SBurst file;        // send to the record in "Passings.data" (with a race only)
+    SBurst synced;      // the baseline of file, in the same folder
 };
 
 // With a race the line is on its timeline and "Passings.data" is watched.
@@ -229,6 +260,8 @@ SServerBurst ThroughTheServer(const std::string& host, int count, N6TestServer& 
     client.Stop();
     server.Signal(SIGTERM);
     server.WaitExit(20s);
+    if (race)
+        result.synced = SyncedRecords(environment.DataFolder() + "Data", count);
     return result;
 }
 
@@ -407,6 +440,7 @@ int main(int argc, char** argv)
     std::printf("the same burst into an active run (line 2 on the race's timeline):\n");
     Print("RaveloServer module 3 -> kernel link -> subscriber", race.subscriber);
     Print("module 3 -> module 4 -> record in \"Passings.data\"", race.file);
+    Print("baseline: 60-byte write + fdatasync each, same folder", race.synced);
     std::printf("how long the link's calls hold module 3:\n");
     HoldTimes(host, N6Address(2));
     return 0;
