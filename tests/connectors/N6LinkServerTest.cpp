@@ -344,16 +344,9 @@ TEST_F(N6LinkServerTest, GeotriggersOfALineOnTheRunsTimelineGoIntoTheActiveRun)
     const std::string bytes = ReadWholeFile(file);
     ASSERT_EQ(bytes.size(), expected);
     for (uint32_t i = 0; i < kGeotriggers; ++i) {
-        CTTBuffer record(60);
-        record.WriteRaw(bytes.data() + 4 + 60 * (1 + i), 60);
-        record.SetPosition(0);
-        uint32_t id = 0;
-        uint8_t bits = 0;
-        uint32_t unused = 0;
-        uint32_t transponder = 0;
-        record.Read(id).Read(bits).Read(unused).Read(unused).Read(unused).Read(transponder);
-        ASSERT_EQ(id, 1 + i);
-        ASSERT_EQ(transponder, kFirstEntrant + i % kEntrants) << "record " << id;
+        const SStoredPassing record = StoredPassing(bytes, 1 + i);
+        ASSERT_EQ(record.id, 1 + i);
+        ASSERT_EQ(record.transponder, kFirstEntrant + i % kEntrants) << "record " << record.id;
     }
 
     // The run's subscriber hears of each, in order.
