@@ -15,14 +15,15 @@
 #include "Libraries/DecoderPage/TSPassingSink.h"
 #include "Libraries/DecoderPage/TSProfile.h"
 #include "Libraries/DecoderPage/TrackSimulator.h"
+#include "bench/TrackSimRace.h"
 #include "framework/data/ModifyPassing.h"
 
 namespace ravelo {
 namespace {
 
-constexpr int kCompetitors = 200;
-constexpr uint64_t kRaceTime = 600'000'000;  // 10 minutes
-constexpr uint64_t kTicks = kRaceTime / 100'000;
+constexpr int kCompetitors = bench::kSimCompetitors;
+constexpr uint64_t kRaceTime = bench::kSimRaceTime;
+constexpr uint64_t kTicks = bench::kSimTicks;
 
 // Counts the passings and lets them go.
 class CCountingSink : public CTSPassingSink {
@@ -47,23 +48,10 @@ struct SFigures {
 SFigures RunSimulator()
 {
     CCountingSink sink;
-    CTSMemoryProfile profile;
-    profile.WriteProfileInt(CTSCore::kSection, "CompetitorCount", kCompetitors);
-    profile.WriteProfileInt(CTSCore::kSection, "LapCount", 100000);
-    profile.WriteProfileInt(CTSCore::kSection, "PitStopCount", 2000);
-    profile.WriteProfileInt(CTSCore::kSection, "UsePhotoCells", 1);
-    profile.WriteProfileInt(CTSCore::kSection, "TrackType", 2);
-    CTSFakeClock clock;
-    CTSCore core(sink, profile, clock);
-    core.SetFixedSeed(42);
-    core.ExtractBuiltInTracks();
-    CTrackSimulator sim(core);
-    sim.Open();
-    sim.Faster();
-    sim.Faster();
-    core.StartRace();
+    bench::STrackSimRace race(sink, true);
+    race.Start();
     const double start = CpuSeconds();
-    sim.RunOnFakeClock(clock, kRaceTime);
+    race.sim.RunOnFakeClock(race.clock, kRaceTime);
     return {CpuSeconds() - start, sink.m_count};
 }
 

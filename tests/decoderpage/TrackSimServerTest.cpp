@@ -79,8 +79,6 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 }
 
 constexpr uint16_t kSetupModule = 0x38;
-// The timeline ids the simulator's loops give as codes.
-constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
 
 // Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
 // change, and each new order of its rows by position as "order <no>:<laps> ...".
@@ -120,50 +118,21 @@ private:
 };
 
 // The race set up on the server for the simulator. Commands besides those of RaceSetupModule:
-// "timelines" (2: the simulator's codes on the track, 0x0101 the lap counter), "competitors" (7:
-// the race's competitors followed, numbers 1 to 10 with transponders 1001 to 1010 added), "view"
-// (its "lgView_Results" followed), "green" (8: the green flag), "next" (10: race "Next" of the
-// event), "start next" (11: "Next" becomes the active run), "report" (notes "report timelines
-// <count> ranges <begin>-<end> ..." of the track and the race), "ranges <run>" (notes "ranges
-// <run> <begin>-<end> ..."); any other is noted as "done <command>".
+// "timelines" (2: the simulator's codes on the track), "competitors" (7: numbers 1 to 10 with
+// transponders 1001 to 1010), "green" (8: the green flag), "view" (its "lgView_Results"
+// followed), "next" (10: race "Next" of the event), "start next" (11: "Next" becomes the active
+// run), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the track and the
+// race), "ranges <run>" (notes "ranges <run> <begin>-<end> ..."); any other is noted as "done
+// <command>".
 class SetupModule : public RaceSetupModule {
 private:
     void Run(const std::string& line) override
     {
-        if (RunSetupCommand(line))
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
             return;
         CData& data = Data();
-        if (line == "timelines" && Track() != nullptr) {
-            for (uint32_t code : kTimelineCodes) {
-                CModifyTimeline* timeline = Track()->NewTimeline();
-                timeline->m_id = code;
-                timeline->m_name = "T" + std::to_string(code);
-                if (code == kTimelineStartFinish)
-                    timeline->m_flags = CBaseTimeline::kFlagLapCounter;
-            }
-            data.Commit(2, 0);
-            Note("done timelines");
-        } else if (line == "competitors" && FollowCompetitors()) {
-            CRun* race = RaceRun();
-            for (uint32_t k = 1; k <= 10; ++k) {
-                CModifyCompetitor* c = race->NewCompetitor();
-                c->m_number = std::to_string(k);
-                c->m_transponders = {1000 + k};
-            }
-            race->Commit(7, 0);
-        } else if (line == "green" && RaceRun() != nullptr) {
-            // The race director's green flag, before the host's first passing (its fake clock
-            // starts at 1 s of the day).
-            CRun* race = RaceRun();
-            CModifyPassing* flag = race->NewPassing();
-            flag->m_bits = CBasePassing::kKindFlag;
-            flag->m_passingBits = 1;
-            flag->m_calculatedBits = 1;
-            flag->m_timelineId = kTimelineStartFinish;
-            flag->SetTime(1000000);
-            race->Commit(8, 0);
-            Note("done green");
-        } else if (line == "view" && Race() != nullptr) {
+        if (line == "view" && Race() != nullptr) {
             CParameters parameters;
             parameters.SetString("UniqueID", std::to_string(Race()->m_id));
             m_results.AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));

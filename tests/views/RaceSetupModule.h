@@ -4,17 +4,26 @@
 // committed with its number as context: "track" (1: track "Sim"; the data manager announces
 // a new track without context), "event" (3: event "Sim" on the track), "run" (4: race "Race"
 // of the event), "start" (5: the race becomes the active run),
-// "stop" (6: the active run stops). A module that derives takes the other commands.
+// "stop" (6: the active run stops). A module that derives takes the other commands; the
+// track simulator's race is made of three more pieces: its timelines, numbered competitors and
+// the green flag. SetUpRace takes a console through the set-up of such a race.
 //
 // Thread: its module's thread, like the result-manager client it holds.
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyRun.h"
+#include "framework/data/ModifyTimeline.h"
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/Run.h"
 #include "framework/data/Subjects.h"
@@ -23,6 +32,13 @@
 #include "tests/views/ClientConsole.h"
 
 namespace ravelo::test {
+
+// The timeline ids the simulator's loops give as codes; 0x0101 is the lap counter.
+inline constexpr uint32_t kTimelineCodes[] = {0x0101, 0x0401, 0x0A01, 0x0A02, 0x0A03, 0x0501, 0x0601, 0x0102};
+// The transponder of competitor number k is kFirstTransponder - 1 + k.
+inline constexpr uint32_t kFirstTransponder = 1001;
+// The green flag's time of day: the simulator's fake clock starts at 1 s.
+inline constexpr int64_t kGreenFlagTime = 1000000;
 
 inline void Note(const std::string& line) { TheJournal().Add(line); }
 
@@ -127,6 +143,53 @@ protected:
         }
         return true;
     }
+    // The simulator's codes as the track's timelines, 0x0101 the lap counter (2); notes "done
+    // timelines".
+    bool AddSimulatorTimelines()
+    {
+        if (Track() == nullptr)
+            return false;
+        for (uint32_t code : kTimelineCodes) {
+            CModifyTimeline* timeline = Track()->NewTimeline();
+            timeline->m_id = code;
+            timeline->m_name = "T" + std::to_string(code);
+            if (code == kTimelineStartFinish)
+                timeline->m_flags = CBaseTimeline::kFlagLapCounter;
+        }
+        Data().Commit(2, 0);
+        Note("done timelines");
+        return true;
+    }
+    // The race's competitors followed and numbers 1 to count added, with transponders from
+    // kFirstTransponder (7).
+    bool AddNumberedCompetitors(int count)
+    {
+        if (!FollowCompetitors())
+            return false;
+        for (int k = 1; k <= count; ++k) {
+            CModifyCompetitor* c = RaceRun()->NewCompetitor();
+            c->m_number = std::to_string(k);
+            c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
+        }
+        RaceRun()->Commit(7, 0);
+        return true;
+    }
+    // The race director's green flag at kGreenFlagTime, before the first crossing (8); notes
+    // "done green".
+    bool GiveGreenFlag()
+    {
+        if (RaceRun() == nullptr)
+            return false;
+        CModifyPassing* flag = RaceRun()->NewPassing();
+        flag->m_bits = CBasePassing::kKindFlag;
+        flag->m_passingBits = 1;
+        flag->m_calculatedBits = 1;
+        flag->m_timelineId = kTimelineStartFinish;
+        flag->SetTime(kGreenFlagTime);
+        RaceRun()->Commit(8, 0);
+        Note("done green");
+        return true;
+    }
     // Follows the race's competitors: their changes are noted.
     bool FollowCompetitors()
     {
@@ -140,5 +203,26 @@ protected:
     SetupJournal m_journal;
     CompetitorsJournal m_competitors;
 };
+
+// The console linked to the server at the kernel port, through "track", "timelines", "event",
+// "run", "competitors" and "start" (the module's commands for its timelines and competitors),
+// each step waiting for its change to come back; false when one does not within the time.
+inline bool SetUpRace(SClientConsole& console, uint16_t kernelPort, std::chrono::milliseconds timeout = 20s)
+{
+    console.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
+    if (!console.kernel.WaitFor("track 0 - ctx 0 0", timeout))
+        return false;
+    const std::pair<const char*, const char*> steps[] = {
+        {"track", "track 1 Sim ctx 0 0"},       {"timelines", "done timelines"},
+        {"event", "event 1 Sim ctx 3 0"},       {"run", "run 1 Race active 0 ctx 4 0"},
+        {"competitors", "competitors 1 ctx 7"}, {"start", "run 2 Race active 1 ctx 5 0"},
+    };
+    for (const auto& [command, change] : steps) {
+        console.Command(command);
+        if (!console.kernel.WaitFor(change, timeout))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace ravelo::test

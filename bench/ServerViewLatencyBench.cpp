@@ -1,0 +1,150 @@
+// The delay from a passing sent to module 5 (113) to the updated row at a client process, through
+// the real RaveloServer (modules 4 and 5) on the loopback: a race of 200 competitors, ten views
+// open on it at the client (the five results views, run info, at the line, lap times, lap chart,
+// leader), one lap-counter crossing every 20 ms, or once the previous one is relayed when that
+// takes longer. The delay is to the first view update that shows the competitor's new lap; the
+// baseline is the same 113's relay back to the client with no view open. Each round measures
+// both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
+// the same folder). A plain program: it prints its figures.
+//
+//   ServerViewLatencyBench [--rounds N] [--sends N]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/ServerBenchSupport.h"
+
+namespace ravelo::bench {
+namespace {
+
+constexpr int64_t kSecondUs = 1'000'000;
+// A lap of 300 s with the competitors 1 s apart keeps every crossing in time order.
+constexpr int64_t kLapUs = 300 * kSecondUs;
+constexpr auto kPace = 20ms;
+
+// Sends the crossings: "warmup" (everyone's first crossing in one 113) and "send" (the next
+// competitor's next crossing, one 113 each).
+class ViewLatencyModule : public LatencyModule {
+private:
+    void Run(const std::string& line) override
+    {
+        if (line == "warmup") {
+            for (int c = 1; c <= kBenchCompetitors; ++c)
+                Crossing(c, 0);
+            Commit();
+        } else if (line == "send") {
+            const int c = 1 + static_cast<int>(m_step % kBenchCompetitors);
+            Crossing(c, 1 + static_cast<int64_t>(m_step / kBenchCompetitors));
+            ++m_step;
+            Commit();
+        } else {
+            LatencyModule::Run(line);
+        }
+    }
+    void Crossing(int competitor, int64_t lap)
+    {
+        CModifyPassing* p = m_comm->NewPassing();
+        p->m_timelineId = kTimelineStartFinish;
+        p->SetTime(test::kGreenFlagTime + lap * kLapUs + competitor * kSecondUs);
+        p->m_transponder = test::kFirstTransponder - 1 + static_cast<uint32_t>(competitor);
+        p->m_hits = 40;
+        p->m_strength = 90;
+        m_numbers.push_back(competitor);
+    }
+    void Commit()
+    {
+        const uint32_t count = static_cast<uint32_t>(m_numbers.size());
+        Sending(NowNs(), m_numbers, count);
+        m_comm->CommitPassings(0, 0);
+        m_numbers.clear();
+    }
+
+    uint64_t m_step = 0;
+    std::vector<int> m_numbers;
+};
+
+// Sends n crossings at the pace, one at a time, and waits for the last rows.
+SDelays Measure(CServerRace& race, int n, bool views)
+{
+    LatencyModule& module = race.Module();
+    module.m_measuring = true;
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        std::this_thread::sleep_until(next);
+        race.Command("send");
+        next += kPace;
+        // One 113 in flight: each delay is the server's, not a queue's behind a slow disk sync.
+        race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
+    }
+    module.m_measuring = false;
+    race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
+    // The last rows may come after the relay.
+    race.WaitFor([] { return false; }, views ? 200ms : 20ms);
+    return module.TakeDelays();
+}
+
+}  // namespace
+}  // namespace ravelo::bench
+
+int main(int argc, char** argv)
+{
+    using namespace ravelo::bench;
+    SArguments arguments(argc, argv);
+    int sends = 500;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--sends")
+            sends = std::max(50, std::atoi(argv[i + 1]));
+    StayOnLoopback();
+    CServerRace race(&MakeModule<ViewLatencyModule>);
+    if (!race.Ready())
+        return 1;
+    LatencyModule& module = race.Module();
+    race.Command("warmup");
+    if (!race.WaitFor(
+            [&] {
+                return module.m_sent.load() >= kBenchCompetitors && module.m_relayed.load() >= module.m_sent.load();
+            },
+            30s)) {
+        std::fprintf(stderr, "the first crossings were not relayed\n");
+        return 1;
+    }
+    std::printf(
+        "ServerViewLatencyBench: %d competitors, one 113 of one crossing in flight, one every %lld ms at "
+        "most, %d per phase\n",
+        kBenchCompetitors, static_cast<long long>(kPace.count()), sends);
+    CReport report("113 to the client through RaveloServer: 10 views beside the relay without views, us");
+    for (int round = 1; round <= arguments.rounds; ++round) {
+        std::fprintf(stderr, "round %d\n", round);
+        // The order alternates: even rounds measure with the views first.
+        SDelays bare, viewed;
+        const auto withViews = [&] {
+            if (!race.OpenViews(round))
+                return false;
+            viewed = Measure(race, sends, true);
+            return race.CloseViews();
+        };
+        if (round % 2 == 0 && !withViews())
+            return 1;
+        bare = Measure(race, sends, false);
+        if (round % 2 == 1 && !withViews())
+            return 1;
+        if (viewed.unmatched != 0 || viewed.view.size() < static_cast<size_t>(sends))
+            std::fprintf(stderr, "  %zu of %d crossings seen in a view, %llu lap rises without a crossing\n",
+                         viewed.view.size(), sends, static_cast<unsigned long long>(viewed.unmatched));
+        report.Add("view update p50, 10 views", "us", EBetter::kLower, "113 relay p50, no views", P50(viewed.view),
+                   P50(bare.relay));
+        report.Add("view update p99, 10 views", "us", EBetter::kLower, "113 relay p99, no views", P99(viewed.view),
+                   P99(bare.relay));
+        report.Add("113 relay p50, 10 views", "us", EBetter::kLower, "113 relay p50, no views", P50(viewed.relay),
+                   P50(bare.relay));
+        const std::vector<int64_t> sync = AppendSyncDelays(race.Folder(), 100);
+        report.Add("113 relay p50, no views", "us", EBetter::kLower, "append+fdatasync p50 (module 4)", P50(bare.relay),
+                   P50(sync));
+    }
+    report.Print();
+    return 0;
+}
