@@ -3,9 +3,17 @@
 //     through RaveloServer's module 3 to a console program subscribed on the kernel link:
 //     passings/s and p50/p99 from the server's send to message 80 at the subscriber; baseline:
 //     the same frames from the same server straight to a bare websocket client.
+//   - the same burst with a race started by a client program on the line's timeline: also
+//     p50/p99 from the send to the passing's record in module 4's "Passings.data", seen by
+//     polling the file's size every 100 us from this program; baseline: a 60-byte record written
+//     and synced by fdatasync one at a time into a plain file of the same folder (module 4 syncs
+//     every batch it is given, and module 3 gives one passing a message).
 //   - how long Connect (294) and Stop (295) hold module 3's thread, by the link's state; baseline:
 //     the close handshake of a bare websocket client, done directly.
 // Run: N6LinkBench [geotriggers]
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,12 +21,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/data/DataMessages.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -29,6 +41,7 @@
 #include "tests/connectors/DecoderClient.h"
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/support/ServerProcess.h"
 
 using namespace ravelo;
@@ -75,19 +88,121 @@ int64_t FirstSent(const std::string& line)
     return first;
 }
 
-SBurst ThroughTheServer(const std::string& host, int count, N6TestServer& n6)
+// The steps of a client program that starts a race (one competitor, transponder 1) with a green
+// flag and stays; the line after the last step before it stays.
+std::vector<std::string> StartedRace(const ServerEnvironment& environment, std::string& setUp)
+{
+    std::vector<std::string> steps = RaceSetUp({}, {records::Competitor("1", "R1", 1)});
+    steps.push_back(SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex({{0, WholeSecondsNow() - 600000000}})));
+    steps.push_back(Wait("A", PASSINGS_ADDED));
+    setUp = "step " + std::to_string(steps.size() - 1) + " ok";
+    steps.push_back("A:hold");
+    steps.insert(steps.begin(), std::to_string(environment.kernelPort));
+    return steps;
+}
+
+// When each record after the first `from` bytes of the file first showed in its size (UTC us),
+// polled every 100 us on a thread of its own until count records showed or it is stopped.
+class FileWatch {
+public:
+    FileWatch(std::string file, uintmax_t from, size_t count) : m_file(std::move(file)), m_from(from), m_count(count)
+    {
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~FileWatch() { Finish(); }
+    // Waits until every record showed or the time is up; the times seen.
+    const std::vector<int64_t>& Finish(std::chrono::seconds timeout = 0s)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (m_seenCount.load() < m_count && Clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_seen;
+    }
+
+private:
+    void Watch()
+    {
+        while (!m_stop && m_seen.size() < m_count) {
+            std::error_code ignored;
+            const uintmax_t size = std::filesystem::file_size(m_file, ignored);
+            const int64_t now = NowMicros();
+            const size_t records = ignored || size < m_from ? 0 : static_cast<size_t>((size - m_from) / 60);
+            while (m_seen.size() < std::min(records, m_count))
+                m_seen.push_back(now);
+            m_seenCount = m_seen.size();
+            std::this_thread::sleep_for(100us);
+        }
+    }
+
+    const std::string m_file;
+    const uintmax_t m_from;
+    const size_t m_count;
+    std::vector<int64_t> m_seen;  // written by the watch thread until it is joined
+    std::atomic<size_t> m_seenCount{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// count 60-byte records written and synced one at a time into a new file in the folder: the
+// records/s and each record's write and sync.
+SBurst SyncedRecords(const std::string& folder, int count)
 {
     SBurst burst;
-    ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    if (!server.WaitOut("Discovery port"))
+    const std::string path = folder + "/SyncedRecords.data";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
         return burst;
+    const char record[60] = {};
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const auto before = Clock::now();
+        if (::pwrite(fd, record, sizeof record, static_cast<off_t>(i) * 60) != static_cast<ssize_t>(sizeof record) ||
+            ::fdatasync(fd) != 0)
+            break;
+        burst.delays.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    burst.perSecond = seconds > 0 ? static_cast<double>(burst.delays.size()) / seconds : 0;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return burst;
+}
+
+struct SServerBurst {
+    SBurst subscriber;  // send to 80 at the subscriber
+    SBurst file;        // send to the record in "Passings.data" (with a race only)
+    SBurst synced;      // the baseline of file, in the same folder
+};
+
+// With a race the line is on its timeline and "Passings.data" is watched.
+SServerBurst ThroughTheServer(const std::string& host, int count, N6TestServer& n6, bool race)
+{
+    SServerBurst result;
+    SBurst& burst = result.subscriber;
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
+    if (!server.WaitOut("Discovery port"))
+        return result;
+    std::unique_ptr<ChildProgram> raceClient;
+    if (race) {
+        std::string setUp;
+        const std::vector<std::string> steps = StartedRace(environment, setUp);
+        raceClient = std::make_unique<ChildProgram>(environment, ClientProgram(), "race", steps,
+                                                    ClientOverrides(environment, "race"));
+        if (!raceClient->WaitOut(setUp, 60s)) {
+            std::fprintf(stderr, "the race was not set up: %s\n", raceClient->Err().c_str());
+            return result;
+        }
+    }
     const std::unique_ptr<ScriptPeer> started = StartDecoderClient(environment);
     if (started == nullptr)
-        return burst;
+        return result;
     ScriptPeer& client = *started;
     if (client.WaitLine("MODULE3 UP", 20s).empty())
-        return burst;
+        return result;
     CTTBuffer subscribe(8);
     subscribe.Write(DM_CLIENT_PROTOCOL);
     client.Send("56 send 16 " + HexOf(subscribe));
@@ -102,16 +217,24 @@ SBurst ThroughTheServer(const std::string& host, int count, N6TestServer& n6)
     client.WaitLine("got 293 05000000", 10s);
     client.WaitLine("got 65 ", 10s);
     CDMDecoder settings(2);
-    settings.m_timelineId = 2;
+    settings.m_timelineId = race ? kRaceLapCounter : 2;
     CTTBuffer assign(128);
     settings.WriteSettings(assign);
     client.Send("56 send 66 " + HexOf(assign));
     client.WaitLine("got 66 ", 10s);
     const size_t from = client.Seen().size();
+    const std::string file = environment.DataFolder() + "Data/Passings.data";
+    std::unique_ptr<FileWatch> watch;
+    if (race) {
+        std::error_code ignored;
+        watch =
+            std::make_unique<FileWatch>(file, std::filesystem::file_size(file, ignored), static_cast<size_t>(count));
+    }
     n6.Send("geotriggers " + std::to_string(count) + " 2 1");
     const int64_t first = FirstSent(n6.WaitLine("SENT", 120s));
     if (!client.WaitCount("passing ", static_cast<size_t>(count), from, 120s))
-        return burst;
+        return result;
+    std::vector<int64_t> sent;  // the geotriggers' times, in the order of their passings
     int64_t last = first;
     for (size_t i = from; i < client.Seen().size(); ++i) {
         std::istringstream in(client.Seen()[i]);
@@ -121,14 +244,25 @@ SBurst ThroughTheServer(const std::string& host, int count, N6TestServer& n6)
         if (!(in >> word >> id >> transponder >> decoder >> timeline >> utc >> delay) || word != "passing")
             continue;
         burst.delays.push_back(static_cast<double>(delay));
+        sent.push_back(utc);
         last = std::max(last, utc + delay);
     }
     burst.perSecond =
         last > first ? static_cast<double>(burst.delays.size()) * 1e6 / static_cast<double>(last - first) : 0;
+    if (watch != nullptr) {
+        const std::vector<int64_t>& stored = watch->Finish(120s);
+        for (size_t i = 0; i < stored.size() && i < sent.size(); ++i)
+            result.file.delays.push_back(static_cast<double>(stored[i] - sent[i]));
+        if (!stored.empty() && stored.back() > first)
+            result.file.perSecond =
+                static_cast<double>(stored.size()) * 1e6 / static_cast<double>(stored.back() - first);
+    }
     client.Stop();
     server.Signal(SIGTERM);
     server.WaitExit(20s);
-    return burst;
+    if (race)
+        result.synced = SyncedRecords(environment.DataFolder() + "Data", count);
+    return result;
 }
 
 // The same frames straight to a bare websocket client.
@@ -300,8 +434,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("burst of %d geotriggers, send to message 80 at a subscriber:\n", count);
-    Print("RaveloServer module 3 -> kernel link -> subscriber", ThroughTheServer(host, count, n6));
+    Print("RaveloServer module 3 -> kernel link -> subscriber", ThroughTheServer(host, count, n6, false).subscriber);
+    const SServerBurst race = ThroughTheServer(host, count, n6, true);
     Print("baseline: the frames straight to a websocket client", Direct(host, count, n6));
+    std::printf("the same burst into an active run (line 2 on the race's timeline):\n");
+    Print("RaveloServer module 3 -> kernel link -> subscriber", race.subscriber);
+    Print("module 3 -> module 4 -> record in \"Passings.data\"", race.file);
+    Print("baseline: 60-byte write + fdatasync each, same folder", race.synced);
     std::printf("how long the link's calls hold module 3:\n");
     HoldTimes(host, N6Address(2));
     return 0;

@@ -1,16 +1,22 @@
-// The N6 link in the real RaveloServer (modules 1, 4 and 3 on a fresh data folder) with the
+// The N6 link in the real RaveloServer (modules 1, 4, 5 and 3 on a fresh data folder) with the
 // stand-in N6 server and a console program on the kernel link that subscribes to module 3: the
 // exchange, passings from geotriggers, reconnects, refusals, disconnects, and where the password
-// must not appear.
+// must not appear; with a race started by a client program, the passings in the active run, at
+// the run's subscriber and in its results view.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/DataMessages.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
@@ -19,6 +25,7 @@
 #include "tests/connectors/DecoderClient.h"
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
+#include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 
@@ -37,18 +44,12 @@ std::vector<uint8_t> BytesOfHex(const std::string& hex)
     return bytes;
 }
 
-std::string U32Hex(uint32_t value)
-{
-    CTTBuffer b(4);
-    b.Write(value);
-    return HexOf(b);
-}
-
 class N6LinkServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
+                                                std::map<std::string, std::string>{{"TZ", "UTC0"}});
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
@@ -99,6 +100,17 @@ protected:
         CTTBuffer b(128);
         settings.WriteSettings(b);
         Send(DM_DECODER_MODIFY, b);
+    }
+    // Connects and waits for the streaming state and the two lines of the stand-in server.
+    void Stream(const std::string& host)
+    {
+        Subscribe();
+        Connect(host, kPassword);
+        States({1, 3});
+        EXPECT_NE(Got(DM_CONNECTION_SETTINGS), "<none>");
+        States({5});
+        EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
+        EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
     }
     // Waits for states in this order.
     void States(const std::vector<uint32_t>& states)
@@ -214,6 +226,18 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
     Send(DM_CONNECTION_STATE);
     Barrier();
     EXPECT_EQ(CountLines("passing ", mark), 0);
+    // Assigned again, it makes passings again, the numbers going on.
+    Assign(2, 2);
+    EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
+    ASSERT_TRUE(n6.Command("geotriggers 5 2 7000"));
+    ASSERT_TRUE(client->WaitCount("passing ", 5, mark, 10s));
+    std::vector<std::string> again;
+    for (size_t i = mark; i < client->Seen().size(); ++i)
+        if (client->Seen()[i].rfind("passing ", 0) == 0)
+            again.push_back(client->Seen()[i]);
+    ASSERT_EQ(again.size(), 5u);
+    EXPECT_EQ(again.front().rfind("passing 1100 7000 2 2 ", 0), 0u) << again.front();
+    EXPECT_EQ(again.back().rfind("passing 1104 7004 2 2 ", 0), 0u) << again.back();
 
     // The password is in no message to the console and in no file of the server.
     const std::string hexPassword = HexBytes(reinterpret_cast<const uint8_t*>(kPassword), 9);
@@ -230,6 +254,133 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
         EXPECT_EQ(text.find(hexPassword), std::string::npos) << entry.path();
     }
     server.reset();
+}
+
+// The race a client program sets up through module 5 on the track of timeline 1 and starts with
+// a green flag; its module A follows the race's passings, its module B the results view.
+constexpr uint32_t kResultsKey = 7;
+constexpr uint32_t kFirstEntrant = 501;
+constexpr uint32_t kEntrants = 10;
+constexpr uint32_t kGeotriggers = 1000;
+
+std::vector<std::string> StartedRaceWithResultsView()
+{
+    std::vector<CBaseCompetitor> entrants;
+    for (uint32_t i = 0; i < kEntrants; ++i)
+        entrants.push_back(records::Competitor(std::to_string(i + 1), "R" + std::to_string(i + 1), kFirstEntrant + i));
+    std::vector<std::string> steps = RaceSetUp({}, entrants);
+    const int64_t green = WholeSecondsNow() - 600LL * 1000000;
+    steps.push_back(SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex({{0, green}})));
+    steps.push_back(Wait("A", PASSINGS_ADDED));
+    CParameters onTheRace;
+    onTheRace.SetUInt("UniqueID", kRaceRun);
+    for (const std::string& step : OpenView("B", "lgView_Results", kResultsKey, onTheRace))
+        steps.push_back(step);
+    return steps;
+}
+
+// The lines the program has finished so far.
+std::vector<std::string> FinishedLines(const ChildProgram& program)
+{
+    const std::string out = program.Out();
+    return Lines(out.substr(0, out.rfind('\n') + 1));
+}
+
+// Laps per competitor number in the copy.
+std::map<std::string, int> LapsOf(const CClientViewCopy& copy)
+{
+    std::map<std::string, int> laps;
+    for (const CTTViewRow* row : copy.view.GetOrderedRows()) {
+        const std::string text = copy.Text(row->GetId(), "lgHeader_Laps");
+        laps[copy.Text(row->GetId(), "lgHeader_No")] = text.empty() || text == "<none>" ? -1 : std::stoi(text);
+    }
+    return laps;
+}
+
+// Module 5 (113) tells the run's subscriber of these passings after the green flag.
+std::vector<std::string> ToldPassings(const std::vector<std::string>& lines, size_t from)
+{
+    std::vector<std::string> told;
+    const std::string prefix =
+        "A got " + std::to_string(PASSINGS_ADDED) + " from " + std::to_string(kResultManager) + " ";
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0)
+            for (const std::string& passing : PassingsOf(FromHex(lines[i].substr(prefix.size()))))
+                told.push_back(passing);
+    return told;
+}
+
+// Geotriggers of a line on the run's timeline reach the active run: every one is stored in
+// "Passings.data" in the order sent, told to the run's subscriber and counted in the results view,
+// whose laps only rise. A line off the timeline adds nothing.
+TEST_F(N6LinkServerTest, GeotriggersOfALineOnTheRunsTimelineGoIntoTheActiveRun)
+{
+    const std::string host = N6Address(4);
+    N6TestServer n6(host, {"--user", "timer", "--password", kPassword});
+    ASSERT_TRUE(n6.Ready());
+    std::vector<std::string> steps = StartedRaceWithResultsView();
+    const std::string setUp = "step " + std::to_string(steps.size() - 1) + " ok";
+    steps.push_back("A:hold");
+    steps.insert(steps.begin(), std::to_string(environment.kernelPort));
+    ChildProgram race(environment, ClientProgram(), "race", steps, ClientOverrides(environment, "race"));
+    ASSERT_TRUE(race.WaitOut(setUp, 60s)) << race.Out() << race.Err();
+    const size_t before = FinishedLines(race).size();
+
+    Stream(host);
+    Assign(2, kRaceLapCounter);
+    EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
+    // Ten entrants round and round, 0.2 s apart: each laps every 2 s, 100 crossings each.
+    ASSERT_TRUE(n6.Command("geotriggers 10 1 9000"));
+    ASSERT_TRUE(n6.Command("geotriggers " + std::to_string(kGeotriggers) + " 2 " + std::to_string(kFirstEntrant) + " " +
+                           std::to_string(kEntrants) + " 200000"));
+    ASSERT_TRUE(client->WaitCount("passing ", kGeotriggers, 0, 30s));
+
+    // The file: a header, the green flag, then one 60-byte record per passing in the order sent.
+    const std::string file = environment.DataFolder() + "Data/Passings.data";
+    const size_t expected = 4 + 60 * (1 + kGeotriggers);
+    std::error_code ignored;
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(file, ignored) >= expected; }, 30s))
+        << std::filesystem::file_size(file, ignored);
+    const std::string bytes = ReadWholeFile(file);
+    ASSERT_EQ(bytes.size(), expected);
+    for (uint32_t i = 0; i < kGeotriggers; ++i) {
+        const SStoredPassing record = StoredPassing(bytes, 1 + i);
+        ASSERT_EQ(record.id, 1 + i);
+        ASSERT_EQ(record.transponder, kFirstEntrant + i % kEntrants) << "record " << record.id;
+    }
+
+    // The run's subscriber hears of each, in order.
+    ASSERT_TRUE(WaitUntil([&] { return ToldPassings(FinishedLines(race), before).size() >= kGeotriggers; }, 30s));
+    const std::vector<std::string> told = ToldPassings(FinishedLines(race), before);
+    ASSERT_EQ(told.size(), kGeotriggers);
+    for (uint32_t i = 0; i < kGeotriggers; ++i)
+        ASSERT_EQ(told[i].substr(0, told[i].find(' ', told[i].find(' ') + 1)),
+                  std::to_string(1 + i) + " " + std::to_string(kFirstEntrant + i % kEntrants));
+
+    // The results view counts 99 laps for each after 100 crossings; its laps never fell.
+    std::map<std::string, int> finished;
+    for (uint32_t i = 0; i < kEntrants; ++i)
+        finished[std::to_string(i + 1)] = kGeotriggers / kEntrants - 1;
+    const auto lastLaps = [&] {
+        CClientViewCopy copy;
+        for (const auto& m : ViewMessages(FinishedLines(race), "B", kResultsKey))
+            copy.Apply(*m);
+        return LapsOf(copy);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return lastLaps() == finished; }, 30s)) << ::testing::PrintToString(lastLaps());
+    CClientViewCopy copy;
+    std::map<std::string, int> highest;
+    int fell = 0;
+    FollowView(FinishedLines(race), "B", kResultsKey, copy, [&] {
+        for (const auto& [number, laps] : LapsOf(copy)) {
+            const auto [high, added] = highest.try_emplace(number, laps);
+            fell += laps < high->second ? 1 : 0;
+            high->second = std::max(high->second, laps);
+        }
+    });
+    EXPECT_EQ(fell, 0);
+    EXPECT_EQ(LapsOf(copy), finished);
+    EXPECT_TRUE(race.Signal(SIGTERM));
 }
 
 TEST_F(N6LinkServerTest, ARefusedLoginStaysRefusedUntilTheRightOne)

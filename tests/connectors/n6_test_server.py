@@ -15,7 +15,10 @@ Lines on stdout: "READY", "OPEN", "FRAME <text>", "AUTH ok|bad|refused|garbage",
 Commands on stdin, one per line, for the client connected last:
     send <text>                      a text frame as given
     ping | PING                      {"msg":37,"server":"ping"} or with "PING"
-    geotriggers <n> <line> <id0>     n geotriggers on the line, ids from id0, time = now in UTC us
+    geotriggers <n> <line> <id0> [<ids> <step us>]
+                                     n geotriggers on the line, ids from id0, time = now in UTC us;
+                                     with <ids> the ids go round id0 .. id0 + ids - 1 and the
+                                     times lie <step us> apart, the last one now
     close                            closes the connection with code 1000
     quit                             ends the server
 """
@@ -110,13 +113,15 @@ class N6Server:
         elif verb in ("ping", "PING"):
             await client.send(json.dumps({"msg": 37, "server": verb}))
         elif verb == "geotriggers":
-            count, line_id, first = (int(v) for v in rest.split())
+            values = [int(v) for v in rest.split()]
+            count, line_id, first = values[:3]
+            ids, step = values[3:5] if len(values) >= 5 else (count, 0)
             first_time = None
             for i in range(count):
-                now = time.time_ns() // 1000
+                now = time.time_ns() // 1000 - (count - 1 - i) * step
                 first_time = first_time or now
                 await client.send(json.dumps(
-                    {"msg": 11, "geotrigger": {"time": now, "id": first + i, "geoline": line_id, "name": "Line"}}))
+                    {"msg": 11, "geotrigger": {"time": now, "id": first + i % ids, "geoline": line_id, "name": "Line"}}))
             say("SENT %d %d" % (count, first_time or 0))
         elif verb == "close":
             await client.close(code=1000)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -97,9 +98,9 @@ inline std::vector<std::unique_ptr<CMessage>> Received(const std::vector<std::st
 }
 
 // The module's copy of the view with the key: its messages applied in order, each walked along
-// the layout first; the types applied.
+// the layout first, afterEach called after each; the types applied.
 inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, const std::string& module, uint32_t key,
-                                        CClientViewCopy& copy)
+                                        CClientViewCopy& copy, const std::function<void()>& afterEach = {})
 {
     std::vector<uint16_t> applied;
     std::vector<uint8_t> types;
@@ -110,6 +111,8 @@ inline std::vector<uint16_t> FollowView(const std::vector<std::string>& lines, c
             ExpectRowsWalkLayout(*m, types);
         EXPECT_TRUE(copy.Apply(*m)) << m->GetType();
         applied.push_back(m->GetType());
+        if (afterEach)
+            afterEach();
     }
     return applied;
 }

@@ -57,6 +57,15 @@ inline std::string Payload(const std::vector<std::string>& lines, const std::str
 
 inline std::string ClientProgram() { return std::string(RAVELO_BINARY_DIR) + "/tests/server/DataManagerClientProgram"; }
 
+// The client's own folders and named objects: the server's may belong to another user.
+inline std::map<std::string, std::string> ClientOverrides(const ServerEnvironment& environment, const std::string& name)
+{
+    return {{"RAVELO_DATA_DIR", environment.root + "/" + name + "-data"},
+            {"RAVELO_RUNTIME_DIR", environment.root + "/" + name + "-run"},
+            {"RAVELO_OBJECT_PREFIX", "cli" + std::to_string(::getpid()) + "-"},
+            {"RAVELO_DEBUG_LOG", environment.root + "/" + name + "-debug.log"}};
+}
+
 // A RaveloServer on a temporary data folder and client programs linked to it; a benchmark's
 // main uses it as the fixture below does.
 class ClientProgramRunner {
@@ -97,13 +106,9 @@ public:
             lines.push_back("(no output)");
         return lines;
     }
-    // The client's own folders and named objects: the server's may belong to another user.
     std::map<std::string, std::string> ClientOverrides(const std::string& name) const
     {
-        return {{"RAVELO_DATA_DIR", environment.root + "/" + name + "-data"},
-                {"RAVELO_RUNTIME_DIR", environment.root + "/" + name + "-run"},
-                {"RAVELO_OBJECT_PREFIX", "cli" + std::to_string(::getpid()) + "-"},
-                {"RAVELO_DEBUG_LOG", environment.root + "/" + name + "-debug.log"}};
+        return ravelo::test::ClientOverrides(environment, name);
     }
 
     ServerEnvironment environment;

@@ -286,6 +286,24 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
     return set;
 }
 
+// The id and transponder of a record of the bytes of "Passings.data" (a 4-byte header, then one
+// 60-byte record per passing); the record must be in the bytes.
+struct SStoredPassing {
+    uint32_t id = 0;
+    uint32_t transponder = 0;
+};
+inline SStoredPassing StoredPassing(const std::string& file, size_t index)
+{
+    CTTBuffer record(60);
+    record.WriteRaw(file.data() + 4 + 60 * index, 60);
+    record.SetPosition(0);
+    SStoredPassing stored;
+    uint8_t bits = 0;
+    uint32_t unused = 0;
+    record.Read(stored.id).Read(bits).Read(unused).Read(unused).Read(unused).Read(stored.transponder);
+    return stored;
+}
+
 // "<id> <transponder> <competitor> <driver>" of each passing of a 112, 113 or 114 payload.
 inline std::vector<std::string> PassingsOf(const std::string& payload)
 {

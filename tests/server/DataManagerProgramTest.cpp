@@ -1004,16 +1004,9 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
             uint32_t transponder = 0;
             fields >> id >> transponder;
             ASSERT_LT(id, stored) << "told of passing " << id << " but the file holds " << stored;
-            CTTBuffer record(60);
-            record.WriteRaw(file.data() + 4 + 60 * id, 60);
-            record.SetPosition(0);
-            uint32_t storedId = 0;
-            uint8_t bits = 0;
-            uint32_t unused = 0;
-            uint32_t storedTransponder = 0;
-            record.Read(storedId).Read(bits).Read(unused).Read(unused).Read(unused).Read(storedTransponder);
-            EXPECT_EQ(storedId, id);
-            EXPECT_EQ(storedTransponder, transponder) << "passing " << id;
+            const SStoredPassing record = StoredPassing(file, id);
+            EXPECT_EQ(record.id, id);
+            EXPECT_EQ(record.transponder, transponder) << "passing " << id;
             EXPECT_EQ(transponder, 100000 + id) << "every batch stored in order";
             ++checked;
         }
