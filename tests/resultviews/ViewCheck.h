@@ -94,10 +94,10 @@ inline bool SkipCell(CTTBuffer& cells, uint8_t type)
     return !cells.IsReadFailed();
 }
 
-// The self-check of every view test: each row of a row message (client key first) holds exactly
-// one cell per column of the layout, of the column's type, and the message has no byte left
-// over. Returns the number of rows.
-inline uint32_t ExpectRowsWalkLayout(CTTBuffer& rowsMessage, const std::vector<uint8_t>& types)
+// A row message (client key first) read up to its rows: each info text pair goes to info; the
+// number of rows.
+template <typename OnInfo>
+uint32_t ReadToRows(CTTBuffer& rowsMessage, OnInfo info)
 {
     rowsMessage.Rewind();
     uint32_t key = 0;
@@ -108,24 +108,47 @@ inline uint32_t ExpectRowsWalkLayout(CTTBuffer& rowsMessage, const std::vector<u
         std::string first;
         std::string second;
         rowsMessage.Read(infoKey).ReadText(first).ReadText(second);
-        EXPECT_EQ(first, second) << "info text " << infoKey << " is not written twice";
+        info(infoKey, first, second);
     }
     uint32_t rows = 0;
     rowsMessage.Read(rows);
+    return rows;
+}
+
+// One row's head; its cells' bytes follow.
+struct SRowHead {
+    uint32_t id = 0;
+    uint32_t value = 0;
+    uint16_t position = 0;
+    uint32_t length = 0;
+};
+
+inline SRowHead ReadRowHead(CTTBuffer& rowsMessage)
+{
+    SRowHead head;
+    rowsMessage.Read(head.id).Read(head.value).Read(head.position).Read(head.length);
+    return head;
+}
+
+// The self-check of every view test: each row of a row message (client key first) holds exactly
+// one cell per column of the layout, of the column's type, and the message has no byte left
+// over. Returns the number of rows.
+inline uint32_t ExpectRowsWalkLayout(CTTBuffer& rowsMessage, const std::vector<uint8_t>& types)
+{
+    const uint32_t rows =
+        ReadToRows(rowsMessage, [](int32_t infoKey, const std::string& first, const std::string& second) {
+            EXPECT_EQ(first, second) << "info text " << infoKey << " is not written twice";
+        });
     for (uint32_t r = 0; r < rows && !rowsMessage.IsReadFailed(); ++r) {
-        uint32_t id = 0;
-        uint32_t value = 0;
-        uint16_t position = 0;
-        uint32_t length = 0;
-        rowsMessage.Read(id).Read(value).Read(position).Read(length);
-        std::vector<char> bytes(length);
-        rowsMessage.ReadRaw(bytes.data(), length);
-        CTTBuffer cells(length + 1);
-        cells.WriteRaw(bytes.data(), length);
+        const SRowHead head = ReadRowHead(rowsMessage);
+        std::vector<char> bytes(head.length);
+        rowsMessage.ReadRaw(bytes.data(), head.length);
+        CTTBuffer cells(head.length + 1);
+        cells.WriteRaw(bytes.data(), head.length);
         cells.Rewind();
         for (size_t c = 0; c < types.size(); ++c)
-            EXPECT_TRUE(SkipCell(cells, types[c])) << "row " << id << " column " << c << " type " << int(types[c]);
-        EXPECT_EQ(cells.GetRemaining(), 0u) << "row " << id << " has bytes beyond its cells";
+            EXPECT_TRUE(SkipCell(cells, types[c])) << "row " << head.id << " column " << c << " type " << int(types[c]);
+        EXPECT_EQ(cells.GetRemaining(), 0u) << "row " << head.id << " has bytes beyond its cells";
     }
     EXPECT_FALSE(rowsMessage.IsReadFailed()) << "row message cut short";
     EXPECT_EQ(rowsMessage.GetRemaining(), 0u) << "bytes left after the rows";
@@ -136,27 +159,12 @@ inline uint32_t ExpectRowsWalkLayout(CTTBuffer& rowsMessage, const std::vector<u
 // The row ids of a row message (client key first), in sending order; rewound afterwards.
 inline std::vector<uint32_t> RowIdsOf(CTTBuffer& rowsMessage)
 {
-    rowsMessage.Rewind();
-    uint32_t key = 0;
-    uint32_t infos = 0;
-    rowsMessage.Read(key).Read(infos);
-    for (uint32_t i = 0; i < infos && !rowsMessage.IsReadFailed(); ++i) {
-        int32_t infoKey = 0;
-        std::string first;
-        std::string second;
-        rowsMessage.Read(infoKey).ReadText(first).ReadText(second);
-    }
-    uint32_t rows = 0;
-    rowsMessage.Read(rows);
+    const uint32_t rows = ReadToRows(rowsMessage, [](int32_t, const std::string&, const std::string&) {});
     std::vector<uint32_t> ids;
     for (uint32_t r = 0; r < rows && !rowsMessage.IsReadFailed(); ++r) {
-        uint32_t id = 0;
-        uint32_t value = 0;
-        uint16_t position = 0;
-        uint32_t length = 0;
-        rowsMessage.Read(id).Read(value).Read(position).Read(length);
-        rowsMessage.SetPosition(rowsMessage.GetPosition() + length);
-        ids.push_back(id);
+        const SRowHead head = ReadRowHead(rowsMessage);
+        rowsMessage.SetPosition(rowsMessage.GetPosition() + head.length);
+        ids.push_back(head.id);
     }
     rowsMessage.Rewind();
     return ids;
