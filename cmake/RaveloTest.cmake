@@ -1,12 +1,13 @@
 include(GoogleTest)
 
-# ravelo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# ravelo_test(<name> [SERIAL] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One executable per test file keeps a half-written test from breaking the others.
+# SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
 macro(ravelo_test_program name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
@@ -19,7 +20,11 @@ endmacro()
 function(ravelo_test name)
   ravelo_test_program(${name} ${ARGN})
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
                        ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
   # The discovered tests' properties cannot carry a list: the labels are set
   # when ctest has read the discovered tests.

@@ -279,8 +279,9 @@ std::atomic<int64_t> g_zoneOffsetSeconds{0};  // local time - UTC, without a pac
 std::atomic<CZTLMessageQueue*> g_fatalTarget{nullptr};
 // Reports passed on so far (NoteErrorReportPassedOn).
 std::atomic<uint32_t> g_reportsPassedOn{0};
-// How long the fatal path waits for its report to be passed on.
-constexpr int64_t kPassOnWaitNanoseconds = 3ll * 1000 * 1000 * 1000;
+// How long the fatal path waits for its report to be passed on: the kernel thread of a loaded
+// machine can take seconds, and the crash handler's watchdog (20 s) still bounds the wait.
+constexpr int64_t kPassOnWaitNanoseconds = 10ll * 1000 * 1000 * 1000;
 
 // The stack walk and the memory reader of ordinary reports run one at a time;
 // the fatal path has a reader of its own and takes no lock.

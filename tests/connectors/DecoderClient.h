@@ -27,7 +27,7 @@ inline std::unique_ptr<ScriptPeer> StartDecoderClient(const ServerEnvironment& e
         std::vector<std::string>{std::string(RAVELO_BINARY_DIR) + "/tests/connectors/DecoderClientProgram", "--type",
                                  "3", "--connect", std::to_string(environment.kernelPort)},
         variables);
-    if (client->WaitLine("READY", 10s).empty())
+    if (client->WaitLine("READY", kProgramWait).empty())
         return nullptr;
     return client;
 }

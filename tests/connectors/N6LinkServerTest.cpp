@@ -53,14 +53,14 @@ protected:
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
-        ASSERT_FALSE(client->WaitLine("MODULE3 UP", 20s).empty());
+        ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
     }
     void TearDown() override
     {
         client.reset();
         if (server != nullptr) {
             EXPECT_TRUE(server->Signal(SIGTERM));
-            EXPECT_EQ(server->WaitExit(20s), 0) << server->Err();
+            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
         }
     }
 
@@ -69,7 +69,7 @@ protected:
         client->Send("56 send " + std::to_string(type) + " " + HexOf(payload));
     }
     void Send(uint16_t type) { client->Send("56 send " + std::to_string(type) + " -"); }
-    std::string Got(uint16_t type, std::chrono::milliseconds timeout = 10s)
+    std::string Got(uint16_t type, std::chrono::milliseconds timeout = kProgramWait)
     {
         const std::string line = client->WaitLine("got " + std::to_string(type) + " ", timeout);
         return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
@@ -157,11 +157,11 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
     EXPECT_EQ(streaming.userName, "timer");
     EXPECT_EQ(streaming.connected, 1u);
     States({5});
-    EXPECT_EQ(n6.WaitLine("FRAME {\"auth", 10s),
+    EXPECT_EQ(n6.WaitLine("FRAME {\"auth", kProgramWait),
               "FRAME {\"authenticate\":{\"clientname\":\"N6LinkConnector\",\"user\":\"timer\",\"hash\":\"" +
                   ComputeSha256Hex(ComputeSha256Hex(kPassword) + "Tk9") + "\"}}");
-    EXPECT_EQ(n6.WaitLine("AUTH", 10s), "AUTH ok");
-    ASSERT_FALSE(n6.WaitLine("SUBSCRIBED", 10s).empty());
+    EXPECT_EQ(n6.WaitLine("AUTH", kProgramWait), "AUTH ok");
+    ASSERT_FALSE(n6.WaitLine("SUBSCRIBED", kProgramWait).empty());
     EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
     EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
 
@@ -191,7 +191,7 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
 
     // The ping is answered exactly.
     ASSERT_TRUE(n6.Command("ping"));
-    EXPECT_EQ(n6.WaitLine("FRAME", 10s), "FRAME {\"server\":\"pong\"}");
+    EXPECT_EQ(n6.WaitLine("FRAME", kProgramWait), "FRAME {\"server\":\"pong\"}");
 
     // The server closes: a second later the default record, 7, then a new exchange.
     ASSERT_TRUE(n6.Send("close"));
@@ -222,7 +222,7 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
     const size_t mark = client->Seen().size();
     ASSERT_TRUE(n6.Command("geotriggers 5 2 7000"));
     ASSERT_TRUE(n6.Command("ping"));
-    ASSERT_FALSE(n6.WaitLine("FRAME {\"server\":\"pong\"}", 10s).empty());
+    ASSERT_FALSE(n6.WaitLine("FRAME {\"server\":\"pong\"}", kProgramWait).empty());
     Send(DM_CONNECTION_STATE);
     Barrier();
     EXPECT_EQ(CountLines("passing ", mark), 0);
@@ -230,7 +230,7 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
     Assign(2, 2);
     EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
     ASSERT_TRUE(n6.Command("geotriggers 5 2 7000"));
-    ASSERT_TRUE(client->WaitCount("passing ", 5, mark, 10s));
+    ASSERT_TRUE(client->WaitCount("passing ", 5, mark, kProgramWait));
     std::vector<std::string> again;
     for (size_t i = mark; i < client->Seen().size(); ++i)
         if (client->Seen()[i].rfind("passing ", 0) == 0)
@@ -245,7 +245,7 @@ TEST_F(N6LinkServerTest, GeotriggersBecomePassingsOfAssignedLines)
         EXPECT_EQ(line.find(hexPassword), std::string::npos) << line;
     client.reset();
     EXPECT_TRUE(server->Signal(SIGTERM));
-    EXPECT_EQ(server->WaitExit(20s), 0) << server->Err();
+    EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(environment.root)) {
         if (!entry.is_regular_file())
             continue;
@@ -391,8 +391,8 @@ TEST_F(N6LinkServerTest, ARefusedLoginStaysRefusedUntilTheRightOne)
     Subscribe();
     Connect(host, "wrong");
     States({1, 3, 4});
-    EXPECT_EQ(n6.WaitLine("AUTH", 10s), "AUTH bad");
-    EXPECT_EQ(n6.WaitLine("CLOSED", 10s), "CLOSED 1000");
+    EXPECT_EQ(n6.WaitLine("AUTH", kProgramWait), "AUTH bad");
+    EXPECT_EQ(n6.WaitLine("CLOSED", kProgramWait), "CLOSED 1000");
     EXPECT_TRUE(n6.WaitLine("OPEN", 1500ms).empty());
     Send(DM_CONNECTION_STATE);
     EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(4));
@@ -400,7 +400,7 @@ TEST_F(N6LinkServerTest, ARefusedLoginStaysRefusedUntilTheRightOne)
     States({1, 3});
     EXPECT_NE(Got(DM_CONNECTION_SETTINGS), "<none>");
     States({5});
-    EXPECT_EQ(n6.WaitLine("AUTH", 10s), "AUTH ok");
+    EXPECT_EQ(n6.WaitLine("AUTH", kProgramWait), "AUTH ok");
 }
 
 TEST_F(N6LinkServerTest, AClientOfAnotherVersionIsRefusedAndGetsNoBroadcasts)

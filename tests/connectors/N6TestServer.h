@@ -31,7 +31,7 @@ public:
     // extra: further arguments of the script (--password, --answer, --lines ...).
     N6TestServer(const std::string& host, const std::vector<std::string>& extra) : ScriptPeer(Arguments(host, extra))
     {
-        m_ready = !WaitLine("READY", 10s).empty();
+        m_ready = !WaitLine("READY", kProgramWait).empty();
     }
     bool Ready() const { return m_ready; }
 
@@ -39,7 +39,7 @@ public:
     bool Command(const std::string& command)
     {
         const std::string verb = command.substr(0, command.find(' '));
-        return Send(command) && WaitLine("DONE " + verb, 10s) == "DONE " + verb;
+        return Send(command) && WaitLine("DONE " + verb, kProgramWait) == "DONE " + verb;
     }
 
 private:

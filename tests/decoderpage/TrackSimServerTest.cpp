@@ -61,7 +61,7 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
     ServerEnvironment environment;
     ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
     ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
 
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--wait", "10",
@@ -246,7 +246,7 @@ size_t SentCount(const std::string& out)
                                      const std::vector<std::pair<std::string, std::string>>& further)
 {
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    if (!console.kernel.WaitFor("track 0 - ctx 0 0", 20s))
+    if (!console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait))
         return ::testing::AssertionFailure() << "no data set from the server";
     std::vector<std::pair<std::string, std::string>> steps = {{"track", "track 1 Sim ctx 0 0"},
                                                               {"timelines", "done timelines"},
@@ -285,7 +285,7 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     ServerEnvironment environment;
     ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
     ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
 
     SClientConsole console(kSetupModule, &MakeSetup);
     ASSERT_TRUE(SetUpRace(console, environment, {})) << JournalText();
@@ -293,11 +293,12 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     console.Command("green");
     ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
     // A 4-byte header, then one 60-byte record per passing: the flag first.
-    ASSERT_TRUE(WaitUntil([&] { return size() == 4 + 60; }, 10s)) << size();
+    ASSERT_TRUE(WaitUntil([&] { return size() == 4 + 60; }, kProgramWait)) << size();
     // Started by a change, as a console starts a run: the range it opens is announced for a run
     // that module 5 and the console already hold.
     console.Command("view");
-    ASSERT_TRUE(WaitUntil([] { return !Orders().empty() && Orders().back().find(" 10:") != std::string::npos; }, 20s))
+    ASSERT_TRUE(
+        WaitUntil([] { return !Orders().empty() && Orders().back().find(" 10:") != std::string::npos; }, kProgramWait))
         << JournalText();
 
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
@@ -314,12 +315,14 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     EXPECT_EQ(CountLines(out, "standing "), 10u);
 
     // The file gains one record per passing the host sent.
-    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * (1 + sent); }, 10s)) << size() << " bytes for " << sent;
+    EXPECT_TRUE(WaitUntil([&] { return size() == 4 + 60 * (1 + sent); }, kProgramWait))
+        << size() << " bytes for " << sent;
     // The results view ends in the order and with the laps of the host's crossings, every
     // competitor's laps having risen.
     const std::string expected = CrossingsOrder(out);
-    EXPECT_TRUE(WaitUntil([&] { return !Orders().empty() && Orders().back() == expected; }, 20s)) << expected << "\n"
-                                                                                                  << JournalText();
+    EXPECT_TRUE(WaitUntil([&] { return !Orders().empty() && Orders().back() == expected; }, kProgramWait))
+        << expected << "\n"
+        << JournalText();
     const std::string journal = JournalText();
     EXPECT_EQ(journal.find("laps fell "), std::string::npos) << journal;
     for (int k = 1; k <= 10; ++k)
@@ -416,7 +419,7 @@ TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
     ServerEnvironment environment;
     ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
     ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s)) << server.Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
     SClientConsole console(kSetupModule, &MakeSetup);
     ASSERT_TRUE(SetUpRace(console, environment, {{"next", "run 1 Next active 0 ctx 10 0"}})) << JournalText();
 
@@ -462,7 +465,7 @@ TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
             }
             return !raceRanges.empty() && !nextRanges.empty();
         },
-        10s))
+        kProgramWait))
         << JournalText();
     // The host's last passings may still be on their way when it ends.
     std::vector<std::string> storedNext;
@@ -471,7 +474,7 @@ TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
             storedNext = StoredPassings(PassingFile(environment), nextRanges);
             return storedNext.size() >= inNext.size();
         },
-        10s);
+        kProgramWait);
     std::sort(storedNext.begin(), storedNext.end());
     std::sort(inNext.begin(), inNext.end());
     EXPECT_EQ(storedNext, inNext) << nextRanges;

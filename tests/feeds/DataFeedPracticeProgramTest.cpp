@@ -54,7 +54,7 @@ std::unique_ptr<ScriptPeer> StartPracticeClient()
 {
     auto client = std::make_unique<ScriptPeer>(
         std::vector<std::string>{"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
-    if (client->WaitLine("", 10s) != "connected" || client->WaitLine("[", 20s).empty())
+    if (client->WaitLine("", kProgramWait) != "connected" || client->WaitLine("[", kProgramWait).empty())
         return nullptr;
     return client;
 }
@@ -73,7 +73,7 @@ std::string WaitPractice(ScriptPeer& client, uint32_t transponder, const std::st
 {
     const auto until = std::chrono::steady_clock::now() + 40s;
     while (std::chrono::steady_clock::now() < until) {
-        const std::string line = client.WaitLine("", 20s);
+        const std::string line = client.WaitLine("", kProgramWait);
         if (line.empty() || IsPracticeOf(line, transponder, laps))
             return line;
     }
@@ -89,7 +89,7 @@ TEST_F(DataFeedPracticeProgramTest, EscapedNamesParseAndALateClientSeesOnlyTheRo
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
     std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
     ASSERT_NE(decoder, nullptr);
-    ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, 20s)) << "the practice feed";
+    ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, kProgramWait)) << "the practice feed";
     std::unique_ptr<ScriptPeer> early = StartPracticeClient();
     ASSERT_NE(early, nullptr);
 

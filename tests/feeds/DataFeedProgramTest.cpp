@@ -74,7 +74,7 @@ TEST_F(DataFeedProgramTest,
     const std::string from = " from " + std::to_string(kFeeds) + " ";
     const auto got = [&](uint16_t type) { return "B got " + std::to_string(type) + from; };
     // The multiloop settings came after the scoreboard's on the same link.
-    ASSERT_TRUE(twice->WaitOut(got(CDatafeedModule::kMultiloopSettings), 20s)) << twice->Out();
+    ASSERT_TRUE(twice->WaitOut(got(CDatafeedModule::kMultiloopSettings), kProgramWait)) << twice->Out();
     lines = Lines(twice->Out());
     EXPECT_EQ(CountStarting(lines, got(CDatafeedModule::kSubscribe)), 2u);
     EXPECT_EQ(CountStarting(lines, got(CDatafeedModule::kScoreboardSettings)), 1u);
@@ -87,7 +87,7 @@ TEST_F(DataFeedProgramTest,
     const std::string description = Payload(lines, "B", CDatafeedModule::kSubscribe, kFeeds);
     EXPECT_EQ(Hex(description), Hex(Bytes().Text(host).U32(1u << 3).U32(1).U8(127).U8(0).U8(0).U8(1).Get()));
     ASSERT_TRUE(twice->Signal(SIGKILL));
-    twice->WaitExit(10s);
+    twice->WaitExit(kProgramWait);
 
     // The scoreboard on COM3 too: the idle clock goes to the serial line, and a reset's "$I"
     // follows it there.
@@ -116,7 +116,7 @@ TEST_F(DataFeedProgramTest,
             serial += com3.ReadMore(50ms);
             return records("$F,") >= 2;
         },
-        20s))
+        kProgramWait))
         << serial;
     ASSERT_TRUE(run({SendTo("B", kFeeds, CDatafeedModule::kResetScoreboard)}));
     EXPECT_TRUE(WaitUntil(
@@ -124,7 +124,7 @@ TEST_F(DataFeedProgramTest,
             serial += com3.ReadMore(50ms);
             return records("$I,") >= 1 && serial.size() >= 2 && serial.compare(serial.size() - 2, 2, "\r\n") == 0;
         },
-        20s))
+        kProgramWait))
         << serial;
     // Whole records only, each a "$" line ending in CR LF.
     for (size_t at = 0, end; at < serial.size(); at = end + 2) {
@@ -187,16 +187,16 @@ TEST_F(DataFeedProgramTest, AnAppliedSettingSurvivesAKillAndTheOutputOpensAgain)
     });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "DONE");
-    EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
     const std::string file = environment.DataFolder() + "Config/Module0020.xml";
     for (const char* element :
          {"<Enable>1</Enable>", "<AutoRefreshMode>1</AutoRefreshMode>", "<AutoRefreshInterval>9</AutoRefreshInterval>"})
         EXPECT_NE(ReadWholeFile(file).find(element), std::string::npos) << element << "\n" << ReadWholeFile(file);
 
     ASSERT_TRUE(server->Signal(SIGKILL));
-    server->WaitExit(10s);
+    server->WaitExit(kProgramWait);
     server = StartServer("again");
-    EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << "the Strevon server on " << port;
+    EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << "the Strevon server on " << port;
     EXPECT_NE(ReadWholeFile(file).find("<Enable>1</Enable>"), std::string::npos) << ReadWholeFile(file);
     StopServer(*server);
 }

@@ -105,17 +105,17 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "DONE");
     for (uint16_t port : {strevonPort, multiloopPort, risPort})
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << port;
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << port;
 
     // The checkers are there before the race is; "E" carries the ten additional fields a fresh
     // data folder defines.
     ScriptPeer strevon({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
-    ASSERT_EQ(strevon.WaitLine("", 10s), "connected");
+    ASSERT_EQ(strevon.WaitLine("", kProgramWait), "connected");
     ScriptPeer multiloop(
         {"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(multiloopPort), "a6", "10", "0"});
     ScriptPeer ris({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(risPort), "c2a6", "10", "0"});
-    ASSERT_EQ(multiloop.WaitLine("connected", 10s), "connected");
-    ASSERT_EQ(ris.WaitLine("connected", 10s), "connected");
+    ASSERT_EQ(multiloop.WaitLine("connected", kProgramWait), "connected");
+    ASSERT_EQ(ris.WaitLine("connected", kProgramWait), "connected");
     // A feed lets a client in at its next tick: each checker is in once its first record (the
     // idle clock record, the heartbeat) has come.
     ASSERT_TRUE(WaitUntil(
@@ -123,10 +123,10 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
             strevon.Send("lines");
             return !Answer(strevon).empty();
         },
-        10s));
+        kProgramWait));
     for (ScriptPeer* checker : {&multiloop, &ris}) {
         checker->Send("wait 1 10");
-        ASSERT_GE(std::atoi(checker->WaitLine("", 20s).c_str()), 1);
+        ASSERT_GE(std::atoi(checker->WaitLine("", kProgramWait).c_str()), 1);
     }
 
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
@@ -177,12 +177,12 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
                 }
                 return last["7"] == "1 2" && last["8"] == "2 1";
             },
-            20s))
+            kProgramWait))
             << feed << ::testing::PrintToString(Shown(*checker, "C"));
         checker->Send("quiet 0.5");
         checker->WaitLine("", 40s);
         checker->Send("check");
-        EXPECT_EQ(checker->WaitLine("", 20s), "ok") << feed;
+        EXPECT_EQ(checker->WaitLine("", kProgramWait), "ok") << feed;
         EXPECT_FALSE(Shown(*checker, "T").empty()) << feed << ": the track";
         EXPECT_FALSE(Shown(*checker, "R").empty()) << feed << ": the run";
         // The record of rate 1 comes again every (5 x 1 + 2) ticks of 200 ms.
@@ -193,29 +193,29 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         // A client that connects now makes the feed resend every stored record to every client:
         // the one there has each record's last body again, and the new one gets the same.
         checker->Send("count");
-        const std::string before = checker->WaitLine("", 20s);
+        const std::string before = checker->WaitLine("", kProgramWait);
         const char* separator = isMultiloop ? "a6" : "c2a6";
         ScriptPeer late({"/usr/bin/python3", HelperPath("ml_records.py"),
                          std::to_string(isMultiloop ? multiloopPort : risPort), separator, "10", "0"});
-        ASSERT_EQ(late.WaitLine("connected", 10s), "connected");
+        ASSERT_EQ(late.WaitLine("connected", kProgramWait), "connected");
         checker->Send("resend " + before);
-        const std::string resent = checker->WaitLine("", 20s);
+        const std::string resent = checker->WaitLine("", kProgramWait);
         EXPECT_EQ(resent.rfind("ok ", 0), 0u) << feed << ": " << resent;
         // Both competitors, the run and the track (a repeat due at that tick may join the run).
         const std::map<std::string, int> counts = TypeCounts(resent);
         for (const auto& [type, least] : std::map<std::string, int>{{"C", 2}, {"E", 2}, {"R", 1}, {"T", 1}})
             EXPECT_GE(counts.count(type) != 0 ? counts.at(type) : 0, least) << feed << ": " << resent;
         late.Send("resend 0");
-        EXPECT_EQ(late.WaitLine("", 20s), resent) << feed << ": the new client";
+        EXPECT_EQ(late.WaitLine("", kProgramWait), resent) << feed << ": the new client";
         late.Send("check");
-        EXPECT_EQ(late.WaitLine("", 20s), "ok") << feed << ": the new client";
+        EXPECT_EQ(late.WaitLine("", kProgramWait), "ok") << feed << ": the new client";
         late.Send("quit");
     }
 
     // A scoreboard that connects after the race gets the board, its classes defined before use,
     // from the feed's resend to every client; the one there all along takes the resend as one.
     ScriptPeer lateBoard({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
-    ASSERT_EQ(lateBoard.WaitLine("", 10s), "connected");
+    ASSERT_EQ(lateBoard.WaitLine("", kProgramWait), "connected");
     for (ScriptPeer* board : {&strevon, &lateBoard}) {
         const bool late = board == &lateBoard;
         board->Send("settle 0.5 dump");
@@ -256,14 +256,14 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
     std::unique_ptr<ChildProgram> server = StartServer("server");
     std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
     ASSERT_NE(decoder, nullptr);
-    ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, 20s)) << "the practice feed";
+    ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, kProgramWait)) << "the practice feed";
     // The practice_client.py answers: the record as JSON [tag, {attributes in order}], or "bad".
     ScriptPeer client({"/usr/bin/python3", HelperPath("practice_client.py"), std::to_string(kPracticePort)});
-    ASSERT_EQ(client.WaitLine("", 10s), "connected");
+    ASSERT_EQ(client.WaitLine("", kProgramWait), "connected");
     // The client is connected before the server's thread has taken it among its clients, and a
     // line sent before that never reaches it: its first status line (one comes every second)
     // shows it is there.
-    ASSERT_FALSE(client.WaitLine("[\"status\"", 20s).empty());
+    ASSERT_FALSE(client.WaitLine("[\"status\"", kProgramWait).empty());
 
     // 20000 and 20001 a second apart, then 20000 laps in 60 s.
     const int64_t start = 10 * 3600 * kSecond;
@@ -275,8 +275,8 @@ TEST_F(DataFeedRaceProgramTest, DecoderPassingsWithoutARunReachThePracticeFeedAs
     std::vector<std::string> lines;
     // Status lines come every second: the wait for the lap line has an end of its own.
     const auto until = std::chrono::steady_clock::now() + 40s;
-    for (std::string line = client.WaitLine("", 20s); !line.empty() && std::chrono::steady_clock::now() < until;
-         line = client.WaitLine("", 20s)) {
+    for (std::string line = client.WaitLine("", kProgramWait);
+         !line.empty() && std::chrono::steady_clock::now() < until; line = client.WaitLine("", kProgramWait)) {
         lines.push_back(line);
         if (line.find(lap) != std::string::npos && line.find("\"laps\": \"1\"") != std::string::npos)
             break;

@@ -53,7 +53,7 @@ public:
     explicit StrevonClient(uint16_t port)
         : m_peer({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(port)})
     {
-        EXPECT_EQ(m_peer.WaitLine("", 10s), "connected");
+        EXPECT_EQ(m_peer.WaitLine("", kProgramWait), "connected");
     }
     ~StrevonClient() { m_peer.Send("quit"); }
 
@@ -64,13 +64,15 @@ public:
         std::this_thread::sleep_until(m_lastTake + 20ms);
         m_lastTake = std::chrono::steady_clock::now();
         m_peer.Send("lines");
-        for (std::string line = m_peer.WaitLine("", 10s); Starts(line, "line "); line = m_peer.WaitLine("", 10s)) {
+        for (std::string line = m_peer.WaitLine("", kProgramWait); Starts(line, "line ");
+             line = m_peer.WaitLine("", kProgramWait)) {
             const size_t blank = line.find(' ', 5);
             m_lines.push_back({std::stod(line.substr(5, blank - 5)), line.substr(blank + 1)});
         }
     }
     // Takes lines until the ones from index from on hold all the prefixes.
-    bool WaitFor(size_t from, const std::vector<std::string>& prefixes, std::chrono::milliseconds timeout = 20s)
+    bool WaitFor(size_t from, const std::vector<std::string>& prefixes,
+                 std::chrono::milliseconds timeout = kProgramWait)
     {
         return WaitUntil(
             [&] {
@@ -91,7 +93,7 @@ public:
                         return MonotonicNow() - it->at > quiet;
                 return MonotonicNow() - m_connected > quiet;
             },
-            20s);
+            kProgramWait);
     }
     size_t Count(size_t from, const std::string& prefix) const
     {
@@ -162,7 +164,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
     const uint16_t port = FreeTcpPorts(1);
     ASSERT_TRUE(ApplyScoreboard(port, 0, 5));
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
     StrevonClient first(port);
 
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
@@ -206,7 +208,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
             first.Take();
             return first.Count(beforeHold, "$F,") >= flagsBefore + 2;
         },
-        20s))
+        kProgramWait))
         << Texts(first.From(beforeHold));
     const double released = MonotonicNow();
     ASSERT_TRUE(SetRunFlags(kRunning));
@@ -229,7 +231,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
             first.Take();
             return first.Count(beforeRefresh, "$A,\"7\"") >= 5;
         },
-        20s))
+        kProgramWait))
         << Texts(first.From(beforeRefresh));
     std::vector<double> resends;
     for (const SFeedLine& line : first.From(beforeRefresh))
@@ -249,7 +251,8 @@ std::vector<std::string> ShowRecords(ScriptPeer& checker, const std::string& typ
 {
     checker.Send("show " + type);
     std::vector<std::string> records;
-    for (std::string line = checker.WaitLine("", 20s); !line.empty() && line != "end"; line = checker.WaitLine("", 20s))
+    for (std::string line = checker.WaitLine("", kProgramWait); !line.empty() && line != "end";
+         line = checker.WaitLine("", kProgramWait))
         records.push_back(line);
     return records;
 }
@@ -286,16 +289,16 @@ TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItF
          SendTo("B", kFeeds, CDatafeedModule::kRISApply, MultiloopApplyHex(risSettings, 1, risPort)),
          SendTo("B", kFeeds, CDatafeedModule::kRISSettings), Wait("B", CDatafeedModule::kRISSettings)}));
     for (uint16_t port : {strevonPort, multiloopPort, risPort})
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, 10s)) << port;
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << port;
     StrevonClient strevon(strevonPort);
     ScriptPeer multiloop({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(multiloopPort), "a6", "10"});
     ScriptPeer ris({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(risPort), "c2a6", "10"});
-    ASSERT_EQ(multiloop.WaitLine("connected", 10s), "connected");
-    ASSERT_EQ(ris.WaitLine("connected", 10s), "connected");
+    ASSERT_EQ(multiloop.WaitLine("connected", kProgramWait), "connected");
+    ASSERT_EQ(ris.WaitLine("connected", kProgramWait), "connected");
     const auto multiloopFeedsShow = [&](const std::string& type, const std::string& part) {
         return WaitUntil(
             [&] { return AnyHolds(ShowRecords(multiloop, type), part) && AnyHolds(ShowRecords(ris, type), part); },
-            20s);
+            kProgramWait);
     };
 
     // The race "Race" runs, then the heat "B" of the same event: every feed takes "B".
@@ -344,7 +347,7 @@ TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItF
             strevon.Take();
             return strevon.Count(beforeDelete, "$F,") >= flags + 2;
         },
-        20s));
+        kProgramWait));
     EXPECT_EQ(strevon.Count(0, "$B,"), runRecords) << Texts(strevon.From(beforeDelete));
     for (ScriptPeer* checker : {&multiloop, &ris}) {
         EXPECT_TRUE(WaitUntil(
@@ -356,7 +359,7 @@ TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItF
                 const size_t run = beats.back().find('|', beats.back().find('|') + 1);
                 return beats.back().compare(run, 2, "||") == 0;
             },
-            20s))
+            kProgramWait))
             << ::testing::PrintToString(ShowRecords(*checker, "H"));
     }
     multiloop.Send("quit");

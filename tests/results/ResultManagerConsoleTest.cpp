@@ -191,18 +191,18 @@ protected:
     {
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         // The events of the full data set.
-        ASSERT_TRUE(console->kernel.WaitFor("event 0 - ctx 0 0", 20s)) << Journal();
+        ASSERT_TRUE(console->kernel.WaitFor("event 0 - ctx 0 0", kProgramWait)) << Journal();
     }
     void StopServer()
     {
         ASSERT_TRUE(server->Signal(SIGTERM));
-        EXPECT_EQ(server->WaitExit(20s), 0) << server->Err();
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     }
-    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = 10s)
+    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = kProgramWait)
     {
         return console->kernel.WaitFor(entry, timeout);
     }

@@ -116,7 +116,7 @@ TEST_F(ResultManagerProgramTest, AForwardedFieldChangeResetsTheClientsAndAKilled
         "victim");
     ASSERT_TRUE(victim->WaitOut("holding", 30s)) << victim->Out() << victim->Err();
     ASSERT_TRUE(victim->Signal(SIGKILL));
-    victim->WaitExit(10s);
+    victim->WaitExit(kProgramWait);
 
     CTTBuffer field(16);
     field.Write(static_cast<uint32_t>(3));

@@ -304,18 +304,18 @@ protected:
         console->Command("open");
         ASSERT_TRUE(Noted("loaded 0")) << Journal();
     }
-    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = 20s)
+    bool Noted(const std::string& entry, std::chrono::milliseconds timeout = kProgramWait)
     {
         return console->kernel.WaitFor(entry, timeout);
     }
     bool NotedCount(const std::string& entry, int n)
     {
-        return console->kernel.Host().RunUntil([&] { return SClientConsole::Count(entry) >= n; }, 20s);
+        return console->kernel.Host().RunUntil([&] { return SClientConsole::Count(entry) >= n; }, kProgramWait);
     }
     // Until n entries start so.
     bool NotedStarting(const std::string& prefix, size_t n = 1)
     {
-        return console->kernel.Host().RunUntil([&] { return Starting(prefix).size() >= n; }, 20s);
+        return console->kernel.Host().RunUntil([&] { return Starting(prefix).size() >= n; }, kProgramWait);
     }
     // The journal's entries that start so.
     static std::vector<std::string> Starting(const std::string& prefix)
@@ -335,7 +335,7 @@ protected:
     }
     bool Logged(const std::string& text, size_t n = 1)
     {
-        return WaitUntil([&] { return CountOf(environment.DayLog(), text) >= n; }, 20s);
+        return WaitUntil([&] { return CountOf(environment.DayLog(), text) >= n; }, kProgramWait);
     }
     void TearDown() override { TheJournal().Clear(); }
 

@@ -85,7 +85,7 @@ protected:
         stored = CompetitorsOf(Payload(setup, "A", COMPETITOR_ADD, kResultManager));
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-        ASSERT_TRUE(console->kernel.WaitFor("ready", 20s)) << Journal();
+        ASSERT_TRUE(console->kernel.WaitFor("ready", kProgramWait)) << Journal();
     }
     void TearDown() override
     {
@@ -164,7 +164,7 @@ protected:
     {
         SCOPED_TRACE(key + " " + golden);
         const std::string expected = Canonical(key, ViewGolden(golden));
-        console->kernel.Host().RunUntil([&] { return Canonical(key, LastJson(key)) == expected; }, 20s);
+        console->kernel.Host().RunUntil([&] { return Canonical(key, LastJson(key)) == expected; }, kProgramWait);
         EXPECT_EQ(Canonical(key, LastJson(key)), expected);
     }
     // A client program's steps, run to their end.
@@ -210,7 +210,7 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
         const std::string command = std::string("open ") + v.key + " " + std::to_string(v.grouping) +
                                     " lgView_Results UniqueID=" + std::to_string(kRaceRun) + ";" + v.parameters;
         console->Command(command);
-        ASSERT_TRUE(console->kernel.WaitFor("view " + std::string(v.key) + " opened", 20s)) << Journal();
+        ASSERT_TRUE(console->kernel.WaitFor("view " + std::string(v.key) + " opened", kProgramWait)) << Journal();
     }
     const int64_t t0 = YesterdayAtTen();
     auto at = [&](uint32_t transponder, int seconds) { return SRacePassing{transponder, t0 + seconds * kSecond}; };

@@ -167,7 +167,7 @@ TEST_F(ViewsProgramTest, AKilledClientsViewsGoAndTheServerServesOthers)
         "victim");
     ASSERT_TRUE(victim->WaitOut("holding", 30s)) << victim->Out() << victim->Err();
     ASSERT_TRUE(victim->Signal(SIGKILL));
-    victim->WaitExit(10s);
+    victim->WaitExit(kProgramWait);
     const std::vector<std::string> lines = RunClient({SendTo("A", kResults, kViewLayout, ViewKey("lgView_Info", 7)),
                                                       Wait("A", kViewAllRows), Wait("A", kViewRowsChanged)},
                                                      "survivor");

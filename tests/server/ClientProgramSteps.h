@@ -77,14 +77,14 @@ public:
         auto server =
             std::make_unique<ChildProgram>(environment, ServerProgram(), name, std::vector<std::string>{}, extra);
         EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         return server;
     }
     void StopServer(ChildProgram& server)
     {
         using namespace std::chrono_literals;
         ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
     }
     // Starts the client with its steps.
     std::unique_ptr<ChildProgram> StartClient(const std::vector<std::string>& steps, const std::string& name)

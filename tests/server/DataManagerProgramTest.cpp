@@ -117,7 +117,7 @@ TEST_F(DataManagerProgramTest, AFreshFolderGetsItsStoreAndAtTheEndTheDefaultFiel
             return std::filesystem::exists(Data() + "Objects.data") &&
                    std::filesystem::exists(Data() + "FieldInfo.data");
         },
-        10s));
+        kProgramWait));
     EXPECT_EQ(std::filesystem::file_size(Data() + "FieldInfo.data"), 0u);
     EXPECT_TRUE(std::filesystem::is_directory(Data() + "Backup"));
     EXPECT_EQ(Sqlite(Data() + "Objects.data", ".tables"), "file\n");
@@ -265,7 +265,7 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
         SCOPED_TRACE(round);
         ChildProgram server(environment, program, "server" + std::to_string(round), arguments);
         ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
         if (round == 0)
             steps.insert(steps.end(), {Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE),
@@ -274,7 +274,7 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
         const std::vector<std::string> lines = RunClient(steps, "client" + std::to_string(round));
         EXPECT_EQ(ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).captions.at(3), expected);
         ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(20s), 0);
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0);
         EXPECT_NE(server.Err().find("Failed to write [ " + Data() + "Backup/FieldsInfo.data ] datafile."),
                   std::string::npos)
             << server.Err();
@@ -319,8 +319,8 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         EXPECT_TRUE(client.WaitOut("step 1 ok")) << client.Out();
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         ASSERT_TRUE(server->Signal(SIGKILL));
-        server->WaitExit(10s);
-        client.WaitExit(20s);
+        server->WaitExit(kProgramWait);
+        client.WaitExit(kProgramWait);
 
         // Old content is the file as the round found it (a kill before the first save keeps it);
         // each save writes the list loaded at the round's start, trimmed to the general-field
@@ -366,7 +366,7 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfStoreWritesLeavesWholeRounds)
                             "writer" + std::to_string(round), {db, std::to_string(last + 1)});
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         ASSERT_TRUE(writer.Signal(SIGKILL));
-        writer.WaitExit(10s);
+        writer.WaitExit(kProgramWait);
         int committed = last;
         for (const std::string& line : Lines(writer.Out()))
             if (line.rfind("committed ", 0) == 0)
@@ -843,9 +843,9 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
     const std::string saved =
         Bytes().U32(kDataVersion).U32(1).U32(0).U8(2).U32(1700000000).Text("Check the loop").Get();
     EXPECT_TRUE(WaitUntil(
-        [&] { return std::filesystem::exists(notifications) && ReadWholeFile(notifications) == saved; }, 10s));
+        [&] { return std::filesystem::exists(notifications) && ReadWholeFile(notifications) == saved; }, kProgramWait));
     ASSERT_TRUE(server->Signal(SIGKILL));
-    server->WaitExit(10s);
+    server->WaitExit(kProgramWait);
 
     server = StartServer("again");
     const SFullDataSet set = FullSet();
@@ -989,7 +989,7 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
     };
     ASSERT_TRUE(WaitUntil([&] { return toldLines().size() >= 100; }, 30s)) << client.Out();
     ::kill(server->Pid(), SIGKILL);
-    server->WaitExit(10s);
+    server->WaitExit(kProgramWait);
     const std::vector<std::string> told = toldLines();
 
     const std::string file = ReadWholeFile(Data() + "Passings.data");

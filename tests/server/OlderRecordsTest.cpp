@@ -744,9 +744,9 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
                 return std::filesystem::exists(data + "Objects.data") &&
                        std::filesystem::exists(data + "FieldInfo.data");
             },
-            10s));
+            kProgramWait));
         ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
     }
     const SChecked checked = Check(environment.DataFolder(), true);
     EXPECT_EQ(checked.exit, 0) << checked.All();
@@ -776,9 +776,9 @@ TEST(OlderRecordsProgramTest, TheServerConvertsOlderRunsMergesAndPointsSchemesOn
     const auto runServer = [&] {
         ChildProgram server(environment, ServerProgram(), "server", {}, {});
         ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "FieldInfo.data"); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "FieldInfo.data"); }, kProgramWait));
         ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
     };
     runServer();
     const SChecked checked = Check(environment.DataFolder(), true);

@@ -50,7 +50,7 @@ protected:
         m_server =
             std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
         ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait));
         m_baseline = PeakResidentMiB(m_server->Pid());
         ASSERT_GT(m_baseline, 0);
     }
@@ -189,7 +189,7 @@ TEST_F(ServerLimitsTest, SilentTimeClientsDelayNoSynchronisation)
     ASSERT_NE(attack.WaitLine("READY", 60s).find("connections=200"), std::string::npos);
     // A synchronising kernel waits 2 s for its 20 bytes.
     HostileClients client("time-client", {"--port", timePort, "--timeout", "2"});
-    const double seconds = ResultSeconds(client.WaitLine("RESULT", 10s));
+    const double seconds = ResultSeconds(client.WaitLine("RESULT", kProgramWait));
     std::printf("time client answered after %.3f s\n", seconds);
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 2.0);

@@ -76,7 +76,7 @@ public:
     // Listening, and its file server started.
     bool WaitStarted()
     {
-        return m_server->WaitOut("Discovery port") && WaitUntil([&] { return CanConnect(Port()); }, 5s) &&
+        return m_server->WaitOut("Discovery port") && WaitUntil([&] { return CanConnect(Port()); }, kProgramWait) &&
                Logged("modulestart");
     }
     uint16_t Port() const { return m_environment.kernelPort; }
@@ -103,14 +103,14 @@ public:
     std::string Log() const { return m_environment.DayLog(); }
     size_t CountLogged(const std::string& key) const { return CountOf(Log(), "\t" + key + "\t"); }
     // Waits until the day's log holds at least count lines of the key.
-    bool Logged(const std::string& key, size_t count = 1, std::chrono::milliseconds timeout = 10s) const
+    bool Logged(const std::string& key, size_t count = 1, std::chrono::milliseconds timeout = kProgramWait) const
     {
         return WaitUntil([&] { return CountLogged(key) >= count; }, timeout);
     }
     int Stop()
     {
         m_server->Signal(SIGTERM);
-        return m_server->WaitExit(20s);
+        return m_server->WaitExit(kProgramWait);
     }
 
 private:
@@ -384,7 +384,7 @@ void HundredTimers(SAttack& a)
             collect(a.attacker.ReadFor(50ms));
             return keys.size() >= CKernelThread::kMaxLinkTimers;
         },
-        10s));
+        kProgramWait));
     collect(a.attacker.ReadFor(500ms));
     EXPECT_EQ(keys.size(), CKernelThread::kMaxLinkTimers);
 
@@ -419,7 +419,7 @@ void ThousandPrograms(SAttack& a)
             known = ProgramsOf(a.watcher, kAttackerComputer);
             return known.modules > 0;
         },
-        10s));
+        kProgramWait));
     EXPECT_EQ(known.processes, 1);
     EXPECT_EQ(known.modules, 1);
 
@@ -554,13 +554,13 @@ TEST_P(ConsoleShutdownTest, OnlyAConsoleOnTheServersComputerShutsItDown)
     ConsoleHost console;
     ASSERT_TRUE(console.StartReady());
     console.Kernel().OpenConnection(htonl(kHere), server.Port());
-    ASSERT_TRUE(console.RunUntil([&] { return console.linked == 1; }, 10s));
+    ASSERT_TRUE(console.RunUntil([&] { return console.linked == 1; }, kProgramWait));
 
     auto* ask = new CMessage(REQUEST_SERVER_SHUTDOWN, 0, 0, 0);
     ask->Write(static_cast<uint32_t>(0));
     console.Kernel().Post(ask);
     if (c.obeyed) {
-        EXPECT_EQ(server.Program().WaitExit(20s), 0) << server.Program().Err();
+        EXPECT_EQ(server.Program().WaitExit(kProgramWait), 0) << server.Program().Err();
     } else {
         EXPECT_TRUE(server.Logged("commandrefused")) << server.Log();
         EXPECT_TRUE(server.Program().Running());
@@ -595,7 +595,7 @@ TEST(ServerLinkTest, AConsoleElsewhereLinksWithoutAPasswordAndLogsThroughTheServ
                     return true;
             return false;
         },
-        10s))
+        kProgramWait))
         << "the item came back";
     EXPECT_TRUE(server.Logged("consoleitem")) << server.Log();
     EXPECT_NE(server.Log().find("Written on a console elsewhere"), std::string::npos);

@@ -79,11 +79,11 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
             "Discovery port: " + std::to_string(environment.discoveryPort) + " (UDP)",
         };
         EXPECT_EQ(Lines(server.Out()), expectedOut);
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
 
         ChildProgram second(environment, ServerProgram(), std::string("second-") + round.name, {},
                             {{"RAVELO_DEBUG_LOG", environment.root + "/second-debug.log"}});
-        EXPECT_EQ(second.WaitExit(10s), 0);
+        EXPECT_EQ(second.WaitExit(kProgramWait), 0);
         EXPECT_EQ(second.Err(),
                   "Ravelo server warning: There's already a server running.\nPress OK to close this one.\n");
         EXPECT_EQ(second.Out(), "") << "the second server never got as far as its kernel";
@@ -102,9 +102,9 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
                 return Count(log, "\tmodulestart\tThe 'File Server' module [1] is started\t") == rounds &&
                        Count(log, "\tmodulestart\tThe 'Data Manager' module [4] is started\t") == rounds;
             },
-            10s));
+            kProgramWait));
         ASSERT_TRUE(server.Signal(round.signal));
-        EXPECT_EQ(server.WaitExit(20s), 0) << server.Err();
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
         EXPECT_EQ(ServerErrors(server.Err()), "") << "nothing went wrong on the way out";
 
         const std::string debug = ReadWholeFile(environment.root + "/debug.log");
@@ -157,7 +157,7 @@ TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
     // signal may land on any thread, and during start-up the kernel thread
     // makes the module containers.
     ASSERT_EQ(::syscall(SYS_tgkill, server.Pid(), server.Pid(), SIGABRT), 0);
-    EXPECT_EQ(server.WaitExit(30s), -1) << "ended by the signal, not by an exit";
+    EXPECT_EQ(server.WaitExit(kProgramWait), -1) << "ended by the signal, not by an exit";
     EXPECT_FALSE(server.Running());
 
     const std::string folder = environment.DataFolder() + "Log";
@@ -293,7 +293,7 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     EXPECT_FALSE(std::filesystem::exists(programFolder + "planted.txt"));
 
     ASSERT_TRUE(server.Signal(SIGTERM));
-    EXPECT_EQ(server.WaitExit(20s), 0);
+    EXPECT_EQ(server.WaitExit(kProgramWait), 0);
     EXPECT_EQ(ServerErrors(server.Err()), "");
     EXPECT_EQ(client.Err(), "");
     const std::string log = ReadWholeFile(TheLogFile(environment));

@@ -153,7 +153,7 @@ public:
         return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : -1;
     }
     bool Signal(int signal) const { return m_pid > 0 && ::kill(m_pid, signal) == 0; }
-    bool WaitOut(const std::string& text, std::chrono::milliseconds timeout = 10s) const
+    bool WaitOut(const std::string& text, std::chrono::milliseconds timeout = kProgramWait) const
     {
         return WaitUntil([&] { return Out().find(text) != std::string::npos; }, timeout);
     }

@@ -10,6 +10,10 @@ namespace ravelo::test {
 
 // How long a test waits for something that normally happens at once.
 inline constexpr std::chrono::milliseconds kWaitTimeout{5000};
+// How long a test waits for another process: a server starting, a module's answer, a peer's
+// line. CI runs many program tests at once on a machine that may be slow besides, and a
+// module that writes the data folder waits on the disk: seconds here may become a minute.
+inline constexpr std::chrono::milliseconds kProgramWait{60000};
 
 // Checks condition every 2 ms until it holds (true) or the time is up (false). For waits on state
 // that has no event of its own to wait on: a file that fills, a process that ends, a peer that

@@ -186,7 +186,7 @@ struct SClientConsole {
     }
     bool WaitCount(const std::string& entry, int n)
     {
-        return kernel.Host().RunUntil([&] { return Count(entry) == n; }, 10s);
+        return kernel.Host().RunUntil([&] { return Count(entry) == n; }, kProgramWait);
     }
     static int Count(const std::string& entry)
     {

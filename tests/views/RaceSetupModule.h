@@ -207,7 +207,7 @@ protected:
 // The console linked to the server at the kernel port, through "track", "timelines", "event",
 // "run", "competitors" and "start" (the module's commands for its timelines and competitors),
 // each step waiting for its change to come back; false when one does not within the time.
-inline bool SetUpRace(SClientConsole& console, uint16_t kernelPort, std::chrono::milliseconds timeout = 20s)
+inline bool SetUpRace(SClientConsole& console, uint16_t kernelPort, std::chrono::milliseconds timeout = kProgramWait)
 {
     console.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
     if (!console.kernel.WaitFor("track 0 - ctx 0 0", timeout))
