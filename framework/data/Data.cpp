@@ -120,7 +120,8 @@ void CData::OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computer
         return;
     const bool local = computerId == OwnComputerId();
     if (available == 0) {
-        if (IsFollowing() && computerId == m_computerId)
+        // Another program of the followed computer going away is not the followed one.
+        if (IsFollowing() && computerId == m_computerId && kernelId == m_kernelId)
             Reset(true);
         return;
     }

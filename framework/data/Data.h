@@ -74,6 +74,7 @@ public:
     void Open(uint16_t module, uint32_t valueA, uint32_t valueB);
     // A module appeared (available not 0) or went away. The first instance
     // found is followed; one on this computer takes over from one elsewhere.
+    // Only the followed instance going away resets the store.
     void OnModuleChanged(uint16_t module, uint32_t kernelId, int64_t computerId, int available);
     // Forgets the followed instance and all data; with askKernel the search
     // starts again.
