@@ -80,7 +80,15 @@ std::string WaitPractice(ScriptPeer& client, uint32_t transponder, const std::st
     return {};
 }
 
-class DataFeedPracticeProgramTest : public ClientProgramFixture {};
+class DataFeedPracticeProgramTest : public ClientProgramFixture {
+protected:
+    // Why a feed that listened went away: the server's errors, its log (the feed's starts and
+    // stops) and its threads' traces.
+    std::string ServerStory(const ChildProgram& server) const
+    {
+        return server.Err() + environment.DayLog() + environment.DebugOutput();
+    }
+};
 
 TEST_F(DataFeedPracticeProgramTest, EscapedNamesParseAndALateClientSeesOnlyTheRowsThatChangeAfterIt)
 {
@@ -91,8 +99,7 @@ TEST_F(DataFeedPracticeProgramTest, EscapedNamesParseAndALateClientSeesOnlyTheRo
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(WaitUntil([] { return CanConnect(kPracticePort); }, kProgramWait)) << "the practice feed";
     std::unique_ptr<ScriptPeer> early = StartPracticeClient();
-    // The server's errors and its log (the feed's starts and stops) tell why a listening feed went away.
-    ASSERT_NE(early, nullptr) << server->Err() << environment.DayLog();
+    ASSERT_NE(early, nullptr) << ServerStory(*server);
 
     // The named transponder laps in 60 s, the plain one is seen once; times of day of the last
     // minutes, so no row is old enough for the table to drop it.
@@ -107,7 +114,7 @@ TEST_F(DataFeedPracticeProgramTest, EscapedNamesParseAndALateClientSeesOnlyTheRo
 
     // A client that comes now gets the plain transponder's lap, and nothing of the named one.
     std::unique_ptr<ScriptPeer> late = StartPracticeClient();
-    ASSERT_NE(late, nullptr) << server->Err() << environment.DayLog();
+    ASSERT_NE(late, nullptr) << ServerStory(*server);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " +
                               DecoderPassingsHex({{kPlain, start + 71 * kSecond}}, 3)));
     EXPECT_FALSE(WaitPractice(*late, kPlain, "1").empty()) << ::testing::PrintToString(late->Seen());

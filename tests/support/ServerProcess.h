@@ -88,6 +88,8 @@ public:
         const std::string path = DayLogFile();
         return path.empty() ? std::string() : ReadWholeFile(path);
     }
+    // What the server's threads traced (a feed's listener that ended on an error says so here).
+    std::string DebugOutput() const { return ReadWholeFile(root + "/debug.log"); }
 
     std::string root;
     uint16_t kernelPort = 0;
