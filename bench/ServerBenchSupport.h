@@ -19,7 +19,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -112,6 +114,8 @@ struct SDelays {
     std::vector<int64_t> relay;
     std::vector<int64_t> view;
     uint64_t unmatched = 0;  // lap rises whose crossing had no send time (should stay 0)
+    // The measured crossings (number, lap) no view showed (should stay empty).
+    std::set<std::pair<int, int>> unseen;
 };
 
 // The console's module: the race set-up, the views and the stamps. Everything but the atomics
@@ -157,6 +161,12 @@ public:
         SDelays taken = std::move(m_delays);
         m_delays = {};
         return taken;
+    }
+    // Whether every measured crossing so far has shown in a view.
+    bool AllSeen()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_delays.unseen.empty();
     }
 
     // Passings of this module's 113s sent and relayed back by module 5; every passing of the
@@ -212,10 +222,15 @@ protected:
     {
         const bool measured = m_measuring.load();
         // A crossing sent while the views are not all filled would first show in an opening.
-        for (int number : lapNumbers)
-            m_crossings[number].push_back({stamp, measured && m_viewsReady.load()});
-        m_sent += count;
+        const bool viewed = measured && m_viewsReady.load();
         std::lock_guard<std::mutex> lock(m_lock);
+        for (int number : lapNumbers) {
+            std::vector<SSend>& crossings = m_crossings[number];
+            if (viewed)
+                m_delays.unseen.insert({number, static_cast<int>(crossings.size())});
+            crossings.push_back({stamp, viewed});
+        }
+        m_sent += count;
         m_batches.push_back({count, stamp, measured});
     }
 
@@ -299,7 +314,7 @@ private:
             for (int lap = seen->second + 1; lap <= l; ++lap) {
                 if (static_cast<size_t>(lap) >= crossings.size())
                     ++m_delays.unmatched;
-                else if (crossings[static_cast<size_t>(lap)].measured)
+                else if (crossings[static_cast<size_t>(lap)].measured && m_delays.unseen.erase({n, lap}) != 0)
                     m_delays.view.push_back(m_arrival - crossings[static_cast<size_t>(lap)].stamp);
             }
             seen->second = l;

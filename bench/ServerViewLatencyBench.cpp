@@ -5,7 +5,8 @@
 // takes longer. The delay is to the first view update that shows the competitor's new lap; the
 // baseline is the same 113's relay back to the client with no view open. Each round measures
 // both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
-// the same folder). A plain program: it prints its figures.
+// the same folder). A plain program: it prints its figures, and fails when a crossing's relay or
+// view update was not measured.
 //
 //   ServerViewLatencyBench [--rounds N] [--sends N]
 #include <chrono>
@@ -71,20 +72,38 @@ private:
 SDelays Measure(CServerRace& race, int n, bool views)
 {
     LatencyModule& module = race.Module();
+    // The module counts a crossing as sent only once its command has come through the console's
+    // kernel, so each wait is for this crossing's own relay: a wait for the relays to catch up
+    // with the sends would hold before the send and leave two 113s in flight, and the last
+    // crossing sent after the measuring ends.
+    const uint64_t before = module.m_relayed.load();
     module.m_measuring = true;
     auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         std::this_thread::sleep_until(next);
         race.Command("send");
         next += kPace;
         // One 113 in flight: each delay is the server's, not a queue's behind a slow disk sync.
-        race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
+        if (!race.WaitFor([&] { return module.m_relayed.load() >= before + i; }, 30s))
+            std::fprintf(stderr, "  crossing %d of %d was not relayed\n", i, n);
     }
     module.m_measuring = false;
-    race.WaitFor([&] { return module.m_relayed.load() >= module.m_sent.load(); }, 30s);
-    // The last rows may come after the relay.
-    race.WaitFor([] { return false; }, views ? 200ms : 20ms);
+    // The last rows may come after the relay; a crossing missing from the views shows in the
+    // figures' report, not as a hang.
+    if (views)
+        race.WaitFor([&] { return module.AllSeen(); }, test::kProgramWait);
+    else
+        race.WaitFor([] { return false; }, 20ms);
     return module.TakeDelays();
+}
+
+// The measured crossings no view showed, "number/lap" each.
+std::string Unseen(const SDelays& delays)
+{
+    std::string text;
+    for (const auto& [number, lap] : delays.unseen)
+        text += " " + std::to_string(number) + "/" + std::to_string(lap);
+    return text;
 }
 
 }  // namespace
@@ -117,6 +136,7 @@ int main(int argc, char** argv)
         "most, %d per phase\n",
         kBenchCompetitors, static_cast<long long>(kPace.count()), sends);
     CReport report("113 to the client through RaveloServer: 10 views beside the relay without views, us");
+    bool complete = true;
     for (int round = 1; round <= arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round);
         // The order alternates: even rounds measure with the views first.
@@ -132,9 +152,17 @@ int main(int argc, char** argv)
         bare = Measure(race, sends, false);
         if (round % 2 == 1 && !withViews())
             return 1;
-        if (viewed.unmatched != 0 || viewed.view.size() < static_cast<size_t>(sends))
-            std::fprintf(stderr, "  %zu of %d crossings seen in a view, %llu lap rises without a crossing\n",
-                         viewed.view.size(), sends, static_cast<unsigned long long>(viewed.unmatched));
+        const bool viewsComplete = viewed.unmatched == 0 && viewed.view.size() == static_cast<size_t>(sends);
+        const bool relaysComplete =
+            bare.relay.size() == static_cast<size_t>(sends) && viewed.relay.size() == static_cast<size_t>(sends);
+        complete = complete && viewsComplete && relaysComplete;
+        if (!viewsComplete)
+            std::fprintf(stderr, "  %zu of %d crossings seen in a view, %llu lap rises without a crossing; unseen:%s\n",
+                         viewed.view.size(), sends, static_cast<unsigned long long>(viewed.unmatched),
+                         Unseen(viewed).c_str());
+        if (!relaysComplete)
+            std::fprintf(stderr, "  %zu and %zu of %d relays measured (no views, views)\n", bare.relay.size(),
+                         viewed.relay.size(), sends);
         report.Add("view update p50, 10 views", "us", EBetter::kLower, "113 relay p50, no views", P50(viewed.view),
                    P50(bare.relay));
         report.Add("view update p99, 10 views", "us", EBetter::kLower, "113 relay p99, no views", P99(viewed.view),
@@ -146,5 +174,5 @@ int main(int argc, char** argv)
                    P50(sync));
     }
     report.Print();
-    return 0;
+    return complete ? 0 : 1;
 }

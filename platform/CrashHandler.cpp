@@ -29,8 +29,13 @@ std::atomic<int> g_fatalSignal{0};
 
 pid_t ThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
+// The way out of a fatal signal allocates nothing. AddressSanitizer's hook before a call that
+// does not return reads the thread's stack bounds through calloc: when the signal interrupted
+// its allocator, that deadlocks the process, the watchdog's way out included. The three
+// functions of that way out are left uninstrumented.
+//
 // Ends the process with sig: default action, sent to this thread, unblocked.
-[[noreturn]] void EndWithSignal(int sig)
+[[noreturn]] __attribute__((no_sanitize_address)) void EndWithSignal(int sig)
 {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -45,7 +50,7 @@ pid_t ThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
     ::_exit(128 + sig);
 }
 
-void OnWatchdog(int)
+__attribute__((no_sanitize_address)) void OnWatchdog(int)
 {
     const int sig = g_fatalSignal.load();
     EndWithSignal(sig != 0 ? sig : SIGABRT);
@@ -63,7 +68,7 @@ void ArmWatchdog()
     ::alarm(seconds);
 }
 
-void OnFatalSignal(int sig, siginfo_t* info, void* rawContext)
+__attribute__((no_sanitize_address)) void OnFatalSignal(int sig, siginfo_t* info, void* rawContext)
 {
     const pid_t self = ThreadId();
     pid_t reporter = 0;
