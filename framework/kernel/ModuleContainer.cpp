@@ -240,6 +240,28 @@ void CModuleContainer::HandleMessage(CMessage* msg)
     if (owned->IsNoAnswer())
         return;
 
+    // Peers learn of the start as soon as the container is active, before the kernel's
+    // answer makes the module object: what they send at once is not lost.
+    if (m_awaitingInitialize && m_module == nullptr && IsActive()) {
+        m_early.push_back(std::move(owned));
+        return;
+    }
+    HandleEarlyMessages();
+    HandleModuleMessage(std::move(owned));
+}
+
+void CModuleContainer::HandleEarlyMessages()
+{
+    // Each is taken out before it is handled: a handler that throws abandons only its own.
+    while (!m_early.empty()) {
+        std::unique_ptr<CMessage> msg = std::move(m_early.front());
+        m_early.pop_front();
+        HandleModuleMessage(std::move(msg));
+    }
+}
+
+void CModuleContainer::HandleModuleMessage(std::unique_ptr<CMessage> owned)
+{
     if (!IsActive() || m_module == nullptr) {
         if (owned->IsRequest())
             SendEmptyReply(*owned);
@@ -460,6 +482,9 @@ void CModuleContainer::InitializeModule(CMessage& msg)
     auto* initialized = new CMessage(MODULE_INITIALIZED, 0, 0, 0);
     StampSource(*initialized);
     PostToKernel(initialized);
+
+    m_awaitingInitialize = false;
+    HandleEarlyMessages();
 }
 
 void CModuleContainer::BindCallbacks(CBaseModule& module)
@@ -475,9 +500,11 @@ void CModuleContainer::BindCallbacks(CBaseModule& module)
 void CModuleContainer::StartModule()
 {
     Clear();
+    m_early.clear();
     // The cleared queue holds no timer event any more.
     m_pendingTimerEvents.store(0);
     SetActive(1);
+    m_awaitingInitialize = true;
     m_moduleListKnown.store(false);
     WriteLog("modulestart", "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] is started");
     auto* report = new CMessage(MODULE_MODIFY_LOCAL, 0, 0, 0);
@@ -495,6 +522,9 @@ void CModuleContainer::StopModule()
     DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
     SetActive(0);
     DeleteModule();
+    // Stopped before it was made: what waited for the module is refused as for any stopped one.
+    m_awaitingInitialize = false;
+    HandleEarlyMessages();
     WriteLog("modulestop", "The '" + m_name + "' module [" + std::to_string(m_moduleId) + "] is stopped");
     auto* report = new CMessage(MODULE_MODIFY_LOCAL, 0, 0, 0);
     report->Write(static_cast<uint32_t>(0));
@@ -521,6 +551,9 @@ void CModuleContainer::OnStop()
 {
     RAVELO_CHECK_THREAD(m_handlingThread);
     ReleaseWaitingRequest(false);
+    // Like the queue, what waited for the module goes with the thread.
+    m_awaitingInitialize = false;
+    m_early.clear();
     if (IsActive()) {
         DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
         SetActive(0);

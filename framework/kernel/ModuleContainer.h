@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,6 +98,11 @@ private:
     void AnswerShutdown();
     void BindCallbacks(CBaseModule& module);
     void DeleteModule();
+    // A message for the module (not from the kernel): to the module object, or refused
+    // while there is none.
+    void HandleModuleMessage(std::unique_ptr<CMessage> msg);
+    // The messages kept while the module was started but not yet made, in their order.
+    void HandleEarlyMessages();
 
     // Handles msg under the guard; false when its handler threw.
     bool HandleGuarded(CMessage* msg);
@@ -124,6 +130,11 @@ private:
     CBaseModule* m_module = nullptr;
     std::atomic<bool> m_moduleListKnown{false};
     std::atomic<uint32_t> m_pendingTimerEvents{0};
+    // From the start until the kernel's MODULE_INITIALIZE the module is reported active but
+    // has no object yet: what peers send it meanwhile is kept for the new object, in order.
+    // The module's thread only.
+    bool m_awaitingInitialize = false;
+    std::deque<std::unique_ptr<CMessage>> m_early;
     std::string m_settingsName;
     // Normally used by the module's thread only; the lock keeps a module
     // that calls from a helper thread from racing the initialisation.

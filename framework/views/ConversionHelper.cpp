@@ -59,6 +59,19 @@ void CConversionHelper::DestroyInstance()
     delete helper;
 }
 
+void CConversionHelper::DestroyInstanceOf(const CRMCommInterface* source)
+{
+    CConversionHelper* helper = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceLock);
+        if (g_instance == nullptr || g_instance->m_source != source)
+            return;
+        helper = g_instance;
+        g_instance = nullptr;
+    }
+    delete helper;
+}
+
 CConversionHelper::CConversionHelper(CRMCommInterface* source) : m_source(source)
 {
     m_temperatureUnit = ReadUnit(kTemperatureUnit);

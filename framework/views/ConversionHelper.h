@@ -37,6 +37,9 @@ public:
     // The helper when there is one; makes none.
     static CConversionHelper* FindInstance();
     static void DestroyInstance();
+    // Destroys the helper only when it reads through source: the check and the removal under
+    // one lock, as clients of other module threads of the process may go at the same time.
+    static void DestroyInstanceOf(const CRMCommInterface* source);
 
     ~CConversionHelper() override;
     CConversionHelper(const CConversionHelper&) = delete;

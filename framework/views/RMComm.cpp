@@ -34,8 +34,7 @@ CRMComm::CRMComm(CBaseModule* module, uint32_t flags)
 CRMComm::~CRMComm()
 {
     // Only the helper that reads through this client goes with it.
-    if (const CConversionHelper* helper = CConversionHelper::FindInstance(); helper && helper->GetSource() == this)
-        CConversionHelper::DestroyInstance();
+    CConversionHelper::DestroyInstanceOf(this);
     m_viewNames.clear();
     m_lapViews.clear();
     // Views before the data copy they send through; their observers may ask

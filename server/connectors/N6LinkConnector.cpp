@@ -27,9 +27,16 @@ int64_t NewMark()
     return (static_cast<int64_t>(device()) << 32) ^ static_cast<int64_t>(device()) ^ 0x4E364C4Bll;
 }
 
+CMessage* MarkedMessage(uint16_t type, int64_t mark)
+{
+    auto* message = new CMessage(type, 0, 0, 0);
+    message->SetContext(mark);
+    return message;
+}
+
 }  // namespace
 
-N6LinkConnector::N6LinkConnector(CBaseModule* owner) : m_owner(owner), m_handoverMark(NewMark()) {}
+N6LinkConnector::N6LinkConnector(CBaseModule* owner) : m_owner(owner), m_mark(NewMark()) {}
 
 N6LinkConnector::~N6LinkConnector()
 {
@@ -45,12 +52,17 @@ N6LinkConnector::~N6LinkConnector()
 
 CMessage* N6LinkConnector::NewHandover(uint16_t type) const
 {
-    auto* message = new CMessage(type, 0, 0, 0);
-    message->SetContext(m_handoverMark);
-    return message;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return MarkedMessage(type, m_mark);
 }
 
-bool N6LinkConnector::IsOwnMessage(const CMessage& message) const { return message.GetContext() == m_handoverMark; }
+CMessage* N6LinkConnector::NewLinkHandover(uint16_t type) const { return MarkedMessage(type, m_linkMark); }
+
+bool N6LinkConnector::IsOwnMessage(const CMessage& message) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return message.GetContext() == m_mark;
+}
 
 void N6LinkConnector::Hand(CMessage* message) { m_owner->PostToSelf(message); }
 
@@ -92,6 +104,7 @@ void N6LinkConnector::SetState(uint32_t state, bool fromLink)
         return;
     const uint32_t old = m_state;
     m_state = state;
+    const int64_t mark = fromLink ? m_linkMark : m_mark;
     if ((state == kStreaming) != (old == kStreaming)) {
         SConnectionRecord record;
         if (state == kStreaming) {
@@ -101,11 +114,11 @@ void N6LinkConnector::SetState(uint32_t state, bool fromLink)
             record.connected = 1;
             record.allowN6ServerChanges = m_allowN6ServerChanges;
         }
-        CMessage* message = NewHandover(N6_LINK_CONNECTION);
+        CMessage* message = MarkedMessage(N6_LINK_CONNECTION, mark);
         record.Write(*message);
         Hand(message);
     }
-    CMessage* message = NewHandover(N6_LINK_STATE);
+    CMessage* message = MarkedMessage(N6_LINK_STATE, mark);
     message->Write(state);
     Hand(message);
 }
@@ -134,6 +147,8 @@ void N6LinkConnector::Start()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopRequested = false;
         m_threadEnded = false;
+        m_mark = NewMark();
+        m_linkMark = m_mark;
     }
     m_thread = std::thread(&N6LinkConnector::RunWsThread, this);
 }
@@ -143,6 +158,8 @@ void N6LinkConnector::Stop()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopRequested = true;
+        // From here the owner takes only the stop's own messages.
+        m_mark = NewMark();
     }
     m_changed.notify_all();
     DebugPrint("[0x%04X] Stop() --> Shutdown initiated\r\n", ThreadId());
@@ -320,7 +337,7 @@ void N6LinkConnector::OnGeoTrigger()
         Log("GeoTrigger message parse failure");
         return;
     }
-    CMessage* message = NewHandover(N6_LINK_GEOTRIGGER);
+    CMessage* message = NewLinkHandover(N6_LINK_GEOTRIGGER);
     message->Write(static_cast<uint32_t>(trigger->geoline))
         .Write(static_cast<uint32_t>(trigger->id))
         .WriteText(trigger->name)
@@ -386,7 +403,7 @@ void N6LinkConnector::OnTrackConfiguration()
         Log("TrackConfig message parse failure");
         return;
     }
-    CMessage* message = NewHandover(N6_LINK_CONFIGURATION);
+    CMessage* message = NewLinkHandover(N6_LINK_CONFIGURATION);
     message->Write(static_cast<uint32_t>(lines->size()));
     for (const N6TrackLine& line : *lines)
         message->Write(static_cast<uint32_t>(line.id)).WriteText(line.name).WriteText(line.type);

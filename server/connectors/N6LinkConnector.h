@@ -9,8 +9,8 @@
 //
 // Threads: Connect, Start, Stop and GetState run on the owner's module thread. The connection
 // thread runs RunWsThread and, inside the client's loop, the websocket handlers. m_mutex guards the
-// state, the stop request and the connection settings; it is never held while waiting for the
-// thread, running the loop or sending.
+// state, the stop request, the owner's mark and the connection settings; it is never held while
+// waiting for the thread, running the loop or sending.
 
 #include <condition_variable>
 #include <cstdint>
@@ -69,7 +69,9 @@ public:
     uint32_t GetState() const;
 
     // A message for the owner, marked as this connector's own: the owner takes 8204 to 8207 only
-    // when IsOwnMessage holds.
+    // when IsOwnMessage holds. Start and Stop begin a new mark, so whatever an ended connection
+    // handed over and the owner has not taken yet is dropped: its track configuration would bring
+    // back the lines that a disconnect forgot.
     CMessage* NewHandover(uint16_t type) const;
     bool IsOwnMessage(const CMessage& message) const;
 
@@ -94,11 +96,14 @@ private:
     void OnGeoTrigger();
     void Refuse();
     void SendText(const std::string& text);
+    // A message of the connection thread for the owner, with the thread's mark.
+    CMessage* NewLinkHandover(uint16_t type) const;
     void Hand(CMessage* message);
     void Log(const char* text);
 
     CBaseModule* m_owner;
-    const int64_t m_handoverMark;         // the context of every handed-over message
+    // The context of the connection thread's handovers: set by Start before the thread starts.
+    int64_t m_linkMark = 0;
     std::unique_ptr<CWsClient> m_client;  // replaced by Start; the loop thread uses it while it runs
     std::unique_ptr<N6LinkJson> m_json;   // the connection thread's
     std::thread m_thread;
@@ -113,6 +118,7 @@ private:
     uint8_t m_requestMaster = 0;
     uint8_t m_allowN6ServerChanges = 0;
     uint32_t m_state = kIdle;
+    int64_t m_mark;  // the context of the handovers that the owner takes
     bool m_stopRequested = false;
     bool m_threadEnded = true;
 };

@@ -55,15 +55,20 @@ protected:
         Request(
             DM_REGISTER, [](CMessage& m) { m.Write(DM_CLIENT_PROTOCOL); }, module);
     }
-    // A message as the connector hands it over.
-    void FromLink(uint16_t type, const std::function<void(CMessage&)>& fill)
+    // A message as the connector hands it over now, not yet delivered.
+    std::unique_ptr<CMessage> Handover(uint16_t type, const std::function<void(CMessage&)>& fill)
     {
         std::unique_ptr<CMessage> message(m_manager.Connector().NewHandover(type));
         fill(*message);
         message->Rewind();
-        std::unique_ptr<CMessage> reply(m_manager.HandleMessage(message.get()));
+        return message;
+    }
+    void Deliver(CMessage& message)
+    {
+        std::unique_ptr<CMessage> reply(m_manager.HandleMessage(&message));
         EXPECT_EQ(reply, nullptr);
     }
+    void FromLink(uint16_t type, const std::function<void(CMessage&)>& fill) { Deliver(*Handover(type, fill)); }
     // What the connector handed over so far, delivered in order.
     void DeliverHanded()
     {
@@ -72,18 +77,26 @@ protected:
         for (const std::unique_ptr<CMessage>& m : handed)
             delete m_manager.HandleMessage(m.get());
     }
-    void Configure(const std::vector<std::pair<uint32_t, std::string>>& lines)
+    // The payload of 8207 with these lines, and of 8204.
+    static std::function<void(CMessage&)> LinesOf(const std::vector<std::pair<uint32_t, std::string>>& lines)
     {
-        FromLink(N6_LINK_CONFIGURATION, [&](CMessage& m) {
+        return [lines](CMessage& m) {
             m.Write(static_cast<uint32_t>(lines.size()));
             for (const auto& [id, name] : lines)
                 m.Write(id).WriteText(name).WriteText("timeline");
-        });
+        };
+    }
+    static std::function<void(CMessage&)> GeotriggerOf(uint32_t line, uint32_t transponder, uint64_t time)
+    {
+        return [=](CMessage& m) { m.Write(line).Write(transponder).WriteText("Line").Write(time); };
+    }
+    void Configure(const std::vector<std::pair<uint32_t, std::string>>& lines)
+    {
+        FromLink(N6_LINK_CONFIGURATION, LinesOf(lines));
     }
     void Geotrigger(uint32_t line, uint32_t transponder, uint64_t time)
     {
-        FromLink(N6_LINK_GEOTRIGGER,
-                 [&](CMessage& m) { m.Write(line).Write(transponder).WriteText("Line").Write(time); });
+        FromLink(N6_LINK_GEOTRIGGER, GeotriggerOf(line, transponder, time));
     }
     // Request 66 as the decoder-manager client writes it: the decoder on a timeline.
     void Assign(uint32_t line, uint32_t timeline)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ public:
         ThreadSendMessage = [this](CMessage* m) {
             std::unique_ptr<CMessage> owned(m);
             const std::string entry = DescribeHandover(*owned);
+            {
+                std::lock_guard<std::mutex> lock(m_marksMutex);
+                m_marks.emplace_back(entry, owned->GetContext());
+            }
             journal.Add(entry);
             if (!throwOn.empty() && entry.rfind(throwOn, 0) == 0)
                 throw std::runtime_error("the owner failed");
@@ -72,12 +77,21 @@ public:
         return WaitUntil([&] { return Count(entry) >= count; }, timeout);
     }
 
+    // Every handover so far as its line and its context.
+    std::vector<std::pair<std::string, int64_t>> Marks() const
+    {
+        std::lock_guard<std::mutex> lock(m_marksMutex);
+        return m_marks;
+    }
+
     Journal journal;
     // A handover that begins with this throws (set before the link starts).
     std::string throwOn;
 
 private:
     SentMessages m_sent;
+    mutable std::mutex m_marksMutex;
+    std::vector<std::pair<std::string, int64_t>> m_marks;  // guarded by m_marksMutex
 };
 
 std::string AuthenticateText(const std::string& user, const std::string& password, const std::string& token)
@@ -202,6 +216,36 @@ TEST_F(N6LinkConnectorTest, AClosedStreamReconnectsAfterASecond)
                                   "record " + host + "|n6.example|timer|1|1",
                                   "state 5",
                               }));
+    connector.Stop();
+}
+
+// Stop and the next connect end the mark of what a connection handed over, so that the owner drops
+// whatever of it it has not taken yet; the stop's own messages and the new connection's are marked
+// as the connector's own.
+TEST_F(N6LinkConnectorTest, WhatAnEndedConnectionHandedOverIsNoLongerItsOwn)
+{
+    std::unique_ptr<N6TestServer> server = Streaming(60);
+    ASSERT_TRUE(owner.journal.WaitFor("lines 2 1:Start:start 2:Finish:finish", 10s));
+    const auto own = [&](int64_t mark) {
+        CMessage m(N6_LINK_STATE, 0, 0, 0);
+        m.SetContext(mark);
+        return connector.IsOwnMessage(m);
+    };
+    const std::vector<std::pair<std::string, int64_t>> streamed = owner.Marks();
+    for (const auto& [entry, mark] : streamed)
+        EXPECT_TRUE(own(mark)) << entry;
+
+    connector.Stop();
+    const std::vector<std::pair<std::string, int64_t>> stopped = owner.Marks();
+    ASSERT_GT(stopped.size(), streamed.size());
+    EXPECT_EQ(stopped.back().first, "state 6");
+    for (size_t i = 0; i < stopped.size(); ++i)
+        EXPECT_EQ(own(stopped[i].second), i >= streamed.size()) << stopped[i].first;
+
+    connector.Connect(Request(host, "timer", "s3cret"));
+    ASSERT_TRUE(owner.WaitCount("state 5", 2));
+    EXPECT_FALSE(own(stopped.back().second));
+    EXPECT_TRUE(own(owner.Marks().back().second)) << owner.Marks().back().first;
     connector.Stop();
 }
 

@@ -182,6 +182,39 @@ TEST_F(N6LinkManagerTest, DisconnectForgetsEveryLineAndEveryAssignment)
     EXPECT_EQ(m_manager.GetActiveDecoderCount(), 0);
 }
 
+// What the link handed over before a disconnect and the module takes after it belongs to the ended
+// connection: the lines the disconnect forgot stay forgotten, so that the next connection's lines
+// are announced again, and none of the ended connection's passings, states or records go out.
+TEST_F(N6LinkManagerTest, WhatTheLinkHandedOverBeforeADisconnectIsDropped)
+{
+    Subscribe();
+    Configure({{2, "Finish"}});
+    Assign(2, 5);
+    SConnectionRecord streaming;
+    streaming.hostName = "n6.example";
+    streaming.connected = 1;
+    std::vector<std::unique_ptr<CMessage>> late;
+    late.push_back(Handover(N6_LINK_CONFIGURATION, LinesOf({{2, "Finish"}, {3, "Split"}})));
+    late.push_back(Handover(N6_LINK_GEOTRIGGER, GeotriggerOf(2, 4711, 1000)));
+    late.push_back(Handover(N6_LINK_STATE, [](CMessage& m) { m.Write(uint32_t{5}); }));
+    late.push_back(Handover(N6_LINK_CONNECTION, [&](CMessage& m) { streaming.Write(m); }));
+    Request(DM_APPLIANCE_DISCONNECT);
+    m_sent.Clear();
+    DeliverHanded();
+    ASSERT_EQ(BroadcastTypes(), (std::vector<uint16_t>{DM_CONNECTION_STATE})) << "the stop's own state";
+    m_sent.Clear();
+    for (const std::unique_ptr<CMessage>& m : late) {
+        SCOPED_TRACE(m->GetType());
+        Deliver(*m);
+        EXPECT_EQ(BroadcastTypes(), std::vector<uint16_t>{});
+        m_sent.Clear();
+    }
+    EXPECT_EQ(m_manager.GetDecoderCount(), 0);
+
+    Configure({{2, "Finish"}, {3, "Split"}});
+    EXPECT_EQ(Broadcasts(DM_DECODER_ADD).size(), 2u);
+}
+
 TEST_F(N6LinkManagerTest, LinkReportsReachEverySubscriber)
 {
     Subscribe();

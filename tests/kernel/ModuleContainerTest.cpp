@@ -187,6 +187,49 @@ TEST_F(ModuleContainerTest, MessagesBeforeStartAreDroppedAndRequestsAnsweredEmpt
     EXPECT_TRUE(Script().Journal().empty());
 }
 
+// A started module is reported active before the kernel's MODULE_INITIALIZE makes its object:
+// what a peer sends it at once waits for the object, or is refused when the module stops first.
+TEST_F(ModuleContainerTest, MessagesBetweenStartAndInitialisationWaitForTheModule)
+{
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped before initialisation" : "initialised");
+        TearDown();
+        Script().Reset();
+        Script().onMessage = [](CBaseModule&, CMessage& msg) -> CMessage* {
+            auto* reply = new CMessage(201, msg);
+            reply->Write(uint32_t{msg.GetType()});
+            return reply;
+        };
+        m_kernel.Hold();  // its MODULE_INITIALIZE comes after the peers' messages
+        CModuleContainer& container = Make(0);
+        container.Post(FromKernel(MODULE_START, kAlpha));
+        ASSERT_TRUE(WaitUntil([&] { return container.IsActive(); }));
+        container.Post(FromModule(100, kAlpha));
+        container.Post(FromModule(101, kAlpha, true));
+        if (stopFirst)
+            container.Post(FromKernel(MODULE_STOP, kAlpha));
+        m_kernel.Resume();
+
+        if (stopFirst) {
+            ASSERT_TRUE(m_kernel.WaitForCount(101, 1));
+            EXPECT_TRUE(m_kernel.Seen(101).at(0).noAnswer);
+            EXPECT_FALSE(Script().Has("message 100"));
+            EXPECT_FALSE(Script().Has("message 101"));
+            continue;
+        }
+        ASSERT_TRUE(m_kernel.WaitForCount(201, 2));
+        const auto replies = m_kernel.Seen(201);
+        EXPECT_EQ(replies[0].payload, (std::vector<uint8_t>{100, 0, 0, 0}));
+        EXPECT_FALSE(replies[0].request);
+        EXPECT_EQ(replies[1].payload, (std::vector<uint8_t>{101, 0, 0, 0}));
+        EXPECT_TRUE(replies[1].request);
+        EXPECT_FALSE(replies[1].noAnswer);
+        EXPECT_TRUE(m_kernel.Seen(101).empty());
+        EXPECT_EQ(Script().Journal(), (std::vector<std::string>{"OnInitialize", "message 100", "message 101"}));
+        m_kernel.Forget();
+    }
+}
+
 struct SReplyCase {
     const char* name;
     bool request;

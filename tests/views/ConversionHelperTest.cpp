@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RMCommFixture.h"
@@ -122,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageModeTest, ::testing::Values(
                 "transponderusage 100 Transponder usage mode setting is changed to 0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// Clients on two module threads of one process go at the same time: the helper goes with the
+// client it reads through, once, and the other client's check does not read it as it goes.
+TEST_F(ConversionHelperTest, ClientsOfTwoThreadsGoAtOnce)
+{
+    m_comm.reset();
+    for (int round = 0; round < 100; ++round) {
+        OwnerModule firstModule;
+        OwnerModule secondModule;
+        auto first = std::make_unique<CRMComm>(&firstModule, 1);
+        auto second = std::make_unique<CRMComm>(&secondModule, 1);
+        ASSERT_EQ(CConversionHelper::FindInstance()->GetSource(), first.get());
+        // The other client first: its check then tends to come before the helper goes.
+        std::thread other([&] { second.reset(); });
+        std::thread owner([&] { first.reset(); });
+        other.join();
+        owner.join();
+        ASSERT_EQ(CConversionHelper::FindInstance(), nullptr) << round;
+    }
+}
 
 TEST_F(ConversionHelperTest, ModeTests)
 {
