@@ -304,7 +304,9 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<int> delay(150, 700);
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> previous = kDefaultCaptions;
+    // The field file as the next round finds it: empty in a fresh folder, whose store starts
+    // with the default fields and writes them at its first save.
+    std::vector<std::string> previous;
     size_t savedFields = 0;
     for (int round = 0; round < kRounds && std::chrono::steady_clock::now() - start < 60s; ++round) {
         SCOPED_TRACE(round);
@@ -327,8 +329,9 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         // limit, then some of the round's fields in the order they were sent.
         const std::vector<std::string> stored = StoredCaptions(environment.DataFolder());
         EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
+        const std::vector<std::string>& loaded = previous.empty() ? kDefaultCaptions : previous;
         const std::vector<std::string> base(
-            previous.begin(), previous.begin() + std::min<size_t>(previous.size(), CDataManager::kMaxGeneralFields));
+            loaded.begin(), loaded.begin() + std::min<size_t>(loaded.size(), CDataManager::kMaxGeneralFields));
         const bool old = stored == previous;
         previous = stored;
         if (old)
