@@ -424,6 +424,29 @@ void CDMRun::CloseRange(uint32_t last)
     m_manager.Broadcast(broadcast);
 }
 
+void CDMRun::StepOverRecords(uint32_t first, uint32_t next)
+{
+    const int count = m_ranges.GetCount();
+    if (count == 0 || next <= first)
+        return;
+    CBaseRange* range = m_ranges.GetAt(static_cast<unsigned>(count - 1));
+    if (static_cast<uint32_t>(range->m_end) != CDMRange::kOpen ||
+        static_cast<uint32_t>(range->m_begin) == CDMRange::kOpen)
+        return;
+    if (static_cast<uint32_t>(range->m_begin) < first) {
+        CloseRange(first - 1);
+        OpenRange(next);
+        return;
+    }
+    // Nothing in the range yet: it simply begins later.
+    range->m_begin = static_cast<int32_t>(next);
+    CMessage broadcast(RANGE_MODIFY, 0, 0, 0);
+    broadcast.Write(m_id);
+    broadcast.Write(static_cast<uint32_t>(count - 1));
+    range->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+}
+
 void CDMRun::ClearRanges(bool tellClients)
 {
     if (tellClients) {
@@ -592,8 +615,9 @@ void CDMRun::ModifyPassing(CDMPassing& passing)
 
 bool CDMRun::PassesTransponderUsage(int32_t mode, const CBasePassing& passing, uint32_t mainTransponder)
 {
+    // The main transponder may carry driver kind bits; the passing's number never does.
     return !(mode == 1 && passing.GetKind() == CBasePassing::kKindTransponder &&
-             mainTransponder != passing.GetTransponder());
+             GetTransponderNumber(mainTransponder) != passing.GetTransponder());
 }
 
 CDMCompetitor* CDMRun::FindOrAddCompetitor(uint32_t number, bool allowAdding)
