@@ -129,6 +129,8 @@ private:
     void OnAddRange(CMessage& message);
     void OnModifyRange(CMessage& message);
     void OnDeleteRange(CMessage& message);
+    // 68 with the last range (there is one).
+    void SendLastRangeModified();
     // The first active timeline of the course (or of the pit) that the run does not exclude.
     uint32_t FirstActiveTimeline(bool pit) const;
     // The run's timeline, competitor and calculated bits of a photocell or manual passing.
