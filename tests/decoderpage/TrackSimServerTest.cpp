@@ -505,19 +505,22 @@ TEST(TrackSimServer, ARaceStartedAtTheRealTimeTakesTheHostsPassingsOnTheServersC
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--track", "oval", "--seed",
                        "3", "--factor", "4", "--seconds", "8"},
                       hostEnv);
-    // Each record as it appears: its time beside the clock's.
+    // Each record as it appears: its time lies within a second of the clock's between the look
+    // before and this one.
     const std::string file = PassingFile(environment);
     size_t seen = 1;  // the green flag
-    std::vector<std::string> late;
+    std::vector<std::string> off;
+    int64_t looked = ClockMicroseconds();
     const auto check = [&] {
-        const std::string bytes = ReadWholeFile(file);
         const int64_t now = ClockMicroseconds();
+        const std::string bytes = ReadWholeFile(file);
         for (; bytes.size() >= 4 + 60 * (seen + 1); ++seen) {
             int64_t rtc = 0;
             std::memcpy(&rtc, bytes.data() + 4 + 60 * seen + 21, sizeof rtc);
-            if (rtc < now - 1'000'000 || rtc > now + 1'000'000)
-                late.push_back(std::to_string(seen) + ": " + std::to_string(now - rtc) + " us");
+            if (rtc < looked - 1'000'000 || rtc > now + 1'000'000)
+                off.push_back(std::to_string(seen) + ": " + std::to_string(now - rtc) + " us before the clock");
         }
+        looked = now;
     };
     while (host.Running()) {
         check();
@@ -532,7 +535,7 @@ TEST(TrackSimServer, ARaceStartedAtTheRealTimeTakesTheHostsPassingsOnTheServersC
             return seen == 1 + SentCount(out);
         },
         kProgramWait));
-    EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
+    EXPECT_TRUE(off.empty()) << ::testing::PrintToString(off);
     // Laps counted from the green flag on.
     const std::map<int, int> expected = CrossingLaps(out);
     EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& c) { return c.second > 0; })) << out;
