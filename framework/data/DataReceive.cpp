@@ -1,6 +1,10 @@
 // CData: the messages of the followed module and the list readers of the
 // typed loader.
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
@@ -442,6 +446,10 @@ CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message
     if (CBaseTrack* held = m_tracks.Lookup(id)) {
         CTypeOverride modify(message, TRACK_MODIFY);
         m_objects->HandleMessage(*held, message);
+        if (held->IsTemplate())
+            m_defaultTrack = held;
+        else if (m_defaultTrack == held)
+            m_defaultTrack = nullptr;
         return held;
     }
     track->m_id = id;
@@ -485,6 +493,10 @@ CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
     if (CBaseRun* held = m_runs.Lookup(id)) {
         CTypeOverride modify(message, RUN_MODIFY);
         m_objects->HandleMessage(*held, message);
+        if (held->IsTemplate())
+            m_defaultRun = held;
+        else if (m_defaultRun == held)
+            m_defaultRun = nullptr;
         return held;
     }
     if (m_callback != nullptr)
@@ -570,95 +582,203 @@ void CData::ReadAddedNotification(CMessage& message)
         AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
 }
 
+namespace {
+
+// The id at the read position, which stays where it was.
+template <class TId>
+uint32_t PeekId(CMessage& message)
+{
+    const uint32_t at = message.GetPosition();
+    TId id = 0;
+    message.Read(id);
+    message.SetPosition(at);
+    return id;
+}
+
+// After a list read whole: what the map holds under an id the list did not name leaves the
+// map, tell hears of it, then it is destroyed.
+template <class T, class TTell>
+void RemoveUnlisted(CObjectMap<uint32_t, T>& map, const std::set<uint32_t>& listed, TTell tell)
+{
+    std::vector<uint32_t> gone;
+    typename CObjectMap<uint32_t, T>::Position at;
+    for (T* each = map.GetFirst(at); each != nullptr; each = map.GetNext(at))
+        if (listed.count(each->m_id) == 0)
+            gone.push_back(each->m_id);
+    for (uint32_t id : gone) {
+        std::unique_ptr<T> object(map.Lookup(id));
+        map.RemoveKey(id);
+        if (object != nullptr)
+            tell(object.get());
+    }
+}
+
+}  // namespace
+
+// A list names every object the module holds. Those the store holds already read the list's
+// data in place, as their modify message would, so that whoever keeps a pointer to one keeps
+// a live object; only what the list no longer names is removed.
 void CData::LoadTracks(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearTracks();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
         CBaseTrack* track = AddTrack(std::unique_ptr<CBaseTrack>(m_objects->CreateTrack()), message);
         if (track == nullptr)
             break;
-        uint32_t children = 0;
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        listed.insert(track->m_id);
+        STrackChildIds children;
+        uint32_t n = 0;
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.timelines.insert(PeekId<uint32_t>(message));
             m_objects->ReadTimeline(*track, message);
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        }
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.sections.insert(PeekId<uint8_t>(message));
             m_objects->ReadSection(*track, message);
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        }
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.records.insert(PeekId<uint32_t>(message));
             m_objects->ReadTrackRecord(*track, message);
+        }
+        if (!message.IsReadFailed())
+            m_objects->KeepChildren(*track, children, ctx1, ctx2);
     }
-    // The tracks held before are gone: observers hear of it even when the
-    // list broke off.
+    if (read == count && !message.IsReadFailed()) {
+        RemoveUnlisted(m_tracks, listed, [&](CBaseTrack* gone) {
+            if (m_defaultTrack == gone)
+                m_defaultTrack = nullptr;
+            CTracksSubject::Notify(3, gone, ctx1, ctx2);
+        });
+    }
+    ResolveOwners();
     if (m_callback != nullptr)
         m_callback->OnTracksLoaded();
-    CTracksSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CTracksSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadEvents(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearEvents();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseEvent* event = AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message);
+        if (event == nullptr)
             break;
+        listed.insert(event->m_id);
     }
+    if (read == count && !message.IsReadFailed())
+        RemoveUnlisted(m_events, listed, [&](CBaseEvent* gone) { CEventsSubject::Notify(3, gone, ctx1, ctx2); });
+    ResolveOwners();
     if (m_callback != nullptr)
         m_callback->OnEventsLoaded();
-    CEventsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CEventsSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadRuns(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearRuns();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
         CBaseRun* run = AddRun(std::unique_ptr<CBaseRun>(m_objects->CreateRun()), message);
         if (run == nullptr)
             break;
+        listed.insert(run->m_id);
         m_objects->ReadRanges(*run, message);
+    }
+    if (read == count && !message.IsReadFailed()) {
+        bool activeGone = false;
+        RemoveUnlisted(m_runs, listed, [&](CBaseRun* gone) {
+            if (m_defaultRun == gone)
+                m_defaultRun = nullptr;
+            if (m_activeRun == gone) {
+                m_activeRun = nullptr;
+                activeGone = true;
+            }
+            CRunsSubject::Notify(3, gone, ctx1, ctx2);
+        });
+        if (activeGone && m_callback != nullptr)
+            m_callback->OnActiveRunChanged(nullptr);
     }
     if (m_callback != nullptr)
         m_callback->OnRunsLoaded();
-    CRunsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CRunsSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadMerges(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearMerges();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseMerge* merge = AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message);
+        if (merge == nullptr)
             break;
+        listed.insert(merge->m_id);
     }
+    if (read == count && !message.IsReadFailed())
+        RemoveUnlisted(m_merges, listed, [&](CBaseMerge* gone) { CMergesSubject::Notify(3, gone, ctx1, ctx2); });
     if (m_callback != nullptr)
         m_callback->OnMergesLoaded();
-    CMergesSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CMergesSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::ReadNotifications(CMessage& message)
 {
-    ClearNotifications();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseNotification* notification =
+            AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
+        if (notification == nullptr)
             break;
+        listed.insert(notification->m_id);
     }
-    CNotificationsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    if (read == count && !message.IsReadFailed()) {
+        RemoveUnlisted(m_notifications, listed,
+                       [&](CBaseNotification* gone) { CNotificationsSubject::Notify(3, gone, ctx1, ctx2); });
+    }
+    CNotificationsSubject::Notify(0, nullptr, ctx1, ctx2);
+}
+
+void CData::ResolveOwners()
+{
+    CObjectMap<uint32_t, CBaseRun>::Position run;
+    for (CBaseRun* each = m_runs.GetFirst(run); each != nullptr; each = m_runs.GetNext(run))
+        m_objects->ResolveOwners(*each);
+    CObjectMap<uint32_t, CBaseMerge>::Position merge;
+    for (CBaseMerge* each = m_merges.GetFirst(merge); each != nullptr; each = m_merges.GetNext(merge))
+        m_objects->ResolveOwners(*each);
 }
 
 void CData::ReadFields(CMessage& message)
