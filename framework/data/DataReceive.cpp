@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "framework/data/BaseChampionship.h"
@@ -45,6 +46,22 @@ private:
     CMessage& m_message;
     uint16_t m_type;
 };
+
+// An object the store holds reads an entry for its id in place: silently, as a new one would,
+// within the full data set; else as its kind's modify message, which tells its observers.
+template <class T>
+void ReadHeldObject(CDataObjects& objects, T& held, uint16_t modifyType, CMessage& message)
+{
+    if (message.GetType() == DATA_FULL_SET) {
+        objects.ReadAdded(held, message);
+        return;
+    }
+    CTypeOverride modify(message, modifyType);
+    if constexpr (std::is_same_v<T, CBaseNotification>)
+        objects.ReadModified(held, message);
+    else
+        objects.HandleMessage(held, message);
+}
 
 // Reads one object (id first) into a scratch copy; when the read succeeds the
 // object held under that id takes the data, or a new one enters the map. The
@@ -444,8 +461,7 @@ CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseTrack* held = m_tracks.Lookup(id)) {
-        CTypeOverride modify(message, TRACK_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, TRACK_MODIFY, message);
         if (held->IsTemplate())
             m_defaultTrack = held;
         else if (m_defaultTrack == held)
@@ -470,8 +486,7 @@ CBaseEvent* CData::AddEvent(std::unique_ptr<CBaseEvent> event, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseEvent* held = m_events.Lookup(id)) {
-        CTypeOverride modify(message, EVENT_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, EVENT_MODIFY, message);
         return held;
     }
     // The callback sees the event before its id is set.
@@ -491,12 +506,18 @@ CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseRun* held = m_runs.Lookup(id)) {
-        CTypeOverride modify(message, RUN_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, RUN_MODIFY, message);
         if (held->IsTemplate())
             m_defaultRun = held;
         else if (m_defaultRun == held)
             m_defaultRun = nullptr;
+        // The modify message sets the active run itself; the full data set as for a new run.
+        if (message.GetType() == DATA_FULL_SET) {
+            if (held->IsActive())
+                m_activeRun = held;
+            else if (m_activeRun == held)
+                m_activeRun = nullptr;
+        }
         return held;
     }
     if (m_callback != nullptr)
@@ -521,8 +542,7 @@ CBaseMerge* CData::AddMerge(std::unique_ptr<CBaseMerge> merge, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseMerge* held = m_merges.Lookup(id)) {
-        CTypeOverride modify(message, MERGE_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, MERGE_MODIFY, message);
         return held;
     }
     if (m_callback != nullptr)
@@ -541,8 +561,7 @@ CBaseNotification* CData::AddNotification(std::unique_ptr<CBaseNotification> not
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseNotification* held = m_notifications.Lookup(id)) {
-        CTypeOverride modify(message, NOTIFICATION_MODIFY);
-        m_objects->ReadModified(*held, message);
+        ReadHeldObject(*m_objects, *held, NOTIFICATION_MODIFY, message);
         return held;
     }
     notification->m_id = id;

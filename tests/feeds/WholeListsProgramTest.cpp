@@ -3,7 +3,8 @@
 // general field the event, run and merge lists) to module 5, whose store passes them on to the
 // tables and views of a race that module 32's feeds follow. One row per message: a client sends
 // it through module 5, follows the reset that module 5 makes of its clients, opens its results
-// and run-info views again and finds them whole; the server keeps running and reports nothing.
+// and run-info views again and finds them whole; the server keeps running and reports nothing,
+// and module 32's multiloop feed still carries the race's standings.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMFieldList.h"
+#include "tests/feeds/FeedPeers.h"
 #include "tests/feeds/FeedSettingsSteps.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 
@@ -82,7 +84,8 @@ TEST_F(WholeListsProgramTest, FieldChangesAndATrackRenameLeaveTheFollowedRaceAnd
     // Module 32's feeds on, so that they follow the race and open its views themselves.
     std::vector<std::string> lines = RunClient(FeedSettingsRequestSteps());
     ASSERT_EQ(lines.back(), "DONE");
-    lines = RunClient(FeedEnableSteps(lines, FreeFeedPorts()));
+    const SFeedPorts ports = FreeFeedPorts();
+    lines = RunClient(FeedEnableSteps(lines, ports));
     ASSERT_EQ(lines.back(), "DONE");
 
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
@@ -165,6 +168,25 @@ TEST_F(WholeListsProgramTest, FieldChangesAndATrackRenameLeaveTheFollowedRaceAnd
         EXPECT_EQ(runInfo.Text(0, "lgHeader_Run"), "Race");
         EXPECT_EQ(runInfo.Text(0, "lgHeader_Laps"), "2");
     }
+
+    // Module 32 followed the race through every reset: a multiloop client that connects now gets
+    // the standings ("C": position and laps per number).
+    ScriptPeer multiloop(
+        {"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(ports.multiloop), "a6", "10", "0"});
+    ASSERT_EQ(multiloop.WaitLine("connected", kProgramWait), "connected");
+    std::map<std::string, std::string> standings;  // number -> "position laps"
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& record : Shown(multiloop, "C")) {
+                const std::vector<std::string> f = SplitBar(record);
+                if (f.size() > 6)
+                    standings[f[4]] = f[3] + " " + f[6];
+            }
+            return standings["7"] == "1 2" && standings["8"] == "2 1";
+        },
+        kProgramWait))
+        << ::testing::PrintToString(standings);
+    multiloop.Send("quit");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
