@@ -148,8 +148,9 @@ TEST_F(WholeListsProgramTest, FieldChangesAndATrackRenameLeaveTheFollowedRaceAnd
     steps.push_back(SendTo("B", kResultManager, DATA_FULL_SET));
     steps.push_back(Wait("B", DATA_FULL_SET));
     lines = RunClient(steps, "views");
-    ASSERT_EQ(lines.back(), "DONE") << ServerErrors(server->Err());
+    // A server that ended leaves its error report in "Log/ExtraErrorLog-*.xml" of the data folder.
     ASSERT_TRUE(server->Running()) << server->Err();
+    ASSERT_EQ(lines.back(), "DONE") << ServerErrors(server->Err());
 
     for (uint32_t row = 0; row <= messages.size(); ++row) {
         SCOPED_TRACE(row == 0 ? std::string("before") : messages[row - 1].name);
