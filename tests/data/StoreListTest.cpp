@@ -28,7 +28,6 @@ constexpr uint32_t kRing = 1, kOval = 2;
 constexpr uint32_t kCup = 0x80000001, kTrophy = 0x80000002;
 constexpr uint32_t kRace = 0x40000001, kHeat = 0x40000002;
 constexpr uint32_t kSum = 0x20000001, kBest = 0x20000002;
-constexpr uint32_t kNoParent = 0xFFFFFFFF;
 
 struct SNamed {
     uint32_t id;
@@ -59,48 +58,40 @@ std::function<void(CMessage&)> TrackList(const std::vector<SNamed>& tracks, std:
     };
 }
 
-std::function<void(CMessage&)> EventList(const std::vector<SNamed>& events)
+// A list of entities of type T: the count, then each one's buffer form with its id, name and
+// link (the member given), each followed by what tail writes.
+template <class T>
+std::function<void(CMessage&)> ListOf(const std::vector<SNamed>& items, uint32_t T::*link,
+                                      std::function<void(CMessage&)> tail = {})
 {
     return [=](CMessage& m) {
-        m.Write(static_cast<uint32_t>(events.size()));
-        for (const SNamed& e : events) {
-            CBaseEvent event;
-            event.m_id = e.id;
-            event.m_name = e.name;
-            event.m_parentId = kNoParent;
-            event.m_trackId = e.link;
-            event.Serialize(m, false);
+        m.Write(static_cast<uint32_t>(items.size()));
+        for (const SNamed& item : items) {
+            T entity;
+            entity.m_id = item.id;
+            entity.m_name = item.name;
+            entity.*link = item.link;
+            entity.Serialize(m, false);
+            if (tail)
+                tail(m);
         }
     };
+}
+
+// Root events on their tracks.
+std::function<void(CMessage&)> EventList(const std::vector<SNamed>& events)
+{
+    return ListOf(events, &CBaseEvent::m_trackId);
 }
 
 std::function<void(CMessage&)> RunList(const std::vector<SNamed>& runs)
 {
-    return [=](CMessage& m) {
-        m.Write(static_cast<uint32_t>(runs.size()));
-        for (const SNamed& r : runs) {
-            CBaseRun run;
-            run.m_id = r.id;
-            run.m_name = r.name;
-            run.m_eventId = r.link;
-            run.Serialize(m, false);
-            m.Write(uint32_t{0});  // no ranges
-        }
-    };
+    return ListOf(runs, &CBaseRun::m_eventId, [](CMessage& m) { m.Write(uint32_t{0}); });  // no ranges
 }
 
 std::function<void(CMessage&)> MergeList(const std::vector<SNamed>& merges)
 {
-    return [=](CMessage& m) {
-        m.Write(static_cast<uint32_t>(merges.size()));
-        for (const SNamed& g : merges) {
-            CBaseMerge merge;
-            merge.m_id = g.id;
-            merge.m_name = g.name;
-            merge.m_eventId = g.link;
-            merge.Serialize(m, false);
-        }
-    };
+    return ListOf(merges, &CBaseMerge::m_eventId);
 }
 
 class StoreListTest : public StoreFixtureOf<CClientDataComm> {
