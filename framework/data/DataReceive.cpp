@@ -1,6 +1,7 @@
 // CData: the messages of the followed module and the list readers of the
 // typed loader.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <type_traits>
@@ -615,21 +616,28 @@ uint32_t PeekId(CMessage& message)
 }
 
 // After a list read whole: what the map holds under an id the list did not name leaves the
-// map, tell hears of it, then it is destroyed.
+// map; settle lets the store drop what points at it, tell then hears of each while it still
+// exists, and at the end they are destroyed.
 template <class T, class TTell>
-void RemoveUnlisted(CObjectMap<uint32_t, T>& map, const std::set<uint32_t>& listed, TTell tell)
+void RemoveUnlisted(CObjectMap<uint32_t, T>& map, const std::set<uint32_t>& listed, const std::function<void()>& settle,
+                    TTell tell)
 {
-    std::vector<uint32_t> gone;
+    std::vector<uint32_t> ids;
     typename CObjectMap<uint32_t, T>::Position at;
     for (T* each = map.GetFirst(at); each != nullptr; each = map.GetNext(at))
         if (listed.count(each->m_id) == 0)
-            gone.push_back(each->m_id);
-    for (uint32_t id : gone) {
-        std::unique_ptr<T> object(map.Lookup(id));
+            ids.push_back(each->m_id);
+    std::vector<std::unique_ptr<T>> gone;
+    for (uint32_t id : ids) {
+        gone.emplace_back(map.Lookup(id));
         map.RemoveKey(id);
-        if (object != nullptr)
-            tell(object.get());
     }
+    if (gone.empty())
+        return;
+    if (settle)
+        settle();
+    for (const std::unique_ptr<T>& object : gone)
+        tell(object.get());
 }
 
 }  // namespace
@@ -673,11 +681,13 @@ void CData::LoadTracks(CMessage& message)
             m_objects->KeepChildren(*track, children, ctx1, ctx2);
     }
     if (read == count && !message.IsReadFailed()) {
-        RemoveUnlisted(m_tracks, listed, [&](CBaseTrack* gone) {
-            if (m_defaultTrack == gone)
+        auto settle = [this] {
+            if (m_defaultTrack != nullptr && m_tracks.Lookup(m_defaultTrack->m_id) != m_defaultTrack)
                 m_defaultTrack = nullptr;
-            CTracksSubject::Notify(3, gone, ctx1, ctx2);
-        });
+            ResolveOwners();
+        };
+        RemoveUnlisted(m_tracks, listed, settle,
+                       [&](CBaseTrack* gone) { CTracksSubject::Notify(3, gone, ctx1, ctx2); });
     }
     ResolveOwners();
     if (m_callback != nullptr)
@@ -702,7 +712,9 @@ void CData::LoadEvents(CMessage& message)
         listed.insert(event->m_id);
     }
     if (read == count && !message.IsReadFailed())
-        RemoveUnlisted(m_events, listed, [&](CBaseEvent* gone) { CEventsSubject::Notify(3, gone, ctx1, ctx2); });
+        RemoveUnlisted(
+            m_events, listed, [this] { ResolveOwners(); },
+            [&](CBaseEvent* gone) { CEventsSubject::Notify(3, gone, ctx1, ctx2); });
     ResolveOwners();
     if (m_callback != nullptr)
         m_callback->OnEventsLoaded();
@@ -728,15 +740,15 @@ void CData::LoadRuns(CMessage& message)
     }
     if (read == count && !message.IsReadFailed()) {
         bool activeGone = false;
-        RemoveUnlisted(m_runs, listed, [&](CBaseRun* gone) {
-            if (m_defaultRun == gone)
+        auto settle = [&] {
+            if (m_defaultRun != nullptr && m_runs.Lookup(m_defaultRun->m_id) != m_defaultRun)
                 m_defaultRun = nullptr;
-            if (m_activeRun == gone) {
+            if (m_activeRun != nullptr && m_runs.Lookup(m_activeRun->m_id) != m_activeRun) {
                 m_activeRun = nullptr;
                 activeGone = true;
             }
-            CRunsSubject::Notify(3, gone, ctx1, ctx2);
-        });
+        };
+        RemoveUnlisted(m_runs, listed, settle, [&](CBaseRun* gone) { CRunsSubject::Notify(3, gone, ctx1, ctx2); });
         if (activeGone && m_callback != nullptr)
             m_callback->OnActiveRunChanged(nullptr);
     }
@@ -762,7 +774,8 @@ void CData::LoadMerges(CMessage& message)
         listed.insert(merge->m_id);
     }
     if (read == count && !message.IsReadFailed())
-        RemoveUnlisted(m_merges, listed, [&](CBaseMerge* gone) { CMergesSubject::Notify(3, gone, ctx1, ctx2); });
+        RemoveUnlisted(m_merges, listed, nullptr,
+                       [&](CBaseMerge* gone) { CMergesSubject::Notify(3, gone, ctx1, ctx2); });
     if (m_callback != nullptr)
         m_callback->OnMergesLoaded();
     CMergesSubject::Notify(0, nullptr, ctx1, ctx2);
@@ -784,7 +797,7 @@ void CData::ReadNotifications(CMessage& message)
         listed.insert(notification->m_id);
     }
     if (read == count && !message.IsReadFailed()) {
-        RemoveUnlisted(m_notifications, listed,
+        RemoveUnlisted(m_notifications, listed, nullptr,
                        [&](CBaseNotification* gone) { CNotificationsSubject::Notify(3, gone, ctx1, ctx2); });
     }
     CNotificationsSubject::Notify(0, nullptr, ctx1, ctx2);

@@ -248,6 +248,32 @@ TEST_F(StoreListTest, RunsAndMergesFollowTheirEventAndTrackThroughTheLists)
     ExpectOwnersResolved();
 }
 
+// An observer of the events that looks at a run whenever it hears of one removed.
+class RunWatcher : public CEventsObserver {
+public:
+    RunWatcher(CData& data, CBaseRun& run) : m_run(run) { LinkObserver(static_cast<CEventsObserver*>(this), &data); }
+    void Update(int action, CBaseEvent* event, int, int) override
+    {
+        if (action == 3)
+            seen.push_back(event->m_name + ": " + (m_run.GetEvent() != nullptr ? m_run.GetEvent()->m_name : "none"));
+    }
+    Lines seen;
+
+private:
+    CBaseRun& m_run;
+};
+
+// Observers told of a removed event find no run pointing at any removed one, also not at one
+// removed before it in the same list.
+TEST_F(StoreListTest, ObserversOfARemovalFindTheRunsAlreadyWithoutTheRemovedEvents)
+{
+    RunWatcher watcher(Data(), *Data().GetRun(kRace));
+    Deliver(EVENT_LIST, EventList({}));
+    EXPECT_EQ(watcher.seen, (Lines{"Cup: none", "Trophy: none"}));
+    EXPECT_EQ(Data().GetRun(kRace)->GetTrack(), nullptr);
+    ExpectOwnersResolved();
+}
+
 // A track that the list names without one of its timelines loses that timeline as a delete
 // message (37) would take it; the other keeps its object.
 TEST_F(StoreListTest, TrackListRemovesTheChildrenItNoLongerNames)
