@@ -654,7 +654,7 @@ TEST_F(ResultManagerTest, SettingsRelayAndThenResetRecalculateOrRefetch)
     }
     EXPECT_EQ(m_manager.GetMatrix()->GetBestInPit(), 1);
     EXPECT_TRUE(m_manager.IsUpdateOnIntermediates());
-    EXPECT_TRUE(CResultManager::IsBestSkipSecondTime());
+    EXPECT_TRUE(CResultTable::IsSkipSecondBestTime());
 }
 
 TEST_F(ResultManagerTest, CustomFieldChangesAndALostDataManagerResetEveryClient)
