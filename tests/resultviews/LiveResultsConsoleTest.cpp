@@ -106,9 +106,10 @@ public:
 //   follow <run hex>        the run's competitors held; each change noted "competitors <run hex>
 //                           <number>=<points>,..." in number order
 //   edit <run hex> <number> <field>=<value>   a competitor change: status, correctionlaps,
-//                           points, comment, hidden (0 or 1)
-//   run <run hex> <field>=<value>   a run change: type, flags (hex), racetime (µs, finishing on
-//                           time), points (key and scheme XML in hex, "-" for an empty key: the
+//                           correctiontotaltime (µs), points, comment, hidden (0 or 1)
+//   run <run hex> <field>=<value>   a run change: type, flags (hex), stop (the running bit
+//                           cleared), qualification (criterion and value), minimumlaptime (µs),
+//                           racetime (µs, finishing on time), points (key and scheme XML in hex, "-" for an empty key: the
 //                           named block)
 //   setting <key> <value>   a setting changed
 //   lap <run hex>           the run's lap view followed
@@ -162,6 +163,8 @@ protected:
                     copy->m_status = static_cast<uint8_t>(std::stoi(value));
                 else if (field == "correctionlaps")
                     copy->m_correctionLaps = static_cast<int16_t>(std::stoi(value));
+                else if (field == "correctiontotaltime")
+                    copy->m_correctionTotalTime = std::stoll(value);
                 else if (field == "points")
                     copy->m_points = std::stod(value);
                 else if (field == "comment")
@@ -182,6 +185,14 @@ protected:
                     copy->m_type = static_cast<uint8_t>(std::stoi(value));
                 } else if (field == "flags") {
                     copy->m_flags = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+                } else if (field == "qualification") {
+                    const size_t comma = value.find(',');
+                    copy->m_qualificationType = static_cast<uint8_t>(std::stoi(value.substr(0, comma)));
+                    copy->m_qualificationValue = std::stod(value.substr(comma + 1));
+                } else if (field == "stop") {
+                    copy->m_flags &= ~CBaseRun::kFlagActive;
+                } else if (field == "minimumlaptime") {
+                    copy->m_minimumLapTime = std::stoll(value);
                 } else if (field == "racetime") {
                     copy->m_finishMethod = CBaseRun::kFinishTime;
                     copy->m_raceTime = std::stoll(value);
@@ -324,21 +335,23 @@ std::vector<std::string> Feed(uint32_t run, const std::vector<SRacePassing>& pas
             Wait("A", PASSINGS_ADDED)};
 }
 
-// The client's steps that add "Heat 2" of "Cup" with the competitors, not started.
+// The client's steps that add "Heat 2" of "Cup" with the competitors (none: no list), not started.
 std::vector<std::string> AddHeat2(const std::vector<CBaseCompetitor>& competitors)
 {
     CBaseRun heat2;
     heat2.m_name = "Heat 2";
     heat2.m_eventId = kRaceEvent;
     heat2.m_type = CBaseRun::kTypeRace;
-    return {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
-            Wait("A", DATA_SUBSCRIBE),
-            SendTo("A", kResultManager, RUN_ADD, FormHex(heat2)),
-            Wait("A", RUN_ADD),
-            SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kHeat2)),
-            Wait("A", RUN_SUBSCRIBE),
-            SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kHeat2, competitors)),
-            Wait("A", COMPETITOR_ADD)};
+    std::vector<std::string> steps = {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
+                                      Wait("A", DATA_SUBSCRIBE), SendTo("A", kResultManager, RUN_ADD, FormHex(heat2)),
+                                      Wait("A", RUN_ADD)};
+    if (competitors.empty())
+        return steps;
+    for (const std::string& step :
+         {SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kHeat2)), Wait("A", RUN_SUBSCRIBE),
+          SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kHeat2, competitors)), Wait("A", COMPETITOR_ADD)})
+        steps.push_back(step);
+    return steps;
 }
 
 // "7", "8" and "9" with transponders 501 to 503, of the class given.
@@ -489,6 +502,14 @@ protected:
         console->kernel.Host().RunUntil([&] { return Last(prefix) == rows; }, timeout);
         return Last(prefix);
     }
+    // Until the console's copy of the run reads so ("status <s> active <0|1> blocks <n>"): a change
+    // copy made before would undo the change.
+    std::string RunReads(uint32_t run, const std::string& text)
+    {
+        const std::string prefix = "run " + RunText(run) + " ";
+        console->kernel.Host().RunUntil([&] { return Last(prefix) == text; }, kProgramWait);
+        return Last(prefix);
+    }
     std::string Points(uint32_t run, const std::string& points)
     {
         const std::string prefix = "competitors " + RunText(run) + " ";
@@ -521,6 +542,7 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
     Do("lap " + race);
     Do("open heat1 lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_Points");
     Do("run " + race + " " + PointsEntry("", PointsXml({25, 18, 15})));
+    ASSERT_EQ(RunReads(kRaceRun, "status 0 active 1 blocks 1"), "status 0 active 1 blocks 1") << Journal();
     const int64_t t0 = WholeSecondsNow() - 200 * kSecond;
     RunSteps(Feed(kRaceRun, TwoLaps(t0)), "heat1");
     EXPECT_EQ(Points(kRaceRun, "7=18,8=15,9=25,"), "7=18,8=15,9=25,") << Journal();
@@ -528,9 +550,7 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
 
     // The stop: the run is provisional and has no scheme left, also at a second console.
     Do("flag " + race + " 0 3");
-    const std::string runPrefix = "run " + race + " ";
-    console->kernel.Host().RunUntil([&] { return Last(runPrefix) == "status 2 active 0 blocks 0"; }, kProgramWait);
-    EXPECT_EQ(Last(runPrefix), "status 2 active 0 blocks 0") << Journal();
+    EXPECT_EQ(RunReads(kRaceRun, "status 2 active 0 blocks 0"), "status 2 active 0 blocks 0") << Journal();
     const std::vector<std::string> second =
         RunClient({"M:open", "M:observerun:" + race, Wait("M", RUN_SUBSCRIBE), "M:dump"}, "second");
     ASSERT_EQ(second.back(), "DONE");
@@ -541,11 +561,14 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
     // Heat 2 of class "GT", the scheme under the class's name: 8 wins before 7 and 9, so that 9
     // and 8 tie on 40; 8 scored more in the later heat.
     RunSteps(AddHeat2(Entrants("GT")), "heat2");
+    ASSERT_EQ(RunReads(kHeat2, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
     const std::string two = RunText(kHeat2);
     Do("follow " + two);
     Do("open heat2 lgView_Results " + Of(kHeat2) + " lgHeader_No,lgHeader_Points");
     Do("run " + two + " " + PointsEntry("GT", PointsXml({25, 18, 15})));
+    ASSERT_EQ(RunReads(kHeat2, "status 0 active 0 blocks 1"), "status 0 active 0 blocks 1") << Journal();
     Do("run " + two + " flags=" + RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive));
+    ASSERT_EQ(RunReads(kHeat2, "status 0 active 1 blocks 1"), "status 0 active 1 blocks 1") << Journal();
     const int64_t t1 = WholeSecondsNow() - 100 * kSecond;
     RunSteps(Feed(kHeat2, {{0, t1},
                            {502, t1 + kSecond},
@@ -579,20 +602,24 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
     EXPECT_EQ(Shows("merge", "8/40|9/40|7/36"), "8/40|9/40|7/36") << Journal();
 }
 
-// The unrelated transponders of a run without any, opened first, before anybody else needs the
-// run's results: the view's first complete set is empty, and the transponder that passes later
-// shows.
-TEST_F(LiveResultsConsoleTest, TheUnrelatedTransponderViewOpenedFirstShowsALaterTransponder)
+// Views of a run without competitors, opened first, before anybody else needs the run's results:
+// the unrelated transponders and the drivers each send their first complete set, empty, and the
+// transponders that pass later show.
+TEST_F(LiveResultsConsoleTest, ViewsOpenedFirstOnAnEmptyRunSendAnEmptySetAndShowLaterTransponders)
 {
     OpenRace(Entrants());
-    RunSteps(AddHeat2(Entrants()), "heat2");
+    RunSteps(AddHeat2({}), "heat2");
+    ASSERT_EQ(RunReads(kHeat2, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
     const std::string two = RunText(kHeat2);
     Do("open unrelated lgView_UnrelatedTx " + Of(kHeat2) + " lgHeader_Car_Transponders,lgHeader_Passing_Count");
-    ASSERT_EQ(Shows("unrelated", ""), "") << Journal();
+    Do("open drivers lgView_DriverCompetitors " + Of(kHeat2) + " lgHeader_No");
+    EXPECT_EQ(Shows("unrelated", ""), "") << Journal();
+    EXPECT_EQ(Shows("drivers", ""), "") << Journal();
     Do("run " + two + " flags=" + RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive));
+    ASSERT_EQ(RunReads(kHeat2, "status 0 active 1 blocks 0"), "status 0 active 1 blocks 0") << Journal();
     const int64_t t0 = WholeSecondsNow() - 100 * kSecond;
-    RunSteps(Feed(kHeat2, {{0, t0}, {501, t0 + kSecond}, {999, t0 + 2 * kSecond}}), "feed");
-    EXPECT_EQ(Shows("unrelated", "999/1"), "999/1") << Journal();
+    RunSteps(Feed(kHeat2, {{0, t0}, {501, t0 + kSecond}, {999, t0 + 2 * kSecond}, {999, t0 + 62 * kSecond}}), "feed");
+    EXPECT_EQ(Shows("unrelated", "501/1|999/2"), "501/1|999/2") << Journal();
 }
 
 // A comment edited after the race's last passing shows at once; points alone show too and
@@ -607,6 +634,15 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     RunSteps(Feed(kRaceRun, TwoLaps(WholeSecondsNow() - 200 * kSecond)), "feed");
     ASSERT_EQ(Shows("race", "9/0/|7/0/|8/0/"), "9/0/|7/0/|8/0/") << Journal();
     ASSERT_EQ(Points(kRaceRun, "7=0,8=0,9=0,"), "7=0,8=0,9=0,");
+    // The race is over: no passing, no timer step of its table reports rows any more.
+    Do("run " + race + " stop=1");
+    ASSERT_EQ(RunReads(kRaceRun, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
+    const auto idle = [&] {
+        const int ticks = SClientConsole::Count("view clock Race");
+        console->kernel.Host().RunUntil([&] { return SClientConsole::Count("view clock Race") >= ticks + 3; },
+                                        kProgramWait);
+    };
+    idle();
 
     const auto edited = std::chrono::steady_clock::now();
     Do("edit " + race + " 8 comment=Late");
@@ -618,11 +654,9 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     const std::string forced = "Recalculate forced on 'Race'";
     const size_t before = CountOf(environment.DayLog(), forced);
     Do("edit " + race + " 7 points=12");
-    EXPECT_EQ(Shows("race", "9/0/|7/12/|8/0/Late", 1s), "9/0/|7/12/|8/0/Late") << Journal();
+    EXPECT_EQ(Shows("race", "9/0/|7/12/|8/0/Late"), "9/0/|7/12/|8/0/Late") << Journal();
     // Three ticks of the run's clock: well past the recalculation a change would schedule.
-    const int ticks = SClientConsole::Count("view clock Race");
-    console->kernel.Host().RunUntil([&] { return SClientConsole::Count("view clock Race") >= ticks + 3; },
-                                    kProgramWait);
+    idle();
     EXPECT_EQ(CountOf(environment.DayLog(), forced), before) << environment.DayLog();
 }
 
@@ -678,6 +712,7 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
     Do("follow " + race);
     Do("open race lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_Laps,lgHeader_Points,lgHeader_Status");
     Do("open best lgView_Results " + Of(kRaceRun, "SortType=1") + " lgHeader_No");
+    Do("open classified lgView_Results " + Of(kRaceRun) + " lgHeader_Pos,lgHeader_No");
     RunSteps(Feed(kRaceRun, TwoLaps(WholeSecondsNow() - 200 * kSecond)), "feed");
     const std::string raceRows = Shows("race", "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active");
     ASSERT_EQ(raceRows, "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active") << Journal();
@@ -710,6 +745,11 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         {"points", edit + "7 points=12", edit + "7 points=0", "race",
          "9/2/0/lgLabel_Active|7/2/12/lgLabel_Active|8/2/0/lgLabel_Active"},
         {"hidden", edit + "9 hidden=1", edit + "9 hidden=0", "race", "7/2/0/lgLabel_Active|8/2/0/lgLabel_Active"},
+        {"correctiontotaltime", edit + "8 correctiontotaltime=-10000000", edit + "8 correctiontotaltime=0", "race",
+         "8/2/0/lgLabel_Active|9/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
+        {"qualification max-position", run + "qualification=1,2", run + "qualification=0,0", "classified", "1/9|/7|/8"},
+        {"minimumlaptime", run + "minimumlaptime=59000000", run + "minimumlaptime=9223372036854775807", "best",
+         "9|7|8"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -718,6 +758,7 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         Do(r.undo);
         EXPECT_EQ(Shows("race", raceRows), raceRows) << Journal();
         EXPECT_EQ(Shows("best", "9|8|7"), "9|8|7") << Journal();
+        EXPECT_EQ(Shows("classified", "1/9|2/7|3/8"), "1/9|2/7|3/8") << Journal();
     }
 }
 
