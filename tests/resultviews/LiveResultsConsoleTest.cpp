@@ -397,59 +397,52 @@ std::string PointsEntry(const std::string& key, const std::string& xml)
     return "points=" + (key.empty() ? std::string("-") : Hex(key)) + "," + Hex(xml);
 }
 
-// Of the run's buffer form in a "M mirror run <hex>" line (the run's id first): "status <result
-// status> active <0|1> blocks <named blocks>".
+// Each "M mirror <kind> <hex>" line's buffer form (the object's id first), handed to read.
+template <class TRead>
+void ForEachMirrored(const std::vector<std::string>& lines, const std::string& kind, TRead read)
+{
+    const std::string prefix = "M mirror " + kind + " ";
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string bytes = FromHex(line.substr(prefix.size()));
+        CTTBuffer buffer(static_cast<uint32_t>(bytes.size() + 1));
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.Rewind();
+        read(buffer);
+    }
+}
+
+// The mirrored run: "status <result status> active <0|1> blocks <named blocks>".
 std::string RunOfMirror(const std::vector<std::string>& lines, uint32_t id)
 {
     std::string found = "<none>";
-    for (const std::string& line : lines) {
-        const std::string prefix = "M mirror run ";
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string bytes = FromHex(line.substr(prefix.size()));
-        CTTBuffer buffer(static_cast<uint32_t>(bytes.size() + 1));
-        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        buffer.Rewind();
+    ForEachMirrored(lines, "run", [&](CTTBuffer& buffer) {
         CBaseRun run;
         buffer.Read(run.m_id);
         if (run.m_id != id)
-            continue;
+            return;
         run.Serialize(buffer, true);
         found = "status " + std::to_string(run.m_resultStatus) + " active " + (run.IsActive() ? "1" : "0") +
                 " blocks " + std::to_string(run.GetNamedBlocks().size());
-    }
+    });
     return found;
 }
 
-// The competitors' points of "M mirror competitor <hex>" lines, by number, "<number>=<points>".
+// The mirrored competitors' points, "<number>=<points>" in number order.
 std::vector<std::string> PointsOfMirror(const std::vector<std::string>& lines)
 {
     std::vector<std::string> points;
-    for (const std::string& line : lines) {
-        const std::string prefix = "M mirror competitor ";
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        const std::string bytes = FromHex(line.substr(prefix.size()));
-        CTTBuffer buffer(static_cast<uint32_t>(bytes.size() + 1));
-        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        buffer.Rewind();
+    ForEachMirrored(lines, "competitor", [&](CTTBuffer& buffer) {
         CBaseCompetitor c;
         buffer.Read(c.m_id);
         c.Serialize(buffer, true);
         std::ostringstream entry;
         entry << c.m_number << "=" << c.m_points;
         points.push_back(entry.str());
-    }
+    });
     std::sort(points.begin(), points.end());
     return points;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
 }
 
 class LiveResultsConsoleTest : public ClientProgramFixture {
@@ -652,12 +645,12 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     EXPECT_LT(took, 1s);
 
     const std::string forced = "Recalculate forced on 'Race'";
-    const size_t before = CountOf(environment.DayLog(), forced);
+    const size_t before = environment.DayLogCount(forced);
     Do("edit " + race + " 7 points=12");
     EXPECT_EQ(Shows("race", "9/0/|7/12/|8/0/Late"), "9/0/|7/12/|8/0/Late") << Journal();
     // Three ticks of the run's clock: well past the recalculation a change would schedule.
     idle();
-    EXPECT_EQ(CountOf(environment.DayLog(), forced), before) << environment.DayLog();
+    EXPECT_EQ(environment.DayLogCount(forced), before) << environment.DayLog();
 }
 
 // The run-info row reads the clock once: the time of day, the elapsed time and the time to go of
