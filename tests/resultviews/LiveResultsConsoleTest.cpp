@@ -458,11 +458,9 @@ protected:
         TheJournal().Clear();
     }
     // The race "Race" set up by a client program, then the console linked to the server.
-    void OpenRace(std::vector<CBaseCompetitor> competitors,
-                  const std::vector<std::pair<std::string, std::string>>& settings = {},
-                  const CParameters& runParameters = CParameters())
+    void OpenRace(std::vector<CBaseCompetitor> competitors)
     {
-        RunSteps(RaceSetUp(settings, std::move(competitors), runParameters), "setup");
+        RunSteps(RaceSetUp({}, std::move(competitors)), "setup");
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         ASSERT_TRUE(console->kernel.WaitFor("ready", kProgramWait)) << Journal();
