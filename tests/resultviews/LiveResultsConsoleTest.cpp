@@ -44,6 +44,7 @@ using namespace records;
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int64_t kSecond = 1000000;
 constexpr uint32_t kHeat2 = 0x40000002;
+constexpr uint32_t kHeat3 = 0x40000003;
 constexpr uint32_t kPointsMerge = 0x20000000;
 
 int64_t Now()
@@ -335,21 +336,22 @@ std::vector<std::string> Feed(uint32_t run, const std::vector<SRacePassing>& pas
             Wait("A", PASSINGS_ADDED)};
 }
 
-// The client's steps that add "Heat 2" of "Cup" with the competitors (none: no list), not started.
-std::vector<std::string> AddHeat2(const std::vector<CBaseCompetitor>& competitors)
+// The client's steps that add a heat of "Cup" with the competitors (none: no list), not started;
+// a fresh folder numbers the heats after the race from 0x40000002.
+std::vector<std::string> AddHeat(uint32_t id, const std::vector<CBaseCompetitor>& competitors)
 {
-    CBaseRun heat2;
-    heat2.m_name = "Heat 2";
-    heat2.m_eventId = kRaceEvent;
-    heat2.m_type = CBaseRun::kTypeRace;
+    CBaseRun heat;
+    heat.m_name = "Heat " + std::to_string(id - kRaceRun + 1);
+    heat.m_eventId = kRaceEvent;
+    heat.m_type = CBaseRun::kTypeRace;
     std::vector<std::string> steps = {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
-                                      Wait("A", DATA_SUBSCRIBE), SendTo("A", kResultManager, RUN_ADD, FormHex(heat2)),
+                                      Wait("A", DATA_SUBSCRIBE), SendTo("A", kResultManager, RUN_ADD, FormHex(heat)),
                                       Wait("A", RUN_ADD)};
     if (competitors.empty())
         return steps;
     for (const std::string& step :
-         {SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(kHeat2)), Wait("A", RUN_SUBSCRIBE),
-          SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(kHeat2, competitors)), Wait("A", COMPETITOR_ADD)})
+         {SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(id)), Wait("A", RUN_SUBSCRIBE),
+          SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(id, competitors)), Wait("A", COMPETITOR_ADD)})
         steps.push_back(step);
     return steps;
 }
@@ -551,7 +553,7 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
 
     // Heat 2 of class "GT", the scheme under the class's name: 8 wins before 7 and 9, so that 9
     // and 8 tie on 40; 8 scored more in the later heat.
-    RunSteps(AddHeat2(Entrants("GT")), "heat2");
+    RunSteps(AddHeat(kHeat2, Entrants("GT")), "heat2");
     ASSERT_EQ(RunReads(kHeat2, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
     const std::string two = RunText(kHeat2);
     Do("follow " + two);
@@ -599,11 +601,13 @@ TEST_F(LiveResultsConsoleTest, NamedBlockPointsReachTheCompetitorsTheViewsAStopA
 TEST_F(LiveResultsConsoleTest, ViewsOpenedFirstOnAnEmptyRunSendAnEmptySetAndShowLaterTransponders)
 {
     OpenRace(Entrants());
-    RunSteps(AddHeat2({}), "heat2");
-    ASSERT_EQ(RunReads(kHeat2, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
+    RunSteps(AddHeat(kHeat2, {}), "heat2");
+    RunSteps(AddHeat(kHeat3, {}), "heat3");
+    ASSERT_EQ(RunReads(kHeat3, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
     const std::string two = RunText(kHeat2);
+    // Each view the first of its run.
     Do("open unrelated lgView_UnrelatedTx " + Of(kHeat2) + " lgHeader_Car_Transponders,lgHeader_Passing_Count");
-    Do("open drivers lgView_DriverCompetitors " + Of(kHeat2) + " lgHeader_No");
+    Do("open drivers lgView_DriverCompetitors " + Of(kHeat3) + " lgHeader_No");
     EXPECT_EQ(Shows("unrelated", ""), "") << Journal();
     EXPECT_EQ(Shows("drivers", ""), "") << Journal();
     Do("run " + two + " flags=" + RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive));
