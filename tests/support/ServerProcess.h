@@ -88,6 +88,16 @@ public:
         const std::string path = DayLogFile();
         return path.empty() ? std::string() : ReadWholeFile(path);
     }
+    // How often the day's log holds the text.
+    size_t DayLogCount(const std::string& text) const
+    {
+        const std::string log = DayLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); !text.empty() && at != std::string::npos;
+             at = log.find(text, at + text.size()))
+            ++n;
+        return n;
+    }
     // What the server's threads traced (a feed's listener that ended on an error says so here).
     std::string DebugOutput() const { return ReadWholeFile(root + "/debug.log"); }
 
