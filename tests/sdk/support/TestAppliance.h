@@ -118,7 +118,7 @@ private:
     static std::vector<std::string> Arguments(const TestCertificates& c, bool trusted, uint16_t port,
                                               const std::string& loginKey)
     {
-        std::vector<std::string> args = {"python3",
+        std::vector<std::string> args = {"/usr/bin/python3",
                                          std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/test_appliance.py",
                                          "--cert",
                                          trusted ? c.ServerCertificate() : c.StrangerCertificate(),

@@ -16,7 +16,7 @@ public:
     {
         MakeAuthority("ca", "Quelto Test CA");
         MakeServer("ca", "server");
-        MakeAuthority("untrusted", "Someone Else's CA");
+        MakeAuthority("untrusted", "Stranger CA");
         MakeServer("untrusted", "stranger");
     }
 
