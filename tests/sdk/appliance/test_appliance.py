@@ -11,7 +11,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     config       hello_version, hello_flag (null leaves the field out), name, mac, accounts
                  ({user: {"password", "level"}}), time_delay_ms, time_offset_us, sync_source,
                  service, leap ([switch, before_us, after_us]), version_text
-    send         id, body (hex), version, session, context (word 36), compress, cut (body bytes
+    send         id, body (hex), version, session, context (word 36), compress, flags, cut (body bytes
                  sent before the connection closes), length (announced instead), mode ("whole" or
                  "bytes": one byte a write)
     batch        frames (a list of send commands) written in one piece, or byte by byte with mode
@@ -200,6 +200,7 @@ class Appliance:
         if command.get("compress"):
             body = wire.deflate(body)
             flags = 1
+        flags = command.get("flags", flags)
         length = command.get("length", len(body))
         head = wire.header(command["id"], length, version=command.get("version", wire.STREAM_VERSION),
                            session=command.get("session", self.session), source_address=command.get("context", 0),

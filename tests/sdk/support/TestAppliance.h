@@ -59,6 +59,7 @@ public:
         const std::string done = "{\"event\": \"done\", \"cmd\": \"" + command["cmd"].asString() + "\"}";
         return WaitEvent([&](const Json::Value&, const std::string& line) { return line == done; }, kWait).has_value();
     }
+    bool Command(const char* json) { return Command(std::string(json)); }
     bool Command(const std::string& json)
     {
         const auto value = ParseJson(json);
