@@ -187,8 +187,8 @@ void CEDSStreamClient::OnLoginResult(CMessage& message)
     // The password stays here: no one above the stream needs it.
     std::fill_n(m_account.begin() + kAccountPasswordOffset, kAccountPasswordSize, uint8_t{0});
     if (OldAppliance())
-        PutWord16(m_account.data() + 4, ApplyOldApplianceRule(Word16(m_account.data() + 4), m_applianceVersion,
-                                                              m_applianceFlag));
+        PutWord16(m_account.data() + 4,
+                  ApplyOldApplianceRule(Word16(m_account.data() + 4), m_applianceVersion, m_applianceFlag));
     Write(NewStreamMessage(STREAM_LEAP_SECONDS));
     Write(NewStreamMessage(STREAM_DESCRIPTION));
     m_state = STREAM_STATE_STREAMING;

@@ -18,7 +18,8 @@ public:
     CZTLSocketLayer& operator=(const CZTLSocketLayer&) = delete;
 
     // Creates and starts the server once; a second call does nothing.
-    void Start(CZTLMessageQueue& owner, CZTLSocketServerDelegate* delegate, uint16_t destinationModule, uint32_t baseId);
+    void Start(CZTLMessageQueue& owner, CZTLSocketServerDelegate* delegate, uint16_t destinationModule,
+               uint32_t baseId);
     // Takes the message.
     void Post(CMessage* message);
     uint32_t NextConnectionId() { return m_nextId++; }

@@ -36,8 +36,8 @@ int VerifyCallback(int ok, X509_STORE_CTX* store)
     if (ok == 1)
         return ok;
     auto* tls = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* socket = tls != nullptr ? static_cast<CZTLSocket*>(SSL_get_ex_data(tls, CZTLSocketServer::TlsSocketIndex()))
-                                  : nullptr;
+    auto* socket =
+        tls != nullptr ? static_cast<CZTLSocket*>(SSL_get_ex_data(tls, CZTLSocketServer::TlsSocketIndex())) : nullptr;
     if (socket == nullptr)
         return 0;
     const int code = X509_STORE_CTX_get_error(store);
@@ -79,8 +79,11 @@ int32_t LocalAddressFingerprint()
 
 CZTLSocketServer::CZTLSocketServer(CZTLMessageQueue& owner, CZTLSocketServerDelegate* delegate,
                                    uint16_t destinationModule, uint32_t baseId)
-    : CZTLMessageThread(&owner, "quelto sockets"), m_owner(owner), m_delegate(delegate),
-      m_destinationModule(destinationModule), m_baseId(baseId)
+    : CZTLMessageThread(&owner, "quelto sockets"),
+      m_owner(owner),
+      m_delegate(delegate),
+      m_destinationModule(destinationModule),
+      m_baseId(baseId)
 {
     InitialiseOnce();
     // The package's instance number is 0 in the SDK.
@@ -258,7 +261,8 @@ void CZTLSocketServer::CheckResolver()
         if (m_resolver != nullptr)
             evdns_base_free(m_resolver, 1);
         m_resolver = evdns_base_new(m_base, EVDNS_BASE_INITIALIZE_NAMESERVERS);
-        const unsigned count = m_resolver != nullptr ? static_cast<unsigned>(evdns_base_count_nameservers(m_resolver)) : 0;
+        const unsigned count =
+            m_resolver != nullptr ? static_cast<unsigned>(evdns_base_count_nameservers(m_resolver)) : 0;
         WriteLog("SLthreaddnsreinitialize", LOG_INFO, 0, "DNS reinitialized. Number of name-servers: %u", count);
         WriteSdkLog("[SDK] DNS reinitialized. Number of name-servers: %u\n", count);
     }
@@ -270,8 +274,9 @@ CZTLSocketInterface* CZTLSocketServer::OpenConnection(uint32_t id, bool secure, 
     const auto existing = m_sockets.find(id);
     if (existing != m_sockets.end()) {
         if (existing->second->IsConnecting() || existing->second->IsConnected()) {
-            WriteSdkLog("Connection-open (%u, %s, %u) called, but there's already a connection in progress. Skipping...\n",
-                        id, host.c_str(), static_cast<unsigned>(port));
+            WriteSdkLog(
+                "Connection-open (%u, %s, %u) called, but there's already a connection in progress. Skipping...\n", id,
+                host.c_str(), static_cast<unsigned>(port));
             return nullptr;
         }
         RemoveSocket(id);

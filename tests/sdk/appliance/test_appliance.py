@@ -17,6 +17,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     batch        frames (a list of send commands) written in one piece, or byte by byte with mode
     forced_close value, text, reason;  module_stopped context, module;  values entries [[key, value]];
     conninfo     id, record (hex, 72 bytes);  challenge
+    flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
     close        ends the TCP connection;  silence on (nothing more is answered or sent)
     restart      closes everything and listens again on the same port;  quit
 """
@@ -233,6 +234,15 @@ class Appliance:
             await self.write(self.control(0x250017, struct.pack("<I", command["id"]) + bytes.fromhex(command["record"])))
         elif name == "challenge":
             await self.write(self.control(0x250016, bytes(range(16))))
+        elif name == "flood":
+            one = wire.frame(command["id"], bytes(command["size"]), version=command.get("version", 0x01000001),
+                             session=self.session)
+            per_write = max(1, (1 << 20) // len(one))
+            left = command["count"]
+            while left > 0 and self.writer is not None:
+                n = min(per_write, left)
+                await self.write(one * n)
+                left -= n
         elif name == "close":
             if self.writer is not None:
                 self.writer.transport.abort()

@@ -160,8 +160,8 @@ TEST_F(SdkSocket, LocalNamesAreResolvedAtOnce)
         const char* host;
         bool atOnce;
     };
-    const Case cases[] = {{"box1.local", true}, {"box1.local.", true}, {"ab.local", true},  {"a.local", false},
-                          {"BOX1.LOCAL", false}, {"box1.lan", false},  {"local", false}, {"x.localhost", false}};
+    const Case cases[] = {{"box1.local", true},  {"box1.local.", true}, {"ab.local", true}, {"a.local", false},
+                          {"BOX1.LOCAL", false}, {"box1.lan", false},   {"local", false},   {"x.localhost", false}};
     for (const auto& c : cases)
         EXPECT_EQ(CZTLSocket::ResolvesAtOnce(c.host), c.atOnce) << c.host;
     // The system resolver answers before OpenConnection returns: the failure comes first.

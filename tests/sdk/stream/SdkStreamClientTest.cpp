@@ -161,12 +161,12 @@ TEST(SdkStreamClient, OldApplianceRuleLimitsLevelsAbove90)
         uint16_t stored;
     };
     const Case cases[] = {
-        {"", 95, 90},                               // neither optional field: version 0, flag 0
-        {"", 10, 10},                               // levels below 90 stay
-        {Le32(0x03FFFFFF) + "\x01", 95, 90},        // old version, old flag
-        {Le32(0x04000000) + "\x01", 95, 95},        // 4.0.0 exactly
-        {Le32(0x01000000) + "\x02", 95, 95},        // flag 2
-        {Le32(0x01000000), 100, 90},                // version only, flag absent
+        {"", 95, 90},                         // neither optional field: version 0, flag 0
+        {"", 10, 10},                         // levels below 90 stay
+        {Le32(0x03FFFFFF) + "\x01", 95, 90},  // old version, old flag
+        {Le32(0x04000000) + "\x01", 95, 95},  // 4.0.0 exactly
+        {Le32(0x01000000) + "\x02", 95, 95},  // flag 2
+        {Le32(0x01000000), 100, 90},          // version only, flag absent
     };
     for (const auto& c : cases) {
         Harness h;
@@ -309,7 +309,9 @@ TEST(SdkStreamClient, BadBodiesAbortTheConnection)
         int aborts;
         bool delivered;
     };
-    const Case cases[] = {{good, 0, true}, {cut, 1, false}, {std::string(reinterpret_cast<const char*>(huge.GetData()), 48) + "xx", 1, false}};
+    const Case cases[] = {{good, 0, true},
+                          {cut, 1, false},
+                          {std::string(reinterpret_cast<const char*>(huge.GetData()), 48) + "xx", 1, false}};
     SetSdkLogToStderr(true);
     for (const auto& c : cases) {
         Harness h;

@@ -28,8 +28,12 @@ public:
     explicit ClientRecord(uint32_t context) : m_context(context) {}
     void Serialize(CTTBuffer& buffer, bool read) override
     {
-        buffer.Write(m_context).Write(m_context).Write(uint32_t{1}).Write(int32_t{-1}).Write(int32_t{-1}).Write(
-            uint32_t{10});
+        buffer.Write(m_context)
+            .Write(m_context)
+            .Write(uint32_t{1})
+            .Write(int32_t{-1})
+            .Write(int32_t{-1})
+            .Write(uint32_t{10});
         buffer.Write(uint32_t{0});
     }
 
@@ -78,9 +82,7 @@ TEST_F(SdkStream, HelloLoginAndEstablished)
     EXPECT_EQ((*login)["session"].asUInt(), 0x5E550001u);
 
     // Leap seconds and the description follow the login.
-    const auto* leap = m_events.Wait(STREAM_EVENT_LEAP_SECONDS, [](CMessage& m) {
-        return m.GetConnectionId() == 1;
-    });
+    const auto* leap = m_events.Wait(STREAM_EVENT_LEAP_SECONDS, [](CMessage& m) { return m.GetConnectionId() == 1; });
     ASSERT_NE(leap, nullptr);
     const auto* description = m_events.Wait(STREAM_EVENT_DESCRIPTION);
     ASSERT_NE(description, nullptr);
@@ -91,8 +93,8 @@ TEST_F(SdkStream, HelloLoginAndEstablished)
     EXPECT_EQ(version, "000A0006004200040002000B");
     EXPECT_EQ(appliance288.substr(26, 10), std::string("127.0.0.1\0", 10));
     EXPECT_EQ(appliance288.substr(90, 10), std::string("appliance\0", 10));
-    const uint16_t port = static_cast<uint16_t>(static_cast<uint8_t>(appliance288[24]) |
-                                                static_cast<uint8_t>(appliance288[25]) << 8);
+    const uint16_t port =
+        static_cast<uint16_t>(static_cast<uint8_t>(appliance288[24]) | static_cast<uint8_t>(appliance288[25]) << 8);
     EXPECT_EQ(port, appliance.Port());
 }
 
@@ -169,8 +171,15 @@ TEST_F(SdkStream, BindingAndApplicationMessages)
     EXPECT_LE(bound->message->GetTimestamp(), MonotonicMicroseconds());
     const auto bind = appliance.WaitFrame(STREAM_SERVICE_BIND);
     ASSERT_TRUE(bind);
-    EXPECT_EQ((*bind)["body"].asString(), "01" "0c000000" "0c000000" "01000000" "ffffffff" "ffffffff" "0a000000"
-                                          "00000000");
+    EXPECT_EQ((*bind)["body"].asString(),
+              "01"
+              "0c000000"
+              "0c000000"
+              "01000000"
+              "ffffffff"
+              "ffffffff"
+              "0a000000"
+              "00000000");
 
     auto* message = new CMessage(0x110001, 0x11, 0, 0x01000001);
     message->Write(std::string("to the appliance"));
@@ -214,9 +223,17 @@ TEST_F(SdkStream, ReportsOfTheAppliance)
     };
     const Expect expects[] = {
         {STREAM_EVENT_MODULE_STOPPED, "0c0000001100"},
-        {STREAM_EVENT_VALUE_LIST, "02000000" "02000000" "0700000000000000" "05000000" "0900000000000000"},
+        {STREAM_EVENT_VALUE_LIST,
+         "02000000"
+         "02000000"
+         "0700000000000000"
+         "05000000"
+         "0900000000000000"},
         {STREAM_EVENT_CONNECTION_INFO, "03000000" + std::string(144, 'e')},
-        {STREAM_EVENT_SERVER_CLOSE, "01000000" "0f000000" + Hex("firmware update") + "02000000"},
+        {STREAM_EVENT_SERVER_CLOSE,
+         "01000000"
+         "0f000000" +
+             Hex("firmware update") + "02000000"},
     };
     for (const auto& e : expects) {
         const auto* event = m_events.Wait(e.n);
@@ -274,7 +291,8 @@ TEST_F(SdkStream, ByteWiseAndCoalescedWritesGiveTheSameEvents)
         R"({"id":2424858,"body":"020000000100000002000000000000000300000004000000000000000000"},)"
         R"({"id":1114115,"version":16777217,"context":9,"body":"00"},)"
         R"({"id":1114116,"version":16777217,"context":9,"compress":true,"body":")" +
-        std::string(4000, '7') + R"("},)"
+        std::string(4000, '7') +
+        R"("},)"
         R"({"id":2424842,"body":""}])";
     std::vector<std::vector<std::string>> runs;
     for (const char* mode : {"whole", "bytes"}) {
@@ -284,9 +302,11 @@ TEST_F(SdkStream, ByteWiseAndCoalescedWritesGiveTheSameEvents)
         ASSERT_TRUE(Establish(1, appliance.Port()));
         ASSERT_TRUE(m_events.WaitState(STREAM_STATE_STREAMING));
         m_events.Drain(std::chrono::milliseconds(300));
-        ASSERT_TRUE(appliance.Command(std::string(R"({"cmd":"batch","mode":")") + mode + R"(","frames":)" + frames + "}"));
+        ASSERT_TRUE(
+            appliance.Command(std::string(R"({"cmd":"batch","mode":")") + mode + R"(","frames":)" + frames + "}"));
         std::vector<std::string> events;
-        for (uint32_t n : {STREAM_EVENT_MODULE_STOPPED, STREAM_EVENT_VALUE_LIST, STREAM_EVENT_DATA, STREAM_EVENT_DATA}) {
+        for (uint32_t n :
+             {STREAM_EVENT_MODULE_STOPPED, STREAM_EVENT_VALUE_LIST, STREAM_EVENT_DATA, STREAM_EVENT_DATA}) {
             const auto* e = m_events.Wait(n);
             ASSERT_NE(e, nullptr) << mode << " " << n;
             CMessage& m = *e->message;
@@ -368,11 +388,10 @@ TEST_F(SdkStream, ClientHelloReachesOpensslServer)
     const uint16_t port = ravelo::test::FreePort();
     ravelo::test::TempFolder folder("sdkserver");
     const std::string output = folder.File("server.out");
-    ravelo::test::ScriptPeer server(
-        {"/bin/sh", "-c",
-         "exec openssl s_server -tls1_2 -cipher AES128-SHA:@SECLEVEL=0 -cert '" + m_certificates.ServerCertificate() +
-             "' -key '" + m_certificates.ServerKey() + "' -accept 127.0.0.1:" + std::to_string(port) + " > '" +
-             output + "' 2>&1"});
+    ravelo::test::ScriptPeer server({"/bin/sh", "-c",
+                                     "exec openssl s_server -tls1_2 -cipher AES128-SHA:@SECLEVEL=0 -cert '" +
+                                         m_certificates.ServerCertificate() + "' -key '" + m_certificates.ServerKey() +
+                                         "' -accept 127.0.0.1:" + std::to_string(port) + " > '" + output + "' 2>&1"});
     auto contents = [&] {
         std::ifstream in(output, std::ios::binary);
         std::stringstream all;
@@ -386,8 +405,8 @@ TEST_F(SdkStream, ClientHelloReachesOpensslServer)
     ASSERT_TRUE(m_events.WaitState(STREAM_STATE_CONNECTING));
     const std::string hello = ravelo::test::WireScript("header 0x25000a 0x0100000A 0 dab70704 0 0x25");
     ASSERT_EQ(hello.size(), 52u);
-    ASSERT_TRUE(ravelo::test::WaitUntil([&] { return contents().find(hello) != std::string::npos; },
-                                        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        ravelo::test::WaitUntil([&] { return contents().find(hello) != std::string::npos; }, std::chrono::seconds(10)));
     m_layer.reset();
     server.Terminate();
     std::string hex;

@@ -59,7 +59,8 @@ public:
     // Waits for the state event with this value.
     bool WaitState(uint32_t state, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return Wait(quelto::STREAM_EVENT_STATE, [&](quelto::CMessage& m) { return StateOf(m) == state; }, timeout) !=
+        return Wait(
+                   quelto::STREAM_EVENT_STATE, [&](quelto::CMessage& m) { return StateOf(m) == state; }, timeout) !=
                nullptr;
     }
 

@@ -35,8 +35,14 @@ struct SEstablished {
         SEstablished e;
         e.account.resize(quelto::kAccountBlockSize);
         m.Rewind();
-        m.Read(e.name).Read(e.address).Read(e.mac).Read(e.version).Read(e.flag).Read(e.protocol).Read(e.validFrom).Read(
-            e.validUntil);
+        m.Read(e.name)
+            .Read(e.address)
+            .Read(e.mac)
+            .Read(e.version)
+            .Read(e.flag)
+            .Read(e.protocol)
+            .Read(e.validFrom)
+            .Read(e.validUntil);
         m.ReadBlock(e.account.data(), e.account.size());
         return e;
     }

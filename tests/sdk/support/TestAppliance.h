@@ -66,6 +66,9 @@ public:
         return value && Command(*value);
     }
 
+    // Sends a command without waiting for it to be done (its "done" comes with the later events).
+    bool Post(const std::string& json) { return m_peer.Send(json); }
+
     // The first event since the last one taken that satisfies the test, within the time.
     template <typename Test>
     std::optional<Json::Value> WaitEvent(Test test, std::chrono::milliseconds timeout = kWait)
@@ -88,11 +91,9 @@ public:
     // The next frame the appliance received with this message id.
     std::optional<Json::Value> WaitFrame(uint32_t id, std::chrono::milliseconds timeout = kWait)
     {
-        return WaitEvent(
-            [&](const Json::Value& v, const std::string&) {
-                return v["event"].asString() == "frame" && v["id"].asUInt() == id;
-            },
-            timeout);
+        return WaitEvent([&](const Json::Value& v,
+                             const std::string&) { return v["event"].asString() == "frame" && v["id"].asUInt() == id; },
+                         timeout);
     }
     std::optional<Json::Value> WaitNamed(const std::string& name, std::chrono::milliseconds timeout = kWait)
     {
@@ -100,10 +101,7 @@ public:
                          timeout);
     }
     // After a restart the port is announced again.
-    bool WaitListening()
-    {
-        return WaitNamed("listening").has_value();
-    }
+    bool WaitListening() { return WaitNamed("listening").has_value(); }
 
     // Every frame id received so far.
     std::vector<uint32_t> FrameIds() const

@@ -38,7 +38,8 @@ private:
     void MakeAuthority(const std::string& name, const std::string& subject)
     {
         Run("openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -keyout " + name + ".key -out " + name +
-            ".pem -subj '/CN=" + subject + "' -addext basicConstraints=critical,CA:TRUE -addext "
+            ".pem -subj '/CN=" + subject +
+            "' -addext basicConstraints=critical,CA:TRUE -addext "
             "keyUsage=critical,keyCertSign,cRLSign");
     }
     void MakeServer(const std::string& authority, const std::string& name)
