@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         chunk->WriteBlock(bytes.data() + at, n);
         client.OnData(socket, chunk);
         at += n;
-        client.Tick(static_cast<int64_t>(at) * 1000000, at);
+        // Now and then a timer tick, so status reports, time requests and the stall run too.
+        if ((state >> 8) % 16 == 0)
+            client.Tick(static_cast<int64_t>(at) * 1000000, at);
     }
     // Every event reads as a whole message of its own.
     while (CMessage* event = socket.posted.Pop(false, 0)) {

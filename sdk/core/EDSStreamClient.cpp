@@ -133,7 +133,7 @@ void CEDSStreamClient::OnData(CZTLSocketInterface&, CMessage* chunk)
         if (m_readingHeader)
             std::memcpy(m_inProgress->GetData() + m_writeAt, bytes, n);
         else
-            std::memcpy(m_inProgress->GetBody() + m_writeAt, bytes, n);
+            std::memcpy(m_inProgress->BodyRoom(m_writeAt, n), bytes, n);
         bytes += n;
         left -= n;
         m_writeAt += n;
@@ -143,8 +143,8 @@ void CEDSStreamClient::OnData(CZTLSocketInterface&, CMessage* chunk)
         if (m_readingHeader) {
             const uint32_t length = m_inProgress->GetBodyLength();
             // No body beyond the cap is taken: it ends the connection like a body that does not
-            // expand, before anything is allocated for it.
-            if (length > CTTBuffer::kMaxBodyLength || m_inProgress->Reset(length, true) == nullptr) {
+            // expand. Below it the buffer grows as the bytes come.
+            if (!m_inProgress->ExpectBody(length)) {
                 m_inProgress.reset();
                 WriteSdkLog("[SDK] Error occurred, connection aborted [%u].\n", m_socket->GetSocketId());
                 m_socket->Abort();

@@ -1,5 +1,6 @@
 #include "sdk/core/TTBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -88,6 +89,27 @@ uint8_t* CTTBuffer::Reset(uint32_t size, bool keepSize)
     m_readFailed = false;
     SetBodyLength(keepSize ? size : 0);
     return GetBody();
+}
+
+bool CTTBuffer::ExpectBody(uint32_t length)
+{
+    if (length > kMaxBodyLength)
+        return false;
+    m_cursor = 0;
+    m_readFailed = false;
+    SetBodyLength(length);
+    return true;
+}
+
+uint8_t* CTTBuffer::BodyRoom(uint32_t at, uint32_t n)
+{
+    const uint64_t need = uint64_t{at} + n;
+    if (need > m_capacity) {
+        // Doubling keeps the copies few; the body length bounds the last step.
+        const uint64_t doubled = uint64_t{m_capacity} * 2;
+        Resize(static_cast<uint32_t>(std::min<uint64_t>(std::max(need, doubled), GetBodyLength())));
+    }
+    return GetBody() + at;
 }
 
 uint32_t CTTBuffer::SetCursor(uint32_t offset)

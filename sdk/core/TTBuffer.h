@@ -67,6 +67,12 @@ public:
     void Reserve(uint32_t n);
     // Prepares for a body of size bytes; null when size passes kMaxBodyLength.
     uint8_t* Reset(uint32_t size, bool keepSize);
+    // For a body that arrives piece by piece: the body length becomes length (false beyond
+    // kMaxBodyLength) while the capacity grows only as BodyRoom asks, so an announced length sizes
+    // nothing before its bytes are there.
+    bool ExpectBody(uint32_t length);
+    // Room for n bytes at offset at of an expected body (at + n not beyond its length).
+    uint8_t* BodyRoom(uint32_t at, uint32_t n);
     void Rewind() { m_cursor = 0; }
     uint32_t GetCursor() const { return m_cursor; }
     uint32_t SetCursor(uint32_t offset);

@@ -95,6 +95,25 @@ TEST(SdkBuffer, ReadsBackAndBooleansAreExact)
     EXPECT_FALSE(buffer.IsReadFailed());
 }
 
+// A body announced from outside grows as its bytes come, not when it is announced.
+TEST(SdkBuffer, ExpectedBodyGrowsWithItsBytes)
+{
+    CTTBuffer buffer;
+    EXPECT_FALSE(buffer.ExpectBody(CTTBuffer::kMaxBodyLength + 1));
+    ASSERT_TRUE(buffer.ExpectBody(CTTBuffer::kMaxBodyLength));
+    EXPECT_EQ(buffer.GetBodyLength(), CTTBuffer::kMaxBodyLength);
+    EXPECT_EQ(buffer.GetCapacity(), 1024u);
+    std::memcpy(buffer.BodyRoom(0, 3000), std::string(3000, 'a').data(), 3000);
+    EXPECT_EQ(buffer.GetCapacity(), 3000u);
+    std::memcpy(buffer.BodyRoom(3000, 10), "0123456789", 10);
+    EXPECT_EQ(buffer.GetCapacity(), 6000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetBody()) + 2998, 6), "aa0123");
+    CTTBuffer small;
+    ASSERT_TRUE(small.ExpectBody(1500));
+    small.BodyRoom(1024, 100);
+    EXPECT_EQ(small.GetCapacity(), 1500u);
+}
+
 TEST(SdkBuffer, OverwritingInsideKeepsTheLength)
 {
     CTTBuffer buffer;

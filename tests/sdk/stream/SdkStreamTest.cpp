@@ -98,6 +98,33 @@ TEST_F(SdkStream, HelloLoginAndEstablished)
     EXPECT_EQ(port, appliance.Port());
 }
 
+// An appliance older than 4.0.0 whose hello leaves out its version and flag: an account above
+// level 90 comes to the SDK as 90; a newer one keeps it.
+TEST_F(SdkStream, OldApplianceRuleEndToEnd)
+{
+    struct Case {
+        const char* config;
+        uint16_t level;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"config","hello_version":null,"accounts":{"operator":{"password":"secret","level":95}}})", 90},
+        {R"({"cmd":"config","hello_version":67108864,"hello_flag":1,)"
+         R"("accounts":{"operator":{"password":"secret","level":95}}})",
+         95},
+    };
+    for (const auto& c : cases) {
+        TestAppliance appliance(m_certificates);
+        ASSERT_TRUE(appliance.Started());
+        ASSERT_TRUE(appliance.Command(c.config));
+        Start();
+        const auto established = Establish(1, appliance.Port());
+        ASSERT_TRUE(established) << c.config;
+        EXPECT_EQ(established->Level(), c.level) << c.config;
+        m_layer.reset();
+        m_events.Drain(std::chrono::milliseconds(10));
+    }
+}
+
 TEST_F(SdkStream, ClockStatusAndLeapSeconds)
 {
     TestAppliance appliance(m_certificates);
