@@ -219,6 +219,13 @@ TEST_F(SdkStream, BindingAndApplicationMessages)
     EXPECT_EQ((*sent)["session"].asUInt(), (*bind)["session"].asUInt());
     EXPECT_EQ((*sent)["body"].asString(), Hex(std::string("\x10\0\0\0to the appliance", 20)));
 
+    // A message without a body goes as its 48 header bytes alone.
+    m_layer->PostSend(new CMessage(0x110003, 0x11, 0, 0x01000001), 1, 12);
+    const auto empty = appliance.WaitFrame(0x110003);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ((*empty)["length"].asUInt(), 0u);
+    EXPECT_EQ((*empty)["source_address"].asUInt(), 12u);
+
     ASSERT_TRUE(appliance.Command(R"({"cmd":"send","id":1114114,"version":16777217,"context":12,"body":"0a0b"})"));
     const auto* data = m_events.Wait(STREAM_EVENT_DATA);
     ASSERT_NE(data, nullptr);
