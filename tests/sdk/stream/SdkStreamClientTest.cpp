@@ -397,6 +397,29 @@ TEST(SdkStreamClient, DescriptionTakesTheConnectionsHostAndAddress)
     EXPECT_EQ(back.substr(90), record.substr(90));
 }
 
+// Setup posts the default leap seconds and the initial clock only while the attempt has not
+// reported yet; a host resolved at once has reported before.
+TEST(SdkStreamClient, SetupPostsDefaultsOnlyBeforeTheAttemptReports)
+{
+    for (bool reportedFirst : {false, true}) {
+        FakeSocket socket;
+        CEDSStreamClient client(socket, 1, "RaveloTest");
+        StreamEvents events(socket.posted);
+        if (reportedFirst)
+            client.OnTryOpen(socket);
+        client.Setup(77, "box.local", "u", "p");
+        events.Drain(std::chrono::milliseconds(10));
+        std::vector<std::string> seen;
+        for (const auto& e : events.Seen())
+            seen.push_back(std::to_string(e.n) + ":" + Hex(BodyBytes(*e.message)));
+        const std::vector<std::string> defaults = {
+            "24:" + Hex(Le64(1167264036000000)) + "1112",
+            "23:" + Hex(Le64(0)) + "00" + Hex(Le64(77)) + "00000000",
+        };
+        EXPECT_EQ(seen, reportedFirst ? std::vector<std::string>{"25:01000000"} : defaults);
+    }
+}
+
 TEST(SdkStreamClient, OsDescriptionNamesTheKernel)
 {
     EXPECT_TRUE(std::regex_match(CEDSStreamClient::OsDescription(), std::regex(R"(Linux \S+ \(build \d+\))")))
