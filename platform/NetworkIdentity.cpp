@@ -103,6 +103,12 @@ uint64_t ComputerIdFromHardware(const uint8_t* bytes, size_t length)
     return id;
 }
 
+std::string LocalHostName()
+{
+    char name[261] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
 bool ReadHostNames(std::string& hostName, std::string& fullHostName, std::optional<uint32_t>& address,
                    std::string& error)
 {

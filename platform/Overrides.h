@@ -24,6 +24,10 @@ namespace ravelo::platform {
 //                            side by side do not hear each other
 //   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
+//   QUELTO_CA_FILE           QueltoSDK: the PEM certificate of the one CA whose appliance certificates it
+//                            trusts; without it no appliance connection is verified
+//   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
+//                            (K0 to K3, eight digits each); the default is in README.md
 //
 // An empty value counts as unset.
 inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
@@ -37,6 +41,8 @@ inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAS
 inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
+inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
+inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

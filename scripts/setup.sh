@@ -16,6 +16,8 @@ packages=(
   clang-format
   # The N6 link: websocket client over asio, JSON, and the N6 test server in Python.
   libwebsocketpp-dev libasio-dev libjsoncpp-dev python3-websockets
+  # QueltoSDK: its event loop and JSON, and the openssl and xxd programs its stream tests run.
+  libevent-dev libyajl-dev openssl xxd
 )
 
 missing=()
