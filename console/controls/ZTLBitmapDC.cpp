@@ -2,16 +2,6 @@
 
 namespace ravelo {
 
-namespace {
-
-// The bitmap is made before the base class takes its painter.
-struct SCanvas {
-    std::unique_ptr<QImage> image;
-    std::unique_ptr<QPainter> painter;
-};
-
-}  // namespace
-
 CZTLBitmapDC::CZTLBitmapDC(int cx, int cy, CDC* reference, COLORREF fill)
     : CUTF8DC(nullptr), m_pBitmap(std::make_unique<QImage>(cx > 0 ? cx : 1, cy > 0 ? cy : 1, QImage::Format_RGB32))
 {
@@ -24,13 +14,13 @@ CZTLBitmapDC::CZTLBitmapDC(int cx, int cy, CDC* reference, COLORREF fill)
 
 CZTLBitmapDC::~CZTLBitmapDC()
 {
-    if (m_ownPainter)
+    if (m_ownPainter && m_ownPainter->isActive())
         m_ownPainter->end();
 }
 
 QImage CZTLBitmapDC::RestoreBitmap()
 {
-    if (m_ownPainter)
+    if (m_ownPainter && m_ownPainter->isActive())
         m_ownPainter->end();
     return *m_pBitmap;
 }

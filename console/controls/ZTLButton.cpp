@@ -178,14 +178,18 @@ void CZTLButton::DrawItem(CDC* dc)
     const QRect item = rect();
     QRect r = item;
     dc->SetBkMode(TRANSPARENT);
+    // The black frame stays visible around the face of a pressed or default button.
     if (!m_bFlat && (m_bPressed || m_bDefaultButton || isDefault())) {
         dc->FrameRect(r, RGB(0, 0, 0));
-        if (m_bPressed)
-            r.adjust(1, 1, -1, -1);
+        r.adjust(1, 1, -1, -1);
     }
     if (m_bParentBackground && parentWidget() != nullptr) {
-        if (m_parentBackground.isNull())
-            m_parentBackground = parentWidget()->grab(geometry()).toImage();
+        if (m_parentBackground.isNull()) {
+            // The parent alone, without its children: this button is one of them.
+            m_parentBackground = QImage(size(), QImage::Format_RGB32);
+            m_parentBackground.fill(Qt::white);
+            parentWidget()->render(&m_parentBackground, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        }
         dc->GetPainter()->drawImage(0, 0, m_parentBackground);
     } else {
         DrawFace(dc, r);

@@ -24,8 +24,13 @@ template <typename Paint>
 void PaintOverParent(QWidget* control, Paint&& paint)
 {
     CZTLBitmapDC memory(control->width(), control->height(), nullptr, GetSysColor(COLOR_BTNFACE));
-    if (QWidget* parent = control->parentWidget())
-        memory.GetPainter()->drawPixmap(0, 0, parent->grab(control->geometry()));
+    // The parent alone, without its children: this control is one of them.
+    if (QWidget* parent = control->parentWidget()) {
+        QImage below(control->size(), QImage::Format_RGB32);
+        below.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+        parent->render(&below, QPoint(), QRegion(control->geometry()), QWidget::DrawWindowBackground);
+        memory.GetPainter()->drawImage(0, 0, below);
+    }
     paint(&memory);
     QPainter painter(control);
     painter.drawImage(0, 0, memory.RestoreBitmap());
