@@ -295,6 +295,8 @@ bool CConsoleApp::StartLocalServer()
         static_cast<uint32_t>(m_currentPreset != nullptr ? m_currentPreset->m_serverProgramType : 0));
     if (platform::CProgramSemaphore::Exists(semaphore))
         return true;
+    std::printf("Starting the local server %s\n", m_serverProgram.c_str());
+    std::fflush(stdout);
     if (!platform::StartDetachedProgram(m_serverProgram, std::vector<std::string>{},
                                         m_package->GetFolder(CPackage::kFolderProgram)))
         return false;
@@ -395,6 +397,8 @@ void CConsoleApp::OnLinkOpened(uint8_t productId, uint32_t programType, std::str
     if (productId != m_package->GetProductId())
         return;
     m_connected = true;
+    std::printf("Linked to %s\n", name.c_str());
+    std::fflush(stdout);
     const bool local = static_cast<uint64_t>(computerId) == m_package->GetComputerId() && !m_serverProgram.empty();
     m_package->SetRemoteServer(local ? 0 : 1);
     if (m_startMode == 0 && m_launchPad)
@@ -406,6 +410,8 @@ void CConsoleApp::OnLinkClosed(uint8_t productId, uint32_t, std::string, int64_t
     if (productId != m_package->GetProductId())
         return;
     m_connected = false;
+    std::printf("Link closed\n");
+    std::fflush(stdout);
     if (m_startMode == 1) {
         m_kernel->RequestShutdown(1);
     } else {
@@ -473,9 +479,12 @@ void CConsoleApp::OnLanguageChanged(uint32_t)
 
 void CConsoleApp::OnAllModulesStopped()
 {
+
     m_frame->RestoreBeepState();
     m_frame->CloseForShutdown();
-    QCoreApplication::quit();
+    // Not quit(): that asks every window to close first, and the launch pad answers a close with
+    // a shutdown request instead.
+    QCoreApplication::exit(0);
 }
 
 void CConsoleApp::StartPreset(CConsolePreset* preset)
@@ -491,7 +500,7 @@ void CConsoleApp::StartPreset(CConsolePreset* preset)
         const std::string text = Translate("lgobsLabel_Multiple_Instances");
         platform::ShowMessageBox(nullptr, text, m_package->GetProductName() + " console warning",
                                  MB_OK | MB_ICONWARNING);
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
         return;
     }
     if (m_launchPad)
