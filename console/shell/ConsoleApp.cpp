@@ -479,7 +479,6 @@ void CConsoleApp::OnLanguageChanged(uint32_t)
 
 void CConsoleApp::OnAllModulesStopped()
 {
-
     m_frame->RestoreBeepState();
     m_frame->CloseForShutdown();
     // Not quit(): that asks every window to close first, and the launch pad answers a close with

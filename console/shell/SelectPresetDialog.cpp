@@ -199,7 +199,7 @@ bool CSelectPresetDialog::OnPresetChosen(CConsolePreset* preset)
                    m_serverName.c_str());
         return false;
     }
-    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    const std::string program = m_program.empty() ? QCoreApplication::applicationFilePath().toStdString() : m_program;
     const auto started = platform::StartDetachedProgram(program, std::vector<std::string>{m_serverName, preset->m_name},
                                                         QCoreApplication::applicationDirPath().toStdString());
     if (!started) {

@@ -70,6 +70,8 @@ public:
     // Starts "<this program> <server name> <preset name>" as a process of its own.
     bool OnPresetChosen(CConsolePreset* preset);
     CPresetControl* GetPresetControl() const { return m_control; }
+    // The console program the tiles start; this program unless set.
+    void SetProgram(const std::string& program) { m_program = program; }
     const std::string& GetServerName() const { return m_serverName; }
 
 protected:
@@ -82,6 +84,7 @@ private:
     const PresetList* m_presets;
     CPresetControl* m_control = nullptr;
     std::string m_serverName;
+    std::string m_program;
 };
 
 }  // namespace ravelo

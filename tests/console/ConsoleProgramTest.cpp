@@ -87,7 +87,10 @@ protected:
                 {"RAVELO_MESSAGE_BOX", "stderr"},
                 {"RAVELO_DEBUG_LOG", m_env.root + "/" + name + "-debug.log"}};
     }
-    std::string DebugLog(const std::string& name) const { return ReadWholeFile(m_env.root + "/" + name + "-debug.log"); }
+    std::string DebugLog(const std::string& name) const
+    {
+        return ReadWholeFile(m_env.root + "/" + name + "-debug.log");
+    }
 
     ServerEnvironment m_env;
 };
