@@ -2,18 +2,16 @@
 
 #include <arpa/inet.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimerEvent>
 
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
+#include "console/shell/EventWait.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
-#include "platform/HostLookup.h"
 
 namespace ravelo {
 
@@ -197,10 +195,7 @@ void CConnectServerDialog::OnConnectClicked()
     } else {
         const std::string name = host == Translate("lgLabel_Local_Host") ? "localhost" : host;
         // Off the window thread, at most 3 seconds.
-        const platform::CHostLookup lookup(name);
-        for (int waited = 0; !lookup.IsDone() && waited < 3000; waited += 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        address = lookup.GetAddress();
+        address = ResolveHostWaiting(name);
         if (!address)
             return;
     }
@@ -221,10 +216,7 @@ void CConnectServerDialog::OnConnected(const CKernelInfo& server)
     m_state = kConnected;
     auto* status = GetDlgItem<CZTLStatic>(kStatusId);
     if (g_pPackage != nullptr && static_cast<uint64_t>(server.GetComputerId()) == g_pPackage->GetComputerId()) {
-        const platform::CHostLookup lookup(server.GetName());
-        for (int waited = 0; !lookup.IsDone() && waited < 3000; waited += 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const std::optional<uint32_t> address = lookup.GetAddress();
+        const std::optional<uint32_t> address = ResolveHostWaiting(server.GetName());
         if (!address)
             return;
         if (status != nullptr)

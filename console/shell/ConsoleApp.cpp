@@ -5,14 +5,11 @@
 #include <clocale>
 #include <cstdio>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
-#include <QThread>
 #include <QTimer>
 
 #include "console/controls/Profile.h"
@@ -23,6 +20,7 @@
 #include "console/shell/ConsoleDialogs.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
+#include "console/shell/EventWait.h"
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
@@ -44,8 +42,6 @@ CConsoleApp* g_pConsoleApp = nullptr;
 
 namespace {
 
-// Host names resolve on a thread of their own; the window thread waits at most this long.
-constexpr int kResolveTimeoutMs = 3000;
 // A started server: at most this long for its semaphore, then the settling time.
 constexpr int kServerStartTimeoutMs = 15000;
 constexpr int kServerSettleMs = 2000;
@@ -60,21 +56,6 @@ std::string Dotted(uint32_t address)
 }
 
 std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
-// Waits while the window thread goes on handling its events.
-template <typename Done>
-bool WaitProcessing(int timeoutMs, Done&& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Boxes as Qt windows, unless the environment asks for the stderr form.
 int QtMessageBox(const std::string& text, const std::string& caption, uint32_t type)
@@ -270,9 +251,7 @@ bool CConsoleApp::ConnectToHost()
         ShowConnectionError();
         return false;
     }
-    const platform::CHostLookup lookup(m_host);
-    WaitProcessing(kResolveTimeoutMs, [&] { return lookup.IsDone(); });
-    const std::optional<uint32_t> address = lookup.GetAddress();
+    const std::optional<uint32_t> address = ResolveHostWaiting(m_host);
     if (!address) {
         ShowConnectionError();
         return false;
@@ -301,8 +280,8 @@ bool CConsoleApp::StartLocalServer()
                                         m_package->GetFolder(CPackage::kFolderProgram)))
         return false;
     // Bounded: a server that never comes up is met by the link's own failure.
-    WaitProcessing(kServerStartTimeoutMs, [&] { return platform::CProgramSemaphore::Exists(semaphore); });
-    WaitProcessing(kServerSettleMs, [] { return false; });
+    WaitProcessingEvents(kServerStartTimeoutMs, [&] { return platform::CProgramSemaphore::Exists(semaphore); });
+    WaitProcessingEvents(kServerSettleMs, [] { return false; });
     return true;
 }
 
