@@ -347,15 +347,13 @@ void CConsoleApp::TakeSignals()
 
 void CConsoleApp::Wake()
 {
-    // One event carries every notification queued meanwhile.
-    if (m_wakePending.exchange(true))
-        return;
+    // One event per notification: an event skipped while one was pending left later
+    // notifications waiting about a millisecond for Qt's next pass (see bench/ConsoleBench).
     QCoreApplication::postEvent(m_frame.get(), new QEvent(static_cast<QEvent::Type>(kNotificationEvent)));
 }
 
 void CConsoleApp::DrainNotifications()
 {
-    m_wakePending.store(false);
     while (CMessage* note = Pop(false)) {
         std::unique_ptr<CMessage> owned(note);
         Dispatch(note);

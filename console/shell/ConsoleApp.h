@@ -114,7 +114,6 @@ private:
     bool m_shutdownAsked = false;
     platform::CNamedMutex m_programMutex;
     platform::CNamedMutex m_presetMutex;
-    std::atomic<bool> m_wakePending{false};
     // Full screen: the window's frame and placement before.
     bool m_fullScreen = false;
     QRect m_savedGeometry;
