@@ -19,6 +19,7 @@
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "tests/support/GlobalGuards.h"
+#include "tests/support/LanguageFiles.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -191,10 +192,11 @@ TEST_F(OwnerDrawnTest, ButtonStatesDrawTheirBorderPictureAndText)
 
 TEST_F(OwnerDrawnTest, MenuItemsMeasureMnemonicsAndSeparators)
 {
-    TempFolder folder("menu-test");
+    ProgramFolder folder;
+    folder.Write("Russian.lang", MakeLanguageFile(1049, 1049, "Russian", {{"lgMenu_Test", "Test"}}));
     CLanguages languages;
-    static constexpr LanguageText kNone[] = {{"lgMenu_Test", "Test"}};
-    languages.Init(kNone, 1, folder.Path() + "/");
+    static constexpr LanguageText kTexts[] = {{"lgMenu_Test", "Test"}};
+    languages.Init(kTexts, 1, folder.Path());
     LanguagesGuard guard(&languages);
 
     const SMenuItemSize plain = CZTLMenu::MeasureItem(QStringLiteral("&Change Language ..."), false);
@@ -203,11 +205,16 @@ TEST_F(OwnerDrawnTest, MenuItemsMeasureMnemonicsAndSeparators)
     EXPECT_EQ(plain.width, 16 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Change Language ...")) + 7 + 8);
     EXPECT_GE(plain.height, 23);
     EXPECT_EQ(CZTLMenu::MeasureItem(QString(), true).height, 3);
-    languages.AddLanguage(1049, "Russian", folder.Path() + "/Russian.lang", 1049);
-    if (languages.SelectLanguage(1049)) {
-        const SMenuItemSize russian = CZTLMenu::MeasureItem(QStringLiteral("&Change Language ..."), false);
-        EXPECT_EQ(russian.width, plain.width + 2 * plain.width / 3);
-    }
+    // Russian captions run longer: two thirds more width.
+    uint32_t russian = 0;
+    for (CLanguage* l = languages.GetFirstLanguage(); l != nullptr; l = languages.GetNextLanguage())
+        if (l->GetName() == "Russian")
+            russian = l->GetId();
+    ASSERT_TRUE(languages.SelectLanguage(russian));
+    ASSERT_EQ(languages.GetLanguageId(), 1049u);
+    EXPECT_EQ(CZTLMenu::MeasureItem(QStringLiteral("&Change Language ..."), false).width,
+              plain.width + 2 * plain.width / 3);
+    languages.SelectLanguage(9);
 
     CZTLMenu menu;
     std::vector<unsigned> chosen;

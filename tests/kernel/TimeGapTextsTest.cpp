@@ -9,7 +9,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
 #include "tests/kernel/CommaLocale.h"
-#include "tests/kernel/LanguageFiles.h"
+#include "tests/support/LanguageFiles.h"
 #include "tests/support/GlobalGuards.h"
 
 namespace ravelo::test {
