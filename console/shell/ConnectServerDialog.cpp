@@ -1,7 +1,5 @@
 #include "console/shell/ConnectServerDialog.h"
 
-#include <arpa/inet.h>
-
 #include <QTimerEvent>
 
 #include "console/controls/Profile.h"
@@ -12,6 +10,7 @@
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
+#include "platform/Socket.h"
 
 namespace ravelo {
 
@@ -29,15 +28,6 @@ template <typename... A>
 std::string TranslateWith(const char* key, const A&... args)
 {
     return g_pLanguages != nullptr ? g_pLanguages->TranslateFormat(std::string_view(key), args...) : key;
-}
-
-std::string Dotted(uint32_t address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{};
-    a.s_addr = address;
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
 }
 
 }  // namespace
@@ -84,10 +74,12 @@ void CConnectServerDialog::Arm(int id, int ms)
 
 void CConnectServerDialog::timerEvent(QTimerEvent* event)
 {
-    for (const auto& [id, timer] : m_timers)
-        if (timer == event->timerId()) {
-            killTimer(timer);
-            m_timers.erase(id);
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+        if (it->second == event->timerId()) {
+            // Copied before the entry goes: OnTimer arms the next one.
+            const int id = it->first;
+            killTimer(it->second);
+            m_timers.erase(it);
             OnTimer(id);
             return;
         }
@@ -220,10 +212,12 @@ void CConnectServerDialog::OnConnected(const CKernelInfo& server)
         if (!address)
             return;
         if (status != nullptr)
-            status->SetWindowTextUTF8(TranslateWith("lgLabel_Connected_To_Local_Host", Dotted(*address)).c_str());
+            status->SetWindowTextUTF8(
+                TranslateWith("lgLabel_Connected_To_Local_Host", platform::DottedAddress(*address)).c_str());
     } else if (status != nullptr) {
         status->SetWindowTextUTF8(
-            TranslateWith("lgLabel_Connected_to_Host", server.GetName(), Dotted(server.GetAddress())).c_str());
+            TranslateWith("lgLabel_Connected_to_Host", server.GetName(), platform::DottedAddress(server.GetAddress()))
+                .c_str());
     }
     if (auto* button = GetDlgItem<CZTLButton>(kButtonId)) {
         button->SetWindowTextUTF8(Translate("lgLabel_Disconnect_From_Host").c_str());

@@ -35,6 +35,7 @@
 #include "platform/Overrides.h"
 #include "platform/ProgramSemaphore.h"
 #include "platform/ProgramStart.h"
+#include "platform/Socket.h"
 
 namespace ravelo {
 
@@ -45,15 +46,6 @@ namespace {
 // A started server: at most this long for its semaphore, then the settling time.
 constexpr int kServerStartTimeoutMs = 15000;
 constexpr int kServerSettleMs = 2000;
-
-std::string Dotted(uint32_t address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{};
-    a.s_addr = address;
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
 
 std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
@@ -417,7 +409,7 @@ void CConsoleApp::OnProtocolMismatch(uint32_t address, uint32_t peerVersion, uin
 {
     if (productId != m_package->GetProductId())
         return;
-    const std::string dotted = Dotted(address);
+    const std::string dotted = platform::DottedAddress(address);
     const std::string& product = m_package->GetProductName();
     const std::string text =
         peerVersion > m_package->GetProtocolVersion()
