@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,10 +78,13 @@ void CloseSerialDevice(int fd)
     ::close(fd);
 }
 
-bool SerialDeviceExists(const std::string& path)
+bool ProbeSerialDevice(const std::string& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EBUSY;
+    ::close(fd);
+    return true;
 }
 
 Expected<SSerialLine> ReadSerialLine(int fd)

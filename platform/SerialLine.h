@@ -28,9 +28,11 @@ struct SSerialLine {
 Expected<int> OpenSerialDevice(const std::string& path);
 // Releases the lock and closes; -1 is ignored.
 void CloseSerialDevice(int fd);
-// The path names a character device. Nothing is opened, so no modem line
-// moves; a device another program holds still counts.
-bool SerialDeviceExists(const std::string& path);
+// Opens the device for reading and writing (an existing one only) and closes
+// it again: present when that succeeds, or fails because the device is
+// refused (EACCES) or held exclusively by another program (EBUSY); any other
+// failure (no such file, no hardware behind the name, ...) means absent.
+bool ProbeSerialDevice(const std::string& path);
 
 // The line's speed, parity, data and stop bits.
 Expected<SSerialLine> ReadSerialLine(int fd);

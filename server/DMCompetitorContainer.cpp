@@ -73,15 +73,28 @@ void CDMCompetitorContainer::TakeTransponders(CDMCompetitor* q)
     if (!m_unique)
         return;
     for (uint32_t value : std::vector<uint32_t>(q->m_transponders)) {
-        CBaseCompetitor* holder = FindByTransponder(value);
-        if (holder == nullptr || holder == q || Holds(m_removed, holder))
+        const uint32_t number = GetTransponderNumber(value);
+        if (number == 0 || value == kTransponderNotGiven)
             continue;
-        if (!holder->m_registration.empty()) {
-            holder->RemoveTransponder(value);
-            if (!Holds(m_changed, holder))
-                m_changed.push_back(holder);
-        } else {
-            ListRemoved(holder);
+        // Every other holder of the number gives it up, whatever kind bits either value carries:
+        // the index names only one of them when the stored values differ.
+        std::vector<CBaseCompetitor*> holders;
+        CObjectMap<uint32_t, CBaseCompetitor>::Position at;
+        for (CBaseCompetitor* c = m_competitors.GetFirst(at); c != nullptr; c = m_competitors.GetNext(at)) {
+            if (c != q && std::any_of(c->m_transponders.begin(), c->m_transponders.end(),
+                                      [&](uint32_t held) { return GetTransponderNumber(held) == number; }))
+                holders.push_back(c);
+        }
+        for (CBaseCompetitor* holder : holders) {
+            if (!holder->m_registration.empty()) {
+                for (uint32_t held : std::vector<uint32_t>(holder->m_transponders))
+                    if (GetTransponderNumber(held) == number)
+                        holder->RemoveTransponder(held);
+                if (!Holds(m_changed, holder))
+                    m_changed.push_back(holder);
+            } else {
+                ListRemoved(holder);
+            }
         }
     }
 }

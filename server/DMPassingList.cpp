@@ -123,7 +123,7 @@ bool CDMPassingList::Convert(const std::string& path, uint32_t version, int64_t 
         done += static_cast<size_t>(n);
     }
     CTTBuffer converted(static_cast<uint32_t>(4 + old.size() / 23 * CDMPassing::kRecordSize));
-    const uint32_t count = ConvertRecords(old.data(), old.size(), converted);
+    (void)ConvertRecords(old.data(), old.size(), converted);
     const std::string folder = m_manager.GetDataFolder();
     const std::string fresh = folder + "Passings.new";
     const std::string current = folder + kFileName;
@@ -151,12 +151,8 @@ bool CDMPassingList::Convert(const std::string& path, uint32_t version, int64_t 
     if (OpenFileForWrite(handle, current, false) != 0)
         return false;
     m_file = handle;
-    // An empty file made at this start is no conversion worth telling.
-    if (length >= static_cast<int64_t>(kHeaderSize) || path != current)
-        m_manager.WriteLog("passingsconvert",
-                           "Passings.dat file converted from version: " + FormatVersion(version) + " (" +
-                               std::to_string(count) + " passings)",
-                           100, 0);
+    m_manager.WriteLog("passingsconvert", "Passings.dat file converted from version: " + FormatVersion(version), 100,
+                       0);
     return true;
 }
 
@@ -190,15 +186,23 @@ bool CDMPassingList::WriteAt(uint64_t offset, const CTTBuffer& bytes, const char
 
 std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const CBasePassing*>& passings)
 {
+    std::vector<CDMPassing> stored = WriteRecords(passings, m_manager.GetRuns().GetCurrentRun());
+    NotifyCurrentRun(stored);
+    return stored;
+}
+
+std::vector<CDMPassing> CDMPassingList::WriteRecords(const std::vector<const CBasePassing*>& passings, CDMRun* current)
+{
     std::vector<CDMPassing> stored;
     if (m_file < 0 || passings.empty())
         return stored;
     CTTBuffer records(static_cast<uint32_t>(passings.size() * CDMPassing::kRecordSize));
     stored.reserve(passings.size());
-    CDMRun* current = m_manager.GetRuns().GetCurrentRun();
     const int32_t usageMode = m_manager.GetTransponderUsageMode();
     for (const CBasePassing* passing : passings) {
-        if (current != nullptr && usageMode == 1) {
+        // Whatever the usage mode, the current run takes the competitor of a new transponder from
+        // its event tree now, whether or not anybody follows its passings.
+        if (current != nullptr) {
             const CDMCompetitor* competitor = current->FindOrAddCompetitor(passing->GetTransponder(), true);
             if (competitor != nullptr &&
                 !CDMRun::PassesTransponderUsage(usageMode, *passing, competitor->GetMainTransponder()))
@@ -218,8 +222,21 @@ std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const C
         return stored;
     }
     m_count += static_cast<uint32_t>(stored.size());
-    NotifyCurrentRun(stored);
     return stored;
+}
+
+void CDMPassingList::StoreOutsideRuns(const std::vector<const CBasePassing*>& passings, uint32_t runId)
+{
+    const uint32_t first = m_count;
+    const std::vector<CDMPassing> stored = WriteRecords(passings, nullptr);
+    if (stored.empty())
+        return;
+    if (CDMRun* current = m_manager.GetRuns().GetCurrentRun())
+        current->StepOverRecords(first, m_count);
+    char text[160];
+    std::snprintf(text, sizeof text, "Passings %u to %u of run 0x%08X, which is not the current run, belong to no run.",
+                  static_cast<unsigned>(first), static_cast<unsigned>(m_count - 1), static_cast<unsigned>(runId));
+    m_manager.WriteLog("datamanager", text, 100, 0);
 }
 
 void CDMPassingList::NotifyCurrentRun(std::vector<CDMPassing>& stored)
@@ -258,16 +275,6 @@ void CDMPassingList::OnAddPassings(CMessage& message)
     uint32_t runId = 0;
     uint32_t count = 0;
     message.Read(runId).Read(count);
-    // Passings a client built for a run that has stopped since (sent before the stop reached it)
-    // would land in the range of the run now current: they belong to neither and are not stored.
-    const CDMRun* current = m_manager.GetRuns().GetCurrentRun();
-    if (current != nullptr && runId != kAnyRun && runId != current->m_id) {
-        char text[128];
-        std::snprintf(text, sizeof text, "Passings of run 0x%08X, which is not the current run, are not stored.",
-                      runId);
-        m_manager.WriteLog("datamanager", text, 100, 0);
-        return;
-    }
     std::vector<std::unique_ptr<CDMPassing>> read;
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         uint32_t id = 0;
@@ -281,7 +288,13 @@ void CDMPassingList::OnAddPassings(CMessage& message)
     std::vector<const CBasePassing*> passings;
     for (const auto& passing : read)
         passings.push_back(passing.get());
-    (void)AppendPassings(passings);
+    // Passings a client built for a run that has stopped since (sent before the stop reached it)
+    // belong neither to that run nor to the one now current; the file still keeps them.
+    const CDMRun* current = m_manager.GetRuns().GetCurrentRun();
+    if (current != nullptr && runId != kAnyRun && runId != current->m_id)
+        StoreOutsideRuns(passings, runId);
+    else
+        (void)AppendPassings(passings);
 }
 
 bool CDMPassingList::ReadRecord(uint32_t index, CDMPassing& passing)

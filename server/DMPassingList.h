@@ -11,6 +11,7 @@ namespace ravelo {
 class CBasePassing;
 class CDataManager;
 class CDMPassing;
+class CDMRun;
 class CMessage;
 class CTTBuffer;
 
@@ -49,8 +50,8 @@ public:
     // Stores the passings (the caller keeps them) under the next indexes; the stored copies, or
     // none when nothing could be stored.
     std::vector<CDMPassing> AppendPassings(const std::vector<const CBasePassing*>& passings);
-    // 113 add (refused for a run other than the current one), 114 modify; 116 and 117 change
-    // nothing. No reply.
+    // 113 add (for a run other than the current one: stored outside every run's range), 114
+    // modify; 116 and 117 change nothing. No reply.
     void OnMessage(CMessage& message);
     // Records first to last (0xFFFFFFFF: the last one) as raw records appended to the buffer;
     // first beyond last reads last alone. The number read.
@@ -64,6 +65,12 @@ public:
 
 private:
     void OnAddPassings(CMessage& message);
+    // Writes the passings as the next records; with a run, its competitors first (added from its
+    // event tree when new) and its usage filter. The stored copies, none when nothing was written.
+    std::vector<CDMPassing> WriteRecords(const std::vector<const CBasePassing*>& passings, CDMRun* current);
+    // Passings of a run that is not the current one: stored, and the current run's open range
+    // steps over them, so that no run ever takes them.
+    void StoreOutsideRuns(const std::vector<const CBasePassing*>& passings, uint32_t runId);
     void OnModifyPassings(CMessage& message);
     // Writes bytes at the offset whole and syncs them; false (logged) when it cannot.
     bool WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what);

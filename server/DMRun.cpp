@@ -381,17 +381,23 @@ void CDMRun::OnDeleteRange(CMessage& message)
     m_ranges.Remove(range.get());
 }
 
+void CDMRun::SendLastRangeModified()
+{
+    const int count = m_ranges.GetCount();
+    CMessage broadcast(RANGE_MODIFY, 0, 0, 0);
+    broadcast.Write(m_id);
+    broadcast.Write(static_cast<uint32_t>(count - 1));
+    m_ranges.GetAt(static_cast<unsigned>(count - 1))->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+}
+
 void CDMRun::OpenRange(uint32_t first)
 {
     const int count = m_ranges.GetCount();
     CBaseRange* last = count > 0 ? m_ranges.GetAt(static_cast<unsigned>(count - 1)) : nullptr;
     if (last != nullptr && static_cast<uint32_t>(last->m_begin) == CDMRange::kOpen) {
         last->m_begin = static_cast<int32_t>(first);
-        CMessage broadcast(RANGE_MODIFY, 0, 0, 0);
-        broadcast.Write(m_id);
-        broadcast.Write(static_cast<uint32_t>(count - 1));
-        last->Serialize(broadcast, false);
-        m_manager.Broadcast(broadcast);
+        SendLastRangeModified();
         return;
     }
     auto* range = new CDMRange(first, CDMRange::kOpen);
@@ -417,11 +423,26 @@ void CDMRun::CloseRange(uint32_t last)
         range->m_begin = static_cast<int32_t>(CDMRange::kOpen);
     else
         range->m_end = static_cast<int32_t>(last);
-    CMessage broadcast(RANGE_MODIFY, 0, 0, 0);
-    broadcast.Write(m_id);
-    broadcast.Write(static_cast<uint32_t>(count - 1));
-    range->Serialize(broadcast, false);
-    m_manager.Broadcast(broadcast);
+    SendLastRangeModified();
+}
+
+void CDMRun::StepOverRecords(uint32_t first, uint32_t next)
+{
+    const int count = m_ranges.GetCount();
+    if (count == 0 || next <= first)
+        return;
+    CBaseRange* range = m_ranges.GetAt(static_cast<unsigned>(count - 1));
+    if (static_cast<uint32_t>(range->m_end) != CDMRange::kOpen ||
+        static_cast<uint32_t>(range->m_begin) == CDMRange::kOpen)
+        return;
+    if (static_cast<uint32_t>(range->m_begin) < first) {
+        CloseRange(first - 1);
+        OpenRange(next);
+        return;
+    }
+    // Nothing in the range yet: it simply begins later.
+    range->m_begin = static_cast<int32_t>(next);
+    SendLastRangeModified();
 }
 
 void CDMRun::ClearRanges(bool tellClients)
@@ -592,8 +613,9 @@ void CDMRun::ModifyPassing(CDMPassing& passing)
 
 bool CDMRun::PassesTransponderUsage(int32_t mode, const CBasePassing& passing, uint32_t mainTransponder)
 {
+    // The main transponder may carry driver kind bits; the passing's number never does.
     return !(mode == 1 && passing.GetKind() == CBasePassing::kKindTransponder &&
-             mainTransponder != passing.GetTransponder());
+             GetTransponderNumber(mainTransponder) != passing.GetTransponder());
 }
 
 CDMCompetitor* CDMRun::FindOrAddCompetitor(uint32_t number, bool allowAdding)

@@ -75,6 +75,9 @@ public:
     // --- Ranges ---
     void OpenRange(uint32_t first);
     void CloseRange(uint32_t last);
+    // Records first to next - 1 belong to no run: the open range ends before them and goes on
+    // from next.
+    void StepOverRecords(uint32_t first, uint32_t next);
     void ClearRanges(bool tellClients);
     void ClearPassings();
 
@@ -126,6 +129,8 @@ private:
     void OnAddRange(CMessage& message);
     void OnModifyRange(CMessage& message);
     void OnDeleteRange(CMessage& message);
+    // 68 with the last range (there is one).
+    void SendLastRangeModified();
     // The first active timeline of the course (or of the pit) that the run does not exclude.
     uint32_t FirstActiveTimeline(bool pit) const;
     // The run's timeline, competitor and calculated bits of a photocell or manual passing.

@@ -17,6 +17,7 @@ void CTSCompetitor::Setup(CTSCore* core, int32_t number, const std::string& name
     m_speed = 10.0;
     m_targetSpeed = 10.0;
     m_lastCrossing = ~uint64_t{0};
+    m_passedLine = false;
     m_driverCode = 1;
     Initialize(core, number);
 }
@@ -166,8 +167,12 @@ void CTSCompetitor::UpdatePosition()
 void CTSCompetitor::CompleteLap(uint64_t time)
 {
     CTSCore& core = *m_simCore;
-    if (m_laps == 0 && (time < m_lastCrossing || time - m_lastCrossing < kFirstLapMinimum))
+    // The grid's pass over the line is no lap, however soon or late the speed factor brings it:
+    // from then on every crossing is one, as the timing of its passings counts them.
+    if (m_laps == 0 && (time < m_lastCrossing || !m_passedLine)) {
+        m_passedLine = time >= m_lastCrossing;
         return;
+    }
     if (core.m_randomSpeedChanges)
         m_speedLevel = std::clamp(m_speedLevel + static_cast<int32_t>(core.Random(2, false)), 1, 10);
     m_lapsToPitStop -= 1;

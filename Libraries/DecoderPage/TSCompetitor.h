@@ -15,15 +15,14 @@ class CTSCore;
 // Thread: the simulator's thread, like its core.
 class CTSCompetitor : public CTCompetitor {
 public:
-    static constexpr uint64_t kFirstLapMinimum = 10'000'000;  // microseconds
-
     CTSCompetitor() = default;
     ~CTSCompetitor() override = default;
 
     // Core, number and name; speeds 10, no crossing yet, driver 1; then Initialize.
     void Setup(CTSCore* core, int32_t number, const std::string& name);
     void Move() override;
-    // A crossing of the start/finish or pit start/finish loop at time.
+    // A crossing of the start/finish or pit start/finish loop at time: a lap, but for the grid's
+    // first pass over the line (lap 1 runs from the start).
     void CompleteLap(uint64_t time);
     // To the start of the pit lane.
     void TeleportToPits();
@@ -43,6 +42,8 @@ public:
     double m_speed = 10.0;
     double m_targetSpeed = 10.0;
     uint64_t m_lastCrossing = ~uint64_t{0};
+    // The grid's pass over the line since the start has come: the next crossing ends lap 1.
+    bool m_passedLine = false;
     uint64_t m_lastUpdate = 0;
 
 private:

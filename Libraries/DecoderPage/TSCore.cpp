@@ -122,6 +122,7 @@ void CTSCore::StartRace()
         auto& c = static_cast<CTSCompetitor&>(*base);
         c.m_state = CTCompetitor::kRacing;
         c.m_lastCrossing = now;
+        c.m_passedLine = false;
     }
     RebuildActiveLoops();
     m_pitBoxBase = m_pitOutLoop.IsPlaced() ? m_pitOutLoop.m_pointIndex : static_cast<int32_t>(m_pitPoints.size()) - 1;

@@ -36,6 +36,17 @@ CMessage* MarkedMessage(uint16_t type, int64_t mark)
 
 }  // namespace
 
+std::string N6LinkUrl(const std::string& host)
+{
+    // Only the host varies: the port is fixed.
+    if (host.empty())
+        return {};
+    for (const char c : host)
+        if (c == ':' || c == '/' || c == '?' || c == '#' || c == '@' || static_cast<unsigned char>(c) <= ' ')
+            return {};
+    return "ws://" + host + ":" + N6LinkConnector::kPort;
+}
+
 N6LinkConnector::N6LinkConnector(CBaseModule* owner) : m_owner(owner), m_mark(NewMark()) {}
 
 N6LinkConnector::~N6LinkConnector()
@@ -203,7 +214,7 @@ void N6LinkConnector::RunWsThread()
     std::string url;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        url = "ws://" + m_hostName + ":" + kPort;
+        url = N6LinkUrl(m_hostName);
     }
     m_json = std::make_unique<N6LinkJson>();
     const char* failure = nullptr;
@@ -235,7 +246,8 @@ void N6LinkConnector::RunAttempts(const std::string& url)
         SetState(first ? kConnecting : kReconnecting);
         if (IsStopRequested())
             return;
-        const CWsClient::SFailure failure = m_client->Connect(url);
+        const CWsClient::SFailure failure =
+            url.empty() ? CWsClient::SFailure{-1, "the host name does not form a valid URL"} : m_client->Connect(url);
         if (failure.code != 0)
             DebugPrint("RunWsThread() --> get_connection() error: %s\n", failure.text.c_str());
         else

@@ -34,6 +34,10 @@ inline constexpr uint16_t N6_LINK_STATE = 8205;          // u32 state
 inline constexpr uint16_t N6_LINK_CONNECTION = 8206;     // connection record
 inline constexpr uint16_t N6_LINK_CONFIGURATION = 8207;  // u32 count, per line u32 id, string name, string type
 
+// "ws://" + host + ":23456"; empty when the host text would change more of the URL than its host
+// (a port, a path, a query, user details) or is empty.
+std::string N6LinkUrl(const std::string& host);
+
 class N6LinkConnector {
 public:
     // Link states, numbered as the appliance connection's.
@@ -79,6 +83,7 @@ private:
     // fromLink: a change of the connection thread, dropped once a stop is requested.
     void SetState(uint32_t state, bool fromLink = true);
     void RunWsThread();
+    // url empty: every attempt fails as a connection the library cannot make.
     void RunAttempts(const std::string& url);
     // Waits for the connection thread's end; after the grace time the loop is stopped.
     void EndThread();

@@ -66,7 +66,7 @@ void CDatafeedModule::OnInitialize()
     RegisterTimer(kTimerPeriodMs);
 }
 
-bool CDatafeedModule::ProbeComPort(int port) { return platform::SerialDeviceExists(ComPortDevicePath(*this, port)); }
+bool CDatafeedModule::ProbeComPort(int port) { return platform::ProbeSerialDevice(ComPortDevicePath(*this, port)); }
 
 // --- Messages ------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/kernel/BaseModule.h"
+#include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/LogItem.h"
 #include "server/connectors/N6LinkJson.h"
@@ -360,6 +361,52 @@ TEST_F(N6LinkConnectorTest, AnExceptionInTheConnectionThreadReportsTheLinkDown)
     connector.Connect(Request(host, "timer", "s3cret"));
     EXPECT_TRUE(owner.WaitCount("state 5", 2));
     connector.Stop();
+}
+
+// The port is fixed: a host text that would bring a port, a path or more of a URL of its own is
+// no host. Each attempt fails as a connection the library cannot make and is retried a second
+// later, and nothing reaches the port the text names.
+TEST_F(N6LinkConnectorTest, AHostTextWithMoreThanAHostFailsAtEveryAttempt)
+{
+    const std::string address = N6Address(60);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    ASSERT_EQ(::inet_pton(AF_INET, address.c_str(), &at.sin_addr), 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const std::string port = std::to_string(ntohs(at.sin_port));
+
+    const std::string hosts[] = {address + ":" + port, address + "/" + port, address + "?x", "user@" + address};
+    for (const std::string& text : hosts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(N6LinkUrl(text), "");
+        DebugPrintCapture debug;
+        owner.journal.Clear();
+        connector.Connect(Request(text, "timer", "s3cret"));
+        const auto failures = [&] {
+            size_t n = 0;
+            for (const std::string& line : debug.Texts())
+                n += line == "RunWsThread() --> get_connection() error: the host name does not form a valid URL\n";
+            return n;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return failures() >= 2; }, 10s)) << "the first attempt and the retry";
+        connector.Stop();
+        const std::vector<std::string> states = owner.States();
+        ASSERT_GE(states.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 2),
+                  (std::vector<std::string>{"state 1", "state 7"}));
+        const int accepted = ::accept(listener, nullptr, nullptr);
+        EXPECT_LT(accepted, 0) << "a connection reached port " << port;
+        if (accepted >= 0)
+            ::close(accepted);
+    }
+    ::close(listener);
+    EXPECT_EQ(N6LinkUrl("n6.example"), "ws://n6.example:23456");
+    EXPECT_EQ(N6LinkUrl(address), "ws://" + address + ":23456");
 }
 
 TEST_F(N6LinkConnectorTest, StopEndsTheLinkWhereverItIs)

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -41,9 +45,12 @@
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewObserver.h"
 #include "framework/views/TTViewRow.h"
+#include "tests/feeds/FeedSettingsSteps.h"
+#include "tests/server/ClientProgramSteps.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
@@ -119,17 +126,18 @@ private:
 
 // The race set up on the server for the simulator. Commands besides those of RaceSetupModule:
 // "timelines" (2: the simulator's codes on the track), "competitors" (7: numbers 1 to 10 with
-// transponders 1001 to 1010), "green" (8: the green flag), "view" (its "lgView_Results"
-// followed), "next" (10: race "Next" of the event), "start next" (11: "Next" becomes the active
-// run), "report" (notes "report timelines <count> ranges <begin>-<end> ..." of the track and the
-// race), "ranges <run>" (notes "ranges <run> <begin>-<end> ..."); any other is noted as "done
-// <command>".
+// transponders 1001 to 1010), "green" (8: the green flag), "green at <time>" (8: the green flag
+// at that time), "view" (its "lgView_Results" followed), "next" (10: race "Next" of the event),
+// "start next" (11: "Next" becomes the active run), "report" (notes "report timelines <count>
+// ranges <begin>-<end> ..." of the track and the race), "ranges <run>" (notes "ranges <run>
+// <begin>-<end> ..."); any other is noted as "done <command>".
 class SetupModule : public RaceSetupModule {
 private:
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
+            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()) ||
+            (line.starts_with("green at ") && GiveGreenFlag(std::stoll(line.substr(9)))))
             return;
         CData& data = Data();
         if (line == "view" && Race() != nullptr) {
@@ -207,9 +215,8 @@ std::optional<SPassingLine> ReadPassingLine(const std::string& line)
 }
 
 // The order the host's finish-line crossings (code 0x0101) give, as "order <no>:<laps> ...": most
-// crossings first, then the earlier last crossing; the first crossing starts the first lap. The
-// simulator's own standings differ only by its first-lap rule (a crossing within 10 s of the
-// start is no lap there).
+// crossings first, then the earlier last crossing; the first crossing starts the first lap, as in
+// the simulator's own standings.
 std::string CrossingsOrder(const std::string& out)
 {
     std::map<uint32_t, std::pair<int, int64_t>> crossings;  // number: count, last time
@@ -333,6 +340,208 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent);
     EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
     EXPECT_EQ(size(), 4 + 60 * (1 + sent));
+    EXPECT_TRUE(server.Running());
+}
+
+// Competitor number: its finish-line crossings (start/finish and pit start/finish) less one,
+// from the host's passing lines.
+std::map<int, int> CrossingLaps(const std::string& out)
+{
+    std::map<int, int> laps;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const std::optional<SPassingLine> p = ReadPassingLine(line);
+        const uint32_t number = p ? (p->transponder & kTransponderNumberMask) : 0;
+        if (p && (p->code == "0x0101" || p->code == "0x0401") && number > 1000 && number <= 1010) {
+            auto [at, added] = laps.emplace(static_cast<int>(number - 1000), 0);
+            if (!added)
+                ++at->second;
+        }
+    }
+    return laps;
+}
+
+// Competitor number: laps, from the host's "standing <position> <number> laps <laps> ..." lines.
+std::map<int, int> StandingLaps(const std::string& out)
+{
+    std::map<int, int> laps;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        std::string lapsWord;
+        int position = 0;
+        int number = 0;
+        int count = 0;
+        if (words >> word >> position >> number >> lapsWord >> count && word == "standing")
+            laps[number] = count;
+    }
+    return laps;
+}
+
+// Competitor number: laps, from the results view's last order.
+std::map<int, int> ViewLaps()
+{
+    std::map<int, int> laps;
+    const std::vector<std::string> orders = Orders();
+    if (orders.empty())
+        return laps;
+    std::istringstream words(orders.back().substr(5));
+    int number = 0;
+    char colon = 0;
+    int count = 0;
+    while (words >> number >> colon >> count)
+        laps[number] = count;
+    return laps;
+}
+
+// A Strevon scoreboard on the feed's port: the laps of each number's last race line ("$G,
+// <position>,"<number>",<laps>,..."), gathered over every "lines" asked for.
+class Scoreboard {
+public:
+    explicit Scoreboard(uint16_t port)
+        : m_checker({"/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/strevon_checker.py",
+                     std::to_string(port)})
+    {
+    }
+    bool Connected() { return m_checker.WaitLine("", kProgramWait) == "connected"; }
+    const std::map<int, int>& Laps()
+    {
+        m_checker.Send("lines");
+        for (std::string line = m_checker.WaitLine("", 30s); !line.empty() && line != "end";
+             line = m_checker.WaitLine("", 30s)) {
+            const size_t at = line.find(" $G,");
+            if (at == std::string::npos)
+                continue;
+            int position = 0;
+            int number = 0;
+            int laps = 0;
+            if (std::sscanf(line.c_str() + at, " $G,%d,\"%d\",%d,", &position, &number, &laps) == 3)
+                m_laps[number] = laps;
+        }
+        return m_laps;
+    }
+    ~Scoreboard() { m_checker.Send("quit"); }
+
+private:
+    ScriptPeer m_checker;
+    std::map<int, int> m_laps;
+};
+
+// Linked to the real server on the fake clock with a fixed seed, at speed factors 1, 4 and 10:
+// every competitor's laps are its finish-line crossings less one, in the simulator's own
+// standings, in the results view of a console and on the scoreboard feed of module 32.
+TEST(TrackSimServer, EveryCrossingAfterTheFirstIsALapAtEverySpeedFactor)
+{
+    for (const char* factor : {"1", "4", "10"}) {
+        SCOPED_TRACE(std::string("factor ") + factor);
+        TheJournal().Clear();
+        ClientProgramRunner runner;
+        std::unique_ptr<ChildProgram> server = runner.StartServer("server", kServerComputer);
+        std::vector<std::string> lines = runner.RunClient(FeedSettingsRequestSteps(), "settings");
+        ASSERT_EQ(lines.back(), "DONE");
+        const SFeedPorts ports = FreeFeedPorts();
+        lines = runner.RunClient(FeedEnableSteps(lines, ports), "enable");
+        ASSERT_EQ(lines.back(), "DONE");
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(ports.strevon); }, kProgramWait));
+        Scoreboard board(ports.strevon);
+        ASSERT_TRUE(board.Connected());
+
+        SClientConsole console(kSetupModule, &MakeSetup);
+        ASSERT_TRUE(SetUpRace(console, runner.environment, {})) << JournalText();
+        console.Command("green");
+        ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
+        console.Command("view");
+        ASSERT_TRUE(WaitUntil([] { return ViewLaps().size() == 10; }, kProgramWait)) << JournalText();
+
+        ChildProgram host(runner.environment, TRACK_SIM_HOST, "host",
+                          {"--server", "127.0.0.1:" + std::to_string(runner.environment.kernelPort), "--fake-clock",
+                           "--seed", "7", "--laps", "3", "--factor", factor},
+                          kHostComputer);
+        ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+        const std::string out = host.Out();
+        const std::map<int, int> expected = CrossingLaps(out);
+        ASSERT_EQ(expected.size(), 10u) << out;
+        EXPECT_EQ(StandingLaps(out), expected);
+        EXPECT_TRUE(WaitUntil([&] { return ViewLaps() == expected; }, kProgramWait))
+            << ::testing::PrintToString(expected) << "\n"
+            << JournalText();
+        EXPECT_TRUE(WaitUntil([&] { return board.Laps() == expected; }, kProgramWait))
+            << ::testing::PrintToString(expected) << " " << ::testing::PrintToString(board.Laps());
+        EXPECT_TRUE(server->Running());
+    }
+}
+
+// The system clock in microseconds; the server and the host run on UTC, so it is their local
+// time too.
+int64_t ClockMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// On the real clock the host stamps its passings with the time base its computer shares, as a
+// decoder's passings are: a race whose green flag a console gives at the real time counts them
+// as laps, and every passing module 4 stores lies within a second of the server's clock as it
+// arrives.
+TEST(TrackSimServer, ARaceStartedAtTheRealTimeTakesTheHostsPassingsOnTheServersClock)
+{
+    ServerEnvironment environment;
+    std::map<std::string, std::string> serverEnv = kServerComputer;
+    serverEnv["TZ"] = "UTC0";
+    std::map<std::string, std::string> hostEnv = kHostComputer;
+    hostEnv["TZ"] = "UTC0";
+    ChildProgram server(environment, ServerProgram(), "server", {}, serverEnv);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    SClientConsole console(kSetupModule, &MakeSetup);
+    ASSERT_TRUE(SetUpRace(console, environment, {})) << JournalText();
+    console.Command("green at " + std::to_string(ClockMicroseconds()));
+    ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
+    console.Command("view");
+    ASSERT_TRUE(WaitUntil([] { return ViewLaps().size() == 10; }, kProgramWait)) << JournalText();
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--track", "oval", "--seed",
+                       "3", "--factor", "4", "--seconds", "8"},
+                      hostEnv);
+    // Each record as it appears: its time lies within a second of the clock's between the look
+    // before and this one.
+    const std::string file = PassingFile(environment);
+    size_t seen = 1;  // the green flag
+    std::vector<std::string> off;
+    int64_t looked = ClockMicroseconds();
+    const auto check = [&] {
+        const int64_t now = ClockMicroseconds();
+        const std::string bytes = ReadWholeFile(file);
+        for (; bytes.size() >= 4 + 60 * (seen + 1); ++seen) {
+            int64_t rtc = 0;
+            std::memcpy(&rtc, bytes.data() + 4 + 60 * seen + 21, sizeof rtc);
+            if (rtc < looked - 1'000'000 || rtc > now + 1'000'000)
+                off.push_back(std::to_string(seen) + ": " + std::to_string(now - rtc) + " us before the clock");
+        }
+        looked = now;
+    };
+    while (host.Running()) {
+        check();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(host.WaitExit(60s), 0) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    ASSERT_GT(SentCount(out), 0u) << out;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            check();
+            return seen == 1 + SentCount(out);
+        },
+        kProgramWait));
+    EXPECT_TRUE(off.empty()) << ::testing::PrintToString(off);
+    // Laps counted from the green flag on.
+    const std::map<int, int> expected = CrossingLaps(out);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& c) { return c.second > 0; })) << out;
+    EXPECT_TRUE(WaitUntil([&] { return ViewLaps() == expected; }, kProgramWait))
+        << ::testing::PrintToString(expected) << "\n"
+        << JournalText();
     EXPECT_TRUE(server.Running());
 }
 

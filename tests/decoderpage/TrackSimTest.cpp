@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Libraries/DecoderPage/BuiltInTracks.h"
 #include "Libraries/DecoderPage/TSClock.h"
@@ -269,32 +270,36 @@ TEST_F(SimFixture, PitStopCountSetsTheStint)
     }
 }
 
-TEST_F(SimFixture, FirstLapCountsOnlyTenSecondsAfterTheStart)
+// The grid's first pass over the line is no lap, however soon or late it comes; every later
+// crossing is one, and lap 1 runs from the start.
+TEST_F(SimFixture, EveryCrossingAfterTheGridsPassIsALap)
 {
     Make();
     m_core->StartRace();
     const uint64_t start = m_clock.Now();
     struct SCase {
         const char* name;
-        int64_t first, second;  // crossings after the start, microseconds
+        std::vector<int64_t> crossings;  // after the start, microseconds
         int laps;
         int64_t total;
     } cases[] = {
-        {"grid pass, then a lap", 2'000'000, 14'000'000, 1, 14'000'000},
-        {"just under 10 s", 9'999'999, -1, 0, 0},
-        {"10 s exactly", 10'000'000, -1, 1, 10'000'000},
-        {"before the start", -1'000'000, -1, 0, 0},
-        {"two laps", 12'000'000, 24'000'000, 2, 24'000'000},
+        {"grid pass, then a lap", {2'000'000, 14'000'000}, 1, 14'000'000},
+        {"the grid's pass alone", {9'999'999}, 0, 0},
+        {"a late grid pass", {30'000'000}, 0, 0},
+        {"laps of a few seconds, as a high speed factor gives",
+         {400'000, 3'000'000, 5'600'000, 8'200'000},
+         3,
+         8'200'000},
+        {"before the start, then the grid's pass and a lap", {-1'000'000, 2'000'000, 9'000'000}, 1, 9'000'000},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
+        m_core->StartRace();
         CTSCompetitor& k = Competitor(1);
         k.m_laps = 0;
         k.m_totalTime = 0;
-        k.m_lastCrossing = start;
-        k.CompleteLap(static_cast<uint64_t>(static_cast<int64_t>(start) + c.first));
-        if (c.second >= 0)
-            k.CompleteLap(start + static_cast<uint64_t>(c.second));
+        for (const int64_t at : c.crossings)
+            k.CompleteLap(static_cast<uint64_t>(static_cast<int64_t>(start) + at));
         EXPECT_EQ(k.m_laps, c.laps);
         EXPECT_EQ(k.m_totalTime, c.total);
     }

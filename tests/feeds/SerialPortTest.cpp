@@ -1,10 +1,15 @@
 // The feeds' serial ports on socat pseudo-terminal pairs: record order and
 // replacement while the line is busy, line settings, failures.
 
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include "FeedStreams.h"
 #include "platform/SerialLine.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace ravelo::test {
 namespace {
@@ -191,6 +196,62 @@ TEST_F(SerialPortTest, MissingDeviceIsLoggedAndLeavesThePortClosed)
     m_strevon->Send(2, "lost");
     EXPECT_EQ(port.GetWaitingBytes(), 0u);
     EXPECT_EQ(ReadStatus(*m_strevon).serialPort, 0u);
+}
+
+// The start-up probe of the COM ports opens each device: one that opens, one that refuses this
+// user and one another program holds exclusively are there; a name without a device is not.
+TEST(SerialProbeTest, ADeviceCountsWhenItOpensIsRefusedOrIsHeld)
+{
+    TempFolder folder("serial-probe");
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    // Two pseudo-terminals, their device ends open to everybody.
+    int masters[2] = {-1, -1};
+    std::string devices[2];
+    for (int i = 0; i < 2; ++i) {
+        masters[i] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(masters[i], 0);
+        ASSERT_EQ(::grantpt(masters[i]), 0);
+        ASSERT_EQ(::unlockpt(masters[i]), 0);
+        devices[i] = ::ptsname(masters[i]);
+        ASSERT_EQ(::chmod(devices[i].c_str(), 0666), 0);
+    }
+    const std::string& terminal = devices[0];
+    const std::string& held = devices[1];
+    // The holder's exclusive open: others get EBUSY (a process with administrator rights would
+    // not, so the probe below runs as another user when the test is root).
+    const int holder = ::open(held.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    const std::string refused = folder.File("refused");
+    WriteWholeFile(refused, "");
+    ASSERT_EQ(::chmod(refused.c_str(), 0), 0);
+    ASSERT_EQ(::mkdir(folder.File("folder").c_str(), 0755), 0);
+
+    struct SCase {
+        std::string path;
+        bool present;
+    } cases[] = {
+        {terminal, true},
+        {"/dev/null", true},
+        {held, true},
+        {refused, true},
+        {folder.File("missing"), false},
+        {folder.File("folder"), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        ChildProcess probe(
+            [&] {
+                if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    return '!';
+                return platform::ProbeSerialDevice(c.path) ? '+' : '-';
+            },
+            false);
+        EXPECT_EQ(probe.WaitReport(), c.present ? '+' : '-');
+    }
+    ::close(holder);
+    for (const int master : masters)
+        ::close(master);
 }
 
 TEST_F(SerialPortTest, ClosingDiscardsWaitingRecords)

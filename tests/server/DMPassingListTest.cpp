@@ -207,6 +207,7 @@ TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
         std::string bytes;
         // Per converted passing: bits, passing bits, timeline, rtc time, utc offset.
         std::vector<std::vector<int64_t>> want;
+        const char* version;  // as the conversion's log line names it
     };
     const int64_t day = 86400000000;
     Bytes noVersion;
@@ -246,27 +247,33 @@ TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
     // clang-format off
     const SCase cases[] = {
         {"25 bytes without a version, from offset 0", "Passings.dat", noVersion.Get(),
-         {{0x10 | 0x0C, 9, 0, 3 * day + 3600000, 0}, {0x10, 16, 0, 3 * day + 100, 0}}},
+         {{0x10 | 0x0C, 9, 0, 3 * day + 3600000, 0}, {0x10, 16, 0, 3 * day + 100, 0}}, "0.0.5"},
         {"layout B: codes 12 and 6", "Passings.dat", layoutB.Get(),
-         {{0, 24, 0x0101, day + 1000, 0}, {0, 6, 0x0401, day + 1000, 0}}},
+         {{0, 24, 0x0101, day + 1000, 0}, {0, 6, 0x0401, day + 1000, 0}}, "2.0.0"},
         {"35 bytes: times cut, a flag 10 us before moves to 1 ms before, one 20 us before stays", "Passings.data",
          layout35.Get(),
          {{0, 0, 0x0101, 1000000, 0}, {0, 6, 0x0401, 2000000, 0},
-          {0x10, 16, 0x0101, 2000500 - 1000 - 500, 0}, {0x10, 16, 0x0101, 2000500 - 20 - 500, 0}}},
+          {0x10, 16, 0x0101, 2000500 - 1000 - 500, 0}, {0x10, 16, 0x0101, 2000500 - 20 - 500, 0}}, "3.0.0"},
         {"47 bytes without a utc time keep their utc offset 0", "Passings.data", layout47.Get(),
-         {{0, 0, 0x0101, 1000, 0}}},
+         {{0, 0, 0x0101, 1000, 0}}, "3.0.2"},
         {"59 bytes: the utc offset in seconds", "Passings.data", layout59.Get(),
-         {{0, 0, 0x0A01, 1000, -3600000000}}},
-        {"an empty file of 4.0.0", "Passings.data", Bytes().U32(0x04000000).Get(), {}},
+         {{0, 0, 0x0A01, 1000, -3600000000}}, "4.0.0"},
+        {"an empty file of 4.0.0", "Passings.data", Bytes().U32(0x04000000).Get(), {}, "4.0.0"},
+        {"a file made at this start", "Passings.data", "", {}, "4.0.0"},
+        {"a current file under the older name", "Passings.dat", Bytes().U32(0x04020002).Get(), {}, "4.2.2"},
     };
     // clang-format on
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(dm.Data() + "Passings.data");
         std::filesystem::remove(dm.Data() + "Passings.dat");
-        WriteWholeFile(dm.Data() + "Passings.data", "left over from before");
-        WriteWholeFile(dm.Data() + c.file, c.bytes);
+        if (std::string(c.file) == "Passings.dat")
+            WriteWholeFile(dm.Data() + "Passings.data", "left over from before");
+        if (!c.bytes.empty())
+            WriteWholeFile(dm.Data() + c.file, c.bytes);
         dm.Restart();
+        EXPECT_EQ(dm.Logged("passingsconvert"),
+                  std::vector<std::string>{std::string("Passings.dat file converted from version: ") + c.version});
         dm.Subscribe(kConsole);
         EXPECT_FALSE(std::filesystem::exists(dm.Data() + "Passings.dat"));
         EXPECT_FALSE(std::filesystem::exists(dm.Data() + "Passings.new"));
@@ -281,7 +288,9 @@ TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
             EXPECT_EQ(got[i].m_id, i);
         }
     }
-    EXPECT_TRUE(dm.sent.HasLog("passingsconvert"));
+    // A current file is not converted again.
+    dm.Restart();
+    EXPECT_EQ(dm.Logged("passingsconvert"), std::vector<std::string>{});
 }
 
 TEST(DMPassingTest, TheRecordHoldsSixtyBytesAndTheKindsOfTransponders)

@@ -164,6 +164,8 @@ struct SFullDataSet {
     std::vector<std::string> merges;
     std::vector<std::string> runs;
     std::vector<uint32_t> runRanges;
+    // "<run id> <begin>-<end> ..." per run, the id in hex.
+    std::vector<std::string> ranges;
     uint32_t timelines = 0;
     uint32_t sections = 0;
     uint32_t trackRecords = 0;
@@ -246,10 +248,14 @@ inline SFullDataSet ReadFullDataSet(const std::string& bytes)
         uint32_t ranges = 0;
         buffer.Read(ranges);
         set.runRanges.push_back(ranges);
+        std::string text = IdAndName(run.m_id, "");
+        text.pop_back();
         for (uint32_t k = 0; k < ranges && !buffer.IsReadFailed(); ++k) {
             CBaseRange range;
             range.Serialize(buffer, true);
+            text += " " + std::to_string(range.m_begin) + "-" + std::to_string(range.m_end);
         }
+        set.ranges.push_back(text);
     }
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {

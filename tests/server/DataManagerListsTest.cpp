@@ -464,20 +464,50 @@ TEST_F(DataManagerListsTest, AnUnknownCompetitorInAChangeIsSkippedAndTheRestAnno
     EXPECT_EQ(dm.manager->FindEvent(event)->GetCompetitors()->GetCount(), 1);
 }
 
-TEST_F(DataManagerListsTest, ATakeoverLeavesAValueWithOtherTopBitsAndIndexesTheLaterHolder)
+// A takeover goes by the transponder number: kind bits on either value, or two values of one
+// number, leave no second holder.
+TEST_F(DataManagerListsTest, ATakeoverGoesByTheNumberWhateverKindBitsTheValuesCarry)
 {
+    const uint32_t driver2 = 2u << 29;
+    const uint32_t driver3 = 3u << 29;
+    struct SCase {
+        const char* what;
+        std::vector<uint32_t> held;
+        std::string holderRegistration;
+        uint32_t taken;
+        std::vector<uint16_t> broadcasts;
+        std::vector<std::string> after;  // the 51 reply's competitors
+    };
+    // clang-format off
+    const SCase cases[] = {
+        {"the holder's value carries kind bits", {driver2 | 1234, 777}, "ABC", 1234,
+         {COMPETITOR_MODIFY, COMPETITOR_ADD}, {"0 X 777", "1 Y 1234"}},
+        {"the taker's value carries kind bits", {1234, 777}, "ABC", driver3 | 1234,
+         {COMPETITOR_MODIFY, COMPETITOR_ADD}, {"0 X 777", "1 Y " + std::to_string(driver3 | 1234)}},
+        {"both, with other bits", {driver2 | 1234}, "ABC", driver3 | 1234,
+         {COMPETITOR_MODIFY, COMPETITOR_ADD}, {"0 X", "1 Y " + std::to_string(driver3 | 1234)}},
+        {"two values of the number", {1234, driver2 | 1234, 777}, "ABC", 1234,
+         {COMPETITOR_MODIFY, COMPETITOR_ADD}, {"0 X 777", "1 Y 1234"}},
+        {"a holder without registration goes", {driver2 | 1234, 777}, "", 1234,
+         {COMPETITOR_DELETE, COMPETITOR_ADD}, {"1 Y 1234"}},
+    };
+    // clang-format on
     AddEvent("Cup");
     const uint32_t event = 0x80000001;
-    Send(EVENT_SUBSCRIBE, U32(event));
-    const uint32_t withDriver = (2u << 29) | 1234u;
-    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("X", "ABC", {withDriver})}));
-    dm.sent.Clear();
-    Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("Y", "DEF", {1234})}));
-    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{COMPETITOR_MODIFY, COMPETITOR_ADD}));
-    CDMCompetitorContainer& competitors = *dm.manager->FindEvent(event)->GetCompetitors();
-    EXPECT_EQ(competitors.GetCompetitor(0)->m_transponders, std::vector<uint32_t>{withDriver})
-        << "the exact value is not found in X";
-    EXPECT_EQ(competitors.FindByTransponder(1234)->m_number, "Y");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(EVENT_SUBSCRIBE, U32(event));
+        Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("X", c.holderRegistration, c.held)}));
+        dm.sent.Clear();
+        Send(COMPETITOR_ADD, CompetitorChange(event, {Competitor("Y", "DEF", {c.taken})}));
+        EXPECT_EQ(TypesToOther(), c.broadcasts);
+        auto reply = Send(EVENT_SUBSCRIBE, U32(event));
+        EXPECT_EQ(CompetitorsIn(*reply), c.after);
+        EXPECT_EQ(dm.manager->FindEvent(event)->GetCompetitors()->FindByTransponder(1234)->m_number, "Y");
+        // The next case starts from an empty container.
+        Send(EVENT_UNSUBSCRIBE, U32(event));
+        EXPECT_TRUE(dm.manager->FindEvent(event)->RemoveObject());
+    }
 }
 
 TEST_F(DataManagerListsTest, CopyFromKeepsWholeTransponderValues)
@@ -1077,34 +1107,53 @@ TEST_F(DataManagerRunsTest, AnOlderRunFileBesideTheCurrentOneIsReadInItsPlace)
 }
 
 // A client's passings for a run that stopped since it built them (the next run is current when
-// they arrive) stay out of the file, whose current range is the next run's; passings for the
-// current run, or for no run in particular, are stored. Without a current run they are stored
-// outside every range, whatever run they name.
-TEST_F(DataManagerRunsTest, PassingsForARunOtherThanTheCurrentOneAreNotStored)
+// they arrive) are stored, but the current run's range steps over them: no run takes them, now
+// or when it reads its ranges again. Passings for the current run, or for no run in particular,
+// go into its range. Without a current run they are stored outside every range, whatever run
+// they name.
+TEST_F(DataManagerRunsTest, PassingsForARunOtherThanTheCurrentOneAreStoredOutsideEveryRange)
 {
     ASSERT_NE(ChangeRun(CBaseRun::kFlagActive, 0), nullptr);
     Send(PASSINGS, U32(kRun));
+    using SRanges = std::vector<std::pair<int32_t, int32_t>>;
     struct SCase {
         uint32_t runId;
-        bool stored;
+        bool taken;
+        SRanges ranges;  // the run's afterwards
     };
+    // clang-format off
+    const SCase cases[] = {
+        {kRun, true, {{0, -1}}},
+        {kRun + 1, false, {{0, 0}, {2, -1}}},
+        {0, false, {{0, 0}, {3, -1}}},  // nothing in the range yet: it begins later
+        {0xFFFFFFFF, true, {{0, 0}, {3, -1}}},
+    };
+    // clang-format on
     uint32_t count = 0;
-    for (const SCase& c : {SCase{kRun, true}, SCase{kRun + 1, false}, SCase{0, false}, SCase{0xFFFFFFFF, true}}) {
+    for (const SCase& c : cases) {
         SCOPED_TRACE(c.runId);
         dm.sent.Clear();
         Send(PASSINGS_ADDED, Passings(c.runId, {DecoderPassing(4)}));
-        count += c.stored ? 1 : 0;
-        EXPECT_EQ(dm.manager->GetPassings().GetCount(), count);
-        EXPECT_EQ(ToOtherOf(PASSINGS_ADDED).size(), c.stored ? 1u : 0u);
-        char refused[96];
-        std::snprintf(refused, sizeof refused, "Passings of run 0x%08X, which is not the current run, are not stored.",
-                      c.runId);
-        EXPECT_EQ(dm.Logged("datamanager"), c.stored ? std::vector<std::string>{} : std::vector<std::string>{refused});
+        EXPECT_EQ(dm.manager->GetPassings().GetCount(), ++count);
+        EXPECT_EQ(ToOtherOf(PASSINGS_ADDED).size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(Ranges(), c.ranges);
+        char logged[128];
+        std::snprintf(logged, sizeof logged,
+                      "Passings %u to %u of run 0x%08X, which is not the current run, belong to no run.", count - 1,
+                      count - 1, c.runId);
+        EXPECT_EQ(dm.Logged("datamanager"), c.taken ? std::vector<std::string>{} : std::vector<std::string>{logged});
     }
+    EXPECT_EQ(Run().GetHeldPassingCount(), 2);
     ASSERT_NE(ChangeRun(0, CBaseRun::kFlagActive), nullptr);
-    EXPECT_EQ(Ranges(), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    EXPECT_EQ(Ranges(), (SRanges{{0, 0}, {3, 3}}));
     Send(PASSINGS_ADDED, Passings(kRun + 1, {DecoderPassing(4)}));
     EXPECT_EQ(dm.manager->GetPassings().GetCount(), count + 1);
+    EXPECT_EQ(Ranges(), (SRanges{{0, 0}, {3, 3}}));
+    for (uint32_t id = 0; id <= count; ++id) {
+        std::vector<CDMRun*> runs;
+        dm.manager->CollectRunsWithPassing(id, runs);
+        EXPECT_EQ(runs.size(), id == 0 || id == 3 ? 1u : 0u) << id;
+    }
 }
 
 TEST_F(DataManagerRunsTest, AStartedRunTakesItsPassingsAddsGroupCompetitorsAndReassigns)

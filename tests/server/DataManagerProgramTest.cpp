@@ -487,8 +487,10 @@ std::string RaceRunHex(uint32_t flags)
     return FormHex(run);
 }
 
-// The steps that make the race up to its stopped run; the cup as given.
-std::vector<std::string> RaceSetUp(const std::string& cupHex)
+// The steps that make the race up to its stopped run; the cup as given, the group's competitors
+// as given ("7" with 501 unless told).
+std::vector<std::string> RaceSetUp(const std::string& cupHex,
+                                   const std::vector<CBaseCompetitor>& group = {Competitor("7", "R7", 501)})
 {
     return {
         Subscribe("A", CDataManager::kProtocol),
@@ -503,7 +505,7 @@ std::vector<std::string> RaceSetUp(const std::string& cupHex)
         Wait("A", EVENT_ADD),
         Send("A", EVENT_SUBSCRIBE, U32Hex(kGroup)),
         Wait("A", EVENT_SUBSCRIBE),
-        Send("A", COMPETITOR_ADD, CompetitorsHex(kGroup, "7", "R7", 501)),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kGroup, group)),
         Wait("A", COMPETITOR_ADD),
         Send("A", RUN_ADD, RaceRunHex(kStopped)),
         Wait("A", RUN_ADD),
@@ -910,6 +912,222 @@ TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsA
     EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)), (std::vector<std::string>{"2 501 1 255", "3 999 -1 255"}));
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+namespace lists {
+
+// A setting change of client A, answered once module 4 has it.
+std::vector<std::string> SetUsageMode(int mode)
+{
+    return {Send("A", SETTING_MODIFY, Hex(Bytes().Text("TransponderUsageModeKey").Text(std::to_string(mode)).Get())),
+            Wait("A", SETTING_MODIFY)};
+}
+
+// The competitors of a 51 or 73 reply, or of a 98 or 99: "<number> <transponder values>".
+std::vector<std::string> CompetitorsOf(const std::string& payload)
+{
+    std::unique_ptr<CTTBuffer> buffer = BufferOf(payload);
+    uint32_t owner = 0;
+    uint32_t count = 0;
+    buffer->Read(owner).Read(count);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; i < count && !buffer->IsReadFailed(); ++i) {
+        CBaseCompetitor c;
+        buffer->Read(c.m_id);
+        c.Serialize(*buffer, true);
+        std::string line = c.m_number;
+        for (uint32_t t : c.m_transponders)
+            line += " " + std::to_string(t);
+        found.push_back(line);
+    }
+    return found;
+}
+
+}  // namespace lists
+
+// A console follows the race's competitors, nobody its passings. Whatever the transponder usage
+// mode, the first passing of a transponder of the event tree adds its competitor to the run (0
+// and 2 as 1); only mode 1 drops a decoder passing of a transponder other than the holder's main
+// one, and a main one with driver bits is still the holder's.
+TEST_F(DataManagerProgramTest, EveryUsageModeAddsTheCompetitorOfTheEventTreeToTheCurrentRun)
+{
+    using namespace lists;
+    const uint32_t withDriver = (2u << 29) | 503u;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    // The group's "7" holds 501, its main one, and 502.
+    CBaseCompetitor seven = Competitor("7", "R7", 501);
+    seven.m_transponders = {501, 502};
+    std::vector<std::string> steps =
+        RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing), {seven, Competitor("8", "R8", 504)});
+    const auto add = [&](const std::vector<std::string>& more) { steps.insert(steps.end(), more.begin(), more.end()); };
+    add({Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)), Wait("A", RUN_SUBSCRIBE),
+         Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, "9", "R9", withDriver)), Wait("A", COMPETITOR_ADD),
+         Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)), Wait("A", RUN_MODIFY)});
+    add(SetUsageMode(0));
+    add({Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {501})), Wait("A", COMPETITOR_ADD),
+         Wait("A", PASSINGS_ADDED)});
+    add(SetUsageMode(2));
+    add({Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {504})), Wait("A", COMPETITOR_ADD),
+         Wait("A", PASSINGS_ADDED)});
+    add(SetUsageMode(1));
+    add({Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {502, 503})), Wait("A", PASSINGS_ADDED),
+         Send("A", RUN_MODIFY, RaceRunHex(kStopped)), Wait("A", RUN_MODIFY), Wait("A", RANGE_MODIFY),
+         Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)), Wait("A", RUN_SUBSCRIBE)});
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::string> added;
+    for (const std::string& hex : With(lines, "A got 98 from 4 " + U32Hex(kRaceRun)))
+        for (const std::string& c : CompetitorsOf(FromHex(U32Hex(kRaceRun) + hex)))
+            added.push_back(c);
+    EXPECT_EQ(added, (std::vector<std::string>{"9 " + std::to_string(withDriver), "7 501 502", "8 504"}));
+    // The run's range: 501, 504 and 503; 502 went nowhere.
+    const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(kRaceRun) + U32Hex(0) + U32Hex(2) + U32Hex(4));
+    StopServer(*server);
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_EQ(file.size(), 4u + 5 * 60);
+    std::vector<uint32_t> stored;
+    for (size_t i = 0; i < 5; ++i)
+        stored.push_back(StoredPassing(file, i).transponder);
+    EXPECT_EQ(stored, (std::vector<uint32_t>{501, 502, 501, 504, 503}));
+}
+
+// Passings a console built for a run that has stopped since are stored, but in no run's range:
+// while the next run is current its range steps over them, and without a current run no range
+// is open. After a restart each run reads back its own passings only.
+TEST_F(DataManagerProgramTest, PassingsForAStoppedRunAreKeptOutsideEveryRunsRange)
+{
+    using namespace lists;
+    const uint32_t next = 0x40000002;
+    CBaseRun nextRun;
+    nextRun.m_name = "Next";
+    nextRun.m_eventId = kGroup;
+    nextRun.m_flags = kStopped | CBaseRun::kFlagActive;
+    const std::string startNext = FormHex(nextRun);
+    nextRun.m_id = next;
+    nextRun.m_flags = kStopped;
+    const std::string stopNext = FormHex(nextRun);
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    for (const std::string& step : {
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+             Wait("A", RUN_MODIFY),
+             Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {501})),
+             Wait("A", PASSINGS_ADDED),
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped)),
+             Wait("A", RUN_MODIFY),
+             Send("A", RUN_ADD, startNext),
+             Wait("A", RUN_ADD),
+             // Next holds no passing yet: its range begins after the stray one.
+             Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {777})),
+             Wait("A", RANGE_MODIFY),
+             Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {778})),
+             Wait("A", PASSINGS_ADDED),
+             // Now it does: its range ends before the stray one and a new one follows.
+             Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {779})),
+             Wait("A", RANGE_ADD),
+             Send("A", PASSINGS_ADDED, PassingsHex(next, {780})),
+             Wait("A", PASSINGS_ADDED),
+             Send("A", RUN_MODIFY, stopNext),
+             Wait("A", RUN_MODIFY),
+             // No current run.
+             Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {781})),
+             std::string("A:sync"),
+         })
+        steps.push_back(step);
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    // Whatever a run took went out as 113; never a stray one.
+    for (const std::string& hex : With(lines, "A got 113 from 4 "))
+        for (const std::string& p : PassingsOf(FromHex(hex)))
+            for (const char* stray : {" 777 ", " 779 ", " 781 "})
+                EXPECT_EQ(p.find(stray), std::string::npos) << p;
+    StopServer(*server);
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_EQ(file.size(), 4u + 8 * 60);
+    for (const auto& [index, transponder] : std::vector<std::pair<size_t, uint32_t>>{{3, 777}, {5, 779}, {7, 781}})
+        EXPECT_EQ(StoredPassing(file, index).transponder, transponder) << index;
+
+    server = StartServer("again");
+    EXPECT_EQ(FullSet().ranges, (std::vector<std::string>{"40000000", "40000001 2-2", "40000002 4-4 6-6"}));
+    const std::vector<std::string> after = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", PASSINGS, U32Hex(kRaceRun)),
+         Wait("A", PASSINGS), Send("A", PASSINGS, U32Hex(next)), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(after.back(), "DONE");
+    std::vector<std::vector<std::string>> read;
+    for (const std::string& hex : With(after, "A got 112 from 4 ")) {
+        read.emplace_back();
+        for (const std::string& p : PassingsOf(FromHex(hex)))
+            read.back().push_back(p.substr(0, p.find(' ', p.find(' ') + 1)));
+    }
+    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"2 501"}, {"4 778", "6 780"}}));
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+// Transponder values of a run's competitors with driver bits: whoever takes a number takes it
+// from every holder, whatever bits either value carries, and no number is held twice, also after
+// a restart.
+TEST_F(DataManagerProgramTest, ATakeoverWithDriverBitsLeavesNoNumberHeldTwice)
+{
+    using namespace lists;
+    const auto bits = [](uint32_t driver, uint32_t number) { return (driver << 29) | number; };
+    CBaseRun heat;
+    heat.m_name = "Heat";
+    heat.m_flags = kStopped;
+    CBaseCompetitor y = Competitor("Y", "RY", 1234);
+    y.m_id = 1;
+    y.m_transponders = {1234, bits(5, 777)};
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", RUN_ADD, FormHex(heat)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+        Wait("A", RUN_SUBSCRIBE),
+        // X holds 1234 with driver bits; Y takes the plain number.
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, {Competitor("X", "RX", bits(2, 1234))})),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, {Competitor("Y", "RY", 1234)})),
+        Wait("A", COMPETITOR_ADD),
+        // Z without registration holds 1235 with bits; W takes it with other bits: Z goes.
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, {Competitor("Z", "", bits(3, 1235))})),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRaceRun, {Competitor("W", "RW", bits(1, 1235))})),
+        Wait("A", COMPETITOR_ADD),
+        // X gets 777 plainly; Y changed to hold it with bits takes it back.
+        Send("A", COMPETITOR_MODIFY, CompetitorsHex(kRaceRun, {[&] {
+                                                        CBaseCompetitor x = Competitor("X", "RX", 777);
+                                                        x.m_id = 0;
+                                                        return x;
+                                                    }()})),
+        Wait("A", COMPETITOR_MODIFY),
+        Send("A", COMPETITOR_MODIFY, CompetitorsHex(kRaceRun, {y})),
+        Wait("A", COMPETITOR_MODIFY),
+        Send("A", RUN_UNSUBSCRIBE, U32Hex(kRaceRun)),
+        Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+        Wait("A", RUN_SUBSCRIBE),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    const std::vector<std::string> expected = {"X", "Y 1234 " + std::to_string(bits(5, 777)),
+                                               "W " + std::to_string(bits(1, 1235))};
+    const std::vector<std::string> subscribed = With(lines, "A got 73 from 4 ");
+    ASSERT_EQ(subscribed.size(), 2u);
+    EXPECT_EQ(CompetitorsOf(FromHex(subscribed[1])), expected);
+    EXPECT_EQ(With(lines, "A got 100 from 4 ").size(), 1u) << "Z, without registration, went";
+    StopServer(*server);
+
+    server = StartServer("again");
+    const std::vector<std::string> after =
+        RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                   Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)), Wait("A", RUN_SUBSCRIBE)},
+                  "after");
+    ASSERT_EQ(after.back(), "DONE");
+    EXPECT_EQ(CompetitorsOf(Payload(after, "A", RUN_SUBSCRIBE)), expected);
+    StopServer(*server);
 }
 
 TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAnswerInTenThousands)

@@ -174,9 +174,9 @@ protected:
         RaceRun()->Commit(7, 0);
         return true;
     }
-    // The race director's green flag at kGreenFlagTime, before the first crossing (8); notes
-    // "done green".
-    bool GiveGreenFlag()
+    // The race director's green flag at the time (kGreenFlagTime unless told), before the first
+    // crossing (8); notes "done green".
+    bool GiveGreenFlag(int64_t time = kGreenFlagTime)
     {
         if (RaceRun() == nullptr)
             return false;
@@ -185,7 +185,7 @@ protected:
         flag->m_passingBits = 1;
         flag->m_calculatedBits = 1;
         flag->m_timelineId = kTimelineStartFinish;
-        flag->SetTime(kGreenFlagTime);
+        flag->SetTime(time);
         RaceRun()->Commit(8, 0);
         Note("done green");
         return true;

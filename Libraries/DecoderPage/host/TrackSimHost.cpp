@@ -1,7 +1,7 @@
 // RaveloTrackSim: races simulated competitors headless and prints every passing they produce.
 //
 //   RaveloTrackSim [--track oval|road|multiloop|FILE] [--competitors N] [--laps N]
-//                  [--retire PERCENT] [--pitstops N] [--factor 0.25..4] [--seed N]
+//                  [--retire PERCENT] [--pitstops N] [--factor F] [--seed N]
 //                  [--photocells] [--fake-clock] [--seconds N]
 //                  [--server [ADDRESS:]KERNELPORT [--wait SECONDS]]
 //
@@ -271,10 +271,9 @@ int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>
         std::fprintf(stderr, "RaveloTrackSim: no track in %s\n", o.track.c_str());
         return 1;
     }
-    while (sim.SpeedFactor() < o.factor && sim.SpeedFactor() < CTrackSimulator::kMaxSpeedFactor)
-        sim.Faster();
-    while (sim.SpeedFactor() > o.factor && sim.SpeedFactor() > CTrackSimulator::kMinSpeedFactor)
-        sim.Slower();
+    // The page's buttons step from 0.25 to 4; the host takes any factor.
+    if (o.factor > 0)
+        core.m_timeScale = 1'000'000.0 / o.factor;
     std::printf("race seed %llu track %s competitors %d laps %d factor %.2f\n",
                 static_cast<unsigned long long>(core.m_seed), o.track.c_str(), core.m_competitorCount, core.m_lapCount,
                 sim.SpeedFactor());
@@ -440,6 +439,12 @@ int RunLinked(const SOptions& o)
         return 1;
     }
     package.SetProgramType(CPackage::kProgramConsole);
+    // The passings carry the time base this computer shares, as a decoder's passings do (the host
+    // has no language texts for the product's own start-up).
+    if (!package.CPackage::Init()) {
+        std::fprintf(stderr, "RaveloTrackSim: no shared time base\n");
+        return 1;
+    }
     g_pPackage = &package;
     int result = 1;
     {
