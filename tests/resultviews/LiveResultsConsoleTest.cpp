@@ -20,6 +20,8 @@
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyRun.h"
@@ -46,6 +48,7 @@ constexpr int64_t kSecond = 1000000;
 constexpr uint32_t kHeat2 = 0x40000002;
 constexpr uint32_t kHeat3 = 0x40000003;
 constexpr uint32_t kPointsMerge = 0x20000000;
+constexpr uint32_t kIntermediate = 2;  // a timeline of the race's track that counts no lap
 
 int64_t Now()
 {
@@ -407,16 +410,46 @@ std::vector<SRacePassing> TwoLaps(int64_t t0)
             {502, t0 + 125 * kSecond}};
 }
 
-// The two laps, then the red flag and a crossing of each under it: 8, 7, 9.
+// The two laps, 7 and 9 passing the intermediate timeline after them (7 first), then the red
+// flag and a crossing of each under it: 8, 7, 9.
 std::vector<SRacePassing> TwoLapsThenRed(int64_t t0)
 {
     std::vector<SRacePassing> passings = TwoLaps(t0);
-    for (const SRacePassing& p : std::initializer_list<SRacePassing>{{kRedFlag, t0 + 130 * kSecond},
-                                                                     {502, t0 + 180 * kSecond},
-                                                                     {501, t0 + 181 * kSecond},
-                                                                     {503, t0 + 182 * kSecond}})
-        passings.push_back(p);
+    passings.insert(passings.end(), {{501, t0 + 123 * kSecond, kIntermediate},
+                                     {503, t0 + 124 * kSecond, kIntermediate},
+                                     {kRedFlag, t0 + 130 * kSecond},
+                                     {502, t0 + 180 * kSecond},
+                                     {501, t0 + 181 * kSecond},
+                                     {503, t0 + 182 * kSecond}});
     return passings;
+}
+
+// The client's steps that order the race's track by its timelines, the lap counter first, then
+// the intermediate timeline "T2" added after it.
+std::vector<std::string> OrderedTrackWithIntermediate()
+{
+    CBaseTimeline lapCounter;
+    lapCounter.m_id = kRaceLapCounter;
+    lapCounter.m_name = "T1";
+    lapCounter.m_flags = CBaseTimeline::kFlagLapCounter;
+    lapCounter.m_order = lapCounter.m_overallOrder = 0;
+    CBaseTimeline intermediate;
+    intermediate.m_id = kIntermediate;
+    intermediate.m_name = "T2";
+    intermediate.m_order = intermediate.m_overallOrder = 1;
+    CBaseTrack track;
+    track.m_id = kRaceTrack;
+    track.m_name = "Ring";
+    track.m_photocellSeparation = 20;
+    track.m_intermediatePositions = 1;
+    return {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+            SendTo("A", kResultManager, TIMELINE_MODIFY, U32Hex(kRaceTrack) + FormHex(lapCounter)),
+            Wait("A", TIMELINE_MODIFY),
+            SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + FormHex(intermediate)),
+            Wait("A", TIMELINE_ADD),
+            // A timeline added to a track in use resets module 5's clients.
+            SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+            SendTo("A", kResultManager, TRACK_MODIFY, FormHex(track)), Wait("A", TRACK_MODIFY)};
 }
 
 std::string PointsXml(std::initializer_list<int> points)
@@ -494,10 +527,13 @@ protected:
         }
         TheJournal().Clear();
     }
-    // The race "Race" set up by a client program, then the console linked to the server.
-    void OpenRace(std::vector<CBaseCompetitor> competitors)
+    // The race "Race" set up by a client program (and the further steps), then the console linked
+    // to the server.
+    void OpenRace(std::vector<CBaseCompetitor> competitors, const std::vector<std::string>& more = {})
     {
-        RunSteps(RaceSetUp({}, std::move(competitors)), "setup");
+        std::vector<std::string> steps = RaceSetUp({}, std::move(competitors));
+        steps.insert(steps.end(), more.begin(), more.end());
+        RunSteps(steps, "setup");
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         ASSERT_TRUE(console->kernel.WaitFor("ready", kProgramWait)) << Journal();
@@ -738,7 +774,7 @@ TEST_F(LiveResultsConsoleTest, TheRunInfoRowSharesOneReference)
 // 8, 7 by best lap (9 and 8 on 58 s, 9 with the better second lap, 8 with the earlier best).
 TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffect)
 {
-    OpenRace(Entrants());
+    OpenRace(Entrants(), OrderedTrackWithIntermediate());
     const std::string race = RunText(kRaceRun);
     constexpr uint32_t running_ = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
     const std::string running = RunText(running_);
@@ -771,6 +807,9 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         // The settings the calculation reads.
         {"best_skip_second_time", "setting best_skip_second_time 1", "setting best_skip_second_time 0", "best",
          "8|9|7"},
+        {"update_position_on_intermediates", "setting update_position_on_intermediates 1",
+         "setting update_position_on_intermediates 0", "race",
+         "7/2/0/lgLabel_Active|9/2/0/lgLabel_Active|8/2/0/lgLabel_Active"},
         // The run's fields and flags.
         {"practice orders by best lap", run + "type=0", run + "type=2", "race",
          "9/2/0/lgLabel_Active|8/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
