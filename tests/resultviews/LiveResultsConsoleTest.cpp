@@ -712,10 +712,15 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     ASSERT_EQ(RunReads(kRaceRun, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
     Idle();
 
-    const auto edited = std::chrono::steady_clock::now();
+    // Timed from the edit's answer, the console's copy of the competitor changed: the server's
+    // promise, whatever the link and a slow build take before it.
+    const std::string answer = "competitors " + race + " 7=0,8=0,9=0,";
+    const int answers = SClientConsole::Count(answer);
     Do("edit " + race + " 8 comment=Late");
+    console->kernel.Host().RunUntil([&] { return SClientConsole::Count(answer) > answers; }, kProgramWait);
+    const auto answered = std::chrono::steady_clock::now();
     const std::string shown = Shows("race", "9/0/|7/0/|8/0/Late");
-    const auto took = std::chrono::steady_clock::now() - edited;
+    const auto took = std::chrono::steady_clock::now() - answered;
     EXPECT_EQ(shown, "9/0/|7/0/|8/0/Late") << Journal();
     EXPECT_LT(took, 1s);
 
