@@ -1,5 +1,7 @@
 #include "platform/NetworkIdentity.h"
 
+#include "platform/Overrides.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -118,6 +120,10 @@ bool ReadHostNames(std::string& hostName, std::string& fullHostName, std::option
         return false;
     }
     hostName = name;
+    if (const std::optional<std::string> overridden = EnvironmentValue(kEnvHostName)) {
+        std::strncpy(name, overridden->c_str(), sizeof name - 1);
+        hostName = name;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

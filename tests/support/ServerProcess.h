@@ -178,6 +178,8 @@ private:
 };
 
 inline std::string ServerProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloServer"; }
+// Built beside the server: each starts the other.
+inline std::string ConsoleProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloConsole"; }
 
 // What a server wrote on stderr without its notices, which a server without a desktop writes
 // there: the "Ravelo: " lines (start, links of other computers) and the boxes of the close
