@@ -20,6 +20,8 @@
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyRun.h"
@@ -46,6 +48,7 @@ constexpr int64_t kSecond = 1000000;
 constexpr uint32_t kHeat2 = 0x40000002;
 constexpr uint32_t kHeat3 = 0x40000003;
 constexpr uint32_t kPointsMerge = 0x20000000;
+constexpr uint32_t kIntermediate = 2;  // a timeline of the race's track that counts no lap
 
 int64_t Now()
 {
@@ -108,9 +111,10 @@ public:
 //                           <number>=<points>,..." in number order
 //   edit <run hex> <number> <field>=<value>   a competitor change: status, correctionlaps,
 //                           correctiontotaltime (µs), points, comment, hidden (0 or 1)
-//   run <run hex> <field>=<value>   a run change: type, flags (hex), stop (the running bit
+//   run <run hex> <field>=<value> ...   a run change: type, flags (hex), stop (the running bit
 //                           cleared), qualification (criterion and value), minimumlaptime (µs),
-//                           racetime (µs, finishing on time), points (key and scheme XML in hex, "-" for an empty key: the
+//                           racetime (µs, finishing on time), racedistance (laps, finishing
+//                           on laps), points (key and scheme XML in hex, "-" for an empty key: the
 //                           named block)
 //   setting <key> <value>   a setting changed
 //   lap <run hex>           the run's lap view followed
@@ -178,30 +182,33 @@ protected:
             }
         } else if (verb == "run") {
             const uint32_t runId = RunIdOf(in);
-            std::string change;
-            in >> change;
-            const auto [field, value] = Entry(change);
             if (CModifyRun* copy = m_comm->ModifyRun(m_comm->GetRun(runId))) {
-                if (field == "type") {
-                    copy->m_type = static_cast<uint8_t>(std::stoi(value));
-                } else if (field == "flags") {
-                    copy->m_flags = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
-                } else if (field == "qualification") {
-                    const size_t comma = value.find(',');
-                    copy->m_qualificationType = static_cast<uint8_t>(std::stoi(value.substr(0, comma)));
-                    copy->m_qualificationValue = std::stod(value.substr(comma + 1));
-                } else if (field == "stop") {
-                    copy->m_flags &= ~CBaseRun::kFlagActive;
-                } else if (field == "minimumlaptime") {
-                    copy->m_minimumLapTime = std::stoll(value);
-                } else if (field == "racetime") {
-                    copy->m_finishMethod = CBaseRun::kFinishTime;
-                    copy->m_raceTime = std::stoll(value);
-                } else if (field == "points") {
-                    const size_t space = value.find(',');
-                    const std::string key = value.substr(0, space) == "-" ? "" : FromHex(value.substr(0, space));
-                    const std::string xml = FromHex(value.substr(space + 1));
-                    copy->SetNamedBlocks({{key, std::vector<char>(xml.begin(), xml.end())}});
+                for (std::string change; in >> change;) {
+                    const auto [field, value] = Entry(change);
+                    if (field == "type") {
+                        copy->m_type = static_cast<uint8_t>(std::stoi(value));
+                    } else if (field == "flags") {
+                        copy->m_flags = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+                    } else if (field == "qualification") {
+                        const size_t comma = value.find(',');
+                        copy->m_qualificationType = static_cast<uint8_t>(std::stoi(value.substr(0, comma)));
+                        copy->m_qualificationValue = std::stod(value.substr(comma + 1));
+                    } else if (field == "stop") {
+                        copy->m_flags &= ~CBaseRun::kFlagActive;
+                    } else if (field == "minimumlaptime") {
+                        copy->m_minimumLapTime = std::stoll(value);
+                    } else if (field == "racedistance") {
+                        copy->m_finishMethod = CBaseRun::kFinishLaps;
+                        copy->m_raceDistance = static_cast<uint16_t>(std::stoi(value));
+                    } else if (field == "racetime") {
+                        copy->m_finishMethod = CBaseRun::kFinishTime;
+                        copy->m_raceTime = std::stoll(value);
+                    } else if (field == "points") {
+                        const size_t space = value.find(',');
+                        const std::string key = value.substr(0, space) == "-" ? "" : FromHex(value.substr(0, space));
+                        const std::string xml = FromHex(value.substr(space + 1));
+                        copy->SetNamedBlocks({{key, std::vector<char>(xml.begin(), xml.end())}});
+                    }
                 }
                 m_comm->Commit(0, 0);
             }
@@ -316,12 +323,31 @@ std::string Of(uint32_t run, const std::string& more = {})
     return "UniqueID=" + std::to_string(run) + (more.empty() ? "" : ";" + more);
 }
 
-// A client's 113 for the run: each passing a transponder on the lap counter, or the green flag (0).
+// The transponder of a passing that stands for the red flag.
+constexpr uint32_t kRedFlag = 0xFFFFFFFF;
+
+// A client's 113 for the run: each passing a transponder on the lap counter, the green flag (0)
+// or the red flag.
 std::string PassingsHex(uint32_t run, const std::vector<SRacePassing>& passings)
 {
-    std::string hex = RacePassingsHex(passings);
-    // The list as RacePassingsHex writes it for the race, under the run given.
-    return U32Hex(run) + hex.substr(8);
+    std::string hex = U32Hex(run) + U32Hex(static_cast<uint32_t>(passings.size()));
+    for (const SRacePassing& p : passings) {
+        if (p.transponder != kRedFlag) {
+            // One passing as RacePassingsHex writes it, without the run and the count.
+            hex += RacePassingsHex({p}).substr(16);
+            continue;
+        }
+        CBasePassing red;
+        red.m_timelineId = p.timeline;
+        red.SetTime(p.time);
+        red.m_bits = CBasePassing::kKindFlag;
+        red.m_passingBits = 4;
+        red.m_calculatedBits = 4;  // type 4, special 0
+        CTTBuffer buffer(64);
+        red.Serialize(buffer, false);
+        hex += Hex(BytesOf(buffer));
+    }
+    return hex;
 }
 
 // The client's steps that feed passings into the run through module 5; joined to the run's
@@ -382,6 +408,48 @@ std::vector<SRacePassing> TwoLaps(int64_t t0)
             {503, t0 + 120 * kSecond},
             {501, t0 + 121 * kSecond},
             {502, t0 + 125 * kSecond}};
+}
+
+// The two laps, 7 and 9 passing the intermediate timeline after them (7 first), then the red
+// flag and a crossing of each under it: 8, 7, 9.
+std::vector<SRacePassing> TwoLapsThenRed(int64_t t0)
+{
+    std::vector<SRacePassing> passings = TwoLaps(t0);
+    passings.insert(passings.end(), {{501, t0 + 123 * kSecond, kIntermediate},
+                                     {503, t0 + 124 * kSecond, kIntermediate},
+                                     {kRedFlag, t0 + 130 * kSecond},
+                                     {502, t0 + 180 * kSecond},
+                                     {501, t0 + 181 * kSecond},
+                                     {503, t0 + 182 * kSecond}});
+    return passings;
+}
+
+// The client's steps that order the race's track by its timelines, the lap counter first, then
+// the intermediate timeline "T2" added after it.
+std::vector<std::string> OrderedTrackWithIntermediate()
+{
+    CBaseTimeline lapCounter;
+    lapCounter.m_id = kRaceLapCounter;
+    lapCounter.m_name = "T1";
+    lapCounter.m_flags = CBaseTimeline::kFlagLapCounter;
+    lapCounter.m_order = lapCounter.m_overallOrder = 0;
+    CBaseTimeline intermediate;
+    intermediate.m_id = kIntermediate;
+    intermediate.m_name = "T2";
+    intermediate.m_order = intermediate.m_overallOrder = 1;
+    CBaseTrack track;
+    track.m_id = kRaceTrack;
+    track.m_name = "Ring";
+    track.m_photocellSeparation = 20;
+    track.m_intermediatePositions = 1;
+    return {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+            SendTo("A", kResultManager, TIMELINE_MODIFY, U32Hex(kRaceTrack) + FormHex(lapCounter)),
+            Wait("A", TIMELINE_MODIFY),
+            SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRaceTrack) + FormHex(intermediate)),
+            Wait("A", TIMELINE_ADD),
+            // A timeline added to a track in use resets module 5's clients.
+            SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+            SendTo("A", kResultManager, TRACK_MODIFY, FormHex(track)), Wait("A", TRACK_MODIFY)};
 }
 
 std::string PointsXml(std::initializer_list<int> points)
@@ -459,10 +527,13 @@ protected:
         }
         TheJournal().Clear();
     }
-    // The race "Race" set up by a client program, then the console linked to the server.
-    void OpenRace(std::vector<CBaseCompetitor> competitors)
+    // The race "Race" set up by a client program (and the further steps), then the console linked
+    // to the server.
+    void OpenRace(std::vector<CBaseCompetitor> competitors, const std::vector<std::string>& more = {})
     {
-        RunSteps(RaceSetUp({}, std::move(competitors)), "setup");
+        std::vector<std::string> steps = RaceSetUp({}, std::move(competitors));
+        steps.insert(steps.end(), more.begin(), more.end());
+        RunSteps(steps, "setup");
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         ASSERT_TRUE(console->kernel.WaitFor("ready", kProgramWait)) << Journal();
@@ -508,6 +579,13 @@ protected:
         const std::string prefix = "competitors " + RunText(run) + " ";
         console->kernel.Host().RunUntil([&] { return Last(prefix) == points; }, kProgramWait);
         return Last(prefix);
+    }
+    // Three ticks of the run's clock (the run-info view "clock" of the race with its name).
+    void Idle()
+    {
+        const int ticks = SClientConsole::Count("view clock Race");
+        console->kernel.Host().RunUntil([&] { return SClientConsole::Count("view clock Race") >= ticks + 3; },
+                                        kProgramWait);
     }
     static std::string Journal()
     {
@@ -632,17 +710,17 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     // The race is over: no passing, no timer step of its table reports rows any more.
     Do("run " + race + " stop=1");
     ASSERT_EQ(RunReads(kRaceRun, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
-    const auto idle = [&] {
-        const int ticks = SClientConsole::Count("view clock Race");
-        console->kernel.Host().RunUntil([&] { return SClientConsole::Count("view clock Race") >= ticks + 3; },
-                                        kProgramWait);
-    };
-    idle();
+    Idle();
 
-    const auto edited = std::chrono::steady_clock::now();
+    // Timed from the edit's answer, the console's copy of the competitor changed: the server's
+    // promise, whatever the link and a slow build take before it.
+    const std::string answer = "competitors " + race + " 7=0,8=0,9=0,";
+    const int answers = SClientConsole::Count(answer);
     Do("edit " + race + " 8 comment=Late");
+    console->kernel.Host().RunUntil([&] { return SClientConsole::Count(answer) > answers; }, kProgramWait);
+    const auto answered = std::chrono::steady_clock::now();
     const std::string shown = Shows("race", "9/0/|7/0/|8/0/Late");
-    const auto took = std::chrono::steady_clock::now() - edited;
+    const auto took = std::chrono::steady_clock::now() - answered;
     EXPECT_EQ(shown, "9/0/|7/0/|8/0/Late") << Journal();
     EXPECT_LT(took, 1s);
 
@@ -651,7 +729,7 @@ TEST_F(LiveResultsConsoleTest, ACommentEditedAfterTheLastPassingShowsWithinASeco
     Do("edit " + race + " 7 points=12");
     EXPECT_EQ(Shows("race", "9/0/|7/12/|8/0/Late"), "9/0/|7/12/|8/0/Late") << Journal();
     // Three ticks of the run's clock: well past the recalculation a change would schedule.
-    idle();
+    Idle();
     EXPECT_EQ(environment.DayLogCount(forced), before) << environment.DayLog();
 }
 
@@ -701,18 +779,23 @@ TEST_F(LiveResultsConsoleTest, TheRunInfoRowSharesOneReference)
 // 8, 7 by best lap (9 and 8 on 58 s, 9 with the better second lap, 8 with the earlier best).
 TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffect)
 {
-    OpenRace(Entrants());
+    OpenRace(Entrants(), OrderedTrackWithIntermediate());
     const std::string race = RunText(kRaceRun);
-    const std::string running = RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive);
+    constexpr uint32_t running_ = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive;
+    const std::string running = RunText(running_);
+    const auto withFlags = [&](uint32_t flags) { return RunText(running_ | flags); };
     Do("follow " + race);
     Do("open race lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_Laps,lgHeader_Points,lgHeader_Status");
     Do("open best lgView_Results " + Of(kRaceRun, "SortType=1") + " lgHeader_No");
     Do("open classified lgView_Results " + Of(kRaceRun) + " lgHeader_Pos,lgHeader_No");
-    RunSteps(Feed(kRaceRun, TwoLaps(WholeSecondsNow() - 200 * kSecond)), "feed");
+    Do("open times lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_TotalTm");
+    RunSteps(Feed(kRaceRun, TwoLapsThenRed(WholeSecondsNow() - 200 * kSecond)), "feed");
     const std::string raceRows = Shows("race", "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active");
     ASSERT_EQ(raceRows, "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active") << Journal();
     ASSERT_EQ(Shows("best", "9|8|7"), "9|8|7") << Journal();
     ASSERT_EQ(Points(kRaceRun, "7=0,8=0,9=0,"), "7=0,8=0,9=0,");
+    const std::string times = "9/2:00.0|7/2:01.0|8/2:05.0";
+    ASSERT_EQ(Shows("times", times), times) << Journal();
 
     const std::string edit = "edit " + race + " ";
     const std::string run = "run " + race + " ";
@@ -722,16 +805,37 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         std::string undo;
         const char* view;
         const char* shows;
+        // A change made first, in the same view, where the row's change undoes part of it.
+        std::string before = {};
+        const char* beforeShows = nullptr;
     } rows[] = {
         // The settings the calculation reads.
         {"best_skip_second_time", "setting best_skip_second_time 1", "setting best_skip_second_time 0", "best",
          "8|9|7"},
+        {"update_position_on_intermediates", "setting update_position_on_intermediates 1",
+         "setting update_position_on_intermediates 0", "race",
+         "7/2/0/lgLabel_Active|9/2/0/lgLabel_Active|8/2/0/lgLabel_Active"},
         // The run's fields and flags.
         {"practice orders by best lap", run + "type=0", run + "type=2", "race",
          "9/2/0/lgLabel_Active|8/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
-        {"countfirst lap",
-         run + "flags=" + RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagCountFirstLap),
-         run + "flags=" + running, "race", "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+        {"countfirst lap", run + "flags=" + withFlags(CBaseRun::kFlagCountFirstLap), run + "flags=" + running, "race",
+         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+        // Under the red flag a crossing counts nothing of its own: the run's red-flag flags add to it.
+        {"countlapsred", run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed), run + "flags=" + running, "race",
+         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+        {"counttimered", run + "flags=" + withFlags(CBaseRun::kFlagTimeDuringRed), run + "flags=" + running, "times",
+         "9/3:02.0|7/3:01.0|8/3:00.0"},
+        {"deletepassingsduringred: the laps counted under red deleted",
+         run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed | CBaseRun::kFlagDeletePassingsDuringRed),
+         run + "flags=" + running, "race", "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active",
+         run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed),
+         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+        // The start method: the first crossing or each competitor's own instead of the green flag.
+        {"start on the first crossing", run + "flags=" + RunText(running_ & ~CBaseRun::kFlagStartFlag),
+         run + "flags=" + running, "times", "9/1:59.0|7/2:00.0|8/2:04.0"},
+        {"staggered start",
+         run + "flags=" + RunText((running_ & ~CBaseRun::kFlagStartFlag) | CBaseRun::kFlagStartStaggered),
+         run + "flags=" + running, "times", "9/1:57.0|7/2:00.0|8/2:03.0"},
         // The competitor's fields (99).
         {"status disqualified", edit + "9 status=7", edit + "9 status=0", "race",
          "7/2/0/lgLabel_Active|8/2/0/lgLabel_Active|9/2/0/lgLabel_DQ"},
@@ -748,13 +852,34 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        if (!r.before.empty()) {
+            Do(r.before);
+            EXPECT_EQ(Shows(r.view, r.beforeShows), r.beforeShows) << Journal();
+        }
         Do(r.change);
         EXPECT_EQ(Shows(r.view, r.shows), r.shows) << Journal();
         Do(r.undo);
         EXPECT_EQ(Shows("race", raceRows), raceRows) << Journal();
         EXPECT_EQ(Shows("best", "9|8|7"), "9|8|7") << Journal();
         EXPECT_EQ(Shows("classified", "1/9|2/7|3/8"), "1/9|2/7|3/8") << Journal();
+        EXPECT_EQ(Shows("times", times), times) << Journal();
     }
+
+    // Last, as its undo finishes the race for good: with "onlyshowcountdown" the distance reached
+    // adds no finish flag; without it the automatic finish is dated just before 9's second
+    // crossing, and every crossing from then on finishes.
+    Do("open clock lgView_RunInfo " + Of(kRaceRun) + " lgHeader_Run");
+    Do("open finish lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_IsFinished");
+    const std::string unfinished = "9/0|7/0|8/0";
+    ASSERT_EQ(Shows("finish", unfinished), unfinished) << Journal();
+    const std::string autoFinish = "(auto finish)";
+    Do(run + "flags=" + withFlags(CBaseRun::kFlagOnlyCountdown) + " racedistance=2");
+    Idle();
+    EXPECT_EQ(Shows("finish", unfinished), unfinished) << Journal();
+    EXPECT_EQ(environment.DayLogCount(autoFinish), 0u) << environment.DayLog();
+    Do(run + "flags=" + running);
+    EXPECT_EQ(Shows("finish", "9/1|7/1|8/1"), "9/1|7/1|8/1") << Journal();
+    EXPECT_EQ(environment.DayLogCount(autoFinish), 1u) << environment.DayLog();
 }
 
 }  // namespace
