@@ -10,6 +10,7 @@
 #include "framework/kernel/Message.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
+#include "server/DMTextConversion.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
@@ -304,6 +305,7 @@ void CDMEventList::WriteAll(CTTBuffer& buffer) const
 
 void CDMEventList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     options.removeReadOnly = false;
     options.reportMissing = true;
@@ -313,14 +315,15 @@ void CDMEventList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             std::unique_ptr<CDMEvent> event(MakeEvent(true));
-            whole = event->Read(block, content->version, &EventFields());
+            if (!event->Read(block, content->version, &EventFields()))
+                return false;
             // The competitor database never comes from this file.
-            if (whole && event->m_id != kDatabaseId)
+            if (event->m_id != kDatabaseId)
                 AddEvent(event.release());
-        }
+            return true;
+        });
         if (whole && content->version < kFirstSeparateDatabaseVersion && block.GetRemaining() > 0) {
             whole = ReadOldCompetitorDatabase(block, content->version);
             // Nothing of a database cut short is stored.

@@ -6,6 +6,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
 #include "server/DMMerge.h"
+#include "server/DMTextConversion.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
@@ -189,6 +190,7 @@ void CDMMergeList::WriteAll(CTTBuffer& buffer) const
 
 void CDMMergeList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
@@ -196,13 +198,13 @@ void CDMMergeList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        const bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             auto merge = std::make_unique<CDMMerge>(m_manager);
-            whole = merge->Read(block, content->version);
-            if (whole)
-                AddMerge(merge.release());
-        }
+            if (!merge->Read(block, content->version))
+                return false;
+            AddMerge(merge.release());
+            return true;
+        });
         if (whole)
             m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " merges loaded", 100, 0);
         else

@@ -367,6 +367,7 @@ void CDMRunList::ResolveAll()
 
 void CDMRunList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
@@ -384,12 +385,10 @@ void CDMRunList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        const bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             auto run = std::make_unique<CDMRun>(m_manager, m_competitorFields);
-            whole = run->Read(block, content->version, &m_runFields);
-            if (!whole)
-                break;
+            if (!run->Read(block, content->version, &m_runFields))
+                return false;
             CDMRun* added = run.release();
             AddRun(added);
             if (added->IsActive())
@@ -398,7 +397,8 @@ void CDMRunList::Load()
                 added->m_eventId = kNoEvent;
                 m_template = added;
             }
-        }
+            return true;
+        });
         // One template: the file's own replaces the one made before it (unless a run of its id
         // already did).
         if (made != nullptr && m_template != nullptr && m_template->m_id != madeId && m_runs.Lookup(madeId) == made) {

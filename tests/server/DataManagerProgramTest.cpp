@@ -242,6 +242,62 @@ TEST_F(DataManagerProgramTest, StoredFieldFilesLoadTheirFirstTenOrAreKeptUnread)
     }
 }
 
+// Eight bytes of a first-version list file, with a count that its bytes cannot hold: each list
+// refuses its file at once with one line and keeps it, whatever the count says.
+TEST_F(DataManagerProgramTest, OldListFilesWithCountsTheirBytesCannotHoldAreRefusedAtOnce)
+{
+    struct SList {
+        const char* file;
+        const char* line;  // the one line its load writes
+    };
+    const std::vector<SList> lists = {
+        {"FieldInfo.data", "Error loading field info data. "},
+        {"Tracks.data", "Error loading track data. File is damaged"},
+        {"Events.data", "Error loading event data. File is damaged"},
+        {"Runs.data", "Error loading run data. File is damaged"},
+        {"Merges.data", "Error loading merge data. File is damaged"},
+        {"TxTranslations.data", "Error loading tx translation data. File is damaged"},
+        {"Championships.data", "Championship data not or partially loaded. File is damaged"},
+        {"Notifications.data", "Notifications data not or partially loaded. File is damaged"},
+        {"Settings.data", "Setting data not loaded. File is damaged"},
+        {"Passings.data", "Passings.dat file converted from version: 1.0.0"},
+    };
+    for (const uint32_t count : {1u, 1000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        const std::string bytes = Bytes().U32(0x01000000).U32(count).Get();
+        for (const SList& list : lists)
+            WriteWholeFile(Data() + list.file, bytes);
+        const size_t logBefore = environment.DayLog().size();
+
+        const auto started = std::chrono::steady_clock::now();
+        std::unique_ptr<ChildProgram> server = StartServer("server-" + std::to_string(count));
+        EXPECT_EQ(FullSet().captions.at(3), kDefaultCaptions);
+        const auto took = std::chrono::steady_clock::now() - started;
+        StopServer(*server);
+        EXPECT_LT(took, std::chrono::seconds(10));
+
+        const std::string log = environment.DayLog().substr(logBefore);
+        const auto countOf = [&log](const std::string& part) {
+            size_t n = 0;
+            for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(countOf("will be converted"), 0u);
+        for (const SList& list : lists) {
+            EXPECT_EQ(countOf(list.line), 1u) << list.file << "\n" << log;
+            if (std::string(list.file) == "Passings.data")
+                continue;  // converted: it held no passing
+            // Kept where it was, or moved aside once the list was written.
+            const bool kept =
+                ReadWholeFile(Data() + list.file) == bytes || ReadWholeFile(Data() + list.file + ".unread-1") == bytes;
+            EXPECT_TRUE(kept) << list.file;
+        }
+    }
+}
+
 // The data folder cannot be written: the field list is saved into the backup folder, reported
 // as failwrite, and read from there at the next start.
 TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAndReadsItBack)
