@@ -135,6 +135,10 @@ CMessage* CDMEventList::OnAddEvent(CMessage& request)
     EventFields().FitValues(event->m_textLines);
     CDMEvent* added = event.release();
     AddEvent(added);
+    // An event under a parent that does not exist would vanish at the next start: it is
+    // deleted now, so that every client holds what the file will.
+    if (added->m_parentId != CBaseEvent::kNone && !IsChainSound(added->m_parentId))
+        MarkOrphan(*added);
     if (added->IsActive())
         SetActive(*added);
     (void)added->RemoveObject();
@@ -160,6 +164,9 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
         return nullptr;
     static_cast<CBaseEvent&>(*event) = read;
     EventFields().FitValues(event->m_textLines);
+    // A parent that does not exist, or a chain of parents that comes back to the event.
+    if (!event->IsDeleted() && !IsChainSound(id))
+        MarkOrphan(*event);
     if (!wasDeleted && event->IsDeleted()) {
         DeleteEvent(id, false);
         m_manager.WriteLog("eventdelete", Formatted("The event '%s' [0x%08X] is deleted", event->m_name, id), 100, id);
@@ -238,6 +245,16 @@ bool CDMEventList::IsChainSound(uint32_t id) const
         id = event->m_parentId;
     }
     return false;
+}
+
+void CDMEventList::MarkOrphan(CDMEvent& event)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "The event '%s' [0x%08X] has no parent event [0x%08X] and is deleted",
+                  event.m_name.c_str(), static_cast<unsigned>(event.m_id), static_cast<unsigned>(event.m_parentId));
+    m_manager.WriteLog("eventorphan", text, 50, event.m_id);
+    event.m_flags |= CBaseEvent::kFlagDeleted;
+    event.m_flags &= static_cast<uint8_t>(~CBaseEvent::kFlagActive);
 }
 
 void CDMEventList::MarkOrphans()

@@ -5,6 +5,7 @@
 
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
+#include "server/DMEventList.h"
 #include "server/DMMerge.h"
 #include "server/DMTextConversion.h"
 #include "server/DataManager.h"
@@ -83,6 +84,9 @@ CMessage* CDMMergeList::OnAddMerge(CMessage& request)
         return nullptr;
     merge->SetId(m_nextId);
     merge->SetModified();
+    // A merge of an event that does not exist would vanish at the next start: deleted now.
+    if (!merge->IsDeleted() && !m_manager.GetEvents().IsChainSound(merge->m_eventId))
+        MarkOrphan(*merge);
     CDMMerge* added = merge.release();
     AddMerge(added);
     (void)added->RemoveObject();
@@ -107,6 +111,8 @@ CMessage* CDMMergeList::OnModifyMerge(CMessage& request)
         return nullptr;
     static_cast<CBaseMerge&>(*merge) = read;
     merge->SetModified();
+    if (!merge->IsDeleted() && !m_manager.GetEvents().IsChainSound(merge->m_eventId))
+        MarkOrphan(*merge);
     if (m_live == nullptr && merge->IsLive())
         m_live = merge;
     else if (m_live == merge && !merge->IsLive())
@@ -162,6 +168,15 @@ void CDMMergeList::DeleteEventMerges(uint32_t eventId)
         m_modified = true;
         BroadcastMerge(m_manager, *merge);
     }
+}
+
+void CDMMergeList::MarkOrphan(CDMMerge& merge)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "The merge '%s' [0x%08X] has no event [0x%08X] and is deleted",
+                  merge.m_name.c_str(), static_cast<unsigned>(merge.m_id), static_cast<unsigned>(merge.m_eventId));
+    m_manager.WriteLog("mergeorphan", text, 50, merge.m_id);
+    merge.m_flags |= CBaseMerge::kFlagDeleted;
 }
 
 void CDMMergeList::MarkOrphans(const std::function<bool(uint32_t)>& sound)

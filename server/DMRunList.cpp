@@ -10,6 +10,7 @@
 #include "framework/kernel/Package.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
+#include "server/DMEventList.h"
 #include "server/DMFieldList.h"
 #include "server/DMRun.h"
 #include "server/DMTextConversion.h"
@@ -138,6 +139,13 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->SetId(m_nextId);
     m_runFields.FitValues(run->m_fieldValues);
     run->ResolveEventAndTrack();
+    // A run of an event that does not exist would vanish at the next start: deleted now, so that
+    // every client holds what the file will.
+    if (IsOrphan(*run)) {
+        LogRun("runorphan", "The run '%s' [0x%08X] has no event and is deleted - Event '%s'", *run, nullptr, 50);
+        run->m_flags |= CBaseRun::kFlagDeleted;
+        run->m_flags &= ~CBaseRun::kFlagActive;
+    }
     CDMRun* added = run.release();
     AddRun(added);
     (void)added->RemoveObject();
@@ -234,6 +242,12 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     run->ResolveEventAndTrack();
     if (run->IsTemplate())
         run->m_flags &= ~CBaseRun::kFlagDeleted;
+    if (!run->IsDeleted() && IsOrphan(*run)) {
+        LogRun("runorphan", "The run '%s' [0x%08X] has no event and is deleted - Event '%s'", *run, nullptr, 50);
+        run->m_flags |= CBaseRun::kFlagDeleted;
+        if (!wasStarted)
+            run->m_flags &= ~CBaseRun::kFlagActive;
+    }
     const bool started = run->IsActive();
     if (wasStarted && !started) {
         // Stop() clears the flag again; the run stops as the client asked.
@@ -303,6 +317,11 @@ void CDMRunList::DeleteEventRuns(uint32_t eventId)
         m_modified = true;
         run->SendRunModified();
     }
+}
+
+bool CDMRunList::IsOrphan(const CDMRun& run) const
+{
+    return !run.IsTemplate() && run.m_eventId != kNoEvent && !m_manager.GetEvents().IsChainSound(run.m_eventId);
 }
 
 void CDMRunList::MarkOrphans(const std::function<bool(uint32_t)>& sound)

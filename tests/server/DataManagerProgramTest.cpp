@@ -596,6 +596,98 @@ void ExpectRaceTold(const std::vector<std::string>& lines)
 
 }  // namespace lists
 
+// The name of every event, run or merge that a module was told of with the type, with "-" after
+// it when it came deleted: "Cup", "Stray-".
+template <class T>
+std::vector<std::string> ToldOf(const std::vector<std::string>& lines, const std::string& module, int type)
+{
+    std::vector<std::string> told;
+    const std::string prefix = module + " got " + std::to_string(type) + " from 4 ";
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string bytes = FromHex(line.substr(prefix.size()));
+        CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        T object;
+        buffer.Read(object.m_id);
+        object.Serialize(buffer, true);
+        told.push_back(object.m_name + (object.IsDeleted() ? "-" : ""));
+    }
+    return told;
+}
+
+// An event under a parent that does not exist or under itself, and the runs and merges of such
+// an event, are deleted as they come: every client is told so at once, and the next start finds
+// what the clients hold.
+TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAndStaySo)
+{
+    using namespace lists;
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    const uint32_t cup = 0x80000001;
+    const uint32_t stray = 0x80000002;
+    const uint32_t loop = 0x80000003;
+    const uint32_t heat = 0x80000004;
+    const auto runHex = [](const std::string& name, uint32_t event) {
+        CBaseRun run;
+        run.m_name = name;
+        run.m_eventId = event;
+        run.m_flags = kStopped;
+        return FormHex(run);
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", CDataManager::kProtocol),
+        Wait("B", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, kNone, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Stray", 0, 0x8000FFFF, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Loop", CBaseEvent::kFlagActive, kNone, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_MODIFY, EventHex(loop, "Loop", CBaseEvent::kFlagActive, loop, kNone)),
+        Wait("A", EVENT_MODIFY),
+        Send("A", EVENT_ADD, EventHex(0, "Heat", 0, cup, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, runHex("Stray run", stray)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, runHex("Heat run", heat)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Stray merge", stray, 0)),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Cup merge", cup, 0)),
+        Wait("A", MERGE_ADD),
+    });
+    for (const char* module : {"A", "B"}) {
+        SCOPED_TRACE(module);
+        EXPECT_EQ(ToldOf<CBaseEvent>(lines, module, EVENT_ADD),
+                  (std::vector<std::string>{"Cup", "Stray-", "Loop", "Heat"}));
+        EXPECT_EQ(ToldOf<CBaseEvent>(lines, module, EVENT_MODIFY), std::vector<std::string>{"Loop-"});
+        EXPECT_EQ(ToldOf<CBaseRun>(lines, module, RUN_ADD), (std::vector<std::string>{"Stray run-", "Heat run"}));
+        EXPECT_EQ(ToldOf<CBaseMerge>(lines, module, MERGE_ADD),
+                  (std::vector<std::string>{"Stray merge-", "Cup merge"}));
+    }
+    StopServer(*server);
+    const std::string log = environment.DayLog();
+    EXPECT_NE(log.find("The event 'Stray' [0x80000002] has no parent event [0x8000FFFF] and is deleted"),
+              std::string::npos);
+    EXPECT_NE(log.find("The event 'Loop' [0x80000003] has no parent event [0x80000003] and is deleted"),
+              std::string::npos);
+
+    // What the clients were told deleted is gone; the rest is there.
+    server = StartServer("again");
+    const SFullDataSet after = FullSet();
+    StopServer(*server);
+    EXPECT_EQ(after.events, (std::vector<std::string>{IdAndName(0x80000000, "Competitor Database"),
+                                                      IdAndName(cup, "Cup"), IdAndName(heat, "Heat")}));
+    EXPECT_EQ(after.runs, (std::vector<std::string>{IdAndName(0x40000000, "Def@ult Run Properties"),
+                                                    IdAndName(0x40000002, "Heat run")}));
+    EXPECT_EQ(after.merges, std::vector<std::string>{IdAndName(0x20000001, "Cup merge")});
+}
+
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
     using namespace lists;
