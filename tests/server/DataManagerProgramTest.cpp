@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -1395,6 +1398,68 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
               std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+// The disk fills while passings stream: what of a batch could not be stored is cut off again,
+// so that after a kill the file holds exactly the passings the server counted as stored.
+TEST_F(DataManagerProgramTest, AFullDiskThenAKillLeavesExactlyThePassingsTheServerCountedAsStored)
+{
+    using namespace lists;
+    // A small file system for the data folder, in a mount namespace of this test's own.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    std::filesystem::create_directories(Data());
+    if (::mount("tmpfs", Data().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs here: " << std::strerror(errno);
+    struct SUnmount {
+        std::string folder;
+        ~SUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{Data()};
+
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD)};
+    // Far more than the file system holds.
+    constexpr int kBatches = 1000;
+    for (int i = 0; i < kBatches; ++i)
+        steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
+    // Answered once every batch before it was handled.
+    steps.push_back(Send("A", PASSINGS, U32Hex(0x40000001)));
+    steps.push_back(Wait("A", PASSINGS));
+    ChildProgram client(environment, ClientProgram(), "client", steps, ClientOverrides("client"));
+    EXPECT_EQ(client.WaitExit(120s), 0) << client.Out();
+    ::kill(server->Pid(), SIGKILL);
+    server->WaitExit(kProgramWait);
+    EXPECT_NE(environment.DayLog().find("those passings are not stored"), std::string::npos) << "the disk never filled";
+
+    // What the server counts as stored: the run's passings as it answered at the end.
+    const std::vector<std::string> acknowledged = PassingsOf(Payload(Lines(client.Out()), "A", PASSINGS));
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ((file.size() - 4) % 60, 0u) << "whole records only";
+    const uint32_t stored = static_cast<uint32_t>((file.size() - 4) / 60);
+    EXPECT_EQ(stored, acknowledged.size()) << "the file holds passings that were reported as not stored";
+    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * 5));
+    for (uint32_t id = 0; id < stored && id < acknowledged.size(); ++id) {
+        EXPECT_EQ(StoredPassing(file, id).transponder, 100000 + id) << "passing " << id;
+        EXPECT_EQ(acknowledged[id].rfind(std::to_string(id) + " " + std::to_string(100000 + id) + " ", 0), 0u)
+            << acknowledged[id];
+    }
 }
 
 TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndAConsoleMirrorsTheRun)
