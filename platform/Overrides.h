@@ -24,6 +24,8 @@ namespace ravelo::platform {
 //                            side by side do not hear each other
 //   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
+//   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
+//                            servers on one machine can each have theirs
 //
 // An empty value counts as unset.
 inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
@@ -37,6 +39,7 @@ inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAS
 inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
+inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

@@ -437,5 +437,32 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
     EXPECT_EQ(ReadWholeFile(data + "Data/Tracks.data"), tracks);
 }
 
+// Two servers on one machine, each on its own folders and ports, practice feed included.
+TEST(ServerProgramTest, TwoServersOnOneMachineEachListenWithTheirOwnPracticeFeed)
+{
+    ServerEnvironment first;
+    ServerEnvironment second;
+    std::vector<uint16_t> ports;
+    for (ServerEnvironment* environment : {&first, &second}) {
+        uint16_t port = FreeTcpPorts(1);
+        while (port == environment->kernelPort || port == environment->timePort ||
+               (!ports.empty() && port == ports.front()))
+            port = FreeTcpPorts(1);
+        ports.push_back(port);
+        environment->overrides["RAVELO_PRACTICE_PORT"] = std::to_string(port);
+    }
+    ChildProgram one(first, ServerProgram(), "one");
+    ChildProgram two(second, ServerProgram(), "two");
+    for (uint16_t port : ports)
+        EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << "practice feed on " << port;
+    EXPECT_TRUE(one.Running());
+    EXPECT_TRUE(two.Running());
+    for (ChildProgram* server : {&one, &two}) {
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0);
+        EXPECT_EQ(ServerErrors(server->Err()), "");
+    }
+}
+
 }  // namespace
 }  // namespace ravelo::test
