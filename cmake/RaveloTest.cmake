@@ -15,10 +15,35 @@ macro(ravelo_test_program name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  # A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time,
+  # while the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
+  # std::variant members that cannot happen, as in the sanitizer builds: warnings only.
+  target_compile_options(${name} PRIVATE -O1 -g1 -Wno-error=maybe-uninitialized)
+  ravelo_test_in_pass(T_IN_PASS "${T_LABELS}")
+  if(NOT T_IN_PASS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
 endmacro()
+
+# Whether a test with these labels runs in this build's pass of scripts/test.sh: the
+# ThreadSanitizer build runs the "threads" tests, the AddressSanitizer build every test but the
+# "gui" ones (their toolkit's own allocations are not ours to check), the normal build all. A test
+# outside its build's pass is neither built by default nor known to ctest there.
+function(ravelo_test_in_pass out labels)
+  set(in TRUE)
+  if(RAVELO_TSAN AND NOT "threads" IN_LIST labels)
+    set(in FALSE)
+  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels)
+    set(in FALSE)
+  endif()
+  set(${out} ${in} PARENT_SCOPE)
+endfunction()
 
 function(ravelo_test name)
   ravelo_test_program(${name} ${ARGN})
+  if(NOT T_IN_PASS)
+    return()
+  endif()
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(serial FALSE)
   if(T_SERIAL)
@@ -42,6 +67,9 @@ endfunction()
 # machine's own services never meet it. One ctest entry runs all its cases.
 function(ravelo_netns_test name)
   ravelo_test_program(${name} ${ARGN})
+  if(NOT T_IN_PASS)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND unshare --user --map-root-user --net sh -c "ip link set lo up && exec \"$0\""
                                 $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}"

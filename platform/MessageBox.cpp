@@ -45,9 +45,15 @@ int DefaultMessageBoxButton(uint32_t type)
 
 int ShowMessageBox(void* owner, const std::string& text, const std::string& caption, uint32_t type)
 {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(BoxMutex());
+        handler = BoxHandler();
+    }
+    // Outside the lock: a box with a window runs its own loop, in which another box may open.
+    if (handler)
+        return handler(text, caption, type);
     std::lock_guard<std::mutex> lock(BoxMutex());
-    if (BoxHandler())
-        return BoxHandler()(text, caption, type);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return DefaultMessageBoxButton(type);

@@ -49,7 +49,8 @@ int DefaultMessageBoxButton(uint32_t type);
 int ShowMessageBox(void* owner, const std::string& text, const std::string& caption, uint32_t type);
 
 // Replaces the stderr box; an empty function restores it. Thread-safe; the
-// handler runs under the box's lock and must not show a box itself.
+// handler runs on the caller's thread outside the box's lock, so a handler
+// that runs a window's loop may be called again meanwhile.
 using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, uint32_t type)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 

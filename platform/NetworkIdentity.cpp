@@ -1,5 +1,7 @@
 #include "platform/NetworkIdentity.h"
 
+#include "platform/Overrides.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -103,6 +105,12 @@ uint64_t ComputerIdFromHardware(const uint8_t* bytes, size_t length)
     return id;
 }
 
+std::string LocalHostName()
+{
+    char name[261] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
 bool ReadHostNames(std::string& hostName, std::string& fullHostName, std::optional<uint32_t>& address,
                    std::string& error)
 {
@@ -112,6 +120,10 @@ bool ReadHostNames(std::string& hostName, std::string& fullHostName, std::option
         return false;
     }
     hostName = name;
+    if (const std::optional<std::string> overridden = EnvironmentValue(kEnvHostName)) {
+        std::strncpy(name, overridden->c_str(), sizeof name - 1);
+        hostName = name;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

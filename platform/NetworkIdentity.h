@@ -36,6 +36,9 @@ const NetworkInterface* ChooseHardwareInterface(const std::vector<NetworkInterfa
 // The computer id of a hardware address: byte i in bits 8i to 8i+7, at most 8 bytes.
 uint64_t ComputerIdFromHardware(const uint8_t* bytes, size_t length);
 
+// The host name alone (gethostname), without asking the name service; empty when unknown.
+std::string LocalHostName();
+
 // The host name, and the canonical name and first IPv4 address (network order) from the name
 // service; canonical name and address are left alone when the name does not resolve.
 bool ReadHostNames(std::string& hostName, std::string& fullHostName, std::optional<uint32_t>& address,

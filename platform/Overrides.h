@@ -26,10 +26,19 @@ namespace ravelo::platform {
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
 //   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
 //                            servers on one machine can each have theirs
+//   QUELTO_CA_FILE           QueltoSDK: the PEM certificate of the one CA whose appliance certificates it
+//                            trusts; without it no appliance connection is verified
+//   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
+//                            (K0 to K3, eight digits each); the default is in README.md
+//   RAVELO_HOST_NAME         the computer's host name (what discovery and the kernel link tell peers)
+//   RAVELO_MESSAGE_BOX       "stderr": a program with windows writes its message boxes to stderr and
+//                            answers them with their default button, as a program without a desktop does
 //
 // An empty value counts as unset.
 inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
 inline constexpr const char* kEnvIpv4 = "RAVELO_IPV4";
+inline constexpr const char* kEnvHostName = "RAVELO_HOST_NAME";
+inline constexpr const char* kEnvMessageBox = "RAVELO_MESSAGE_BOX";
 inline constexpr const char* kEnvObjectPrefix = "RAVELO_OBJECT_PREFIX";
 inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";
 inline constexpr const char* kEnvTimePortBase = "RAVELO_TIME_PORT_BASE";
@@ -40,6 +49,8 @@ inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
+inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
+inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

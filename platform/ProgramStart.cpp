@@ -1,6 +1,7 @@
 #include "platform/ProgramStart.h"
 
 #include <cerrno>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,15 @@ namespace ravelo::platform {
 Expected<void> StartDetachedProgram(const std::string& program, const std::string& parameters,
                                     const std::string& folder)
 {
+    std::vector<std::string> arguments;
+    if (!parameters.empty())
+        arguments.push_back(parameters);
+    return StartDetachedProgram(program, arguments, folder);
+}
+
+Expected<void> StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                    const std::string& folder)
+{
     struct stat st;
     if (::stat(program.c_str(), &st) != 0)
         return Unexpected(errno, "no program file " + program);
@@ -18,8 +28,11 @@ Expected<void> StartDetachedProgram(const std::string& program, const std::strin
         return Unexpected(EACCES, program + " is not an executable file");
     // Everything the children need is made before the fork: after it only async-signal-safe
     // calls are allowed in a process with threads.
-    char* argv[3] = {const_cast<char*>(program.c_str()),
-                     parameters.empty() ? nullptr : const_cast<char*>(parameters.c_str()), nullptr};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
         return Unexpected(errno, "no process for " + program);
@@ -32,7 +45,7 @@ Expected<void> StartDetachedProgram(const std::string& program, const std::strin
             ::_exit(grandchild < 0 ? 127 : 0);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0)
             ::_exit(127);
-        ::execv(program.c_str(), argv);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;

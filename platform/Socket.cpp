@@ -310,4 +310,13 @@ void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wak
 
 bool IsLoopbackAddress(uint32_t address) { return (ntohl(address) >> 24) == 127; }
 
+std::string DottedAddress(uint32_t address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    ::inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
 }  // namespace ravelo::platform

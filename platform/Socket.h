@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/Expected.h"
 
@@ -104,5 +105,7 @@ void CloseSocketGracefully(SocketHandle s, int timeoutMs, const CSocketWake* wak
 
 // 127.0.0.0/8; address in network byte order.
 bool IsLoopbackAddress(uint32_t address);
+// "a.b.c.d" of an address in network byte order.
+std::string DottedAddress(uint32_t address);
 
 }  // namespace ravelo::platform

@@ -1,11 +1,13 @@
 #include "platform/SystemInfo.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace ravelo::platform {
@@ -153,6 +155,33 @@ bool ProgramFilePath(char* buffer, size_t size)
         return false;
     }
     buffer[n] = '\0';
+    return true;
+}
+
+bool ReadProcessorTimes(SProcessorTimes& times)
+{
+    times = SProcessorTimes{};
+    char text[4096];
+    if (ReadProcFile("/proc/stat", text, sizeof text) <= 0 || std::strncmp(text, "cpu ", 4) != 0)
+        return false;
+    // user nice system idle iowait irq softirq steal
+    unsigned long long v[8] = {};
+    if (std::sscanf(text + 4, "%llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &v[6], &v[7]) < 4)
+        return false;
+    times.idle = v[3] + v[4];
+    times.user = v[0] + v[1];
+    times.kernel = v[2] + v[5] + v[6] + v[7] + times.idle;
+    return true;
+}
+
+bool ReadKernelRelease(char* name, size_t nameSize, char* release, size_t releaseSize)
+{
+    struct utsname parts {};
+    if (::uname(&parts) != 0 || nameSize == 0 || releaseSize == 0)
+        return false;
+    std::snprintf(name, nameSize, "%s", parts.sysname);
+    std::snprintf(release, releaseSize, "%s", parts.release);
     return true;
 }
 

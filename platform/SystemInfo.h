@@ -31,6 +31,19 @@ uint32_t ProcessorTypeCode();
 // False when the system's memory figures cannot be read (status then zero).
 bool ReadMemoryStatus(SMemoryStatus& status);
 
+// The system's processor times since boot in clock ticks, all processors together: idle (with
+// I/O wait), kernel (system, interrupts and idle, as the load computation expects) and user (with
+// nice). False (all zero) when /proc/stat cannot be read.
+struct SProcessorTimes {
+    uint64_t idle = 0;
+    uint64_t kernel = 0;
+    uint64_t user = 0;
+};
+bool ReadProcessorTimes(SProcessorTimes& times);
+
+// The kernel's name and release as uname gives them ("Linux", "6.1.0-18-amd64"); false when unknown.
+bool ReadKernelRelease(char* name, size_t nameSize, char* release, size_t releaseSize);
+
 // Full path of the running program file, zero-terminated; false (and "")
 // when it cannot be read or does not fit.
 bool ProgramFilePath(char* buffer, size_t size);

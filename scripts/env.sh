@@ -3,6 +3,8 @@ src_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$src_dir"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+# Four builds of the tree (normal, two sanitizers, fuzz) outgrow ccache's default 5 GB.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 jobs="$(nproc 2>/dev/null || echo 4)"
 
 # configure_build <dir> [cmake args...]

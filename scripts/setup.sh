@@ -16,6 +16,11 @@ packages=(
   clang-format
   # The N6 link: websocket client over asio, JSON, and the N6 test server in Python.
   libwebsocketpp-dev libasio-dev libjsoncpp-dev python3-websockets
+  # QueltoSDK: its event loop and JSON, and the openssl and xxd programs its stream tests run.
+  libevent-dev libyajl-dev openssl xxd
+  # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
+  # under a virtual X server, and the picture fixtures of the tests.
+  qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth imagemagick
 )
 
 missing=()

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh            normal build and all tests, all tests again under
-#                              AddressSanitizer/UBSan with a short run of every
-#                              fuzz target, then the tests labelled "threads"
-#                              under ThreadSanitizer
-#   scripts/test.sh --quick    normal build and tests only
-#   scripts/test.sh --sanitize the AddressSanitizer/UBSan pass only
-#   scripts/test.sh --tsan     the ThreadSanitizer pass only
+# Installs what is missing, builds and runs every test, pass by pass:
+#   normal  the normal build and every test
+#   asan    an AddressSanitizer/UBSan build and every test but the "gui" ones,
+#           then a short run of every fuzz target
+#   tsan    a ThreadSanitizer build and the tests labelled "threads"
+#   scripts/test.sh               every pass
+#   scripts/test.sh --quick       the normal pass only
+#   scripts/test.sh --pass NAME   one pass alone (--sanitize = asan, --tsan = tsan)
+# A sanitizer build compiles only the tests its pass runs. Each pass ends with
+# its wall time, its test count and the compiler cache's hits during it.
 # Every build here has the thread-ownership checks (RAVELO_CHECKS) compiled in.
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
-mode=full
+passes=(normal asan tsan)
 case "${1:-}" in
-  --quick) mode=quick ;;
-  --sanitize) mode=sanitize ;;
-  --tsan) mode=tsan ;;
+  --quick) passes=(normal) ;;
+  --sanitize) passes=(asan) ;;
+  --tsan) passes=(tsan) ;;
+  --pass)
+    case "${2:-}" in
+      normal | asan | tsan) passes=("$2") ;;
+      *) echo "usage: $0 [--quick|--pass normal|asan|tsan|--sanitize|--tsan]" >&2; exit 2 ;;
+    esac ;;
   "") ;;
-  *) echo "usage: $0 [--quick|--sanitize|--tsan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--quick|--pass normal|asan|tsan|--sanitize|--tsan]" >&2; exit 2 ;;
 esac
 
 "$src_dir/scripts/setup.sh"
@@ -76,14 +83,39 @@ tsan_pass() {
   return "$status"
 }
 
-if [ "$mode" = full ] || [ "$mode" = quick ]; then
-  run_suite build "" -DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF
-fi
-if [ "$mode" = full ] || [ "$mode" = sanitize ]; then
-  ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF
-  # Every fuzz target over its seeds and a few thousand inputs more.
-  "$src_dir/scripts/fuzz.sh" --smoke
-fi
-if [ "$mode" = full ] || [ "$mode" = tsan ]; then
-  tsan_pass
-fi
+# The cache's hit and miss counters, "hits misses".
+cache_counters() {
+  command -v ccache >/dev/null 2>&1 || { echo "0 0"; return; }
+  ccache --print-stats 2>/dev/null | awk '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m = $2 } END { print h + 0, m + 0 }'
+}
+
+# run_pass <name>: the pass, then one line with its figures.
+run_pass() {
+  local name="$1" start before after status=0
+  start=$(date +%s)
+  before=$(cache_counters)
+  case "$name" in
+    normal) run_suite build "" -DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF || status=$? ;;
+    asan)
+      ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF || status=$?
+      # Every fuzz target over its seeds and a few thousand inputs more.
+      [ "$status" -ne 0 ] || "$src_dir/scripts/fuzz.sh" --smoke || status=$? ;;
+    tsan) tsan_pass || status=$? ;;
+  esac
+  after=$(cache_counters)
+  local dir=build tests
+  case "$name" in asan) dir=build-asan ;; tsan) dir=build-tsan ;; esac
+  tests=$(ctest --test-dir "$src_dir/$dir" -N $([ "$name" = tsan ] && echo "-L threads") 2>/dev/null |
+          awk '/^Total Tests:/ { print $3 }')
+  read -r h0 m0 <<<"$before"
+  read -r h1 m1 <<<"$after"
+  local hits=$(( h1 - h0 )) misses=$(( m1 - m0 )) rate=0
+  [ $(( hits + misses )) -eq 0 ] || rate=$(( 100 * hits / (hits + misses) ))
+  echo "== pass $name: $(( $(date +%s) - start )) s, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  return "$status"
+}
+
+for pass in "${passes[@]}"; do
+  run_pass "$pass"
+done

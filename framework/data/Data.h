@@ -149,8 +149,10 @@ public:
     // whole is traced and changes nothing further.
     void OnMessage(CMessage& message);
 
-    // The list loaders of the typed loader (CDataComm). A loader whose read
-    // fails stops there; the lists read so far stay.
+    // The list loaders of the typed loader (CDataComm). An object already
+    // held reads its entry in place; what a list read whole no longer names
+    // is removed after its kind's subject heard action 3 for it. A loader
+    // whose read fails stops there and removes nothing.
     void ReadFullDataSet(CMessage& message);
     void LoadTracks(CMessage& message);
     void LoadEvents(CMessage& message);
@@ -193,6 +195,8 @@ private:
     void ReadChampionships(CMessage& message);
     void ReadParameters(CMessage& message);
     void ReadNotifications(CMessage& message);
+    // Every run and merge looks its event and track up again.
+    void ResolveOwners();
     // One translation or championship, id first. An id already held updates
     // the held object, which is returned; null when the read failed.
     CBaseTxTranslation* ReadTxTranslation(CMessage& message);

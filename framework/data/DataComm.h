@@ -120,7 +120,13 @@ private:
     {
         static_cast<TTrack&>(track).ReadTrackRecord(message);
     }
+    void KeepChildren(CBaseTrack& track, const STrackChildIds& listed, int ctx1, int ctx2) override
+    {
+        static_cast<TTrack&>(track).KeepChildren(listed, ctx1, ctx2);
+    }
     void ReadRanges(CBaseRun& run, CTTBuffer& buffer) override { static_cast<TRun&>(run).ReadRanges(buffer); }
+    void ResolveOwners(CBaseRun& run) override { static_cast<TRun&>(run).ResolveOwners(); }
+    void ResolveOwners(CBaseMerge& merge) override { static_cast<TMerge&>(merge).ResolveOwners(); }
     void HandleMessage(CBaseTrack& track, CMessage& message) override
     {
         static_cast<TTrack&>(track).HandleMessage(message);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <set>
+
 namespace ravelo {
 
 class CBaseEvent;
@@ -9,6 +12,13 @@ class CBaseRun;
 class CBaseTrack;
 class CMessage;
 class CTTBuffer;
+
+// The child ids that one track of a track list carries.
+struct STrackChildIds {
+    std::set<uint32_t> timelines;
+    std::set<uint32_t> sections;
+    std::set<uint32_t> records;
+};
 
 // What the data store asks of the program's concrete entity classes. The
 // store holds its objects through their base classes; the typed loader, which
@@ -39,8 +49,14 @@ public:
     virtual void ReadTimeline(CBaseTrack& track, CMessage& message) = 0;
     virtual void ReadSection(CBaseTrack& track, CMessage& message) = 0;
     virtual void ReadTrackRecord(CBaseTrack& track, CMessage& message) = 0;
+    // After a track list: the track's children that the list did not name go.
+    virtual void KeepChildren(CBaseTrack& track, const STrackChildIds& listed, int ctx1, int ctx2) = 0;
     // Replaces the run's ranges with a counted list.
     virtual void ReadRanges(CBaseRun& run, CTTBuffer& buffer) = 0;
+    // The run or merge looks its event and track up again by id (after a
+    // track or event list, which may have removed them).
+    virtual void ResolveOwners(CBaseRun& run) = 0;
+    virtual void ResolveOwners(CBaseMerge& merge) = 0;
 
     // Every other message for the object, its id already read.
     virtual void HandleMessage(CBaseTrack& track, CMessage& message) = 0;

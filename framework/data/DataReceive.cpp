@@ -1,6 +1,12 @@
 // CData: the messages of the followed module and the list readers of the
 // typed loader.
 
+#include <functional>
+#include <memory>
+#include <set>
+#include <type_traits>
+#include <vector>
+
 #include "framework/data/BaseChampionship.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
@@ -41,6 +47,22 @@ private:
     CMessage& m_message;
     uint16_t m_type;
 };
+
+// An object the store holds reads an entry for its id in place: silently, as a new one would,
+// within the full data set; else as its kind's modify message, which tells its observers.
+template <class T>
+void ReadHeldObject(CDataObjects& objects, T& held, uint16_t modifyType, CMessage& message)
+{
+    if (message.GetType() == DATA_FULL_SET) {
+        objects.ReadAdded(held, message);
+        return;
+    }
+    CTypeOverride modify(message, modifyType);
+    if constexpr (std::is_same_v<T, CBaseNotification>)
+        objects.ReadModified(held, message);
+    else
+        objects.HandleMessage(held, message);
+}
 
 // Reads one object (id first) into a scratch copy; when the read succeeds the
 // object held under that id takes the data, or a new one enters the map. The
@@ -440,8 +462,11 @@ CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseTrack* held = m_tracks.Lookup(id)) {
-        CTypeOverride modify(message, TRACK_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, TRACK_MODIFY, message);
+        if (held->IsTemplate())
+            m_defaultTrack = held;
+        else if (m_defaultTrack == held)
+            m_defaultTrack = nullptr;
         return held;
     }
     track->m_id = id;
@@ -462,8 +487,7 @@ CBaseEvent* CData::AddEvent(std::unique_ptr<CBaseEvent> event, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseEvent* held = m_events.Lookup(id)) {
-        CTypeOverride modify(message, EVENT_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, EVENT_MODIFY, message);
         return held;
     }
     // The callback sees the event before its id is set.
@@ -483,8 +507,18 @@ CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseRun* held = m_runs.Lookup(id)) {
-        CTypeOverride modify(message, RUN_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, RUN_MODIFY, message);
+        if (held->IsTemplate())
+            m_defaultRun = held;
+        else if (m_defaultRun == held)
+            m_defaultRun = nullptr;
+        // The modify message sets the active run itself; the full data set as for a new run.
+        if (message.GetType() == DATA_FULL_SET) {
+            if (held->IsActive())
+                m_activeRun = held;
+            else if (m_activeRun == held)
+                m_activeRun = nullptr;
+        }
         return held;
     }
     if (m_callback != nullptr)
@@ -509,8 +543,7 @@ CBaseMerge* CData::AddMerge(std::unique_ptr<CBaseMerge> merge, CMessage& message
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseMerge* held = m_merges.Lookup(id)) {
-        CTypeOverride modify(message, MERGE_MODIFY);
-        m_objects->HandleMessage(*held, message);
+        ReadHeldObject(*m_objects, *held, MERGE_MODIFY, message);
         return held;
     }
     if (m_callback != nullptr)
@@ -529,8 +562,7 @@ CBaseNotification* CData::AddNotification(std::unique_ptr<CBaseNotification> not
     if (message.IsReadFailed())
         return nullptr;
     if (CBaseNotification* held = m_notifications.Lookup(id)) {
-        CTypeOverride modify(message, NOTIFICATION_MODIFY);
-        m_objects->ReadModified(*held, message);
+        ReadHeldObject(*m_objects, *held, NOTIFICATION_MODIFY, message);
         return held;
     }
     notification->m_id = id;
@@ -570,95 +602,215 @@ void CData::ReadAddedNotification(CMessage& message)
         AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
 }
 
+namespace {
+
+// The id at the read position, which stays where it was.
+template <class TId>
+uint32_t PeekId(CMessage& message)
+{
+    const uint32_t at = message.GetPosition();
+    TId id = 0;
+    message.Read(id);
+    message.SetPosition(at);
+    return id;
+}
+
+// After a list read whole: what the map holds under an id the list did not name leaves the
+// map; settle lets the store drop what points at it, tell then hears of each while it still
+// exists, and at the end they are destroyed.
+template <class T, class TTell>
+void RemoveUnlisted(CObjectMap<uint32_t, T>& map, const std::set<uint32_t>& listed, const std::function<void()>& settle,
+                    TTell tell)
+{
+    std::vector<uint32_t> ids;
+    typename CObjectMap<uint32_t, T>::Position at;
+    for (T* each = map.GetFirst(at); each != nullptr; each = map.GetNext(at))
+        if (listed.count(each->m_id) == 0)
+            ids.push_back(each->m_id);
+    std::vector<std::unique_ptr<T>> gone;
+    for (uint32_t id : ids) {
+        gone.emplace_back(map.Lookup(id));
+        map.RemoveKey(id);
+    }
+    if (gone.empty())
+        return;
+    if (settle)
+        settle();
+    for (const std::unique_ptr<T>& object : gone)
+        tell(object.get());
+}
+
+}  // namespace
+
+// A list names every object the module holds. Those the store holds already read the list's
+// data in place, as their modify message would, so that whoever keeps a pointer to one keeps
+// a live object; only what the list no longer names is removed.
 void CData::LoadTracks(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearTracks();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
         CBaseTrack* track = AddTrack(std::unique_ptr<CBaseTrack>(m_objects->CreateTrack()), message);
         if (track == nullptr)
             break;
-        uint32_t children = 0;
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        listed.insert(track->m_id);
+        STrackChildIds children;
+        uint32_t n = 0;
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.timelines.insert(PeekId<uint32_t>(message));
             m_objects->ReadTimeline(*track, message);
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        }
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.sections.insert(PeekId<uint8_t>(message));
             m_objects->ReadSection(*track, message);
-        message.Read(children);
-        for (uint32_t k = 0; k < children && !message.IsReadFailed(); ++k)
+        }
+        message.Read(n);
+        for (uint32_t k = 0; k < n && !message.IsReadFailed(); ++k) {
+            children.records.insert(PeekId<uint32_t>(message));
             m_objects->ReadTrackRecord(*track, message);
+        }
+        if (!message.IsReadFailed())
+            m_objects->KeepChildren(*track, children, ctx1, ctx2);
     }
-    // The tracks held before are gone: observers hear of it even when the
-    // list broke off.
+    if (read == count && !message.IsReadFailed()) {
+        auto settle = [this] {
+            if (m_defaultTrack != nullptr && m_tracks.Lookup(m_defaultTrack->m_id) != m_defaultTrack)
+                m_defaultTrack = nullptr;
+            ResolveOwners();
+        };
+        RemoveUnlisted(m_tracks, listed, settle,
+                       [&](CBaseTrack* gone) { CTracksSubject::Notify(3, gone, ctx1, ctx2); });
+    }
+    ResolveOwners();
     if (m_callback != nullptr)
         m_callback->OnTracksLoaded();
-    CTracksSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CTracksSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadEvents(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearEvents();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseEvent* event = AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message);
+        if (event == nullptr)
             break;
+        listed.insert(event->m_id);
     }
+    if (read == count && !message.IsReadFailed())
+        RemoveUnlisted(
+            m_events, listed, [this] { ResolveOwners(); },
+            [&](CBaseEvent* gone) { CEventsSubject::Notify(3, gone, ctx1, ctx2); });
+    ResolveOwners();
     if (m_callback != nullptr)
         m_callback->OnEventsLoaded();
-    CEventsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CEventsSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadRuns(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearRuns();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
         CBaseRun* run = AddRun(std::unique_ptr<CBaseRun>(m_objects->CreateRun()), message);
         if (run == nullptr)
             break;
+        listed.insert(run->m_id);
         m_objects->ReadRanges(*run, message);
+    }
+    if (read == count && !message.IsReadFailed()) {
+        bool activeGone = false;
+        auto settle = [&] {
+            if (m_defaultRun != nullptr && m_runs.Lookup(m_defaultRun->m_id) != m_defaultRun)
+                m_defaultRun = nullptr;
+            if (m_activeRun != nullptr && m_runs.Lookup(m_activeRun->m_id) != m_activeRun) {
+                m_activeRun = nullptr;
+                activeGone = true;
+            }
+        };
+        RemoveUnlisted(m_runs, listed, settle, [&](CBaseRun* gone) { CRunsSubject::Notify(3, gone, ctx1, ctx2); });
+        if (activeGone && m_callback != nullptr)
+            m_callback->OnActiveRunChanged(nullptr);
     }
     if (m_callback != nullptr)
         m_callback->OnRunsLoaded();
-    CRunsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CRunsSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::LoadMerges(CMessage& message)
 {
     if (m_objects == nullptr)
         return;
-    ClearMerges();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseMerge* merge = AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message);
+        if (merge == nullptr)
             break;
+        listed.insert(merge->m_id);
     }
+    if (read == count && !message.IsReadFailed())
+        RemoveUnlisted(m_merges, listed, nullptr,
+                       [&](CBaseMerge* gone) { CMergesSubject::Notify(3, gone, ctx1, ctx2); });
     if (m_callback != nullptr)
         m_callback->OnMergesLoaded();
-    CMergesSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    CMergesSubject::Notify(0, nullptr, ctx1, ctx2);
 }
 
 void CData::ReadNotifications(CMessage& message)
 {
-    ClearNotifications();
+    const int ctx1 = ContextLow(message);
+    const int ctx2 = ContextHigh(message);
+    std::set<uint32_t> listed;
     uint32_t count = 0;
     message.Read(count);
-    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
-        if (AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message) == nullptr)
+    uint32_t read = 0;
+    for (; read < count && !message.IsReadFailed(); ++read) {
+        CBaseNotification* notification =
+            AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
+        if (notification == nullptr)
             break;
+        listed.insert(notification->m_id);
     }
-    CNotificationsSubject::Notify(0, nullptr, ContextLow(message), ContextHigh(message));
+    if (read == count && !message.IsReadFailed()) {
+        RemoveUnlisted(m_notifications, listed, nullptr,
+                       [&](CBaseNotification* gone) { CNotificationsSubject::Notify(3, gone, ctx1, ctx2); });
+    }
+    CNotificationsSubject::Notify(0, nullptr, ctx1, ctx2);
+}
+
+void CData::ResolveOwners()
+{
+    CObjectMap<uint32_t, CBaseRun>::Position run;
+    for (CBaseRun* each = m_runs.GetFirst(run); each != nullptr; each = m_runs.GetNext(run))
+        m_objects->ResolveOwners(*each);
+    CObjectMap<uint32_t, CBaseMerge>::Position merge;
+    for (CBaseMerge* each = m_merges.GetFirst(merge); each != nullptr; each = m_merges.GetNext(merge))
+        m_objects->ResolveOwners(*each);
 }
 
 void CData::ReadFields(CMessage& message)

@@ -28,10 +28,12 @@ CAnnouncementContainer* CMerge::GetAnnouncements() const
 
 // --- The merge itself ------------------------------------------------------------
 
+void CMerge::ResolveOwners() { ResolveEventAndTrack(*m_data, m_eventId, m_event, m_track); }
+
 bool CMerge::ReadAdded(CMessage& message)
 {
     Serialize(message, true);
-    ResolveEventAndTrack(*m_data, m_eventId, m_event, m_track);
+    ResolveOwners();
     if (message.GetType() == DATA_FULL_SET)
         return false;
     OnAdded(ContextLow(message), ContextHigh(message));
@@ -44,7 +46,7 @@ void CMerge::ReadModified(CMessage& message)
     OnBeforeModify();
     const bool wasDeleted = IsDeleted();
     Serialize(message, true);
-    ResolveEventAndTrack(*m_data, m_eventId, m_event, m_track);
+    ResolveOwners();
     OnModified(ContextLow(message), ContextHigh(message));
     m_data->CMergesSubject::Notify(ModifiedAction(wasDeleted, IsDeleted()), this, ContextLow(message),
                                    ContextHigh(message));

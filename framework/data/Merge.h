@@ -33,6 +33,8 @@ public:
     // id; for 81 the merges subject of the store hears action 1 and the
     // result is true.
     bool ReadAdded(CMessage& message);
+    // Event and track looked up again by the event id.
+    void ResolveOwners();
     // Every other message for the merge, its id already read: 82 the merge
     // itself, 83 to 86 rows (only while subscribed), 70 to 72 announcements.
     void HandleMessage(CMessage& message);

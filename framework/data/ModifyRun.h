@@ -10,6 +10,8 @@ class CModifyRun : public CBaseRun {
 public:
     CModifyRun() = default;
     CModifyRun& operator=(const CBaseRun& source);
+    // The copy carries no named block: the run's are dropped at the commit.
+    void RemoveNamedBlocks() { m_namedBlocks.clear(); }
 };
 
 }  // namespace ravelo

@@ -43,8 +43,10 @@ CAnnouncementContainer* CRun::GetAnnouncements() const
 void CRun::TakeRunFields()
 {
     SetUseUtc((m_flags & kFlagUtcPassings) != 0);
-    ResolveEventAndTrack(*m_data, m_eventId, m_event, m_track);
+    ResolveOwners();
 }
+
+void CRun::ResolveOwners() { ResolveEventAndTrack(*m_data, m_eventId, m_event, m_track); }
 
 bool CRun::ReadAdded(CMessage& message)
 {

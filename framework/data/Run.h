@@ -47,6 +47,8 @@ public:
     void ReadModified(CMessage& message);
     // Replaces the ranges with a counted list; nobody is told.
     void ReadRanges(CTTBuffer& buffer);
+    // Event and track looked up again by the event id.
+    void ResolveOwners();
     // Every other message for the run, its id already read (ranges 67 to 69,
     // announcements 70 to 72, the subscription answer 73, passings 112 to
     // 114; any other type goes to the competitor container).

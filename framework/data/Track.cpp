@@ -298,7 +298,13 @@ void CTrack::RemoveTimeline(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    CTimeline* timeline = message.IsReadFailed() ? nullptr : TimelineOf(id);
+    if (!message.IsReadFailed())
+        RemoveTimeline(id, ContextLow(message), ContextHigh(message));
+}
+
+void CTrack::RemoveTimeline(uint32_t id, int ctx1, int ctx2)
+{
+    CTimeline* timeline = TimelineOf(id);
     if (timeline == nullptr)
         return;
     std::unique_ptr<CTimeline> owned(timeline);
@@ -316,15 +322,21 @@ void CTrack::RemoveTimeline(CMessage& message)
     CountTimelines();
     // A section with an unlinked end belongs to neither list.
     RebuildSectionLists();
-    OnTimelineDeleted(timeline, ContextLow(message), ContextHigh(message));
-    CTimelinesSubject::Notify(3, timeline, ContextLow(message), ContextHigh(message));
+    OnTimelineDeleted(timeline, ctx1, ctx2);
+    CTimelinesSubject::Notify(3, timeline, ctx1, ctx2);
 }
 
 void CTrack::RemoveSection(CMessage& message)
 {
     uint8_t id = 0;
     message.Read(id);
-    auto* section = message.IsReadFailed() ? nullptr : dynamic_cast<CSection*>(m_sectionsById.Lookup(id));
+    if (!message.IsReadFailed())
+        RemoveSection(id, ContextLow(message), ContextHigh(message));
+}
+
+void CTrack::RemoveSection(uint8_t id, int ctx1, int ctx2)
+{
+    auto* section = dynamic_cast<CSection*>(m_sectionsById.Lookup(id));
     if (section == nullptr)
         return;
     std::unique_ptr<CSection> owned(section);
@@ -332,22 +344,54 @@ void CTrack::RemoveSection(CMessage& message)
     m_sections.Remove(section);
     m_sectionsById.RemoveKey(id);
     RebuildSectionLists();
-    OnSectionDeleted(section, ContextLow(message), ContextHigh(message));
-    CSectionsSubject::Notify(3, section, ContextLow(message), ContextHigh(message));
+    OnSectionDeleted(section, ctx1, ctx2);
+    CSectionsSubject::Notify(3, section, ctx1, ctx2);
 }
 
 void CTrack::RemoveTrackRecord(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    auto* record = message.IsReadFailed() ? nullptr : dynamic_cast<CTrackRecord*>(m_trackRecordsById.Lookup(id));
+    if (!message.IsReadFailed())
+        RemoveTrackRecord(id, ContextLow(message), ContextHigh(message));
+}
+
+void CTrack::RemoveTrackRecord(uint32_t id, int ctx1, int ctx2)
+{
+    auto* record = dynamic_cast<CTrackRecord*>(m_trackRecordsById.Lookup(id));
     if (record == nullptr)
         return;
     std::unique_ptr<CTrackRecord> owned(record);
-    OnTrackRecordDeleted(record, ContextLow(message), ContextHigh(message));
-    CTrackRecordsSubject::Notify(3, record, ContextLow(message), ContextHigh(message));
+    OnTrackRecordDeleted(record, ctx1, ctx2);
+    CTrackRecordsSubject::Notify(3, record, ctx1, ctx2);
     m_trackRecords.Remove(record);
     m_trackRecordsById.RemoveKey(id);
+}
+
+void CTrack::KeepChildren(const STrackChildIds& listed, int ctx1, int ctx2)
+{
+    std::vector<uint32_t> timelines;
+    std::vector<uint8_t> sections;
+    std::vector<uint32_t> records;
+    CObjectMap<uint32_t, CBaseTimeline>::Position t;
+    for (CBaseTimeline* each = m_timelinesById.GetFirst(t); each != nullptr; each = m_timelinesById.GetNext(t))
+        if (listed.timelines.count(each->m_id) == 0)
+            timelines.push_back(each->m_id);
+    CObjectMap<uint32_t, CBaseSection>::Position s;
+    for (CBaseSection* each = m_sectionsById.GetFirst(s); each != nullptr; each = m_sectionsById.GetNext(s))
+        if (listed.sections.count(each->m_uniqueId) == 0)
+            sections.push_back(static_cast<uint8_t>(each->m_uniqueId));
+    CObjectMap<uint32_t, CBaseTrackRecord>::Position r;
+    for (CBaseTrackRecord* each = m_trackRecordsById.GetFirst(r); each != nullptr; each = m_trackRecordsById.GetNext(r))
+        if (listed.records.count(each->m_id) == 0)
+            records.push_back(each->m_id);
+    // Records and sections first: a timeline's removal unlinks the sections that end at it.
+    for (uint32_t id : records)
+        RemoveTrackRecord(id, ctx1, ctx2);
+    for (uint8_t id : sections)
+        RemoveSection(id, ctx1, ctx2);
+    for (uint32_t id : timelines)
+        RemoveTimeline(id, ctx1, ctx2);
 }
 
 int CTrack::HandleMessage(CMessage& message)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/data/BaseTrack.h"
+#include "framework/data/DataObjects.h"
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/ModifyTrackRecord.h"
@@ -48,6 +49,9 @@ public:
     // Messages 34 to 43 after the track id: 0, or non-zero for another type.
     // Ids the track does not hold change nothing.
     int HandleMessage(CMessage& message);
+    // After a track list: the children the list no longer names are removed, each as its
+    // delete message would (hook and subject action 3 before it is destroyed).
+    void KeepChildren(const STrackChildIds& listed, int ctx1, int ctx2);
 
     CBaseTimeline* FindTimeline(unsigned id) const { return m_timelinesById.Lookup(id); }
     // The first section in section order with these ends; moves the cursor of
@@ -133,6 +137,9 @@ private:
     void RemoveTimeline(CMessage& message);
     void RemoveSection(CMessage& message);
     void RemoveTrackRecord(CMessage& message);
+    void RemoveTimeline(uint32_t id, int ctx1, int ctx2);
+    void RemoveSection(uint8_t id, int ctx1, int ctx2);
+    void RemoveTrackRecord(uint32_t id, int ctx1, int ctx2);
     void SortTimelines();
     void SortSections();
     void SortTrackRecords();

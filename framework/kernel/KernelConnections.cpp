@@ -246,7 +246,7 @@ void CKernelThread::LinkFailed(CMessage& m)
     if (peer.protocolVersion != 0) {
         if (m_observer != nullptr) {
             auto* note = new CMessage(CKernelObserver::kProtocolMismatch, 0, 0, 0);
-            note->Write(peer.ip).Write(peer.protocolVersion);
+            note->Write(peer.ip).Write(peer.protocolVersion).Write(peer.productId);
             m_observer->Post(note);
         }
     } else {
@@ -404,6 +404,17 @@ void CKernelThread::ModuleConfiguration(CMessage& m)
             if (hasPassword)
                 m_parameters.SetString("root", ownPassword);
         }
+    }
+
+    // The host learns when a server of this product has told its modules: a console starts its
+    // own modules only then.
+    const bool serverLink =
+        link != nullptr && link->GetPeerProductId() == OwnProduct() && IsServerType(link->GetPeerProgramType());
+    if (known && serverLink && m_observer != nullptr && !m.IsReadFailed()) {
+        auto* note = new CMessage(CKernelObserver::kModuleConfiguration, 0, 0, 0);
+        note->WriteText(link->GetPeerName()).WriteText(Dotted(link->GetPeerIpAddress()));
+        note->WriteText(std::to_string(link->GetPeerProgramType()));
+        m_observer->Post(note);
     }
 
     if (known) {

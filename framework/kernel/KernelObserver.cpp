@@ -68,12 +68,19 @@ void CKernelObserver::Dispatch(CMessage* msg)
     case kAllModulesStopped:
         OnAllModulesStopped();
         return;
+    case kModuleConfiguration: {
+        std::string name;
+        std::string address;
+        std::string programType;
+        m.ReadText(name).ReadText(address).ReadText(programType);
+        OnModuleConfiguration(name, address, programType);
+        return;
+    }
     case kProtocolMismatch: {
         uint32_t address = 0;
         uint32_t peerVersion = 0;
         m.Read(address).Read(peerVersion);
-        // The link cannot read the peer's product when the versions differ;
-        // a third byte is taken only when a sender wrote one.
+        // Older senders wrote no product byte.
         uint8_t third = 255;
         if (m.GetRemaining() >= 1)
             m.Read(third);

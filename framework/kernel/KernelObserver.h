@@ -28,6 +28,7 @@ public:
         kClockCorrected = 6,
         kModuleInitialized = 7,
         kAllModulesStopped = 8,
+        kModuleConfiguration = 9,
         kProtocolMismatch = 10,
         kLanguageChanged = 11,
     };
@@ -55,8 +56,14 @@ public:
     }
     virtual void OnModuleInitialized(uint16_t moduleId) {}
     virtual void OnAllModulesStopped() {}
-    // The kernel writes only the address and the peer's protocol version;
-    // the third value is 255 (unknown product) unless a sender adds it.
+    // A server of this product sent its module configuration over a link: its computer name,
+    // its dotted address and its program type as text.
+    virtual void OnModuleConfiguration(const std::string& name, const std::string& address,
+                                       const std::string& programType)
+    {
+    }
+    // The peer's address, protocol version and product id (255 when the
+    // peer's hello ended before it).
     virtual void OnProtocolMismatch(uint32_t address, uint32_t peerVersion, uint8_t third) {}
     virtual void OnAvailableKernel(const CKernelInfo& info) {}
     virtual void OnLanguageChanged(uint32_t languageNumber) {}

@@ -676,6 +676,10 @@ void CSocketPair::ConnectThread()
                 // Half a hello is no answer at all.
                 m_peerProtocol = 0;
             }
+        } else if (m_peerProtocol != 0 && ReadForHandshake(peer + 4, SHello::kSize - 4)) {
+            // A program of another version: its product still tells whether the conflict is
+            // one of this product.
+            m_peerProduct = SHello::Decode(peer).productId;
         }
         if (opened && !m_closing.load()) {
             m_running.store(true);

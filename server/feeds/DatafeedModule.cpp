@@ -226,8 +226,9 @@ void CDatafeedModule::Update(int action, CBaseRun* run, int, int)
 {
     RAVELO_CHECK_THREAD(m_thread);
     if (action != 0) {
+        // Action 3: the run is deleted or leaves the store.
         if (run != nullptr)
-            EvaluateRun(*run);
+            EvaluateRun(*run, action == 3);
         return;
     }
     // The writers that a feed opens walk the runs too: the ids first.
@@ -240,7 +241,7 @@ void CDatafeedModule::Update(int action, CBaseRun* run, int, int)
     }
 }
 
-void CDatafeedModule::EvaluateRun(CBaseRun& run)
+void CDatafeedModule::EvaluateRun(CBaseRun& run, bool gone)
 {
     const uint32_t id = run.GetId();
     for (const std::unique_ptr<CDataFeed>& feed : m_feeds) {
@@ -249,10 +250,10 @@ void CDatafeedModule::EvaluateRun(CBaseRun& run)
             CMessage changed(kRunChanged, 0, 0, 0);
             feed->OnMessage(kRunChanged, changed);
         }
-        if (run.IsActive() && !follows) {
+        if (run.IsActive() && !follows && !gone) {
             feed->StopFollowing();
             feed->Follow(run);
-        } else if (run.IsDeleted() && follows) {
+        } else if ((gone || run.IsDeleted()) && follows) {
             feed->StopFollowing();
         }
     }

@@ -80,7 +80,8 @@ public:
 
     // Each feed in turn; a message a feed returns goes to every subscriber.
     void ForwardToFeeds(uint16_t type, CMessage& message);
-    void EvaluateRun(CBaseRun& run);
+    // gone: the run is deleted or leaves the store, so no feed follows it.
+    void EvaluateRun(CBaseRun& run, bool gone = false);
     // A copy of the message to every subscriber; the message stays the caller's.
     void Broadcast(const CMessage& message);
 

@@ -15,6 +15,8 @@ SRunCalculationSnapshot SRunCalculationSnapshot::Of(const CBaseRun& run)
     snapshot.raceTime = run.m_raceTime;
     snapshot.raceDistance = run.m_raceDistance;
     snapshot.type = run.m_type;
+    snapshot.qualificationType = run.m_qualificationType;
+    snapshot.qualificationValue = run.m_qualificationValue;
     snapshot.parameters = run.GetParameters();
     snapshot.ignoredTimelines = run.GetIgnoredTimelines();
     return snapshot;
@@ -24,6 +26,7 @@ bool SRunCalculationSnapshot::SameCalculation(const SRunCalculationSnapshot& oth
 {
     return (flags & kFlagMask) == (other.flags & kFlagMask) && minimumLapTime == other.minimumLapTime &&
            raceTime == other.raceTime && raceDistance == other.raceDistance && type == other.type &&
+           qualificationType == other.qualificationType && qualificationValue == other.qualificationValue &&
            parameters == other.parameters && ignoredTimelines == other.ignoredTimelines;
 }
 

@@ -24,12 +24,16 @@ struct SRunCalculationSnapshot {
     int64_t raceTime = 0;
     uint16_t raceDistance = 0;
     uint8_t type = 0;
+    // The classification: a new criterion classifies the rows anew, and they are sent.
+    uint8_t qualificationType = 0;
+    double qualificationValue = 0.0;
     CParameters parameters;
     std::vector<uint32_t> ignoredTimelines;
 
     static SRunCalculationSnapshot Of(const CBaseRun& run);
     // True when results calculated under one hold under the other: the masked flags, the four
-    // values, the parameters and the ignored timelines in the same order are equal.
+    // values, the qualification, the parameters and the ignored timelines in the same order are
+    // equal.
     bool SameCalculation(const SRunCalculationSnapshot& other) const;
 };
 

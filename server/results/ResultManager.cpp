@@ -1,6 +1,5 @@
 #include "server/results/ResultManager.h"
 
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -34,8 +33,6 @@ constexpr const char* kTransponderUsageMode = "TransponderUsageModeKey";
 // Spelled as the settings are stored.
 constexpr const char* kSignalThresholds[] = {"hit_normal",      "hit_low",      "hit_critical",
                                              "strength_normal", "strength_low", "strenght_critical"};
-
-std::atomic<int> g_bestSkipSecondTime{0};
 
 std::string SharedFolder()
 {
@@ -117,8 +114,6 @@ CResultManager::~CResultManager()
 }
 
 CData* CResultManager::GetData() const { return m_dataComm != nullptr ? m_dataComm->GetData() : nullptr; }
-
-bool CResultManager::IsBestSkipSecondTime() { return g_bestSkipSecondTime.load() != 0; }
 
 void CResultManager::OnInitialize()
 {
@@ -566,10 +561,11 @@ void CResultManager::ReadCalculationSettings()
     const int bestInPit = on("set_best_in_pit");
     const int skipSecond = on("best_skip_second_time");
     const int intermediates = on("update_position_on_intermediates");
-    const bool changed = bestInPit != m_matrix->GetBestInPit() || skipSecond != g_bestSkipSecondTime.load() ||
+    const bool changed = bestInPit != m_matrix->GetBestInPit() ||
+                         (skipSecond != 0) != CResultTable::IsSkipSecondBestTime() ||
                          intermediates != m_updateOnIntermediates;
     m_matrix->SetBestInPit(bestInPit);
-    g_bestSkipSecondTime.store(skipSecond);
+    CResultTable::SetSkipSecondBestTime(skipSecond != 0);
     m_updateOnIntermediates = intermediates;
     if (changed)
         ForEachResultTable([](CResultTable& table) { table.ScheduleRecalculation(); });

@@ -140,8 +140,6 @@ public:
     CClientList& GetDataOnlyClients() { return *m_dataOnlyClients; }
     bool IsDataLoaded() const { return m_dataLoaded != 0; }
     bool IsUpdateOnIntermediates() const { return m_updateOnIntermediates != 0; }
-    // The switch "best_skip_second_time" that the rankings read.
-    static bool IsBestSkipSecondTime();
 
 private:
     template <class F>

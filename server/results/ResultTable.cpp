@@ -128,6 +128,8 @@ bool CResultTable::EnsureBuilt()
     m_finishState = m_finishMethod;
     m_lapsToFinish = m_raceDistance;
     m_recalculationCountdown = 0;
+    // The full data set reads runs without telling them.
+    LoadPointsSchemes();
     return true;
 }
 
@@ -210,6 +212,12 @@ void CResultTable::Rebuild()
     }
 }
 
+void CResultTable::OnAdded(int ctx1, int ctx2)
+{
+    CRMRun::OnAdded(ctx1, ctx2);
+    LoadPointsSchemes();
+}
+
 void CResultTable::OnModified(int ctx1, int ctx2)
 {
     CRMRun::OnModified(ctx1, ctx2);
@@ -222,9 +230,9 @@ void CResultTable::OnModified(int ctx1, int ctx2)
 void CResultTable::LoadPointsSchemes()
 {
     m_pointsSchemes.clear();
-    for (const auto& [key, value] : m_pointsSchemeTexts) {
+    for (const auto& [key, block] : GetNamedBlocks()) {
         auto scheme = std::make_unique<CPointsSchemeLite>();
-        Expected<void> loaded = scheme->Load(value + "\r");
+        Expected<void> loaded = scheme->Load(std::string(block.begin(), block.end()) + "\r");
         if (!loaded) {
             if (m_module != nullptr)
                 m_module->WriteLog("resultmanager",
@@ -269,8 +277,12 @@ void CResultTable::OnCompetitorsModified(int ctx1, int ctx2)
             }
         }
     }
+    // The recalculation reports the rows; a change the results do not depend on (a comment, the
+    // points) shows at once, also in a run that gets no more passings.
     if (calculationChanged)
         ScheduleRecalculation();
+    else if (m_building == 0)
+        NotifyRows(2);
 }
 
 void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)

@@ -98,9 +98,9 @@ public:
     void ScheduleRecalculation() override { m_recalculationCountdown = 2; }
     bool IsRecalculationScheduled() const { return m_recalculationCountdown != 0; }
     int GetRecalculationCountdown() const { return m_recalculationCountdown; }
+    // The run's named blocks are its points schemes: key, the class names separated by tabs;
+    // block, the scheme's XML.
     void LoadPointsSchemes();
-    // The run's points-scheme texts (key: class names separated by tabs; value: the XML).
-    void SetPointsSchemeTexts(std::map<std::string, std::string> texts) { m_pointsSchemeTexts = std::move(texts); }
 
     // --- Client requests, the run id read ----------------------------------------
     // 112, 113, 115; 0x8000 to 0x8004; 0x8007. The reply, or null.
@@ -170,9 +170,13 @@ public:
     // --- Queries -------------------------------------------------------------------
     int GetFlagCount(uint32_t type) const { return type < 5 ? m_flagCounts[type] : 0; }
     int GetFlagLaps(uint32_t type) const { return type < 5 ? m_flagLaps[type] : 0; }
+    // The running clocks at the time of day now (the clock's, when left out): a caller that
+    // shows several of them reads the clock once.
     int64_t GetFlagTime(uint32_t type) const;
+    int64_t GetFlagTime(uint32_t type, int64_t now) const;
     BaseSectionResult* GetBestSectionResult(int order) const;
     int64_t GetElapsedTime(int64_t* reference = nullptr) const;
+    int64_t GetElapsedTime(int64_t* reference, int64_t now) const;
     int64_t GetTimeToGo(int64_t elapsed, int64_t& reference) const;
     int GetLapsToGo() const;
     RowList* GetResultRows(int kind);
@@ -182,6 +186,8 @@ public:
         return kind == 2 ? m_classLists2 : m_classLists3;
     }
     RowList* GetClassResults(int kind, const std::string& className);
+    // The process's one switch "best_skip_second_time": the best-lap order reads it, only the
+    // result manager's calculation settings write it.
     static bool IsSkipSecondBestTime();
     static void SetSkipSecondBestTime(bool skip);
     // The class's number, names compared byte for byte; 0 for a class not numbered (a lookup only).
@@ -225,6 +231,7 @@ public:
     bool IsIntermediatesMode() const { return m_intermediatesMode; }
 
 protected:
+    void OnAdded(int ctx1, int ctx2) override;
     void OnModified(int ctx1, int ctx2) override;
     void OnCompetitorsAdded(int ctx1, int ctx2) override;
     void OnCompetitorsModified(int ctx1, int ctx2) override;
@@ -297,7 +304,6 @@ private:
     uint16_t m_lapsToFinish = 0;
     int m_autoFinishAdded = 0;
     std::map<std::string, std::unique_ptr<CPointsSchemeLite>> m_pointsSchemes;
-    std::map<std::string, std::string> m_pointsSchemeTexts;
     // Per competitor, what the calculation reads of it ("points" aside): a change of "points"
     // alone needs no recalculation.
     std::map<uint32_t, std::string> m_competitorSnapshots;

@@ -129,11 +129,14 @@ void CResultTable::InsertLapViewRow(CMessage& message)
         Commit(ContextLow(message), ContextHigh(message));
         if (s != CLapRow::kSpecialAfterFinish || m_data == nullptr)
             return;
-        // A stop from the lap view: the run stops, and with "set_dnf_on_stop" who did not finish is out.
+        // A stop from the lap view: the run stops with provisional results, its live points end
+        // (the points given stay with the competitors), and with "set_dnf_on_stop" who did not
+        // finish is out.
         if (CModifyRun* copy = m_data->ModifyRun(this)) {
             copy->m_flags &= ~kFlagActive;
+            copy->m_resultStatus = kResultProvisional;
             if (!m_pointsSchemes.empty()) {
-                m_pointsSchemeTexts.clear();
+                copy->RemoveNamedBlocks();
                 m_pointsSchemes.clear();
             }
             m_data->Commit(0, 0);
@@ -575,14 +578,16 @@ void CResultTable::MarkDueRows(int64_t now)
 
 // --- Queries ------------------------------------------------------------------------------
 
-int64_t CResultTable::GetFlagTime(uint32_t type) const
+int64_t CResultTable::GetFlagTime(uint32_t type) const { return GetFlagTime(type, GetCurrentTimeMicros()); }
+
+int64_t CResultTable::GetFlagTime(uint32_t type, int64_t now) const
 {
     if (type > 4)
         return 0;
     int64_t time = m_flagTimes[type];
     if (IsRunning() && m_currentFlag != m_initialFlag.get() && m_currentFlag->GetFlagType() == type &&
         m_currentFlag->GetSpecial() == 0 && m_currentFlag->GetTimeOfDay() != kNoTime)
-        time += GetCurrentTimeMicros() - m_currentFlag->GetTimeOfDay();
+        time += now - m_currentFlag->GetTimeOfDay();
     return time;
 }
 
@@ -594,12 +599,16 @@ BaseSectionResult* CResultTable::GetBestSectionResult(int order) const
 
 int64_t CResultTable::GetElapsedTime(int64_t* reference) const
 {
+    return GetElapsedTime(reference, GetCurrentTimeMicros());
+}
+
+int64_t CResultTable::GetElapsedTime(int64_t* reference, int64_t now) const
+{
     if (reference != nullptr)
         *reference = kNoTime;
     if (m_timeReference == nullptr)
         return kNoTime;
     if (IsRunning() && m_timeReference->IsTimed() && m_timeReference->GetRaceTime() != kNoTime) {
-        const int64_t now = GetCurrentTimeMicros();
         if (reference != nullptr)
             *reference = now;
         return m_timeReference->GetRaceTime() + now - m_timeReference->GetTimeOfDay();

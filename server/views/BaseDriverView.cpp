@@ -68,7 +68,9 @@ void CBaseDriverView::OnResultsChanged(int action, CResultsSubject*, int, int)
     if (action != 0)
         return;
     RebuildRows();
-    SendRowsToClients(kRowsAll, AllRows());
+    // Also without rows: a subscriber that opened the view while the table was building has had
+    // no complete set yet.
+    SendAllRowsToClients();
 }
 
 void CBaseDriverView::RebuildUnlessBuilding()

@@ -263,6 +263,19 @@ void CResultView::OnResultsChanged(int action, CResultsSubject*, int, int)
     m_changes.Send(*this);
 }
 
+// Rows keep the list kind they were made with: without a new set they would go on showing the old
+// order.
+void CResultView::OnResultsSettingsChanged(int action, CResultsSubject* subject, int value1, int value2)
+{
+    const int kind = GetListKind();
+    CBaseResultView::OnResultsSettingsChanged(action, subject, value1, value2);
+    if (GetListKind() == kind || GetResultTable() == nullptr || GetResultTable()->IsBuilding())
+        return;
+    m_changes.Clear();
+    DeleteAllRows();
+    OnResultsChanged(kRowsAll, subject, 0, 0);
+}
+
 // --- The row -------------------------------------------------------------------------------
 
 CResultViewRow::CResultViewRow(CResultView& view, CResultRow& row)

@@ -46,6 +46,9 @@ public:
     using CBaseResultView::CBaseResultView;
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+    // A view without "SortType" follows the run type: a new type makes its rows anew in the
+    // other order, sent whole.
+    void OnResultsSettingsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     void UpdateRows(int action);
     void SetRowValuesAndTitle();

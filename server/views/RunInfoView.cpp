@@ -254,6 +254,9 @@ void CRunInfoViewRow::FillCells(CBaseDataCommInterface& data)
     if (bestLap != nullptr && !IsTime(bestLap->GetBestLapTime()))
         bestLap = nullptr;
 
+    m_now = GetCurrentTimeMicros();
+    m_elapsedReference = kNoTime;
+    m_elapsed = m_table.GetElapsedTime(&m_elapsedReference, m_now);
     FillRunCells(data);
     FillLeaderCells(leader, second, byClass ? 2 : 0);
     FillProgressCells(First(order), bestLap);
@@ -277,11 +280,8 @@ void CRunInfoViewRow::FillRunCells(CBaseDataCommInterface& data)
     WriteDWordCell(m_table.m_id, 0);
     WriteDateTimeCell(m_table.m_dateTime, 0);
     WriteIntegerCell(m_table.IsActive() ? 1 : 0, 0);
-    const int64_t now = GetCurrentTimeMicros();
-    WriteRunningTimeCell(now, now, 1, 0, 0);
-    int64_t reference = kNoTime;
-    const int64_t elapsed = m_table.GetElapsedTime(&reference);
-    WriteRunningTimeCell(elapsed, reference, 1, 0, 0);
+    WriteRunningTimeCell(m_now, m_now, 1, 0, 0);
+    WriteRunningTimeCell(m_elapsed, m_elapsedReference, 1, 0, 0);
     const double temperature = m_table.GetStartFinishTrigger();
     char text[kNumberTextSize] = {};
     CConversionHelper::GetInstance()->FormatTemperature(text, sizeof text, temperature, true);
@@ -329,8 +329,8 @@ void CRunInfoViewRow::FillProgressCells(const CResultRow* leader, const CResultR
     const int totalLaps = m_table.m_raceDistance == kNoDistance ? 0 : m_table.m_raceDistance;
     WriteIntegerCell(totalLaps, 0);
 
-    int64_t reference = kNoTime;
-    const int64_t elapsed = m_table.GetElapsedTime(&reference);
+    const int64_t elapsed = m_elapsed;
+    int64_t reference = m_elapsedReference;
     const uint8_t method = m_table.m_finishMethod;
     const bool counted =
         method == CBaseRun::kFinishTime || method == CBaseRun::kFinishLaps || method == CBaseRun::kFinishTimeOrLaps;
@@ -372,7 +372,7 @@ void CRunInfoViewRow::FillFlagCells()
     const CLapRow* start = m_table.GetStartRow();
     WriteTimeCell(start != nullptr ? start->GetTimeOfDay() : kNoTime, 0, kDefaultDecimals);
     for (uint32_t type : {1u, 2u, 4u})
-        WriteTimeCell(m_table.GetFlagTime(type), 0, kDefaultDecimals);
+        WriteTimeCell(m_table.GetFlagTime(type, m_now), 0, kDefaultDecimals);
     WriteIntegerCell(m_table.GetFlagLaps(1), 0);
     WriteIntegerCell(m_table.GetFlagLaps(2), 0);
     WriteIntegerCell(m_table.GetFlagCount(2), 0);

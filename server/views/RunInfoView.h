@@ -30,6 +30,11 @@ private:
     void FillSectionCells();
 
     CResultTable& m_table;  // not owned; outlives the view that holds the row
+    // One reading of the clock per fill: the time of day, elapsed time, time to go and flag
+    // times of a row share it.
+    int64_t m_now = 0;
+    int64_t m_elapsed = 0;
+    int64_t m_elapsedReference = 0;
     int m_sectionCount;
     std::string m_classFilter;
 };

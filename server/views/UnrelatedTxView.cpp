@@ -90,12 +90,13 @@ void CUnrelatedTxView::UpdateRows(int action)
 }
 
 // The first complete row set lists every row of the view: a subscriber drops the rows a complete
-// set leaves out and ignores later changes to rows it does not hold.
+// set leaves out and ignores later changes to rows it does not hold. It goes also when it holds
+// no row: a subscriber that opened the view while the table was building has had none yet.
 void CUnrelatedTxView::OnUnrelatedChanged(int action, CResultsSubject*, int, int)
 {
     UpdateRows(action);
     if (action == kRowsAll && !m_sentOnce) {
-        SendRowsToClients(kRowsAll, AllRows());
+        SendAllRowsToClients();
         m_changes.Clear();
         m_sentOnce = true;
         return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,21 @@ void ReadChild(CObjectMap<uint32_t, TChild>& map, CMessage& message, TId TChild:
     delete map.SetAt(id, child.release());
 }
 
+// The children of a map whose ids the set does not hold are destroyed.
+template <class T, class TId>
+void DropUnlisted(CObjectMap<uint32_t, T>& map, const std::set<uint32_t>& listed, TId T::*idField)
+{
+    std::vector<uint32_t> gone;
+    typename CObjectMap<uint32_t, T>::Position at;
+    for (T* each = map.GetFirst(at); each != nullptr; each = map.GetNext(at))
+        if (listed.count(each->*idField) == 0)
+            gone.push_back(each->*idField);
+    for (uint32_t id : gone) {
+        delete map.Lookup(id);
+        map.RemoveKey(id);
+    }
+}
+
 class TestTrack : public CBaseTrack {
 public:
     TestTrack(CBaseModule*, CData* data) : m_data(data) {}
@@ -117,6 +133,12 @@ public:
             delete m_sectionsById.SetAt(id, section.release());
     }
     void ReadTrackRecord(CMessage& message) { ReadChild(m_trackRecordsById, message, &CBaseTrackRecord::m_id); }
+    void KeepChildren(const STrackChildIds& listed, int, int)
+    {
+        DropUnlisted(m_timelinesById, listed.timelines, &CBaseTimeline::m_id);
+        DropUnlisted(m_sectionsById, listed.sections, &CBaseSection::m_uniqueId);
+        DropUnlisted(m_trackRecordsById, listed.records, &CBaseTrackRecord::m_id);
+    }
     void HandleMessage(CMessage& message)
     {
         Note(Got("track", m_id, message));
@@ -179,6 +201,7 @@ public:
                 AddRange(range.release());
         }
     }
+    void ResolveOwners() {}
     void HandleMessage(CMessage& message)
     {
         Note(Got("run", m_id, message));
@@ -205,6 +228,7 @@ public:
         m_data->CMergesSubject::Notify(1, this, ContextLow(message), ContextHigh(message));
         return true;
     }
+    void ResolveOwners() {}
     void HandleMessage(CMessage& message)
     {
         Note(Got("merge", m_id, message));

@@ -38,39 +38,12 @@ constexpr uint32_t kSeven = 501;
 constexpr uint32_t kEight = 502;
 constexpr int64_t kSecond = 1000000;
 
-// The checker's answer block up to "end".
-std::vector<std::string> Answer(ScriptPeer& checker)
-{
-    std::vector<std::string> answer;
-    for (std::string line = checker.WaitLine("", 30s); !line.empty() && line != "end"; line = checker.WaitLine("", 30s))
-        answer.push_back(line);
-    return answer;
-}
-
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
 {
     std::vector<std::string> out;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
                  [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     return out;
-}
-
-// A shown record's parts: update, reference, run, then the body's fields.
-std::vector<std::string> SplitBar(const std::string& record)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (size_t bar; (bar = record.find('|', from)) != std::string::npos; from = bar + 1)
-        parts.push_back(record.substr(from, bar - from));
-    parts.push_back(record.substr(from));
-    return parts;
-}
-
-// A multiloop or RIS checker's lines up to "end" after a command.
-std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
-{
-    checker.Send("show " + type);
-    return Answer(checker);
 }
 
 // The record counts of a multiloop checker's "ok C:2 E:2 ..." answer.

@@ -26,6 +26,33 @@ namespace ravelo::test {
 
 using namespace std::chrono_literals;
 
+// A checker's answer block up to "end".
+inline std::vector<std::string> Answer(ScriptPeer& checker)
+{
+    std::vector<std::string> answer;
+    for (std::string line = checker.WaitLine("", 30s); !line.empty() && line != "end"; line = checker.WaitLine("", 30s))
+        answer.push_back(line);
+    return answer;
+}
+
+// A multiloop or RIS checker's (ml_records.py) records of the type after "show".
+inline std::vector<std::string> Shown(ScriptPeer& checker, const std::string& type)
+{
+    checker.Send("show " + type);
+    return Answer(checker);
+}
+
+// A shown record's parts: update, reference, run, then the body's fields.
+inline std::vector<std::string> SplitBar(const std::string& record)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t bar; (bar = record.find('|', from)) != std::string::npos; from = bar + 1)
+        parts.push_back(record.substr(from, bar - from));
+    parts.push_back(record.substr(from));
+    return parts;
+}
+
 // A helper program found on PATH ("python3", "socat") with its arguments, as a script peer.
 inline std::unique_ptr<ScriptPeer> StartHelper(const std::vector<std::string>& argv)
 {

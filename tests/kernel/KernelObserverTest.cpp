@@ -38,6 +38,11 @@ public:
                         std::to_string(third));
     }
     void OnLanguageChanged(uint32_t number) override { calls.push_back("language " + std::to_string(number)); }
+    void OnModuleConfiguration(const std::string& name, const std::string& address,
+                               const std::string& programType) override
+    {
+        calls.push_back("configuration " + name + " " + address + " " + programType);
+    }
     void OnKernelReady(int64_t value) override { calls.push_back("ready " + std::to_string(value)); }
     void OnAvailableKernel(const CKernelInfo& info) override
     {
@@ -119,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotificationCase{"ModuleInitialized", 7, [](CMessage& m) { m.Write(static_cast<uint16_t>(4)); },
                          "initialized 4"},
         NotificationCase{"AllStopped", 8, nullptr, "stopped"},
+        NotificationCase{"ModuleConfiguration", 9,
+                         [](CMessage& m) { m.WriteText("server-pc").WriteText("127.0.0.1").WriteText("0"); },
+                         "configuration server-pc 127.0.0.1 0"},
         NotificationCase{
             "ProtocolMismatch", 10,
             [](CMessage& m) { m.Write(static_cast<uint32_t>(9)).Write(static_cast<uint32_t>(0x04000000)); },

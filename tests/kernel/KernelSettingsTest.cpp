@@ -14,9 +14,9 @@
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelSettings.h"
 #include "framework/kernel/Languages.h"
-#include "tests/kernel/LanguageFiles.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/LanguageFiles.h"
 #include "tests/support/RemotePassword.h"
 
 namespace ravelo::test {

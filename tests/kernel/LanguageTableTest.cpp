@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/kernel/Languages.h"
-#include "tests/kernel/LanguageFiles.h"
+#include "tests/support/LanguageFiles.h"
 
 namespace ravelo::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/kernel/TTBuffer.h"
-#include "tests/kernel/LanguageFiles.h"
+#include "tests/support/LanguageFiles.h"
 
 namespace ravelo::test {
 namespace {

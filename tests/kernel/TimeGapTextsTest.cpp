@@ -9,8 +9,8 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
 #include "tests/kernel/CommaLocale.h"
-#include "tests/kernel/LanguageFiles.h"
 #include "tests/support/GlobalGuards.h"
+#include "tests/support/LanguageFiles.h"
 
 namespace ravelo::test {
 namespace {

@@ -454,6 +454,8 @@ TEST_F(ResultManagerTest, ARunModificationMarksTheRunOnlyWhenTheCalculationChang
         {"race time", [](CBaseRun& r) { r.m_raceTime = 600000000; }, true},
         {"race distance", [](CBaseRun& r) { r.m_raceDistance = 12; }, true},
         {"type", [](CBaseRun& r) { r.m_type = CBaseRun::kTypeRace; }, true},
+        {"qualification criterion", [](CBaseRun& r) { r.m_qualificationType = 1; }, true},
+        {"qualification value", [](CBaseRun& r) { r.m_qualificationValue = 3.0; }, true},
         {"countfirst", [](CBaseRun& r) { r.m_flags ^= CBaseRun::kFlagCountFirstLap; }, true},
         {"startmethod", [](CBaseRun& r) { r.m_flags ^= CBaseRun::kFlagStartFlag; }, true},
         {"countpitstopsred", [](CBaseRun& r) { r.m_flags ^= CBaseRun::kFlagPitStopsDuringRed; }, true},
@@ -654,7 +656,7 @@ TEST_F(ResultManagerTest, SettingsRelayAndThenResetRecalculateOrRefetch)
     }
     EXPECT_EQ(m_manager.GetMatrix()->GetBestInPit(), 1);
     EXPECT_TRUE(m_manager.IsUpdateOnIntermediates());
-    EXPECT_TRUE(CResultManager::IsBestSkipSecondTime());
+    EXPECT_TRUE(CResultTable::IsSkipSecondBestTime());
 }
 
 TEST_F(ResultManagerTest, CustomFieldChangesAndALostDataManagerResetEveryClient)

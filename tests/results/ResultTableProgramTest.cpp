@@ -277,14 +277,6 @@ std::vector<CBasePassing> PassingsOf(const std::string& payload)
     return passings;
 }
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
 class ResultTableProgramTest : public ClientProgramFixture {
 protected:
     void SetUp() override
@@ -335,7 +327,7 @@ protected:
     }
     bool Logged(const std::string& text, size_t n = 1)
     {
-        return WaitUntil([&] { return CountOf(environment.DayLog(), text) >= n; }, kProgramWait);
+        return WaitUntil([&] { return environment.DayLogCount(text) >= n; }, kProgramWait);
     }
     void TearDown() override { TheJournal().Clear(); }
 
@@ -442,7 +434,7 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     // second.
     const std::string forced = "Recalculate forced on 'Race' [0x40000001]";
     ASSERT_TRUE(Logged(forced, 2)) << environment.DayLog();
-    const size_t settled = CountOf(environment.DayLog(), forced);
+    const size_t settled = environment.DayLogCount(forced);
     const std::vector<std::string> idle = RunClient(
         {SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
          SendTo("A", kResultManager, kViewLayout, Hex(Bytes().Text("lgView_Info").U32(1).U32(0).U32(0).Get())),
@@ -450,7 +442,7 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
          Wait("A", kViewRowsChanged)},
         "idle");
     ASSERT_EQ(idle.back(), "DONE");
-    EXPECT_EQ(CountOf(environment.DayLog(), forced), settled) << environment.DayLog();
+    EXPECT_EQ(environment.DayLogCount(forced), settled) << environment.DayLog();
 
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
@@ -542,7 +534,7 @@ TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRe
     decoder.Send("3 send " + std::to_string(DM_MANUAL_EVENT) + " " + ManualHex(now, 999, 2, false));
     EXPECT_TRUE(Logged("Cannot find manual passing with ID 999")) << environment.DayLog();
     // 341: the active run recalculates.
-    const size_t forced = CountOf(environment.DayLog(), "Recalculate forced on 'Race' [0x40000001]");
+    const size_t forced = environment.DayLogCount("Recalculate forced on 'Race' [0x40000001]");
     const int before = SClientConsole::Count(sync);
     decoder.Send("3 send " + std::to_string(DM_RESTORE_DONE));
     EXPECT_TRUE(Logged("Recalculate forced on 'Race' [0x40000001]", forced + 1)) << environment.DayLog();

@@ -623,9 +623,10 @@ TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
     Entrants({{1, "1"}, {2, "2"}});
     m_entrants[1].m_correctionPoints = 5;
     RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
-    m_table->SetPointsSchemeTexts(
-        {{"", "<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>"},
-         {"broken", "no xml"}});
+    const auto block = [](const std::string& text) { return std::vector<char>(text.begin(), text.end()); };
+    m_table->SetNamedBlocks(
+        {{"", block("<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>")},
+         {"broken", block("no xml")}});
     m_table->LoadPointsSchemes();
     EXPECT_EQ(m_table->GetPointsSchemes().size(), 1u);
     EXPECT_TRUE(m_sent.HasLogText("broken"));

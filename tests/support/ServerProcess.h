@@ -88,6 +88,16 @@ public:
         const std::string path = DayLogFile();
         return path.empty() ? std::string() : ReadWholeFile(path);
     }
+    // How often the day's log holds the text.
+    size_t DayLogCount(const std::string& text) const
+    {
+        const std::string log = DayLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); !text.empty() && at != std::string::npos;
+             at = log.find(text, at + text.size()))
+            ++n;
+        return n;
+    }
     // What the server's threads traced (a feed's listener that ended on an error says so here).
     std::string DebugOutput() const { return ReadWholeFile(root + "/debug.log"); }
 
@@ -168,6 +178,8 @@ private:
 };
 
 inline std::string ServerProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloServer"; }
+// Built beside the server: each starts the other.
+inline std::string ConsoleProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloConsole"; }
 
 // What a server wrote on stderr without its notices, which a server without a desktop writes
 // there: the "Ravelo: " lines (start, links of other computers) and the boxes of the close

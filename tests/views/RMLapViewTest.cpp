@@ -352,24 +352,37 @@ TEST_F(RMLapViewTest, CommitSendsOneMessagePerNewRowAndOneForTheChanged)
     EXPECT_TRUE(Sent(RM_LAPVIEW_CHANGED_ROWS).empty());
 }
 
-TEST_F(RMLapViewTest, AViewWhoseRunWasReloadedDoesNotTouchTheOldRun)
+TEST_F(RMLapViewTest, AViewKeepsItsRunThroughARunListAndLeavesItWhenTheListDropsIt)
 {
     CRMLapView& view = Loaded();
-    // A new run list: the run object the view was opened with is deleted.
-    Deliver(RUN_LIST, [](CMessage& m) {
-        m.Write(uint32_t{1});
-        CModifyRun run;
-        run.m_id = kRun;
-        run.m_name = "again";
-        run.Serialize(m, false);
-        m.Write(uint32_t{0});
-    });
-    EXPECT_EQ(m_lap.log, Lines{"cleared"});
+    CBaseRun* run = Comm().GetData()->GetRun(kRun);
+    auto runList = [](std::vector<uint32_t> ids) {
+        return [ids](CMessage& m) {
+            m.Write(static_cast<uint32_t>(ids.size()));
+            for (uint32_t id : ids) {
+                CModifyRun listed;
+                listed.m_id = id;
+                listed.m_name = "again";
+                listed.Serialize(m, false);
+                m.Write(uint32_t{0});
+            }
+        };
+    };
+    // A run list that names the run: the run reads it in place, the view stays on it.
+    Deliver(RUN_LIST, runList({kRun}));
+    EXPECT_EQ(Comm().GetData()->GetRun(kRun), run);
+    EXPECT_EQ(run->m_name, "again");
+    EXPECT_EQ(m_lap.log, Lines{});
     EXPECT_EQ(Comm().FindLapView(kRun), &view);
+    // A list without it: the run is gone and the view cleared; closing it touches no old run.
+    Deliver(RUN_LIST, runList({kRun + 1}));
+    EXPECT_EQ(Comm().GetData()->GetRun(kRun), nullptr);
+    EXPECT_EQ(m_lap.log, Lines{"cleared"});
     m_sent.Clear();
     m_lap.DetachLapView(&view);
     EXPECT_EQ(Types(), std::vector<uint16_t>{RM_LAPVIEW_CLOSE});
-    // The next observer opens it again on the new run.
+    // Once the run is there again, the next observer opens the view on it.
+    Deliver(RUN_LIST, runList({kRun}));
     m_lap.AttachLapView(&view);
     EXPECT_EQ(Sent(RM_LAPVIEW_ALL_ROWS).size(), 1u);
 }

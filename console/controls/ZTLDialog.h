@@ -1,0 +1,75 @@
+#pragma once
+// The base of every console dialog: the template's language keys are translated when the dialog
+// opens, the template id is kept, every running modal dialog is listed so that the console can
+// close them all at once, and a dialog can keep its placement in the profile under a name.
+//
+// Templates are builders registered by template id; a builder creates the dialog's controls as
+// children whose object names are their control ids. GUI thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/controls/UTF8Controls.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+class CZTLDialog;
+
+using DialogTemplateBuilder = std::function<void(CZTLDialog&)>;
+// Replaces an earlier builder of the id.
+void RegisterDialogTemplate(unsigned templateId, DialogTemplateBuilder builder);
+
+// The control id of a child (its object name as a number); 0 when it has none.
+int GetControlId(const QWidget* widget);
+// The text a control shows (label, button, group box, line edit); empty for other widgets.
+QString GetControlText(const QWidget* widget);
+void SetControlText(QWidget* widget, const QString& text);
+
+class CZTLDialog : public CUTF8Dialog {
+public:
+    CZTLDialog(unsigned templateId, QWidget* parent);
+    ~CZTLDialog() override;
+
+    unsigned GetTemplateId() const { return m_nTemplateId; }
+
+    // Builds the template (once), initialises the dialog and runs it modally; the button id or the
+    // value given to EndDialog (IDOK, IDCANCEL, ...).
+    virtual int DoModal();
+    // Builds and initialises the dialog for modeless use (pages, child dialogs, the launch pad).
+    bool Create();
+    virtual bool OnInitDialog();
+    // A settings page that refuses keeps its settings dialog open.
+    virtual bool OnApply() { return true; }
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    void EndDialog(int result) { done(result); }
+
+    // Newest first: each dialog's OnCancel, then the end of its modal loop.
+    static void CloseAllModalDialogs();
+    static const std::vector<CZTLDialog*>& GetOpenModalDialogs();
+
+    void TranslateControls();
+    void RestorePlacement(const std::string& name, bool positionOnly);
+    void SavePlacement(const std::string& name);
+
+    // A child control by id, or null.
+    template <typename T = QWidget>
+    T* GetDlgItem(int id) const
+    {
+        return findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    bool Initialise();
+
+    unsigned m_nTemplateId;
+    bool m_initialised = false;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,107 @@
+#pragma once
+// The console's menus: the main frame's menu bar, its pop-ups and every context menu. Items carry
+// their UTF-8 caption ("&" marks the mnemonic, a tab starts the accelerator text), a command id and
+// an optional 16 x 16 image. A QProxyStyle measures and draws the items in the console's flat
+// look: a near-white background, a coloured column for images and check marks, a light
+// highlight box with a 1-pixel frame, accelerators right-aligned. GUI thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QString>
+
+namespace ravelo {
+
+// Item flags.
+constexpr unsigned MF_STRING = 0x0;
+constexpr unsigned MF_GRAYED = 0x1;
+constexpr unsigned MF_CHECKED = 0x8;
+constexpr unsigned MF_POPUP = 0x10;
+constexpr unsigned MF_OWNERDRAW = 0x100;
+constexpr unsigned MFT_RADIOCHECK = 0x200;
+constexpr unsigned MF_BYPOSITION = 0x400;
+constexpr unsigned MF_SEPARATOR = 0x800;
+
+class CZTLMenu;
+
+struct CZTLMenuData {
+    QString m_pszText;
+    int m_nImage = -1;
+    unsigned m_nFlags = 0;
+    unsigned m_nCommand = 0;
+    QIcon m_image;
+    CZTLMenu* m_pPopup = nullptr;  // owned by the menu, for pop-up items
+    QAction* m_action = nullptr;
+};
+
+struct SMenuItemSize {
+    int width = 0;
+    int height = 0;
+};
+
+class CZTLMenu {
+public:
+    CZTLMenu();
+    virtual ~CZTLMenu();
+    CZTLMenu(const CZTLMenu&) = delete;
+    CZTLMenu& operator=(const CZTLMenu&) = delete;
+
+    // Command id 0 makes a separator.
+    bool AppendItem(unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
+    // With image index of images (a strip of 16-pixel-wide images).
+    bool AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index);
+    CZTLMenu* AppendPopup(const char* text);
+    // position -1: at the end; without MF_BYPOSITION, position is the command id before which the
+    // item goes (searched through the pop-ups).
+    bool InsertItem(int position, unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
+    bool DeleteItem(unsigned positionOrId, unsigned flags);
+    bool SetItemText(unsigned positionOrId, const QString& text, unsigned flags);
+    bool GetItemText(unsigned positionOrId, QString& text, unsigned flags) const;
+    void DestroyMenu();
+    int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
+    const CZTLMenuData* GetItem(int position) const;
+
+    // 0x20000 + n for the first item whose lower-case text holds "&" and the lower-case
+    // character; 0 otherwise.
+    long OnMenuChar(unsigned character, unsigned flags) const;
+
+    // Measuring of one item, in the modern style.
+    static SMenuItemSize MeasureItem(const QString& text, bool separator);
+
+    // The native menu (a pop-up of a menu bar, or a context menu).
+    QMenu* GetMenu() const { return m_menu.get(); }
+    // Every chosen command of this menu and its pop-ups.
+    std::function<void(unsigned)> OnCommand;
+
+    static bool IsMenu(const QMenu* menu);
+
+    // The menus' shared style.
+    static QStyle* Style();
+
+private:
+    CZTLMenuData* Find(unsigned positionOrId, unsigned flags, CZTLMenu** owner, int* index);
+    bool Insert(int index, unsigned flags, unsigned commandId, const QString& text, const QIcon& image,
+                CZTLMenu* popup);
+    void Rebuild();
+
+    std::unique_ptr<QMenu> m_menu;
+    std::vector<std::unique_ptr<CZTLMenuData>> m_items;
+    std::vector<std::unique_ptr<CZTLMenu>> m_subMenus;
+};
+
+// Draws the menu items of the console's look on top of the application's style.
+class CZTLMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,134 @@
+#include "console/shell/DialogTemplates.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+
+#include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLDialog.h"
+#include "console/controls/ZTLStatic.h"
+
+namespace ravelo {
+
+namespace {
+
+template <typename T>
+T* Control(CZTLDialog& dialog, int id, const char* text = nullptr)
+{
+    auto* control = new T(&dialog);
+    control->setObjectName(QString::number(id));
+    if (text != nullptr)
+        SetControlText(control, QString::fromUtf8(text));
+    return control;
+}
+
+QHBoxLayout* OkCancel(CZTLDialog& dialog)
+{
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* ok = Control<CZTLButton>(dialog, IDOK, "lgButton_OK");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnOK(); });
+    auto* cancel = Control<CZTLButton>(dialog, IDCANCEL, "lgButton_Cancel");
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnCancel(); });
+    ok->setMinimumWidth(80);
+    cancel->setMinimumWidth(80);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+void BuildConnectServer(CZTLDialog& d)
+{
+    auto* row = new QHBoxLayout(&d);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* list = Control<CUTF8ComboBox>(d, 265);
+    list->setEditable(true);
+    list->setMinimumWidth(260);
+    auto* status = Control<CZTLStatic>(d, 241);
+    status->setMinimumWidth(260);
+    status->hide();
+    auto* button = Control<CZTLButton>(d, 251, "lgButton_Connect");
+    button->setMinimumWidth(110);
+    row->addWidget(list, 1);
+    row->addWidget(status, 1);
+    row->addWidget(button);
+    d.setFixedSize(400, 28);
+}
+
+void BuildLanguage(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgTitle_Select_Language"));
+    auto* grid = new QGridLayout(&d);
+    auto* picture = Control<CZTLStatic>(d, 229);
+    picture->setFixedSize(48, 48);
+    grid->addWidget(picture, 0, 0, 2, 1);
+    grid->addWidget(Control<CZTLStatic>(d, 201, "lgTitle_Select_Language"), 0, 1);
+    grid->addWidget(Control<CZTLStatic>(d, 202, "lgLabel_Select_Language"), 1, 1);
+    grid->addWidget(Control<CUTF8ComboBox>(d, 200), 2, 1);
+    grid->addLayout(OkCancel(d), 3, 0, 1, 2);
+}
+
+void BuildSetPassword(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgLabel_Specify_Password"));
+    auto* grid = new QGridLayout(&d);
+    auto* picture = Control<CZTLStatic>(d, 162);
+    picture->setFixedSize(48, 48);
+    grid->addWidget(picture, 0, 0, 2, 1);
+    grid->addWidget(Control<CZTLStatic>(d, 241), 0, 1, 1, 2);
+    grid->addWidget(Control<CZTLStatic>(d, 242), 1, 1, 1, 2);
+    grid->addWidget(Control<QCheckBox>(d, 238), 2, 1, 1, 2);
+    grid->addWidget(Control<CZTLStatic>(d, 243, "lgLabel_Password"), 3, 1);
+    auto* password = Control<CUTF8Edit>(d, 236);
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password, 3, 2);
+    grid->addWidget(Control<CZTLStatic>(d, 244, "lgLabel_Confirm_Password"), 4, 1);
+    auto* confirmation = Control<CUTF8Edit>(d, 237);
+    confirmation->setEchoMode(QLineEdit::Password);
+    grid->addWidget(confirmation, 4, 2);
+    grid->addLayout(OkCancel(d), 5, 0, 1, 3);
+}
+
+void BuildSplash(CZTLDialog& d)
+{
+    // Placed by the splash itself over its picture.
+    for (int id : {217, 214, 215, 180, 181, 233})
+        Control<CZTLStatic>(d, id, id == 214 ? "Copyright (c) %s Quelto" : nullptr);
+}
+
+void BuildAbout(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("About"));
+    auto* column = new QVBoxLayout(&d);
+    column->addWidget(Control<CZTLStatic>(d, 252));
+    for (int id : {180, 181, 233, 261})
+        column->addWidget(Control<CZTLStatic>(d, id));
+    column->addWidget(Control<CZTLStatic>(d, 214, "Copyright (c) %s Quelto"));
+    auto* notice = Control<CZTLStatic>(d, 215);
+    notice->setWordWrap(true);
+    column->addWidget(notice);
+    auto* row = new QHBoxLayout();
+    auto* agreement = Control<CZTLButton>(d, 234, "lgButton_License_Agreement");
+    row->addWidget(agreement);
+    row->addStretch();
+    auto* ok = Control<CZTLButton>(d, IDOK, "lgButton_OK");
+    ok->setDefault(true);
+    ok->setMinimumWidth(80);
+    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
+    row->addWidget(ok);
+    column->addLayout(row);
+}
+
+}  // namespace
+
+void RegisterConsoleDialogTemplates()
+{
+    RegisterDialogTemplate(kConnectServerTemplate, BuildConnectServer);
+    RegisterDialogTemplate(kLanguageTemplate, BuildLanguage);
+    RegisterDialogTemplate(kSetPasswordTemplate, BuildSetPassword);
+    RegisterDialogTemplate(kSplashTemplate, BuildSplash);
+    RegisterDialogTemplate(kAboutTemplate, BuildAbout);
+}
+
+}  // namespace ravelo

@@ -1,0 +1,59 @@
+#pragma once
+// The main module (0x38 "Main Module"), the Administration console: the console's clients of the
+// server modules (result manager, decoder manager, file server, N6 data manager), its data store
+// of the event data, and the routing of every incoming message to the client of the module that
+// sent it. F11 asks the main window for full screen. Runs on the window thread.
+
+#include <functional>
+#include <memory>
+
+#include "framework/data/ClientDataComm.h"
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/ModuleDescriptor.h"
+#include "framework/kernel/WFComm.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMCommObserver.h"
+#include "framework/views/N6DataComm.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMCommObserver.h"
+
+namespace ravelo {
+
+class CMain : public CBaseModule, public CRMCommObserver, public CDMCommObserver {
+public:
+    static constexpr uint16_t kModuleId = 0x38;
+    static constexpr uint32_t kF11 = 0x7A;
+    static constexpr unsigned kToggleFullScreen = 1151;
+
+    CMain() = default;
+    ~CMain() override;
+
+    static ModuleDescriptor GetDescriptor();
+
+    CMessage* HandleMessage(CMessage* msg) override;
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnInitialize() override;
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override;
+    void OnKey(uint32_t key, int64_t time) override;
+    bool OnShutdownRequested() override { return true; }
+
+    CRMComm* GetRMComm() const { return m_rmComm.get(); }
+    CClientDataComm* GetDataStore() const { return m_dataStore.get(); }
+
+    // Where the module's window commands go (the main window's command handling); the
+    // application sets it before the module starts.
+    static std::function<void(unsigned)>& CommandSink();
+
+protected:
+    void OnSubscribed() override;
+    void OnReset() override;
+
+private:
+    std::unique_ptr<CRMComm> m_rmComm;
+    std::unique_ptr<CDMComm> m_dmComm;
+    std::unique_ptr<CWFComm> m_wfComm;
+    std::unique_ptr<CN6DataComm> m_n6Comm;
+    std::unique_ptr<CClientDataComm> m_dataStore;
+};
+
+}  // namespace ravelo

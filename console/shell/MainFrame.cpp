@@ -1,0 +1,195 @@
+#include "console/shell/MainFrame.h"
+
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include "console/controls/Profile.h"
+#include "console/resources/Resources.h"
+#include "console/shell/ConsoleApp.h"
+#include "framework/kernel/KernelThread.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/Package.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+namespace {
+
+std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CConsoleApp* app) : m_app(app), m_mdiArea(new QMdiArea(this))
+{
+    setCentralWidget(m_mdiArea);
+    setMinimumSize(600, 400);
+    if (g_pPackage != nullptr)
+        setWindowTitle(QString::fromStdString(g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText()));
+    setObjectName(QStringLiteral("MainFrame"));
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::SaveBeepState()
+{
+    // The system beep stays off while the console runs; Qt offers no switch to save.
+    m_savedBeep = true;
+}
+
+void CMainFrame::RestoreBeepState() { m_savedBeep = false; }
+
+void CMainFrame::SetFrameIcon(unsigned iconId)
+{
+    const QImage icon = LoadResourceImage(EResourceKind::kIcon, iconId);
+    if (!icon.isNull())
+        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+void CMainFrame::PreCreateWindow()
+{
+    SetFrameIcon(m_app->GetStartMode() == 1 ? 101 : 249);
+    CProfile& profile = AppProfile();
+    const int status = profile.GetProfileInt("Frame", "Status", 3);
+    const int top = profile.GetProfileInt("Frame", "Top", -1);
+    const int left = profile.GetProfileInt("Frame", "Left", -1);
+    const int bottom = profile.GetProfileInt("Frame", "Bottom", -1);
+    const int right = profile.GetProfileInt("Frame", "Right", -1);
+    if (status == -1 || top == -1 || left == -1 || bottom == -1 || right == -1)
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize full = screen != nullptr ? screen->size() : QSize(1024, 768);
+    constexpr int kIcon = 32;
+    const int x = std::min(left + work.left(), full.width() - kIcon);
+    const int y = std::min(top + work.top(), full.height() - kIcon);
+    setGeometry(x, y, right - left, bottom - top);
+}
+
+void CMainFrame::CreateMenuHandle() { BuildMenu(); }
+
+void CMainFrame::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (auto& popup : m_popups)
+        popup.reset();
+    const QImage images = LoadResourceImage(EResourceKind::kBitmap, 220);
+    const std::string product = g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string();
+    const bool local = g_pPackage == nullptr || g_pPackage->GetRemoteServer() == 0;
+    auto command = [this](unsigned id) { m_app->OnCommand(id); };
+
+    m_popups[0] = std::make_unique<CZTLMenu>();
+    m_popups[0]->OnCommand = command;
+    m_popups[0]->AppendImageItem(MF_STRING, CConsoleApp::kCmdExit, Translate("lgMenu_File_Exit").c_str(), &images, 1);
+    m_popups[0]->GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_File")));
+
+    // Left empty: the page framework fills it.
+    m_popups[1] = std::make_unique<CZTLMenu>();
+    m_popups[1]->OnCommand = command;
+    m_popups[1]->GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_View")));
+
+    m_popups[2] = std::make_unique<CZTLMenu>();
+    CZTLMenu& help = *m_popups[2];
+    help.OnCommand = command;
+    const std::string manual = g_pLanguages != nullptr
+                                   ? g_pLanguages->TranslateFormat(std::string_view("lgMenu_Program_Manual"), product)
+                                   : product + " Manual (F1)";
+    help.AppendImageItem(MF_STRING, CConsoleApp::kCmdProgramManual, manual.c_str(), &images, 8);
+    help.AppendItem(MF_SEPARATOR, 0, nullptr);
+    help.AppendImageItem(MF_STRING, CConsoleApp::kCmdChangeLanguage, Translate("lgMenu_Help_Change_Language").c_str(),
+                         &images, 15);
+    help.AppendItem(MF_SEPARATOR, 0, nullptr);
+    if (local) {
+        help.AppendImageItem(MF_STRING, CConsoleApp::kCmdCheckForUpdates, Translate("lgMenu_Check_For_Updates").c_str(),
+                             &images, 21);
+        help.AppendImageItem(MF_STRING, CConsoleApp::kCmdTechnicalSupport,
+                             Translate("lgMenu_Technical_Support").c_str(), &images, 20);
+        help.AppendItem(MF_SEPARATOR, 0, nullptr);
+    }
+    const std::string about = Translate("lgMenu_Help_About") + " " + product + "...";
+    help.AppendImageItem(MF_STRING, CConsoleApp::kCmdAbout, about.c_str(), &images, 7);
+    help.GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_Help")));
+
+    for (int slot = 0; slot < 3; ++slot)
+        bar->addMenu(m_popups[slot]->GetMenu());
+}
+
+void CMainFrame::RestorePlacement()
+{
+    CProfile& profile = AppProfile();
+    const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
+    int status = profile.GetProfileInt("Frame", "Status", 3);
+    if (status == 2)
+        status = 1;
+    const int top = profile.GetProfileInt("Frame", "Top", current.top());
+    const int left = profile.GetProfileInt("Frame", "Left", current.left());
+    const int bottom = profile.GetProfileInt("Frame", "Bottom", current.top() + current.height());
+    const int right = profile.GetProfileInt("Frame", "Right", current.left() + current.width());
+    setGeometry(left, top, right - left, bottom - top);
+}
+
+void CMainFrame::OpenManual()
+{
+    const std::string& path = m_app->GetHelpFile();
+    if (::access(path.c_str(), R_OK) == 0) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return;
+    }
+    platform::ShowMessageBox(this, Translate("lgMsgGeneral_Help_Not_Installed"),
+                             g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(), MB_OK);
+}
+
+void CMainFrame::StartTimer() { m_startTimerId = startTimer(5000); }
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_startTimerId)
+        return;
+    // The version checks of the online services run here once they are part of the console.
+    killTimer(m_startTimerId);
+    m_startTimerId = 0;
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(kNotificationEvent)) {
+        m_app->DrainNotifications();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!m_app->GetProfileName().empty() && isVisible()) {
+        CProfile& profile = AppProfile();
+        const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+        profile.WriteProfileInt("Frame", "Status", isMaximized() ? 3 : isMinimized() ? 2 : 1);
+        profile.WriteProfileInt("Frame", "Top", r.top());
+        profile.WriteProfileInt("Frame", "Left", r.left());
+        profile.WriteProfileInt("Frame", "Bottom", r.top() + r.height());
+        profile.WriteProfileInt("Frame", "Right", r.left() + r.width());
+    }
+    if (CKernelThread* kernel = m_app->GetKernelThread())
+        kernel->RequestShutdown(0);
+}
+
+void CMainFrame::CloseForShutdown()
+{
+    m_closing = true;
+    close();
+}
+
+}  // namespace ravelo

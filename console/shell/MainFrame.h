@@ -1,0 +1,57 @@
+#pragma once
+// RaveloConsole's main window: a frame whose central area holds the console modules' child
+// windows, with the File, View and Help menus, its placement in the profile, the product name and
+// version as title, and the window end of kernel notifications (event 0x4C8). Closing asks the
+// kernel for a shutdown; the frame goes when the kernel reports it. Window thread only.
+
+#include <array>
+#include <memory>
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include "console/controls/ZTLMenu.h"
+
+namespace ravelo {
+
+class CConsoleApp;
+
+class CMainFrame : public QMainWindow {
+public:
+    static constexpr int kStartTimer = 1111;
+
+    explicit CMainFrame(CConsoleApp* app);
+    ~CMainFrame() override;
+
+    void SaveBeepState();
+    void RestoreBeepState();
+    // The profile's "Frame" placement for the first showing.
+    void PreCreateWindow();
+    void CreateMenuHandle();
+    void BuildMenu();
+    void SetPreset() { BuildMenu(); }
+    void RestorePlacement();
+    void OpenManual();
+    void SetFrameIcon(unsigned iconId);
+    void StartTimer();
+    // The kernel has stopped: the frame closes for real.
+    void CloseForShutdown();
+
+    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    CZTLMenu* GetPopup(int slot) const { return m_popups[slot].get(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    CConsoleApp* m_app;
+    QMdiArea* m_mdiArea;
+    std::array<std::unique_ptr<CZTLMenu>, 5> m_popups;
+    bool m_savedBeep = false;
+    bool m_closing = false;
+    int m_startTimerId = 0;
+};
+
+}  // namespace ravelo

@@ -1,0 +1,26 @@
+#include <csignal>
+#include <cstdio>
+
+#include "console/shell/ConsoleApp.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/ErrorReport.h"
+#include "platform/TerminationSignals.h"
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread inherits the blocked signals: SIGTERM and
+    // SIGINT then ask for the normal shutdown.
+    ravelo::platform::CTerminationSignals signals;
+    if (!signals.Block())
+        std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over; they end the console at once.\n");
+    std::signal(SIGPIPE, SIG_IGN);
+    ravelo::SetDebugPrintConsole(false);
+    if (!ravelo::InstallErrorReport())
+        ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
+    int code = 0;
+    {
+        ravelo::CConsoleApp app(argc, argv, &signals);
+        code = app.Run();
+    }
+    return code;
+}

@@ -1,0 +1,251 @@
+#include "sdk/core/EDSStreamClient.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <netinet/in.h>
+
+#include "sdk/core/Package.h"
+#include "sdk/core/SdkLog.h"
+
+namespace quelto {
+
+CEDSStreamClient::CEDSStreamClient(CZTLSocketInterface& socket, uint32_t clientKind, std::string clientName)
+    : m_socket(&socket), m_clientKind(clientKind), m_clientName(std::move(clientName))
+{
+}
+
+CEDSStreamClient::~CEDSStreamClient() = default;
+
+CMessage* CEDSStreamClient::NewEvent(uint32_t n) const
+{
+    auto* event = new CMessage(n);
+    event->SetConnectionId(m_socket->GetSocketId());
+    return event;
+}
+
+void CEDSStreamClient::Post(CMessage* event) { m_socket->PostToOwner(event); }
+
+void CEDSStreamClient::SetState(int32_t state, bool post)
+{
+    m_state = state;
+    if (!post)
+        return;
+    CMessage* event = NewEvent(STREAM_EVENT_STATE);
+    event->Write(static_cast<uint32_t>(state));
+    Post(event);
+}
+
+void CEDSStreamClient::OnTryOpen(CZTLSocketInterface&) { SetState(STREAM_STATE_CONNECTING, true); }
+
+void CEDSStreamClient::OnOpened(CZTLSocketInterface& socket)
+{
+    // Over plain TCP the protocol never starts.
+    if (!socket.IsSecure())
+        return;
+    CMessage* hello = NewStreamMessage(STREAM_HELLO);
+    hello->Write(CQueltoSDKPackage::kVersion);
+    Write(hello);
+}
+
+void CEDSStreamClient::OnFailed(CZTLSocketInterface& socket)
+{
+    WriteSdkLog("[SDK] EDS connection failed [%u].\n", socket.GetSocketId());
+    if (m_state == STREAM_STATE_INITIAL || m_state == STREAM_STATE_CONNECTING) {
+        SetState(STREAM_STATE_CONNECT_FAILED, true);
+        SetState(STREAM_STATE_INITIAL, false);
+    }
+    Reset();
+}
+
+void CEDSStreamClient::OnClosed(CZTLSocketInterface& socket)
+{
+    WriteSdkLog("[SDK] EDS connection closed [%u].\n", socket.GetSocketId());
+    switch (m_state) {
+    case STREAM_STATE_CONNECTING:
+        SetState(STREAM_STATE_CONNECT_FAILED, true);
+        break;
+    case STREAM_STATE_STREAMING:
+    case STREAM_STATE_STALLED:
+    case STREAM_STATE_LOST:
+        SetState(STREAM_STATE_LOST, true);
+        break;
+    case STREAM_STATE_DISCONNECT_FORCED:
+    case STREAM_STATE_CLOSED_BY_SERVER:
+        SetState(STREAM_STATE_INITIAL, true);
+        break;
+    case STREAM_STATE_AUTHENTICATING:
+        SetState(STREAM_STATE_AUTHENTICATION_FAILED, true);
+        SetState(STREAM_STATE_INITIAL, false);
+        break;
+    default:
+        break;
+    }
+    Reset();
+}
+
+void CEDSStreamClient::Reset()
+{
+    m_inProgress.reset();
+    m_readingHeader = true;
+    m_writeAt = 0;
+    m_missing = 0;
+    m_sessionId = 0;
+    m_clockOffset = 0;
+    m_roundTrip = 0;
+    m_largestQueued = 0;
+}
+
+bool CEDSStreamClient::Setup(int64_t clockOffset, const std::string& host, const std::string& user,
+                             const std::string& password)
+{
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    m_validFrom = INT64_MAX;
+    m_validUntil = INT64_MAX;
+    m_clockOffset = clockOffset;
+    if (m_state == STREAM_STATE_INITIAL) {
+        CMessage* leap = NewEvent(STREAM_EVENT_LEAP_SECONDS);
+        leap->Write(int64_t{1167264036000000}).Write(uint8_t{17}).Write(uint8_t{18});
+        Post(leap);
+        CMessage* clock = NewEvent(STREAM_EVENT_CLOCK);
+        clock->Write(int64_t{0}).Write(uint8_t{0}).Write(clockOffset).Write(uint32_t{0});
+        Post(clock);
+    }
+    return true;
+}
+
+void CEDSStreamClient::OnData(CZTLSocketInterface&, CMessage* chunk)
+{
+    std::unique_ptr<CMessage> owned(chunk);
+    const uint8_t* bytes = owned->GetBody();
+    uint32_t left = owned->GetBodyLength();
+    while (left > 0) {
+        if (!m_inProgress) {
+            m_inProgress = std::make_unique<CMessage>();
+            m_inProgress->SetTimestamp(owned->GetTimestamp());
+            m_readingHeader = true;
+            m_writeAt = 0;
+            m_missing = CMessage::kHeaderLength;
+        }
+        const uint32_t n = std::min(left, m_missing);
+        if (m_readingHeader)
+            std::memcpy(m_inProgress->GetData() + m_writeAt, bytes, n);
+        else
+            std::memcpy(m_inProgress->BodyRoom(m_writeAt, n), bytes, n);
+        bytes += n;
+        left -= n;
+        m_writeAt += n;
+        m_missing -= n;
+        if (m_missing > 0)
+            continue;
+        if (m_readingHeader) {
+            const uint32_t length = m_inProgress->GetBodyLength();
+            // No body beyond the cap is taken: it ends the connection like a body that does not
+            // expand. Below it the buffer grows as the bytes come.
+            if (!m_inProgress->ExpectBody(length)) {
+                m_inProgress.reset();
+                WriteSdkLog("[SDK] Error occurred, connection aborted [%u].\n", m_socket->GetSocketId());
+                m_socket->Abort();
+                return;
+            }
+            m_readingHeader = false;
+            m_writeAt = 0;
+            m_missing = length;
+            if (length > 0)
+                continue;
+        }
+        if (!FinishBody())
+            return;
+    }
+}
+
+bool CEDSStreamClient::FinishBody()
+{
+    std::unique_ptr<CMessage> complete = std::move(m_inProgress);
+    if (!complete->Decompress()) {
+        complete.reset();
+        WriteSdkLog("[SDK] Error occurred, connection aborted [%u].\n", m_socket->GetSocketId());
+        m_socket->Abort();
+        return false;
+    }
+    complete->Rewind();
+    Dispatch(complete.release());
+    return true;
+}
+
+void CEDSStreamClient::Dispatch(CMessage* message)
+{
+    std::unique_ptr<CMessage> owned(message);
+    if (m_state == STREAM_STATE_STALLED)
+        SetState(STREAM_STATE_STREAMING, true);
+    m_unansweredTime = 0;
+    const uint16_t module = static_cast<uint16_t>(owned->GetId() >> 16);
+    owned->SetSource(module, owned->GetSourceAddress());
+    if (module != kStreamModule) {
+        // The context a message is for travels in its word 36; the wrapper names it in word 28 and
+        // the message itself keeps it for the module clients.
+        const uint32_t context = owned->GetSourceAddress();
+        owned->PushHeader(STREAM_EVENT_DATA);
+        owned->SetConnectionId(m_socket->GetSocketId());
+        owned->SetClientId(context);
+        owned->SetSource(owned->GetSourceModule(), 0);
+        Post(owned.release());
+        return;
+    }
+    if (owned->GetVersion() != kStreamVersion)
+        return;
+    HandleControl(*owned);
+}
+
+CMessage* CEDSStreamClient::NewStreamMessage(uint32_t id) const
+{
+    auto* message = new CMessage(id, kStreamModule, 0, kStreamVersion);
+    message->SetSessionId(m_sessionId);
+    return message;
+}
+
+void CEDSStreamClient::Write(CMessage* message) { m_socket->Send(message, true); }
+
+void CEDSStreamClient::SendApplication(CMessage* request)
+{
+    std::unique_ptr<CMessage> owned(request);
+    const uint32_t context = owned->GetClientId();
+    owned->PopHeader();
+    owned->SetSource(owned->GetSourceModule(), context);
+    owned->SetSessionId(m_sessionId);
+    m_socket->Send(owned.release(), true);
+}
+
+void CEDSStreamClient::SendBind(CMessage& request)
+{
+    uint8_t bind = 0;
+    uint32_t context = 0;
+    uint8_t block[kClientBlockSize] = {};
+    request.Read(bind).Read(context).ReadBlock(block, sizeof block);
+    if (request.IsReadFailed())
+        return;
+    CMessage* message = NewStreamMessage(STREAM_SERVICE_BIND);
+    message->Write(bind).Write(context).WriteBlock(block, sizeof block);
+    Write(message);
+}
+
+void CEDSStreamClient::Tick(int64_t now, uint64_t queuedBytes)
+{
+    m_largestQueued = std::max(m_largestQueued, queuedBytes);
+    const int64_t since = now - m_lastCycle;
+    if (since < 5000000 && since > -5000000)
+        return;
+    m_lastCycle = now;
+    if (m_state == STREAM_STATE_STREAMING)
+        SendStatus(queuedBytes, m_largestQueued);
+    if (m_state == STREAM_STATE_STREAMING || m_state == STREAM_STATE_STALLED) {
+        SendTimeRequest(now);
+        ++m_unansweredTime;
+    }
+    if (m_state == STREAM_STATE_STREAMING && m_unansweredTime > 2)
+        SetState(STREAM_STATE_STALLED, true);
+}
+
+}  // namespace quelto

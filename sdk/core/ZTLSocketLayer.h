@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sdk/core/ZTLSocketServer.h"
+
+namespace quelto {
+
+// The handle by which the SDK starts the socket-server thread, posts requests to it and draws
+// connection ids. Owns the server: destroying the layer stops the thread.
+// Threads: the SDK's own thread.
+class CZTLSocketLayer {
+public:
+    CZTLSocketLayer() = default;
+    virtual ~CZTLSocketLayer();
+    CZTLSocketLayer(const CZTLSocketLayer&) = delete;
+    CZTLSocketLayer& operator=(const CZTLSocketLayer&) = delete;
+
+    // Creates and starts the server once; a second call does nothing.
+    void Start(CZTLMessageQueue& owner, CZTLSocketServerDelegate* delegate, uint16_t destinationModule,
+               uint32_t baseId);
+    // Takes the message.
+    void Post(CMessage* message);
+    uint32_t NextConnectionId() { return m_nextId++; }
+    CZTLSocketServer* GetServer() { return m_server.get(); }
+
+protected:
+    // Stops and deletes the server; a derived layer calls it before its delegate goes.
+    void StopServer();
+
+private:
+    std::unique_ptr<CZTLSocketServer> m_server;
+    uint32_t m_nextId = 1;
+};
+
+}  // namespace quelto

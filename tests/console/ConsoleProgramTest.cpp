@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The processes whose parent is this test: programs started detached by a console come back to
+// it, because the test adopts orphans (a child subreaper).
+std::vector<pid_t> AdoptedPrograms(const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        int parent = 0;
+        char state = 0;
+        std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent);
+        if (comm == name.substr(0, 15) && parent == ::getpid() && state != 'Z')
+            found.push_back(std::stoi(pid));
+    }
+    return found;
+}
+
+// Ends adopted programs of the name with SIGTERM; their exit codes (-1: killed or not ended).
+std::vector<int> EndAdopted(const std::string& name)
+{
+    std::vector<int> codes;
+    for (pid_t pid : AdoptedPrograms(name)) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30s);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        codes.push_back(ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
+}
+
+class ConsoleProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    void TearDown() override
+    {
+        EndAdopted("RaveloConsole");
+        EndAdopted("RaveloServer");
+    }
+
+    std::unique_ptr<ChildProgram> StartServer()
+    {
+        auto server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "server");
+        EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        return server;
+    }
+    std::unique_ptr<ChildProgram> StartConsole(const std::string& name, const std::vector<std::string>& arguments)
+    {
+        return std::make_unique<ChildProgram>(m_env, ConsoleProgram(), name, arguments, ConsoleEnvironment(name));
+    }
+    std::map<std::string, std::string> ConsoleEnvironment(const std::string& name) const
+    {
+        return {{"QT_QPA_PLATFORM", "offscreen"},
+                {"RAVELO_MESSAGE_BOX", "stderr"},
+                {"RAVELO_DEBUG_LOG", m_env.root + "/" + name + "-debug.log"}};
+    }
+    std::string DebugLog(const std::string& name) const
+    {
+        return ReadWholeFile(m_env.root + "/" + name + "-debug.log");
+    }
+
+    ServerEnvironment m_env;
+};
+
+TEST_F(ConsoleProgramTest, StartsItsPresetOnlyOnceTheServersModuleConfigurationArrived)
+{
+    auto server = StartServer();
+    auto console = StartConsole("announcer", {"127.0.0.1", "announcer"});
+    ASSERT_TRUE(console->WaitOut("Started the preset announcer")) << console->Out() << console->Err();
+    EXPECT_NE(console->Out().find("Linked to"), std::string::npos);
+    const std::string trace = DebugLog("announcer");
+    const size_t configuration = trace.find("MODULE_CONFIGURATION");
+    size_t start = std::string::npos;
+    for (size_t at = trace.find("-> Anou"); at != std::string::npos; at = trace.find("-> Anou", at + 1)) {
+        const size_t end = trace.find('\n', at);
+        if (trace.substr(at, end - at).find("MODULE_START") != std::string::npos) {
+            start = at;
+            break;
+        }
+    }
+    ASSERT_NE(configuration, std::string::npos) << trace;
+    ASSERT_NE(start, std::string::npos) << trace;
+    EXPECT_LT(configuration, start);
+    // The announcer alone runs: no other console module was started.
+    EXPECT_EQ(trace.find("-> Main"), std::string::npos);
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_TRUE(server->Running());
+}
+
+TEST_F(ConsoleProgramTest, ConsoleNamesChooseThePresetOrEndTheProgram)
+{
+    auto server = StartServer();
+    // One character: the first preset; a host alone is the same.
+    auto first = StartConsole("x", {"127.0.0.1", "x"});
+    ASSERT_TRUE(first->WaitOut("Started the preset (first)")) << first->Out() << first->Err();
+    EXPECT_TRUE(first->Signal(SIGTERM));
+    EXPECT_EQ(first->WaitExit(kProgramWait), 0);
+    auto hostOnly = StartConsole("host-only", {"127.0.0.1"});
+    ASSERT_TRUE(hostOnly->WaitOut("Started the preset (first)")) << hostOnly->Out() << hostOnly->Err();
+    EXPECT_TRUE(hostOnly->Signal(SIGTERM));
+    EXPECT_EQ(hostOnly->WaitExit(kProgramWait), 0);
+    // Names of two or more characters that no preset has end the program at once.
+    for (const char* name : {"timing", "debug", "xy"}) {
+        auto console = StartConsole(std::string("name-") + name, {"127.0.0.1", name});
+        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << name;
+        EXPECT_EQ(console->Out().find("Started the preset"), std::string::npos) << name;
+    }
+    // A host text that is no host is refused before any lookup.
+    auto shell = StartConsole("bad-host", {"127.0.0.1;touch x", "announcer"});
+    EXPECT_EQ(shell->WaitExit(kProgramWait), 0);
+    EXPECT_NE(shell->Err().find("Unable to make a connection"), std::string::npos) << shell->Err();
+    EXPECT_NE(DebugLog("bad-host").find("Refused the host text"), std::string::npos);
+}
+
+TEST_F(ConsoleProgramTest, ASecondConsoleOfOnePresetWarnsAndQuits)
+{
+    auto server = StartServer();
+    auto first = StartConsole("first", {"127.0.0.1", "announcer"});
+    ASSERT_TRUE(first->WaitOut("Started the preset announcer")) << first->Out() << first->Err();
+    auto second = StartConsole("second", {"localhost", "announcer"});
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0);
+    EXPECT_NE(second->Err().find("Ravelo console warning: An instance of this application is already running"),
+              std::string::npos)
+        << second->Err();
+    // Another preset runs beside it.
+    auto other = StartConsole("other", {"127.0.0.1", "diagnostics"});
+    EXPECT_TRUE(other->WaitOut("Started the preset diagnostics")) << other->Out() << other->Err();
+    EXPECT_TRUE(first->Running());
+    // Losing the server ends the consoles of a command line.
+    EXPECT_TRUE(server->Signal(SIGKILL));
+    EXPECT_EQ(first->WaitExit(kProgramWait), 0) << first->Err();
+    EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
+    EXPECT_NE(first->Out().find("Link closed"), std::string::npos);
+}
+
+TEST_F(ConsoleProgramTest, APeerOfAnotherVersionGetsTheConflictBoxAndANormalShutdown)
+{
+    auto peer = std::make_unique<ChildProgram>(
+        m_env, "/usr/bin/python3", "old-server",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/old_version_server.py",
+                                 std::to_string(m_env.kernelPort)});
+    ASSERT_TRUE(peer->WaitOut("listening")) << peer->Err();
+    auto console = StartConsole("conflict", {"127.0.0.1", "announcer"});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_NE(console->Err().find("Version Conflict: The Ravelo version installed on [127.0.0.1] is newer then the "
+                                  "local version of Ravelo."),
+              std::string::npos)
+        << console->Err();
+    EXPECT_EQ(console->Out().find("Started the preset"), std::string::npos);
+}
+
+TEST_F(ConsoleProgramTest, WithoutACommandLineItStartsTheServerBesideItOnce)
+{
+    auto console = StartConsole("pad", {});
+    ASSERT_TRUE(console->WaitOut("Starting the local server")) << console->Out() << console->Err();
+    ASSERT_TRUE(console->WaitOut("Linked to")) << console->Out() << console->Err();
+    ASSERT_EQ(AdoptedPrograms("RaveloServer").size(), 1u);
+    // The server's end brings the launch pad back; the console runs on.
+    EXPECT_EQ(EndAdopted("RaveloServer"), std::vector<int>{0});
+    ASSERT_TRUE(console->WaitOut("Link closed")) << console->Out();
+    EXPECT_TRUE(console->Running());
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+
+    // A server that runs already (its semaphore exists) is not started again.
+    auto server = StartServer();
+    auto again = StartConsole("pad-again", {});
+    ASSERT_TRUE(again->WaitOut("Linked to")) << again->Out() << again->Err();
+    EXPECT_EQ(again->Out().find("Starting the local server"), std::string::npos);
+    EXPECT_EQ(AdoptedPrograms("RaveloServer"), std::vector<pid_t>{server->Pid()});
+    EXPECT_TRUE(again->Signal(SIGTERM));
+    EXPECT_EQ(again->WaitExit(kProgramWait), 0) << again->Err();
+}
+
+}  // namespace
+}  // namespace ravelo::test

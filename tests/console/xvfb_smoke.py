@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""RaveloConsole as a whole program on a virtual X display (run under xvfb-run).
+
+A console without a command line starts the RaveloServer beside it and shows the launch pad
+linked to it; a second console, started as a tile starts one (the server's name and a preset),
+shows its frame; SIGTERM ends both consoles with exit code 0. Screenshots of the whole screen
+go to <build>/screenshots.
+
+usage: xvfb_smoke.py <program folder> <screenshot folder>"""
+import ctypes
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def free_port(kind=socket.SOCK_STREAM):
+    s = socket.socket(socket.AF_INET, kind)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_for(path, text, seconds=60):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                if text in f.read():
+                    return True
+        except OSError:
+            pass
+        time.sleep(0.1)
+    return False
+
+
+def adopted(name):
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        if comm == name[:15] and int(fields[1]) == os.getpid() and fields[0] != "Z":
+            found.append(int(pid))
+    return found
+
+
+def screenshot(folder, name):
+    path = os.path.join(folder, name + ".png")
+    subprocess.run(["import", "-window", "root", path], check=True)
+    print("screenshot", path)
+
+
+def main():
+    programs, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    root = tempfile.mkdtemp(prefix="ravelo-xvfb-")
+    for sub in ("data", "run", "home"):
+        os.makedirs(os.path.join(root, sub))
+    kernel = free_port()
+    env = dict(os.environ)
+    env.update({
+        "RAVELO_DATA_DIR": root + "/data",
+        "RAVELO_RUNTIME_DIR": root + "/run",
+        "RAVELO_OBJECT_PREFIX": "xvfb%d-" % os.getpid(),
+        "RAVELO_KERNEL_PORT_BASE": str(kernel - 88),
+        "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
+        "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
+        "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
+        "RAVELO_IPV4": "127.0.0.1/8",
+        # The server's name as the tiles pass it on: one that resolves to this computer.
+        "RAVELO_HOST_NAME": "localhost",
+        "RAVELO_MESSAGE_BOX": "stderr",
+        "HOME": root + "/home",
+        "LANG": "C",
+    })
+    env.pop("QT_QPA_PLATFORM", None)
+    console = os.path.join(programs, "RaveloConsole")
+    failures = []
+    pad_out = open(root + "/pad.out", "w")
+    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
+                           stderr=subprocess.STDOUT)
+    second = None
+    try:
+        if not wait_for(root + "/pad.out", "Starting the local server"):
+            failures.append("the launch pad started no server")
+        if not wait_for(root + "/pad.out", "Linked to localhost"):
+            failures.append("the launch pad did not link to the server")
+        time.sleep(1.0)
+        screenshot(shots, "xvfb-launch-pad-linked")
+        second_out = open(root + "/second.out", "w")
+        second = subprocess.Popen([console, "localhost", "announcer"],
+                                  env=dict(env, RAVELO_DEBUG_LOG=root + "/second.log"), stdout=second_out,
+                                  stderr=subprocess.STDOUT)
+        if not wait_for(root + "/second.out", "Started the preset announcer"):
+            failures.append("the second console did not start its preset")
+        time.sleep(1.0)
+        screenshot(shots, "xvfb-announcer-frame")
+        for name, process in (("second console", second), ("launch pad", pad)):
+            process.send_signal(signal.SIGTERM)
+            try:
+                code = process.wait(60)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                code = "none (killed)"
+            if code != 0:
+                failures.append("the %s ended with %s" % (name, code))
+    finally:
+        for process in (pad, second):
+            if process is not None and process.poll() is None:
+                process.kill()
+        for pid in adopted("RaveloServer") + adopted("RaveloConsole"):
+            os.kill(pid, signal.SIGTERM)
+            try:
+                os.waitpid(pid, 0)
+            except ChildProcessError:
+                pass
+    if failures:
+        for name in ("pad.out", "second.out"):
+            try:
+                print("--- " + name + "\n" + open(os.path.join(root, name)).read())
+            except OSError:
+                pass
+        print("FAILED: " + "; ".join(failures))
+        return 1
+    subprocess.run(["rm", "-rf", root])
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

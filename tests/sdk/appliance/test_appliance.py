@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""A timing appliance's stream service for the SDK's tests: TLS 1.2 with AES128-SHA and an RSA
+certificate, the 48-byte framing with deflated bodies, and module 0x25 as the appliance speaks it.
+
+    test_appliance.py --cert FILE --key FILE [--port N] [--login-key HEX]
+
+It prints one JSON line per event on stdout ("listening" with the port, "connected", "closed", and
+"frame" for every frame received, with its header fields, its body in hex and, for a login, the
+unscrambled record), and takes one JSON command per line on stdin (answered with "done"):
+
+    config       hello_version, hello_flag (null leaves the field out), name, mac, accounts
+                 ({user: {"password", "level"}}), time_delay_ms, time_offset_us, sync_source,
+                 service, leap ([switch, before_us, after_us]), version_text
+    send         id, body (hex), version, session, context (word 36), compress, flags, cut (body bytes
+                 sent before the connection closes), length (announced instead), mode ("whole" or
+                 "bytes": one byte a write)
+    batch        frames (a list of send commands) written in one piece, or byte by byte with mode
+    forced_close value, text, reason;  module_stopped context, module;  values entries [[key, value]];
+    conninfo     id, record (hex, 72 bytes);  challenge
+    flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
+    close        ends the TCP connection;  silence on (nothing more is answered or sent)
+    restart      closes everything and listens again on the same port;  quit
+"""
+import argparse
+import asyncio
+import json
+import os
+import socket
+import ssl
+import struct
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import quelto_wire as wire  # noqa: E402
+
+DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
+
+
+def emit(**fields):
+    sys.stdout.write(json.dumps(fields) + "\n")
+    sys.stdout.flush()
+
+
+class Appliance:
+    def __init__(self, args):
+        self.args = args
+        self.config = {
+            "hello_version": 0x04010000, "hello_flag": 2, "name": "TestAppliance", "mac": 0x0000A1B2C3D4E5F6,
+            "accounts": {"operator": {"password": "secret", "level": 10}}, "time_delay_ms": 0,
+            "time_offset_us": 1000000, "sync_source": 1, "service": 7,
+            "leap": [1167264036000000, 17000000, 18000000], "version_text": "000A0006004200040002000B",
+        }
+        self.server = None
+        self.port = args.port
+        self.writer = None
+        self.level = 100
+        self.session = 0x5E550000
+        self.silent = False
+        self.connections = 0
+
+    # --- listening -------------------------------------------------------------------------
+    def tls_context(self):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.maximum_version = ssl.TLSVersion.TLSv1_2
+        context.set_ciphers("AES128-SHA:@SECLEVEL=0")
+        context.load_cert_chain(self.args.cert, self.args.key)
+        return context
+
+    async def listen(self):
+        self.server = await asyncio.start_server(self.serve, "127.0.0.1", self.port, ssl=self.tls_context(),
+                                                 reuse_address=True)
+        self.port = self.server.sockets[0].getsockname()[1]
+        emit(event="listening", port=self.port)
+
+    async def serve(self, reader, writer):
+        if self.writer is not None:
+            writer.close()
+            return
+        self.writer = writer
+        self.silent = False
+        self.connections += 1
+        self.session += 1
+        sock = writer.get_extra_info("socket")
+        if sock is not None:
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        emit(event="connected", cipher=writer.get_extra_info("cipher")[0])
+        try:
+            while True:
+                head = await reader.readexactly(wire.HEADER_LENGTH)
+                fields = wire.parse_header(head)
+                body = await reader.readexactly(fields["length"])
+                await self.received(fields, body)
+        except (asyncio.IncompleteReadError, ConnectionError, ssl.SSLError):
+            pass
+        finally:
+            if self.writer is writer:
+                self.writer = None
+            writer.close()
+            emit(event="closed")
+
+    # --- frames ----------------------------------------------------------------------------
+    async def write(self, data, bytewise=False):
+        writer = self.writer
+        if writer is None:
+            return
+        if bytewise:
+            for i in range(len(data)):
+                writer.write(data[i:i + 1])
+                await writer.drain()
+        else:
+            writer.write(data)
+            await writer.drain()
+
+    def control(self, message_id, body, session=None):
+        return wire.frame(message_id, body, session=self.session if session is None else session,
+                          source_module=0x25)
+
+    async def received(self, fields, body):
+        line = {"event": "frame", "body": body.hex()}
+        line.update({k: fields[k] for k in ("id", "version", "session", "length", "context", "request",
+                                           "destination_module", "source_address", "flags")})
+        if fields["id"] == 0x25000B:
+            try:
+                line["login"] = wire.parse_login(wire.unscramble(body, self.args.login_key))
+            except (ValueError, UnicodeDecodeError) as e:
+                line["login"] = {"error": str(e)}
+        emit(**line)
+        if self.silent or fields["version"] != wire.STREAM_VERSION:
+            return
+        handler = {0x25000A: self.on_hello, 0x25000B: self.on_login, 0x25000C: self.on_description,
+                   0x25000E: self.on_time, 0x25000F: self.on_leap, 0x250013: self.on_bind}.get(fields["id"])
+        if handler is not None:
+            await handler(fields, body, line)
+
+    async def on_hello(self, fields, body, line):
+        c = self.config
+        reply = wire.text(c["name"]) + struct.pack("<Q", c["mac"])
+        if c["hello_version"] is not None:
+            reply += struct.pack("<I", c["hello_version"])
+            if c["hello_flag"] is not None:
+                reply += struct.pack("<B", c["hello_flag"])
+        await self.write(self.control(0x25000A, reply))
+
+    def account_block(self, user, account):
+        block = bytearray(wire_account_size())
+        struct.pack_into("<IH", block, 0, 42, account["level"])
+        put_text(block, 6, 255, user)
+        put_text(block, 261, 255, account["password"])
+        put_text(block, 516, 255, "Erin")
+        put_text(block, 771, 255, "Quist")
+        put_text(block, 1026, 255, "Track Co")
+        block[1281:1296] = bytes(range(1, 16))
+        put_text(block, 1296, 40, "0123456789abcdef0123456789abcdef01234567")
+        put_text(block, 1336, 24, "erin")
+        return bytes(block)
+
+    async def on_login(self, fields, body, line):
+        login = line.get("login", {})
+        account = self.config["accounts"].get(login.get("user"))
+        if account is None or account["password"] != login.get("password"):
+            await self.write(self.control(0x25000B, struct.pack("<BI", 0, 0) + bytes(wire_account_size())))
+            return
+        self.level = account["level"]
+        block = self.account_block(login["user"], account)
+        await self.write(self.control(0x25000B, struct.pack("<BI", 1, 0) + block))
+
+    async def on_description(self, fields, body, line):
+        record = bytearray(288)
+        struct.pack_into("<QIII", record, 0, self.config["mac"], 0x0100007F, 0x2A, 0x1234)
+        struct.pack_into("<IH", record, 20, 5, 443)
+        put_text(record, 26, 64, "appliance.example")
+        put_text(record, 90, 32, "appliance")
+        put_text(record, 122, 32, "4.1.0")
+        record[282] = 1
+        reply = bytes(range(8)) + bytes(record) + wire.text(self.config["version_text"])
+        await self.write(self.control(0x25000C, reply))
+
+    async def on_time(self, fields, body, line):
+        sent = struct.unpack_from("<q", body, 0)[0]
+        delay = self.config["time_delay_ms"]
+        if delay:
+            await asyncio.sleep(delay / 1000.0)
+        if self.silent:
+            return
+        reply = struct.pack("<qqqI", sent, 0, sent + self.config["time_offset_us"], self.config["sync_source"])
+        await self.write(self.control(0x25000E, reply))
+
+    async def on_leap(self, fields, body, line):
+        await self.write(self.control(0x25000F, struct.pack("<qqq", *self.config["leap"])))
+
+    async def on_bind(self, fields, body, line):
+        context = struct.unpack_from("<I", body, 1)[0]
+        await self.write(self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level)))
+
+    # --- commands --------------------------------------------------------------------------
+    def frame_of(self, command):
+        body = bytes.fromhex(command.get("body", ""))
+        flags = 0
+        if command.get("compress"):
+            body = wire.deflate(body)
+            flags = 1
+        flags = command.get("flags", flags)
+        length = command.get("length", len(body))
+        head = wire.header(command["id"], length, version=command.get("version", wire.STREAM_VERSION),
+                           session=command.get("session", self.session), source_address=command.get("context", 0),
+                           flags=flags)
+        if "cut" in command:
+            body = body[:command["cut"]]
+        return head + body
+
+    async def command(self, command):
+        name = command["cmd"]
+        if name == "config":
+            self.config.update({k: v for k, v in command.items() if k != "cmd"})
+        elif name == "send":
+            await self.write(self.frame_of(command), command.get("mode") == "bytes")
+            if "cut" in command and self.writer is not None:
+                self.writer.close()
+        elif name == "batch":
+            await self.write(b"".join(self.frame_of(f) for f in command["frames"]), command.get("mode") == "bytes")
+        elif name == "forced_close":
+            body = struct.pack("<I", command.get("value", 0)) + wire.text(command.get("text", "")) + \
+                struct.pack("<I", command.get("reason", 0))
+            await self.write(self.control(0x250014, body))
+        elif name == "module_stopped":
+            await self.write(self.control(0x250019, struct.pack("<IH", command["context"], command["module"])))
+        elif name == "values":
+            entries = command["entries"]
+            body = struct.pack("<I", len(entries)) + b"".join(struct.pack("<Iq", k, v) for k, v in entries)
+            await self.write(self.control(0x25001A, body))
+        elif name == "conninfo":
+            await self.write(self.control(0x250017, struct.pack("<I", command["id"]) + bytes.fromhex(command["record"])))
+        elif name == "challenge":
+            await self.write(self.control(0x250016, bytes(range(16))))
+        elif name == "flood":
+            one = wire.frame(command["id"], bytes(command["size"]), version=command.get("version", 0x01000001),
+                             session=self.session)
+            per_write = max(1, (1 << 20) // len(one))
+            left = command["count"]
+            while left > 0 and self.writer is not None:
+                n = min(per_write, left)
+                await self.write(one * n)
+                left -= n
+        elif name == "close":
+            if self.writer is not None:
+                self.writer.transport.abort()
+        elif name == "silence":
+            self.silent = command.get("on", True)
+        elif name == "restart":
+            if self.writer is not None:
+                self.writer.transport.abort()
+            self.server.close()
+            await self.server.wait_closed()
+            await self.listen()
+        elif name == "quit":
+            return False
+        emit(event="done", cmd=name)
+        return True
+
+
+def wire_account_size():
+    return 1360
+
+
+def put_text(block, offset, size, value):
+    raw = value.encode()[:size - 1]
+    block[offset:offset + len(raw)] = raw
+
+
+async def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--login-key", default=DEFAULT_LOGIN_KEY)
+    appliance = Appliance(parser.parse_args())
+    await appliance.listen()
+    loop = asyncio.get_running_loop()
+    lines = asyncio.Queue()
+
+    def read_stdin():
+        for line in sys.stdin:
+            loop.call_soon_threadsafe(lines.put_nowait, line)
+        loop.call_soon_threadsafe(lines.put_nowait, None)
+
+    threading.Thread(target=read_stdin, daemon=True).start()
+    while True:
+        line = await lines.get()
+        if line is None:
+            break
+        if not line.strip():
+            continue
+        if not await appliance.command(json.loads(line)):
+            break
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
