@@ -236,7 +236,12 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     request.SetPosition(body);
     const bool wasStarted = run->IsActive();
     const bool hadResults = (run->m_flags & CBaseRun::kFlagHasResults) != 0;
+    const bool wasTemplate = run->IsTemplate();
     run->Serialize(request, true);
+    // The template is known by its name: renamed, it would be a plain run, and the next start
+    // would make a second template.
+    if (wasTemplate)
+        run->m_name = CBaseRun::kTemplateName;
     m_runFields.FitValues(run->m_fieldValues);
     run->SetModified();
     run->ResolveEventAndTrack();

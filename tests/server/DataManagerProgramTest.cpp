@@ -623,8 +623,8 @@ std::vector<std::string> ToldOf(const std::vector<std::string>& lines, const std
 
 // An event under a parent that does not exist or under itself, and the runs and merges of such
 // an event, are deleted as they come: every client is told so at once, and the next start finds
-// what the clients hold.
-TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAndStaySo)
+// what the clients hold. The run template is not renamed, or that start would make a second one.
+TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAndTheTemplateKeepsItsName)
 {
     using namespace lists;
     constexpr uint32_t kNone = 0xFFFFFFFF;
@@ -663,6 +663,16 @@ TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAn
         Wait("A", MERGE_ADD),
         Send("A", MERGE_ADD, MergeHex(0, "Cup merge", cup, 0)),
         Wait("A", MERGE_ADD),
+        // The run template keeps its name, whatever a client sends.
+        Send("A", RUN_MODIFY,
+             [] {
+                 CBaseRun renamed;
+                 renamed.m_id = 0x40000000;
+                 renamed.m_name = "Renamed";
+                 renamed.m_eventId = kNone;
+                 return FormHex(renamed);
+             }()),
+        Wait("A", RUN_MODIFY),
     });
     for (const char* module : {"A", "B"}) {
         SCOPED_TRACE(module);
@@ -670,6 +680,7 @@ TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAn
                   (std::vector<std::string>{"Cup", "Stray-", "Loop", "Heat"}));
         EXPECT_EQ(ToldOf<CBaseEvent>(lines, module, EVENT_MODIFY), std::vector<std::string>{"Loop-"});
         EXPECT_EQ(ToldOf<CBaseRun>(lines, module, RUN_ADD), (std::vector<std::string>{"Stray run-", "Heat run"}));
+        EXPECT_EQ(ToldOf<CBaseRun>(lines, module, RUN_MODIFY), std::vector<std::string>{"Def@ult Run Properties"});
         EXPECT_EQ(ToldOf<CBaseMerge>(lines, module, MERGE_ADD),
                   (std::vector<std::string>{"Stray merge-", "Cup merge"}));
     }
