@@ -63,8 +63,12 @@ bool CEDSStreamClient::OldAppliance() const { return m_applianceFlag < 2 && m_ap
 void CEDSStreamClient::ClockOfTimeReply(int64_t t1, int64_t applianceTime, int64_t t4, int64_t& roundTrip,
                                         int64_t& offset)
 {
-    roundTrip = t4 - t1;
-    offset = applianceTime - roundTrip / 2 - t1;
+    // The send time comes back from the appliance and its own time is the appliance's word: both
+    // are outside values, so the arithmetic wraps; absurd times give an absurd figure, never an
+    // overflow.
+    roundTrip = static_cast<int64_t>(static_cast<uint64_t>(t4) - static_cast<uint64_t>(t1));
+    offset = static_cast<int64_t>(static_cast<uint64_t>(applianceTime) - static_cast<uint64_t>(roundTrip / 2) -
+                                  static_cast<uint64_t>(t1));
 }
 
 std::string CEDSStreamClient::OsDescription()

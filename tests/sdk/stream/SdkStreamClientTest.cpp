@@ -212,7 +212,9 @@ TEST(SdkStreamClient, ClockAndLeapSecondReplies)
     };
     const Clock clocks[] = {{0, 1000000, 10000, 10000, 995000},
                             {500, 500 + 1000000, 500 + 1200000, 1200000, 400000},
-                            {100, 90, 103, 3, -11}};
+                            {100, 90, 103, 3, -11},
+                            // Times from outside wrap instead of overflowing.
+                            {INT64_MIN, INT64_MAX, 0, INT64_MIN, (int64_t{1} << 62) - 1}};
     for (const auto& c : clocks) {
         int64_t roundTrip = 0;
         int64_t offset = 0;
