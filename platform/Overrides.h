@@ -24,6 +24,8 @@ namespace ravelo::platform {
 //                            side by side do not hear each other
 //   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
+//   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
+//                            servers on one machine can each have theirs
 //   QUELTO_CA_FILE           QueltoSDK: the PEM certificate of the one CA whose appliance certificates it
 //                            trusts; without it no appliance connection is verified
 //   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
@@ -46,6 +48,7 @@ inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAS
 inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
+inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
 inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
 inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 

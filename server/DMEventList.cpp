@@ -10,6 +10,7 @@
 #include "framework/kernel/Message.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
+#include "server/DMTextConversion.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
@@ -134,6 +135,10 @@ CMessage* CDMEventList::OnAddEvent(CMessage& request)
     EventFields().FitValues(event->m_textLines);
     CDMEvent* added = event.release();
     AddEvent(added);
+    // An event under a parent that does not exist would vanish at the next start: it is
+    // deleted now, so that every client holds what the file will.
+    if (added->m_parentId != CBaseEvent::kNone && !IsChainSound(added->m_parentId))
+        MarkOrphan(*added);
     if (added->IsActive())
         SetActive(*added);
     (void)added->RemoveObject();
@@ -159,6 +164,9 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
         return nullptr;
     static_cast<CBaseEvent&>(*event) = read;
     EventFields().FitValues(event->m_textLines);
+    // A parent that does not exist, or a chain of parents that comes back to the event.
+    if (!event->IsDeleted() && !IsChainSound(id))
+        MarkOrphan(*event);
     if (!wasDeleted && event->IsDeleted()) {
         DeleteEvent(id, false);
         m_manager.WriteLog("eventdelete", Formatted("The event '%s' [0x%08X] is deleted", event->m_name, id), 100, id);
@@ -239,6 +247,16 @@ bool CDMEventList::IsChainSound(uint32_t id) const
     return false;
 }
 
+void CDMEventList::MarkOrphan(CDMEvent& event)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "The event '%s' [0x%08X] has no parent event [0x%08X] and is deleted",
+                  event.m_name.c_str(), static_cast<unsigned>(event.m_id), static_cast<unsigned>(event.m_parentId));
+    m_manager.WriteLog("eventorphan", text, 50, event.m_id);
+    event.m_flags |= CBaseEvent::kFlagDeleted;
+    event.m_flags &= static_cast<uint8_t>(~CBaseEvent::kFlagActive);
+}
+
 void CDMEventList::MarkOrphans()
 {
     for (bool changed = true; changed;) {
@@ -304,6 +322,7 @@ void CDMEventList::WriteAll(CTTBuffer& buffer) const
 
 void CDMEventList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     options.removeReadOnly = false;
     options.reportMissing = true;
@@ -313,14 +332,15 @@ void CDMEventList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             std::unique_ptr<CDMEvent> event(MakeEvent(true));
-            whole = event->Read(block, content->version, &EventFields());
+            if (!event->Read(block, content->version, &EventFields()))
+                return false;
             // The competitor database never comes from this file.
-            if (whole && event->m_id != kDatabaseId)
+            if (event->m_id != kDatabaseId)
                 AddEvent(event.release());
-        }
+            return true;
+        });
         if (whole && content->version < kFirstSeparateDatabaseVersion && block.GetRemaining() > 0) {
             whole = ReadOldCompetitorDatabase(block, content->version);
             // Nothing of a database cut short is stored.

@@ -74,6 +74,9 @@ public:
     void SetActive(CDMEvent& event);
     // The event and all its parents exist and are not deleted, up to a root event.
     bool IsChainSound(uint32_t id) const;
+    // Deletes an event whose parent chain reaches no top-level event, logged; the caller
+    // broadcasts it.
+    void MarkOrphan(CDMEvent& event);
     // Flags deleted, without a message, every event whose parent chain is not sound.
     void MarkOrphans();
     void RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId);

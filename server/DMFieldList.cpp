@@ -4,6 +4,7 @@
 
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
+#include "server/DMListFile.h"
 #include "server/DMOwner.h"
 
 namespace ravelo {
@@ -89,14 +90,14 @@ bool CDMFieldList::ReadFile(CTTBuffer& block, uint32_t version)
         return false;
     Log("%u fields loaded", count);
     // A damaged count costs only the records that are really there.
-    for (uint32_t i = 0; i < count; ++i) {
+    return CDMListFile::ReadCounted(block, count, [&](uint32_t) {
         auto field = std::make_unique<CDMField>();
         field->ReadFile(block, version);
         if (block.IsReadFailed())
             return false;
         m_fields.push_back(std::move(field));
-    }
-    return true;
+        return true;
+    });
 }
 
 void CDMFieldList::WriteFile(CTTBuffer& block) const

@@ -191,12 +191,23 @@ Expected<CDMListFile::SRecords> CDMListFile::ReadRecords(
     records.path = content->path;
     CTTBuffer& block = *content->block;
     block.Read(records.count);
-    bool whole = !block.IsReadFailed();
-    for (uint32_t i = 0; whole && i < records.count; ++i)
-        whole = readRecord(block, content->version);
+    const bool whole = !block.IsReadFailed() &&
+                       ReadCounted(block, records.count, [&](uint32_t) { return readRecord(block, content->version); });
     if (!whole)
         return Unexpected(RefuseDamaged(*content));
     return records;
+}
+
+bool CDMListFile::ReadCounted(CTTBuffer& block, uint32_t count, const std::function<bool(uint32_t index)>& readOne)
+{
+    if (block.IsReadFailed() || count > block.GetRemaining())
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t before = block.GetPosition();
+        if (!readOne(i) || block.IsReadFailed() || block.GetPosition() == before)
+            return false;
+    }
+    return true;
 }
 
 std::string CDMListFile::RefuseDamaged(const SContent& content)

@@ -85,6 +85,10 @@ public:
     // whole, and the file is kept like a refused one). The failure's text is the load reason.
     Expected<SRecords> ReadRecords(const SReadOptions& options,
                                    const std::function<bool(CTTBuffer& block, uint32_t version)>& readRecord);
+    // Reads count records through readOne (given the record's index), the loop of every list and
+    // of the children a record counts. False when readOne fails, or when the count is more than
+    // the bytes left or a record takes no byte: no file makes a load run longer than its bytes.
+    static bool ReadCounted(CTTBuffer& block, uint32_t count, const std::function<bool(uint32_t index)>& readOne);
     // The records of a file that Read gave could not be read whole: it is kept like a refused
     // one. Returns the reason to log.
     std::string RefuseDamaged(const SContent& content);

@@ -5,7 +5,9 @@
 
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
+#include "server/DMEventList.h"
 #include "server/DMMerge.h"
+#include "server/DMTextConversion.h"
 #include "server/DataManager.h"
 
 namespace ravelo {
@@ -82,6 +84,9 @@ CMessage* CDMMergeList::OnAddMerge(CMessage& request)
         return nullptr;
     merge->SetId(m_nextId);
     merge->SetModified();
+    // A merge of an event that does not exist would vanish at the next start: deleted now.
+    if (!merge->IsDeleted() && !m_manager.GetEvents().IsChainSound(merge->m_eventId))
+        MarkOrphan(*merge);
     CDMMerge* added = merge.release();
     AddMerge(added);
     (void)added->RemoveObject();
@@ -106,6 +111,8 @@ CMessage* CDMMergeList::OnModifyMerge(CMessage& request)
         return nullptr;
     static_cast<CBaseMerge&>(*merge) = read;
     merge->SetModified();
+    if (!merge->IsDeleted() && !m_manager.GetEvents().IsChainSound(merge->m_eventId))
+        MarkOrphan(*merge);
     if (m_live == nullptr && merge->IsLive())
         m_live = merge;
     else if (m_live == merge && !merge->IsLive())
@@ -163,6 +170,15 @@ void CDMMergeList::DeleteEventMerges(uint32_t eventId)
     }
 }
 
+void CDMMergeList::MarkOrphan(CDMMerge& merge)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "The merge '%s' [0x%08X] has no event [0x%08X] and is deleted",
+                  merge.m_name.c_str(), static_cast<unsigned>(merge.m_id), static_cast<unsigned>(merge.m_eventId));
+    m_manager.WriteLog("mergeorphan", text, 50, merge.m_id);
+    merge.m_flags |= CBaseMerge::kFlagDeleted;
+}
+
 void CDMMergeList::MarkOrphans(const std::function<bool(uint32_t)>& sound)
 {
     CObjectMap<uint32_t, CDMMerge>::Position at;
@@ -189,6 +205,7 @@ void CDMMergeList::WriteAll(CTTBuffer& buffer) const
 
 void CDMMergeList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
@@ -196,13 +213,13 @@ void CDMMergeList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        const bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             auto merge = std::make_unique<CDMMerge>(m_manager);
-            whole = merge->Read(block, content->version);
-            if (whole)
-                AddMerge(merge.release());
-        }
+            if (!merge->Read(block, content->version))
+                return false;
+            AddMerge(merge.release());
+            return true;
+        });
         if (whole)
             m_manager.WriteLog("datamanager", std::to_string(static_cast<int>(count)) + " merges loaded", 100, 0);
         else

@@ -40,6 +40,8 @@ public:
     void RemoveFieldValue(int index);
     // Every merge of the event is flagged deleted and broadcast as 82.
     void DeleteEventMerges(uint32_t eventId);
+    // Deletes a merge whose event's parent chain reaches no top-level event, logged.
+    void MarkOrphan(CDMMerge& merge);
     // Flags deleted, without a message, every merge whose event is not kept (sound is the
     // event list's chain check).
     void MarkOrphans(const std::function<bool(uint32_t eventId)>& sound);

@@ -215,9 +215,14 @@ std::vector<CDMPassing> CDMPassingList::WriteRecords(const std::vector<const CBa
         copy.WriteRecord(records);
         stored.push_back(copy);
     }
-    // The records either all count or none does: a short write leaves bytes past the count,
-    // which the next batch writes over.
+    // The records either all count or none does: what of the batch reached the file is cut off
+    // again, or the next start would count it as stored.
     if (!WriteAt(RecordOffset(m_count), records, "new records")) {
+        if (::ftruncate(m_file, static_cast<off_t>(RecordOffset(m_count))) != 0 || ::fdatasync(m_file) != 0)
+            m_manager.WriteLog(
+                "datamanager",
+                std::string("Passing file: the records not stored could not be cut off (") + std::strerror(errno) + ")",
+                10, 0);
         stored.clear();
         return stored;
     }

@@ -10,6 +10,7 @@
 #include "framework/kernel/Package.h"
 #include "server/DMCompetitorContainer.h"
 #include "server/DMEvent.h"
+#include "server/DMEventList.h"
 #include "server/DMFieldList.h"
 #include "server/DMRun.h"
 #include "server/DMTextConversion.h"
@@ -138,6 +139,13 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->SetId(m_nextId);
     m_runFields.FitValues(run->m_fieldValues);
     run->ResolveEventAndTrack();
+    // A run of an event that does not exist would vanish at the next start: deleted now, so that
+    // every client holds what the file will.
+    if (IsOrphan(*run)) {
+        LogRun("runorphan", "The run '%s' [0x%08X] has no event and is deleted - Event '%s'", *run, nullptr, 50);
+        run->m_flags |= CBaseRun::kFlagDeleted;
+        run->m_flags &= ~CBaseRun::kFlagActive;
+    }
     CDMRun* added = run.release();
     AddRun(added);
     (void)added->RemoveObject();
@@ -228,12 +236,23 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     request.SetPosition(body);
     const bool wasStarted = run->IsActive();
     const bool hadResults = (run->m_flags & CBaseRun::kFlagHasResults) != 0;
+    const bool wasTemplate = run->IsTemplate();
     run->Serialize(request, true);
+    // The template is known by its name: renamed, it would be a plain run, and the next start
+    // would make a second template.
+    if (wasTemplate)
+        run->m_name = CBaseRun::kTemplateName;
     m_runFields.FitValues(run->m_fieldValues);
     run->SetModified();
     run->ResolveEventAndTrack();
     if (run->IsTemplate())
         run->m_flags &= ~CBaseRun::kFlagDeleted;
+    if (!run->IsDeleted() && IsOrphan(*run)) {
+        LogRun("runorphan", "The run '%s' [0x%08X] has no event and is deleted - Event '%s'", *run, nullptr, 50);
+        run->m_flags |= CBaseRun::kFlagDeleted;
+        if (!wasStarted)
+            run->m_flags &= ~CBaseRun::kFlagActive;
+    }
     const bool started = run->IsActive();
     if (wasStarted && !started) {
         // Stop() clears the flag again; the run stops as the client asked.
@@ -305,6 +324,11 @@ void CDMRunList::DeleteEventRuns(uint32_t eventId)
     }
 }
 
+bool CDMRunList::IsOrphan(const CDMRun& run) const
+{
+    return !run.IsTemplate() && run.m_eventId != kNoEvent && !m_manager.GetEvents().IsChainSound(run.m_eventId);
+}
+
 void CDMRunList::MarkOrphans(const std::function<bool(uint32_t)>& sound)
 {
     CObjectMap<uint32_t, CDMRun>::Position at;
@@ -367,6 +391,7 @@ void CDMRunList::ResolveAll()
 
 void CDMRunList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
@@ -384,12 +409,10 @@ void CDMRunList::Load()
         CTTBuffer& block = *content->block;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        const bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             auto run = std::make_unique<CDMRun>(m_manager, m_competitorFields);
-            whole = run->Read(block, content->version, &m_runFields);
-            if (!whole)
-                break;
+            if (!run->Read(block, content->version, &m_runFields))
+                return false;
             CDMRun* added = run.release();
             AddRun(added);
             if (added->IsActive())
@@ -398,7 +421,8 @@ void CDMRunList::Load()
                 added->m_eventId = kNoEvent;
                 m_template = added;
             }
-        }
+            return true;
+        });
         // One template: the file's own replaces the one made before it (unless a run of its id
         // already did).
         if (made != nullptr && m_template != nullptr && m_template->m_id != madeId && m_runs.Lookup(madeId) == made) {

@@ -86,6 +86,8 @@ private:
     void Start(CDMRun& run);
     // A current run that changes while the server runs tells module 3 the active event setting.
     void SetCurrent(CDMRun* run);
+    // Of an event whose parent chain reaches no top-level event (the template never is).
+    bool IsOrphan(const CDMRun& run) const;
     void LogRun(const char* category, const char* format, const CDMRun& run, const char* state, uint8_t priority);
     std::string EventName(const CDMRun& run) const;
     CDMRun* NewRun();

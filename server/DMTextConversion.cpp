@@ -1,5 +1,6 @@
 #include "server/DMTextConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr uint32_t kAnsiCodePage = 1252;
 constexpr size_t kConversionLogLength = 255;
 std::atomic<uint32_t> g_codePage{0};
+thread_local CConversionLogOnce* t_logOnce = nullptr;
 
 }  // namespace
 
@@ -53,8 +55,18 @@ void ConvertParametersToUtf8(CParameters& parameters)
     }
 }
 
+CConversionLogOnce::CConversionLogOnce() : m_outer(t_logOnce) { t_logOnce = this; }
+
+CConversionLogOnce::~CConversionLogOnce() { t_logOnce = m_outer; }
+
 void LogConversionToUtf8(CDMOwner& owner, const char* kind, uint32_t version, uint32_t id)
 {
+    if (t_logOnce != nullptr) {
+        std::vector<std::string>& logged = t_logOnce->m_logged;
+        if (std::find(logged.begin(), logged.end(), kind) != logged.end())
+            return;
+        logged.emplace_back(kind);
+    }
     std::string text = std::string(kind) + " data (V" + FormatVersion(version) + ") will be converted to Unicode";
     if (text.size() > kConversionLogLength)
         text.resize(kConversionLogLength);

@@ -27,6 +27,22 @@ void ConvertTextsToUtf8(std::vector<std::string>& texts);
 void ConvertParametersToUtf8(CParameters& parameters);
 // "<kind> data (V<version>) will be converted to Unicode" under "datamanager", priority 100,
 // with the object's id as the item's value: the log of an event, run, merge or track.
+// While a CConversionLogOnce lives, only the first such line of each kind is written.
 void LogConversionToUtf8(CDMOwner& owner, const char* kind, uint32_t version, uint32_t id);
+
+// The load of one list file: its records' conversion is logged once for the file, not once per
+// record. On the data manager's thread; an inner one starts afresh.
+class CConversionLogOnce {
+public:
+    CConversionLogOnce();
+    ~CConversionLogOnce();
+    CConversionLogOnce(const CConversionLogOnce&) = delete;
+    CConversionLogOnce& operator=(const CConversionLogOnce&) = delete;
+
+private:
+    friend void LogConversionToUtf8(CDMOwner& owner, const char* kind, uint32_t version, uint32_t id);
+    std::vector<std::string> m_logged;
+    CConversionLogOnce* m_outer;
+};
 
 }  // namespace ravelo

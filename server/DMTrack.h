@@ -51,9 +51,12 @@ bool ReadTrackChildren(CTTBuffer& buffer, ReadOne readOne, Insert insert)
 {
     uint32_t count = 0;
     buffer.Read(count);
+    if (count > buffer.GetRemaining())
+        return false;
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
+        const uint32_t before = buffer.GetPosition();
         auto child = std::make_unique<T>();
-        if (!readOne(*child))
+        if (!readOne(*child) || buffer.GetPosition() == before)
             return false;
         insert(child.release());
     }

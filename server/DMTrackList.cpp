@@ -5,6 +5,7 @@
 
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
+#include "server/DMTextConversion.h"
 #include "server/DMTrack.h"
 #include "server/DataManager.h"
 
@@ -144,6 +145,7 @@ void CDMTrackList::WriteAll(CTTBuffer& buffer) const
 
 void CDMTrackList::Load()
 {
+    const CConversionLogOnce conversionLog;
     CDMListFile::SReadOptions options;
     options.reportMissing = true;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
@@ -154,16 +156,14 @@ void CDMTrackList::Load()
         const uint32_t version = content->version;
         uint32_t count = 0;
         block.Read(count);
-        bool whole = !block.IsReadFailed();
-        for (uint32_t i = 0; whole && i < count; ++i) {
+        const bool whole = CDMListFile::ReadCounted(block, count, [&](uint32_t) {
             auto track = std::make_unique<CDMTrack>(m_manager);
-            if (!track->Read(block, version, &GetFields())) {
-                whole = false;
-                break;
-            }
+            if (!track->Read(block, version, &GetFields()))
+                return false;
             haveTemplate = haveTemplate || track->IsTemplate();
             AddTrack(track.release());
-        }
+            return true;
+        });
         if (whole)
             m_manager.WriteLog("datamanager", std::to_string(count) + " tracks loaded", 100, 0);
         else

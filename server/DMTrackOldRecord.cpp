@@ -64,66 +64,67 @@ std::optional<uint8_t> CDMTimeline::ReadOldRecord(CTTBuffer& buffer, uint32_t ve
 
 bool CDMTrack::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMFieldList* trackFields)
 {
-    if (version >= kFirstTrackFieldsVersion) {
-        uint32_t skipped32 = 0;
-        uint16_t skipped16 = 0;
-        buffer.Read(m_id).Read(skipped32).Read(m_flags).ReadText(m_name).ReadText(m_venue);
-        fieldio::ReadDouble(buffer, m_length);
-        fieldio::ReadDouble(buffer, m_remoteStartLength);
-        buffer.Read(m_photocellSeparation)
-            .Read(m_photocellTimeout)
-            .Read(skipped16)
-            .Read(skipped16)
-            .Read(m_decimals)
-            .Read(skipped32);
-        std::vector<std::string> texts;
-        listio::ReadTexts(buffer, texts);
-        if (buffer.IsReadFailed())
-            return false;
-        // The first text is the unit; the rest are the custom-field values.
-        if (!texts.empty()) {
-            if (texts.front() == "Miles")
-                m_flags |= kFlagMiles;
-            texts.erase(texts.begin());
-        }
-        m_fieldValues = std::move(texts);
-        if (trackFields != nullptr)
-            FitValues(*trackFields);
-
-        // Sections name their timelines by the old index.
-        std::map<uint8_t, uint32_t> timelineIds;
-        const auto readTimeline = [&](CDMTimeline& timeline) {
-            const std::optional<uint8_t> oldIndex = timeline.ReadOldRecord(buffer, version);
-            if (oldIndex)
-                timelineIds[*oldIndex] = timeline.m_id;
-            return oldIndex.has_value();
-        };
-        if (!ReadTrackChildren<CDMTimeline>(buffer, readTimeline,
-                                            [this](CDMTimeline* timeline) { InsertTimeline(timeline); }))
-            return false;
-        RenumberTimelines(false);
-        const auto readSection = [&](CDMSection& section) {
-            if (!section.ReadRecord(buffer, version))
-                return false;
-            for (uint32_t* timelineId : {&section.m_entryTimelineId, &section.m_exitTimelineId}) {
-                const auto found =
-                    *timelineId <= 0xFF ? timelineIds.find(static_cast<uint8_t>(*timelineId)) : timelineIds.end();
-                if (found != timelineIds.end())
-                    *timelineId = found->second;
-            }
-            return true;
-        };
-        if (!ReadTrackChildren<CDMSection>(buffer, readSection,
-                                           [this](CDMSection* section) { InsertSection(section); }) ||
-            !ReadTrackRecords(buffer, version))
-            return false;
-        if (version < kFirstMillisecondPhotocellVersion) {
-            m_photocellSeparation /= 10;
-            m_photocellTimeout /= 10;
-        }
-        m_layoutFile = kDefaultLayoutFile;
-        m_pictureFile = kDefaultPictureFile;
+    // No track layout below it is known: a file of such a version is damaged, not a list of
+    // empty tracks.
+    if (version < kFirstTrackFieldsVersion)
+        return false;
+    uint32_t skipped32 = 0;
+    uint16_t skipped16 = 0;
+    buffer.Read(m_id).Read(skipped32).Read(m_flags).ReadText(m_name).ReadText(m_venue);
+    fieldio::ReadDouble(buffer, m_length);
+    fieldio::ReadDouble(buffer, m_remoteStartLength);
+    buffer.Read(m_photocellSeparation)
+        .Read(m_photocellTimeout)
+        .Read(skipped16)
+        .Read(skipped16)
+        .Read(m_decimals)
+        .Read(skipped32);
+    std::vector<std::string> texts;
+    listio::ReadTexts(buffer, texts);
+    if (buffer.IsReadFailed())
+        return false;
+    // The first text is the unit; the rest are the custom-field values.
+    if (!texts.empty()) {
+        if (texts.front() == "Miles")
+            m_flags |= kFlagMiles;
+        texts.erase(texts.begin());
     }
+    m_fieldValues = std::move(texts);
+    if (trackFields != nullptr)
+        FitValues(*trackFields);
+
+    // Sections name their timelines by the old index.
+    std::map<uint8_t, uint32_t> timelineIds;
+    const auto readTimeline = [&](CDMTimeline& timeline) {
+        const std::optional<uint8_t> oldIndex = timeline.ReadOldRecord(buffer, version);
+        if (oldIndex)
+            timelineIds[*oldIndex] = timeline.m_id;
+        return oldIndex.has_value();
+    };
+    if (!ReadTrackChildren<CDMTimeline>(buffer, readTimeline,
+                                        [this](CDMTimeline* timeline) { InsertTimeline(timeline); }))
+        return false;
+    RenumberTimelines(false);
+    const auto readSection = [&](CDMSection& section) {
+        if (!section.ReadRecord(buffer, version))
+            return false;
+        for (uint32_t* timelineId : {&section.m_entryTimelineId, &section.m_exitTimelineId}) {
+            const auto found =
+                *timelineId <= 0xFF ? timelineIds.find(static_cast<uint8_t>(*timelineId)) : timelineIds.end();
+            if (found != timelineIds.end())
+                *timelineId = found->second;
+        }
+        return true;
+    };
+    if (!ReadTrackChildren<CDMSection>(buffer, readSection, [this](CDMSection* section) { InsertSection(section); }) ||
+        !ReadTrackRecords(buffer, version))
+        return false;
+    if (version < kFirstMillisecondPhotocellVersion) {
+        m_photocellSeparation /= 10;
+        m_photocellTimeout /= 10;
+    }
+    m_layoutFile = kDefaultLayoutFile;
+    m_pictureFile = kDefaultPictureFile;
     RenumberTimelines(false);
     RenumberSections(false);
     ++m_id;

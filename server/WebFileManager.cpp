@@ -19,6 +19,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/SocketPair.h"
+#include "framework/kernel/TextConversion.h"
 #include "platform/Folders.h"
 #include "server/FileServerPaths.h"
 
@@ -63,6 +64,26 @@ bool WriteAll(int fd, const std::vector<char>& content)
             return false;
         }
         done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The parts of a canonical path below a canonical folder, lower case; false when it lies
+// elsewhere.
+bool PartsBelow(const std::string& base, const std::string& target, std::vector<std::string>& parts)
+{
+    if (!IsInsideFolder(base, target))
+        return false;
+    parts.clear();
+    size_t start = base == "/" ? 1 : base.size() + 1;
+    while (start < target.size()) {
+        size_t end = target.find('/', start);
+        if (end == std::string::npos)
+            end = target.size();
+        std::string part = target.substr(start, end - start);
+        MakeLower(part);
+        parts.push_back(std::move(part));
+        start = end + 1;
     }
     return true;
 }
@@ -122,6 +143,31 @@ bool CWebFileManager::IsLocalPeer(const CMessage& msg) const
     const bool sameKernel = msg.GetSourceKernel() == 0 || msg.GetSourceKernel() == ownKernel;
     const bool sameComputer = msg.GetSourceComputer() == 0 || msg.GetSourceComputer() == ownComputer;
     return sameKernel && sameComputer;
+}
+
+std::string CWebFileManager::ServerAreaReason(const std::string& target, bool writes)
+{
+    const std::string folder = FolderOfKind(kSharedDataFolder);
+    if (folder.empty())
+        return {};
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr)
+        return {};
+    const std::string base = real;
+    std::free(real);
+    std::vector<std::string> parts;
+    // The folders are compared without case: a peer may write names as on a Windows server.
+    if (!PartsBelow(base, target, parts) || parts.empty())
+        return {};
+    if (parts[0] == "config")
+        return "the server's settings are not served to other programs";
+    if (!writes)
+        return {};
+    if (parts[0] == "log")
+        return "the server's log folder is read-only for other programs";
+    if (parts[0] == "data" && !(parts.size() > 2 && parts[1] == "restorebackup"))
+        return "the server's data files are read-only for other programs";
+    return {};
 }
 
 void CWebFileManager::LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
@@ -301,6 +347,16 @@ bool CWebFileManager::ResolveFileName(const CMessage& request, const char* opera
     if (path.result == SServedPath::kOutside) {
         LogRefusal(request, operation, kind, name, path.reason);
         return false;
+    }
+    if (path.result == SServedPath::kInside && !IsLocalPeer(request)) {
+        // Both the entry and what it leads to: a link may point into the server's folders.
+        for (const std::string& target : {platform::JoinPath(path.parent, path.leaf), path.resolved}) {
+            reason = ServerAreaReason(target, writes);
+            if (!reason.empty()) {
+                LogRefusal(request, operation, kind, name, reason);
+                return false;
+            }
+        }
     }
     return true;
 }

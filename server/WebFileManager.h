@@ -22,6 +22,11 @@ struct SServedPath;
 // on this computer or another, may list and fetch there but not store or delete; what came in
 // on a kernel link is never of this process. The running program's file is never stored over
 // or deleted, in any folder.
+//
+// The shared data folder also holds what the server itself runs on; another program, whatever
+// folder kind and name lead there, may not store or delete in "Config", "Log" or "Data" (but for
+// the restore staging folder "Data\RestoreBackup"), nor fetch from "Config" (the remote password's
+// verifier lies there). Those requests get the answer of a file that cannot be opened or found.
 class CWebFileManager : public CBaseModule {
 public:
     static constexpr uint16_t kModuleId = 1;
@@ -75,6 +80,8 @@ private:
                             const std::string& relativeFolder, CTTBuffer& reply, const std::string& base);
     bool ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
                          const std::string& folder, const std::string& name, bool writes, SServedPath& path);
+    // Why another program may not reach the canonical path target; empty when it may.
+    static std::string ServerAreaReason(const std::string& target, bool writes);
     void LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
                     const std::string& reason);
 };

@@ -1,11 +1,15 @@
 #include "server/feeds/PracticeFeed.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "platform/Overrides.h"
 
 namespace ravelo {
 
@@ -46,7 +50,7 @@ void CPracticeFeed::Start()
     m_infoView = m_comm.GetView(kInfoView, false, 0);
     AttachView(m_infoView);
     RecordPort();
-    m_server->Start(kPort);
+    m_server->Start(ListenPort());
 }
 
 void CPracticeFeed::Stop()
@@ -57,6 +61,16 @@ void CPracticeFeed::Stop()
     m_infoView = nullptr;
     RecordPort();
     m_server->Stop();
+}
+
+uint16_t CPracticeFeed::ListenPort()
+{
+    const std::optional<std::string> value = platform::EnvironmentValue(platform::kEnvPracticePort);
+    if (!value)
+        return kPort;
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(value->c_str(), &end, 10);
+    return end != nullptr && *end == '\0' && port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : kPort;
 }
 
 void CPracticeFeed::RecordPort() { m_module.SetSetting(kPortSetting, static_cast<int>(kPort)); }

@@ -26,6 +26,8 @@ class CPracticeFeed : public CTTViewObserver {
 public:
     static constexpr uint16_t kPort = 50020;
     static constexpr int kClientLimit = 10;
+    // kPort, unless the environment names another (tests, two servers on one machine).
+    static uint16_t ListenPort();
 
     CPracticeFeed(CBaseModule& module, CRMComm& comm, CClientList& subscribers);
     // Stops the server; the observer base leaves the views still observed.

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -239,6 +242,62 @@ TEST_F(DataManagerProgramTest, StoredFieldFilesLoadTheirFirstTenOrAreKeptUnread)
             EXPECT_TRUE(ReadWholeFile(Data() + "FieldInfo.data") == c.content) << "written over at shutdown";
         else
             EXPECT_EQ(StoredCaptions(environment.DataFolder()), c.loaded);
+    }
+}
+
+// Eight bytes of a first-version list file, with a count that its bytes cannot hold: each list
+// refuses its file at once with one line and keeps it, whatever the count says.
+TEST_F(DataManagerProgramTest, OldListFilesWithCountsTheirBytesCannotHoldAreRefusedAtOnce)
+{
+    struct SList {
+        const char* file;
+        const char* line;  // the one line its load writes
+    };
+    const std::vector<SList> lists = {
+        {"FieldInfo.data", "Error loading field info data. "},
+        {"Tracks.data", "Error loading track data. File is damaged"},
+        {"Events.data", "Error loading event data. File is damaged"},
+        {"Runs.data", "Error loading run data. File is damaged"},
+        {"Merges.data", "Error loading merge data. File is damaged"},
+        {"TxTranslations.data", "Error loading tx translation data. File is damaged"},
+        {"Championships.data", "Championship data not or partially loaded. File is damaged"},
+        {"Notifications.data", "Notifications data not or partially loaded. File is damaged"},
+        {"Settings.data", "Setting data not loaded. File is damaged"},
+        {"Passings.data", "Passings.dat file converted from version: 1.0.0"},
+    };
+    for (const uint32_t count : {1u, 1000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        const std::string bytes = Bytes().U32(0x01000000).U32(count).Get();
+        for (const SList& list : lists)
+            WriteWholeFile(Data() + list.file, bytes);
+        const size_t logBefore = environment.DayLog().size();
+
+        const auto started = std::chrono::steady_clock::now();
+        std::unique_ptr<ChildProgram> server = StartServer("server-" + std::to_string(count));
+        EXPECT_EQ(FullSet().captions.at(3), kDefaultCaptions);
+        const auto took = std::chrono::steady_clock::now() - started;
+        StopServer(*server);
+        EXPECT_LT(took, std::chrono::seconds(10));
+
+        const std::string log = environment.DayLog().substr(logBefore);
+        const auto countOf = [&log](const std::string& part) {
+            size_t n = 0;
+            for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(countOf("will be converted"), 0u);
+        for (const SList& list : lists) {
+            EXPECT_EQ(countOf(list.line), 1u) << list.file << "\n" << log;
+            if (std::string(list.file) == "Passings.data")
+                continue;  // converted: it held no passing
+            // Kept where it was, or moved aside once the list was written.
+            const bool kept =
+                ReadWholeFile(Data() + list.file) == bytes || ReadWholeFile(Data() + list.file + ".unread-1") == bytes;
+            EXPECT_TRUE(kept) << list.file;
+        }
     }
 }
 
@@ -539,6 +598,109 @@ void ExpectRaceTold(const std::vector<std::string>& lines)
 }
 
 }  // namespace lists
+
+// The name of every event, run or merge that a module was told of with the type, with "-" after
+// it when it came deleted: "Cup", "Stray-".
+template <class T>
+std::vector<std::string> ToldOf(const std::vector<std::string>& lines, const std::string& module, int type)
+{
+    std::vector<std::string> told;
+    const std::string prefix = module + " got " + std::to_string(type) + " from 4 ";
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string bytes = FromHex(line.substr(prefix.size()));
+        CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        T object;
+        buffer.Read(object.m_id);
+        object.Serialize(buffer, true);
+        told.push_back(object.m_name + (object.IsDeleted() ? "-" : ""));
+    }
+    return told;
+}
+
+// An event under a parent that does not exist or under itself, and the runs and merges of such
+// an event, are deleted as they come: every client is told so at once, and the next start finds
+// what the clients hold. The run template is not renamed, or that start would make a second one.
+TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAndTheTemplateKeepsItsName)
+{
+    using namespace lists;
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    const uint32_t cup = 0x80000001;
+    const uint32_t stray = 0x80000002;
+    const uint32_t loop = 0x80000003;
+    const uint32_t heat = 0x80000004;
+    const auto runHex = [](const std::string& name, uint32_t event) {
+        CBaseRun run;
+        run.m_name = name;
+        run.m_eventId = event;
+        run.m_flags = kStopped;
+        return FormHex(run);
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Subscribe("B", CDataManager::kProtocol),
+        Wait("B", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, kNone, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Stray", 0, 0x8000FFFF, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Loop", CBaseEvent::kFlagActive, kNone, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_MODIFY, EventHex(loop, "Loop", CBaseEvent::kFlagActive, loop, kNone)),
+        Wait("A", EVENT_MODIFY),
+        Send("A", EVENT_ADD, EventHex(0, "Heat", 0, cup, kNone)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, runHex("Stray run", stray)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, runHex("Heat run", heat)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Stray merge", stray, 0)),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Cup merge", cup, 0)),
+        Wait("A", MERGE_ADD),
+        // The run template keeps its name, whatever a client sends.
+        Send("A", RUN_MODIFY,
+             [] {
+                 CBaseRun renamed;
+                 renamed.m_id = 0x40000000;
+                 renamed.m_name = "Renamed";
+                 renamed.m_eventId = kNone;
+                 return FormHex(renamed);
+             }()),
+        Wait("A", RUN_MODIFY),
+    });
+    for (const char* module : {"A", "B"}) {
+        SCOPED_TRACE(module);
+        EXPECT_EQ(ToldOf<CBaseEvent>(lines, module, EVENT_ADD),
+                  (std::vector<std::string>{"Cup", "Stray-", "Loop", "Heat"}));
+        EXPECT_EQ(ToldOf<CBaseEvent>(lines, module, EVENT_MODIFY), std::vector<std::string>{"Loop-"});
+        EXPECT_EQ(ToldOf<CBaseRun>(lines, module, RUN_ADD), (std::vector<std::string>{"Stray run-", "Heat run"}));
+        EXPECT_EQ(ToldOf<CBaseRun>(lines, module, RUN_MODIFY), std::vector<std::string>{"Def@ult Run Properties"});
+        EXPECT_EQ(ToldOf<CBaseMerge>(lines, module, MERGE_ADD),
+                  (std::vector<std::string>{"Stray merge-", "Cup merge"}));
+    }
+    StopServer(*server);
+    const std::string log = environment.DayLog();
+    EXPECT_NE(log.find("The event 'Stray' [0x80000002] has no parent event [0x8000FFFF] and is deleted"),
+              std::string::npos);
+    EXPECT_NE(log.find("The event 'Loop' [0x80000003] has no parent event [0x80000003] and is deleted"),
+              std::string::npos);
+
+    // What the clients were told deleted is gone; the rest is there.
+    server = StartServer("again");
+    const SFullDataSet after = FullSet();
+    StopServer(*server);
+    EXPECT_EQ(after.events, (std::vector<std::string>{IdAndName(0x80000000, "Competitor Database"),
+                                                      IdAndName(cup, "Cup"), IdAndName(heat, "Heat")}));
+    EXPECT_EQ(after.runs, (std::vector<std::string>{IdAndName(0x40000000, "Def@ult Run Properties"),
+                                                    IdAndName(0x40000002, "Heat run")}));
+    EXPECT_EQ(after.merges, std::vector<std::string>{IdAndName(0x20000001, "Cup merge")});
+}
 
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
@@ -1247,6 +1409,68 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
               std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+// The disk fills while passings stream: what of a batch could not be stored is cut off again,
+// so that after a kill the file holds exactly the passings the server counted as stored.
+TEST_F(DataManagerProgramTest, AFullDiskThenAKillLeavesExactlyThePassingsTheServerCountedAsStored)
+{
+    using namespace lists;
+    // A small file system for the data folder, in a mount namespace of this test's own.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    std::filesystem::create_directories(Data());
+    if (::mount("tmpfs", Data().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs here: " << std::strerror(errno);
+    struct SUnmount {
+        std::string folder;
+        ~SUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{Data()};
+
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD)};
+    // Far more than the file system holds.
+    constexpr int kBatches = 1000;
+    for (int i = 0; i < kBatches; ++i)
+        steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
+    // Answered once every batch before it was handled.
+    steps.push_back(Send("A", PASSINGS, U32Hex(0x40000001)));
+    steps.push_back(Wait("A", PASSINGS));
+    ChildProgram client(environment, ClientProgram(), "client", steps, ClientOverrides("client"));
+    EXPECT_EQ(client.WaitExit(120s), 0) << client.Out();
+    ::kill(server->Pid(), SIGKILL);
+    server->WaitExit(kProgramWait);
+    EXPECT_NE(environment.DayLog().find("those passings are not stored"), std::string::npos) << "the disk never filled";
+
+    // What the server counts as stored: the run's passings as it answered at the end.
+    const std::vector<std::string> acknowledged = PassingsOf(Payload(Lines(client.Out()), "A", PASSINGS));
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ((file.size() - 4) % 60, 0u) << "whole records only";
+    const uint32_t stored = static_cast<uint32_t>((file.size() - 4) / 60);
+    EXPECT_EQ(stored, acknowledged.size()) << "the file holds passings that were reported as not stored";
+    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * 5));
+    for (uint32_t id = 0; id < stored && id < acknowledged.size(); ++id) {
+        EXPECT_EQ(StoredPassing(file, id).transponder, 100000 + id) << "passing " << id;
+        EXPECT_EQ(acknowledged[id].rfind(std::to_string(id) + " " + std::to_string(100000 + id) + " ", 0), 0u)
+            << acknowledged[id];
+    }
 }
 
 TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndAConsoleMirrorsTheRun)

@@ -301,5 +301,168 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     EXPECT_NE(log.find("the program folder is read-only for other programs"), std::string::npos);
 }
 
+// What another program may do through the file server in the shared data folder: the folders the
+// consoles use are open, the server's own settings, log and data files are not, by whatever
+// folder kind or link a name leads there. What was refused is what the next start reads.
+TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnFiles)
+{
+    ServerEnvironment environment;
+    const std::string data = environment.DataFolder();
+    // The documents folder holds the data folder, as a home folder holds a user's data.
+    const std::string documents = environment.root + "/";
+    environment.overrides["XDG_DOCUMENTS_DIR"] = environment.root;
+    for (const char* folder : {"Tracks", "Points", "Templates", "Print/A4", "Print/Letter", "Print Extra", "pictures",
+                               "Data/RestoreBackup", "Data/Backup", "Log"})
+        std::filesystem::create_directories(data + folder);
+    WriteWholeFile(data + "Log/old.txt", "old log");
+    WriteWholeFile(data + "Data/Backup/note.txt", "note");
+    {
+        ChildProgram first(environment, ServerProgram(), "first");
+        // The data manager has started when its store is there; the other list files are
+        // written as the server ends.
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "Data/Objects.data"); }, kProgramWait));
+        ASSERT_TRUE(first.Signal(SIGTERM));
+        ASSERT_EQ(first.WaitExit(kProgramWait), 0);
+    }
+    std::filesystem::create_symlink("../Config/Server.xml", data + "Tracks/settings.xml");
+    const std::string settings = ReadWholeFile(data + "Config/Server.xml");
+    ASSERT_NE(settings, "");
+    const std::string tracks = ReadWholeFile(data + "Data/Tracks.data");
+
+    enum EAnswer { kDone, kRefused };
+    struct SCase {
+        const char* op;
+        uint32_t kind;
+        std::string name;
+        EAnswer answer;
+        const char* content = "";  // stored, or expected of a fetch
+    };
+    const std::vector<SCase> cases = {
+        // The consoles' folders: track layouts and pictures, points schemes, import and print
+        // templates, pictures of templates, the restore staging folder.
+        {"store", 1, "Tracks\\layout.xml", kDone, "<tracklayout/>"},
+        {"store", 1, "Tracks\\background3.bmp", kDone, "BM"},
+        {"fetch", 1, "Tracks\\layout.xml", kDone, "<tracklayout/>"},
+        {"store", 1, "Points\\scheme.xml", kDone, "<points/>"},
+        {"list", 1, "Points", kDone, "Points\\scheme.xml/d0/9"},
+        {"delete", 1, "Points\\scheme.xml", kDone},
+        {"store", 1, "Templates\\columns.txt", kDone, "a;b"},
+        {"store", 1, "Print\\A4\\results.pmt", kDone, "pmt"},
+        {"store", 1, "Print\\Letter\\results.pmt", kDone, "pmt"},
+        {"store", 1, "Print Extra\\extra.pmt", kDone, "pmt"},
+        {"store", 1, "pictures\\logo.png", kDone, "png"},
+        {"store", 1, "Data\\RestoreBackup\\Events.data", kDone, "staged"},
+        {"delete", 1, "Data\\RestoreBackup\\Events.data", kDone},
+        {"store", 2, "data\\Tracks\\other.xml", kDone, "<tracklayout/>"},
+        // Read, not written: the log and the data files.
+        {"fetch", 1, "Log\\old.txt", kDone, "old log"},
+        {"fetch", 1, "Data\\Backup\\note.txt", kDone, "note"},
+        {"store", 1, "Log\\old.txt", kRefused, "planted"},
+        {"delete", 1, "Log\\old.txt", kRefused},
+        {"store", 1, "Data\\Tracks.data", kRefused, "planted"},
+        {"store", 1, "Data\\Passings.data-journal", kRefused, "planted"},
+        {"store", 1, "Data\\Backup\\note.txt", kRefused, "planted"},
+        {"delete", 1, "Data\\Objects.data", kRefused},
+        {"store", 1, "Data\\RestoreBackup", kRefused, "planted"},
+        // Neither read nor written: the settings with the remote password's verifier.
+        {"fetch", 1, "Config\\Server.xml", kRefused},
+        {"fetch", 1, "Config\\Module0020.xml", kRefused},
+        {"store", 1, "Config\\Server.xml", kRefused, "planted"},
+        {"store", 1, "Config\\Module0020.xml", kRefused, "planted"},
+        {"store", 1, "Config\\New.xml", kRefused, "planted"},
+        {"delete", 1, "Config\\Module0020.xml", kRefused},
+        {"fetch", 1, "Tracks\\settings.xml", kRefused},
+        {"store", 1, "Tracks\\settings.xml", kRefused, "planted"},
+        {"fetch", 2, "data\\Config\\Server.xml", kRefused},
+        {"store", 2, "data\\Config\\Server.xml", kRefused, "planted"},
+        {"store", 2, "data\\Data\\Tracks.data", kRefused, "planted"},
+        {"delete", 2, "data\\Data\\Objects.data", kRefused},
+    };
+
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
+    std::vector<std::string> expected = {"server " + std::to_string(server.Pid())};
+    size_t refused = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        const std::string folder = c.kind == 1 ? data : documents;
+        const std::string id = std::to_string(i) + " ";
+        const bool done = c.answer == kDone;
+        refused += done ? 0 : 1;
+        arguments.insert(arguments.end(), {c.op, std::to_string(c.kind), c.name});
+        const std::string op = c.op;
+        if (op == "store") {
+            arguments.insert(arguments.end(), {c.content, "1"});
+            expected.push_back("stored " + id +
+                               (done ? "ok " + c.name : "failed Unable to open file:\\r\\n" + folder + "\\" + c.name));
+        } else if (op == "fetch") {
+            expected.push_back("file " + id +
+                               (done ? "ok " + c.name + " [" + c.content + "]"
+                                     : "failed Cannot find file:\\r\\n" + folder + "\\" + c.name + " []"));
+        } else if (op == "delete") {
+            expected.push_back("deleted " + id + (done ? "ok " : "failed Cannot find file:\\r\\n") + folder + c.name);
+        } else {
+            expected.push_back("list " + id + "1: " + c.content);
+        }
+    }
+    expected.push_back("DONE");
+    ChildProgram client(environment, std::string(RAVELO_BINARY_DIR) + "/tests/server/FileClientProgram", "client",
+                        arguments,
+                        {{"RAVELO_DATA_DIR", environment.root + "/client-data"},
+                         {"RAVELO_DEBUG_LOG", environment.root + "/client-debug.log"}});
+    EXPECT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
+    EXPECT_EQ(Lines(client.Out()), expected);
+
+    EXPECT_EQ(ReadWholeFile(data + "Tracks/background3.bmp"), "BM");
+    EXPECT_EQ(ReadWholeFile(data + "pictures/logo.png"), "png");
+    EXPECT_EQ(ReadWholeFile(data + "Log/old.txt"), "old log");
+    EXPECT_TRUE(std::filesystem::exists(data + "Data/Objects.data"));
+    EXPECT_FALSE(std::filesystem::exists(data + "Data/Passings.data-journal"));
+    EXPECT_FALSE(std::filesystem::exists(data + "Config/New.xml"));
+    ASSERT_TRUE(server.Signal(SIGTERM));
+    EXPECT_EQ(server.WaitExit(kProgramWait), 0);
+    EXPECT_EQ(ServerErrors(server.Err()), "");
+    EXPECT_EQ(CountOf(environment.DayLog(), "\tfilerefused\t"), refused);
+
+    // The next start reads the server's own settings and tracks, not a peer's.
+    ChildProgram next(environment, ServerProgram(), "next");
+    ASSERT_TRUE(next.WaitOut("Discovery port")) << next.Out() << next.Err();
+    ASSERT_TRUE(next.Signal(SIGTERM));
+    EXPECT_EQ(next.WaitExit(kProgramWait), 0);
+    EXPECT_EQ(ReadWholeFile(data + "Config/Server.xml"), settings);
+    for (const char* folder : {"Config", "Data"})
+        for (const auto& [name, bytes] : FolderSnapshot(data + folder))
+            EXPECT_EQ(bytes.find("planted"), std::string::npos) << folder << "/" << name;
+    EXPECT_EQ(ReadWholeFile(data + "Data/Tracks.data"), tracks);
+}
+
+// Two servers on one machine, each on its own folders and ports, practice feed included.
+TEST(ServerProgramTest, TwoServersOnOneMachineEachListenWithTheirOwnPracticeFeed)
+{
+    ServerEnvironment first;
+    ServerEnvironment second;
+    std::vector<uint16_t> ports;
+    for (ServerEnvironment* environment : {&first, &second}) {
+        uint16_t port = FreeTcpPorts(1);
+        while (port == environment->kernelPort || port == environment->timePort ||
+               (!ports.empty() && port == ports.front()))
+            port = FreeTcpPorts(1);
+        ports.push_back(port);
+        environment->overrides["RAVELO_PRACTICE_PORT"] = std::to_string(port);
+    }
+    ChildProgram one(first, ServerProgram(), "one");
+    ChildProgram two(second, ServerProgram(), "two");
+    for (uint16_t port : ports)
+        EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << "practice feed on " << port;
+    EXPECT_TRUE(one.Running());
+    EXPECT_TRUE(two.Running());
+    for (ChildProgram* server : {&one, &two}) {
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0);
+        EXPECT_EQ(ServerErrors(server->Err()), "");
+    }
+}
+
 }  // namespace
 }  // namespace ravelo::test
