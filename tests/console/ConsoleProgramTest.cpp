@@ -101,18 +101,23 @@ TEST_F(ConsoleProgramTest, StartsItsPresetOnlyOnceTheServersModuleConfigurationA
     auto console = StartConsole("announcer", {"127.0.0.1", "announcer"});
     ASSERT_TRUE(console->WaitOut("Started the preset announcer")) << console->Out() << console->Err();
     EXPECT_NE(console->Out().find("Linked to"), std::string::npos);
-    const std::string trace = DebugLog("announcer");
-    const size_t configuration = trace.find("MODULE_CONFIGURATION");
+    // The line is printed as the start is sent; the kernel traces the start as it routes it.
+    std::string trace;
     size_t start = std::string::npos;
-    for (size_t at = trace.find("-> Anou"); at != std::string::npos; at = trace.find("-> Anou", at + 1)) {
-        const size_t end = trace.find('\n', at);
-        if (trace.substr(at, end - at).find("MODULE_START") != std::string::npos) {
-            start = at;
-            break;
+    const auto traced = [&] {
+        trace = DebugLog("announcer");
+        for (size_t at = trace.find("-> Anou"); at != std::string::npos; at = trace.find("-> Anou", at + 1)) {
+            const size_t end = trace.find('\n', at);
+            if (trace.substr(at, end - at).find("MODULE_START") != std::string::npos) {
+                start = at;
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(traced, kProgramWait)) << trace;
+    const size_t configuration = trace.find("MODULE_CONFIGURATION");
     ASSERT_NE(configuration, std::string::npos) << trace;
-    ASSERT_NE(start, std::string::npos) << trace;
     EXPECT_LT(configuration, start);
     // The announcer alone runs: no other console module was started.
     EXPECT_EQ(trace.find("-> Main"), std::string::npos);
