@@ -13,12 +13,14 @@ function(ravelo_build_paths target)
     set(declarations "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_DECLARATIONS>>")
     set(macros "$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_MACROS>")
     set(definitions "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_DEFINITIONS>>")
-    file(GENERATE OUTPUT "${dir}/BuildPaths.h"
+    file(GENERATE OUTPUT "${dir}/RaveloBuildPaths.h"
          CONTENT "#pragma once\n$<JOIN:${declarations},$<SEMICOLON>\n>$<SEMICOLON>\n$<JOIN:${macros},\n>\n")
     file(GENERATE OUTPUT "${dir}/BuildPaths.cpp" CONTENT "$<JOIN:${definitions},$<SEMICOLON>\n>$<SEMICOLON>\n")
     set_source_files_properties("${dir}/BuildPaths.cpp" PROPERTIES GENERATED TRUE)
     target_sources(${target} PRIVATE "${dir}/BuildPaths.cpp")
-    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${dir}/BuildPaths.h>")
+    # Found through the include path, so the compiler sees the same relative name in every clone.
+    target_include_directories(${target} PRIVATE "${dir}")
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include RaveloBuildPaths.h>")
     set_target_properties(${target} PROPERTIES RAVELO_BUILD_PATHS_MADE TRUE)
   endif()
   set(items ${ARGN})
