@@ -59,8 +59,8 @@ def search_ids(datagram):
 
 
 class Peer:
-    def __init__(self, spec):
-        parts = spec.split(",")
+    def __init__(self, described):
+        parts = described.split(",")
         self.name, self.source = parts[0], parts[1]
         self.computer, self.product, self.type = int(parts[2], 16), int(parts[3]), int(parts[4])
         self.quiet = len(parts) > 5 and parts[5] == "quiet"
@@ -83,7 +83,7 @@ class Peer:
 
 def main():
     port = int(sys.argv[1])
-    peers = [Peer(spec) for spec in sys.argv[2:]]
+    peers = [Peer(described) for described in sys.argv[2:]]
     listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
