@@ -103,6 +103,21 @@ def window_of(pid, seconds=30):
     return None
 
 
+def windows_of(pid):
+    return set(xdotool("search", "--onlyvisible", "--pid", pid).split())
+
+
+def wait_new_window(pid, before, seconds=20):
+    """Waits until the process shows a window it did not show before (a menu, a dialog)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if windows_of(pid) - before:
+            time.sleep(0.3)  # mapped; let it draw
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def click(x, y):
     xdotool("mousemove", "--sync", x, y)
     xdotool("click", 1)
@@ -189,11 +204,15 @@ def main():
             # the next language of the list and OK.
             _, x, y, _, _ = frame
             before = read(root + "/pad.log")
+            shown = windows_of(second)
             click(x + 90, y + 12)
-            time.sleep(0.5)
+            if not wait_new_window(second, shown):
+                failures.append("the Help menu did not open")
             screenshot(shots, "xvfb-help-menu")
+            shown = windows_of(second)
             xdotool("key", "l")
-            time.sleep(1.0)
+            if not wait_new_window(second, shown):
+                failures.append("the language dialog did not open")
             screenshot(shots, "xvfb-language-dialog")
             xdotool("key", "Down")
             xdotool("key", "Return")
