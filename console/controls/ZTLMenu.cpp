@@ -390,7 +390,8 @@ QSize CZTLMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
                 CZTLMenu::MeasureItem(item->text, item->menuItemType == QStyleOptionMenuItem::Separator);
             // Qt's menu adds the frame and the sub-menu arrow around the item.
             const int extra = item->menuItemType == QStyleOptionMenuItem::SubMenu ? 16 : 0;
-            return QSize(s.width + extra, s.height);
+            // A separator measures no width, which Qt's menu takes for no item at all.
+            return QSize(std::max(s.width + extra, 1), s.height);
         }
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);

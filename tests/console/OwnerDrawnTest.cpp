@@ -291,6 +291,9 @@ TEST_F(OwnerDrawnTest, MenuItemsMeasureMnemonicsAndSeparators)
     shown->popup(QPoint(0, 0));
     shown->setActiveAction(shown->actions().front());
     SaveScreenshot(*shown, "menu-help");
+    // The separator is there, 3 pixels high (an item measured 0 wide would be left out).
+    ASSERT_TRUE(shown->actions().at(1)->isSeparator());
+    EXPECT_EQ(shown->actionGeometry(shown->actions().at(1)).height(), 3);
     EXPECT_GE(shown->sizeHint().width(), plain.width / 2);
     shown->hide();
 }
