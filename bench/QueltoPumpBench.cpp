@@ -27,7 +27,7 @@ constexpr uint32_t kSampleMessage = 0x7001;
 // variable, as an application's own event would; the dispatch takes the sample.
 class PumpedSDK : public quelto::CBaseSDK {
 public:
-    PumpedSDK() : CBaseSDK("bench", nullptr) {}
+    PumpedSDK() : CBaseSDK("bench", nullptr) { StartThreads(); }
     ~PumpedSDK() override { Shutdown(); }
 
     int OnMessageQueued() override

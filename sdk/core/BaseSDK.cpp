@@ -26,6 +26,12 @@ CBaseSDK::CBaseSDK(const char* name, void* userContext) : m_userContext(userCont
     m_version.minor = 7;
     FormatBoundedArgs(m_version.version, sizeof m_version.version, "%s", "4.7.1");
     FormatBoundedArgs(m_version.buildKind, sizeof m_version.buildKind, "%s", "release");
+}
+
+void CBaseSDK::StartThreads()
+{
+    if (m_shuttingDown.load())
+        return;
     CEDSStreamLayer::Init(m_name, *this);
     CMDNSLayer::Start(*this, CParameters());
     Browse("_quelto-eds._tcp.", "local.");
