@@ -76,12 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDataBlock back(static_cast<int32_t>(blockId));
         back.Serialize(record, true);
         ravelo::fuzz::Require(!record.IsReadFailed() && record.AtEnd(), "a stored block's record reads back whole");
-        ravelo::fuzz::Require(std::strcmp(back.GetMD5(), block->GetMD5()) == 0 &&
-                                  std::strcmp(back.GetName(), block->GetName()) == 0 &&
-                                  back.GetLength() == block->GetLength() &&
-                                  (back.GetLength() == 0 ||
-                                   std::memcmp(back.GetData(), block->GetData(), back.GetLength()) == 0),
-                              "a stored block reads back the same");
+        ravelo::fuzz::Require(
+            std::strcmp(back.GetMD5(), block->GetMD5()) == 0 && std::strcmp(back.GetName(), block->GetName()) == 0 &&
+                back.GetLength() == block->GetLength() &&
+                (back.GetLength() == 0 || std::memcmp(back.GetData(), block->GetData(), back.GetLength()) == 0),
+            "a stored block reads back the same");
     }
     ravelo::fuzz::Require(sender.sent == 0, "nothing stored is asked for");
     if (id == DATA_BLOCK_LEGACY && !observer.hashes.empty()) {

@@ -136,9 +136,10 @@ CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connecti
     if (layer == nullptr)
         return nullptr;
     connection->SetSocketLayer(layer);
-    const uint32_t id = layer->NextConnectionId();
-    if (id == CSDKConnection::kNoConnectionId || id == 0)
-        return nullptr;
+    // 0 and 0xFFFFFFFF name no connection: a counter that wraps passes over them.
+    uint32_t id = layer->NextConnectionId();
+    while (id == CSDKConnection::kNoConnectionId || id == 0)
+        id = layer->NextConnectionId();
     connection->SetConnectionId(id);
     connection->SetBlockCache(m_blockCache.get());
     CSDKConnection* added = connection.get();
