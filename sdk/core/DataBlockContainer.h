@@ -45,6 +45,7 @@ public:
     // Null is ignored.
     void SetBlockCache(CDataBlockCacheDelegate* cache);
     CDataBlockCacheDelegate& GetBlockCache() { return *m_cache; }
+    uint32_t GetContext() const { return m_context; }
 
     // The cached block; otherwise asks the appliance (the answer comes as 0x10001A) and gives null.
     // A text that is not 32 characters asks nothing.
@@ -88,6 +89,7 @@ public:
     void SetSender(CBaseMessageQueue* sender, uint32_t destinationAddress);
     void SetBlockCache(CDataBlockCacheDelegate* cache);
     CDataBlockCacheDelegate& GetBlockCache() { return *m_cache; }
+    uint32_t GetContext() const { return m_context; }
 
     // 0x110007: reported, then stored.
     void OnServiceBlocks(CMessage& message);
