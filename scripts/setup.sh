@@ -19,8 +19,8 @@ packages=(
   # QueltoSDK: its event loop and JSON, and the openssl and xxd programs its stream tests run.
   libevent-dev libyajl-dev openssl xxd
   # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
-  # under a virtual X server, and the picture fixtures of the tests.
-  qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth imagemagick
+  # under a virtual X server with clicks and keys from xdotool, and the picture fixtures of the tests.
+  qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth xdotool imagemagick
 )
 
 missing=()
