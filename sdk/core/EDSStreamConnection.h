@@ -40,11 +40,12 @@ public:
     void Send(CMessage* message);
 
     // n = message id less the base. The caller keeps the event's message.
-    void HandleStreamEvent(uint32_t n, CMessage& message);
+    virtual void HandleStreamEvent(uint32_t n, CMessage& message);
     // Takes the message.
-    void HandleStreamData(uint32_t n, CMessage* message);
+    virtual void HandleStreamData(uint32_t n, CMessage* message);
 
     uint32_t GetConnectionId() const { return m_connectionId; }
+    CEDSSocketLayer* GetSocketLayer() const { return m_layer; }
     const std::string& GetHost() const { return m_host; }
     uint16_t GetPort() const { return m_port; }
     const std::string& GetUser() const { return m_user; }

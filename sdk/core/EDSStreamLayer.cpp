@@ -35,8 +35,10 @@ void CEDSStreamLayer::OnStreamEvent(CMessage& message)
         if (now < m_lastReconnectPass || now - m_lastReconnectPass < kReconnectInterval)
             return;
         m_lastReconnectPass = now;
+        // A lost connection whose stream is gone reports no 8 after Disconnect: the cleared flag
+        // alone ends its retries.
         for (CEDSStreamConnection* c = FirstConnection(); c != nullptr; c = NextConnection())
-            if (c->GetState() == STREAM_STATE_LOST)
+            if (c->GetState() == STREAM_STATE_LOST && c->IsAutoReconnect())
                 c->Reconnect();
         return;
     }

@@ -11,12 +11,13 @@ namespace quelto {
 
 // The stream part of the SDK object: owns the socket layer, hands the stream events and data the
 // socket thread posts to the connection whose id they carry, and re-connects the connections that
-// wait in state 7 every 15 s, on the socket thread's once-a-second tick.
+// wait in state 7 every 15 s, on the socket thread's once-a-second tick, until Disconnect.
 //
 // Threads: the thread that pumps the SDK; the socket thread only posts to the owner queue.
 class CEDSStreamLayer {
 public:
     static constexpr int64_t kReconnectInterval = 15000000;
+    static constexpr uint32_t kEventBase = kStreamEventBase;
 
     CEDSStreamLayer();
     virtual ~CEDSStreamLayer();
@@ -41,10 +42,15 @@ public:
 
     // Null before Start.
     CEDSSocketLayer* GetSocketLayer() { return m_socketLayer.get(); }
+    int64_t GetLastReconnectPass() const { return m_lastReconnectPass; }
+
+protected:
+    // Deletes the socket layer, which stops its thread.
+    void StopSocketLayer() { m_socketLayer.reset(); }
 
 private:
     std::unique_ptr<CEDSSocketLayer> m_socketLayer;
-    uint32_t m_base = kStreamEventBase;
+    uint32_t m_base = kEventBase;
     int64_t m_lastReconnectPass;
 };
 

@@ -446,12 +446,15 @@ TEST(SdkStreamLayerTest, TicksReconnectConnectionsInStateSevenEveryFifteenSecond
     EXPECT_EQ(Tick(layer, reference + 14900000), "");
     EXPECT_EQ(Tick(layer, reference - 1), "");
     EXPECT_EQ(Tick(layer, reference + 15000000), again);
-    // Disconnect ends the retries: the stream's 8 then leaves state 7.
+    // Disconnect ends the retries: with the stream's 8, and without it when the stream is gone.
     SdkLines([&] {
         waiting.Disconnect();
         State(waiting, 8);
     });
     EXPECT_EQ(Tick(layer, reference + 30000000), "[SDK] Re-connect(127.0.0.1:4003) called [3].\n");
+    SdkLines([&] { lost.Disconnect(); });
+    EXPECT_EQ(lost.GetState(), STREAM_STATE_LOST);
+    EXPECT_EQ(Tick(layer, reference + 45000000), "");
 }
 
 TEST(SdkStreamLayerTest, EventsGoToTheConnectionOfTheirId)

@@ -1,5 +1,5 @@
 #pragma once
-// A stream connection whose hooks are recorded in order, for tests that feed it stream events or
+// A stream connection (one the SDK object can register) whose hooks are recorded in order, for tests that feed it stream events or
 // drive it against the test appliance; and the SDK's diagnostic lines of a piece of code.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/core/EDSStreamConnection.h"
+#include "sdk/core/SDKConnection.h"
 #include "sdk/core/SdkLog.h"
 
 namespace ravelo::test {
@@ -25,7 +25,7 @@ std::string SdkLines(F&& f)
     return lines;
 }
 
-class RecordingConnection : public quelto::CEDSStreamConnection {
+class RecordingConnection : public quelto::CSDKConnection {
 public:
     // "state 5", "online", "clock 1200", "leap", "description <text>", "info <id>", "close <reason>",
     // "stopped <context> <module>", "bound <context> <service> <level>", "values <n>", "logged in".
@@ -43,6 +43,7 @@ public:
         return n;
     }
     using quelto::CEDSStreamConnection::ResetLogin;
+    void OnConnectionMessage(quelto::CMessage* message) override { connectionMessages.emplace_back(message); }
 
 protected:
     void OnLoggedIn() override { hooks.push_back("logged in"); }
@@ -72,7 +73,6 @@ protected:
     {
         hooks.push_back("stopped " + std::to_string(context) + " " + std::to_string(module));
     }
-    void OnConnectionMessage(quelto::CMessage* message) override { connectionMessages.emplace_back(message); }
     void OnContextMessage(uint32_t context, quelto::CMessage* message) override
     {
         contextMessages.emplace_back(context, std::unique_ptr<quelto::CMessage>(message));
