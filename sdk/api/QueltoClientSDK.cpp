@@ -2,7 +2,10 @@
 
 namespace quelto {
 
-CQueltoClientSDK::CQueltoClientSDK(const char* name, void* userContext) : CBaseSDK(name, userContext) {}
+CQueltoClientSDK::CQueltoClientSDK(const char* name, void* userContext) : CBaseSDK(name, userContext)
+{
+    StartThreads();
+}
 
 CQueltoClientSDK::~CQueltoClientSDK()
 {

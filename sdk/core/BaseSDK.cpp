@@ -26,6 +26,12 @@ CBaseSDK::CBaseSDK(const char* name, void* userContext) : m_userContext(userCont
     m_version.minor = 7;
     FormatBoundedArgs(m_version.version, sizeof m_version.version, "%s", "4.7.1");
     FormatBoundedArgs(m_version.buildKind, sizeof m_version.buildKind, "%s", "release");
+}
+
+void CBaseSDK::StartThreads()
+{
+    if (m_shuttingDown.load())
+        return;
     CEDSStreamLayer::Start(m_name, *this);
     CMDNSLayer::Start(this, "", 0, CParameters());
     Browse(kApplianceServiceType, kDomain);
@@ -133,6 +139,7 @@ CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connecti
     CEDSSocketLayer* layer = GetSocketLayer();
     if (layer == nullptr)
         return nullptr;
+    // The layer's counter passes over 0 and 0xFFFFFFFF, which name no connection.
     const uint32_t id = connection->Attach(*layer);
     connection->SetBlockCache(m_blockCache.get());
     CSDKConnection* added = connection.get();

@@ -43,8 +43,9 @@ enum ESdkMessage : uint32_t {
 // data-block cache and the version record. Every SDK object holds the process-wide package.
 //
 // Threads: the caller's pumping thread makes every call; the socket and DNS-SD threads only Push
-// (which fires OnMessageQueued on them). The queue's mutex is the only lock. A derived class calls
-// Shutdown first in its destructor, so that no pushing thread calls into it while it goes.
+// (which fires OnMessageQueued on them). The queue's mutex is the only lock. The most derived class
+// calls StartThreads last in its constructor and Shutdown first in its destructor, so that no pushing
+// thread calls into an object that is not whole.
 class CBaseSDK : public CZTLMessageQueue, public CEDSStreamLayer, public CMDNSLayer, public CApplianceVerifyDelegate {
 public:
     static constexpr uint32_t kBuildNumber = 47066;
@@ -86,6 +87,8 @@ public:
     CDataBlockDiskCache& GetBlockCache() { return *m_blockCache; }
 
 protected:
+    // Starts the socket thread and the DNS-SD layer, which browses for appliances and other SDKs.
+    void StartThreads();
     // Sets the shutting-down flag (no callback fires from then on) and stops the threads that push;
     // a second call does nothing.
     void Shutdown();

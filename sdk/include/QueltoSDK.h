@@ -66,6 +66,47 @@ ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk);
    Loading the library turns it off. */
 ZEV_API void zev_sdk_redirect_to_stderr(zev_sdk* sdk, bool on);
 
+/* Conversions. Times are signed microseconds (UTC since 1970, or durations); INT64_MAX is no
+   time and gives the empty text. Every text comes back in (buf, len) and the call returns buf. */
+
+/* "h:mm:ss" (short form: "m:ss" or "s" while the larger parts are 0) and 1 to 6 decimals of the
+   second, truncated; a point in time more than 50 days after 1970 shows its time of day. */
+ZEV_API char* zev_get_time_as_string(char* buf, uint32_t len, int64_t time, bool shortform, uint32_t decimals);
+/* strftime of the UTC time; 0 gives the empty text. */
+ZEV_API char* zev_get_time_as_strfstring(char* buf, uint32_t len, int64_t time, const char* format);
+/* "yyyy-mm-dd" of the UTC date. */
+ZEV_API char* zev_get_date_as_string(char* buf, uint32_t len, int64_t time);
+/* distance * factor / duration with decimals 0 to 5 (others: 6); a duration of 0 gives the empty
+   text. A distance in millimetres, a duration in microseconds and factor 3600 give km/h. */
+ZEV_API char* zev_get_speed_as_string(char* buf, uint32_t len, int64_t duration, int64_t distance, double factor,
+                                      uint32_t decimals);
+ZEV_API char* zev_double_to_string(char* buf, uint32_t len, double value);
+ZEV_API double zev_string_to_double(const char* text);
+/* IPv4 addresses in network byte order. Resolving may wait for the resolver; 0 on failure. */
+ZEV_API char* zev_ipaddress_to_string(char* buf, uint32_t len, uint32_t address);
+ZEV_API uint32_t zev_string_to_ipaddress(const char* text);
+/* The low 48 bits, most significant byte first, in upper-case hex, with or without "-". */
+ZEV_API char* zev_mac_to_string(char* buf, uint32_t len, uint64_t address, bool separators);
+/* A text that does not fit is cut to len - 1 characters. */
+ZEV_API char* zev_int64_to_string(char* buf, uint32_t len, int64_t value);
+ZEV_API int64_t zev_string_to_int64(const char* text);
+/* major.minor[.build] of a version word (major in the top byte, build in the low 16 bits). */
+ZEV_API char* zev_version_to_string(char* buf, uint32_t len, uint32_t version, bool withbuild);
+/* Transponder ids: types 0 and 6 show ids from 0x6000000 on as letters and five digits
+   ("HT-01234"); 0 and 0xFFFFFFFF are no transponder (the empty text). */
+ZEV_API uint32_t zev_string_to_transponder(const char* text, uint32_t type);
+ZEV_API char* zev_transponder_to_string(char* buf, uint32_t len, uint32_t id, uint32_t type);
+ZEV_API char* zev_transponder_type_to_string(char* buf, uint32_t len, uint32_t type);
+/* Loop-trigger ids: "PCFG-00042" for ids with any of the bits 0x1A000000; 0xFFFFFFFF for a text
+   that is none. */
+ZEV_API uint32_t zev_string_to_looptrigger(const char* text);
+ZEV_API char* zev_looptrigger_to_string(char* buf, uint32_t len, uint32_t id);
+
+/* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
+   the next key without echo, waiting for it (-1 without a terminal). */
+ZEV_API int zev_kbhit(void);
+ZEV_API int zev_getch(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -36,7 +36,8 @@ TEST(SdkLibrary, ExportsExactlyTheListedFunctions)
 TEST(SdkLibrary, PlainCProgramPassesItsChecks)
 {
     std::string output;
-    EXPECT_EQ(ravelo::test::RunCommand(std::string("'") + QUELTO_C_CLIENT + "' 2>/dev/null", output), 0) << output;
+    EXPECT_EQ(ravelo::test::RunCommand(std::string("'") + QUELTO_C_CLIENT + "' </dev/null 2>/dev/null", output), 0)
+        << output;
     EXPECT_EQ(output, "QueltoSDK called from C\n");
 }
 

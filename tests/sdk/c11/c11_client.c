@@ -140,6 +140,75 @@ static void check_two_objects(void)
     zev_sdk_dealloc(second);
 }
 
+/* The conversions' edge cases. Each row has its own buffer. */
+static void check_conversions(void)
+{
+    static char b[32][64];
+    const struct {
+        const char* got;
+        const char* want;
+    } texts[] = {
+        {zev_get_time_as_string(b[0], 64, 3723456789LL, false, 3), "1:02:03.456"},
+        {zev_get_time_as_string(b[1], 64, 3723456789LL, true, 3), "1:02:03.456"},
+        {zev_get_time_as_string(b[2], 64, 63000000LL, true, 0), "1:03"},
+        {zev_get_time_as_string(b[3], 64, 3000000LL, true, 0), "3"},
+        {zev_get_time_as_string(b[4], 64, -1500000LL, false, 1), "-0:00:01.5"},
+        {zev_get_time_as_string(b[5], 64, 1000000000000000LL, false, 0), "1:46:40"},
+        {zev_get_time_as_string(b[6], 64, 1234567LL, true, 6), "1.234567"},
+        {zev_get_time_as_string(b[7], 64, INT64_MAX, false, 3), ""},
+        {zev_get_time_as_strfstring(b[8], 64, 0, "%Y"), ""},
+        {zev_get_time_as_strfstring(b[9], 64, 1000000000000000LL, "%Y-%m-%d %H:%M:%S"), "2001-09-09 01:46:40"},
+        {zev_get_date_as_string(b[10], 64, 0), "1970-01-01"},
+        {zev_get_speed_as_string(b[11], 64, 0, 100000, 3600.0, 1), ""},
+        {zev_get_speed_as_string(b[12], 64, 3600000, 100000, 3600.0, 1), "100.0"},
+        {zev_get_speed_as_string(b[13], 64, 7000000, 100000, 3600.0, 9), "51.428571"},
+        {zev_double_to_string(b[14], 64, 0.00005), "0"},
+        {zev_double_to_string(b[15], 64, -2.5), "-2.5"},
+        {zev_mac_to_string(b[16], 64, 0x7700001122334455ULL, true), "00-11-22-33-44-55"},
+        {zev_mac_to_string(b[17], 64, 0x001122334455ULL, false), "001122334455"},
+        {zev_version_to_string(b[18], 64, 0x0407B7DA, true), "4.7.47066"},
+        {zev_version_to_string(b[19], 64, 0x0407B7DA, false), "4.7"},
+        {zev_version_to_string(b[20], 4, 0x0407B7DA, true), ""},
+        {zev_int64_to_string(b[21], 4, -1234), "-12"},
+        {zev_int64_to_string(b[22], 64, INT64_MIN), "-9223372036854775808"},
+        {zev_looptrigger_to_string(b[23], 64, 5), "5"},
+        {zev_looptrigger_to_string(b[24], 64, 0x1A000000u + 1500000u + 2u * 100000u + 42u), "PCFG-00042"},
+        {zev_transponder_type_to_string(b[25], 64, 3), "Unknown"},
+        {zev_transponder_to_string(b[26], 64, zev_string_to_transponder("HT01234", 0), 0), "HT-01234"},
+        {zev_transponder_to_string(b[27], 3, 0x6000000, 0), ""},
+        {zev_ipaddress_to_string(b[28], 64, 0x0A01A8C0u), "192.168.1.10"},
+    };
+    const struct {
+        long long got;
+        long long want;
+    } numbers[] = {
+        {zev_string_to_looptrigger("PCCC-00005"), 0x1A000005},
+        {zev_string_to_looptrigger("P12"), 0xFFFFFFFF},
+        {zev_string_to_looptrigger("PCFG-00042"), 0x1A000000 + 1500000 + 200000 + 42},
+        {zev_string_to_transponder("", 2), 0xFFFFFFFF},
+        {zev_string_to_ipaddress("127.0.0.1"), 0x0100007F},
+        {zev_string_to_ipaddress("no host!"), 0},
+        {zev_string_to_int64("-42abc"), -42},
+        {zev_string_to_int64("x"), 0},
+        {(long long)(zev_string_to_double("2.5e1") * 10), 250},
+    };
+    size_t i;
+    char what[160];
+    for (i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        snprintf(what, sizeof what, "text row %u gives \"%s\", wanted \"%s\"", (unsigned)i, texts[i].got,
+                 texts[i].want);
+        check(texts[i].got != NULL && strcmp(texts[i].got, texts[i].want) == 0, what);
+    }
+    for (i = 0; i < sizeof numbers / sizeof numbers[0]; ++i) {
+        snprintf(what, sizeof what, "number row %u gives %lld, wanted %lld", (unsigned)i, numbers[i].got,
+                 numbers[i].want);
+        check(numbers[i].got == numbers[i].want, what);
+    }
+    check(zev_get_time_as_string(NULL, 0, 0, false, 0) == NULL, "a null buffer is handed back");
+    check(zev_kbhit() == 0, "without a terminal no key waits");
+    check(zev_getch() == -1, "without a terminal no key is read");
+}
+
 static void check_null_handles(void)
 {
     zev_sdk_dealloc(NULL);
@@ -159,6 +228,7 @@ int main(void)
 
     zev_sdk_redirect_to_stderr(NULL, true);
     check_null_handles();
+    check_conversions();
     sdk = zev_sdk_alloc("C11 client", &w);
     check(sdk != NULL, "zev_sdk_alloc gives an object");
     zev_sdk_notify_messagequeue(sdk, on_message_queued);

@@ -196,7 +196,7 @@ TEST(SdkObject, KeepsNamesThatFitAndTheVersionRecord)
 // Counts the message-queue callback; Shutdown made reachable.
 class CountingSDK : public CBaseSDK {
 public:
-    CountingSDK() : CBaseSDK("counting", nullptr) {}
+    CountingSDK() : CBaseSDK("counting", nullptr) { StartThreads(); }
     ~CountingSDK() override { Shutdown(); }
     int OnMessageQueued() override { return ++queued; }
     void OnApplianceEvent(uint32_t, CSDKAvailableAppliance*) override {}
