@@ -30,7 +30,7 @@ public:
     }
 };
 
-class ApplianceConnection : public testing::Test {
+class SdkApplianceConnection : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -16,11 +16,18 @@
 using namespace quelto;
 using namespace ravelo::test;
 
-TEST_F(ApplianceConnection, StreamsThroughOneThreeFiveWithTheEstablishedBlock)
+TEST_F(SdkApplianceConnection, StreamsThroughOneThreeFiveWithTheEstablishedBlock)
 {
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return connection->GetState() == STREAM_STATE_STREAMING; }));
     ASSERT_TRUE(PumpUntil([&] { return connection->Count("description 000A0006004200040002000B") == 1; }));
+    // The first sample: the reply to the time request that follows the login.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& h : connection->hooks)
+            if (h.rfind("clock ", 0) == 0)
+                return true;
+        return false;
+    }));
     const std::string lines = Lines();
     EXPECT_EQ(connection->GetApplianceName(), "TestAppliance");
     EXPECT_TRUE(connection->IsAuthenticated());
@@ -31,8 +38,6 @@ TEST_F(ApplianceConnection, StreamsThroughOneThreeFiveWithTheEstablishedBlock)
     const char* expected[] = {
         "[SDK] Connect(operator, 127.0.0.1:",
         "[SDK] connection-state: trying to connect\n",
-        "[SDK] Clock sync [UTC: ",
-        ", RTT: 0.000 ms, Source: RTC]\n",
         "[SDK] connection-state: trying to authenticate\n",
         "[SDK] ------------------------------------------------\n"
         "[SDK] EDS-connection established [1]\n"
@@ -42,6 +47,8 @@ TEST_F(ApplianceConnection, StreamsThroughOneThreeFiveWithTheEstablishedBlock)
         "[SDK] MAC-address      : A1-B2-C3-D4-E5-F6\n"
         "[SDK] Version          : 4.1.0\n",
         "[SDK] connection-state: streaming\n",
+        "[SDK] Clock sync [UTC: ",
+        " ms, Source: GPS]\n",
     };
     size_t at = 0;
     for (const char* text : expected) {
@@ -53,7 +60,7 @@ TEST_F(ApplianceConnection, StreamsThroughOneThreeFiveWithTheEstablishedBlock)
     EXPECT_EQ(states, (std::vector<int32_t>{1, 3, 5}));
 }
 
-TEST_F(ApplianceConnection, ATimeReplyOfASecondFailsTheClockSync)
+TEST_F(SdkApplianceConnection, ATimeReplyOfASecondFailsTheClockSync)
 {
     ASSERT_TRUE(appliance->Command(R"({"cmd": "config", "time_delay_ms": 1000})"));
     ASSERT_TRUE(Connect());
@@ -63,12 +70,14 @@ TEST_F(ApplianceConnection, ATimeReplyOfASecondFailsTheClockSync)
                           std::chrono::seconds(10)));
     const std::string lines = Lines();
     EXPECT_NE(lines.find(" is too large (> 1000ms).\n"), std::string::npos) << lines;
-    // Only the connection's own first estimate was taken.
-    EXPECT_EQ(connection->Count("clock 0"), 1);
+    // No sample was taken.
+    for (const auto& h : connection->hooks)
+        EXPECT_NE(h.rfind("clock ", 0), 0u) << h;
     EXPECT_FALSE(connection->IsSynced());
+    EXPECT_EQ(lines.find("[SDK] Clock sync ["), std::string::npos) << lines;
 }
 
-TEST_F(ApplianceConnection, AForcedCloseGivesNineThenEightWithItsReason)
+TEST_F(SdkApplianceConnection, AForcedCloseGivesNineThenEightWithItsReason)
 {
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return connection->GetState() == STREAM_STATE_STREAMING; }));

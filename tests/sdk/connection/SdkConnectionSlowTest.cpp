@@ -24,10 +24,9 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 }  // namespace
 
-TEST_F(ApplianceConnection, ClockSyncLinesComeOnTheFirstAndSeventhSample)
+TEST_F(SdkApplianceConnection, ClockSyncLinesComeOnTheFirstAndSeventhSample)
 {
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(PumpUntil([&] { return connection->Count("clock 0") + connection->Count("state 5") >= 2; }));
     ASSERT_TRUE(PumpUntil(
         [&] {
             int samples = 0;
@@ -38,13 +37,12 @@ TEST_F(ApplianceConnection, ClockSyncLinesComeOnTheFirstAndSeventhSample)
         std::chrono::seconds(45)));
     const std::string lines = Lines();
     EXPECT_EQ(Occurrences(lines, "[SDK] Clock sync [UTC: "), 2u) << lines;
-    // The seventh is a reply of the appliance, synchronised by GPS.
-    EXPECT_NE(lines.find(" ms, Source: GPS]\n"), std::string::npos) << lines;
+    EXPECT_EQ(Occurrences(lines, " ms, Source: GPS]\n"), 2u) << lines;
     EXPECT_TRUE(connection->IsSynced());
     EXPECT_EQ(connection->GetSyncSource(), 1u);
 }
 
-TEST_F(ApplianceConnection, ALostApplianceIsReconnectedAndDisconnectEndsTheRetries)
+TEST_F(SdkApplianceConnection, ALostApplianceIsReconnectedAndDisconnectEndsTheRetries)
 {
     std::optional<TestAppliance> second(std::in_place, certificates);
     ASSERT_TRUE(second->Started());
@@ -75,9 +73,11 @@ TEST_F(ApplianceConnection, ALostApplianceIsReconnectedAndDisconnectEndsTheRetri
     const std::string lines = Lines();
     EXPECT_NE(lines.find("[SDK] Re-connect(127.0.0.1:" + std::to_string(port) + ") called [1].\n"), std::string::npos)
         << lines;
-    EXPECT_EQ(lines.find("called [2]"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("[SDK] Re-connect(127.0.0.1:" + std::to_string(otherPort)), std::string::npos) << lines;
     EXPECT_FALSE(second->WaitNamed("connected", std::chrono::milliseconds(0)).has_value());
-    EXPECT_EQ(other->GetState(), STREAM_STATE_LOST);
+    // 8 when its stream was still there to report it, else still 7: either way not retried.
+    EXPECT_FALSE(other->IsAutoReconnect());
+    EXPECT_NE(other->GetState(), STREAM_STATE_STREAMING);
     const auto states = connection->StatesSeen();
     EXPECT_EQ(std::vector<int32_t>(states.end() - 4, states.end()), (std::vector<int32_t>{7, 1, 3, 5}));
 }

@@ -59,6 +59,9 @@ std::string ProcessLines(CBaseSDK& sdk)
 TEST(SdkObject, DispatchesEveryKindOfMessage)
 {
     CQueltoClientSDK sdk("dispatch", nullptr);
+    // The DNS-SD thread's own reports (started, browse lines) would come between the cases.
+    sdk.CMDNSLayer::Stop();
+    ProcessLines(sdk);
     auto* connection = static_cast<RecordingConnection*>(sdk.AddConnection(std::make_unique<RecordingConnection>()));
     ASSERT_NE(connection, nullptr);
     const uint32_t known = connection->GetConnectionId();
