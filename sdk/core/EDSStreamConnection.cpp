@@ -235,19 +235,9 @@ void CEDSStreamConnection::HandleStreamEvent(uint32_t n, CMessage& message)
         OnModuleStopped(context, module);
         return;
     }
-    case STREAM_EVENT_VALUE_LIST: {
-        uint32_t count = 0;
-        message.Read(count);
-        std::map<uint32_t, int64_t> values;
-        for (uint32_t i = 0; i < count && message.GetRemaining() >= 12; ++i) {
-            uint32_t key = 0;
-            int64_t value = 0;
-            message.Read(key).Read(value);
-            values[key] = value;
-        }
-        OnValueList(values);
+    case STREAM_EVENT_VALUE_LIST:
+        OnValueList(CEDSStreamClient::ReadValueList(message));
         return;
-    }
     default:
         WriteSdkLog("[SDK] EDS stream-layer received an unknown message (0x%08X)\n", message.GetId());
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/api/QueltoClientSDK.h"
+#include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/RecordingConnection.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -56,13 +57,7 @@ protected:
     template <typename Condition>
     bool PumpUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            sdk->Process(true, 50000);
-        }
-        return true;
+        return PumpSdkUntil(*sdk, done, timeout);
     }
 
     // Everything written to stderr since the test began; capturing ends with the first call.

@@ -13,6 +13,7 @@
 #include "sdk/core/EDSClient.h"
 #include "sdk/core/SDKConnection.h"
 #include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/EnvironmentGuard.h"
 
@@ -91,13 +92,7 @@ public:
     template <typename Condition>
     bool PumpUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            m_sdk.Process(true, 50000);
-        }
-        return true;
+        return PumpSdkUntil(m_sdk, done, timeout);
     }
 
 private:
