@@ -140,6 +140,62 @@ TEST(SdkDnssdTest, TheServiceFormReadsBackAndStopsAtACutEntry)
     EXPECT_EQ(CAvailableService().m_domain, "local");
 }
 
+TEST(SdkDnssdTest, TextsAndRecordsFromTheNetworkAreCopiedBounded)
+{
+    ASSERT_TRUE(dnssd::IsLoaded()) << "libdns_sd.so.1 (libavahi-compat-libdnssd1) is not installed";
+    // Names: up to the longest domain name of dns_sd.h.
+    const std::string longName(3000, 'n');
+    EXPECT_EQ(CMDNSThread::Text(longName.c_str()).size(), CMDNSThread::kMaxTextLength);
+    EXPECT_EQ(CMDNSThread::Text("Timer (1)"), "Timer (1)");
+    EXPECT_EQ(CMDNSThread::Text(nullptr), "");
+
+    CZTLMessageQueue owner;
+    CMDNSThread thread(&owner);
+    CMDNSClient client(thread, "Timer (1)", "_quelto-eds._tcp.", "local.");
+    // A TXT record longer than the 2048-byte buffer: the items in its first 2047 bytes are read,
+    // a long key is left out and a value keeps its own length.
+    std::string record;
+    auto item = [&](const std::string& text) {
+        record += static_cast<char>(text.size());
+        record += text;
+    };
+    item("ver=000A00060042000400020008");
+    item("averyveryverylongkey=1");
+    item("sts=release");
+    while (record.size() < 2100)
+        item("k" + std::to_string(record.size()) + "=" + std::string(200, 'v'));
+    client.ReadTxtRecord(static_cast<uint16_t>(record.size()), record.data());
+    EXPECT_EQ(client.m_txt["ver"], "000A00060042000400020008");
+    EXPECT_EQ(client.m_txt["sts"], "release");
+    EXPECT_EQ(client.m_txt.count("averyveryverylongkey"), 0u);
+    for (const auto& [key, value] : client.m_txt) {
+        EXPECT_LE(key.size(), 15u);
+        if (key[0] != 'k')
+            continue;
+        // "k<offset>": the item and its length byte lie within the first 2047 bytes.
+        const size_t offset = std::stoul(key.substr(1));
+        EXPECT_LE(offset + 1 + key.size() + 1 + value.size(), 2047u) << key;
+    }
+    // Keys absent from a later record stay; a present one is overwritten.
+    const std::string later = std::string("\x05typ=1\x08sts=beta", 15);
+    client.ReadTxtRecord(static_cast<uint16_t>(later.size()), later.data());
+    EXPECT_EQ(client.m_txt["typ"], "1");
+    EXPECT_EQ(client.m_txt["sts"], "beta");
+    EXPECT_EQ(client.m_txt["ver"], "000A00060042000400020008");
+
+    // An address record of fewer than four bytes changes nothing and posts nothing.
+    const uint8_t shortAddress[2] = {10, 0};
+    thread.OnQueryReply(client, kDNSServiceFlagsAdd, 1, sizeof shortAddress, shortAddress);
+    EXPECT_EQ(client.m_address, 0x0100007Fu);
+    const uint8_t address[4] = {192, 168, 0, 10};
+    thread.OnQueryReply(client, kDNSServiceFlagsAdd, 1, sizeof address, address);
+    EXPECT_EQ(client.m_address, 0x0A00A8C0u);
+    // Without the add flag the record is ignored.
+    const uint8_t other[4] = {10, 0, 0, 1};
+    thread.OnQueryReply(client, 0, 1, sizeof other, other);
+    EXPECT_EQ(client.m_address, 0x0A00A8C0u);
+}
+
 TEST(SdkDnssdTest, WithoutItsLibraryTheThreadStartsAndFindsNothing)
 {
     ASSERT_FALSE(dnssd::Load("libdns_sd-missing.so.1"));
