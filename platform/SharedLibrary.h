@@ -16,6 +16,8 @@ public:
     // False (and not open) when the file cannot be loaded; a library open before is closed first.
     bool Open(const std::string& file);
     void Close();
+    // Forgets the library without unloading it: it stays until the process ends.
+    void Keep() { m_handle = nullptr; }
     bool IsOpen() const { return m_handle != nullptr; }
     // Null when closed or when the library has no such entry point.
     void* Symbol(const char* name) const;

@@ -17,6 +17,14 @@ constexpr const char* kNames[COUNT] = {
 };
 
 struct SLibrary {
+    // At process exit the library stays mapped: unloading it would cut its own threads and
+    // allocations (its D-Bus connection) loose from their owners.
+    ~SLibrary()
+    {
+        for (auto& entry : entries)
+            entry.store(nullptr);
+        library.Keep();
+    }
     SLibrary()
     {
         // Avahi's layer warns on stderr on first use unless told not to; an application's own

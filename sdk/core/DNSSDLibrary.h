@@ -1,8 +1,9 @@
 #pragma once
 // The system's DNS-SD client library ("libdns_sd.so.1", Avahi's compatibility layer), loaded by
-// name when the SDK library is loaded and released when it is unloaded. Entry points are looked up
-// on first use. Without the library every call fails with kDNSServiceErr_Unknown, the socket
-// look-up gives -1, the TXT count 0, and ending a reference does nothing.
+// name when the SDK library is loaded; at unloading its entry points are forgotten, the file stays
+// mapped. Entry points are looked up on first use. Without the library every call fails with
+// kDNSServiceErr_Unknown, the socket look-up gives -1, the TXT count 0, and ending a reference does
+// nothing.
 //
 // Threads: Load and Unload while no DNS-SD thread runs; the calls from the DNS-SD thread.
 
