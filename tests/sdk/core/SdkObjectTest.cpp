@@ -56,12 +56,18 @@ std::string ProcessLines(CBaseSDK& sdk)
     return lines;
 }
 
+// Stops the DNS-SD thread, whose own reports (started, the browse lines) would come between the
+// lines a test reads, and takes what it queued.
+void Silence(CBaseSDK& sdk)
+{
+    sdk.CMDNSLayer::Stop();
+    ProcessLines(sdk);
+}
+
 TEST(SdkObject, DispatchesEveryKindOfMessage)
 {
     CQueltoClientSDK sdk("dispatch", nullptr);
-    // The DNS-SD thread's own reports (started, browse lines) would come between the cases.
-    sdk.CMDNSLayer::Stop();
-    ProcessLines(sdk);
+    Silence(sdk);
     auto* connection = static_cast<RecordingConnection*>(sdk.AddConnection(std::make_unique<RecordingConnection>()));
     ASSERT_NE(connection, nullptr);
     const uint32_t known = connection->GetConnectionId();
@@ -112,6 +118,7 @@ TEST(SdkObject, DispatchesEveryKindOfMessage)
 TEST(SdkObject, RegistryNumbersFindsAndForgetsConnections)
 {
     CQueltoClientSDK sdk("registry", nullptr);
+    Silence(sdk);
     std::vector<CSDKConnection*> added;
     for (int i = 0; i < 3; ++i) {
         added.push_back(sdk.AddConnection(std::make_unique<RecordingConnection>()));
@@ -141,6 +148,7 @@ TEST(SdkObject, RegistryNumbersFindsAndForgetsConnections)
 TEST(SdkObject, PumpDrainsWhatDispatchQueuesAndRefusesReentry)
 {
     CQueltoClientSDK sdk("pump", nullptr);
+    Silence(sdk);
     auto* connection = static_cast<RecordingConnection*>(sdk.AddConnection(std::make_unique<RecordingConnection>()));
     const uint32_t id = connection->GetConnectionId();
     int reentries = 0;
