@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sdk/api/QueltoClientSDK.h"
@@ -57,11 +58,19 @@ std::string ProcessLines(CBaseSDK& sdk)
 }
 
 // Stops the DNS-SD thread, whose own reports (started, the browse lines) would come between the
-// lines a test reads, and takes what it queued.
+// lines a test reads, takes what it queued, and lets the socket thread write its start line.
 void Silence(CBaseSDK& sdk)
 {
     sdk.CMDNSLayer::Stop();
-    ProcessLines(sdk);
+    std::string lines;
+    const int64_t deadline = MonotonicMicroseconds() + 2000000;
+    while (lines.find("name-servers") == std::string::npos && MonotonicMicroseconds() < deadline) {
+        SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        sdk.Process(true, 20000);
+        lines += testing::internal::GetCapturedStderr();
+        SetSdkLogToStderr(false);
+    }
 }
 
 TEST(SdkObject, DispatchesEveryKindOfMessage)
