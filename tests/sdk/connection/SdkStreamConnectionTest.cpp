@@ -247,7 +247,9 @@ TEST_F(Connected, ForcedCloseSetsNineWithTheReasonAndAsksToDisconnect)
         {4, "The account used for authentication is disabled"},
         {7, "The reason is unknown"},
     };
-    for (const auto& [code, text] : reasons) {
+    for (const auto& reason : reasons) {
+        const uint32_t code = reason.first;
+        const char* const text = reason.second;
         connection.hooks.clear();
         const std::string lines = SdkLines([&] {
             Feed(connection, STREAM_EVENT_SERVER_CLOSE,
