@@ -44,7 +44,7 @@ void Clock(CEDSStreamConnection& c, int64_t roundTrip, uint8_t synced = 1, int64
     Feed(c, STREAM_EVENT_CLOCK, [&](CMessage& m) { m.Write(roundTrip).Write(synced).Write(offset).Write(source); });
 }
 
-struct Connected : testing::Test {
+struct SdkConnected : testing::Test {
     void SetUp() override { connection.Attach(layer); }
     CEDSSocketLayer layer;  // never started: its requests are dropped
     RecordingConnection connection;
@@ -129,7 +129,7 @@ TEST(SdkStreamConnectionTest, StateTextsAndDerivedFacts)
     }
 }
 
-TEST_F(Connected, EstablishedStoresTheApplianceAndWritesItsBlock)
+TEST_F(SdkConnected, EstablishedStoresTheApplianceAndWritesItsBlock)
 {
     struct Case {
         uint64_t mac;
@@ -173,7 +173,7 @@ TEST_F(Connected, EstablishedStoresTheApplianceAndWritesItsBlock)
     EXPECT_EQ(connection.GetAccount()[1359], 0);
 }
 
-TEST_F(Connected, ClockEventsBelowOneSecondAreTakenAndEverySixthIsWritten)
+TEST_F(SdkConnected, ClockEventsBelowOneSecondAreTakenAndEverySixthIsWritten)
 {
     // Rejected: the offset stays.
     std::string lines = SdkLines([&] { Clock(connection, 1000000, 1, 777); });
@@ -214,7 +214,7 @@ TEST_F(Connected, ClockEventsBelowOneSecondAreTakenAndEverySixthIsWritten)
     EXPECT_EQ(connection.Count("clock 0"), 1);
 }
 
-TEST_F(Connected, LeapSecondsMoveTheUtcSecondAtTheSwitch)
+TEST_F(SdkConnected, LeapSecondsMoveTheUtcSecondAtTheSwitch)
 {
     Feed(connection, STREAM_EVENT_LEAP_SECONDS,
          [](CMessage& m) { m.Write(int64_t{1167264036000000}).Write(uint8_t{17}).Write(uint8_t{18}); });
@@ -237,7 +237,7 @@ TEST_F(Connected, LeapSecondsMoveTheUtcSecondAtTheSwitch)
                                                                    static_cast<uint64_t>(315964781000000 - 18000000)));
 }
 
-TEST_F(Connected, ForcedCloseSetsNineWithTheReasonAndAsksToDisconnect)
+TEST_F(SdkConnected, ForcedCloseSetsNineWithTheReasonAndAsksToDisconnect)
 {
     const std::pair<uint32_t, const char*> reasons[] = {
         {0, ""},
@@ -262,7 +262,7 @@ TEST_F(Connected, ForcedCloseSetsNineWithTheReasonAndAsksToDisconnect)
     }
 }
 
-TEST_F(Connected, RecordsAndNoticesReachTheirHooks)
+TEST_F(SdkConnected, RecordsAndNoticesReachTheirHooks)
 {
     uint8_t record[kApplianceRecordSize] = {};
     record[0] = 0x56;
@@ -290,7 +290,7 @@ TEST_F(Connected, RecordsAndNoticesReachTheirHooks)
               "[SDK] EDS stream-layer received an unknown message (0x0000011F)\n");
 }
 
-TEST_F(Connected, DataGoesToItsContextOrToTheConnection)
+TEST_F(SdkConnected, DataGoesToItsContextOrToTheConnection)
 {
     auto wrapped = [](uint32_t context) {
         auto* m = new CMessage(0x30001, 3, 0, 0x1000045);
@@ -317,7 +317,7 @@ TEST_F(Connected, DataGoesToItsContextOrToTheConnection)
     EXPECT_EQ(connection.connectionMessages[0]->GetId(), 0x30001u);
 }
 
-TEST_F(Connected, RequestsWriteTheirLines)
+TEST_F(SdkConnected, RequestsWriteTheirLines)
 {
     const std::string lines = SdkLines([&] {
         EXPECT_TRUE(connection.Connect("10.0.0.5", 443, "operator", "secret"));
