@@ -135,17 +135,17 @@ void CDialogLib::Queue(int kind, uint32_t value1, uint32_t value2, const std::st
 
 bool CDialogLib::ShowCarDriverDialog()
 {
-    if (m_bCarDriverOpen)
+    if (m_bCarDriverOpen || !HasDialogFactory(EDialogKind::kCarDriver))
         return false;
+    // The dialog takes the queue as it opens.
     SDialogRequest request;
     request.kind = EDialogKind::kCarDriver;
-    request.carDriverQueue = m_carDriverQueue;
+    request.carDriverQueue = std::move(m_carDriverQueue);
+    m_carDriverQueue.clear();
     m_bCarDriverOpen = true;
     const SDialogResult result = Run(std::move(request));
     m_bCarDriverOpen = false;
-    if (result.shown)
-        m_carDriverQueue.clear();
-    return result.shown && result.code == IDOK;
+    return result.code == IDOK;
 }
 
 bool CDialogLib::NewCompetitor(uint32_t ownerId, const std::string& startText)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -84,6 +85,9 @@ CFrameLibraryDialog::CFrameLibraryDialog(CBaseModule* module, CBaseDataComm* dat
     RegisterDialogTemplate(kTemplateId, BuildFrameLibrary);
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(face);
     for (int id : kButtonIds) {
         auto button = std::make_unique<CZTLLink>(this);
         button->setObjectName(QString::number(id));

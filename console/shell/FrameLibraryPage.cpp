@@ -1,5 +1,7 @@
 #include "console/shell/FrameLibraryPage.h"
 
+#include <QApplication>
+
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/ConsoleWindow.h"
 
@@ -20,6 +22,11 @@ bool CFrameLibraryPage::CreatePage(QWidget* container)
     SetTemplateId(static_cast<unsigned>(GetDialogId()));
     // No border, no client edge: a child of the container.
     setParent(container, Qt::Widget);
+    // A dialog's face, not the grey of the frame's class behind it.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(face);
+    setAutoFillBackground(true);
     return Create();
 }
 
