@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "console/controls/Profile.h"
@@ -30,6 +32,8 @@
 
 namespace ravelo::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The main window's part: an area for the child, a menu bar with File, View, Help.
 class StandInWindow : public IConsoleWindow {
@@ -442,6 +446,65 @@ TEST_F(PageFrameworkTest, NotificationPictureFollowsTheUnseenCount)
     Container().UpdateHeaderBitmap();
     EXPECT_TRUE(Container().GetNotificationButton()->isVisible());
     SaveScreenshot(Container(), "page-framework-notifications-above-ten");
+}
+
+// Without the console ready, the container asks the kernel to drop the link to the result
+// manager's server about 12 seconds after it opened; a ready console ends the watch.
+TEST_F(PageFrameworkTest, TheStartUpWatchClosesTheLinkToAServerThatNeverAnswers)
+{
+    const auto opened = std::chrono::steady_clock::now();
+    MakeChild(1300, 400);
+    AddPages(1);
+    constexpr int64_t kServer = 0x0000A1B2C3D4E5F6;
+    // Only the first report of a present result manager counts.
+    Container().OnModuleState(4, 11, kServer, 1);
+    Container().OnModuleState(5, 42, kServer, 0);
+    Container().OnModuleState(5, 77, kServer, 1);
+    Container().OnModuleState(5, 78, kServer + 1, 1);
+    auto closes = [&] {
+        std::vector<CMessage*> found;
+        for (CMessage* m : m_sent.Messages())
+            if (m->GetType() == CONNECTION_CLOSE)
+                found.push_back(m);
+        return found;
+    };
+    bool shown = false;
+    while (closes().empty() && std::chrono::steady_clock::now() - opened < std::chrono::seconds(20)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!shown && Container().GetProgressBar()->isVisible()) {
+            shown = true;
+            EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(1400));
+            Container().UpdateHeaderBitmap();
+            SaveScreenshot(Container(), "page-framework-connecting");
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    ASSERT_EQ(closes().size(), 1u);
+    EXPECT_TRUE(shown);
+    EXPECT_GT(seconds, 11.5);
+    EXPECT_LT(seconds, 15.0);
+    CMessage& close = *closes().front();
+    int64_t computer = 0;
+    uint32_t kernel = 0;
+    close.Read(computer).Read(kernel);
+    EXPECT_EQ(computer, kServer);
+    EXPECT_EQ(kernel, 77u);
+
+    // A second container that becomes ready: the bar goes and nothing is closed.
+    m_sent.Clear();
+    MakeChild(1300, 400);
+    const auto second = std::chrono::steady_clock::now();
+    Container().OnModuleState(5, 77, kServer, 1);
+    while (!Container().GetProgressBar()->isVisible() && std::chrono::steady_clock::now() - second < 5s)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Container().GetProgressBar()->isVisible());
+    m_child->OnConsoleReady();
+    EXPECT_TRUE(Container().IsReady());
+    EXPECT_FALSE(Container().GetProgressBar()->isVisible());
+    const auto after = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - after < 500ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(closes().empty());
 }
 
 // Placement in "Ravelo.ini": none keeps the window as made; a maximised one comes back maximised
