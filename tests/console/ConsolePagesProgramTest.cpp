@@ -210,7 +210,8 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
     const std::string script =
         "track Oval;track Ring;event Cup Oval;event Heats Oval Cup;event Finals Oval Cup;run Heat1 Heats;"
         "activate Heat1;delete Cup;delete Heats;delete Finals;event Solo Ring;delete Solo;"
-        "event Lone Oval;groupmenu Lone;wait 500;dump;shutdown";
+        "event Lone Oval;groupmenu Lone;merge Sum Cup;merge Total Cup results;deletemerge Sum;deletemerge Total;"
+        "wait 500;dump;shutdown";
     auto console = StartConsole("delete", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("delete");
@@ -220,12 +221,15 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
               (std::vector<std::string>{"Unable to delete: The event of the active run cannot be deleted.",
                                         "Unable to delete: The group of the active run cannot be deleted.",
                                         "Delete group: Delete the group \"Finals\"?",
-                                        "Delete event: Delete the event \"Solo\"?"}))
+                                        "Delete event: Delete the event \"Solo\"?",
+                                        "Delete merge: Delete the merge \"Sum\"?",
+                                        "Delete merge: Delete the merge \"Total\"?||This also deletes its results."}))
         << all;
     EXPECT_TRUE(Has(lines, "menu 31999=Select group 0="));
     EXPECT_TRUE(Has(lines, "groupmenu false"));
     for (const char* line : {"event Cup kept", "event Heats kept", "event Finals deleted", "event Solo deleted",
-                             "event Lone kept", "track Oval kept", "track Ring deleted"})
+                             "event Lone kept", "track Oval kept", "track Ring deleted", "merge Sum deleted",
+                             "merge Total deleted"})
         EXPECT_TRUE(Has(lines, line)) << line << "\n" << all;
 
     ASSERT_TRUE(m_server->Signal(SIGTERM));

@@ -3,7 +3,7 @@
 // (RAVELO_TEST_JOURNAL); the page of the registration kind runs the steps of RAVELO_TEST_SCRIPT
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
-//   track T | event E T [P] | run R E | activate R | delete E | groupmenu E | dump | shot NAME |
+//   track T | event E T [P] | run R E | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <csignal>
@@ -28,6 +28,7 @@
 #include "console/shell/DialogLib.h"
 #include "console/shell/PageFactories.h"
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/Data.h"
@@ -87,6 +88,13 @@ private:
                 return t;
         return nullptr;
     }
+    CBaseMerge* Merge(const std::string& name)
+    {
+        for (CBaseMerge* m = Data().GetFirstMerge(); m != nullptr; m = Data().GetNextMerge())
+            if (m->GetName() == name)
+                return m;
+        return nullptr;
+    }
     CBaseRun* Run(const std::string& name)
     {
         for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
@@ -99,7 +107,10 @@ public:
     void StartScript()
     {
         platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, uint32_t type) {
-            Journal("box " + caption + ": " + text);
+            std::string flat = text;
+            for (size_t at = flat.find("\r\n"); at != std::string::npos; at = flat.find("\r\n"))
+                flat.replace(at, 2, "|");
+            Journal("box " + caption + ": " + flat);
             return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
         });
         m_steps = Split(std::getenv("RAVELO_TEST_SCRIPT"), ';');
@@ -149,6 +160,18 @@ public:
             run->m_flags |= CBaseRun::kFlagActive;
             Data().Commit(0, 0);
             m_waitFor = [this] { return Data().GetActiveRun() != nullptr; };
+        } else if (a[0] == "merge") {
+            CModifyMerge* merge = Data().NewMerge(nullptr);
+            merge->m_name = a[1];
+            merge->m_eventId = Event(a[2])->m_id;
+            if (a.size() > 3)
+                merge->m_flags |= 0x04;
+            Data().Commit(0, 0);
+            m_waitFor = [this, name = a[1]] { return Merge(name) != nullptr; };
+        } else if (a[0] == "deletemerge") {
+            CDialogLib::Instance()->DeleteMerge(Merge(a[1])->m_id);
+            const int start = m_ticks;
+            m_waitFor = [this, start, name = a[1]] { return Merge(name)->IsDeleted() || m_ticks - start > 40; };
         } else if (a[0] == "delete") {
             CDialogLib::Instance()->DeleteEventOrGroup(Event(a[1])->m_id);
             const int start = m_ticks;
@@ -169,6 +192,8 @@ public:
         } else if (a[0] == "dump") {
             for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
                 Journal("event " + e->GetName() + (e->IsDeleted() ? " deleted" : " kept"));
+            for (CBaseMerge* m = Data().GetFirstMerge(); m != nullptr; m = Data().GetNextMerge())
+                Journal("merge " + m->GetName() + (m->IsDeleted() ? " deleted" : " kept"));
             for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
                 Journal("track " + t->GetName() + (t->IsDeleted() ? " deleted" : " kept"));
         } else if (a[0] == "shot") {
