@@ -217,19 +217,19 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
     const std::vector<std::string> lines = JournalLines("delete");
     const std::string all = ReadWholeFile(Journal("delete"));
     EXPECT_EQ(Starting(lines, "timeout "), std::vector<std::string>{}) << all;
-    EXPECT_EQ(Starting(lines, "box "),
-              (std::vector<std::string>{"Unable to delete: The event of the active run cannot be deleted.",
-                                        "Unable to delete: The group of the active run cannot be deleted.",
-                                        "Delete group: Delete the group \"Finals\"?",
-                                        "Delete event: Delete the event \"Solo\"?",
-                                        "Delete merge: Delete the merge \"Sum\"?",
-                                        "Delete merge: Delete the merge \"Total\"?||This also deletes its results."}))
+    EXPECT_EQ(
+        Starting(lines, "box "),
+        (std::vector<std::string>{"Unable to delete: The event of the active run cannot be deleted.",
+                                  "Unable to delete: The group of the active run cannot be deleted.",
+                                  "Delete group: Delete the group \"Finals\"?",
+                                  "Delete event: Delete the event \"Solo\"?", "Delete merge: Delete the merge \"Sum\"?",
+                                  "Delete merge: Delete the merge \"Total\"?||This also deletes its results."}))
         << all;
     EXPECT_TRUE(Has(lines, "menu 31999=Select group 0="));
     EXPECT_TRUE(Has(lines, "groupmenu false"));
-    for (const char* line : {"event Cup kept", "event Heats kept", "event Finals deleted", "event Solo deleted",
-                             "event Lone kept", "track Oval kept", "track Ring deleted", "merge Sum deleted",
-                             "merge Total deleted"})
+    for (const char* line :
+         {"event Cup kept", "event Heats kept", "event Finals deleted", "event Solo deleted", "event Lone kept",
+          "track Oval kept", "track Ring deleted", "merge Sum deleted", "merge Total deleted"})
         EXPECT_TRUE(Has(lines, line)) << line << "\n" << all;
 
     ASSERT_TRUE(m_server->Signal(SIGTERM));
@@ -322,6 +322,33 @@ TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSe
     EXPECT_TRUE(Has(lines, "dialog cardriver 2:7:70: 4:2147483648:0:12")) << all;
     EXPECT_TRUE(Has(lines, "queue while open 0")) << all;
     EXPECT_TRUE(Has(lines, "queue after 0")) << all;
+}
+
+// Against a server whose result manager never answers, the console drops the link about twelve
+// seconds after it came up (the start-up watch), and a console whose host came from its command
+// line then ends.
+TEST_F(ConsolePagesProgramTest, TheStartUpWatchDropsTheLinkToAServerThatNeverAnswers)
+{
+    m_server->Signal(SIGTERM);
+    ASSERT_EQ(m_server->WaitExit(kProgramWait), 0);
+    m_server.reset();
+    auto peer = std::make_unique<ChildProgram>(
+        m_env, "/usr/bin/python3", "silent-server",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/silent_server.py",
+                                 std::to_string(m_env.kernelPort)});
+    ASSERT_TRUE(peer->WaitOut("listening")) << peer->Err();
+    for (const char* preset : {"announcer", "x"}) {
+        SCOPED_TRACE(preset);
+        const size_t before = LinesOf(peer->Out()).size();
+        auto console = StartConsole(std::string("watch-") + preset, "", {"127.0.0.1", preset});
+        ASSERT_TRUE(WaitUntil([&] { return LinesOf(peer->Out()).size() >= before + 2; }, 30s)) << peer->Out();
+        const std::string closed = LinesOf(peer->Out()).back();
+        ASSERT_EQ(closed.rfind("closed ", 0), 0u) << peer->Out();
+        const double seconds = std::stod(closed.substr(7));
+        EXPECT_GT(seconds, 11.0);
+        EXPECT_LT(seconds, 16.0);
+        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    }
 }
 
 }  // namespace
