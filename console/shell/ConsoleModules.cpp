@@ -113,11 +113,8 @@ void CSinglePageModule::OnSubscribed()
 void CSinglePageModule::OnReset()
 {
     CZTLDialog::CloseAllModalDialogs();
-    if (!m_childWnd)
-        return;
-    m_childWnd->RemoveAllPages();
-    if (CFrameLibraryDialog* container = m_childWnd->GetContainer())
-        container->DetachEvents();
+    if (m_childWnd)
+        m_childWnd->ResetPages();
 }
 
 void CSinglePageModule::OnReady()

@@ -109,6 +109,14 @@ void CFrameLibraryChildWnd::RemoveAllPages()
         m_pDialog->RemoveAllPages();
 }
 
+void CFrameLibraryChildWnd::ResetPages()
+{
+    if (!m_pDialog)
+        return;
+    m_pDialog->RemoveAllPages();
+    m_pDialog->DetachEvents();
+}
+
 void CFrameLibraryChildWnd::OnCommand(unsigned command)
 {
     if (m_pDialog)

@@ -34,6 +34,9 @@ public:
     void OnModuleState(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int flag);
     void OnHotKey(int key, int64_t time);
     void RemoveAllPages();
+    // The data dropped: every page goes, the container stops following the store's events and
+    // forgets its selected event.
+    void ResetPages();
     // The container's commands first, then the frame's own.
     void OnCommand(unsigned command);
     // Asks every page in order; false as soon as one refuses (true without a container).

@@ -172,11 +172,8 @@ void CMain::OnReset()
     if (CommandSink())
         CommandSink()(0);
     CZTLDialog::CloseAllModalDialogs();
-    if (!m_childWnd)
-        return;
-    m_childWnd->RemoveAllPages();
-    if (CFrameLibraryDialog* container = m_childWnd->GetContainer())
-        container->DetachEvents();
+    if (m_childWnd)
+        m_childWnd->ResetPages();
 }
 
 void CMain::OnReady()

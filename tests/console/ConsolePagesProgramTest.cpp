@@ -334,7 +334,7 @@ TEST_F(ConsolePagesProgramTest, TheStartUpWatchDropsTheLinkToAServerThatNeverAns
     m_server.reset();
     auto peer = std::make_unique<ChildProgram>(
         m_env, "/usr/bin/python3", "silent-server",
-        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/silent_server.py",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/kernel_peer.py", "silent",
                                  std::to_string(m_env.kernelPort)});
     ASSERT_TRUE(peer->WaitOut("listening")) << peer->Err();
     for (const char* preset : {"announcer", "x"}) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""A server kernel on the server's port whose modules never answer: it answers a console's hello,
-tells its module configuration (file server, data manager and result manager, all running) and
-then reads and drops whatever comes, until the console closes the link.
+"""Server kernels on the server's port that a console links to, per mode:
 
-usage: silent_server.py <port>; prints "listening" once it accepts links, then per link
+  old-version  a kernel of another protocol version (0x05000000, product 22, a server): it answers
+               a console's hello with its own and holds the link until the peer goes;
+  silent       a kernel whose modules never answer: it answers the hello, tells its module
+               configuration (file server, data manager and result manager, all running), then
+               reads and drops whatever comes until the console closes the link.
+
+usage: kernel_peer.py <mode> <port>; prints "listening" once it accepts links, then per link
 "linked" and, when the console closed it, "closed <seconds since linked>"."""
 import socket
 import struct
@@ -37,7 +41,8 @@ def configuration():
 
 
 def main():
-    port = int(sys.argv[1])
+    mode = sys.argv[1]
+    port = int(sys.argv[2])
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
@@ -46,6 +51,7 @@ def main():
     while True:
         peer, _ = listener.accept()
         peer.settimeout(60)
+        linked = time.monotonic()
         try:
             hello = b""
             while len(hello) < 85:
@@ -53,9 +59,12 @@ def main():
                 if not chunk:
                     break
                 hello += chunk
-            ours = struct.pack("<IBIqI", PROTOCOL, PRODUCT, SERVER, COMPUTER, KERNEL) + b"silent".ljust(64, b"\0")
-            peer.sendall(ours + configuration())
-            linked = time.monotonic()
+            if mode == "old-version":
+                peer.sendall(struct.pack("<IBIqI", 0x05000000, PRODUCT, SERVER, 0x0A0B0C0D0E0F, KERNEL) +
+                             b"oldserver".ljust(64, b"\0"))
+            else:
+                peer.sendall(struct.pack("<IBIqI", PROTOCOL, PRODUCT, SERVER, COMPUTER, KERNEL) +
+                             b"silent".ljust(64, b"\0") + configuration())
             print("linked", flush=True)
             while peer.recv(65536):
                 pass
