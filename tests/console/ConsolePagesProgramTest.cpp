@@ -258,7 +258,7 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
 
 // The automatic upload and the once-only what's-new dialog follow the profile and the shared
 // settings of the real result manager; a car/driver request made while the dialog is open is
-// dropped.
+// dropped; the notification button opens the notifications dialog.
 TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSettings)
 {
     struct Upload {
@@ -288,7 +288,7 @@ TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSe
         script += "setparam presented_what_is_new_message " + std::to_string(w.presented) +
                   ";setparam show_what_is_new_message_in_513 " + std::to_string(w.show) + ";wait 400;whatisnew " +
                   w.answer + ";wait 400;param presented_what_is_new_message;param show_what_is_new_message_in_513;";
-    script += "cardriver;shutdown";
+    script += "cardriver;notifications;wait 300;shutdown";
     auto console = StartConsole("settings", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("settings");
@@ -322,6 +322,14 @@ TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSe
     EXPECT_TRUE(Has(lines, "dialog cardriver 2:7:70: 4:2147483648:0:12")) << all;
     EXPECT_TRUE(Has(lines, "queue while open 0")) << all;
     EXPECT_TRUE(Has(lines, "queue after 0")) << all;
+    // The notification button's message 1 reaches the main module, which opens the dialog.
+    EXPECT_TRUE(Has(lines, "dialog notifications")) << all;
+
+    // Asked to close, the console resets "presented_what_is_new_message" for the next one.
+    auto next = StartConsole("settings-next", "param presented_what_is_new_message;shutdown");
+    EXPECT_EQ(next->WaitExit(kProgramWait), 0) << next->Err();
+    EXPECT_TRUE(Has(JournalLines("settings-next"), "param presented_what_is_new_message 0"))
+        << ReadWholeFile(Journal("settings-next"));
 }
 
 // Against a server whose result manager never answers, the console drops the link about twelve

@@ -4,7 +4,7 @@
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
 //   track T | event E T [P] | run R E | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <csignal>
 #include <cstdint>
@@ -23,9 +23,12 @@
 
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/controls/ZTLStatic.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleWindow.h"
 #include "console/shell/DialogLib.h"
+#include "console/shell/FrameLibraryChildWnd.h"
+#include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
@@ -216,6 +219,12 @@ public:
             // The next what's-new dialog is ticked "do not show again" when asked.
             WhatIsNewTicked() = a.size() > 1 && a[1] == "tick";
             CDialogLib::Instance()->ShowWhatIsNewOnce();
+        } else if (a[0] == "notifications") {
+            // The header's notification button, as clicked.
+            auto* child =
+                dynamic_cast<CFrameLibraryChildWnd*>(ConsoleMainWindow()->GetMdiArea()->subWindowList().value(0));
+            if (child != nullptr && child->GetContainer()->GetNotificationButton()->isVisible())
+                child->GetContainer()->GetNotificationButton()->OnClick();
         } else if (a[0] == "cardriver") {
             CDialogLib::Instance()->OpenCarDriverDialog(7, 70, false);
             CDialogLib::Instance()->NewCompetitor(0x80000000, "12");
