@@ -105,8 +105,7 @@ CFrameLibraryDialog::CFrameLibraryDialog(CBaseModule* module, CBaseDataComm* dat
 
 CFrameLibraryDialog::~CFrameLibraryDialog()
 {
-    for (int i = 0; i < m_pages.GetCount(); ++i)
-        m_pages.GetAt(static_cast<unsigned>(i))->DetachData();
+    // Pages detach their data themselves as they go.
     m_pages.RemoveAll();
     m_buttons.clear();
     if (m_pDMComm != nullptr)
@@ -273,8 +272,6 @@ void CFrameLibraryDialog::resizeEvent(QResizeEvent*) { LayoutPages(); }
 
 void CFrameLibraryDialog::RemoveAllPages()
 {
-    for (int i = 0; i < m_pages.GetCount(); ++i)
-        m_pages.GetAt(static_cast<unsigned>(i))->DetachData();
     m_pages.RemoveAll();
     for (auto& button : m_buttons)
         button->hide();
@@ -356,7 +353,8 @@ void CFrameLibraryDialog::OnProgressTimer()
     if (m_nProgress > 104) {
         killTimer(m_progressTimer);
         m_progressTimer = 0;
-        if (m_pModule != nullptr)
+        // Only a server whose result manager was seen: there is no link to drop otherwise.
+        if (m_pModule != nullptr && m_bWatching)
             m_pModule->CloseConnection(m_watchedComputer, m_watchedKernel);
     }
     m_progress->setValue(std::min(m_nProgress, 100));

@@ -455,6 +455,13 @@ TEST_F(PageFrameworkTest, TheStartUpWatchClosesTheLinkToAServerThatNeverAnswers)
     const auto opened = std::chrono::steady_clock::now();
     MakeChild(1300, 400);
     AddPages(1);
+    // Beside it, a container that never saw where a result manager runs: it has nothing to drop.
+    OwnerModule quiet;
+    SentMessages quietSent;
+    quietSent.Bind(quiet, 0x208, 0, 0);
+    CFrameLibraryChildWnd quietChild;
+    quietChild.Create("AnnouncerFrame", QRect(), m_window.GetMdiArea());
+    quietChild.CreatePageContainer(&quiet, &m_store, nullptr);
     constexpr int64_t kServer = 0x0000A1B2C3D4E5F6;
     // Only the first report of a present result manager counts.
     Container().OnModuleState(4, 11, kServer, 1);
@@ -489,6 +496,11 @@ TEST_F(PageFrameworkTest, TheStartUpWatchClosesTheLinkToAServerThatNeverAnswers)
     close.Read(computer).Read(kernel);
     EXPECT_EQ(computer, kServer);
     EXPECT_EQ(kernel, 77u);
+    const auto settle = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - settle < 1s)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (CMessage* m : quietSent.Messages())
+        EXPECT_NE(m->GetType(), CONNECTION_CLOSE);
 
     // A second container that becomes ready: the bar goes and nothing is closed.
     m_sent.Clear();
