@@ -26,9 +26,10 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 // Bit 2 of a merge's flags: the merge has results.
 constexpr uint8_t kMergeHasResults = 0x04;
 
-std::map<EDialogKind, DialogFactory>& Factories()
+// Shared: a dialog that registers factories while it runs keeps its own alive.
+std::map<EDialogKind, std::shared_ptr<DialogFactory>>& Factories()
 {
-    static std::map<EDialogKind, DialogFactory> factories;
+    static std::map<EDialogKind, std::shared_ptr<DialogFactory>> factories;
     return factories;
 }
 
@@ -56,7 +57,7 @@ QWidget* MainWindow()
 void RegisterDialogFactory(EDialogKind kind, DialogFactory factory)
 {
     if (factory)
-        Factories()[kind] = std::move(factory);
+        Factories()[kind] = std::make_shared<DialogFactory>(std::move(factory));
     else
         Factories().erase(kind);
 }
@@ -109,9 +110,8 @@ SDialogResult CDialogLib::Run(SDialogRequest request)
         return none;
     }
     request.wizardPicture = m_nWizardPicture;
-    // A copy: the dialog may register factories or end the library's caller.
-    const DialogFactory factory = found->second;
-    return factory(*this, request);
+    const std::shared_ptr<DialogFactory> factory = found->second;
+    return (*factory)(*this, request);
 }
 
 SDialogResult CDialogLib::Run(EDialogKind kind, uint32_t id, uint32_t id2)
