@@ -198,7 +198,7 @@ TEST_F(ConsoleProgramTest, APeerOfAnotherVersionGetsTheConflictBoxAndANormalShut
 {
     auto peer = std::make_unique<ChildProgram>(
         m_env, "/usr/bin/python3", "old-server",
-        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/old_version_server.py",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/kernel_peer.py", "old-version",
                                  std::to_string(m_env.kernelPort)});
     ASSERT_TRUE(peer->WaitOut("listening")) << peer->Err();
     auto console = StartConsole("conflict", {"127.0.0.1", "announcer"});
