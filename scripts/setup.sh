@@ -21,6 +21,9 @@ packages=(
   # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
   # under a virtual X server, and the picture fixtures of the tests.
   qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth imagemagick
+  # RaveloServer's tray on a desktop: a tray host (trayer), the window tree and key presses under
+  # the virtual X server (x11-utils, xdotool), and a private message bus for the standby block.
+  trayer x11-utils xdotool dbus python3-dbus python3-gi
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
 #include "console/shell/EventWait.h"
+#include "console/shell/HotKeyFilter.h"
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
@@ -116,6 +117,8 @@ CConsoleApp::CConsoleApp(int& argc, char** argv, platform::CTerminationSignals* 
     m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every key press of the console's windows, for the kernel's hot keys.
+    m_hotKeys = std::make_unique<CHotKeyFilter>();
     // The command line's two words; anything after them is ignored.
     if (argc > 1) {
         m_startMode = 1;

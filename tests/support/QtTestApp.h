@@ -18,9 +18,11 @@ inline QApplication& QtTestApp()
     static int argc = 1;
     static char name[] = "ravelo-test";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: Qt's statics made after it (input devices, thread storage) go first at
+    // exit, and an application destroyed after them crashes.
+    static QApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto made = std::make_unique<QApplication>(argc, argv);
+        auto* made = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         return made;
     }();
