@@ -16,51 +16,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import adopted, free_port, screenshot, wait_for  # noqa: E402
+
 PR_SET_CHILD_SUBREAPER = 36
-
-
-def free_port(kind=socket.SOCK_STREAM):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def wait_for(path, text, seconds=60):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                if text in f.read():
-                    return True
-        except OSError:
-            pass
-        time.sleep(0.1)
-    return False
-
-
-def adopted(name):
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        if comm == name[:15] and int(fields[1]) == os.getpid() and fields[0] != "Z":
-            found.append(int(pid))
-    return found
-
-
-def screenshot(folder, name):
-    path = os.path.join(folder, name + ".png")
-    subprocess.run(["import", "-window", "root", path], check=True)
-    print("screenshot", path)
 
 
 def main():

@@ -14,20 +14,13 @@
 #include "platform/MessageBox.h"
 #include "server/TrayIcon.h"
 #include "server/desktop/DesktopTray.h"
+#include "tests/server/FakeTrayKernel.h"
 #include "tests/support/QtTestApp.h"
 
 namespace ravelo::test {
 namespace {
 
-class FakeKernel : public ITrayKernel {
-public:
-    int GetLocalLinkCount() const override { return local; }
-    int GetRemoteLinkCount() const override { return remote; }
-    void RequestForcedShutdown() override { ++shutdowns; }
-    int local = 0;
-    int remote = 0;
-    int shutdowns = 0;
-};
+using FakeKernel = FakeTrayKernel;
 
 CTrayIcon::SIdentity Identity(const std::string& name = "Ravelo")
 {

@@ -19,24 +19,11 @@ import sys
 import tempfile
 import time
 
-PR_SET_CHILD_SUBREAPER = 36
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xvfb_programs import adopted, free_port, read, screenshot, wait_for  # noqa: E402
 
-
-def free_port(kind=socket.SOCK_STREAM):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
+PR_SET_CHILD_SUBREAPER = 36
 
 
 def wait_until(condition, seconds=60):
@@ -47,10 +34,6 @@ def wait_until(condition, seconds=60):
             return value
         time.sleep(0.1)
     return None
-
-
-def wait_for(path, text, seconds=60, after=0):
-    return wait_until(lambda: text in read(path)[after:], seconds)
 
 
 def run(*args):
@@ -69,29 +52,6 @@ def geometry(window):
         match = re.search(key + r":\s+(-?\d+)", info)
         values[key] = int(match.group(1)) if match else None
     return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
-
-
-def screenshot(folder, name):
-    path = os.path.join(folder, name + ".png")
-    subprocess.run(["import", "-window", "root", path], check=True)
-    print("screenshot", path)
-
-
-def adopted(name):
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        if comm == name[:15] and int(fields[1]) == os.getpid() and fields[0] != "Z":
-            found.append(int(pid))
-    return found
 
 
 def reap(pid, seconds=60):
