@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -280,6 +281,21 @@ TEST_F(HotKeyTest, CtrlF4NeverReachesTheWindowsAndOtherKeysDo)
     EXPECT_EQ(Delivered().size(), 1u);
     EXPECT_EQ(f5Presses, 1);
     SaveScreenshot(m_window, "hotkeys-ctrl-f4-kept-child");
+
+    // A key that a shortcut of the window takes is still reported, as a keyboard hook sees
+    // every press before the window does.
+    QAction shortcut(&m_window);
+    shortcut.setShortcut(QKeySequence(Qt::Key_F6));
+    shortcut.setShortcutContext(Qt::WindowShortcut);
+    m_window.addAction(&shortcut);
+    int triggered = 0;
+    QObject::connect(&shortcut, &QAction::triggered, [&] { ++triggered; });
+    Register(kFirst, 0x75, true);
+    const int64_t f6 = m_clock.Get();
+    Press({Qt::Key_F6});
+    Release(Qt::Key_F6);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(Relative(Delivered(), f6), std::vector<std::string>{"0x75@0"});
 
     // Without the hook the same press closes the child window: the test's Ctrl+F4 is one.
     m_hooks->Remove();
