@@ -369,6 +369,11 @@ TEST_F(HotKeyTest, ALinkedProgramHoldsAtMost64KeysOfItsOwnUntilItsLinkCloses)
 
     peer.Send("close");
     ASSERT_FALSE(peer.WaitLine("CLOSED", ScriptPeer::kAnswerTimeout).empty());
+    // 36 codes over the budget and F5 that is not its own: one refusal in the log for the link.
+    size_t refusals = 0;
+    for (const std::string& line : peer.Seen())
+        refusals += line.rfind("REFUSAL Refused message 50", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refusals, 1u);
     ASSERT_TRUE(WaitUntil([&] { return m_hooks->GetClientCount() == local; }));
     Press({Qt::Key_A, Qt::ControlModifier, false, 1000});
     Release(Qt::Key_A, Qt::ControlModifier);

@@ -6,7 +6,7 @@ usage: hotkey_peer.py <count> <first code> <module>
 Prints "PORT <port>" once it listens. When the console's link is up it registers <count>
 consecutive key codes from <first code> for module <module>, asks to unregister F5 (0x74) in the
 name of the same module id, gives <first code> back, and prints "REGISTERED". Every key press that reaches it is
-printed as "KEY <code> <time>". A line "close" on standard input closes the link ("CLOSED");
+printed as "KEY <code> <time>", every refusal the console logs as "REFUSAL <text>". A line "close" on standard input closes the link ("CLOSED");
 end of input ends the program."""
 import select
 import socket
@@ -20,6 +20,7 @@ COMPUTER = 0x0000EE0000EE00EE  # another PC
 KERNEL = 5151
 REGISTER_HOT_KEY = 50
 KEY_PRESSED = 51
+ADD_LOG = 58
 HEADER = struct.Struct("<HHIqHIqIqHIqBBBi")  # 63 bytes
 F5 = 0x74
 
@@ -83,6 +84,10 @@ def main():
         payload = read_exact(peer, fields[-1]) if fields[-1] > 0 else b""
         if payload is None:
             continue
+        if fields[0] == ADD_LOG and b"Refused" in payload:
+            # The console's log server is this peer: its refusals come here.
+            print("REFUSAL " + payload[payload.index(b"Refused"):].split(b"\0")[0].decode(errors="replace"),
+                  flush=True)
         if fields[0] == KEY_PRESSED and len(payload) >= 12:
             time, code = struct.unpack_from("<qI", payload)
             print("KEY 0x%x %d" % (code, time), flush=True)
