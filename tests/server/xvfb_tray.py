@@ -198,9 +198,11 @@ class Test:
             code = None
         self.check(code == 0, "Yes stops the server with 0 (got %s)" % code)
 
-        # SIGTERM while the question is open.
-        server, out = self.server(env, "tray-server-2")
+        # SIGTERM while the question is open; this time without logind, which is logged once.
+        no_bus = dict(env, DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no_bus"))
+        server, out = self.server(no_bus, "tray-server-2")
         self.check(wait_for(out, "Kernel port:"), "the server starts again")
+        self.check(read(out).count("Standby is not refused") == 1, "without logind the standby block is logged once")
         wait_until(lambda: self.tray_icon_window(tray), 20)
         console, console_out = self.start([os.path.join(self.programs, "RaveloConsole"), "localhost", "x"],
                                           dict(env, RAVELO_DEBUG_LOG=self.root + "/console2.log"), "console-2")
