@@ -86,8 +86,6 @@ bool CKernelThread::MayCommand(const CMessage& msg) const
     switch (msg.GetType()) {
     case ALL_MODULES:
     case TIMER_MESSAGES:
-    // Within the link's budget, and only its own keys (HotKeyCommand).
-    case REGISTER_HOT_KEY:
     case GET_LOG_HISTORY:
     case ADD_LOG:
     case ADD_LOG_ERROR:
@@ -103,6 +101,9 @@ bool CKernelThread::MayCommand(const CMessage& msg) const
         return (msg.GetContext() & 0xFFFF) == ADD_LOG;
     case BROADCAST_REMOTE_MESSAGE:
         return (msg.GetContext() & 0xFFFF) == ADD_LOG_REMOTE;
+    // Only a console watches keys: within the link's budget, only its own (HotKeyCommand).
+    case REGISTER_HOT_KEY:
+        return ProgramType() == CPackage::kProgramConsole;
     // A console whose server runs on its computer shuts it down.
     case REQUEST_SHUTDOWN:
         return local || proven;
