@@ -10,14 +10,13 @@ usage: xvfb_smoke.py <program folder> <screenshot folder>"""
 import ctypes
 import os
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, free_port, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, program_environment, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -27,26 +26,7 @@ def main():
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     root = tempfile.mkdtemp(prefix="ravelo-xvfb-")
-    for sub in ("data", "run", "home"):
-        os.makedirs(os.path.join(root, sub))
-    kernel = free_port()
-    env = dict(os.environ)
-    env.update({
-        "RAVELO_DATA_DIR": root + "/data",
-        "RAVELO_RUNTIME_DIR": root + "/run",
-        "RAVELO_OBJECT_PREFIX": "xvfb%d-" % os.getpid(),
-        "RAVELO_KERNEL_PORT_BASE": str(kernel - 88),
-        "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
-        "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
-        "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
-        "RAVELO_IPV4": "127.0.0.1/8",
-        # The server's name as the tiles pass it on: one that resolves to this computer.
-        "RAVELO_HOST_NAME": "localhost",
-        "RAVELO_MESSAGE_BOX": "stderr",
-        "HOME": root + "/home",
-        "LANG": "C",
-    })
-    env.pop("QT_QPA_PLATFORM", None)
+    env = program_environment(root, "xvfb%d-" % os.getpid())
     console = os.path.join(programs, "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")

@@ -13,7 +13,6 @@ import ctypes
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from xvfb_programs import adopted, free_port, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -79,26 +78,7 @@ class Test:
         return ok
 
     def environment(self, name):
-        data = os.path.join(self.root, name)
-        for sub in ("data", "run", "home"):
-            os.makedirs(os.path.join(data, sub), exist_ok=True)
-        env = dict(os.environ)
-        env.update({
-            "RAVELO_DATA_DIR": data + "/data",
-            "RAVELO_RUNTIME_DIR": data + "/run",
-            "RAVELO_OBJECT_PREFIX": "tray%d%s-" % (os.getpid(), name),
-            "RAVELO_KERNEL_PORT_BASE": str(free_port() - 88),
-            "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
-            "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
-            "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
-            "RAVELO_IPV4": "127.0.0.1/8",
-            "RAVELO_HOST_NAME": "localhost",
-            "RAVELO_MESSAGE_BOX": "stderr",
-            "HOME": data + "/home",
-            "LANG": "C",
-        })
-        env.pop("QT_QPA_PLATFORM", None)
-        return env
+        return program_environment(os.path.join(self.root, name), "tray%d%s-" % (os.getpid(), name))
 
     def start(self, args, env, name):
         out = os.path.join(self.root, name + ".out")

@@ -1,5 +1,6 @@
-"""What the whole-program runs under xvfb-run share: free loopback ports, waiting for a text in a
-program's output, the processes this one adopted as subreaper, and screenshots of the screen."""
+"""What the whole-program runs under xvfb-run share: the programs' environment on a fresh folder
+and free loopback ports, waiting for a text in a program's output, the processes this one adopted
+as subreaper, and screenshots of the screen."""
 import os
 import socket
 import subprocess
@@ -54,3 +55,28 @@ def screenshot(folder, name):
     path = os.path.join(folder, name + ".png")
     subprocess.run(["import", "-window", "root", path], check=True)
     print("screenshot", path)
+
+
+def program_environment(root, prefix):
+    """The programs' environment: data, runtime and home folders below root (made here), ports of
+    their own on loopback, boxes on stderr, the display's own Qt platform."""
+    for sub in ("data", "run", "home"):
+        os.makedirs(os.path.join(root, sub), exist_ok=True)
+    env = dict(os.environ)
+    env.update({
+        "RAVELO_DATA_DIR": root + "/data",
+        "RAVELO_RUNTIME_DIR": root + "/run",
+        "RAVELO_OBJECT_PREFIX": prefix,
+        "RAVELO_KERNEL_PORT_BASE": str(free_port() - 88),
+        "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
+        "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
+        "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
+        "RAVELO_IPV4": "127.0.0.1/8",
+        # The server's name as the tiles pass it on: one that resolves to this computer.
+        "RAVELO_HOST_NAME": "localhost",
+        "RAVELO_MESSAGE_BOX": "stderr",
+        "HOME": root + "/home",
+        "LANG": "C",
+    })
+    env.pop("QT_QPA_PLATFORM", None)
+    return env
