@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +15,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "console/controls/QtMessageBox.h"
 #include "console/resources/Resources.h"
 #include "framework/kernel/KernelThread.h"
-#include "platform/MessageBox.h"
 #include "server/desktop/SleepInhibitor.h"
 
 namespace ravelo {
@@ -30,66 +29,12 @@ constexpr int kIconSize = 16;
 
 QString Cut(const std::string& text, int chars) { return QString::fromStdString(text).left(chars); }
 
-struct SButton {
-    QMessageBox::StandardButton button;
-    int id;
-};
-
-std::vector<SButton> ButtonsOf(uint32_t type)
+// A box of the type, topmost.
+QMessageBox* MakeBox(const std::string& text, const std::string& caption, uint32_t type)
 {
-    switch (type & 0x0F) {
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL:
-        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    default:
-        return {{QMessageBox::Ok, IDOK}};
-    }
-}
-
-QMessageBox::Icon IconOf(uint32_t type)
-{
-    switch (type & 0xF0) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-// A box of the type, topmost, with its default button; the buttons by id beside it.
-QMessageBox* MakeBox(const std::string& text, const std::string& caption, uint32_t type, std::vector<SButton>& buttons)
-{
-    auto* box = new QMessageBox(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text));
+    QMessageBox* box = MakeMessageBox(text, caption, type);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    buttons = ButtonsOf(type);
-    QMessageBox::StandardButtons set;
-    for (const SButton& b : buttons)
-        set |= b.button;
-    box->setStandardButtons(set);
-    const int defaultId = platform::DefaultMessageBoxButton(type);
-    for (const SButton& b : buttons)
-        if (b.id == defaultId)
-            box->setDefaultButton(b.button);
     return box;
-}
-
-int IdOf(const std::vector<SButton>& buttons, int pressed)
-{
-    for (const SButton& b : buttons)
-        if (b.button == pressed)
-            return b.id;
-    return IDCANCEL;
 }
 
 QIcon ServerIcon()
@@ -225,33 +170,31 @@ void CDesktopTray::ShowBalloon(const std::string& title, const std::string& text
 
 int CDesktopTray::ShowBox(const std::string& text, const std::string& caption, uint32_t type)
 {
-    std::vector<SButton> buttons;
-    QMessageBox* box = MakeBox(text, caption, type, buttons);
-    if (buttons.size() == 1) {
+    QMessageBox* box = MakeBox(text, caption, type);
+    if (box->buttons().size() == 1) {
         // A notice that asks nothing is not waited for: a modal loop here would hold the main
         // loop, and with it a SIGTERM.
         box->setAttribute(Qt::WA_DeleteOnClose, true);
         box->open();
-        return buttons.front().id;
+        return MessageBoxAnswer(type, QMessageBox::Ok);
     }
     std::unique_ptr<QMessageBox> owned(box);
-    return IdOf(buttons, box->exec());
+    return MessageBoxAnswer(type, box->exec());
 }
 
 void CDesktopTray::AskQuestion(const std::string& text, const std::string& caption, uint32_t type,
                                std::function<void(int)> answered)
 {
     CloseQuestion();
-    auto buttons = std::make_shared<std::vector<SButton>>();
-    m_question = MakeBox(text, caption, type, *buttons);
+    m_question = MakeBox(text, caption, type);
     m_question->setAttribute(Qt::WA_DeleteOnClose, true);
     QMessageBox* box = m_question;
-    QObject::connect(box, &QMessageBox::finished, [this, box, buttons, answered](int pressed) {
+    QObject::connect(box, &QMessageBox::finished, [this, box, type, answered](int pressed) {
         // Closed by CloseQuestion: no answer.
         if (m_question != box)
             return;
         m_question = nullptr;
-        answered(IdOf(*buttons, pressed));
+        answered(MessageBoxAnswer(type, pressed));
     });
     box->open();
     box->raise();
