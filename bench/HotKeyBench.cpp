@@ -6,7 +6,6 @@
 //   HotKeyBench [--rounds N]
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <QtTest/qtestkeyboard.h>
@@ -15,6 +14,7 @@
 #include <QWindow>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtKernelHost.h"
 #include "console/shell/HotKeyFilter.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelHooks.h"
@@ -51,47 +51,6 @@ public:
 
 CBaseModule* MakeKeyModule() { return new CKeyModule(); }
 
-// The console's side of the kernel: notifications drained on the window thread as they come.
-class CHost : public CKernelObserver {
-public:
-    ~CHost() override
-    {
-        delete m_kernel;
-        m_kernel = nullptr;
-    }
-    void Wake() override
-    {
-        QMetaObject::invokeMethod(
-            qApp, [this] { Drain(); }, Qt::QueuedConnection);
-    }
-    void Drain()
-    {
-        while (CMessage* note = Pop(false)) {
-            Dispatch(note);
-            delete note;
-        }
-    }
-    void OnKernelReady(int64_t) override { ready = true; }
-    void OnModuleMessages(uint16_t moduleId) override
-    {
-        if (m_kernel != nullptr)
-            if (CModuleContainer* c = m_kernel->FindModule(moduleId))
-                c->ProcessMessages(false);
-    }
-    void OnModuleInitialized(uint16_t) override { ++initialized; }
-    void OnAllModulesStopped() override { stopped = true; }
-    CKernelThread& Kernel() { return *static_cast<CKernelThread*>(m_kernel); }
-    bool ready = false;
-    int initialized = 0;
-    bool stopped = false;
-};
-
-void SpinUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
 // Until the module got it: the time from sent() on.
 int64_t Measure(const std::function<void()>& sent)
 {
@@ -105,7 +64,8 @@ int64_t Measure(const std::function<void()>& sent)
 void KeyRound(CReport& report)
 {
     TestEnvironment environment;
-    CHost host;
+    CReceiver receiver;
+    CQtHost host(receiver);
     host.StartKernel();
     SpinUntil([&] { return host.ready; });
     ModuleDescriptor d = Descriptor(kModule, "Keys", 1);
@@ -150,15 +110,12 @@ void KeyRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
+    const ravelo::bench::SArguments arguments(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ravelo::SetDebugPrintConsole(false);
     ravelo::bench::CReport report("RaveloConsole's hot keys");
-    for (int r = 0; r < rounds; ++r)
+    for (int r = 0; r < arguments.rounds; ++r)
         ravelo::test::KeyRound(report);
     report.Print();
     return 0;
