@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtKernelHost.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "console/controls/ZTLPng.h"
 #include "framework/kernel/DebugPrint.h"
@@ -38,82 +39,15 @@ using bench::EBetter;
 using bench::NowNs;
 using bench::PercentileMicros;
 
-constexpr QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x4C8);
-constexpr QEvent::Type kTimedEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kNotifications = 20000;
 constexpr uint64_t kModuleMessages = 200000;
 constexpr uint16_t kCounted = 300;
 constexpr uint16_t kOutside = 0x7000;
 
-// Receives the wake event and hands it to a function (the frame's 0x4C8 handler).
-class CReceiver : public QObject {
-public:
-    std::function<void(QEvent*)> handle;
-    bool event(QEvent* e) override
-    {
-        if (e->type() == kWakeEvent || e->type() == kTimedEvent) {
-            handle(e);
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
 class CTimedEvent : public QEvent {
 public:
     explicit CTimedEvent(int64_t at) : QEvent(kTimedEvent), sentAt(at) {}
     int64_t sentAt;
-};
-
-// The console's side of the kernel: one coalesced event wakes the window thread, which drains.
-class CQtHost : public CKernelObserver {
-public:
-    explicit CQtHost(CReceiver& receiver) : m_receiver(receiver)
-    {
-        receiver.handle = [this](QEvent*) { Drain(); };
-    }
-    ~CQtHost() override
-    {
-        delete m_kernel;
-        m_kernel = nullptr;
-    }
-    void Wake() override
-    {
-        // One event per wake, as the console's frame gets them.
-        QCoreApplication::postEvent(&m_receiver, new QEvent(kWakeEvent));
-    }
-    void Drain()
-    {
-        while (CMessage* note = Pop(false)) {
-            Dispatch(note);
-            delete note;
-        }
-    }
-    void OnKernelReady(int64_t value) override
-    {
-        // Without a kernel the notifications are the benchmark's: they carry their time.
-        if (m_kernel == nullptr)
-            latencies.push_back(NowNs() - value);
-        else
-            ready = true;
-    }
-    void OnModuleMessages(uint16_t moduleId) override
-    {
-        if (m_kernel != nullptr)
-            if (CModuleContainer* c = m_kernel->FindModule(moduleId))
-                c->ProcessMessages(false);
-    }
-    void OnModuleInitialized(uint16_t) override { ++initialized; }
-    void OnAllModulesStopped() override { stopped = true; }
-    CKernelThread& Kernel() { return *static_cast<CKernelThread*>(m_kernel); }
-
-    std::vector<int64_t> latencies;
-    bool ready = false;
-    int initialized = 0;
-    bool stopped = false;
-
-private:
-    CReceiver& m_receiver;
 };
 
 // Counts its messages; the last of a round notes the time.
@@ -133,12 +67,6 @@ public:
 };
 
 CBaseModule* MakeCounting() { return new CCountingModule(); }
-
-void SpinUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 void NotificationRound(CReport& report)
 {

@@ -83,8 +83,8 @@ private:
 
 }  // namespace
 
-CServer::CServer(platform::CTerminationSignals* signals, INoticeSink* notices)
-    : m_signals(signals), m_noticeSink(notices)
+CServer::CServer(platform::CTerminationSignals* signals, INoticeSink* notices, IServerDesktop* desktop)
+    : m_signals(signals), m_noticeSink(desktop != nullptr ? &desktop->GetNotices() : notices), m_desktop(desktop)
 {
 }
 
@@ -117,6 +117,8 @@ void CServer::Run()
     GetKernelThread()->SetMonitorMessages(true);
     CreateTrayIcon();
     MainLoop();
+    if (m_desktop != nullptr)
+        m_desktop->Detach();
     m_tray.reset();
     m_notices.reset();
     delete m_kernel;
@@ -140,6 +142,8 @@ void CServer::CreateTrayIcon()
         m_notices = std::make_unique<CLogNotices>(GetKernelThread());
     INoticeSink& sink = m_noticeSink != nullptr ? *m_noticeSink : *m_notices;
     m_tray = std::make_unique<CTrayIcon>(*m_trayKernel, sink, std::move(identity));
+    if (m_desktop != nullptr)
+        m_desktop->Attach(*m_tray, *GetKernelThread());
     m_tray->ShowStartBalloon(true);
 }
 
@@ -161,6 +165,11 @@ void CServer::WaitForWork()
 {
     // Without signals only the wake event and the idle time end the wait.
     const int signals = m_signals ? m_signals->GetDescriptor() : -1;
+    if (m_desktop != nullptr) {
+        m_desktop->WaitForWork(signals, m_wake.Handle(), kIdleWaitMs);
+        m_wake.Reset();
+        return;
+    }
     const Expected<platform::WaitResult> woken = platform::WaitReadable(signals, kIdleWaitMs, &m_wake);
     if (woken && *woken == platform::WaitResult::kWoken)
         m_wake.Reset();
@@ -181,6 +190,9 @@ void CServer::RequestStop()
     if (m_stopRequested || m_kernel == nullptr)
         return;
     m_stopRequested = true;
+    // Also a question on the screen: the server is going.
+    if (m_tray != nullptr)
+        m_tray->CloseQuestion();
     m_kernel->RequestShutdown(1);
 }
 
@@ -269,7 +281,7 @@ struct SProgramEnvironment {
 
 }  // namespace
 
-int ServerMain(int argc, char** argv)
+int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 {
     // Before any thread exists, so that every thread inherits the blocked signals.
     platform::CTerminationSignals signals;
@@ -326,7 +338,9 @@ int ServerMain(int argc, char** argv)
         DebugPrint("Failed to install the error report for fatal signals.\r\n");
 
     {
-        CServer server(&signals);
+        // A display and a tray host make the desktop; otherwise the notices are log items.
+        std::unique_ptr<IServerDesktop> desktop = desktopFactory != nullptr ? desktopFactory(argc, argv) : nullptr;
+        CServer server(&signals, nullptr, desktop.get());
         server.Run();
     }
 

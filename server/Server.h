@@ -17,6 +17,21 @@ class CTrayIcon;
 class INoticeSink;
 class ITrayKernel;
 
+// What a desktop adds to the server: notices on the screen (INoticeSink), and a main loop that also
+// serves the desktop's events while it waits.
+class IServerDesktop {
+public:
+    virtual ~IServerDesktop() = default;
+    virtual INoticeSink& GetNotices() = 0;
+    // The tray's logic exists: the icon, its menu and the standby block start.
+    virtual void Attach(CTrayIcon& tray, CKernelThread& kernel) = 0;
+    // Before the tray goes.
+    virtual void Detach() = 0;
+    // Returns when a descriptor (-1: none) is readable or timeoutMs passed, serving the desktop's
+    // events meanwhile.
+    virtual void WaitForWork(int signalDescriptor, int wakeDescriptor, int timeoutMs) = 0;
+};
+
 namespace platform {
 class CTerminationSignals;
 }
@@ -29,8 +44,10 @@ class CTerminationSignals;
 class CServer : public CKernelObserver {
 public:
     // signals: read by the main loop; null when the program handles none. notices: where the
-    // notices go (not owned); null for log items and stderr lines.
-    explicit CServer(platform::CTerminationSignals* signals, INoticeSink* notices = nullptr);
+    // notices go (not owned); null for log items and stderr lines. desktop: the screen's notices
+    // and events (not owned; takes the place of notices), or null.
+    explicit CServer(platform::CTerminationSignals* signals, INoticeSink* notices = nullptr,
+                     IServerDesktop* desktop = nullptr);
     ~CServer() override;
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
@@ -75,11 +92,16 @@ private:
     // The notices, from the kernel's start to its end; the tray last.
     std::unique_ptr<ITrayKernel> m_trayKernel;
     INoticeSink* m_noticeSink;
+    IServerDesktop* m_desktop;
     std::unique_ptr<CLogNotices> m_notices;
     std::unique_ptr<CTrayIcon> m_tray;
 };
 
+// The desktop of this session, or null when no display opens or no tray host runs.
+using DesktopFactory = std::unique_ptr<IServerDesktop> (*)(int& argc, char** argv);
+
 // The program: environment, single-instance test, CServer, clean-up. Returns the exit code.
-int ServerMain(int argc, char** argv);
+// desktop: asked once the single-instance test passed; null for none.
+int ServerMain(int argc, char** argv, DesktopFactory desktop = nullptr);
 
 }  // namespace ravelo

@@ -31,6 +31,8 @@ CTrayIcon::CTrayIcon(ITrayKernel& kernel, INoticeSink& notices, SIdentity identi
     m_lastZoneCheck = m_clock();
 }
 
+CTrayIcon::~CTrayIcon() { CloseQuestion(); }
+
 std::string CTrayIcon::Text(const char* key) const { return FormatDataManagerText(key, m_identity.displayName); }
 
 void CTrayIcon::ShowStartBalloon(bool show)
@@ -75,12 +77,21 @@ void CTrayIcon::AskCloseServer()
     if (m_questionOpen)
         return;
     m_questionOpen = true;
-    const std::string caption =
-        FormatDataManagerText("lgHint_Name_Version_Server", m_identity.displayName, m_identity.versionText);
-    const int answer = m_notices.ShowBox(text, caption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+    const std::string caption = GetTooltip();
+    // A question that blocked here would hold the main loop, and with it a SIGTERM.
+    m_notices.AskQuestion(text, caption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, [this](int answer) {
+        m_questionOpen = false;
+        if (answer != IDNO)
+            m_kernel.RequestForcedShutdown();
+    });
+}
+
+void CTrayIcon::CloseQuestion()
+{
+    if (!m_questionOpen)
+        return;
     m_questionOpen = false;
-    if (answer != IDNO)
-        m_kernel.RequestForcedShutdown();
+    m_notices.CloseQuestion();
 }
 
 CTrayIcon::SMenu CTrayIcon::GetMenu() const
@@ -98,6 +109,18 @@ void CTrayIcon::OnMenuCommand(uint32_t command)
     else if (command == kCommandExit)
         AskCloseServer();
 }
+
+std::string CTrayIcon::GetMenuText(uint32_t command) const
+{
+    return Text(command == kCommandStartConsole ? "lgMenu_Start_Console" : "lgMenu_Exit_Server");
+}
+
+std::string CTrayIcon::GetTooltip() const
+{
+    return FormatDataManagerText("lgHint_Name_Version_Server", m_identity.displayName, m_identity.versionText);
+}
+
+std::string CTrayIcon::GetStandbyText() const { return Text("lgMsgGeral_Standby_Program_Message"); }
 
 std::string CTrayIcon::GetConsolePath() const { return m_identity.programFolder + m_identity.shortName + "Console"; }
 

@@ -31,6 +31,15 @@ public:
     virtual void ShowBalloon(const std::string& title, const std::string& text) = 0;
     // A message box of the type (MB_* of platform/MessageBox.h); the button pressed.
     virtual int ShowBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+    // A question whose button pressed comes to answered later, while the main loop goes on; by
+    // default ShowBox answers at once. One at a time.
+    virtual void AskQuestion(const std::string& text, const std::string& caption, uint32_t type,
+                             std::function<void(int)> answered)
+    {
+        answered(ShowBox(text, caption, type));
+    }
+    // The open question, if any, closes without an answer.
+    virtual void CloseQuestion() {}
 };
 
 // The server's notices and questions: the start notice, a notice when a program of this
@@ -66,6 +75,9 @@ public:
 
     // The bias is taken now; clock and bias default to the system's.
     CTrayIcon(ITrayKernel& kernel, INoticeSink& notices, SIdentity identity, Clock clock = {}, ZoneBias bias = {});
+    ~CTrayIcon();
+    CTrayIcon(const CTrayIcon&) = delete;
+    CTrayIcon& operator=(const CTrayIcon&) = delete;
 
     // true: the start notice; false: nothing (the icon goes with a desktop).
     void ShowStartBalloon(bool show);
@@ -73,8 +85,12 @@ public:
     // Kernel notifications 3 and 5.
     void OnKernelConnected(uint8_t productId, int64_t computerId, const std::string& kernelName);
     void OnKernelDisconnected(uint8_t productId, int64_t computerId);
-    // One question at a time; any answer but No asks the kernel for the forced shutdown.
+    // One question at a time, answered while the main loop goes on; any answer but No asks the
+    // kernel for the forced shutdown.
     void AskCloseServer();
+    // The server stops: an open question closes unanswered.
+    void CloseQuestion();
+    bool IsQuestionOpen() const { return m_questionOpen; }
     SMenu GetMenu() const;
     void OnMenuCommand(uint32_t command);
     // "<program folder><short name>Console" with the parameter text; false (nothing started)
@@ -84,6 +100,13 @@ public:
     void OnTick();
     // The zone bias is read again; a change gives the restart notice once.
     void OnTimeChange();
+
+    // The menu's captions (kCommandStartConsole, kCommandExit) and the icon's tooltip.
+    std::string GetMenuText(uint32_t command) const;
+    std::string GetTooltip() const;
+    // The balloon title; the standby notice.
+    const std::string& GetDisplayName() const { return m_identity.displayName; }
+    std::string GetStandbyText() const;
 
     bool IsCloseTimerRunning() const { return m_closeAt.has_value(); }
     std::string GetKernelName(int64_t computerId) const;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "console/controls/Profile.h"
+#include "console/controls/QtMessageBox.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/AboutDlg.h"
@@ -22,6 +23,7 @@
 #include "console/shell/DialogTemplates.h"
 #include "console/shell/EventWait.h"
 #include "console/shell/FrameLibraryChildWnd.h"
+#include "console/shell/HotKeyFilter.h"
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
@@ -53,60 +55,8 @@ std::string Translate(const std::string& key) { return g_pLanguages != nullptr ?
 // Boxes as Qt windows, unless the environment asks for the stderr form.
 int QtMessageBox(const std::string& text, const std::string& caption, uint32_t type)
 {
-    QMessageBox box;
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    switch (type & 0xF0) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    struct SButton {
-        QMessageBox::StandardButton button;
-        int id;
-    };
-    std::vector<SButton> buttons;
-    switch (type & 0x0F) {
-    case MB_OKCANCEL:
-        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-        break;
-    case MB_RETRYCANCEL:
-        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    default:
-        buttons = {{QMessageBox::Ok, IDOK}};
-        break;
-    }
-    QMessageBox::StandardButtons set;
-    for (const SButton& b : buttons)
-        set |= b.button;
-    box.setStandardButtons(set);
-    const int defaultId = platform::DefaultMessageBoxButton(type);
-    for (const SButton& b : buttons)
-        if (b.id == defaultId)
-            box.setDefaultButton(b.button);
-    const int pressed = box.exec();
-    for (const SButton& b : buttons)
-        if (b.button == pressed)
-            return b.id;
-    return IDCANCEL;
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, type));
+    return MessageBoxAnswer(type, box->exec());
 }
 
 }  // namespace
@@ -117,6 +67,8 @@ CConsoleApp::CConsoleApp(int& argc, char** argv, platform::CTerminationSignals* 
     m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every key press of the console's windows, for the kernel's hot keys.
+    m_hotKeys = std::make_unique<CHotKeyFilter>();
     // The command line's two words; anything after them is ignored.
     if (argc > 1) {
         m_startMode = 1;

@@ -27,6 +27,7 @@ namespace ravelo {
 class CKernelThread;
 class CLanguages;
 class CMainDialog;
+class CHotKeyFilter;
 class CMainFrame;
 class CProductPackage;
 class CUITheme;
@@ -95,6 +96,7 @@ private:
     std::string ProgramFileOf(const std::string& windowsName) const;
 
     std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<CHotKeyFilter> m_hotKeys;
     platform::CTerminationSignals* m_signals;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::unique_ptr<CProductPackage> m_package;

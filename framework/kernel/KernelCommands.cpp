@@ -91,7 +91,7 @@ void CKernelThread::HandleCommand(std::unique_ptr<CMessage> msg)
             m_timeService->Synchronize(m_timeHost);
         break;
     case REGISTER_HOT_KEY:
-        // No keyboard hook on this platform: hot keys are not registered.
+        HotKeyCommand(m);
         break;
     case RESOLVE_KERNELS:
         if (m_discovery != nullptr)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framework/kernel/KernelHooks.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
@@ -20,10 +21,14 @@ namespace ravelo {
 namespace {
 
 // What a kernel sends to the modules of another kernel: the events of the
-// timers they registered there, and the log history the log server answers.
-// Everything else a kernel tells modules (their start and stop, shutdown
-// questions, links, topology) it tells its own only.
-bool IsKernelMessageForRemoteModules(uint16_t type) { return type == TIMER_EVENT || type == GET_LOG_HISTORY; }
+// timers and the presses of the hot keys they registered there, and the log
+// history the log server answers. Everything else a kernel tells modules
+// (their start and stop, shutdown questions, links, topology) it tells its
+// own only.
+bool IsKernelMessageForRemoteModules(uint16_t type)
+{
+    return type == TIMER_EVENT || type == KEY_PRESSED || type == GET_LOG_HISTORY;
+}
 
 std::string TypeText(uint16_t type)
 {
@@ -96,6 +101,9 @@ bool CKernelThread::MayCommand(const CMessage& msg) const
         return (msg.GetContext() & 0xFFFF) == ADD_LOG;
     case BROADCAST_REMOTE_MESSAGE:
         return (msg.GetContext() & 0xFFFF) == ADD_LOG_REMOTE;
+    // Only a console watches keys: within the link's budget, only its own (HotKeyCommand).
+    case REGISTER_HOT_KEY:
+        return ProgramType() == CPackage::kProgramConsole;
     // A console whose server runs on its computer shuts it down.
     case REQUEST_SHUTDOWN:
         return local || proven;
@@ -157,8 +165,30 @@ bool CKernelThread::AdmitLinkTimer(CMessage& msg)
     return false;
 }
 
+void CKernelThread::HotKeyCommand(CMessage& msg)
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    if (m_keyboardHook == nullptr)
+        return;
+    const CSocketPair* link = msg.CameOverLink() ? ArrivalLink(msg) : nullptr;
+    // A registration that arrives after its link closed would outlive it.
+    if (msg.CameOverLink() && (link == nullptr || link->IsClosing()))
+        return;
+    using EAnswer = CKernelHooks::EAnswer;
+    const EAnswer answer = m_keyboardHook->HandleHotKeyMessage(msg, link != nullptr);
+    if (answer != EAnswer::kOverBudget && answer != EAnswer::kNotOwn)
+        return;
+    const uint32_t reference = link != nullptr ? link->GetReference() : 0;
+    if (m_hotKeyRefusalsLogged.insert(reference).second)
+        LogRefusal(msg);
+}
+
 void CKernelThread::ForgetLink(const CSocketPair& link)
 {
+    m_hotKeyRefusalsLogged.erase(link.GetReference());
+    // The peer's hot keys end with its link, as its timers do.
+    if (m_keyboardHook != nullptr)
+        m_keyboardHook->RemoveClientsOf(link.GetPeerKernelId(), link.GetPeerComputerId());
     const auto timers = m_linkTimers.find(link.GetReference());
     if (timers == m_linkTimers.end())
         return;

@@ -8,6 +8,7 @@
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/KernelHooks.h"
 #include "framework/kernel/KernelMessages.h"
 #include "framework/kernel/KernelObserver.h"
 #include "framework/kernel/KernelSettings.h"
@@ -116,6 +117,9 @@ CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), 
     // Every program has a logging service, only the server starts it: log
     // items that reach a stopped one are deleted.
     m_loggingService = std::make_unique<CLoggingThread>(this);
+    // Only a console watches its windows' keys; a server has none.
+    if (ProgramType() == CPackage::kProgramConsole)
+        m_keyboardHook = std::make_unique<CKernelHooks>(this);
 
     m_logServerKernel = kNoAddress;
     m_logServerComputer = kNoComputer;
@@ -152,6 +156,7 @@ CKernelThread::~CKernelThread()
     m_timerService.reset();
     m_socketListener.reset();
     m_loggingService.reset();
+    m_keyboardHook.reset();
 }
 
 std::string CKernelThread::GetSettingsPath() const
@@ -261,6 +266,7 @@ std::optional<std::string> CKernelThread::StartServices()
         // A console never listens. It asks for a first search round right
         // away, and its own 60-second tick corrects the clock against the
         // time host.
+        m_keyboardHook->Install();
         m_discovery->Resolve();
         auto* tick = new CMessage(TIMER_MESSAGES, 0, 0, 0);
         tick->SetSource(0, 0, 0);
@@ -285,6 +291,8 @@ void CKernelThread::OnStop()
         m_timerService->Stop();
     if (m_discovery != nullptr)
         m_discovery->Stop();
+    if (ProgramType() == CPackage::kProgramConsole && m_keyboardHook != nullptr)
+        m_keyboardHook->Remove();
     if (ProgramType() != CPackage::kProgramConsole)
         m_socketListener->Stop();
     // After the socket listener.

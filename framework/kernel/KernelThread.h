@@ -19,6 +19,7 @@
 namespace ravelo {
 
 class CComputer;
+class CKernelHooks;
 class CKernelObserver;
 class CKernelSettings;
 class CLoggingThread;
@@ -104,12 +105,15 @@ public:
     // The link to that program, or null.
     CSocketPair* FindLink(int64_t computerId, uint32_t kernelId) const;
     // A link of this kernel is about to close: what its peer holds here
-    // (timer registrations) ends with it. Kernel thread, or the host thread
+    // (timer registrations, hot keys) ends with it. Kernel thread, or the host thread
     // once the kernel thread has ended.
     void ForgetLink(const CSocketPair& link);
 
     // Timer registrations one linked program may hold in this kernel.
     static constexpr size_t kMaxLinkTimers = 64;
+
+    // The console's hot keys; null in other programs.
+    CKernelHooks* GetKeyboardHook() const { return m_keyboardHook.get(); }
 
     const std::string& GetSettingsFileName() const { return m_settingsFileName; }
     // Full path of the kernel settings file.
@@ -181,6 +185,9 @@ private:
     // A timer registration from a link: false when refused (the link is gone
     // or holds its most).
     bool AdmitLinkTimer(CMessage& msg);
+    // A hot key (un)registration: refused when no keyboard hook runs here or its link is gone;
+    // a refusal of the hook (budget, another's key) is logged once per link.
+    void HotKeyCommand(CMessage& msg);
     void SendToLocalPeers(const CMessage& msg);
     // A message for module 0 of another kernel, handed to its computer at
     // once (never to this kernel, even when the two process ids are equal).
@@ -263,6 +270,10 @@ private:
         bool refusalLogged = false;
     };
     std::map<uint32_t, SLinkTimers> m_linkTimers;
+    // The links whose hot-key refusal was logged, by reference. Kernel thread only.
+    std::set<uint32_t> m_hotKeyRefusalsLogged;
+    // The console's keyboard hook (Install at the start of the services, Remove at their end).
+    std::unique_ptr<CKernelHooks> m_keyboardHook;
 
     // The registration under way: the host's descriptor, taken by the kernel
     // thread, which then counts it done. The kernel thread takes no lock for

@@ -12,52 +12,16 @@ import ctypes
 import os
 import re
 import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+
 PR_SET_CHILD_SUBREAPER = 36
-
-
-def free_port(kind=socket.SOCK_STREAM):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def wait_for(path, text, seconds=60):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                if text in f.read():
-                    return True
-        except OSError:
-            pass
-        time.sleep(0.1)
-    return False
-
-
-def adopted(name):
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        if comm == name[:15] and int(fields[1]) == os.getpid() and fields[0] != "Z":
-            found.append(int(pid))
-    return found
 
 
 def language_file(code, number, name, texts):
@@ -123,12 +87,6 @@ def click(x, y):
     xdotool("click", 1)
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
 
 
 def module_messages(trace, kind):
@@ -136,38 +94,12 @@ def module_messages(trace, kind):
     pattern = r"\| [0-9A-F]{4}: +\S+ +-> +(\S+) [^\n]*\| (?:Send|Req\.) \| " + kind + r"\r?$"
     return sorted(set(re.findall(pattern, trace, re.M)))
 
-
-def screenshot(folder, name):
-    path = os.path.join(folder, name + ".png")
-    subprocess.run(["import", "-window", "root", path], check=True)
-    print("screenshot", path)
-
-
 def main():
     programs, shots = sys.argv[1], sys.argv[2]
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     root = tempfile.mkdtemp(prefix="ravelo-xvfb-")
-    for sub in ("data", "run", "home"):
-        os.makedirs(os.path.join(root, sub))
-    kernel = free_port()
-    env = dict(os.environ)
-    env.update({
-        "RAVELO_DATA_DIR": root + "/data",
-        "RAVELO_RUNTIME_DIR": root + "/run",
-        "RAVELO_OBJECT_PREFIX": "xvfb%d-" % os.getpid(),
-        "RAVELO_KERNEL_PORT_BASE": str(kernel - 88),
-        "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
-        "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
-        "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
-        "RAVELO_IPV4": "127.0.0.1/8",
-        # The server's name as the tiles pass it on: one that resolves to this computer.
-        "RAVELO_HOST_NAME": "localhost",
-        "RAVELO_MESSAGE_BOX": "stderr",
-        "HOME": root + "/home",
-        "LANG": "C",
-    })
-    env.pop("QT_QPA_PLATFORM", None)
+    env = program_environment(root, "xvfb%d-" % os.getpid())
     console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")

@@ -8,6 +8,7 @@
 
 #include "platform/MessageBox.h"
 #include "server/TrayIcon.h"
+#include "tests/server/FakeTrayKernel.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -20,15 +21,7 @@ constexpr int64_t kThisComputer = 0x1111;
 constexpr int64_t kOtherComputer = 0x2222;
 constexpr int64_t kThirdComputer = 0x3333;
 
-class FakeKernel : public ITrayKernel {
-public:
-    int GetLocalLinkCount() const override { return local; }
-    int GetRemoteLinkCount() const override { return remote; }
-    void RequestForcedShutdown() override { ++shutdowns; }
-    int local = 0;
-    int remote = 0;
-    int shutdowns = 0;
-};
+using FakeKernel = FakeTrayKernel;
 
 class FakeNotices : public INoticeSink {
 public:

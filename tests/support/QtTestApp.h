@@ -17,8 +17,8 @@ inline QApplication& QtTestApp()
     static int argc = 1;
     static char name[] = "ravelo-test";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own statics made after it (the input device of the first enter event
-    // into a shown window) would go first at exit and leave it a dangling registry.
+    // Never destroyed: Qt's statics made after it (input devices, thread storage) go first at
+    // exit, and an application destroyed after them crashes.
     static QApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         auto* made = new QApplication(argc, argv);
