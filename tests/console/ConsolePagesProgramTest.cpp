@@ -235,7 +235,7 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
     ASSERT_TRUE(m_server->Signal(SIGTERM));
     EXPECT_EQ(m_server->WaitExit(kProgramWait), 0);
     std::string output;
-    RunCommand("python3 " CHECKER_PATH " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
     const std::vector<std::string> checked = LinesOf(output);
     EXPECT_TRUE(Starting(checked, "FAIL").empty()) << output;
     // What is deleted is not stored again; what is kept is stored as it was.
