@@ -132,12 +132,16 @@ def main():
         time.sleep(1.0)
         screenshot(shots, "xvfb-announcer-frame")
         if frame is not None:
-            # Help, the third menu of the bar, then its language item by its mnemonic; in the dialog
-            # the next language of the list and OK.
+            # Help, the last menu of the bar (File opened, then Left wraps round to it), then its
+            # language item by its mnemonic; in the dialog the next language of the list and OK.
             _, x, y, _, _ = frame
             before = read(root + "/pad.log")
             shown = windows_of(second)
-            click(x + 90, y + 12)
+            click(x + 36, y + 12)
+            if not wait_new_window(second, shown):
+                failures.append("the File menu did not open")
+            shown = windows_of(second)
+            xdotool("key", "Left")
             if not wait_new_window(second, shown):
                 failures.append("the Help menu did not open")
             screenshot(shots, "xvfb-help-menu")
