@@ -1364,10 +1364,27 @@ std::vector<std::string> StartedRunSteps(const std::string& name, bool follow)
 TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscriberWasTold)
 {
     using namespace lists;
+    const uint32_t run = 0x40000001;
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
     std::unique_ptr<ChildProgram> server = StartServer("server");
-    std::vector<std::string> steps = {std::to_string(environment.kernelPort)};
-    for (const std::string& step : StartedRunSteps("Stream", true))
-        steps.push_back(step);
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD),
+                                      Send("A", PASSINGS, U32Hex(run)),
+                                      Wait("A", PASSINGS)};
     constexpr int kBatches = 3000;
     for (int i = 0; i < kBatches; ++i)
         steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
@@ -1630,10 +1647,24 @@ TEST_F(DataManagerProgramTest, AFullDiskThenAKillLeavesExactlyThePassingsTheServ
         ~SUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
     } unmount{Data()};
 
+    CBaseRun started;
+    started.m_name = "Stream";
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
     std::unique_ptr<ChildProgram> server = StartServer("server");
-    std::vector<std::string> steps = {std::to_string(environment.kernelPort)};
-    for (const std::string& step : StartedRunSteps("Stream", false))
-        steps.push_back(step);
+    std::vector<std::string> steps = {std::to_string(environment.kernelPort),
+                                      Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD)};
     // Far more than the file system holds.
     constexpr int kBatches = 1000;
     for (int i = 0; i < kBatches; ++i)
