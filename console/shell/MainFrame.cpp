@@ -30,6 +30,8 @@ CMainFrame::CMainFrame(CConsoleApp* app) : m_app(app), m_mdiArea(new QMdiArea(th
 {
     setCentralWidget(m_mdiArea);
     setMinimumSize(600, 400);
+    // The console's menus are drawn in the modern style from here on.
+    CZTLMenu::SetMenuStyle(CZTLMenu::kModernStyle);
     if (g_pPackage != nullptr)
         setWindowTitle(QString::fromStdString(g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText()));
     setObjectName(QStringLiteral("MainFrame"));
