@@ -14,6 +14,10 @@
 //   - the start with a season on disk (100 events, 5,000 runs with a range each, 1,000,000
 //     passings); baseline: reading every file of the data folder whole, of the passing file only
 //     its version.
+//   - a burst of 10,000 client 113s of one passing each, all queued at once (the module's queue
+//     stood in for by the harness), handled as they come off the queue, so that appends queued
+//     behind each other share one sync; beside the same messages handled one by one, a sync each,
+//     and the baseline of 60-byte pwrites with one fdatasync per 1,000; medians of 3 rounds.
 // Run: PassingFileBench [passings per batch size]; the folders lie in $TMPDIR.
 
 #include <fcntl.h>
@@ -23,8 +27,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -252,6 +258,86 @@ void Latency(const std::string& shared, int messages)
         bench::Percentile(direct, 0.99));
 }
 
+// 60-byte records by pwrite, one fdatasync per 1,000.
+double BaselineGrouped(const std::string& path, uint32_t passings)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> record(60, 'p');
+    const auto start = Clock::now();
+    for (uint32_t i = 0; i < passings; ++i) {
+        if (::pwrite(fd, record.data(), record.size(), 4 + static_cast<off_t>(i) * 60) < 0)
+            break;
+        if (i % 1000 == 999 || i + 1 == passings)
+            ::fdatasync(fd);
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    ::close(fd);
+    return passings / seconds;
+}
+
+// The burst handled as a module's thread would: each message off the queue; with grouped, the
+// data manager may take those queued behind it. Passings per second into the file.
+double QueuedBurst(const std::string& shared, uint32_t passings, bool grouped)
+{
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directories(shared);
+    auto dm = std::make_unique<SManager>(shared);
+    const uint32_t run = StartRun(dm->manager, 0x80000000);
+    Follow(dm->manager, 2, run);
+    std::deque<std::unique_ptr<CMessage>> queue;
+    for (uint32_t i = 0; i < passings; ++i) {
+        std::unique_ptr<CMessage> request = Request(PASSINGS_ADDED);
+        request->Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(static_cast<uint32_t>(1));
+        CBasePassing passing;
+        passing.m_transponder = 1000 + i % 500;
+        passing.m_timelineId = 0x101;
+        passing.Serialize(*request, false);
+        request->Rewind();
+        queue.push_back(std::move(request));
+    }
+    dm->manager.ThreadTakeMessage = [&](const std::function<bool(const CMessage&)>& wanted) -> CMessage* {
+        if (!grouped || queue.empty() || !wanted(*queue.front()))
+            return nullptr;
+        CMessage* next = queue.front().release();
+        queue.pop_front();
+        return next;
+    };
+    const uint32_t before = dm->manager.GetPassingCount();
+    const auto start = Clock::now();
+    while (!queue.empty()) {
+        std::unique_ptr<CMessage> next = std::move(queue.front());
+        queue.pop_front();
+        delete dm->manager.HandleMessage(next.get());
+        if (dm->sent.Messages().size() > 1000)
+            dm->sent.Clear();
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    const uint32_t stored = dm->manager.GetPassingCount() - before;
+    if (stored != passings)
+        std::fprintf(stderr, "burst: %u of %u passings stored\n", stored, passings);
+    return stored / seconds;
+}
+
+void Burst(const std::string& shared)
+{
+    constexpr uint32_t kPassings = 10000;
+    std::vector<double> grouped;
+    std::vector<double> single;
+    std::vector<double> baseline;
+    for (int round = 0; round < 3; ++round) {
+        grouped.push_back(QueuedBurst(shared, kPassings, true));
+        single.push_back(QueuedBurst(shared, kPassings, false));
+        baseline.push_back(BaselineGrouped(shared + "baseline.data", kPassings));
+    }
+    const double base = bench::Median(baseline);
+    std::printf(
+        "burst of %u queued 113s of one passing (medians of 3): appends sharing their syncs %8.0f passings/s "
+        "(%.2f x baseline); one sync a message %8.0f/s (%.2f x); baseline 60-byte pwrites, fdatasync per 1,000 "
+        "%8.0f/s\n",
+        kPassings, bench::Median(grouped), bench::Median(grouped) / base, bench::Median(single),
+        bench::Median(single) / base, base);
+}
+
 // 100 events, 5,000 started and stopped runs with a range of 200 passings each: 1,000,000
 // passings; then the start on that folder.
 void Season(const std::string& shared)
@@ -377,6 +463,7 @@ int main(int argc, char** argv)
                     count, 1000 * startup, dm->manager.GetPassingCount(), 1000 * Seconds(Clock::now() - open),
                     read ? "" : " (failed)");
     }
+    Burst(shared + "burst/");
     FanOut(shared + "fanout/", passings);
     Latency(shared + "latency/", 1000);
     Season(shared + "season/");

@@ -8,6 +8,9 @@
 //   µs per passing, and the messages and bytes handed to the kernel, beside the baseline of the
 //   same step done directly: the competitor's lap in plain arrays, an insertion step in a
 //   sorted vector and the 94-byte record copied to each client.
+// The package clock is the benchmark's own, at the time of the passings fed: the race runs
+// however long the machine has been up. A table that did not race (rows or laps missing) fails
+// the program.
 // A plain program: "ResultTableBench [--rounds N] [--only recalculate|passing]".
 
 #include <malloc.h>
@@ -39,6 +42,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -240,17 +244,28 @@ bool Ahead(const SBareRow* a, const SBareRow* b)
     return a->laps != b->laps ? a->laps > b->laps : a->lastLine < b->lastLine;
 }
 
-void BenchRecalculate(CReport& report, int rounds)
+// The table holds every competitor and the leader the laps of the race.
+bool Raced(CResultTable& table, int competitors, int leaderLaps)
+{
+    if (table.GetRowCount() == competitors && table.GetLeaderLaps() >= leaderLaps)
+        return true;
+    std::fprintf(stderr, "the table did not race: %d rows, %d leader laps\n", table.GetRowCount(),
+                 table.GetLeaderLaps());
+    return false;
+}
+
+bool BenchRecalculate(CReport& report, int rounds)
 {
     constexpr int kCompetitors = 60;
     // About 400,000 passings in 24 hours: 60 competitors, 3 timelines, laps of 39 s and more.
     const std::vector<SPassing> passings = RacePassings(kCompetitors, 39 * kSecond, kStart + 86400 * kSecond, 1);
     std::fprintf(stderr, "24-hour race: %zu passings\n", passings.size());
+    ManualClock clock(passings.back().time + kSecond);
     CRaceWorld world(kCompetitors);
     world.Build(passings);
     CResultTable& table = world.Table();
-    if (table.GetRowCount() != kCompetitors || table.GetLeaderLaps() < 2000)
-        std::fprintf(stderr, "unexpected table: %d rows, %d leader laps\n", table.GetRowCount(), table.GetLeaderLaps());
+    if (!Raced(table, kCompetitors, 2000))
+        return false;
     long sink = 0;
     for (int round = 0; round < rounds; ++round) {
         table.Reset(true);
@@ -289,9 +304,10 @@ void BenchRecalculate(CReport& report, int rounds)
     }
     if (sink == 0)
         std::fprintf(stderr, "nothing counted\n");
+    return Raced(table, kCompetitors, 2000);
 }
 
-void BenchPassing(CReport& report, int rounds)
+bool BenchPassing(CReport& report, int rounds)
 {
     constexpr int kPassings = 3000;
     for (int competitors : {50, 200, 800}) {
@@ -302,13 +318,18 @@ void BenchPassing(CReport& report, int rounds)
                                             [](const SPassing& p) { return p.time >= kStart + 600 * kSecond; });
             const std::vector<SPassing> loaded(all.begin(), split);
             const std::vector<SPassing> next(split, split + std::min<std::ptrdiff_t>(kPassings, all.end() - split));
+            ManualClock clock(loaded.back().time);
             CRaceWorld world(competitors);
             world.Build(loaded);
+            if (!Raced(world.Table(), competitors, 5))
+                return false;
             world.messages = 0;
             world.bytes = 0;
             const int64_t began = NowNs();
-            for (const SPassing& p : next)
+            for (const SPassing& p : next) {
+                clock.Set(p.time);
                 world.Add(p);
+            }
             const double n = static_cast<double>(next.size());
             const double micros = static_cast<double>(NowNs() - began) / 1000.0 / n;
             const double messages = static_cast<double>(world.messages) / n;
@@ -352,6 +373,7 @@ void BenchPassing(CReport& report, int rounds)
                        static_cast<double>(bareMessages) * CLapRow::kRecordSize / n);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -360,10 +382,11 @@ int main(int argc, char** argv)
 {
     const SArguments arguments(argc, argv);
     CReport report("Result table of a race: 3 timelines, 6 sections, 5 lap-view clients");
+    bool raced = true;
     if (arguments.Runs("recalculate"))
-        BenchRecalculate(report, arguments.rounds);
+        raced = BenchRecalculate(report, arguments.rounds) && raced;
     if (arguments.Runs("passing"))
-        BenchPassing(report, arguments.rounds);
+        raced = BenchPassing(report, arguments.rounds) && raced;
     report.Print();
-    return 0;
+    return raced ? 0 : 1;
 }

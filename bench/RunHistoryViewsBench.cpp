@@ -113,7 +113,8 @@ public:
     }
     size_t GetPassingCount() const { return m_passingCount; }
 
-    // Opens the view for the client; false when the name is not served.
+    // Opens the view for the client; false when the name is not served (no view made and no rows
+    // sent: a view of an earlier round may still serve the new request).
     bool Open(const char* name, uint32_t key, SSent& sent, int64_t& began)
     {
         CTTBuffer body(64);
@@ -127,7 +128,7 @@ public:
         began = NowNs();
         delete m_manager.HandleMessage(request.get());
         sent = m_sent;
-        return m_manager.GetViewGenerator()->GetViews().size() > views;
+        return m_manager.GetViewGenerator()->GetViews().size() > views || sent.allRows > 0;
     }
     void Close(uint32_t key)
     {
@@ -248,15 +249,19 @@ int main(int argc, char** argv)
                  Millis(NowNs() - buildBegan));
     CReport report("History views on a 24-hour race: " + std::to_string(world.GetPassingCount()) + " passings, " +
                    std::to_string(kCompetitors) + " competitors");
+    // Every opening under a key of its own, over all rounds.
+    uint32_t key = 1;
+    bool served = true;
     for (int round = 0; round < arguments.rounds; ++round) {
         int64_t baselineNs = 0;
         const size_t baselineBytes = WriteLapRecords(*world.Table(), baselineNs);
-        uint32_t key = 1;
         for (const char* name : kViews) {
             SSent sent;
             int64_t began = 0;
             if (!world.Open(name, key, sent, began)) {
-                std::fprintf(stderr, "  %s: not served\n", name);
+                std::fprintf(stderr, "  %s: not served in round %d\n", name, round + 1);
+                // The lap times and the lap chart are always served.
+                served = served && std::string(name) == "lgView_DebugLap";
                 continue;
             }
             const int64_t ended = NowNs();
@@ -273,5 +278,5 @@ int main(int argc, char** argv)
         }
     }
     report.Print();
-    return 0;
+    return served ? 0 : 1;
 }

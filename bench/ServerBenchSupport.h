@@ -25,6 +25,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "bench/BenchSupport.h"
@@ -398,7 +402,28 @@ private:
 inline double P50(const std::vector<int64_t>& ns) { return PercentileMicros(ns, 0.5); }
 inline double P99(const std::vector<int64_t>& ns) { return PercentileMicros(ns, 0.99); }
 
-// The kernel's discovery of the console stays on this machine.
-inline void StayOnLoopback() { ::setenv("RAVELO_DISCOVERY_BROADCAST", "127.255.255.255", 1); }
+// The benchmark and the servers it starts get a network of their own (a new network namespace
+// with its loopback up), so that the fixed ports of a server (the practice feed's) never meet
+// another program's; without the right to make one they stay on this machine's loopback. The
+// kernel's discovery of the console stays on the loopback either way. Call before any thread
+// starts.
+inline void OwnNetwork()
+{
+    ::setenv("RAVELO_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+    if (::unshare(CLONE_NEWNET) != 0) {
+        std::fprintf(stderr, "no network namespace (%s): the benchmark shares this machine's loopback\n",
+                     std::strerror(errno));
+        return;
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    if (!up)
+        std::fprintf(stderr, "the loopback of the benchmark's network did not come up: %s\n", std::strerror(errno));
+}
 
 }  // namespace ravelo::bench

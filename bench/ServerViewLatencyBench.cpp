@@ -8,6 +8,8 @@
 // the same folder). A plain program: it prints its figures, and fails when a crossing's relay or
 // view update was not measured.
 //
+// It runs in a network of its own (OwnNetwork).
+//
 //   ServerViewLatencyBench [--rounds N] [--sends N]
 #include <chrono>
 #include <cstdio>
@@ -117,7 +119,7 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--sends")
             sends = std::max(50, std::atoi(argv[i + 1]));
-    StayOnLoopback();
+    OwnNetwork();
     CServerRace race(&MakeModule<ViewLatencyModule>);
     if (!race.Ready())
         return 1;

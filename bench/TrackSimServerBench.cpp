@@ -262,7 +262,7 @@ int main(int argc, char** argv)
     }
     // One round unless asked: a fast phase runs for minutes on a loaded machine.
     const int roundCount = rounds ? arguments.rounds : 1;
-    StayOnLoopback();
+    OwnNetwork();
     std::printf(
         "TrackSimServerBench: %d competitors, multiloop track, factor 4, photocells off; fast: %.0f s of the "
         "fake clock, real x4: %.0f s; %d round(s), the order of views and none alternating\n",

@@ -37,6 +37,13 @@ void ChooseChannel(DebugChannel& channel)
 
 }  // namespace
 
+bool HasDebugOutput()
+{
+    DebugChannel& channel = Channel();
+    std::call_once(channel.chosen, ChooseChannel, channel);
+    return channel.fd >= 0;
+}
+
 void WriteDebugOutput(const std::string& text)
 {
     DebugChannel& channel = Channel();

@@ -12,5 +12,8 @@
 namespace ravelo::platform {
 
 void WriteDebugOutput(const std::string& text);
+// Whether a text written now goes anywhere, so that callers can skip formatting what would be
+// dropped.
+bool HasDebugOutput();
 
 }  // namespace ravelo::platform

@@ -89,22 +89,21 @@ void CClientList::SendToOtherClients(const CMessage& templateMessage, uint16_t m
 void CClientList::Fanout(const CMessage& templateMessage, bool skipAddress, uint16_t moduleId, uint32_t kernelId,
                          int64_t computerId, int32_t key1, int32_t key2, int32_t key3)
 {
-    // Addressed first, sent afterwards: sending never runs inside the walk, so nothing that the
-    // owner does while sending can disturb the list's cursor.
-    std::vector<CMessage*> messages;
+    // The subscribers are picked first and sent to afterwards: sending never runs inside the
+    // walk, so nothing that the owner does while sending can disturb the list's cursor. Each copy
+    // is made only as it is sent: a big message is never held once per subscriber at a time.
+    std::vector<CClient> chosen;
     for (CClient* c = m_entries.GetFirst(); c != nullptr; c = m_entries.GetNext()) {
         if (!c->HasKeys(key1, key2, key3))
             continue;
         if (skipAddress && c->IsAddress(moduleId, kernelId, computerId))
             continue;
-        messages.push_back(c->CreateMessage(templateMessage));
+        chosen.push_back(*c);
     }
-    for (CMessage* msg : messages) {
-        if (m_owner != nullptr)
-            m_owner->SendMessage(msg);
-        else
-            delete msg;
-    }
+    if (m_owner == nullptr)
+        return;
+    for (const CClient& client : chosen)
+        m_owner->SendMessage(client.CreateMessage(templateMessage));
 }
 
 void CClientList::WriteLog(const std::string& category, const std::string& text, uint8_t priority, uint32_t code)

@@ -15,6 +15,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TimeTexts.h"
+#include "platform/SteadyClock.h"
 #include "server/DMCompetitor.h"
 #include "server/DMListFile.h"
 #include "server/DMPassing.h"
@@ -173,7 +174,7 @@ bool CDMPassingList::WriteAt(uint64_t offset, const CTTBuffer& bytes, const char
         left -= static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);
     }
-    if (error == 0 && ::fdatasync(m_file) != 0)
+    if (error == 0 && !m_batching && ::fdatasync(m_file) != 0)
         error = errno;
     if (error == 0)
         return true;
@@ -187,8 +188,80 @@ bool CDMPassingList::WriteAt(uint64_t offset, const CTTBuffer& bytes, const char
 std::vector<CDMPassing> CDMPassingList::AppendPassings(const std::vector<const CBasePassing*>& passings)
 {
     std::vector<CDMPassing> stored = WriteRecords(passings, m_manager.GetRuns().GetCurrentRun());
-    NotifyCurrentRun(stored);
+    if (!m_batching) {
+        NotifyCurrentRun(stored);
+        return stored;
+    }
+    AfterSync([this, offered = stored]() mutable { NotifyCurrentRun(offered); });
     return stored;
+}
+
+void CDMPassingList::AfterSync(std::function<void()> step)
+{
+    if (!m_batching) {
+        step();
+        return;
+    }
+    m_steps.push_back({std::move(m_held), std::move(step)});
+    m_held.clear();
+}
+
+void CDMPassingList::BeginBatch()
+{
+    m_batching = true;
+    m_batchFirst = m_count;
+    m_batchStart = platform::SteadyMicroseconds();
+}
+
+bool CDMPassingList::BatchHasRoom() const
+{
+    return m_batching && m_count - m_batchFirst < kBatchPassings &&
+           platform::SteadyMicroseconds() - m_batchStart < kBatchMicroseconds;
+}
+
+void CDMPassingList::Hold(CMessage* msg)
+{
+    if (msg != nullptr)
+        m_held.emplace_back(msg);
+}
+
+void CDMPassingList::SendHeld(std::vector<std::unique_ptr<CMessage>>& held)
+{
+    for (std::unique_ptr<CMessage>& msg : held)
+        (void)m_manager.SendMessage(msg.release());
+    held.clear();
+}
+
+void CDMPassingList::EndBatch()
+{
+    if (!m_batching)
+        return;
+    m_batching = false;
+    bool synced = true;
+    if (m_file >= 0 && m_count > m_batchFirst && ::fdatasync(m_file) != 0) {
+        synced = false;
+        const int error = errno;
+        m_manager.WriteLog("datamanager",
+                           std::string("Passing file: new records not written (") + std::strerror(error) +
+                               "); those passings are not stored.",
+                           10, 0);
+        if (::ftruncate(m_file, static_cast<off_t>(RecordOffset(m_batchFirst))) != 0 || ::fdatasync(m_file) != 0)
+            m_manager.WriteLog(
+                "datamanager",
+                std::string("Passing file: the records not stored could not be cut off (") + std::strerror(errno) + ")",
+                10, 0);
+        m_count = m_batchFirst;
+    }
+    std::vector<SBatchStep> steps = std::move(m_steps);
+    m_steps.clear();
+    std::vector<std::unique_ptr<CMessage>> rest = std::move(m_held);
+    m_held.clear();
+    for (SBatchStep& step : steps) {
+        SendHeld(step.held);
+        if (synced)
+            step.step();
+    }
+    SendHeld(rest);
 }
 
 std::vector<CDMPassing> CDMPassingList::WriteRecords(const std::vector<const CBasePassing*>& passings, CDMRun* current)
@@ -236,12 +309,15 @@ void CDMPassingList::StoreOutsideRuns(const std::vector<const CBasePassing*>& pa
     const std::vector<CDMPassing> stored = WriteRecords(passings, nullptr);
     if (stored.empty())
         return;
-    if (CDMRun* current = m_manager.GetRuns().GetCurrentRun())
-        current->StepOverRecords(first, m_count);
-    char text[160];
-    std::snprintf(text, sizeof text, "Passings %u to %u of run 0x%08X, which is not the current run, belong to no run.",
-                  static_cast<unsigned>(first), static_cast<unsigned>(m_count - 1), static_cast<unsigned>(runId));
-    m_manager.WriteLog("datamanager", text, 100, 0);
+    AfterSync([this, first, end = m_count, runId] {
+        if (CDMRun* current = m_manager.GetRuns().GetCurrentRun())
+            current->StepOverRecords(first, end);
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Passings %u to %u of run 0x%08X, which is not the current run, belong to no run.",
+                      static_cast<unsigned>(first), static_cast<unsigned>(end - 1), static_cast<unsigned>(runId));
+        m_manager.WriteLog("datamanager", text, 100, 0);
+    });
 }
 
 void CDMPassingList::NotifyCurrentRun(std::vector<CDMPassing>& stored)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ class CTTBuffer;
 // A passing is on the disk before anybody hears of it: each batch (one 80 or 113, and each 114)
 // is written in one checked piece and synced. A batch that cannot be written does not count and
 // goes nowhere; the failure is logged at priority 10.
+//
+// Appends that come one behind another (the data manager opens a group for them) share one sync:
+// their records are written as each comes, what they send is held, and at the end of the group
+// one sync makes them all count; then each one's messages go out in their order, with the 113 of
+// its passings where it would have gone. A failed sync cuts the whole group off again.
 //
 // A file of an older layout ("Passings.dat" when it exists, else an older "Passings.data") is
 // converted at the load: the new file is written whole and synced, renamed over "Passings.data",
@@ -57,6 +64,19 @@ public:
     // first beyond last reads last alone. The number read.
     uint32_t ReadRange(uint32_t first, uint32_t last, CTTBuffer& buffer);
 
+    // A group of appends: from BeginBatch to EndBatch the appends write without a sync and
+    // what they send waits in Hold.
+    void BeginBatch();
+    // The group may take another message: fewer than kBatchPassings records and less than
+    // kBatchMicroseconds since it began.
+    bool BatchHasRoom() const;
+    // Takes an outgoing message of the group and keeps it until the group ends.
+    void Hold(CMessage* msg);
+    // The one sync, then what was held and each append's offer to the current run, in order.
+    void EndBatch();
+    static constexpr uint32_t kBatchPassings = 5000;
+    static constexpr int64_t kBatchMicroseconds = 20000;
+
     // The records of a whole passing file of an older layout (a first u32 below 2.0.0 is the
     // first record of the layout without a version) as a current file: version, then each record
     // converted in file order, its index as its id. A trailing partial record is left out. The
@@ -73,7 +93,12 @@ private:
     void StoreOutsideRuns(const std::vector<const CBasePassing*>& passings, uint32_t runId);
     void OnModifyPassings(CMessage& message);
     // Writes bytes at the offset whole and syncs them; false (logged) when it cannot.
+    // Inside a group the sync is left to its end.
     bool WriteAt(uint64_t offset, const CTTBuffer& bytes, const char* what);
+    // Runs now, or inside a group once its sync made the records count (never when it failed);
+    // what was held until now goes out before it.
+    void AfterSync(std::function<void()> step);
+    void SendHeld(std::vector<std::unique_ptr<CMessage>>& held);
     bool ReadRecord(uint32_t index, CDMPassing& passing);
     // The stored passings go to the current run; those it takes (with its values) go out as 113.
     void NotifyCurrentRun(std::vector<CDMPassing>& stored);
@@ -86,6 +111,16 @@ private:
     CDataManager& m_manager;
     int m_file = -1;
     uint32_t m_count = 0;
+
+    struct SBatchStep {
+        std::vector<std::unique_ptr<CMessage>> held;
+        std::function<void()> step;
+    };
+    bool m_batching = false;
+    uint32_t m_batchFirst = 0;
+    int64_t m_batchStart = 0;
+    std::vector<SBatchStep> m_steps;
+    std::vector<std::unique_ptr<CMessage>> m_held;
 };
 
 }  // namespace ravelo

@@ -259,15 +259,60 @@ CMessage* CDataManager::HandleMessage(CMessage* msg)
     RAVELO_CHECK_THREAD(m_thread);
     if (msg == nullptr)
         return nullptr;
-    if (msg->GetSourceModule() == kDecoderManagerModule)
-        return OnDecoderManagerMessage(*msg);
-    for (const SRoute& route : kRoutes) {
-        if (msg->GetType() >= route.first && msg->GetType() <= route.last)
-            return (this->*route.handler)(*msg);
+    if (AppendsPassings(*msg)) {
+        HandleAppends(*msg);
+        return nullptr;
     }
-    DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", static_cast<unsigned>(msg->GetType()),
-               static_cast<unsigned>(msg->GetSourceModule()), static_cast<unsigned>(msg->GetDestModule()));
+    return Route(*msg);
+}
+
+CMessage* CDataManager::Route(CMessage& msg)
+{
+    if (msg.GetSourceModule() == kDecoderManagerModule)
+        return OnDecoderManagerMessage(msg);
+    for (const SRoute& route : kRoutes) {
+        if (msg.GetType() >= route.first && msg.GetType() <= route.last)
+            return (this->*route.handler)(msg);
+    }
+    DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", static_cast<unsigned>(msg.GetType()),
+               static_cast<unsigned>(msg.GetSourceModule()), static_cast<unsigned>(msg.GetDestModule()));
     return nullptr;
+}
+
+bool CDataManager::AppendsPassings(const CMessage& msg)
+{
+    return msg.GetSourceModule() == kDecoderManagerModule ? msg.GetType() == DM_PASSINGS
+                                                          : msg.GetType() == PASSINGS_ADDED;
+}
+
+void CDataManager::HandleAppends(CMessage& first)
+{
+    // Everything the appends send (their 113s, competitors a run added) is held by the passing
+    // list until their records are synced: nobody hears of a passing the disk may still lose.
+    struct SHold {
+        CDataManager& manager;
+        std::function<bool(CMessage*)> direct;
+        explicit SHold(CDataManager& owner) : manager(owner), direct(std::move(owner.KernelSendMessage))
+        {
+            manager.m_passings->BeginBatch();
+            manager.KernelSendMessage = [list = manager.m_passings.get()](CMessage* msg) {
+                list->Hold(msg);
+                return true;
+            };
+        }
+        ~SHold()
+        {
+            manager.KernelSendMessage = std::move(direct);
+            manager.m_passings->EndBatch();
+        }
+    } hold(*this);
+    (void)Route(first);
+    while (m_passings->BatchHasRoom()) {
+        std::unique_ptr<CMessage> next(ThreadTakeMessage ? TakeQueuedMessage(&CDataManager::AppendsPassings) : nullptr);
+        if (!next)
+            break;
+        (void)Route(*next);
+    }
 }
 
 CMessage* CDataManager::OnDecoderManagerMessage(CMessage& request)

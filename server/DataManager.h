@@ -233,6 +233,13 @@ public:
     static uint32_t GetTick();
 
 private:
+    // The message table's handler of msg, with its reply.
+    CMessage* Route(CMessage& msg);
+    // 80 from module 3 and 113 from a client: messages that append passings.
+    static bool AppendsPassings(const CMessage& msg);
+    // The append and every append queued right behind it (bounded) share one sync of the passing
+    // file; what each sends waits for that sync and then goes out in the order it was sent.
+    void HandleAppends(CMessage& first);
     void SetFolders(const std::string& sharedFolder);
     struct SRestoredFile;
     // The files of a restore folder with the names they take in the data folder.

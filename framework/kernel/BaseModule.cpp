@@ -76,6 +76,13 @@ bool CBaseModule::PostToSelf(CMessage* msg)
     return ThreadSendMessage(owned.release());
 }
 
+CMessage* CBaseModule::TakeQueuedMessage(const std::function<bool(const CMessage&)>& wanted)
+{
+    if (!CanCall(static_cast<bool>(ThreadTakeMessage), "ThreadTakeMessage not assigned"))
+        return nullptr;
+    return ThreadTakeMessage(wanted);
+}
+
 bool CBaseModule::GetSetting(const std::string& key, std::string& value, const std::string& defaultValue)
 {
     if (!CanCall(static_cast<bool>(KernelGetSetting), "KernelGetSetting not assigned")) {

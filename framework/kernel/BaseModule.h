@@ -57,6 +57,10 @@ public:
     CMessage* SendRequest(CMessage* msg);
     // Through ThreadSendMessage: the module handles msg later on its own thread.
     bool PostToSelf(CMessage* msg);
+    // Through ThreadTakeMessage, inside the handling of another message: the next queued message
+    // when wanted accepts it and it needs no container of its own (no request, nothing of the
+    // kernel's); else null. The caller owns it and answers nothing.
+    CMessage* TakeQueuedMessage(const std::function<bool(const CMessage&)>& wanted);
 
     // Found: value = the setting, true. Otherwise value = defaultValue, false.
     bool GetSetting(const std::string& key, std::string& value, const std::string& defaultValue);
@@ -98,6 +102,7 @@ public:
     // Bound by the container at initialisation; empty until then.
     std::function<bool(CMessage*)> KernelSendMessage;
     std::function<bool(CMessage*)> ThreadSendMessage;
+    std::function<CMessage*(const std::function<bool(const CMessage&)>&)> ThreadTakeMessage;
     std::function<CMessage*(CMessage*)> KernelSendRequest;
     std::function<bool(const std::string&, std::string&, const std::string&)> KernelGetSetting;
     std::function<bool(const std::string&, const std::string&)> KernelSetSetting;

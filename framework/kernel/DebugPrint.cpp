@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<bool> g_quiet{false};
 std::atomic<bool> g_console{false};
+std::atomic<bool> g_capturing{false};
 
 std::mutex& SinkMutex()
 {
@@ -66,6 +67,11 @@ int DebugPrint(const char* format, ...)
     return 0;
 }
 
+bool IsDebugPrintWritten()
+{
+    return !g_quiet.load() && (g_capturing.load() || g_console.load() || platform::HasDebugOutput());
+}
+
 void SetDebugPrintQuiet(bool quiet) { g_quiet.store(quiet); }
 bool IsDebugPrintQuiet() { return g_quiet.load(); }
 void SetDebugPrintConsole(bool console) { g_console.store(console); }
@@ -74,6 +80,7 @@ bool IsDebugPrintConsole() { return g_console.load(); }
 void SetDebugPrintCapture(std::function<void(const std::string&)> capture)
 {
     std::lock_guard<std::mutex> lock(SinkMutex());
+    g_capturing.store(static_cast<bool>(capture));
     Capture() = std::move(capture);
 }
 

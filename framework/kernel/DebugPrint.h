@@ -24,6 +24,10 @@ namespace ravelo {
 // console switch on the number of bytes written to stderr (-1 on failure).
 int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether a text printed now is written anywhere (a capture, stderr or the debugger output):
+// callers skip the formatting of texts that would be dropped.
+bool IsDebugPrintWritten();
+
 void SetDebugPrintQuiet(bool quiet);
 bool IsDebugPrintQuiet();
 void SetDebugPrintConsole(bool console);

@@ -307,6 +307,9 @@ void CKernelThread::OnStop()
 
 void CKernelThread::PrintTrace(const CMessage& msg)
 {
+    // The trace is a quarter of a busy kernel's work: never formatted for nobody.
+    if (!IsDebugPrintWritten())
+        return;
     int64_t now = g_pPackage ? g_pPackage->GetCurrentTime() : 0;
     std::string line = msg.Describe(now);
     if (!line.empty())

@@ -491,6 +491,7 @@ void CModuleContainer::BindCallbacks(CBaseModule& module)
 {
     module.KernelSendMessage = std::bind_front(&CModuleContainer::KernelSendMessage, this);
     module.ThreadSendMessage = std::bind_front(&CModuleContainer::ThreadSendMessage, this);
+    module.ThreadTakeMessage = std::bind_front(&CModuleContainer::ThreadTakeMessage, this);
     module.KernelSendRequest = std::bind_front(&CModuleContainer::KernelSendRequest, this);
     module.KernelGetSetting = std::bind_front(&CModuleContainer::KernelGetSetting, this);
     module.KernelSetSetting = std::bind_front(&CModuleContainer::KernelSetSetting, this);
@@ -606,6 +607,17 @@ bool CModuleContainer::ThreadSendMessage(CMessage* msg)
     msg->SetDestination(m_moduleId, m_kernelId, m_computerId);
     Post(msg);
     return true;
+}
+
+CMessage* CModuleContainer::ThreadTakeMessage(const std::function<bool(const CMessage&)>& wanted)
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    // Messages kept from before the start come first; a request needs its reply from here.
+    if (!m_early.empty() || m_module == nullptr || !IsActive())
+        return nullptr;
+    return PopIf([&](const CMessage& msg) {
+        return msg.GetSourceModule() != 0 && !msg.IsRequest() && !msg.IsNoAnswer() && wanted(msg);
+    });
 }
 
 CMessage* CModuleContainer::KernelSendRequest(CMessage* msg)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +71,7 @@ public:
     // The callbacks bound into the module object.
     bool KernelSendMessage(CMessage* msg);
     bool ThreadSendMessage(CMessage* msg);
+    CMessage* ThreadTakeMessage(const std::function<bool(const CMessage&)>& wanted);
     CMessage* KernelSendRequest(CMessage* msg);
     bool KernelGetSetting(const std::string& key, std::string& value, const std::string& defaultValue);
     bool KernelSetSetting(const std::string& key, const std::string& value);

@@ -68,6 +68,28 @@ CMessage* CZTLMessageQueue::TryPop()
     return TakeSignalled();
 }
 
+CMessage* CZTLMessageQueue::PopIf(const std::function<bool(const CMessage&)>& wanted)
+{
+    if (!HasPending()) {
+        return nullptr;
+    }
+    if (m_batchNext == m_batch.size()) {
+        // Refills the batch; the message stays first in it until it is wanted.
+        CMessage* front = TakeFront();
+        if (front == nullptr) {
+            return nullptr;
+        }
+        --m_batchNext;
+        m_batchLeft.store(m_batch.size() - m_batchNext, std::memory_order_relaxed);
+    }
+    if (!wanted(*m_batch[m_batchNext])) {
+        return nullptr;
+    }
+    // As a pop without wait: the signal of the message stays for a later Pop, which then
+    // finds nothing or the next message.
+    return Pop(false);
+}
+
 CMessage* CZTLMessageQueue::TakeSignalled()
 {
     --m_signalsHeld;

@@ -37,6 +37,9 @@ public:
     // As Pop(true) when a push has been signalled, otherwise null at once.
     // Only the queue's single consumer calls it.
     CMessage* TryPop();
+    // The oldest message, rewound, when there is one and wanted accepts it; otherwise null and
+    // the queue as it was. Never waits. Only the queue's single consumer calls it.
+    CMessage* PopIf(const std::function<bool(const CMessage&)>& wanted);
     // Deletes every pending message. The consumer calls it, or the owner
     // while no consumer runs.
     void Clear();

@@ -233,6 +233,10 @@ public:
     // The lap row to compare at the leader's lap n. A row without lap rows logs its error and
     // gives an empty lap row of its own, kept until the next reset.
     CLapRow* GetLapRowAtLeaderLap(uint16_t leaderLap);
+    // Noted by its table for the next release of changed rows: a flag, so that noting a row
+    // again costs nothing.
+    bool IsPending() const { return m_pending; }
+    void SetPending(bool pending) { m_pending = pending; }
 
 private:
     static int Kind(int k) { return k >= 0 && k < kListKinds ? k : 0; }
@@ -240,6 +244,7 @@ private:
     {
         return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : nullptr;
     }
+    bool m_pending = false;
     bool IsPitOrFinishState() const;
     bool CountsFirstPassing() const;
     uint32_t RunFlags() const;

@@ -75,7 +75,20 @@ CResultRow* CResultTable::GetRow(uint32_t competitorId) const
 }
 
 void CResultTable::NoteChanged(CResultRow* row) { m_changedRows[row->GetCompetitorId()] = row; }
-void CResultTable::NotePending(CResultRow* row) { m_pendingRows[row->GetCompetitorId()] = row; }
+void CResultTable::NotePending(CResultRow* row)
+{
+    if (row->IsPending())
+        return;
+    row->SetPending(true);
+    m_pendingRows.push_back(row);
+}
+
+void CResultTable::ClearPending()
+{
+    for (CResultRow* row : m_pendingRows)
+        row->SetPending(false);
+    m_pendingRows.clear();
+}
 
 void CResultTable::NotifyRows(int action)
 {
@@ -324,7 +337,10 @@ void CResultTable::RemoveRow(CResultRow* row)
         m_rowClassLists.erase(lists);
     }
     m_changedRows.erase(row->GetCompetitorId());
-    m_pendingRows.erase(row->GetCompetitorId());
+    if (row->IsPending()) {
+        std::erase(m_pendingRows, row);
+        row->SetPending(false);
+    }
     if (m_leader == row)
         m_leader = nullptr;
     if (m_lineLeader == row)

@@ -211,7 +211,7 @@ public:
     int IsAutoFinishAdded() const { return m_autoFinishAdded; }
     uint32_t GetOneByOneCompetitor() const { return m_oneByOne; }
     const std::map<uint32_t, CResultRow*>& GetChangedRows() const { return m_changedRows; }
-    const std::map<uint32_t, CResultRow*>& GetPendingRows() const { return m_pendingRows; }
+    const std::vector<CResultRow*>& GetPendingRows() const { return m_pendingRows; }
     const std::vector<CLapRow*>& GetNewLapRows() const { return m_newLapRows; }
     const std::vector<CLapRow*>& GetLapRows() const { return m_lapRows; }
     const std::vector<CLapRow*>& GetUnrelatedRows() const { return m_unrelatedRows; }
@@ -249,6 +249,8 @@ private:
     void Log(const char* category, const std::string& text);
     void NoteChanged(CResultRow* row);
     void NotePending(CResultRow* row);
+    // Drops what was noted: the rows' flags too.
+    void ClearPending();
     void NotifyRows(int action);
     void NotifyLaps(int action);
     void NotifyUnrelated(int action);
@@ -319,7 +321,8 @@ private:
     std::map<uint32_t, std::unique_ptr<CUnrelatedTx>> m_unrelated;
     std::vector<CUnrelatedTx*> m_changedUnrelated;
     std::map<uint32_t, CResultRow*> m_changedRows;
-    std::map<uint32_t, CResultRow*> m_pendingRows;
+    // Rows noted since the last release, each once (its pending flag set), in no order.
+    std::vector<CResultRow*> m_pendingRows;
     std::vector<CLapRow*> m_newLapRows;
     RowList m_list0;
     RowList m_list1;

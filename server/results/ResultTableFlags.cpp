@@ -319,9 +319,9 @@ void CResultTable::Recalculate()
         m_classificationCountdown = 5;
     }
     if (!m_pendingRows.empty() && !hold) {
-        for (auto& [id, row] : m_pendingRows)
-            m_changedRows[id] = row;
-        m_pendingRows.clear();
+        for (CResultRow* row : m_pendingRows)
+            m_changedRows[row->GetCompetitorId()] = row;
+        ClearPending();
         NotifyRows(2);
     }
 }
@@ -370,7 +370,7 @@ void CResultTable::RecalculateAll(bool notify)
         NotifyUnrelated(0);
     }
     // The recalculation replaces what was pending.
-    m_pendingRows.clear();
+    ClearPending();
     m_newLapRows.clear();
     AssignPoints();
     m_recalculationCountdown = 0;
@@ -439,6 +439,7 @@ void CResultTable::Clear(bool resize)
     m_classLists2.clear();
     m_classLists3.clear();
     m_changedRows.clear();
+    // The rows go with their flags.
     m_pendingRows.clear();
     m_rows.clear();
     m_competitorSnapshots.clear();

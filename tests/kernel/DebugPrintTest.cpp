@@ -81,8 +81,11 @@ TEST_F(DebugPrintTest, QuietAndConsoleSwitchesChooseTheOutput)
 {
     {
         DebugPrintCapture capture;
+        // Callers skip formatting what nobody reads: a capture reads, the quiet switch reads nothing.
+        EXPECT_TRUE(IsDebugPrintWritten());
         SetDebugPrintQuiet(true);
         EXPECT_TRUE(IsDebugPrintQuiet());
+        EXPECT_FALSE(IsDebugPrintWritten());
         EXPECT_EQ(DebugPrint("hidden %d\n", 1), 0);
         SetDebugPrintQuiet(false);
         DebugPrint("shown\n");
@@ -106,6 +109,8 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
     EXPECT_EQ(RunInChild([&] {
                   setenv("RAVELO_DEBUG_LOG", log.c_str(), 1);
                   setenv("RAVELO_DEBUG", "stderr", 1);  // the file wins
+                  if (!IsDebugPrintWritten())
+                      _exit(4);
                   DebugPrint("first %d\r\n", 1);
                   DebugPrint("second\r\n");
               }),
@@ -119,6 +124,8 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
                   FILE* f = std::freopen(errors.c_str(), "w", stderr);
                   if (f == nullptr)
                       _exit(3);
+                  if (!IsDebugPrintWritten())
+                      _exit(4);
                   DebugPrint("on stderr\n");
                   std::fflush(stderr);
               }),
@@ -131,6 +138,9 @@ TEST_F(DebugPrintTest, DebuggerOutputGoesWhereTheEnvironmentSays)
                   unsetenv("RAVELO_DEBUG");
                   if (std::freopen(silent.c_str(), "w", stderr) == nullptr)
                       _exit(3);
+                  // Nothing reads: a trace need not even be formatted.
+                  if (IsDebugPrintWritten())
+                      _exit(4);
                   DebugPrint("dropped\n");
                   std::fflush(stderr);
               }),

@@ -90,7 +90,8 @@ TEST(MessageQueue, BlockingPopWaitsForAPushFromAnotherThread)
 // Pushes and the three ways of taking, interleaved: the consumer's batch
 // never reorders, never loses a message and never makes up a signal.
 struct SQueueStep {
-    enum EOp { kPush, kPop, kWaitPop, kTryPop } op;
+    // kPopOdd: PopIf that wants odd types only.
+    enum EOp { kPush, kPop, kWaitPop, kTryPop, kPopOdd } op;
     uint16_t type;  // pushed, or expected back (0: null)
     size_t countAfter;
 };
@@ -121,6 +122,9 @@ TEST_P(MessageQueueSteps, EachTakeGivesTheOldestOrNull)
             break;
         case SQueueStep::kTryPop:
             msg.reset(queue.TryPop());
+            break;
+        case SQueueStep::kPopOdd:
+            msg.reset(queue.PopIf([](const CMessage& m) { return m.GetType() % 2 == 1; }));
             break;
         }
         if (step.op != SQueueStep::kPush) {
@@ -161,7 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   {Q::kPush, 5, 2},
                                   {Q::kTryPop, 4, 1},
                                   {Q::kTryPop, 5, 0},
-                                  {Q::kPop, 0, 0}}}),
+                                  {Q::kPop, 0, 0}}},
+                      // A conditional take leaves an unwanted front where it is, also when
+                      // it had to refill the batch to see it; what it takes keeps its signal.
+                      SQueueCase{"PopIfTakesOnlyAWantedFront",
+                                 {{Q::kPopOdd, 0, 0},
+                                  {Q::kPush, 1, 1},
+                                  {Q::kPush, 3, 2},
+                                  {Q::kPush, 4, 3},
+                                  {Q::kPopOdd, 1, 2},
+                                  {Q::kPopOdd, 3, 1},
+                                  {Q::kPopOdd, 0, 1},
+                                  {Q::kPush, 5, 2},
+                                  {Q::kPopOdd, 0, 2},
+                                  {Q::kWaitPop, 4, 1},
+                                  {Q::kPopOdd, 5, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kTryPop, 0, 0},
+                                  {Q::kPush, 6, 1},
+                                  {Q::kWaitPop, 6, 0}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MessageQueue, CountFromAnotherThreadIncludesTheConsumersBatch)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -23,6 +24,7 @@
 
 #include "ClientProgramSteps.h"
 #include "DataManagerFixture.h"
+#include "DecoderStandIn.h"
 #include "RecordHex.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -1331,6 +1333,34 @@ TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAns
                             [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
 }
 
+// Subscribers A and B, a track with one timeline, an event and its started run 0x40000001; with
+// follow, A follows the run's passings, without which the run takes none.
+std::vector<std::string> StartedRunSteps(const std::string& name, bool follow)
+{
+    using namespace lists;
+    CBaseRun started;
+    started.m_name = name;
+    started.m_eventId = 0x80000001;
+    started.m_flags |= CBaseRun::kFlagActive;
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol),
+                                      Wait("A", DATA_SUBSCRIBE),
+                                      Subscribe("B", CDataManager::kProtocol),
+                                      Wait("B", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")),
+                                      Wait("A", TRACK_ADD),
+                                      Send("A", TIMELINE_ADD, U32Hex(1) + TimelineHex(1, 0)),
+                                      Wait("A", TIMELINE_ADD),
+                                      Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 1)),
+                                      Wait("A", EVENT_ADD),
+                                      Send("A", RUN_ADD, FormHex(started)),
+                                      Wait("A", RUN_ADD)};
+    if (follow) {
+        steps.push_back(Send("A", PASSINGS, U32Hex(0x40000001)));
+        steps.push_back(Wait("A", PASSINGS));
+    }
+    return steps;
+}
+
 TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscriberWasTold)
 {
     using namespace lists;
@@ -1409,6 +1439,196 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
               std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+// A burst of passings into a running race, from a client's 113s or from module 3's 80s: the
+// server of its own folder with a subscriber B that hears of every passing the run takes.
+class PassingBurst : public ClientProgramRunner {
+public:
+    static constexpr uint32_t kPassings = 10000;
+    static constexpr uint32_t kFirstTransponder = 100000;
+
+    explicit PassingBurst(bool fromDecoder) : m_fromDecoder(fromDecoder)
+    {
+        if (m_fromDecoder)
+            EnableKorConnection(environment);
+        m_server = StartServer("server");
+        if (m_fromDecoder)
+            m_decoder = StartDecoderStandIn(environment.kernelPort);
+    }
+    bool Ready() const { return m_server != nullptr && (!m_fromDecoder || m_decoder != nullptr); }
+    ChildProgram& Server() { return *m_server; }
+    // The race set up, then the burst; the client stays until it is ended.
+    void Start()
+    {
+        std::vector<std::string> steps = StartedRunSteps("Burst", true);
+        const size_t followed = steps.size() - 1;
+        // Module 3 sends one passing a message, the client five.
+        const uint32_t messages = m_fromDecoder ? kPassings : kPassings / 5;
+        for (uint32_t i = 0; !m_fromDecoder && i < messages; ++i)
+            steps.push_back("A:passings:5:" + std::to_string(kFirstTransponder + 5 * i));
+        for (uint32_t i = 0; i <= messages; ++i)
+            steps.push_back(Wait("B", PASSINGS_ADDED));
+        m_client = StartClient(steps, "client");
+        if (m_fromDecoder) {
+            ASSERT_TRUE(m_client->WaitOut("step " + std::to_string(followed) + " ok\n", 60s)) << m_client->Out();
+            ASSERT_TRUE(
+                m_decoder->Send("3 passings " + std::to_string(kPassings) + " " + std::to_string(kFirstTransponder)));
+        }
+    }
+    // Every passing B was told of, as id and transponder.
+    std::vector<std::pair<uint32_t, uint32_t>> Told() const
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> told;
+        const std::string out = m_client->Out();
+        for (const std::string& line : lists::With(Lines(out.substr(0, out.rfind('\n') + 1)), "B got 113 from 4 ")) {
+            for (const std::string& passing : PassingsOf(FromHex(line))) {
+                std::istringstream fields(passing);
+                uint32_t id = 0;
+                uint32_t transponder = 0;
+                fields >> id >> transponder;
+                told.emplace_back(id, transponder);
+            }
+        }
+        return told;
+    }
+    size_t ToldMessages() const
+    {
+        const std::string out = m_client->Out();
+        size_t count = 0;
+        for (size_t at = out.find("B got 113 "); at != std::string::npos; at = out.find("B got 113 ", at + 1))
+            ++count;
+        return count;
+    }
+    // The file holds the burst's first passings in order, each once under its index, and every
+    // passing B was told of; the number stored.
+    uint32_t CheckFile()
+    {
+        const std::string file = ReadWholeFile(environment.DataFolder() + "Data/Passings.data");
+        EXPECT_GE(file.size(), 4u);
+        // A kill inside a write that crosses a page may leave part of a record behind, never told
+        // of: the load ignores it, and the next append writes over it.
+        const uint32_t stored = file.size() < 4 ? 0 : static_cast<uint32_t>((file.size() - 4) / 60);
+        EXPECT_LE(stored, kPassings);
+        for (uint32_t id = 0; id < stored; ++id) {
+            const SStoredPassing record = StoredPassing(file, id);
+            if (record.id != id || record.transponder != kFirstTransponder + id) {
+                ADD_FAILURE() << "record " << id << " holds passing " << record.id << " of " << record.transponder;
+                break;
+            }
+        }
+        for (const auto& [id, transponder] : Told()) {
+            EXPECT_LT(id, stored) << "told of passing " << id << " but the file holds " << stored;
+            EXPECT_EQ(transponder, kFirstTransponder + id) << "passing " << id;
+        }
+        return stored;
+    }
+
+    // After the kill: a new start goes on under the next id.
+    void ExpectNextIdAfterRestart(uint32_t stored)
+    {
+        m_server = StartServer("again");
+        const std::vector<std::string> after = RunClient(
+            {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), "A:passings:1:7",
+             Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(stored).U32(0xFFFFFFFF).Get())), Wait("A", PASSINGS)},
+            "after");
+        EXPECT_EQ(PassingsOf(Payload(after, "A", PASSINGS)),
+                  std::vector<std::string>{std::to_string(stored) + " 7 -1 255"});
+        StopServer(*m_server);
+    }
+
+private:
+    bool m_fromDecoder;
+    std::unique_ptr<ChildProgram> m_server;
+    std::unique_ptr<PeerProcess> m_decoder;
+    std::unique_ptr<ChildProgram> m_client;
+};
+
+// Kills at random moments of bursts from both sides: whatever a subscriber heard of is stored,
+// nothing twice, ids dense. The rounds alternate the sources and stop early when time runs out.
+TEST_F(DataManagerProgramTest, AKillDuringABurstKeepsEveryAcknowledgedPassingOnceUnderDenseIds)
+{
+    constexpr int kRounds = 30;
+    const auto deadline = std::chrono::steady_clock::now() + 150s;
+    std::mt19937 random(20261227);
+    int rounds = 0;
+    int cut = 0;
+    for (; rounds < kRounds && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        const bool fromDecoder = rounds % 2 == 1;
+        SCOPED_TRACE(std::string("round ") + std::to_string(rounds) +
+                     (fromDecoder ? " from module 3" : " from a client"));
+        PassingBurst burst(fromDecoder);
+        ASSERT_TRUE(burst.Ready());
+        burst.Start();
+        // Somewhere in the burst, by the records in the file, once the subscriber heard of some.
+        const uintmax_t at =
+            4 + 60 * std::uniform_int_distribution<uintmax_t>(1, PassingBurst::kPassings * 9 / 10)(random);
+        const std::string file = burst.environment.DataFolder() + "Data/Passings.data";
+        (void)WaitUntil(
+            [&] {
+                std::error_code error;
+                return std::filesystem::file_size(file, error) >= at && !error && burst.ToldMessages() > 0;
+            },
+            30s);
+        ASSERT_TRUE(burst.Server().Signal(SIGKILL));
+        burst.Server().WaitExit(kProgramWait);
+        const uint32_t stored = burst.CheckFile();
+        if (stored < PassingBurst::kPassings)
+            ++cut;
+        if (!fromDecoder && rounds % 3 == 0)
+            burst.ExpectNextIdAfterRestart(stored);
+        if (HasFailure())
+            break;
+    }
+    std::printf("%d rounds, %d cut in the middle of their burst\n", rounds, cut);
+    EXPECT_GE(rounds, 10) << "too few rounds in the time";
+    EXPECT_GE(cut, rounds / 3) << "the kills came while passings streamed";
+}
+
+// A whole burst under strace: every passing stored and told, and the appends queued behind each
+// other shared their syncs.
+TEST_F(DataManagerProgramTest, AppendsQueuedBehindEachOtherShareTheirSyncs)
+{
+    for (const bool fromDecoder : {false, true}) {
+        SCOPED_TRACE(fromDecoder ? "from module 3" : "from a client");
+        PassingBurst burst(fromDecoder);
+        ASSERT_TRUE(burst.Ready());
+        const std::string counts = burst.environment.root + "/fdatasync.txt";
+        ChildProgram strace(
+            burst.environment, "/usr/bin/strace", "strace",
+            {"-f", "-c", "-e", "trace=fdatasync", "-o", counts, "-p", std::to_string(burst.Server().Pid())});
+        if (!WaitUntil([&] { return strace.Err().find("attached") != std::string::npos || !strace.Running(); }, 10s) ||
+            !strace.Running())
+            GTEST_SKIP() << "strace cannot attach here: " << strace.Err();
+        burst.Start();
+        const size_t messages = fromDecoder ? PassingBurst::kPassings : PassingBurst::kPassings / 5;
+        ASSERT_TRUE(WaitUntil([&] { return burst.ToldMessages() >= messages; }, 120s))
+            << burst.ToldMessages() << " messages told";
+        StopServer(burst.Server());
+        strace.WaitExit(kProgramWait);
+        EXPECT_EQ(burst.Told().size(), PassingBurst::kPassings);
+        EXPECT_EQ(burst.CheckFile(), PassingBurst::kPassings);
+        uint32_t syncs = 0;
+        for (const std::string& line : Lines(ReadWholeFile(counts))) {
+            std::istringstream columns(line);
+            std::vector<std::string> words;
+            for (std::string word; columns >> word;)
+                words.push_back(word);
+            if (words.size() >= 5 && words.back() == "fdatasync")
+                syncs = static_cast<uint32_t>(std::stoul(words[3]));
+        }
+        EXPECT_GT(syncs, 0u) << ReadWholeFile(counts);
+        // The client's 2,000 messages arrive faster than any disk syncs, so they queue and share:
+        // one sync a message would be 2,000. Module 3's 10,000 come at the pace of its link, which
+        // the data manager may keep up with: never more than one sync a message, fewer when they
+        // queue.
+        if (fromDecoder)
+            EXPECT_LE(syncs, PassingBurst::kPassings) << "syncs for " << PassingBurst::kPassings << " messages";
+        else
+            EXPECT_LT(syncs, PassingBurst::kPassings / 20) << "syncs for " << PassingBurst::kPassings << " passings";
+        std::printf("%s: %u syncs for %u passings\n", fromDecoder ? "module 3" : "client", syncs,
+                    PassingBurst::kPassings);
+    }
 }
 
 // The disk fills while passings stream: what of a batch could not be stored is cut off again,

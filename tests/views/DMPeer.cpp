@@ -8,6 +8,8 @@
 // Lines written, each beginning with the module id:
 //   "<id> got <type> from <kernel> <payload hex>"
 //   "3 sent <type> to <n>" after a stdin line "3 send <type> <hex>"
+//   "3 sent 80 to <n>" after a stdin line "3 passings <count> <transponder>": count messages 80
+//   of one passing each, transponders counting up from the one given, as fast as they go
 // Module 19 answers 599 with its export switch and takes 596 as the new
 // switch, which it announces with 599.
 
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/BasePassing.h"
+#include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "tests/data/DataProgram.h"
 #include "tests/data/StoreTestObjects.h"
@@ -80,15 +84,39 @@ private:
         unsigned type = 0;
         std::string hex;
         in >> verb >> type >> hex;
+        if (verb == "passings") {
+            SendPassings(type, static_cast<uint32_t>(std::stoul(hex)));
+            return;
+        }
         if (verb != "send")
             return;
-        const std::string payload = FromHex(hex);
+        SendToAll(static_cast<uint16_t>(type), FromHex(hex));
+        Say(std::to_string(GetModuleId()) + " sent " + std::to_string(type) + " to " +
+            std::to_string(m_clients.size()));
+    }
+
+    void SendToAll(uint16_t type, const std::string& payload)
+    {
         for (const SMessageAddress& client : m_clients) {
-            auto* m = new CMessage(static_cast<uint16_t>(type), client.module, client.kernel, client.computer);
+            auto* m = new CMessage(type, client.module, client.kernel, client.computer);
             m->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
             SendMessage(m);
         }
-        Say(std::to_string(GetModuleId()) + " sent " + std::to_string(type) + " to " +
+    }
+
+    void SendPassings(unsigned count, uint32_t transponder)
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            CTTBuffer buffer(96);
+            buffer.Write(uint32_t{0}).Write(uint32_t{1});
+            CBasePassing passing(i + 1);
+            passing.m_transponder = transponder + i;
+            passing.m_timelineId = 1;
+            passing.SetTime(int64_t{1000} * (i + 1));
+            passing.Serialize(buffer, false);
+            SendToAll(DM_PASSINGS, std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
+        }
+        Say(std::to_string(GetModuleId()) + " sent " + std::to_string(DM_PASSINGS) + " to " +
             std::to_string(m_clients.size()));
     }
 
