@@ -464,5 +464,48 @@ TEST(ServerProgramTest, TwoServersOnOneMachineEachListenWithTheirOwnPracticeFeed
     }
 }
 
+// The feeds listen on the address of module 32's setting "ListenAddress" alone; without it, or
+// with text that is no address (logged), on every address as before.
+TEST(ServerProgramTest, TheFeedsListenOnTheAddressTheirSettingNames)
+{
+    constexpr uint32_t kFirst = 0x7F000001;   // 127.0.0.1
+    constexpr uint32_t kSecond = 0x7F000002;  // 127.0.0.2
+    struct SCase {
+        const char* setting;  // null: no settings file
+        bool onFirst;
+        bool onSecond;
+        bool logged;
+    };
+    const SCase cases[] = {
+        {nullptr, true, true, false},
+        {"127.0.0.2", false, true, false},
+        {"127.0.0.1", true, false, false},
+        {"not-an-address", true, true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.setting != nullptr ? c.setting : "no setting");
+        ServerEnvironment environment;
+        uint16_t port = FreeTcpPorts(1);
+        while (port == environment.kernelPort || port == environment.timePort)
+            port = FreeTcpPorts(1);
+        environment.overrides["RAVELO_PRACTICE_PORT"] = std::to_string(port);
+        if (c.setting != nullptr) {
+            std::filesystem::create_directories(environment.DataFolder() + "Config");
+            WriteWholeFile(environment.DataFolder() + "Config/Module0020.xml",
+                           std::string("<?xml version=\"1.0\"?>\r\n<settings>\r\n<ListenAddress>") + c.setting +
+                               "</ListenAddress>\r\n</settings>\r\n");
+        }
+        ChildProgram server(environment, ServerProgram(), "server");
+        const uint32_t listening = c.onFirst ? kFirst : kSecond;
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port, listening); }, kProgramWait));
+        EXPECT_EQ(CanConnect(port, kFirst), c.onFirst);
+        EXPECT_EQ(CanConnect(port, kSecond), c.onSecond);
+        ASSERT_TRUE(server.Signal(SIGTERM));
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0);
+        EXPECT_EQ(environment.DayLogCount("\tfeedaddress\t") > 0, c.logged) << environment.DayLog();
+        EXPECT_EQ(ServerErrors(server.Err()), "");
+    }
+}
+
 }  // namespace
 }  // namespace ravelo::test
