@@ -14,6 +14,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "server/WebFileManager.h"
+#include "tests/support/RawLink.h"
 #include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
@@ -381,9 +383,47 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
 
     ChildProgram server(environment, ServerProgram(), "server");
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    size_t refused = 0;
+    {
+        // First from a console of another computer, linked from 127.0.0.2: the same answers. The
+        // table leaves the files as it found them, so that the program below meets them so too.
+        RawHello hello;
+        hello.computerId = 0x0000BB0000BB00BBll;
+        hello.kernelId = 6464;
+        hello.name = "remote";
+        RawPeer remote(environment.kernelPort, hello, 0x7F000002);
+        ASSERT_TRUE(remote.Linked());
+        const std::map<std::string, uint16_t> types = {{"fetch", CWebFileManager::kFetchFile},
+                                                       {"store", CWebFileManager::kStoreFile},
+                                                       {"delete", CWebFileManager::kDeleteFile}};
+        uint32_t requestId = 1000;
+        for (const SCase& c : cases) {
+            const auto type = types.find(c.op);
+            if (type == types.end())
+                continue;
+            CTTBuffer request(256);
+            request.Write(++requestId).Write(c.kind).WriteText(c.name);
+            if (type->second == CWebFileManager::kStoreFile) {
+                const std::string content = c.content;
+                request.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+                request.WriteBlock(std::vector<char>(content.begin(), content.end()));
+            }
+            RawFrame ask = remote.To(type->second, CWebFileManager::kModuleId, &request);
+            ask.request = 1;
+            RawFrame answer;
+            ASSERT_TRUE(remote.Send(ask));
+            ASSERT_TRUE(remote.WaitFor(type->second, answer)) << c.op << " " << c.name;
+            RawPayload reply(answer);
+            uint32_t id = 0;
+            uint32_t done = 7;
+            reply.Read(id).Read(done);
+            EXPECT_EQ(id, requestId);
+            EXPECT_EQ(done != 0, c.answer == kDone) << "from 127.0.0.2: " << c.op << " " << c.kind << " " << c.name;
+            refused += done != 0 ? 0 : 1;
+        }
+    }
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
     std::vector<std::string> expected = {"server " + std::to_string(server.Pid())};
-    size_t refused = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];
         const std::string folder = c.kind == 1 ? data : documents;
