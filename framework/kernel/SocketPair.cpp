@@ -492,7 +492,7 @@ CSocketPair::~CSocketPair()
     Close(false);
     // What the peer never took goes now, off the counts.
     uint64_t left = 0;
-    while (CMessage* msg = TryPop()) {
+    while (CMessage* msg = Pop(false)) {
         left += QueuedSize(*msg);
         delete msg;
     }
