@@ -142,8 +142,8 @@ void CResultTable::InsertLapViewRow(CMessage& message)
             m_data->Commit(0, 0);
         }
         if (IsRace() && StoreSetting("set_dnf_on_stop") == 1 && m_finishFlag != nullptr && !m_rows.empty()) {
-            std::string moveToBottom;
-            const bool bottom = m_data->GetParameterSet().GetString("dnf_move_to_bottom", moveToBottom);
+            // The console writes 0 for plain DNF and 1 for DNF at the bottom: the key alone says nothing.
+            const bool bottom = StoreSetting("dnf_move_to_bottom") == 1;
             bool changed = false;
             for (auto& [id, each] : m_rows) {
                 CBaseCompetitor* competitor = each->GetCompetitor();

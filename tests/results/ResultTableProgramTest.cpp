@@ -340,7 +340,10 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
     OpenRace(CBaseRun::kFinishLaps, 2);
     // The first 0x8000 and 0x8007 got no reply: the list came from the rebuild.
     EXPECT_EQ(SClientConsole::Count("got " + std::to_string(RM_LAPVIEW_ALL_ROWS)), 1) << Journal();
-    EXPECT_EQ(SClientConsole::Count("got " + std::to_string(RM_LAPVIEW_SECTION_RESULTS)), 1) << Journal();
+    // The section results follow the rows, perhaps after the view reported itself loaded.
+    const std::string sections = "got " + std::to_string(RM_LAPVIEW_SECTION_RESULTS);
+    EXPECT_TRUE(NotedCount(sections, 1)) << Journal();
+    EXPECT_EQ(SClientConsole::Count(sections), 1) << Journal();
 
     // The green flag from the lap view starts the race.
     console->Command("flag 1 0 " + std::to_string(-61 * kSecond));

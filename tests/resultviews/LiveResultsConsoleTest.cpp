@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "framework/views/TTViewCell.h"
 #include "server/results/RMMerge.h"
 #include "server/results/ResultManager.h"
+#include "server/results/ResultTable.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/RecordHex.h"
@@ -323,28 +325,40 @@ std::string Of(uint32_t run, const std::string& more = {})
     return "UniqueID=" + std::to_string(run) + (more.empty() ? "" : ";" + more);
 }
 
-// The transponder of a passing that stands for the red flag.
+// The transponders of passings that stand for the red flag and the finish flag.
 constexpr uint32_t kRedFlag = 0xFFFFFFFF;
+constexpr uint32_t kFinishFlag = 0xFFFFFFFE;
+// A transponder's crossing marked as a pit lap, as the lap view marks it.
+constexpr uint32_t kPitMark = 0x80000000;
+constexpr uint32_t Pit(uint32_t transponder) { return transponder | kPitMark; }
 
-// A client's 113 for the run: each passing a transponder on the lap counter, the green flag (0)
-// or the red flag.
+// A client's 113 for the run: each passing a transponder on the lap counter (perhaps marked pit),
+// the green flag (0), the red or the finish flag.
 std::string PassingsHex(uint32_t run, const std::vector<SRacePassing>& passings)
 {
     std::string hex = U32Hex(run) + U32Hex(static_cast<uint32_t>(passings.size()));
     for (const SRacePassing& p : passings) {
-        if (p.transponder != kRedFlag) {
+        if (p.transponder != kRedFlag && p.transponder != kFinishFlag && (p.transponder & kPitMark) == 0) {
             // One passing as RacePassingsHex writes it, without the run and the count.
             hex += RacePassingsHex({p}).substr(16);
             continue;
         }
-        CBasePassing red;
-        red.m_timelineId = p.timeline;
-        red.SetTime(p.time);
-        red.m_bits = CBasePassing::kKindFlag;
-        red.m_passingBits = 4;
-        red.m_calculatedBits = 4;  // type 4, special 0
+        CBasePassing passing;
+        passing.m_timelineId = p.timeline;
+        passing.SetTime(p.time);
+        if (p.transponder == kRedFlag) {
+            passing.m_bits = CBasePassing::kKindFlag;
+            passing.m_passingBits = 4;
+            passing.m_calculatedBits = 4;  // type 4, special 0
+        } else if (p.transponder == kFinishFlag) {
+            passing.m_bits = CBasePassing::kKindFlag;
+            passing.m_calculatedBits = 16;  // type 0, special 2
+        } else {
+            passing.m_transponder = p.transponder & ~kPitMark;
+            passing.m_calculatedBits = 8;
+        }
         CTTBuffer buffer(64);
-        red.Serialize(buffer, false);
+        passing.Serialize(buffer, false);
         hex += Hex(BytesOf(buffer));
     }
     return hex;
@@ -450,6 +464,15 @@ std::vector<std::string> OrderedTrackWithIntermediate()
             // A timeline added to a track in use resets module 5's clients.
             SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
             SendTo("A", kResultManager, TRACK_MODIFY, FormHex(track)), Wait("A", TRACK_MODIFY)};
+}
+
+// The section from the intermediate timeline to the lap counter ("lgHeader_Sec_0").
+std::vector<std::string> SectionToTheLine()
+{
+    return {
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()), Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, SECTION_ADD, U32Hex(kRaceTrack) + SectionHex(1, kIntermediate, kRaceLapCounter, 0)),
+        Wait("A", SECTION_ADD)};
 }
 
 std::string PointsXml(std::initializer_list<int> points)
@@ -880,6 +903,134 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
     Do(run + "flags=" + running);
     EXPECT_EQ(Shows("finish", "9/1|7/1|8/1"), "9/1|7/1|8/1") << Journal();
     EXPECT_EQ(environment.DayLogCount(autoFinish), 1u) << environment.DayLog();
+}
+
+// The settings read as passings arrive, each in heats of its own: one fed with the setting off,
+// one with it on. "%" in a command stands for the heat.
+TEST_F(LiveResultsConsoleTest, SettingsReadAsPassingsArriveShowTheirEffect)
+{
+    std::vector<std::string> setup = OrderedTrackWithIntermediate();
+    for (const std::string& step : SectionToTheLine())
+        setup.push_back(step);
+    OpenRace(Entrants(), setup);
+    const std::string qualifying =
+        "run % type=1 racedistance=2 flags=" +
+        RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CResultTable::kFlagOneByOne);
+    const std::string start = "run % flags=" + RunText(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive);
+    const struct {
+        const char* setting;
+        std::vector<std::string> prepare;
+        std::function<std::vector<SRacePassing>(int64_t)> passings;
+        std::vector<std::string> after;
+        const char* columns;
+        const char* parameters;
+        const char* off;
+        const char* on;
+    } rows[] = {
+        // 8's laps both touch its pit crossing: without the setting it has no best lap.
+        {"set_best_in_pit",
+         {start},
+         [](int64_t t0) {
+             return std::vector<SRacePassing>{{0, t0},
+                                              {502, t0 + kSecond},
+                                              {501, t0 + 2 * kSecond},
+                                              {Pit(502), t0 + 56 * kSecond},
+                                              {501, t0 + 62 * kSecond},
+                                              {502, t0 + 119 * kSecond},
+                                              {501, t0 + 123 * kSecond}};
+         },
+         {},
+         "lgHeader_No",
+         "SortType=1",
+         "7|8|9",
+         "8|7|9"},
+        // 7 and 9 passed the intermediate timeline before the red flag; under it they close its
+        // section only with the setting.
+        {"sections_times_under_red_flag",
+         {start},
+         TwoLapsThenRed,
+         {},
+         "lgHeader_No,lgHeader_Sec_0",
+         "",
+         "9/|7/|8/",
+         "9/58.0|7/58.0|8/"},
+        // Single-car qualifying over two laps: 7's second lap gets a finish flag just before it.
+        {"insert_finish_flag_allowed",
+         {qualifying},
+         [](int64_t t0) {
+             return std::vector<SRacePassing>{
+                 {0, t0}, {501, t0 + kSecond}, {501, t0 + 61 * kSecond}, {501, t0 + 121 * kSecond}};
+         },
+         {},
+         "lgHeader_No,lgHeader_IsFinished",
+         "",
+         "7/0|8/0|9/0",
+         "7/1|8/0|9/0"},
+        // With the finish flag inserted, 8 out after 7 finishes at once, unless a warm-up flag
+        // follows the finish.
+        {"insert_warmup_flag_allowed",
+         {qualifying, "setting insert_finish_flag_allowed 1"},
+         [](int64_t t0) {
+             return std::vector<SRacePassing>{{0, t0},
+                                              {501, t0 + kSecond},
+                                              {501, t0 + 61 * kSecond},
+                                              {501, t0 + 121 * kSecond},
+                                              {502, t0 + 130 * kSecond}};
+         },
+         {},
+         "lgHeader_No,lgHeader_IsFinished",
+         "",
+         "7/1|8/1|9/0",
+         "7/1|8/0|9/0"},
+        // A stop from the lap view after the finish: 8, ahead on two laps but not across the line
+        // since the flag, did not finish; at the bottom only with the setting.
+        {"dnf_move_to_bottom",
+         {start, "setting set_dnf_on_stop 1", "lap %"},
+         [](int64_t t0) {
+             return std::vector<SRacePassing>{{0, t0},
+                                              {503, t0 + kSecond},
+                                              {501, t0 + 2 * kSecond},
+                                              {502, t0 + 3 * kSecond},
+                                              {503, t0 + 60 * kSecond},
+                                              {501, t0 + 61 * kSecond},
+                                              {502, t0 + 62 * kSecond},
+                                              {503, t0 + 118 * kSecond},
+                                              {kFinishFlag, t0 + 119 * kSecond},
+                                              {501, t0 + 120 * kSecond},
+                                              {502, t0 + 180 * kSecond}};
+         },
+         {"flag % 0 3"},
+         "lgHeader_No,lgHeader_Status",
+         "",
+         "9/lgLabel_DNF|7/lgLabel_Active|8/lgLabel_Active",
+         "7/lgLabel_Active|8/lgLabel_Active|9/lgLabel_DNF"},
+    };
+    uint32_t heat = kHeat2;
+    for (const auto& r : rows) {
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(std::string(r.setting) + (on ? " on" : " off"));
+            const std::string id = RunText(heat);
+            const auto withHeat = [&](std::string command) {
+                for (size_t at = command.find('%'); at != std::string::npos; at = command.find('%'))
+                    command.replace(at, 1, id);
+                return command;
+            };
+            RunSteps(AddHeat(heat, Entrants()), "heat");
+            ASSERT_EQ(RunReads(heat, "status 0 active 0 blocks 0"), "status 0 active 0 blocks 0") << Journal();
+            Do(std::string("setting ") + r.setting + (on ? " 1" : " 0"));
+            const std::string key = "heat" + id;
+            const std::string more = r.parameters;
+            Do("open " + key + " lgView_Results " + Of(heat, more) + " " + r.columns);
+            for (const std::string& command : r.prepare)
+                Do(withHeat(command));
+            RunSteps(Feed(heat, r.passings(WholeSecondsNow() - 200 * kSecond)), "feed");
+            for (const std::string& command : r.after)
+                Do(withHeat(command));
+            const char* shows = on ? r.on : r.off;
+            EXPECT_EQ(Shows(key, shows), shows) << Journal();
+            ++heat;
+        }
+    }
 }
 
 }  // namespace
