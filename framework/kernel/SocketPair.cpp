@@ -666,13 +666,16 @@ void CSocketPair::GiveUpLinksOverShare(const SLinkLimits& limits)
             over.emplace_back(queued, link);
     }
     std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    // What a link given up holds is on its way out: it counts as freed.
+    // What a link given up holds is on its way out: it counts as freed. One
+    // that is not running is on its way out already, and one that runs has
+    // its peer's description written, which its log line reads.
     uint64_t kept = g_sending.load();
     for (const auto& [queued, link] : over) {
         if (kept <= limits.sendBudget)
             break;
         kept -= std::min(kept, queued);
-        link->GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
+        if (link->m_running.load())
+            link->GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
     }
 }
 

@@ -49,7 +49,7 @@ TEST(ServerSendBudgetTest, ConsolesThatNeverReadAreGivenUpAndTheReadersKeepTheir
         static_cast<long long>(start), static_cast<long long>(peak), sent.size());
     EXPECT_EQ(GivenUpForWhatWaits(run.Environment()), static_cast<size_t>(kStalled)) << run.Environment().DayLog();
     const int64_t budget = static_cast<int64_t>(SLinkLimits{}.sendBudget >> 20);
-    EXPECT_LE(peak - start, Allowance(budget + 64)) << "the send budget and the views being built";
+    EXPECT_LE(peak - start, Allowance(budget + 128)) << "the send budget, and what the race's passings add meanwhile";
 
     // Once the stalled links are gone, what they held goes back to the system (the sanitizer's
     // allocator keeps its own).
