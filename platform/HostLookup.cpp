@@ -42,6 +42,22 @@ bool IsHostText(const std::string& text)
     return true;
 }
 
+std::optional<uint32_t> ResolveIPv4(const std::string& host)
+{
+    if (!IsHostText(host))
+        return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    std::optional<uint32_t> address;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) == 0 && result != nullptr)
+        address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
+    if (result != nullptr)
+        ::freeaddrinfo(result);
+    return address;
+}
+
 CHostLookup::CHostLookup(const std::string& host) : m_state(std::make_shared<SState>())
 {
     if (!IsHostText(host)) {
@@ -51,16 +67,11 @@ CHostLookup::CHostLookup(const std::string& host) : m_state(std::make_shared<SSt
     // The thread keeps the state alive: a lookup given up by its caller ends by itself.
     std::thread([state = m_state, host] {
         SetCurrentThreadName("host lookup");
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* result = nullptr;
-        if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) == 0 && result != nullptr) {
+        const std::optional<uint32_t> address = ResolveIPv4(host);
+        {
             std::lock_guard<std::mutex> lock(state->mutex);
-            state->address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
+            state->address = address;
         }
-        if (result != nullptr)
-            ::freeaddrinfo(result);
         state->done = true;
     }).detach();
 }

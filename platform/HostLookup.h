@@ -15,6 +15,10 @@ namespace ravelo::platform {
 // shell characters, empty text) is no host.
 bool IsHostText(const std::string& text);
 
+// The first IPv4 address (network byte order) of a host text, waiting for the system resolver as
+// long as it takes; empty when it cannot be resolved or is no host.
+std::optional<uint32_t> ResolveIPv4(const std::string& host);
+
 class CHostLookup {
 public:
     // Starts the lookup; a text that is no host fails at once.

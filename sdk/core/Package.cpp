@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 #include "platform/Folders.h"
 #include "platform/ProcessInfo.h"
 
@@ -33,6 +35,45 @@ std::string CPackage::GetFolder(uint32_t number) const
 {
     const auto found = m_folders.find(number);
     return found == m_folders.end() ? std::string() : found->second;
+}
+
+namespace {
+
+std::mutex g_packageLock;  // guards g_package and g_packageUsers
+std::unique_ptr<CPackage> g_package;
+int g_packageUsers = 0;
+
+}  // namespace
+
+CPackage& AcquireSdkPackage()
+{
+    std::lock_guard<std::mutex> guard(g_packageLock);
+    if (g_package == nullptr) {
+        g_package = std::make_unique<CQueltoSDKPackage>();
+        g_package->Init();
+    }
+    ++g_packageUsers;
+    return *g_package;
+}
+
+void ReleaseSdkPackage()
+{
+    std::lock_guard<std::mutex> guard(g_packageLock);
+    if (g_packageUsers > 0 && --g_packageUsers == 0)
+        g_package.reset();
+}
+
+CPackage* GetSdkPackage()
+{
+    std::lock_guard<std::mutex> guard(g_packageLock);
+    return g_package.get();
+}
+
+void DeleteSdkPackage()
+{
+    std::lock_guard<std::mutex> guard(g_packageLock);
+    g_package.reset();
+    g_packageUsers = 0;
 }
 
 std::string VersionText(uint32_t version)

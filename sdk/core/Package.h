@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,15 @@ public:
     CQueltoSDKPackage() { m_version = kVersion; }
     bool Init() override { return true; }
 };
+
+// The process-wide package shared by the SDK objects: the first acquisition creates it, the release
+// that ends the count deletes it. Any thread; a mutex guards the pointer and the count.
+CPackage& AcquireSdkPackage();
+void ReleaseSdkPackage();
+// Null while no SDK object holds it.
+CPackage* GetSdkPackage();
+// The library's unload: deletes a package that is still held.
+void DeleteSdkPackage();
 
 // "%u.%u.%u" of the top byte, the next byte and the low 16 bits.
 std::string VersionText(uint32_t version);

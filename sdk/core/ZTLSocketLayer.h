@@ -24,9 +24,8 @@ public:
     void Post(CMessage* message);
     uint32_t NextConnectionId() { return m_nextId++; }
     CZTLSocketServer* GetServer() { return m_server.get(); }
-
-protected:
-    // Stops and deletes the server; a derived layer calls it before its delegate goes.
+    // Stops and deletes the server (joining its thread); later posts are dropped. A derived layer
+    // calls it before its delegate goes, an owner before it stops taking the server's messages.
     void StopServer();
 
 private:

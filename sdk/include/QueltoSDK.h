@@ -1,8 +1,15 @@
-/* QueltoSDK: the C interface of the library that talks to the timing appliances. */
+/* QueltoSDK: the C interface of the library that talks to the timing appliances.
+
+   Conventions: the handle comes first; a null handle makes a call do nothing and return 0, false
+   or null. Texts come back in caller buffers (buffer, length in bytes with the terminator); a text
+   that does not fit leaves the empty text. Callbacks other than the message-queue callback run
+   only inside zev_sdk_messagequeue_process, on the thread that pumps; make every call on one SDK
+   object from that thread. */
 #ifndef QUELTO_SDK_H
 #define QUELTO_SDK_H
 
 #include <stdbool.h>
+#include <stdint.h>
 
 #if defined(__GNUC__)
 #define ZEV_API __attribute__((visibility("default")))
@@ -16,11 +23,89 @@ extern "C" {
 
 /* The SDK object: opaque to the caller. */
 typedef struct zev_sdk zev_sdk;
+/* An appliance found on the network: opaque here. */
+typedef struct zev_available_appliance zev_available_appliance;
+
+/* The library's version (104 bytes). */
+typedef struct zev_version {
+    uint32_t build;
+    uint8_t major;
+    uint8_t minor;
+    char version[64];
+    char buildkind[32];
+    uint8_t reserved[2];
+} zev_version;
+
+/* Runs on the library thread that queued a message, with no library lock held: wake the pumping
+   thread and return; do not call into the SDK from here. The result is handed back to the
+   library and otherwise ignored. */
+typedef int (*zev_messagequeue_callback)(zev_sdk* sdk, void* context);
+/* event 1 added, 2 changed, 3 removed. */
+typedef void (*zev_appliance_callback)(zev_sdk* sdk, uint32_t event, const zev_available_appliance* appliance,
+                                       void* context);
+/* appliance is null when the verification failed. */
+typedef void (*zev_verify_appliance_callback)(zev_sdk* sdk, const char* host, bool success,
+                                              const zev_available_appliance* appliance, void* context);
+
+/* A new SDK object; name at most 63 characters (a longer one is kept empty), context handed back
+   to every callback. */
+ZEV_API zev_sdk* zev_sdk_alloc(const char* name, void* context);
+/* Frees the object. Called from inside a callback it ends the process (a programming error). */
+ZEV_API void zev_sdk_dealloc(zev_sdk* sdk);
+/* Dispatches every queued message; with wait, first waits up to timeout microseconds for one. */
+ZEV_API void zev_sdk_messagequeue_process(zev_sdk* sdk, bool wait, int64_t timeout);
+/* Register a callback (again: replaces it; null: switches it off). */
+ZEV_API void zev_sdk_notify_messagequeue(zev_sdk* sdk, zev_messagequeue_callback callback);
+ZEV_API void zev_sdk_notify_appliance(zev_sdk* sdk, zev_appliance_callback callback);
+ZEV_API void zev_sdk_notify_verify_appliance(zev_sdk* sdk, zev_verify_appliance_callback callback);
+/* The version record inside the SDK object. */
+ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk);
 
 /* Process-wide: the library's diagnostic lines ("[SDK] ...") go to the standard error stream
    instead of the debugger output while on is true. The SDK handle is not used (may be null).
    Loading the library turns it off. */
 ZEV_API void zev_sdk_redirect_to_stderr(zev_sdk* sdk, bool on);
+
+/* Conversions. Times are signed microseconds (UTC since 1970, or durations); INT64_MAX is no
+   time and gives the empty text. Every text comes back in (buf, len) and the call returns buf. */
+
+/* "h:mm:ss" (short form: "m:ss" or "s" while the larger parts are 0) and 1 to 6 decimals of the
+   second, truncated; a point in time more than 50 days after 1970 shows its time of day. */
+ZEV_API char* zev_get_time_as_string(char* buf, uint32_t len, int64_t time, bool shortform, uint32_t decimals);
+/* strftime of the UTC time; 0 gives the empty text. */
+ZEV_API char* zev_get_time_as_strfstring(char* buf, uint32_t len, int64_t time, const char* format);
+/* "yyyy-mm-dd" of the UTC date. */
+ZEV_API char* zev_get_date_as_string(char* buf, uint32_t len, int64_t time);
+/* distance * factor / duration with decimals 0 to 5 (others: 6); a duration of 0 gives the empty
+   text. A distance in millimetres, a duration in microseconds and factor 3600 give km/h. */
+ZEV_API char* zev_get_speed_as_string(char* buf, uint32_t len, int64_t duration, int64_t distance, double factor,
+                                      uint32_t decimals);
+ZEV_API char* zev_double_to_string(char* buf, uint32_t len, double value);
+ZEV_API double zev_string_to_double(const char* text);
+/* IPv4 addresses in network byte order. Resolving may wait for the resolver; 0 on failure. */
+ZEV_API char* zev_ipaddress_to_string(char* buf, uint32_t len, uint32_t address);
+ZEV_API uint32_t zev_string_to_ipaddress(const char* text);
+/* The low 48 bits, most significant byte first, in upper-case hex, with or without "-". */
+ZEV_API char* zev_mac_to_string(char* buf, uint32_t len, uint64_t address, bool separators);
+/* A text that does not fit is cut to len - 1 characters. */
+ZEV_API char* zev_int64_to_string(char* buf, uint32_t len, int64_t value);
+ZEV_API int64_t zev_string_to_int64(const char* text);
+/* major.minor[.build] of a version word (major in the top byte, build in the low 16 bits). */
+ZEV_API char* zev_version_to_string(char* buf, uint32_t len, uint32_t version, bool withbuild);
+/* Transponder ids: types 0 and 6 show ids from 0x6000000 on as letters and five digits
+   ("HT-01234"); 0 and 0xFFFFFFFF are no transponder (the empty text). */
+ZEV_API uint32_t zev_string_to_transponder(const char* text, uint32_t type);
+ZEV_API char* zev_transponder_to_string(char* buf, uint32_t len, uint32_t id, uint32_t type);
+ZEV_API char* zev_transponder_type_to_string(char* buf, uint32_t len, uint32_t type);
+/* Loop-trigger ids: "PCFG-00042" for ids with any of the bits 0x1A000000; 0xFFFFFFFF for a text
+   that is none. */
+ZEV_API uint32_t zev_string_to_looptrigger(const char* text);
+ZEV_API char* zev_looptrigger_to_string(char* buf, uint32_t len, uint32_t id);
+
+/* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
+   the next key without echo, waiting for it (-1 without a terminal). */
+ZEV_API int zev_kbhit(void);
+ZEV_API int zev_getch(void);
 
 #ifdef __cplusplus
 }

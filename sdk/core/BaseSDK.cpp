@@ -1,0 +1,192 @@
+#include "sdk/core/BaseSDK.h"
+
+#include <cstring>
+
+#include "sdk/core/Clocks.h"
+#include "sdk/core/LogItem.h"
+#include "sdk/core/Package.h"
+#include "sdk/core/Parameters.h"
+#include "sdk/core/SdkLog.h"
+#include "sdk/core/StreamProtocol.h"
+
+namespace quelto {
+
+CBaseSDK::SPackageHold::SPackageHold() { AcquireSdkPackage(); }
+
+CBaseSDK::SPackageHold::~SPackageHold() { ReleaseSdkPackage(); }
+
+CBaseSDK::CBaseSDK(const char* name, void* userContext) : m_userContext(userContext)
+{
+    FormatBoundedArgs(m_name, sizeof m_name, "%s", name != nullptr ? name : "");
+    m_connectionCursor = m_connections.end();
+    CZTLMessageQueue::Init();
+    m_blockCache = std::make_unique<CDataBlockDiskCache>(GetSdkPackage()->GetInstance());
+    m_version.build = kBuildNumber;
+    m_version.major = 4;
+    m_version.minor = 7;
+    FormatBoundedArgs(m_version.version, sizeof m_version.version, "%s", "4.7.1");
+    FormatBoundedArgs(m_version.buildKind, sizeof m_version.buildKind, "%s", "release");
+}
+
+void CBaseSDK::StartThreads()
+{
+    if (m_shuttingDown.load())
+        return;
+    CEDSStreamLayer::Init(m_name, *this);
+    CMDNSLayer::Start(*this, CParameters());
+    Browse("_quelto-eds._tcp.", "local.");
+    Browse("_quelto-sdk._tcp.", "local.");
+}
+
+CBaseSDK::~CBaseSDK()
+{
+    Shutdown();
+    m_lastFound = nullptr;
+    m_connections.clear();
+    m_blockCache.reset();
+    StopSocketLayer();
+}
+
+void CBaseSDK::Shutdown()
+{
+    if (m_shuttingDown.exchange(true))
+        return;
+    Stop();
+    if (GetSocketLayer() != nullptr)
+        GetSocketLayer()->StopServer();
+}
+
+void CBaseSDK::Push(CMessage* message)
+{
+    if (message == nullptr)
+        return;
+    Append(message);
+    if (!m_shuttingDown.load())
+        OnMessageQueued();
+}
+
+void CBaseSDK::Process(bool wait, int64_t timeout)
+{
+    if (m_busy) {
+        WriteSdkLog(
+            "[SDK] warning: message-queue is not processed, since the application is busy with a "
+            "notification\n");
+        return;
+    }
+    m_busy = true;
+    const int64_t now = MonotonicMicroseconds();
+    const int64_t deadline = timeout >= kNoTime - now ? kNoTime : now + timeout;
+    for (CMessage* message = Pop(wait, deadline); message != nullptr; message = Pop(false, 0))
+        Dispatch(message);
+    m_busy = false;
+}
+
+void CBaseSDK::Dispatch(CMessage* message)
+{
+    std::unique_ptr<CMessage> owned(message);
+    const uint32_t id = owned->GetId();
+    if (id >= kEventBase + STREAM_EVENT_SERVER_CLOSE && id <= kEventBase + STREAM_EVENT_VALUE_LIST &&
+        id != SDK_MESSAGE_STREAM_DATA && id != kEventBase + 28) {
+        OnStreamEvent(*owned);
+        return;
+    }
+    switch (id) {
+    case SDK_MESSAGE_LOG_ITEM: {
+        uint32_t itemId = 0;
+        owned->Read(itemId);
+        CLogItem item(itemId);
+        item.Serialize(*owned, true);
+        WriteSdkLog("[SDK] %s\n", item.GetMessage().c_str());
+        return;
+    }
+    case SDK_MESSAGE_NO_OPERATION:
+        return;
+    case SDK_MESSAGE_STREAM_DATA:
+        OnStreamData(owned.release());
+        return;
+    case SDK_MESSAGE_MDNS_STARTED:
+        WriteSdkLog("[SDK] The mDNS-service has been started.\n");
+        return;
+    case SDK_MESSAGE_SERVICE_FOUND:
+        OnServiceAdded(*owned);
+        return;
+    case SDK_MESSAGE_SERVICE_REMOVED:
+        OnServiceRemoved(*owned);
+        return;
+    default:
+        break;
+    }
+    if (owned->GetDestinationModule() != kRoutedToConnection) {
+        WriteSdkLog("[SDK] Message 0x%08X not implemented (0x%04X -> 0x%04X)\n", id, owned->GetSourceModule(),
+                    owned->GetDestinationModule());
+        return;
+    }
+    if (CSDKConnection* connection = FindConnection(owned->GetConnectionId()))
+        connection->OnConnectionMessage(owned.release());
+}
+
+CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connection)
+{
+    if (connection == nullptr)
+        return nullptr;
+    const auto registered = m_connections.find(connection->GetConnectionId());
+    if (registered != m_connections.end() && registered->second != nullptr)
+        return nullptr;
+    CEDSSocketLayer* layer = GetSocketLayer();
+    if (layer == nullptr)
+        return nullptr;
+    connection->SetSocketLayer(layer);
+    // 0 and 0xFFFFFFFF name no connection: a counter that wraps passes over them.
+    uint32_t id = layer->NextConnectionId();
+    while (id == CSDKConnection::kNoConnectionId || id == 0)
+        id = layer->NextConnectionId();
+    connection->SetConnectionId(id);
+    connection->SetBlockCache(m_blockCache.get());
+    CSDKConnection* added = connection.get();
+    m_connections[id] = std::move(connection);
+    return added;
+}
+
+bool CBaseSDK::RemoveConnection(uint32_t connectionId)
+{
+    const auto found = m_connections.find(connectionId);
+    if (found == m_connections.end())
+        return false;
+    if (m_lastFound == found->second.get())
+        m_lastFound = nullptr;
+    if (m_connectionCursor == found)
+        ++m_connectionCursor;
+    m_connections.erase(found);
+    return true;
+}
+
+CSDKConnection* CBaseSDK::FirstConnection()
+{
+    m_connectionCursor = m_connections.begin();
+    return NextConnection();
+}
+
+CSDKConnection* CBaseSDK::NextConnection()
+{
+    if (m_connectionCursor == m_connections.end())
+        return nullptr;
+    return (m_connectionCursor++)->second.get();
+}
+
+CSDKConnection* CBaseSDK::FindConnection(uint32_t connectionId)
+{
+    if (m_lastFound != nullptr && m_lastFound->GetConnectionId() == connectionId)
+        return m_lastFound;
+    const auto found = m_connections.find(connectionId);
+    m_lastFound = found == m_connections.end() ? nullptr : found->second.get();
+    return m_lastFound;
+}
+
+// Appliance records and verification hang on these; the SDK object itself keeps no list.
+void CBaseSDK::OnServiceAdded(CMessage&) {}
+
+void CBaseSDK::OnServiceRemoved(CMessage&) {}
+
+void CBaseSDK::OnVerifyResult(CSDKConnection&, const std::string&, bool) {}
+
+}  // namespace quelto

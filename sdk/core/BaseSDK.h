@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sdk/core/ApplianceVerifyDelegate.h"
+#include "sdk/core/DataBlockCache.h"
+#include "sdk/core/EDSStreamLayer.h"
+#include "sdk/core/MDNSLayer.h"
+#include "sdk/core/SDKConnection.h"
+#include "sdk/core/ZTLMessageQueue.h"
+
+namespace quelto {
+
+class CSDKAvailableAppliance;
+
+// The version record handed out by zev_sdk_get_version: 104 bytes, zero-filled.
+struct SSdkVersion {
+    uint32_t build = 0;
+    uint8_t major = 0;
+    uint8_t minor = 0;
+    char version[64] = {};
+    char buildKind[32] = {};
+    uint8_t reserved[2] = {};
+};
+static_assert(sizeof(SSdkVersion) == 104);
+
+// Message ids the SDK object's dispatch knows besides the stream's.
+enum ESdkMessage : uint32_t {
+    SDK_MESSAGE_LOG_ITEM = 0x0B,
+    SDK_MESSAGE_NO_OPERATION = 0x105,
+    SDK_MESSAGE_STREAM_DATA = 0x11B,
+    SDK_MESSAGE_MDNS_STARTED = 0x200,
+    SDK_MESSAGE_SERVICE_FOUND = 0x204,
+    SDK_MESSAGE_SERVICE_REMOVED = 0x205,
+};
+
+// The root of what the library does for one application: the queue its threads push into, the pump
+// that empties it on the caller's thread and dispatches, the registry of connections, the shared
+// data-block cache and the version record. Every SDK object holds the process-wide package.
+//
+// Threads: the caller's pumping thread makes every call; the socket and DNS-SD threads only Push
+// (which fires OnMessageQueued on them). The queue's mutex is the only lock. The most derived class
+// calls StartThreads last in its constructor and Shutdown first in its destructor, so that no pushing
+// thread calls into an object that is not whole.
+class CBaseSDK : public CZTLMessageQueue, public CEDSStreamLayer, public CMDNSLayer, public CApplianceVerifyDelegate {
+public:
+    static constexpr uint32_t kBuildNumber = 47066;
+    static constexpr uint16_t kRoutedToConnection = 0xFFFF;
+
+    // A name of 64 characters or more is kept empty.
+    CBaseSDK(const char* name, void* userContext);
+    ~CBaseSDK() override;
+
+    void Push(CMessage* message) override;
+    virtual int OnMessageQueued() = 0;
+    virtual void OnApplianceEvent(uint32_t event, CSDKAvailableAppliance* appliance) = 0;
+    virtual void OnApplianceVerified(const char* host, bool success, CSDKAvailableAppliance* appliance) = 0;
+    // Takes the message: hands it on or deletes it.
+    virtual void Dispatch(CMessage* message);
+
+    // The pump: one pop that may wait until the timeout (microseconds) ends, then everything queued.
+    void Process(bool wait, int64_t timeout);
+
+    // Gives the connection the socket layer, a connection id and the block cache, and registers it.
+    // Null (the connection deleted) when it cannot be registered.
+    CSDKConnection* AddConnection(std::unique_ptr<CSDKConnection> connection);
+    // Deletes the connection registered under the id; false when there is none.
+    bool RemoveConnection(uint32_t connectionId);
+    CSDKConnection* FirstConnection() override;
+    CSDKConnection* NextConnection() override;
+    CSDKConnection* FindConnection(uint32_t connectionId) override;
+
+    void OnServiceAdded(CMessage& record) override;
+    void OnServiceRemoved(CMessage& record) override;
+    void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success) override;
+
+    const SSdkVersion& GetVersionRecord() const { return m_version; }
+    const char* GetName() const { return m_name; }
+    void* GetUserContext() const { return m_userContext; }
+    uint32_t GetKind() const { return m_kind; }
+    bool IsBusy() const { return m_busy; }
+    bool IsShuttingDown() const { return m_shuttingDown.load(); }
+    CDataBlockDiskCache& GetBlockCache() { return *m_blockCache; }
+
+protected:
+    // Starts the socket thread and the DNS-SD layer, which browses for appliances and other SDKs.
+    void StartThreads();
+    // Sets the shutting-down flag (no callback fires from then on) and stops the threads that push;
+    // a second call does nothing.
+    void Shutdown();
+
+private:
+    // Holds the process-wide package for the object's life.
+    struct SPackageHold {
+        SPackageHold();
+        ~SPackageHold();
+        SPackageHold(const SPackageHold&) = delete;
+        SPackageHold& operator=(const SPackageHold&) = delete;
+    };
+
+    SPackageHold m_package;
+    void* m_userContext;
+    uint32_t m_kind = 1;
+    char m_name[64] = {};
+    bool m_busy = false;
+    std::atomic<bool> m_shuttingDown{false};
+    SSdkVersion m_version;
+    std::unique_ptr<CDataBlockDiskCache> m_blockCache;
+    std::map<uint32_t, std::unique_ptr<CSDKConnection>> m_connections;
+    std::map<uint32_t, std::unique_ptr<CSDKConnection>>::iterator m_connectionCursor;
+    CSDKConnection* m_lastFound = nullptr;
+};
+
+}  // namespace quelto

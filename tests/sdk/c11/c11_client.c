@@ -1,0 +1,244 @@
+/* A plain C11 caller of QueltoSDK: includes the public header, links the library and checks what a
+   C program sees of it. Prints one line per failed check and ends with 1 when any failed. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "QueltoSDK.h"
+
+static int failures = 0;
+
+static void check(int ok, const char* what)
+{
+    if (!ok) {
+        printf("FAIL: %s\n", what);
+        ++failures;
+    }
+}
+
+static double now_seconds(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* What the message-queue callback saw, under its own lock. */
+struct wake {
+    pthread_mutex_t lock;
+    pthread_cond_t signal;
+    int count;
+    pthread_t thread;
+    double at;
+};
+
+static int on_message_queued(zev_sdk* sdk, void* context)
+{
+    struct wake* w = context;
+    (void)sdk;
+    pthread_mutex_lock(&w->lock);
+    ++w->count;
+    w->thread = pthread_self();
+    w->at = now_seconds();
+    pthread_cond_broadcast(&w->signal);
+    pthread_mutex_unlock(&w->lock);
+    return 0;
+}
+
+static int queued_count(struct wake* w)
+{
+    int count;
+    pthread_mutex_lock(&w->lock);
+    count = w->count;
+    pthread_mutex_unlock(&w->lock);
+    return count;
+}
+
+/* Waits until the callback has fired more than `seen` times; 0 after `seconds` without. */
+static int wait_for_push(struct wake* w, int seen, double seconds)
+{
+    const double end = now_seconds() + seconds;
+    int fired;
+    pthread_mutex_lock(&w->lock);
+    while (w->count <= seen && now_seconds() < end) {
+        struct timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 10000000;
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_nsec -= 1000000000;
+            ++until.tv_sec;
+        }
+        pthread_cond_timedwait(&w->signal, &w->lock, &until);
+    }
+    fired = w->count > seen;
+    pthread_mutex_unlock(&w->lock);
+    return fired;
+}
+
+static void check_version(zev_sdk* sdk)
+{
+    const zev_version* version = zev_sdk_get_version(sdk);
+    check(sizeof(zev_version) == 104, "the version record has 104 bytes");
+    check(version != NULL, "zev_sdk_get_version gives a record");
+    if (version == NULL)
+        return;
+    check(version->build == 47066, "build number 47066");
+    check(version->major == 4 && version->minor == 7, "version 4.7");
+    check(strcmp(version->version, "4.7.1") == 0, "version text 4.7.1");
+    check(strcmp(version->buildkind, "release") == 0, "build kind release");
+    check(zev_sdk_get_version(NULL) == NULL, "a null SDK has no version");
+}
+
+/* The library's socket thread queues its timer tick every second: the waits are timed against it. */
+static void check_pump(zev_sdk* sdk, struct wake* w)
+{
+    const pthread_t self = pthread_self();
+    int attempt, seen, timed = 0;
+    double start, elapsed = 0, returned, at;
+    for (attempt = 0; attempt < 3 && !timed; ++attempt) {
+        seen = queued_count(w);
+        check(wait_for_push(w, seen, 3.0), "the library's thread queues a message");
+        zev_sdk_messagequeue_process(sdk, false, 0);
+        seen = queued_count(w);
+        start = now_seconds();
+        zev_sdk_messagequeue_process(sdk, true, 500000);
+        elapsed = now_seconds() - start;
+        timed = queued_count(w) == seen;
+    }
+    check(timed, "an empty queue stays empty for half a second");
+    check(elapsed >= 0.4 && elapsed <= 0.6, "a wait of 0.5 s on an empty queue returns after 0.5 s");
+
+    seen = queued_count(w);
+    start = now_seconds();
+    zev_sdk_messagequeue_process(sdk, true, 3000000);
+    returned = now_seconds();
+    check(queued_count(w) > seen, "a message queued by another thread ends the wait");
+    check(returned - start < 1.5, "the wait ends before its timeout");
+    pthread_mutex_lock(&w->lock);
+    at = w->at;
+    check(!pthread_equal(w->thread, self), "the message-queue callback runs on the queuing thread");
+    pthread_mutex_unlock(&w->lock);
+    check(returned - at < 0.1 && at - returned < 0.1, "the pump returns as the message is queued");
+
+    start = now_seconds();
+    zev_sdk_messagequeue_process(sdk, false, 0);
+    check(now_seconds() - start < 0.1, "without wait the pump returns at once");
+}
+
+static void check_two_objects(void)
+{
+    zev_sdk* first = zev_sdk_alloc("first", NULL);
+    zev_sdk* second = zev_sdk_alloc("second", NULL);
+    check(first != NULL && second != NULL && first != second, "two SDK objects");
+    check(zev_sdk_get_version(first) != zev_sdk_get_version(second), "each object has its own version record");
+    zev_sdk_dealloc(first);
+    zev_sdk_messagequeue_process(second, false, 0);
+    check(zev_sdk_get_version(second)->build == 47066, "the second object lives on after the first is freed");
+    zev_sdk_dealloc(second);
+}
+
+/* The conversions' edge cases. Each row has its own buffer. */
+static void check_conversions(void)
+{
+    static char b[32][64];
+    const struct {
+        const char* got;
+        const char* want;
+    } texts[] = {
+        {zev_get_time_as_string(b[0], 64, 3723456789LL, false, 3), "1:02:03.456"},
+        {zev_get_time_as_string(b[1], 64, 3723456789LL, true, 3), "1:02:03.456"},
+        {zev_get_time_as_string(b[2], 64, 63000000LL, true, 0), "1:03"},
+        {zev_get_time_as_string(b[3], 64, 3000000LL, true, 0), "3"},
+        {zev_get_time_as_string(b[4], 64, -1500000LL, false, 1), "-0:00:01.5"},
+        {zev_get_time_as_string(b[5], 64, 1000000000000000LL, false, 0), "1:46:40"},
+        {zev_get_time_as_string(b[6], 64, 1234567LL, true, 6), "1.234567"},
+        {zev_get_time_as_string(b[7], 64, INT64_MAX, false, 3), ""},
+        {zev_get_time_as_strfstring(b[8], 64, 0, "%Y"), ""},
+        {zev_get_time_as_strfstring(b[9], 64, 1000000000000000LL, "%Y-%m-%d %H:%M:%S"), "2001-09-09 01:46:40"},
+        {zev_get_date_as_string(b[10], 64, 0), "1970-01-01"},
+        {zev_get_speed_as_string(b[11], 64, 0, 100000, 3600.0, 1), ""},
+        {zev_get_speed_as_string(b[12], 64, 3600000, 100000, 3600.0, 1), "100.0"},
+        {zev_get_speed_as_string(b[13], 64, 7000000, 100000, 3600.0, 9), "51.428571"},
+        {zev_double_to_string(b[14], 64, 0.00005), "0"},
+        {zev_double_to_string(b[15], 64, -2.5), "-2.5"},
+        {zev_mac_to_string(b[16], 64, 0x7700001122334455ULL, true), "00-11-22-33-44-55"},
+        {zev_mac_to_string(b[17], 64, 0x001122334455ULL, false), "001122334455"},
+        {zev_version_to_string(b[18], 64, 0x0407B7DA, true), "4.7.47066"},
+        {zev_version_to_string(b[19], 64, 0x0407B7DA, false), "4.7"},
+        {zev_version_to_string(b[20], 4, 0x0407B7DA, true), ""},
+        {zev_int64_to_string(b[21], 4, -1234), "-12"},
+        {zev_int64_to_string(b[22], 64, INT64_MIN), "-9223372036854775808"},
+        {zev_looptrigger_to_string(b[23], 64, 5), "5"},
+        {zev_looptrigger_to_string(b[24], 64, 0x1A000000u + 1500000u + 2u * 100000u + 42u), "PCFG-00042"},
+        {zev_transponder_type_to_string(b[25], 64, 3), "Unknown"},
+        {zev_transponder_to_string(b[26], 64, zev_string_to_transponder("HT01234", 0), 0), "HT-01234"},
+        {zev_transponder_to_string(b[27], 3, 0x6000000, 0), ""},
+        {zev_ipaddress_to_string(b[28], 64, 0x0A01A8C0u), "192.168.1.10"},
+    };
+    const struct {
+        long long got;
+        long long want;
+    } numbers[] = {
+        {zev_string_to_looptrigger("PCCC-00005"), 0x1A000005},
+        {zev_string_to_looptrigger("P12"), 0xFFFFFFFF},
+        {zev_string_to_looptrigger("PCFG-00042"), 0x1A000000 + 1500000 + 200000 + 42},
+        {zev_string_to_transponder("", 2), 0xFFFFFFFF},
+        {zev_string_to_ipaddress("127.0.0.1"), 0x0100007F},
+        {zev_string_to_ipaddress("no host!"), 0},
+        {zev_string_to_int64("-42abc"), -42},
+        {zev_string_to_int64("x"), 0},
+        {(long long)(zev_string_to_double("2.5e1") * 10), 250},
+    };
+    size_t i;
+    char what[160];
+    for (i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        snprintf(what, sizeof what, "text row %u gives \"%s\", wanted \"%s\"", (unsigned)i, texts[i].got,
+                 texts[i].want);
+        check(texts[i].got != NULL && strcmp(texts[i].got, texts[i].want) == 0, what);
+    }
+    for (i = 0; i < sizeof numbers / sizeof numbers[0]; ++i) {
+        snprintf(what, sizeof what, "number row %u gives %lld, wanted %lld", (unsigned)i, numbers[i].got,
+                 numbers[i].want);
+        check(numbers[i].got == numbers[i].want, what);
+    }
+    check(zev_get_time_as_string(NULL, 0, 0, false, 0) == NULL, "a null buffer is handed back");
+    check(zev_kbhit() == 0, "without a terminal no key waits");
+    check(zev_getch() == -1, "without a terminal no key is read");
+}
+
+static void check_null_handles(void)
+{
+    zev_sdk_dealloc(NULL);
+    zev_sdk_messagequeue_process(NULL, true, 1000000);
+    zev_sdk_notify_messagequeue(NULL, on_message_queued);
+    zev_sdk_notify_appliance(NULL, NULL);
+    zev_sdk_notify_verify_appliance(NULL, NULL);
+}
+
+int main(void)
+{
+    struct wake w;
+    zev_sdk* sdk;
+    memset(&w, 0, sizeof w);
+    pthread_mutex_init(&w.lock, NULL);
+    pthread_cond_init(&w.signal, NULL);
+
+    zev_sdk_redirect_to_stderr(NULL, true);
+    check_null_handles();
+    check_conversions();
+    sdk = zev_sdk_alloc("C11 client", &w);
+    check(sdk != NULL, "zev_sdk_alloc gives an object");
+    zev_sdk_notify_messagequeue(sdk, on_message_queued);
+    check_version(sdk);
+    check_pump(sdk, &w);
+    zev_sdk_dealloc(sdk);
+    check_two_objects();
+
+    pthread_cond_destroy(&w.signal);
+    pthread_mutex_destroy(&w.lock);
+    puts("QueltoSDK called from C");
+    return failures == 0 ? 0 : 1;
+}
