@@ -199,8 +199,10 @@ double ModuleRate(uint32_t threadFlag)
             auto* msg = new CMessage(kCounted, 40, 0, 0);
             msg->SetSource(kOutside, 0, 0);
             host.Kernel().Post(msg);
-            // A queue of 100000 at most: the poster keeps within it.
-            while (i - g_counted.load() > 50000)
+            // A queue of 100000 at most: the poster keeps within it. Counted as posted minus
+            // handled, which the module may have caught up with: i alone would wrap below zero.
+            const uint64_t posted = i + 1;
+            while (posted - g_counted.load() > 50000)
                 std::this_thread::yield();
         }
     });

@@ -1,5 +1,43 @@
 include(GoogleTest)
 
+# ravelo_build_paths(<target> <NAME> <path> [<NAME> <path>...])
+# The paths a test or bench program names (the source and build trees, helper programs, scripts):
+# each NAME is a macro of a header that the target's C++ files include first, standing for a
+# constant of a small file generated for the target. As compiler definitions they would put this
+# clone's absolute paths into every file that names one, and a fresh clone elsewhere would find
+# none of those files in the compiler cache. Paths may be generator expressions.
+function(ravelo_build_paths target)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths")
+  get_target_property(made ${target} RAVELO_BUILD_PATHS_MADE)
+  if(NOT made)
+    set(declarations "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_DECLARATIONS>>")
+    set(macros "$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_MACROS>")
+    set(definitions "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_DEFINITIONS>>")
+    file(GENERATE OUTPUT "${dir}/RaveloBuildPaths.h"
+         CONTENT "#pragma once\n$<JOIN:${declarations},$<SEMICOLON>\n>$<SEMICOLON>\n$<JOIN:${macros},\n>\n")
+    file(GENERATE OUTPUT "${dir}/BuildPaths.cpp" CONTENT "$<JOIN:${definitions},$<SEMICOLON>\n>$<SEMICOLON>\n")
+    set_source_files_properties("${dir}/BuildPaths.cpp" PROPERTIES GENERATED TRUE)
+    target_sources(${target} PRIVATE "${dir}/BuildPaths.cpp")
+    # Found through the include path, so the compiler sees the same relative name in every clone.
+    target_include_directories(${target} PRIVATE "${dir}")
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include RaveloBuildPaths.h>")
+    set_target_properties(${target} PROPERTIES RAVELO_BUILD_PATHS_MADE TRUE)
+  endif()
+  set(items ${ARGN})
+  list(LENGTH items count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET items ${i} name)
+    list(GET items ${j} path)
+    set_property(TARGET ${target} APPEND PROPERTY RAVELO_BUILD_PATH_DECLARATIONS
+                 "extern \"C\" const char ravelo_path_${name}[]")
+    set_property(TARGET ${target} APPEND PROPERTY RAVELO_BUILD_PATH_MACROS "#define ${name} ravelo_path_${name}")
+    set_property(TARGET ${target} APPEND PROPERTY RAVELO_BUILD_PATH_DEFINITIONS
+                 "extern \"C\" const char ravelo_path_${name}[] = \"${path}\"")
+  endforeach()
+endfunction()
+
 # ravelo_test(<name> [SERIAL] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
@@ -11,7 +49,7 @@ macro(ravelo_test_program name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
-  target_compile_definitions(${name} PRIVATE RAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  ravelo_build_paths(${name} RAVELO_SOURCE_DIR "${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR "${CMAKE_BINARY_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -1,5 +1,7 @@
 #include "platform/Overrides.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace ravelo::platform {
@@ -10,6 +12,18 @@ std::optional<std::string> EnvironmentValue(const char* name)
     if (value == nullptr || *value == '\0')
         return std::nullopt;
     return std::string(value);
+}
+
+uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum)
+{
+    const auto text = EnvironmentValue(name);
+    if (!text)
+        return fallback;
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size())
+        return fallback;
+    return std::max(value, minimum);
 }
 
 }  // namespace ravelo::platform

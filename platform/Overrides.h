@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ namespace ravelo::platform {
 //                            255.255.255.255; tests set 127.255.255.255 so nothing leaves the machine
 //   RAVELO_DISCOVERY_PORT    replaces 5701 as the discovery port (1 to 65535), so that tests running
 //                            side by side do not hear each other
+//   RAVELO_DISCOVERY_PASS_MS replaces 30000 as the launch pad's wait between two discovery passes
+//                            (at least 100)
 //   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
 //   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
@@ -46,6 +49,7 @@ inline constexpr const char* kEnvDataDir = "RAVELO_DATA_DIR";
 inline constexpr const char* kEnvRuntimeDir = "RAVELO_RUNTIME_DIR";
 inline constexpr const char* kEnvDiscoveryBroadcast = "RAVELO_DISCOVERY_BROADCAST";
 inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
+inline constexpr const char* kEnvDiscoveryPassMs = "RAVELO_DISCOVERY_PASS_MS";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
@@ -54,5 +58,8 @@ inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 
 // The value of an environment variable (an override or any other), or nothing when unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);
+
+// A period in milliseconds from an override: fallback when unset or no number, at least minimum.
+uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum);
 
 }  // namespace ravelo::platform

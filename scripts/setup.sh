@@ -18,9 +18,12 @@ packages=(
   libwebsocketpp-dev libasio-dev libjsoncpp-dev python3-websockets
   # QueltoSDK: its event loop and JSON, and the openssl and xxd programs its stream tests run.
   libevent-dev libyajl-dev openssl xxd
+  # QueltoSDK's DNS-SD browsing (dns_sd.h, the library it loads at run time) and the test rig's
+  # private dbus and avahi daemons with the publisher.
+  libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
   # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
-  # under a virtual X server, and the picture fixtures of the tests.
-  qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth imagemagick
+  # under a virtual X server with clicks and keys from xdotool, and the picture fixtures of the tests.
+  qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth xdotool imagemagick
 )
 
 missing=()

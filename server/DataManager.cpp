@@ -66,18 +66,6 @@ constexpr const char* kEventFieldCaptions[] = {
 };
 constexpr const char* kWeatherChoices[] = {"None", "Sunny", "Cloudy", "Rainy", "Windy", "Foggy", "Snowy"};
 
-uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum)
-{
-    const auto text = platform::EnvironmentValue(name);
-    if (!text)
-        return fallback;
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size())
-        return fallback;
-    return std::max(value, minimum);
-}
-
 std::string SharedFolder()
 {
     return g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderSharedData) : std::string("./");
@@ -117,8 +105,8 @@ CDataManager::CDataManager(const std::string& sharedFolder)
       m_notifications(std::make_unique<CDMNotificationList>(*this))
 {
     SetFolders(sharedFolder);
-    m_timerPeriodMs = PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
-    m_savePeriodMs = PeriodOverride(platform::kEnvDataSaveMs, kSavePeriodMs, 0);
+    m_timerPeriodMs = platform::PeriodOverride(platform::kEnvDataTimerMs, kTimerPeriodMs, kMinimumTimerMs);
+    m_savePeriodMs = platform::PeriodOverride(platform::kEnvDataSaveMs, kSavePeriodMs, 0);
 }
 
 CDataManager::~CDataManager()

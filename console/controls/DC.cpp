@@ -39,6 +39,28 @@ void CDC::Draw3dRect(const QRect& rect, COLORREF topLeft, COLORREF bottomRight)
     m_painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), br);
 }
 
+void CDC::DrawEmbossed(const QImage& image, int x, int y)
+{
+    if (image.isNull())
+        return;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    auto shape = [&](COLORREF color) {
+        QImage out(source.size(), QImage::Format_ARGB32);
+        out.fill(Qt::transparent);
+        const QRgb ink = qRgba(GetRValue(color), GetGValue(color), GetBValue(color), 255);
+        for (int py = 0; py < source.height(); ++py)
+            for (int px = 0; px < source.width(); ++px) {
+                const QRgb p = source.pixel(px, py);
+                // Light pixels drop out, as in a monochrome copy of the picture.
+                if (qAlpha(p) >= 128 && qGray(p) < 0xC0)
+                    out.setPixel(px, py, ink);
+            }
+        return out;
+    };
+    m_painter->drawImage(x + 1, y + 1, shape(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    m_painter->drawImage(x, y, shape(GetSysColor(COLOR_BTNSHADOW)));
+}
+
 void CDC::SetPixel(int x, int y, COLORREF color) { m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(color)); }
 
 COLORREF CDC::SetTextColor(COLORREF color)

@@ -48,6 +48,9 @@ public:
     // Top and left edges in topLeft, bottom and right in bottomRight, 1 pixel inside rect.
     void Draw3dRect(const QRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void SetPixel(int x, int y, COLORREF color);
+    // The disabled look of a picture: its dark, opaque shape in the highlight colour one pixel
+    // down and right, then in the shadow colour at its place.
+    void DrawEmbossed(const QImage& image, int x, int y);
 
     COLORREF SetTextColor(COLORREF color);
     COLORREF SetBkColor(COLORREF color);

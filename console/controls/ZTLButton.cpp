@@ -55,6 +55,8 @@ void CZTLButton::ReleasePictures()
 {
     for (auto& png : m_statePngs)
         png.reset();
+    for (auto& icon : m_stateIcons)
+        icon = QImage();
 }
 
 int CZTLButton::SetPngs(unsigned activePngId, unsigned normalPngId)
@@ -80,6 +82,29 @@ int CZTLButton::SetPngData(const QByteArray& active, const QByteArray& normal)
         m_statePngs[1] = std::make_unique<CZTLPng>();
         m_statePngs[1]->ReadPng(normal);
     }
+    return 0;
+}
+
+int CZTLButton::SetIcons(unsigned activeIconId, unsigned normalIconId)
+{
+    return SetIconData(activeIconId != 0 ? LoadResourceBytes(EResourceKind::kIcon, activeIconId) : QByteArray(),
+                       normalIconId != 0 ? LoadResourceBytes(EResourceKind::kIcon, normalIconId) : QByteArray());
+}
+
+int CZTLButton::SetIconData(const QByteArray& active, const QByteArray& normal)
+{
+    ReleasePictures();
+    const std::array<const QByteArray*, 2> bytes = {&active, &normal};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i]->isEmpty())
+            continue;
+        m_stateIcons[i] = QImage::fromData(*bytes[i]).convertToFormat(QImage::Format_ARGB32);
+        if (m_stateIcons[i].isNull()) {
+            ReleasePictures();
+            return 1;
+        }
+    }
+    repaint();
     return 0;
 }
 
@@ -199,6 +224,11 @@ void CZTLButton::DrawItem(CDC* dc)
 
     const QString caption = text();
     QRect captionRect = item;
+    // The image: an icon, or a picture; both are placed alike.
+    const QImage* icon = nullptr;
+    if (!m_stateIcons[0].isNull())
+        icon = !m_stateIcons[1].isNull() && !(m_bCheckBoxStyle ? m_bPressed : active) ? &m_stateIcons[1]
+                                                                                      : &m_stateIcons[0];
     const CZTLPng* picture = nullptr;
     int index = -1;
     if (m_statePngs[0]) {
@@ -210,9 +240,9 @@ void CZTLButton::DrawItem(CDC* dc)
             index = 0;
         picture = m_statePngs[index].get();
     }
-    if (picture != nullptr) {
-        const int w = picture->m_nWidth;
-        const int h = picture->m_nHeight;
+    if (icon != nullptr || picture != nullptr) {
+        const int w = icon != nullptr ? icon->width() : picture->m_nWidth;
+        const int h = icon != nullptr ? icon->height() : picture->m_nHeight;
         int x = 0;
         if (!caption.isEmpty()) {
             x = item.left() + 3;
@@ -225,7 +255,12 @@ void CZTLButton::DrawItem(CDC* dc)
             ++x;
             ++y;
         }
-        m_statePngs[index]->Draw(dc, x, y);
+        if (icon == nullptr)
+            m_statePngs[index]->Draw(dc, x, y);
+        else if (m_bDisabled)
+            dc->DrawEmbossed(*icon, x, y);
+        else
+            dc->GetPainter()->drawImage(x, y, *icon);
     }
     if (!caption.isEmpty()) {
         if (m_bPressed && !m_bCheckBoxStyle)

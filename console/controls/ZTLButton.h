@@ -35,6 +35,10 @@ public:
     int SetPngs(unsigned activePngId, unsigned normalPngId);
     // The same from decoded pictures (tests, pictures from files).
     int SetPngData(const QByteArray& active, const QByteArray& normal);
+    // Releases pictures and icons; 0 or a missing id = none. 1 (and nothing kept) when an icon
+    // cannot be decoded, else 0; redraws at once.
+    int SetIcons(unsigned activeIconId, unsigned normalIconId);
+    int SetIconData(const QByteArray& active, const QByteArray& normal);
     void SetParentBackground(bool repaint);
     void SetTooltipText(const std::string& text, bool activate);
     void ShowTooltip(bool show);
@@ -74,6 +78,7 @@ private:
     int m_nChecked = 0;
     std::array<COLORREF, 4> m_stateColors{};
     std::array<std::unique_ptr<CZTLPng>, 3> m_statePngs;
+    std::array<QImage, 2> m_stateIcons;  // active, normal
     bool m_tooltipActive = false;
     QString m_tooltipText;
     QImage m_parentBackground;

@@ -62,6 +62,8 @@ public:
     }
 
 protected:
+    // For dialogs that learn their template only after construction (pages).
+    void SetTemplateId(unsigned templateId) { m_nTemplateId = templateId; }
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
 

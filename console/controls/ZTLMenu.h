@@ -6,6 +6,7 @@
 // highlight box with a 1-pixel frame, accelerators right-aligned. GUI thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QString>
+
+#include "console/controls/Colors.h"
+
+class QStyleOptionMenuItem;
 
 namespace ravelo {
 
@@ -51,7 +56,14 @@ public:
     CZTLMenu(const CZTLMenu&) = delete;
     CZTLMenu& operator=(const CZTLMenu&) = delete;
 
-    // Command id 0 makes a separator.
+    // The drawing style of every menu: classic until the main frame chooses the modern one.
+    enum EStyle { kClassicStyle = 0, kModernStyle = 1 };
+    static void SetMenuStyle(int style);
+    static int GetMenuStyle();
+
+    // Command id 0 makes a separator. With a toolbar id, the item's image is the image of the
+    // toolbar's button of that command, registered for the command in every menu; without one,
+    // the item shows the image registered for its command, if any.
     bool AppendItem(unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
     // With image index of images (a strip of 16-pixel-wide images).
     bool AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index);
@@ -60,6 +72,12 @@ public:
     // item goes (searched through the pop-ups).
     bool InsertItem(int position, unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
     bool DeleteItem(unsigned positionOrId, unsigned flags);
+    // Every button of the toolbar resource whose command is an item here gives that item its image
+    // (registered by command id). False when the toolbar or its bitmap is missing.
+    bool LoadToolbar(unsigned toolbarId);
+    // The same from a toolbar's bitmap (16-pixel-wide button images) and its buttons' commands
+    // (0 = separator, which takes no image).
+    bool LoadToolbarData(const QImage& bitmap, const std::vector<unsigned>& commands);
     bool SetItemText(unsigned positionOrId, const QString& text, unsigned flags);
     bool GetItemText(unsigned positionOrId, QString& text, unsigned flags) const;
     void DestroyMenu();
@@ -70,7 +88,7 @@ public:
     // character; 0 otherwise.
     long OnMenuChar(unsigned character, unsigned flags) const;
 
-    // Measuring of one item, in the modern style.
+    // Measuring of one item, in the style in force.
     static SMenuItemSize MeasureItem(const QString& text, bool separator);
 
     // The native menu (a pop-up of a menu bar, or a context menu).
@@ -79,6 +97,12 @@ public:
     std::function<void(unsigned)> OnCommand;
 
     static bool IsMenu(const QMenu* menu);
+    // The image registered for the command, null when none.
+    static QIcon RegisteredImage(unsigned commandId);
+    // An item's image as the style in force keeps it: in the modern style with the faded (the
+    // icon's Active mode), shadow (Selected) and disabled (Disabled) images behind the normal one.
+    static QIcon MakeItemImage(const QImage& image);
+    static bool HasDerivedImages(const QIcon& icon);
 
     // The menus' shared style.
     static QStyle* Style();
@@ -88,6 +112,9 @@ private:
     bool Insert(int index, unsigned flags, unsigned commandId, const QString& text, const QIcon& image,
                 CZTLMenu* popup);
     void Rebuild();
+    // The toolbar's image of the command, registered; null when the toolbar has no such button.
+    static QIcon ToolbarImage(const QImage& bitmap, const std::vector<unsigned>& commands, unsigned commandId);
+    static std::map<unsigned, QIcon>& SharedImages();
 
     std::unique_ptr<QMenu> m_menu;
     std::vector<std::unique_ptr<CZTLMenuData>> m_items;
@@ -102,6 +129,11 @@ public:
                            const QWidget* widget) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+
+private:
+    void DrawClassic(const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const;
+    void DrawText(const QStyleOptionMenuItem& item, QPainter* painter, int left, COLORREF color) const;
+    void DrawArrow(const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const;
 };
 
 }  // namespace ravelo

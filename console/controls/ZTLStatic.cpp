@@ -1,5 +1,6 @@
 #include "console/controls/ZTLStatic.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "console/controls/DC.h"
@@ -224,6 +225,20 @@ void CZTLHoverLink::leaveEvent(QEvent* event)
     m_bHover = false;
     Refresh();
     update();
+}
+
+void CZTLLink::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
+        OnClick();
+}
+
+void CZTLHoverLink::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
+        OnClick();
 }
 
 }  // namespace ravelo

@@ -4,6 +4,7 @@
 // (CZTLLink), and a picture button that its parent draws and that shows a grey box while the
 // mouse is over it (CZTLHoverLink). GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,9 +63,12 @@ public:
     void SetWindowTextUTF8(const char* text) override;
     const std::string& GetText() const { return m_strText; }
     virtual void Paint(CDC* dc);
+    // A click (release of the left button over the link).
+    std::function<void()> OnClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     const QFont* m_pFont = nullptr;
@@ -87,6 +91,7 @@ public:
     void DrawOnParent(CDC* parentDc);
     void Refresh();
     bool IsHovered() const { return m_bHover; }
+    std::function<void()> OnClick;
 
     COLORREF m_crHover = RGB(128, 128, 128);
 
@@ -94,6 +99,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<CZTLPng> m_pPng;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTextStream>
 
 // Qt's resource registration of a static library runs only when something names it.
 static void InitConsoleArt() { Q_INIT_RESOURCE(console_art); }
@@ -35,6 +36,25 @@ QImage LoadResourceImage(EResourceKind kind, unsigned id)
     if (!bytes.isEmpty())
         image.loadFromData(bytes, "PNG");
     return image;
+}
+
+bool LoadToolbarResource(unsigned id, QImage& bitmap, std::vector<unsigned>& commands)
+{
+    commands.clear();
+    bitmap = LoadResourceImage(EResourceKind::kBitmap, id);
+    QFile file(QStringLiteral(":/art/tbr%1.txt").arg(id));
+    if (bitmap.isNull() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream words(&file);
+    while (!words.atEnd()) {
+        QString word;
+        words >> word;
+        bool number = false;
+        const unsigned command = word.toUInt(&number);
+        if (number)
+            commands.push_back(command);
+    }
+    return true;
 }
 
 }  // namespace ravelo

@@ -86,6 +86,51 @@ def main():
     write_png(os.path.join(art, "ico101.png"), 32, 32, disc((23, 145, 217), 32))
     write_png(os.path.join(art, "ico249.png"), 32, 32, disc((80, 80, 80), 32))
 
+    page_art(art)
+
+
+def page_art(art):
+    """The page framework's header: buttons, banner, logo, watermarks, notification badges."""
+    # Page buttons (153 x 21): the normal dark red and the current page's brighter one.
+    write_png(os.path.join(art, "png17001.png"), 153, 21,
+              lambda x, y: (150 - y * 2, 14, 10, 255))
+    write_png(os.path.join(art, "png17000.png"), 153, 21,
+              lambda x, y: (230 - y * 2, 60, 30, 255))
+    # The left banner: a blue wedge on transparent; the right logo: a ring with a bar.
+    write_png(os.path.join(art, "png17021.png"), 360, 60,
+              lambda x, y: (23, 145, 217, 255) if 6 <= y < 54 and x < 20 + (54 - y) * 6 else (0, 0, 0, 0))
+    write_png(os.path.join(art, "png17012.png"), 96, 40,
+              lambda x, y: (40, 40, 40, 255) if (10 <= y < 30 and (x < 30 or 40 <= x < 90)) else (0, 0, 0, 0))
+    write_png(os.path.join(art, "png17003.png"), 96, 40,
+              lambda x, y: (120, 120, 120, 255) if 10 <= y < 30 else (0, 0, 0, 0))
+    write_png(os.path.join(art, "png17011.png"), 64, 120, lambda x, y: (245, 245, 250, 255))
+    # Watermarks: diagonal pale stripes, orange for alpha (17026), blue for beta (17013).
+    write_png(os.path.join(art, "png17026.png"), 120, 60,
+              lambda x, y: (255, 200, 150, 255) if (x + y) % 40 < 6 else (0, 0, 0, 0))
+    write_png(os.path.join(art, "png17013.png"), 120, 60,
+              lambda x, y: (170, 200, 255, 255) if (x + y) % 40 < 6 else (0, 0, 0, 0))
+    # The feedback button: a speech box.
+    write_png(os.path.join(art, "png17028.png"), 20, 20,
+              lambda x, y: (60, 140, 60, 255) if 3 <= y < 14 and 2 <= x < 18 or (14 <= y < 18 and 4 <= x < 8)
+              else (0, 0, 0, 0))
+    # Notification badges: a bell disc with n white ticks (0 to 10), and 17040 with a cross.
+    for n in range(11):
+        def badge(x, y, n=n):
+            d = ((x - 9.5) ** 2 + (y - 9.5) ** 2) ** 0.5
+            if d > 9.5:
+                return (0, 0, 0, 0)
+            if 6 <= y < 13 and 1 <= x < 19 and x % 2 == 1 and (x - 1) // 2 < n:
+                return (255, 255, 255, 255)
+            return (200, 30, 30, 255) if n else (150, 150, 150, 255)
+        write_png(os.path.join(art, "png%d.png" % (17030 + n)), 20, 20, badge)
+    write_png(os.path.join(art, "png17040.png"), 20, 20,
+              lambda x, y: (0, 0, 0, 0) if ((x - 9.5) ** 2 + (y - 9.5) ** 2) > 90 else
+              (255, 255, 255, 255) if (8 <= x < 12 or 8 <= y < 12) and 3 <= x < 17 and 3 <= y < 17 else
+              (120, 0, 160, 255))
+    # The task bar's bottom picture.
+    write_png(os.path.join(art, "png17100.png"), 120, 40,
+              lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))
+
 
 if __name__ == "__main__":
     main()

@@ -7,9 +7,11 @@
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
 #include "console/shell/EventWait.h"
+#include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
+#include "platform/Overrides.h"
 #include "platform/Socket.h"
 
 namespace ravelo {
@@ -21,6 +23,8 @@ constexpr int kButtonId = 251;
 constexpr int kStatusId = 241;
 constexpr const char* kSection = "Modules\\Ravelo";
 constexpr const char* kLastHost = "LastConnectedHost";
+constexpr uint32_t kPassWaitMs = 30000;
+constexpr uint32_t kLeastPassWaitMs = 100;
 
 std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
@@ -93,7 +97,8 @@ void CConnectServerDialog::OnTimer(int id)
         Arm(kFillTimer, 1000);
     } else if (id == kFillTimer) {
         FillHostList(false);
-        Arm(kResolveTimer, 30000);
+        Arm(kResolveTimer,
+            static_cast<int>(platform::PeriodOverride(platform::kEnvDiscoveryPassMs, kPassWaitMs, kLeastPassWaitMs)));
     }
 }
 
@@ -153,6 +158,34 @@ void CConnectServerDialog::FillHostList(bool reset)
     else if (list->GetCount() > 0)
         list->SetCurSel(0);
     list->setEnabled(true);
+    TraceHostList();
+}
+
+void CConnectServerDialog::TraceHostList()
+{
+    // What the operator can choose from, traced when it changes: discovery problems on site are
+    // read from the trace.
+    auto* list = GetDlgItem<CUTF8ComboBox>(kListId);
+    if (list == nullptr)
+        return;
+    std::string text;
+    for (int i = 0; i < list->GetCount(); ++i)
+        text += (i > 0 ? "\", \"" : "\"") + list->itemText(i).toStdString();
+    if (!text.empty())
+        text += "\"";
+    if (list->GetCurSel() >= 0)
+        text += ", selected \"" + list->currentText().toStdString() + "\"";
+    if (text == m_tracedList)
+        return;
+    m_tracedList = text;
+    DebugPrint("Servers listed: %s\r\n", text.c_str());
+}
+
+void CConnectServerDialog::SetStatusText(const std::string& text)
+{
+    if (auto* status = GetDlgItem<CZTLStatic>(kStatusId))
+        status->SetWindowTextUTF8(text.c_str());
+    DebugPrint("Connect bar: %s\r\n", text.c_str());
 }
 
 void CConnectServerDialog::OnHostSelected()
@@ -194,10 +227,9 @@ void CConnectServerDialog::OnConnectClicked()
     if (auto* button = GetDlgItem<CZTLButton>(kButtonId))
         button->setEnabled(false);
     list->hide();
-    if (auto* status = GetDlgItem<CZTLStatic>(kStatusId)) {
-        status->SetWindowTextUTF8(TranslateWith("lgLabel_Connecting_To_Host", host).c_str());
+    SetStatusText(TranslateWith("lgLabel_Connecting_To_Host", host));
+    if (auto* status = GetDlgItem<CZTLStatic>(kStatusId))
         status->show();
-    }
     m_state = kConnecting;
     if (m_kernel != nullptr)
         m_kernel->OpenConnection(*address, port);
@@ -211,13 +243,10 @@ void CConnectServerDialog::OnConnected(const CKernelInfo& server)
         const std::optional<uint32_t> address = ResolveHostWaiting(server.GetName());
         if (!address)
             return;
-        if (status != nullptr)
-            status->SetWindowTextUTF8(
-                TranslateWith("lgLabel_Connected_To_Local_Host", platform::DottedAddress(*address)).c_str());
-    } else if (status != nullptr) {
-        status->SetWindowTextUTF8(
-            TranslateWith("lgLabel_Connected_to_Host", server.GetName(), platform::DottedAddress(server.GetAddress()))
-                .c_str());
+        SetStatusText(TranslateWith("lgLabel_Connected_To_Local_Host", platform::DottedAddress(*address)));
+    } else {
+        SetStatusText(
+            TranslateWith("lgLabel_Connected_to_Host", server.GetName(), platform::DottedAddress(server.GetAddress())));
     }
     if (auto* button = GetDlgItem<CZTLButton>(kButtonId)) {
         button->SetWindowTextUTF8(Translate("lgLabel_Disconnect_From_Host").c_str());

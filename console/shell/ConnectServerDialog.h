@@ -45,11 +45,14 @@ protected:
 
 private:
     void Arm(int id, int ms);
+    void TraceHostList();
+    void SetStatusText(const std::string& text);
 
     CKernelThread* m_kernel;
     std::map<int64_t, std::unique_ptr<CKernelInfo>> m_kernels;
     EState m_state = kNotConnected;
     std::map<int, int> m_timers;  // id -> Qt timer
+    std::string m_tracedList;
 };
 
 }  // namespace ravelo

@@ -21,6 +21,7 @@
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
 #include "console/shell/EventWait.h"
+#include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
@@ -179,6 +180,7 @@ bool CConsoleApp::InitInstance()
 
     // The frame exists before the kernel: the kernel's first notification is posted to it.
     m_frame = std::make_unique<CMainFrame>(this);
+    ConsoleMainWindow() = m_frame.get();
     StartKernel();
     GetKernelThread()->SetMonitorMessages(true);
 
@@ -306,6 +308,7 @@ int CConsoleApp::ExitInstance()
     m_kernel = nullptr;
     CMain::CommandSink() = nullptr;
     m_launchPad.reset();
+    ConsoleMainWindow() = nullptr;
     m_frame.reset();
     if (m_theme) {
         m_theme->Destroy();
@@ -517,7 +520,12 @@ void CConsoleApp::OnCommand(unsigned command)
         OnToggleFullScreen();
         break;
     default:
-        // Updates and technical support come with the online services.
+        // Updates and technical support come with the online services; the rest belongs to the
+        // active module's pages.
+        if (auto* child = dynamic_cast<CFrameLibraryChildWnd*>(m_frame->GetMdiArea()->currentSubWindow()))
+            child->OnCommand(command);
+        else if (auto* child = dynamic_cast<CFrameLibraryChildWnd*>(m_frame->GetMdiArea()->activeSubWindow()))
+            child->OnCommand(command);
         break;
     }
 }

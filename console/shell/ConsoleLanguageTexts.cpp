@@ -67,6 +67,25 @@ constexpr LanguageText kConsoleTexts[] = {
     {"lgLabel_Confirm_Password", "Confirm password"},
     {"lgMsgGeneral_Copyright", "Copyright (c) Quelto. All rights reserved."},
     {"lgButton_License_Agreement", "License Agreement"},
+    // Page framework.
+    {"lgHeader_No_Event_Selected", "No event selected"},
+    {"lgLabel_Hide_Header", "Hide header"},
+    {"lgLabel_Show_Header", "Show header"},
+    {"lgLabel_Connected_to", "Connected to %s"},
+    {"lgLabel_Connecting_to_server", "Connecting to server..."},
+    {"lgScoreboard_Feed_On_Hold", "Scoreboard feed on hold"},
+    // Command library.
+    {"lgMsgGeneral_Unable_to_Delete_Event", "The event of the active run cannot be deleted."},
+    {"lgMsgGeneral_Unable_to_Delete_Group", "The group of the active run cannot be deleted."},
+    {"lgTitle_Unable_to_Delete", "Unable to delete"},
+    {"lgTitle_Confirm_Event_Delete", "Delete event"},
+    {"lgTitle_Confirm_Group_Delete", "Delete group"},
+    {"lgMsgGeneral_Delete_Event", "Delete the event \"%s\"?"},
+    {"lgMsgGeneral_Delete_Group", "Delete the group \"%s\"?"},
+    {"lgTitle_Confirm_Merge_Delete", "Delete merge"},
+    {"lgMsgGeneral_Delete_Merge", "Delete the merge \"%s\"?"},
+    {"lgMsgWarning_This_Delete_the_Results", "This also deletes its results."},
+    {"lgLabel_Select_Group", "Select group"},
 };
 // clang-format on
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "console/controls/ZTLDialog.h"
+#include "console/shell/ConsoleWindow.h"
+#include "console/shell/FrameLibraryDialog.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/kernel/Message.h"
 
@@ -34,13 +36,29 @@ ModuleDescriptor MakeConsoleModuleDescriptor(uint16_t id, const char* name, Modu
     return descriptor;
 }
 
+CSinglePageModule::~CSinglePageModule()
+{
+    if (m_childWnd) {
+        m_childWnd->SavePlacement();
+        m_childWnd.reset();
+    }
+    m_dmComm.reset();
+    m_rmComm.reset();
+}
+
 void CSinglePageModule::OnInitialize()
 {
     // The clients send through the module: they are made once the kernel's callbacks are bound.
+    m_childWnd = std::make_unique<CFrameLibraryChildWnd>();
     m_rmComm = std::make_unique<CRMComm>(this, 1);
     AttachComm(m_rmComm.get());
     if (m_withDecoderManager)
         m_dmComm = std::make_unique<CDMComm>(this);
+    IConsoleWindow* window = ConsoleMainWindow();
+    m_childWnd->SetSection(m_frameName);
+    m_childWnd->Create(m_frameName, QRect(), window != nullptr ? window->GetMdiArea() : nullptr);
+    m_childWnd->CreatePageContainer(this, m_rmComm->GetData(), nullptr);
+    m_childWnd->GetContainer()->SetModuleText(m_frameName);
 }
 
 CMessage* CSinglePageModule::HandleMessage(CMessage* msg)
@@ -61,9 +79,55 @@ void CSinglePageModule::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, in
         m_rmComm->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (m_dmComm)
         m_dmComm->OnModuleChanged(moduleId, kernelId, computerId, active);
+    if (m_childWnd)
+        m_childWnd->OnModuleState(moduleId, kernelId, computerId, static_cast<int>(active));
 }
 
-void CSinglePageModule::OnReset() { CZTLDialog::CloseAllModalDialogs(); }
+void CSinglePageModule::OnLogItem(const CLogItem& item)
+{
+    if (m_childWnd)
+        m_childWnd->OnLogItem(item);
+}
+
+void CSinglePageModule::OnKey(uint32_t key, int64_t time)
+{
+    if (m_childWnd)
+        m_childWnd->OnHotKey(static_cast<int>(key), time);
+}
+
+bool CSinglePageModule::OnShutdownRequested() { return !m_childWnd || m_childWnd->CanClose(); }
+
+void CSinglePageModule::OnSubscribed()
+{
+    if (!m_childWnd)
+        return;
+    SPageServices services;
+    services.module = this;
+    services.rmComm = m_rmComm.get();
+    services.dmComm = m_dmComm.get();
+    if (std::unique_ptr<CFrameLibraryPage> page = MakePage(m_pageKind, services))
+        m_childWnd->AddPage(std::move(page));
+    m_childWnd->OnConsoleReady();
+}
+
+void CSinglePageModule::OnReset()
+{
+    CZTLDialog::CloseAllModalDialogs();
+    if (m_childWnd)
+        m_childWnd->ResetPages();
+}
+
+void CSinglePageModule::OnReady()
+{
+    if (m_childWnd)
+        m_childWnd->StartPages();
+}
+
+void CSinglePageModule::OnActiveRunChanged(CBaseRun* run)
+{
+    if (m_childWnd)
+        m_childWnd->OnActiveRunChanged(run);
+}
 
 ModuleDescriptor CDiagnostics::GetDescriptor()
 {

@@ -1,8 +1,14 @@
 #include "console/shell/Main.h"
 
+#include "console/controls/Profile.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/ConsoleModules.h"
+#include "console/shell/ConsoleWindow.h"
+#include "console/shell/DialogLib.h"
+#include "console/shell/FrameLibraryDialog.h"
+#include "console/shell/PageFactories.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
 
 namespace ravelo {
 
@@ -15,8 +21,12 @@ constexpr uint16_t kResultManager = 5;
 constexpr uint16_t kN6DataManager = 19;
 // The passings of every run: message 112 to the data manager.
 constexpr uint16_t kPassingsRequest = 112;
+constexpr unsigned kWizardPicture = 10096;
+constexpr int kReplayerOn = 2001;
 
 CBaseModule* MakeMain() { return new CMain(); }
+
+bool ServerOnThisComputer() { return g_pPackage == nullptr || g_pPackage->GetRemoteServer() == 0; }
 
 }  // namespace
 
@@ -30,6 +40,12 @@ std::function<void(unsigned)>& CMain::CommandSink()
 
 CMain::~CMain()
 {
+    if (m_childWnd) {
+        m_childWnd->SavePlacement();
+        m_childWnd.reset();
+    }
+    if (CDialogLib::Instance() != nullptr && CDialogLib::Instance()->GetModule() == this)
+        CDialogLib::Destroy();
     // The data store's subjects outlive nothing that observes them here.
     m_dataStore.reset();
     m_n6Comm.reset();
@@ -40,6 +56,7 @@ CMain::~CMain()
 
 void CMain::OnInitialize()
 {
+    m_childWnd = std::make_unique<CFrameLibraryChildWnd>();
     m_rmComm = std::make_unique<CRMComm>(this, 1);
     m_dmComm = std::make_unique<CDMComm>(this);
     m_wfComm = std::make_unique<CWFComm>(this);
@@ -48,6 +65,14 @@ void CMain::OnInitialize()
     m_dataStore->GetData()->Open(kDataManager, 0x01000000, 1);
     CRMCommObserver::AttachComm(m_rmComm.get());
     m_dmComm->AddObserver(this);
+    CDialogLib::Create(this, m_rmComm.get(), m_wfComm.get(), m_dmComm.get(), m_n6Comm.get())
+        ->SetWizardPictureId(kWizardPicture);
+    IConsoleWindow* window = ConsoleMainWindow();
+    m_childWnd->SetSection("MainFrame");
+    m_childWnd->Create("MainFrame", QRect(), window != nullptr ? window->GetMdiArea() : nullptr);
+    m_childWnd->CreatePageContainer(this, m_rmComm->GetData(), m_dmComm.get());
+    m_childWnd->GetContainer()->SetModuleText("Main Module");
+    m_childWnd->hide();
     RegisterHotKey(kF11, true);
 }
 
@@ -77,8 +102,12 @@ CMessage* CMain::HandleMessage(CMessage* msg)
     case CMain::kModuleId:
         // Type 2: the pages go, and the client starts over as after a reset of its data.
         if (msg->GetType() == 2 && m_rmComm) {
+            if (m_childWnd)
+                m_childWnd->RemoveAllPages();
             CMessage restart(8, 0, 0, 0);
             m_rmComm->OnMessage(restart);
+        } else if (msg->GetType() == 1 && CDialogLib::Instance() != nullptr) {
+            CDialogLib::Instance()->ShowNotifications();
         }
         break;
     default:
@@ -99,16 +128,36 @@ void CMain::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comput
         m_n6Comm->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (m_dataStore)
         m_dataStore->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
+    // The pages are not told, but the start-up watch needs to know where the result manager runs.
+    if (m_childWnd && m_childWnd->GetContainer() != nullptr)
+        m_childWnd->GetContainer()->OnModuleState(moduleId, kernelId, computerId, static_cast<int>(active));
 }
 
-void CMain::OnKey(uint32_t key, int64_t)
+void CMain::OnLogItem(const CLogItem& item)
 {
+    if (m_childWnd)
+        m_childWnd->OnLogItem(item);
+}
+
+void CMain::OnKey(uint32_t key, int64_t time)
+{
+    if (m_childWnd)
+        m_childWnd->OnHotKey(static_cast<int>(key), time);
     if (key == kF11 && CommandSink())
         CommandSink()(kToggleFullScreen);
 }
 
+bool CMain::OnShutdownRequested()
+{
+    if (CDialogLib::Instance() != nullptr)
+        CDialogLib::Instance()->ResetWhatIsNewPresented();
+    return !m_childWnd || m_childWnd->CanClose();
+}
+
 void CMain::OnSubscribed()
 {
+    if (m_childWnd)
+        m_childWnd->OnConsoleReady();
     if (!m_dataStore)
         return;
     CData* data = m_dataStore->GetData();
@@ -123,6 +172,64 @@ void CMain::OnReset()
     if (CommandSink())
         CommandSink()(0);
     CZTLDialog::CloseAllModalDialogs();
+    if (m_childWnd)
+        m_childWnd->ResetPages();
+}
+
+void CMain::OnReady()
+{
+    CreatePages();
+    if (!m_childWnd)
+        return;
+    m_childWnd->StartPages();
+    m_childWnd->show();
+}
+
+void CMain::OnActiveRunChanged(CBaseRun* run)
+{
+    if (m_childWnd)
+        m_childWnd->OnActiveRunChanged(run);
+}
+
+void CMain::CreatePages()
+{
+    if (!m_childWnd || m_childWnd->HasPages())
+        return;
+    CProfile& profile = AppProfile();
+    const bool local = ServerOnThisComputer();
+    if (local) {
+        int upload = profile.GetProfileInt("Upload", "UploadSetting", -1);
+        if (upload == -1) {
+            upload = 1;
+            m_rmComm->SetParameter("veloridge_upload_name", m_rmComm->GetData()->GetServerHostName());
+        }
+        m_rmComm->SetInt64Parameter("upload_setting", upload);
+    }
+    SPageServices services;
+    services.module = this;
+    services.rmComm = m_rmComm.get();
+    services.dmComm = m_dmComm.get();
+    services.wfComm = m_wfComm.get();
+    services.dataStore = m_dataStore.get();
+    services.n6Comm = m_n6Comm.get();
+    const struct {
+        EPageKind kind;
+        bool when;
+    } order[] = {
+        {EPageKind::kSystemSetup, local},
+        {EPageKind::kRegistration, true},
+        {EPageKind::kTiming, local || m_rmComm->GetInt64Parameter("enable_remote_timing_console") == 1},
+        {EPageKind::kDistribution, true},
+        {EPageKind::kResult, true},
+        {EPageKind::kChampionship, true},
+        {EPageKind::kReplay, profile.GetProfileInt("General", "Replayer", 0) == kReplayerOn},
+    };
+    for (const auto& entry : order)
+        if (entry.when)
+            if (std::unique_ptr<CFrameLibraryPage> page = MakePage(entry.kind, services))
+                m_childWnd->AddPage(std::move(page));
+    if (CDialogLib::Instance() != nullptr)
+        CDialogLib::Instance()->ShowWhatIsNewOnce();
 }
 
 }  // namespace ravelo

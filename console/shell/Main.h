@@ -1,12 +1,15 @@
 #pragma once
 // The main module (0x38 "Main Module"), the Administration console: the console's clients of the
 // server modules (result manager, decoder manager, file server, N6 data manager), its data store
-// of the event data, and the routing of every incoming message to the client of the module that
-// sent it. F11 asks the main window for full screen. Runs on the window thread.
+// of the event data, the command library, the child window with every page, and the routing of
+// every incoming message to the client of the module that sent it. The pages come once the
+// result manager's views are there and go when the data starts over; F11 asks the main window for
+// full screen; a page that refuses to close keeps the console. Runs on the window thread.
 
 #include <functional>
 #include <memory>
 
+#include "console/shell/FrameLibraryChildWnd.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
@@ -35,10 +38,14 @@ public:
     void OnInitialize() override;
     void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override;
     void OnKey(uint32_t key, int64_t time) override;
-    bool OnShutdownRequested() override { return true; }
+    void OnLogItem(const CLogItem& item) override;
+    bool OnShutdownRequested() override;
+    // The pages in their order, each when its condition holds and its kind has a factory.
+    void CreatePages();
 
     CRMComm* GetRMComm() const { return m_rmComm.get(); }
     CClientDataComm* GetDataStore() const { return m_dataStore.get(); }
+    CFrameLibraryChildWnd* GetChildWnd() const { return m_childWnd.get(); }
 
     // Where the module's window commands go (the main window's command handling); the
     // application sets it before the module starts.
@@ -47,8 +54,11 @@ public:
 protected:
     void OnSubscribed() override;
     void OnReset() override;
+    void OnReady() override;
+    void OnActiveRunChanged(CBaseRun* run) override;
 
 private:
+    std::unique_ptr<CFrameLibraryChildWnd> m_childWnd;
     std::unique_ptr<CRMComm> m_rmComm;
     std::unique_ptr<CDMComm> m_dmComm;
     std::unique_ptr<CWFComm> m_wfComm;

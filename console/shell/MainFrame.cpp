@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -30,6 +31,8 @@ CMainFrame::CMainFrame(CConsoleApp* app) : m_app(app), m_mdiArea(new QMdiArea(th
 {
     setCentralWidget(m_mdiArea);
     setMinimumSize(600, 400);
+    // The console's menus are drawn in the modern style from here on.
+    CZTLMenu::SetMenuStyle(CZTLMenu::kModernStyle);
     if (g_pPackage != nullptr)
         setWindowTitle(QString::fromStdString(g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText()));
     setObjectName(QStringLiteral("MainFrame"));
@@ -76,28 +79,19 @@ void CMainFrame::CreateMenuHandle() { BuildMenu(); }
 
 void CMainFrame::BuildMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->clear();
-    for (auto& popup : m_popups)
-        popup.reset();
     const QImage images = LoadResourceImage(EResourceKind::kBitmap, 220);
     const std::string product = g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string();
     const bool local = g_pPackage == nullptr || g_pPackage->GetRemoteServer() == 0;
-    auto command = [this](unsigned id) { m_app->OnCommand(id); };
+    m_menu = std::make_unique<CZTLMenu>();
+    m_menu->OnCommand = [this](unsigned id) { m_app->OnCommand(id); };
 
-    m_popups[0] = std::make_unique<CZTLMenu>();
-    m_popups[0]->OnCommand = command;
-    m_popups[0]->AppendImageItem(MF_STRING, CConsoleApp::kCmdExit, Translate("lgMenu_File_Exit").c_str(), &images, 1);
-    m_popups[0]->GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_File")));
+    CZTLMenu& file = *m_menu->AppendPopup(Translate("lgMenu_File").c_str());
+    file.AppendImageItem(MF_STRING, CConsoleApp::kCmdExit, Translate("lgMenu_File_Exit").c_str(), &images, 1);
 
     // Left empty: the page framework fills it.
-    m_popups[1] = std::make_unique<CZTLMenu>();
-    m_popups[1]->OnCommand = command;
-    m_popups[1]->GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_View")));
+    m_menu->AppendPopup(Translate("lgMenu_View").c_str());
 
-    m_popups[2] = std::make_unique<CZTLMenu>();
-    CZTLMenu& help = *m_popups[2];
-    help.OnCommand = command;
+    CZTLMenu& help = *m_menu->AppendPopup(Translate("lgMenu_Help").c_str());
     const std::string manual = g_pLanguages != nullptr
                                    ? g_pLanguages->TranslateFormat(std::string_view("lgMenu_Program_Manual"), product)
                                    : product + " Manual (F1)";
@@ -115,10 +109,36 @@ void CMainFrame::BuildMenu()
     }
     const std::string about = Translate("lgMenu_Help_About") + " " + product + "...";
     help.AppendImageItem(MF_STRING, CConsoleApp::kCmdAbout, about.c_str(), &images, 7);
-    help.GetMenu()->setTitle(QString::fromStdString(Translate("lgMenu_Help")));
+    DrawMenuBar();
+}
 
-    for (int slot = 0; slot < 3; ++slot)
-        bar->addMenu(m_popups[slot]->GetMenu());
+CZTLMenu* CMainFrame::GetMenu()
+{
+    // Full screen shows no menu.
+    if (menuWidget() != nullptr && menuWidget()->isHidden())
+        return nullptr;
+    return m_menu.get();
+}
+
+void CMainFrame::DrawMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    if (!m_menu)
+        return;
+    for (int i = 0; i < m_menu->GetMenuItemCount(); ++i) {
+        const CZTLMenuData* item = m_menu->GetItem(i);
+        if (item->m_pPopup == nullptr)
+            continue;
+        QMenu* popup = item->m_pPopup->GetMenu();
+        popup->setTitle(item->m_pszText);
+        bar->addMenu(popup);
+    }
+}
+
+void CMainFrame::PostCommand(unsigned command)
+{
+    QTimer::singleShot(0, this, [this, command] { m_app->OnCommand(command); });
 }
 
 void CMainFrame::RestorePlacement()

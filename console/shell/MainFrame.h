@@ -4,19 +4,19 @@
 // version as title, and the window end of kernel notifications (event 0x4C8). Closing asks the
 // kernel for a shutdown; the frame goes when the kernel reports it. Window thread only.
 
-#include <array>
 #include <memory>
 
 #include <QMainWindow>
 #include <QMdiArea>
 
 #include "console/controls/ZTLMenu.h"
+#include "console/shell/ConsoleWindow.h"
 
 namespace ravelo {
 
 class CConsoleApp;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IConsoleWindow {
 public:
     static constexpr int kStartTimer = 1111;
 
@@ -37,8 +37,12 @@ public:
     // The kernel has stopped: the frame closes for real.
     void CloseForShutdown();
 
-    QMdiArea* GetMdiArea() const { return m_mdiArea; }
-    CZTLMenu* GetPopup(int slot) const { return m_popups[slot].get(); }
+    // IConsoleWindow
+    QMdiArea* GetMdiArea() override { return m_mdiArea; }
+    CZTLMenu* GetMenu() override;
+    void DrawMenuBar() override;
+    void PostCommand(unsigned command) override;
+    QWidget* GetWindow() override { return this; }
 
 protected:
     bool event(QEvent* event) override;
@@ -48,7 +52,8 @@ protected:
 private:
     CConsoleApp* m_app;
     QMdiArea* m_mdiArea;
-    std::array<std::unique_ptr<CZTLMenu>, 5> m_popups;
+    // The menu bar: a menu of pop-ups (File, View, Help, and what pages insert).
+    std::unique_ptr<CZTLMenu> m_menu;
     bool m_savedBeep = false;
     bool m_closing = false;
     int m_startTimerId = 0;

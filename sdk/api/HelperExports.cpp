@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "QueltoSDK.h"
 #include "platform/ConsoleKeys.h"
@@ -12,21 +13,13 @@
 #include "sdk/appliance/TransponderText.h"
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/core/TextHelpers.h"
 
 using quelto::FormatBoundedArgs;
 using quelto::Guarded;
 using quelto::kNoTime;
 
 namespace {
-
-constexpr int64_t kDay = 86400000000;
-constexpr int64_t kLongestDuration = 50 * kDay;
-
-// The magnitude of a signed time, safe for the most negative value.
-uint64_t Magnitude(int64_t value)
-{
-    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
 
 char* Empty(char* buf, uint32_t len) { return FormatBoundedArgs(buf, len, "%s", ""), buf; }
 
@@ -42,31 +35,8 @@ extern "C" {
 
 ZEV_API char* zev_get_time_as_string(char* buf, uint32_t len, int64_t time, bool shortForm, uint32_t decimals)
 {
-    if (time == kNoTime)
-        return Empty(buf, len);
-    if (time > kLongestDuration)
-        time %= kDay;
-    const char* sign = time < 0 ? "-" : "";
-    const uint64_t magnitude = Magnitude(time);
-    const auto hours = static_cast<unsigned long long>(magnitude / 3600000000);
-    const auto minutes = static_cast<unsigned>((magnitude / 60000000) % 60);
-    const auto seconds = static_cast<unsigned>((magnitude / 1000000) % 60);
-    char whole[48];
-    if (!shortForm || hours != 0)
-        FormatBoundedArgs(whole, sizeof whole, "%s%llu:%02u:%02u", sign, hours, minutes, seconds);
-    else if (minutes != 0)
-        FormatBoundedArgs(whole, sizeof whole, "%s%u:%02u", sign, minutes, seconds);
-    else
-        FormatBoundedArgs(whole, sizeof whole, "%s%u", sign, seconds);
-    const auto fraction = static_cast<unsigned>(magnitude % 1000000);
-    if (decimals < 1 || decimals > 6) {
-        FormatBoundedArgs(buf, len, "%s", whole);
-        return buf;
-    }
-    unsigned shown = fraction;
-    for (uint32_t d = decimals; d < 6; ++d)
-        shown /= 10;
-    FormatBoundedArgs(buf, len, "%s.%0*u", whole, static_cast<int>(decimals), shown);
+    const std::string text = quelto::TimeAsString(time, shortForm, decimals <= 6 ? static_cast<int>(decimals) : 0);
+    FormatBoundedArgs(buf, len, "%s", text.c_str());
     return buf;
 }
 

@@ -32,10 +32,10 @@ void CBaseSDK::StartThreads()
 {
     if (m_shuttingDown.load())
         return;
-    CEDSStreamLayer::Init(m_name, *this);
-    CMDNSLayer::Start(*this, CParameters());
-    Browse("_quelto-eds._tcp.", "local.");
-    Browse("_quelto-sdk._tcp.", "local.");
+    CEDSStreamLayer::Start(m_name, *this);
+    CMDNSLayer::Start(this, "", 0, CParameters());
+    Browse(kApplianceServiceType, kDomain);
+    Browse(kSdkServiceType, kDomain);
 }
 
 CBaseSDK::~CBaseSDK()
@@ -108,11 +108,15 @@ void CBaseSDK::Dispatch(CMessage* message)
         WriteSdkLog("[SDK] The mDNS-service has been started.\n");
         return;
     case SDK_MESSAGE_SERVICE_FOUND:
-        OnServiceAdded(*owned);
+    case SDK_MESSAGE_SERVICE_REMOVED: {
+        CAvailableService service;
+        service.Serialize(*owned, true);
+        if (id == SDK_MESSAGE_SERVICE_FOUND)
+            OnServiceAdded(service);
+        else
+            OnServiceRemoved(service);
         return;
-    case SDK_MESSAGE_SERVICE_REMOVED:
-        OnServiceRemoved(*owned);
-        return;
+    }
     default:
         break;
     }
@@ -135,12 +139,8 @@ CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connecti
     CEDSSocketLayer* layer = GetSocketLayer();
     if (layer == nullptr)
         return nullptr;
-    connection->SetSocketLayer(layer);
-    // 0 and 0xFFFFFFFF name no connection: a counter that wraps passes over them.
-    uint32_t id = layer->NextConnectionId();
-    while (id == CSDKConnection::kNoConnectionId || id == 0)
-        id = layer->NextConnectionId();
-    connection->SetConnectionId(id);
+    // The layer's counter passes over 0 and 0xFFFFFFFF, which name no connection.
+    const uint32_t id = connection->Attach(*layer);
     connection->SetBlockCache(m_blockCache.get());
     CSDKConnection* added = connection.get();
     m_connections[id] = std::move(connection);
@@ -183,9 +183,9 @@ CSDKConnection* CBaseSDK::FindConnection(uint32_t connectionId)
 }
 
 // Appliance records and verification hang on these; the SDK object itself keeps no list.
-void CBaseSDK::OnServiceAdded(CMessage&) {}
+void CBaseSDK::OnServiceAdded(CAvailableService&) {}
 
-void CBaseSDK::OnServiceRemoved(CMessage&) {}
+void CBaseSDK::OnServiceRemoved(CAvailableService&) {}
 
 void CBaseSDK::OnVerifyResult(CSDKConnection&, const std::string&, bool) {}
 

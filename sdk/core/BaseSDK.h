@@ -74,8 +74,8 @@ public:
     CSDKConnection* NextConnection() override;
     CSDKConnection* FindConnection(uint32_t connectionId) override;
 
-    void OnServiceAdded(CMessage& record) override;
-    void OnServiceRemoved(CMessage& record) override;
+    void OnServiceAdded(CAvailableService& service) override;
+    void OnServiceRemoved(CAvailableService& service) override;
     void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success) override;
 
     const SSdkVersion& GetVersionRecord() const { return m_version; }

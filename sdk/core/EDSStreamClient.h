@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ public:
     static void ClockOfTimeReply(int64_t t1, int64_t applianceTime, int64_t t4, int64_t& roundTrip, int64_t& offset);
     // "Linux <release> (build <patch>)".
     static std::string OsDescription();
+    // A value list (u32 count, then u32 key and i64 value each), as the appliance and the value-list
+    // event carry it; a count beyond the bytes left ends at the first entry that is not there.
+    static std::map<uint32_t, int64_t> ReadValueList(CTTBuffer& buffer);
     // The login record before the scramble.
     std::vector<uint8_t> LoginRecord() const;
 

@@ -297,18 +297,23 @@ void CEDSStreamClient::OnModuleStopped(CMessage& message)
     Post(event);
 }
 
-void CEDSStreamClient::OnValueList(CMessage& message)
+std::map<uint32_t, int64_t> CEDSStreamClient::ReadValueList(CTTBuffer& buffer)
 {
     uint32_t count = 0;
-    message.Read(count);
+    buffer.Read(count);
     std::map<uint32_t, int64_t> values;
-    // A count beyond the bytes left ends at the first entry that is not there.
-    for (uint32_t i = 0; i < count && message.GetRemaining() >= 12; ++i) {
+    for (uint32_t i = 0; i < count && buffer.GetRemaining() >= 12; ++i) {
         uint32_t key = 0;
         int64_t value = 0;
-        message.Read(key).Read(value);
+        buffer.Read(key).Read(value);
         values[key] = value;
     }
+    return values;
+}
+
+void CEDSStreamClient::OnValueList(CMessage& message)
+{
+    const std::map<uint32_t, int64_t> values = ReadValueList(message);
     CMessage* event = NewEvent(STREAM_EVENT_VALUE_LIST);
     event->Write(static_cast<uint32_t>(values.size()));
     for (const auto& [key, value] : values)

@@ -1,50 +1,65 @@
 #include "sdk/core/EDSStreamLayer.h"
 
 #include "sdk/core/Clocks.h"
-#include "sdk/core/Message.h"
-#include "sdk/core/SDKConnection.h"
 #include "sdk/core/SdkLog.h"
-#include "sdk/core/StreamProtocol.h"
 
 namespace quelto {
 
+// The tick's time comes from the socket thread's MonotonicMicroseconds: the reference does too.
 CEDSStreamLayer::CEDSStreamLayer() : m_lastReconnectPass(MonotonicMicroseconds()) {}
 
 CEDSStreamLayer::~CEDSStreamLayer() = default;
 
-void CEDSStreamLayer::Init(const std::string& name, CZTLMessageQueue& owner)
+void CEDSStreamLayer::Start(const std::string& name, CZTLMessageQueue& owner)
 {
-    if (m_socketLayer != nullptr)
+    if (m_socketLayer)
         return;
     m_socketLayer = std::make_unique<CEDSSocketLayer>();
-    m_socketLayer->Start(name, owner, 0, kEventBase);
+    m_socketLayer->Start(name, owner, 0, m_base);
 }
 
-void CEDSStreamLayer::StopSocketLayer() { m_socketLayer.reset(); }
+bool CEDSStreamLayer::IsStreamEvent(uint32_t id)
+{
+    const uint32_t n = id - kStreamEventBase;
+    return (n >= STREAM_EVENT_SERVER_CLOSE && n <= STREAM_EVENT_ESTABLISHED) || n == STREAM_EVENT_MODULE_STOPPED ||
+           n == STREAM_EVENT_VALUE_LIST;
+}
 
 void CEDSStreamLayer::OnStreamEvent(CMessage& message)
 {
-    const uint32_t event = message.GetId() - kEventBase;
-    if (event == STREAM_EVENT_TIMER)
+    const uint32_t n = message.GetId() - m_base;
+    if (n == STREAM_EVENT_TIMER) {
+        int64_t now = 0;
+        message.Read(now);
+        // A tick from before the last pass (negative difference) does nothing either.
+        if (now < m_lastReconnectPass || now - m_lastReconnectPass < kReconnectInterval)
+            return;
+        m_lastReconnectPass = now;
+        // A lost connection whose stream is gone reports no 8 after Disconnect: the cleared flag
+        // alone ends its retries.
+        for (CEDSStreamConnection* c = FirstConnection(); c != nullptr; c = NextConnection())
+            if (c->GetState() == STREAM_STATE_LOST && c->IsAutoReconnect())
+                c->Reconnect();
         return;
-    CSDKConnection* connection = FindConnection(message.GetConnectionId());
+    }
+    CEDSStreamConnection* connection = FindConnection(message.GetConnectionId());
     if (connection == nullptr) {
         WriteSdkLog("[SDK] received message for unknown connection (%u)\n", message.GetConnectionId());
         return;
     }
-    connection->HandleStreamEvent(event, message);
+    connection->HandleStreamEvent(n, message);
 }
 
 void CEDSStreamLayer::OnStreamData(CMessage* message)
 {
     std::unique_ptr<CMessage> owned(message);
-    CSDKConnection* connection = FindConnection(owned->GetConnectionId());
+    CEDSStreamConnection* connection = FindConnection(owned->GetConnectionId());
     if (connection == nullptr) {
         WriteSdkLog("[SDK] received message for unknown connection (%u)\n", owned->GetConnectionId());
         return;
     }
-    const uint32_t event = owned->GetId() - kEventBase;
-    connection->HandleStreamData(event, owned.release());
+    const uint32_t n = owned->GetId() - m_base;
+    connection->HandleStreamData(n, owned.release());
 }
 
 }  // namespace quelto

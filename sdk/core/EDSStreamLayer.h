@@ -5,46 +5,52 @@
 #include <string>
 
 #include "sdk/core/EDSSocketLayer.h"
+#include "sdk/core/EDSStreamConnection.h"
 
 namespace quelto {
 
-class CMessage;
-class CSDKConnection;
-class CZTLMessageQueue;
-
-// The SDK object's stream part: owns the socket layer of its appliance connections and hands the
-// socket thread's stream events and data to the connection they name (header word 24).
-// Threads: the thread that pumps the SDK object; the socket thread only pushes into its queue.
+// The stream part of the SDK object: owns the socket layer, hands the stream events and data the
+// socket thread posts to the connection whose id they carry, and re-connects the connections that
+// wait in state 7 every 15 s, on the socket thread's once-a-second tick, until Disconnect.
+//
+// Threads: the thread that pumps the SDK; the socket thread only posts to the owner queue.
 class CEDSStreamLayer {
 public:
-    static constexpr uint32_t kEventBase = 0x100;
+    static constexpr int64_t kReconnectInterval = 15000000;
+    static constexpr uint32_t kEventBase = kStreamEventBase;
 
     CEDSStreamLayer();
     virtual ~CEDSStreamLayer();
     CEDSStreamLayer(const CEDSStreamLayer&) = delete;
     CEDSStreamLayer& operator=(const CEDSStreamLayer&) = delete;
 
-    // Walks the registered connections (null at the end); the SDK object supplies them.
-    virtual CSDKConnection* FirstConnection() = 0;
-    virtual CSDKConnection* NextConnection() = 0;
-    virtual CSDKConnection* FindConnection(uint32_t connectionId) = 0;
+    // The SDK object's connections: a walk (null at the end) and a look-up by id (null when none).
+    virtual CEDSStreamConnection* FirstConnection() = 0;
+    virtual CEDSStreamConnection* NextConnection() = 0;
+    virtual CEDSStreamConnection* FindConnection(uint32_t connectionId) = 0;
 
-    // Creates the socket layer and starts its thread, the owner's queue receiving its events.
-    void Init(const std::string& name, CZTLMessageQueue& owner);
+    // Creates and starts the socket layer once: name is the client name the appliances see, the
+    // owner queue gets the stream events from id 0x100 on, for module 0.
+    void Start(const std::string& name, CZTLMessageQueue& owner);
+    // Whether the owner's dispatcher hands a message id here.
+    static bool IsStreamEvent(uint32_t id);
+    static bool IsStreamData(uint32_t id) { return id == kStreamEventBase + STREAM_EVENT_DATA; }
+    // The caller keeps the message.
+    void OnStreamEvent(CMessage& message);
+    // Takes the message.
+    void OnStreamData(CMessage* message);
+
+    // Null before Start.
     CEDSSocketLayer* GetSocketLayer() { return m_socketLayer.get(); }
     int64_t GetLastReconnectPass() const { return m_lastReconnectPass; }
 
-    // Messages 0x112 to 0x11A, 0x11D, 0x11E; the caller deletes the message afterwards.
-    void OnStreamEvent(CMessage& message);
-    // Message 0x11B: taken.
-    void OnStreamData(CMessage* message);
-
 protected:
     // Deletes the socket layer, which stops its thread.
-    void StopSocketLayer();
+    void StopSocketLayer() { m_socketLayer.reset(); }
 
 private:
     std::unique_ptr<CEDSSocketLayer> m_socketLayer;
+    uint32_t m_base = kEventBase;
     int64_t m_lastReconnectPass;
 };
 

@@ -1,31 +1,40 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "sdk/core/MDNSThread.h"
 
 namespace quelto {
 
-class CMessage;
-class CParameters;
-class CZTLMessageQueue;
-
-// The SDK object's DNS-SD part: its worker thread posts what it finds into the owner's queue (0x200
-// started, 0x204 service found or changed, 0x205 removed), and the owner's dispatch hands the
-// service records back here.
-// Threads: the thread that pumps the SDK object.
+// The DNS-SD part of the SDK object: owns at most one DNS-SD thread, which posts what it finds to
+// the owner queue; the owner hands the services to the two hooks.
+// Threads: the thread that pumps the SDK.
 class CMDNSLayer {
 public:
+    static constexpr const char* kApplianceServiceType = "_quelto-eds._tcp.";
+    static constexpr const char* kSdkServiceType = "_quelto-sdk._tcp.";
+    static constexpr const char* kDomain = "local.";
+
     CMDNSLayer() = default;
-    virtual ~CMDNSLayer() = default;
+    virtual ~CMDNSLayer();
     CMDNSLayer(const CMDNSLayer&) = delete;
     CMDNSLayer& operator=(const CMDNSLayer&) = delete;
 
-    // The message's body is the service record.
-    virtual void OnServiceAdded(CMessage& record) = 0;
-    virtual void OnServiceRemoved(CMessage& record) = 0;
+    virtual void OnServiceAdded(CAvailableService& service) {}
+    virtual void OnServiceRemoved(CAvailableService& service) {}
 
-    void Start(CZTLMessageQueue& owner, const CParameters& service);
+    // Replaces a running thread; the thread's log level is 3.
+    void Start(CBaseMessageQueue* owner, const std::string& name, uint64_t hardwareAddress,
+               const CParameters& parameters);
+    // Nothing without a thread.
     void Browse(const std::string& type, const std::string& domain);
     void Stop();
+    bool IsStarted() const { return m_thread != nullptr; }
+
+private:
+    std::unique_ptr<CMDNSThread> m_thread;
 };
 
 }  // namespace quelto

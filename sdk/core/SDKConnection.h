@@ -2,41 +2,33 @@
 
 #include <cstdint>
 
+#include "sdk/core/EDSStreamConnection.h"
+
 namespace quelto {
 
 class CDataBlockDiskCache;
-class CEDSSocketLayer;
-class CMessage;
 
-// A connection registered with an SDK object: what the SDK object and its stream layer call on it.
-// The stream connection's protocol lives in the classes derived from it.
+// A stream connection registered with an SDK object, which attaches it to its socket layer (the
+// connection id) and gives it the shared block cache. The contexts of the connection chain hang on
+// the classes derived from it; until one binds, context data and notices are dropped here.
 // Threads: the thread that pumps the owning SDK object.
-class CSDKConnection {
+class CSDKConnection : public CEDSStreamConnection {
 public:
     static constexpr uint32_t kNoConnectionId = 0xFFFFFFFF;
 
-    CSDKConnection() = default;
-    virtual ~CSDKConnection() = default;
-    CSDKConnection(const CSDKConnection&) = delete;
-    CSDKConnection& operator=(const CSDKConnection&) = delete;
-
-    uint32_t GetConnectionId() const { return m_connectionId; }
-    void SetConnectionId(uint32_t id) { m_connectionId = id; }
-    CEDSSocketLayer* GetSocketLayer() const { return m_socketLayer; }
-    void SetSocketLayer(CEDSSocketLayer* layer) { m_socketLayer = layer; }
     CDataBlockDiskCache* GetBlockCache() const { return m_blockCache; }
     virtual void SetBlockCache(CDataBlockDiskCache* cache) { m_blockCache = cache; }
 
-    // A stream event (n = message id less the base) for this connection; the caller keeps the message.
-    virtual void HandleStreamEvent(uint32_t event, CMessage& message) = 0;
-    // Stream data (event 27): takes the message.
-    virtual void HandleStreamData(uint32_t event, CMessage* message) = 0;
-    // A message the SDK's queue routed back to this connection (destination module 0xFFFF): takes it.
-    virtual void OnConnectionMessage(CMessage* message) = 0;
+    // Application data without a context, and messages the SDK's queue routes back to this
+    // connection (destination module 0xFFFF): takes it.
+    void OnConnectionMessage(CMessage* message) override = 0;
+
+protected:
+    void OnModuleStopped(uint32_t, uint16_t) override {}
+    void OnContextMessage(uint32_t, CMessage* message) override { delete message; }
+    void OnServiceBound(uint32_t, uint32_t, uint16_t, int64_t) override {}
 
 private:
-    uint32_t m_connectionId = kNoConnectionId;
-    CEDSSocketLayer* m_socketLayer = nullptr;     // the SDK object's, not owned
     CDataBlockDiskCache* m_blockCache = nullptr;  // the SDK object's, not owned
 };
 

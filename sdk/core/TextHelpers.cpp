@@ -253,3 +253,39 @@ int RenameFile(const std::string& from, const std::string& to)
 int RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0 ? 0 : -1; }
 
 }  // namespace quelto
+
+namespace quelto {
+
+std::string TimeAsString(int64_t time, bool shortForm, int decimals)
+{
+    constexpr int64_t kDay = 86400000000;
+    if (time == INT64_MAX)
+        return {};
+    if (time > 50 * kDay)
+        time %= kDay;
+    const char* sign = time < 0 ? "-" : "";
+    // INT64_MIN has no magnitude in int64_t.
+    const uint64_t magnitude = time < 0 ? 0 - static_cast<uint64_t>(time) : static_cast<uint64_t>(time);
+    const uint64_t hours = magnitude / 3600000000;
+    const unsigned minutes = static_cast<unsigned>((magnitude / 60000000) % 60);
+    const unsigned seconds = static_cast<unsigned>((magnitude / 1000000) % 60);
+    char text[64];
+    if (!shortForm || hours != 0)
+        std::snprintf(text, sizeof text, "%s%llu:%02u:%02u", sign, static_cast<unsigned long long>(hours), minutes,
+                      seconds);
+    else if (minutes != 0)
+        std::snprintf(text, sizeof text, "%s%u:%02u", sign, minutes, seconds);
+    else
+        std::snprintf(text, sizeof text, "%s%u", sign, seconds);
+    std::string out = text;
+    if (decimals >= 1 && decimals <= 6) {
+        unsigned fraction = static_cast<unsigned>(magnitude % 1000000);
+        for (int i = decimals; i < 6; ++i)
+            fraction /= 10;
+        std::snprintf(text, sizeof text, ".%0*u", decimals, fraction);
+        out += text;
+    }
+    return out;
+}
+
+}  // namespace quelto

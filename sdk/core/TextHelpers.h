@@ -39,3 +39,12 @@ int RenameFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 
 }  // namespace quelto
+
+namespace quelto {
+
+// A time in microseconds as "h:mm:ss" with 0 to 6 decimals (truncated); beyond 50 days only its time
+// of day, below as a duration (hours may pass 23, a negative value gets "-"). The short form leaves
+// out zero hours, then zero minutes. INT64_MAX gives the empty text.
+std::string TimeAsString(int64_t time, bool shortForm, int decimals);
+
+}  // namespace quelto

@@ -22,7 +22,13 @@ public:
                uint32_t baseId);
     // Takes the message.
     void Post(CMessage* message);
-    uint32_t NextConnectionId() { return m_nextId++; }
+    // From 1 on; 0 and 0xFFFFFFFF (none) are never given, also after the counter wraps.
+    uint32_t NextConnectionId()
+    {
+        if (m_nextId == 0 || m_nextId == 0xFFFFFFFF)
+            m_nextId = 1;
+        return m_nextId++;
+    }
     CZTLSocketServer* GetServer() { return m_server.get(); }
     // Stops and deletes the server (joining its thread); later posts are dropped. A derived layer
     // calls it before its delegate goes, an owner before it stops taking the server's messages.

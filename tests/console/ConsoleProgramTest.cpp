@@ -91,6 +91,28 @@ protected:
     {
         return ReadWholeFile(m_env.root + "/" + name + "-debug.log");
     }
+    // The last line of the console's trace that starts with the prefix, without the prefix.
+    std::string LastTraced(const std::string& name, const std::string& prefix) const
+    {
+        const std::string log = DebugLog(name);
+        const size_t at = log.rfind(prefix);
+        if (at == std::string::npos)
+            return {};
+        const size_t end = log.find_first_of("\r\n", at);
+        return log.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
+    }
+    // A console installed without the server beside it: it starts none and links to none by itself.
+    std::string ConsoleAlone()
+    {
+        const std::string folder = m_env.root + "/console-only";
+        std::filesystem::create_directories(folder);
+        const std::string program = folder + "/RaveloConsole";
+        std::error_code linked;
+        std::filesystem::create_hard_link(ConsoleProgram(), program, linked);
+        if (linked)
+            std::filesystem::copy_file(ConsoleProgram(), program);
+        return program;
+    }
 
     ServerEnvironment m_env;
 };
@@ -176,7 +198,7 @@ TEST_F(ConsoleProgramTest, APeerOfAnotherVersionGetsTheConflictBoxAndANormalShut
 {
     auto peer = std::make_unique<ChildProgram>(
         m_env, "/usr/bin/python3", "old-server",
-        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/old_version_server.py",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/kernel_peer.py", "old-version",
                                  std::to_string(m_env.kernelPort)});
     ASSERT_TRUE(peer->WaitOut("listening")) << peer->Err();
     auto console = StartConsole("conflict", {"127.0.0.1", "announcer"});
@@ -209,6 +231,86 @@ TEST_F(ConsoleProgramTest, WithoutACommandLineItStartsTheServerBesideItOnce)
     EXPECT_EQ(AdoptedPrograms("RaveloServer"), std::vector<pid_t>{server->Pid()});
     EXPECT_TRUE(again->Signal(SIGTERM));
     EXPECT_EQ(again->WaitExit(kProgramWait), 0) << again->Err();
+}
+
+// Servers that discovery finds on the loopback broadcast, each from an address of its own. The
+// console's own computer id is 0x00C0DE000001; "gone" falls silent when the test says so.
+TEST_F(ConsoleProgramTest, TheLaunchPadListsTheServersOfThisProductThatDiscoveryFinds)
+{
+    const std::string profile = m_env.DataFolder() + "Config/Ravelo.ini";
+    std::filesystem::create_directories(m_env.DataFolder() + "Config");
+    std::ofstream(profile) << "[Modules\\Ravelo]\nLastConnectedHost=B2A100000000\n";
+    auto answerer = std::make_unique<ChildProgram>(
+        m_env, "/usr/bin/python3", "answerer",
+        std::vector<std::string>{std::string(RAVELO_SOURCE_DIR) + "/tests/console/discovery_answerer.py",
+                                 std::to_string(m_env.discoveryPort), "alpha,127.0.0.2,A1A1,22,0",
+                                 "last-used,127.0.0.3,A1B2,22,0", "gone,127.0.0.4,A1C3,22,0,quiet",
+                                 "a-console,127.0.0.5,A1D4,22,3", "second-server,127.0.0.6,A1E5,22,1",
+                                 "other-product,127.0.0.7,A1F6,23,0", "this-computer,127.0.0.8,C0DE000001,22,0"});
+    ASSERT_TRUE(answerer->WaitOut("listening")) << answerer->Err();
+    auto environment = ConsoleEnvironment("bar");
+    environment["RAVELO_COMPUTER_ID"] = "0xC0DE000001";
+    environment["RAVELO_DISCOVERY_PASS_MS"] = "200";
+    auto console =
+        std::make_unique<ChildProgram>(m_env, ConsoleAlone(), "bar", std::vector<std::string>{}, environment);
+
+    // The local server on top under its translated name, the last server linked to chosen.
+    const std::string all = R"("Local host", "alpha", "last-used", "gone", "Refresh list ...", selected "last-used")";
+    ASSERT_TRUE(WaitUntil([&] { return LastTraced("bar", "Servers listed: ") == all; }, kProgramWait))
+        << DebugLog("bar") << answerer->Err();
+    // Four passes unanswered take it off the list, not fewer.
+    ASSERT_TRUE(answerer->Signal(SIGUSR1));
+    ASSERT_TRUE(answerer->WaitOut("silenced after search ")) << answerer->Out();
+    const std::string out = answerer->Out();
+    const size_t at = out.find("silenced after search ") + std::string("silenced after search ").size();
+    const int lastAnswered = std::stoi(out.substr(at));
+    const std::string left = R"("Local host", "alpha", "last-used", "Refresh list ...", selected "last-used")";
+    ASSERT_TRUE(WaitUntil([&] { return LastTraced("bar", "Servers listed: ") == left; }, kProgramWait))
+        << DebugLog("bar");
+    // The fourth pass goes out as the entry goes; the third was answered before it.
+    EXPECT_NE(answerer->Out().find("search " + std::to_string(lastAnswered + 3) + "\n"), std::string::npos)
+        << answerer->Out();
+    // Consoles, second servers, other products and this computer's own name are never listed.
+    const std::string log = DebugLog("bar");
+    for (const char* never : {"a-console", "second-server", "other-product", "this-computer"})
+        EXPECT_EQ(log.find(never), std::string::npos) << never;
+    EXPECT_TRUE(console->Running());
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+}
+
+TEST_F(ConsoleProgramTest, TheLaunchPadShowsAServerOfAnotherComputerLinkedAndThenLost)
+{
+    auto server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "other-computer", std::vector<std::string>{},
+                                                 std::map<std::string, std::string>{
+                                                     {"RAVELO_COMPUTER_ID", "0x0000F6E5D4C3B2A1"},
+                                                     {"RAVELO_IPV4", "127.0.0.2/8"},
+                                                     {"RAVELO_HOST_NAME", "trackside"},
+                                                 });
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console = StartConsole("remote-pad", {});
+    ASSERT_TRUE(console->WaitOut("Linked to trackside")) << console->Out() << console->Err();
+    EXPECT_EQ(console->Out().find("Starting the local server"), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return !LastTraced("remote-pad", "Connect bar: ").empty(); }, kProgramWait));
+    // Linked where the launch pad links by itself; the server's computer id makes it another computer.
+    EXPECT_EQ(LastTraced("remote-pad", "Connect bar: "), "Connected to trackside (127.0.0.1)");
+
+    // The launch pad stays when the link is lost, and says so.
+    EXPECT_TRUE(server->Signal(SIGKILL));
+    ASSERT_TRUE(console->WaitOut("Link closed")) << console->Out();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return console->Err().find("Connection Problem: The connection with the server was lost.") !=
+                   std::string::npos;
+        },
+        kProgramWait))
+        << console->Err();
+    EXPECT_TRUE(console->Running());
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    // The server linked to is the one a restart chooses.
+    EXPECT_NE(ReadWholeFile(m_env.DataFolder() + "Config/Ravelo.ini").find("LastConnectedHost=A1B2C3D4E5F6"),
+              std::string::npos);
 }
 
 }  // namespace

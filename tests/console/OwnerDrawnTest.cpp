@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 #include "console/controls/UITheme.h"
@@ -174,6 +176,29 @@ TEST_F(OwnerDrawnTest, ButtonStatesDrawTheirBorderPictureAndText)
     EXPECT_GT(qRed(faded), 0xA0);
     EXPECT_GT(qGreen(faded), 0x40);  // the face shows through
 
+    // Icons: the normal one while away, the active one when pressed (or hovered), the embossed
+    // shape when disabled; an icon that cannot be decoded leaves none.
+    CZTLButton iconed(&parent);
+    iconed.setGeometry(280, 10, 100, 30);
+    iconed.setText(QStringLiteral("Go"));
+    EXPECT_EQ(iconed.SetIconData(PictureBytes(QColor(200, 0, 0)), PictureBytes(QColor(0, 0, 200))), 0);
+    image = DrawButton(iconed);
+    // Beside a caption the icon sits 3 pixels in, centred vertically: 12 x 12 from (3, 9).
+    EXPECT_EQ(image.pixel(8, 14) & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(image.pixel(2, 14) & 0xFFFFFF, faceRgb);
+    iconed.SetCheck(true);
+    EXPECT_EQ(DrawButton(iconed).pixel(8, 14) & 0xFFFFFF, 0xC80000u);
+    iconed.SetCheck(false);
+    iconed.setEnabled(false);
+    image = DrawButton(iconed);
+    EXPECT_EQ(image.pixel(8, 14) & 0xFFFFFF, ToQColor(GetSysColor(COLOR_BTNSHADOW)).rgb() & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(15, 21) & 0xFFFFFF, ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)).rgb() & 0xFFFFFF);
+    iconed.setEnabled(true);
+    EXPECT_EQ(iconed.SetIconData(QByteArray("not a picture"), QByteArray()), 1);
+    EXPECT_EQ(DrawButton(iconed).pixel(8, 14) & 0xFFFFFF, faceRgb);
+    EXPECT_EQ(iconed.SetIcons(101, 0), 0);
+    EXPECT_EQ(iconed.SetIcons(99999, 0), 0);  // a missing id is no icon
+
     // Check-box style: each click toggles, drawn pressed while checked.
     CZTLButton check(&parent);
     check.setGeometry(170, 10, 100, 30);
@@ -186,12 +211,26 @@ TEST_F(OwnerDrawnTest, ButtonStatesDrawTheirBorderPictureAndText)
     check.click();
     button.setText(QStringLiteral("Start"));
     pictured.setEnabled(true);
+    iconed.SetIcons(101, 249);
     parent.show();
     SaveScreenshot(parent, "buttons");
 }
 
+// Sets the menus' style for one test and back.
+class MenuStyleGuard {
+public:
+    explicit MenuStyleGuard(int style) : m_saved(CZTLMenu::GetMenuStyle()) { CZTLMenu::SetMenuStyle(style); }
+    ~MenuStyleGuard() { CZTLMenu::SetMenuStyle(m_saved); }
+    MenuStyleGuard(const MenuStyleGuard&) = delete;
+    MenuStyleGuard& operator=(const MenuStyleGuard&) = delete;
+
+private:
+    int m_saved;
+};
+
 TEST_F(OwnerDrawnTest, MenuItemsMeasureMnemonicsAndSeparators)
 {
+    MenuStyleGuard modern(CZTLMenu::kModernStyle);
     ProgramFolder folder;
     folder.Write("Russian.lang", MakeLanguageFile(1049, 1049, "Russian", {{"lgMenu_Test", "Test"}}));
     CLanguages languages;
@@ -252,7 +291,125 @@ TEST_F(OwnerDrawnTest, MenuItemsMeasureMnemonicsAndSeparators)
     shown->popup(QPoint(0, 0));
     shown->setActiveAction(shown->actions().front());
     SaveScreenshot(*shown, "menu-help");
+    // The separator is there, 3 pixels high (an item measured 0 wide would be left out).
+    ASSERT_TRUE(shown->actions().at(1)->isSeparator());
+    EXPECT_EQ(shown->actionGeometry(shown->actions().at(1)).height(), 3);
     EXPECT_GE(shown->sizeHint().width(), plain.width / 2);
+    shown->hide();
+}
+
+// One item drawn by the menus' style, selected or not, into a picture of its size.
+QImage DrawMenuItem(const QMenu& menu, const QString& text, const QIcon& icon, bool selected, bool enabled = true)
+{
+    QImage image(160, 22, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QStyleOptionMenuItem option;
+    option.initFrom(&menu);
+    option.rect = image.rect();
+    option.text = text;
+    option.icon = icon;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.checkType = QStyleOptionMenuItem::NotCheckable;
+    option.state = QStyle::State_None;
+    if (enabled)
+        option.state |= QStyle::State_Enabled;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    option.font = QApplication::font("QMenu");
+    QPainter painter(&image);
+    CZTLMenu::Style()->drawControl(QStyle::CE_MenuItem, &option, &painter, &menu);
+    return image;
+}
+
+TEST_F(OwnerDrawnTest, MenuImagesComeFromToolbarsAndDrawInBothStyles)
+{
+    MenuStyleGuard modern(CZTLMenu::kModernStyle);
+    // A toolbar of three buttons and a separator on the transparent grey, each an opaque square.
+    const QRgb colours[] = {qRgb(200, 40, 40), qRgb(40, 160, 40), qRgb(40, 40, 200)};
+    QImage bitmap(48, 16, QImage::Format_RGB32);
+    bitmap.fill(QColor(192, 192, 192));
+    for (int b = 0; b < 3; ++b)
+        for (int y = 2; y < 14; ++y)
+            for (int x = 2; x < 14; ++x)
+                bitmap.setPixel(16 * b + x, y, colours[b]);
+    CZTLMenu menu;
+    CZTLMenu* edit = menu.AppendPopup("&Edit");
+    edit->AppendItem(MF_STRING, 41001, "&Cut\tCtrl+X");
+    edit->AppendItem(MF_STRING, 41003, "&Paste\tCtrl+V");
+    edit->AppendItem(MF_STRING, 41999, "&Nothing");
+    EXPECT_FALSE(menu.LoadToolbar(424242));
+    ASSERT_TRUE(menu.LoadToolbarData(bitmap, {41001, 0, 41002, 41003}));
+    // The separator takes no image: the fourth button is the third image.
+    const QIcon paste = CZTLMenu::RegisteredImage(41003);
+    ASSERT_FALSE(paste.isNull());
+    const QImage normal = paste.pixmap(16, 16, QIcon::Normal).toImage();
+    EXPECT_EQ(normal.pixel(8, 8) & 0xFFFFFF, colours[2] & 0xFFFFFF);
+    EXPECT_EQ(qAlpha(normal.pixel(0, 0)), 0);
+    EXPECT_TRUE(CZTLMenu::RegisteredImage(41999).isNull());
+    EXPECT_FALSE(edit->GetMenu()->actions().at(1)->icon().isNull());
+    EXPECT_TRUE(edit->GetMenu()->actions().at(2)->icon().isNull());
+    // Another menu's item of the command shows the registered image.
+    CZTLMenu context;
+    context.AppendItem(MF_STRING, 41003, "Paste");
+    EXPECT_FALSE(context.GetMenu()->actions().front()->icon().isNull());
+
+    // The modern style's derived images: faded, shadow, disabled.
+    ASSERT_TRUE(CZTLMenu::HasDerivedImages(paste));
+    const COLORREF blue = RGB(40, 40, 200);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const struct {
+        QIcon::Mode mode;
+        COLORREF expected;
+    } derived[] = {
+        {QIcon::Active, LightenColor(blue, 0.3)},
+        {QIcon::Selected, LightenColor(shadow, 0.49)},
+        {QIcon::Disabled, LightenColor(shadow, (40 + 40 + 200) / 3.0 / 255.0)},
+    };
+    for (const auto& d : derived)
+        EXPECT_EQ(paste.pixmap(16, 16, d.mode).toImage().pixel(8, 8) & 0xFFFFFF, ToQColor(d.expected).rgb() & 0xFFFFFF)
+            << d.mode;
+    // Not selected, the faded image; selected, raised over its shadow (one pixel each way).
+    const int imageX = 3;
+    const int imageY = 3;
+    QImage drawn = DrawMenuItem(*edit->GetMenu(), QStringLiteral("&Paste"), paste, false);
+    EXPECT_EQ(drawn.pixel(imageX + 8, imageY + 8) & 0xFFFFFF, ToQColor(LightenColor(blue, 0.3)).rgb() & 0xFFFFFF);
+    drawn = DrawMenuItem(*edit->GetMenu(), QStringLiteral("&Paste"), paste, true);
+    EXPECT_EQ(drawn.pixel(imageX - 1 + 8, imageY - 1 + 8) & 0xFFFFFF, colours[2] & 0xFFFFFF);
+    EXPECT_EQ(drawn.pixel(imageX + 1 + 13, imageY + 1 + 13) & 0xFFFFFF,
+              ToQColor(LightenColor(shadow, 0.49)).rgb() & 0xFFFFFF);
+
+    // The classic style: its own measure, the highlight right of the image cell, no derived images.
+    CZTLMenu::SetMenuStyle(CZTLMenu::kClassicStyle);
+    QFont bold = QApplication::font("QMenu");
+    bold.setBold(true);
+    EXPECT_EQ(CZTLMenu::MeasureItem(QStringLiteral("&Paste"), false).width,
+              2 * 16 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Paste")) + 1);
+    EXPECT_EQ(CZTLMenu::MeasureItem(QStringLiteral("&Paste"), false).height, 20);
+    EXPECT_EQ(CZTLMenu::MeasureItem(QString(), true).height, 10);
+    const QIcon plain = CZTLMenu::MakeItemImage(normal);
+    EXPECT_FALSE(CZTLMenu::HasDerivedImages(plain));
+    const QRgb menuColour = ToQColor(GetSysColor(COLOR_MENU)).rgb() & 0xFFFFFF;
+    const QRgb highlight = ToQColor(GetSysColor(COLOR_HIGHLIGHT)).rgb() & 0xFFFFFF;
+    drawn = DrawMenuItem(*edit->GetMenu(), QStringLiteral("&Paste"), plain, true);
+    EXPECT_EQ(drawn.pixel(2 + 8, 3 + 8) & 0xFFFFFF, colours[2] & 0xFFFFFF);  // the cell at (2, e + 2)
+    EXPECT_EQ(drawn.pixel(19, 1) & 0xFFFFFF, menuColour);
+    EXPECT_EQ(drawn.pixel(22, 1) & 0xFFFFFF, highlight);
+    drawn = DrawMenuItem(*edit->GetMenu(), QStringLiteral("&Nothing"), QIcon(), true);
+    EXPECT_EQ(drawn.pixel(1, 1) & 0xFFFFFF, highlight);
+    // A grayed item keeps its selection here, and its image is embossed.
+    drawn = DrawMenuItem(*edit->GetMenu(), QStringLiteral("&Paste"), plain, true, false);
+    EXPECT_EQ(drawn.pixel(22, 1) & 0xFFFFFF, highlight);
+    EXPECT_EQ(drawn.pixel(2 + 8, 3 + 8) & 0xFFFFFF, ToQColor(GetSysColor(COLOR_BTNSHADOW)).rgb() & 0xFFFFFF);
+
+    QMenu* shown = edit->GetMenu();
+    shown->popup(QPoint(0, 0));
+    shown->setActiveAction(shown->actions().at(1));
+    SaveScreenshot(*shown, "menu-classic");
+    shown->hide();
+    CZTLMenu::SetMenuStyle(CZTLMenu::kModernStyle);
+    shown->popup(QPoint(0, 0));
+    shown->setActiveAction(shown->actions().at(1));
+    SaveScreenshot(*shown, "menu-toolbar-images");
     shown->hide();
 }
 

@@ -2,15 +2,18 @@
 """RaveloConsole as a whole program on a virtual X display (run under xvfb-run).
 
 A console without a command line starts the RaveloServer beside it and shows the launch pad
-linked to it; a second console, started as a tile starts one (the server's name and a preset),
-shows its frame; SIGTERM ends both consoles with exit code 0. Screenshots of the whole screen
-go to <build>/screenshots.
+linked to it; a click on the announcer's tile starts a second console, whose frame shows; choosing
+another language in its Help menu stops and starts again exactly the modules of its preset; SIGTERM
+ends both consoles with exit code 0. Clicks and keys come from xdotool. Screenshots of the whole
+screen go to <build>/screenshots.
 
 usage: xvfb_smoke.py <program folder> <screenshot folder>"""
 import ctypes
 import os
+import re
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -57,6 +60,83 @@ def adopted(name):
     return found
 
 
+def language_file(code, number, name, texts):
+    """A language file: u32 code, u32 id, the name, u32 count, then key and text of each entry."""
+    def text(value):
+        data = value.encode()
+        return struct.pack("<I", len(data)) + data
+    body = b"".join(text(k) + text(v) for k, v in texts.items())
+    return struct.pack("<II", code, number) + text(name) + struct.pack("<I", len(texts)) + body
+
+
+def program_folder(programs, root):
+    """The two programs side by side in a folder of this run's own, with a second language."""
+    folder = os.path.join(root, "programs")
+    os.makedirs(os.path.join(folder, "Languages"))
+    for name in ("RaveloConsole", "RaveloServer"):
+        try:
+            os.link(os.path.join(programs, name), os.path.join(folder, name))
+        except OSError:
+            subprocess.run(["cp", os.path.join(programs, name), folder], check=True)
+    with open(os.path.join(folder, "Languages", "Deutsch.lang"), "wb") as f:
+        f.write(language_file(0x0407, 1031, "Deutsch", {"lgMenu_File": "&Datei", "lgMenu_Help": "Hilfe"}))
+    return folder
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30).stdout
+
+
+def window_of(pid, seconds=30):
+    """The visible window of a process with the largest area: (id, x, y, width, height)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        best = None
+        for wid in xdotool("search", "--onlyvisible", "--pid", pid).split():
+            shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", wid).split())
+            box = (int(wid), int(shape["X"]), int(shape["Y"]), int(shape["WIDTH"]), int(shape["HEIGHT"]))
+            if best is None or box[3] * box[4] > best[3] * best[4]:
+                best = box
+        if best is not None:
+            return best
+        time.sleep(0.2)
+    return None
+
+
+def windows_of(pid):
+    return set(xdotool("search", "--onlyvisible", "--pid", pid).split())
+
+
+def wait_new_window(pid, before, seconds=20):
+    """Waits until the process shows a window it did not show before (a menu, a dialog)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if windows_of(pid) - before:
+            time.sleep(0.3)  # mapped; let it draw
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def click(x, y):
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", 1)
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def module_messages(trace, kind):
+    """The modules (names as the kernel's trace cuts them) that messages of that kind went to."""
+    pattern = r"\| [0-9A-F]{4}: +\S+ +-> +(\S+) [^\n]*\| (?:Send|Req\.) \| " + kind + r"\r?$"
+    return sorted(set(re.findall(pattern, trace, re.M)))
+
+
 def screenshot(folder, name):
     path = os.path.join(folder, name + ".png")
     subprocess.run(["import", "-window", "root", path], check=True)
@@ -88,7 +168,7 @@ def main():
         "LANG": "C",
     })
     env.pop("QT_QPA_PLATFORM", None)
-    console = os.path.join(programs, "RaveloConsole")
+    console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")
     pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
@@ -101,35 +181,78 @@ def main():
             failures.append("the launch pad did not link to the server")
         time.sleep(1.0)
         screenshot(shots, "xvfb-launch-pad-linked")
-        second_out = open(root + "/second.out", "w")
-        second = subprocess.Popen([console, "localhost", "announcer"],
-                                  env=dict(env, RAVELO_DEBUG_LOG=root + "/second.log"), stdout=second_out,
-                                  stderr=subprocess.STDOUT)
-        if not wait_for(root + "/second.out", "Started the preset announcer"):
-            failures.append("the second console did not start its preset")
+        # The announcer's tile: the second of the first row, below the connect bar (the launch pad
+        # is two rows of tiles, 100 pixels each, and 20 below them).
+        pad_window = window_of(pad.pid)
+        if pad_window is None:
+            failures.append("the launch pad shows no window")
+        else:
+            _, x, y, width, height = pad_window
+            tile_width = (width - 20) // 3
+            click(x + 10 + tile_width + tile_width // 2, y + height - 220 + 10 + 40)
+        if not wait_for(root + "/pad.out", "Started the preset announcer"):
+            failures.append("the announcer's tile started no console")
+        started = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
+        second = started[0] if started else None
+        frame = window_of(second) if second is not None else None
+        if frame is None:
+            failures.append("the second console shows no frame")
         time.sleep(1.0)
         screenshot(shots, "xvfb-announcer-frame")
-        for name, process in (("second console", second), ("launch pad", pad)):
-            process.send_signal(signal.SIGTERM)
-            try:
-                code = process.wait(60)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                code = "none (killed)"
+        if frame is not None:
+            # Help, the third menu of the bar, then its language item by its mnemonic; in the dialog
+            # the next language of the list and OK.
+            _, x, y, _, _ = frame
+            before = read(root + "/pad.log")
+            shown = windows_of(second)
+            click(x + 90, y + 12)
+            if not wait_new_window(second, shown):
+                failures.append("the Help menu did not open")
+            screenshot(shots, "xvfb-help-menu")
+            shown = windows_of(second)
+            xdotool("key", "l")
+            if not wait_new_window(second, shown):
+                failures.append("the language dialog did not open")
+            screenshot(shots, "xvfb-language-dialog")
+            xdotool("key", "Down")
+            xdotool("key", "Return")
+            changed = lambda: module_messages(read(root + "/pad.log")[len(before):], "MODULE_START")
+            deadline = time.time() + 30
+            while time.time() < deadline and not changed():
+                time.sleep(0.1)
+            time.sleep(1.0)
+            after = read(root + "/pad.log")[len(before):]
+            stopped, restarted = module_messages(after, "MODULE_STOP"), module_messages(after, "MODULE_START")
+            print("language change: stopped %s, started %s" % (stopped, restarted))
+            # The announcer's preset has one module; the server beside it (tracing into the same
+            # file) restarts none of its own.
+            if stopped != ["Anou"] or restarted != ["Anou"]:
+                failures.append("the language change stopped %s and started %s, not the announcer alone" %
+                                (stopped, restarted))
+            screenshot(shots, "xvfb-announcer-frame-deutsch")
+        for name, pid in (("second console", second), ("launch pad", pad.pid)):
+            if pid is None:
+                continue
+            os.kill(pid, signal.SIGTERM)
+            code = None
+            deadline = time.time() + 60
+            while time.time() < deadline:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done == pid:
+                    code = os.waitstatus_to_exitcode(status)
+                    break
+                time.sleep(0.1)
             if code != 0:
                 failures.append("the %s ended with %s" % (name, code))
     finally:
-        for process in (pad, second):
-            if process is not None and process.poll() is None:
-                process.kill()
-        for pid in adopted("RaveloServer") + adopted("RaveloConsole"):
+        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
             os.kill(pid, signal.SIGTERM)
             try:
                 os.waitpid(pid, 0)
             except ChildProcessError:
                 pass
     if failures:
-        for name in ("pad.out", "second.out"):
+        for name in ("pad.out",):
             try:
                 print("--- " + name + "\n" + open(os.path.join(root, name)).read())
             except OSError:

@@ -98,9 +98,9 @@ protected:
     std::unique_ptr<ScriptPeer> PracticeClient()
     {
         EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().IsListening(); }));
-        auto client = std::make_unique<ScriptPeer>(
-            std::vector<std::string>{"/usr/bin/python3", RAVELO_SOURCE_DIR "/tests/feeds/practice_client.py",
-                                     std::to_string(CPracticeFeed::kPort)});
+        auto client = std::make_unique<ScriptPeer>(std::vector<std::string>{
+            "/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/feeds/practice_client.py",
+            std::to_string(CPracticeFeed::kPort)});
         EXPECT_EQ(client->WaitLine("", 20s), "connected");
         EXPECT_TRUE(WaitUntil([&] { return m_module.GetPracticeFeed()->GetServer().GetClientCount() == 1; }));
         return client;

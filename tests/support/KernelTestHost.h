@@ -41,6 +41,7 @@ class TestPackage : public CProductPackage {
 public:
     void SetComputerId(uint64_t id) { m_computerId = id; }
     void SetHostName(const std::string& name) { m_hostName = name; }
+    void SetVersionText(const std::string& text) { m_versionText = text; }
 };
 
 // A fresh data folder and package for each test; the package is the

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -18,9 +17,11 @@ inline QApplication& QtTestApp()
     static int argc = 1;
     static char name[] = "ravelo-test";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: Qt's own statics made after it (the input device of the first enter event
+    // into a shown window) would go first at exit and leave it a dangling registry.
+    static QApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto made = std::make_unique<QApplication>(argc, argv);
+        auto* made = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         return made;
     }();

@@ -98,15 +98,18 @@ static void check_pump(zev_sdk* sdk, struct wake* w)
     const pthread_t self = pthread_self();
     int attempt, seen, timed = 0;
     double start, elapsed = 0, returned, at;
-    for (attempt = 0; attempt < 3 && !timed; ++attempt) {
+    /* The DNS-SD thread's first reports come in a burst after zev_sdk_alloc: a push after the count
+       is taken, even one that the drain below still takes, makes the attempt count for nothing. */
+    for (attempt = 0; attempt < 5 && !timed; ++attempt) {
         seen = queued_count(w);
         check(wait_for_push(w, seen, 3.0), "the library's thread queues a message");
-        zev_sdk_messagequeue_process(sdk, false, 0);
         seen = queued_count(w);
+        zev_sdk_messagequeue_process(sdk, false, 0);
         start = now_seconds();
         zev_sdk_messagequeue_process(sdk, true, 500000);
         elapsed = now_seconds() - start;
-        timed = queued_count(w) == seen;
+        /* A push queues before its callback counts it: a late count still shows it. */
+        timed = !wait_for_push(w, seen, 0.05);
     }
     check(timed, "an empty queue stays empty for half a second");
     check(elapsed >= 0.4 && elapsed <= 0.6, "a wait of 0.5 s on an empty queue returns after 0.5 s");
@@ -115,7 +118,7 @@ static void check_pump(zev_sdk* sdk, struct wake* w)
     start = now_seconds();
     zev_sdk_messagequeue_process(sdk, true, 3000000);
     returned = now_seconds();
-    check(queued_count(w) > seen, "a message queued by another thread ends the wait");
+    check(wait_for_push(w, seen, 0.1), "a message queued by another thread ends the wait");
     check(returned - start < 1.5, "the wait ends before its timeout");
     pthread_mutex_lock(&w->lock);
     at = w->at;

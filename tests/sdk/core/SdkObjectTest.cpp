@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sdk/api/QueltoClientSDK.h"
@@ -56,9 +57,26 @@ std::string ProcessLines(CBaseSDK& sdk)
     return lines;
 }
 
+// Stops the DNS-SD thread, whose own reports (started, the browse lines) would come between the
+// lines a test reads, takes what it queued, and lets the socket thread write its start line.
+void Silence(CBaseSDK& sdk)
+{
+    sdk.CMDNSLayer::Stop();
+    std::string lines;
+    const int64_t deadline = MonotonicMicroseconds() + 2000000;
+    while (lines.find("name-servers") == std::string::npos && MonotonicMicroseconds() < deadline) {
+        SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        sdk.Process(true, 20000);
+        lines += testing::internal::GetCapturedStderr();
+        SetSdkLogToStderr(false);
+    }
+}
+
 TEST(SdkObject, DispatchesEveryKindOfMessage)
 {
     CQueltoClientSDK sdk("dispatch", nullptr);
+    Silence(sdk);
     auto* connection = static_cast<RecordingConnection*>(sdk.AddConnection(std::make_unique<RecordingConnection>()));
     ASSERT_NE(connection, nullptr);
     const uint32_t known = connection->GetConnectionId();
@@ -109,6 +127,7 @@ TEST(SdkObject, DispatchesEveryKindOfMessage)
 TEST(SdkObject, RegistryNumbersFindsAndForgetsConnections)
 {
     CQueltoClientSDK sdk("registry", nullptr);
+    Silence(sdk);
     std::vector<CSDKConnection*> added;
     for (int i = 0; i < 3; ++i) {
         added.push_back(sdk.AddConnection(std::make_unique<RecordingConnection>()));
@@ -138,6 +157,7 @@ TEST(SdkObject, RegistryNumbersFindsAndForgetsConnections)
 TEST(SdkObject, PumpDrainsWhatDispatchQueuesAndRefusesReentry)
 {
     CQueltoClientSDK sdk("pump", nullptr);
+    Silence(sdk);
     auto* connection = static_cast<RecordingConnection*>(sdk.AddConnection(std::make_unique<RecordingConnection>()));
     const uint32_t id = connection->GetConnectionId();
     int reentries = 0;

@@ -1,0 +1,52 @@
+#pragma once
+// The console pages of the other consoles' libraries reach the page framework through factories
+// that those libraries register at console start; a kind without a factory makes no page, and the
+// console then goes without it. GUI thread only.
+
+#include <functional>
+#include <memory>
+
+#include "console/shell/FrameLibraryPage.h"
+#include "framework/data/ClientDataComm.h"
+
+namespace ravelo {
+
+class CBaseModule;
+class CDMComm;
+class CN6DataComm;
+class CRMComm;
+class CWFComm;
+
+enum class EPageKind {
+    kSystemSetup,
+    kRegistration,
+    kTiming,
+    kDistribution,
+    kResult,
+    kChampionship,
+    kReplay,
+    kData,
+    kResultMonitor,
+    kTrackSimulator,
+    kAnnouncer,
+};
+
+// What a page may be given; members a module does not have are null.
+struct SPageServices {
+    CBaseModule* module = nullptr;
+    CRMComm* rmComm = nullptr;
+    CDMComm* dmComm = nullptr;
+    CWFComm* wfComm = nullptr;
+    CClientDataComm* dataStore = nullptr;
+    CN6DataComm* n6Comm = nullptr;
+};
+
+using PageFactory = std::function<std::unique_ptr<CFrameLibraryPage>(const SPageServices&)>;
+
+// Replaces the kind's factory; an empty one removes it.
+void RegisterPageFactory(EPageKind kind, PageFactory factory);
+bool HasPageFactory(EPageKind kind);
+// Null without a factory.
+std::unique_ptr<CFrameLibraryPage> MakePage(EPageKind kind, const SPageServices& services);
+
+}  // namespace ravelo
