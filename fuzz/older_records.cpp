@@ -1,6 +1,8 @@
 // Records of older data versions as the readers of older runs, merges, merge rows, events,
-// competitors and tracks take them. The first byte picks the reader, the next four the data
-// version (folded below the current one, so an older layout reads), the rest is the record.
+// competitors and tracks take them, and older passing files as their conversion does. The first
+// byte picks the reader; for a record the next four are the data version (folded below the
+// current one, so an older layout reads) and the rest is the record; for a passing file the rest
+// is the file.
 // Runs, merges, events and tracks belong to a data manager on a private folder; what they take
 // over for the store goes with them.
 
@@ -14,6 +16,8 @@
 #include "server/DMEvent.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeRow.h"
+#include "server/DMPassing.h"
+#include "server/DMPassingList.h"
 #include "server/DMRun.h"
 #include "server/DMTrack.h"
 #include "server/DataManager.h"
@@ -22,7 +26,7 @@ using namespace ravelo;
 
 namespace {
 
-enum EReader : uint8_t { kRun, kMerge, kMergeRow, kEvent, kCompetitor, kTrack, kReaders };
+enum EReader : uint8_t { kRun, kMerge, kMergeRow, kEvent, kCompetitor, kTrack, kPassingFile, kReaders };
 
 constexpr size_t kHeadBytes = 5;
 
@@ -54,9 +58,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeadBytes)
+    if (size < 1)
         return 0;
     const uint8_t reader = data[0] % kReaders;
+    if (reader == kPassingFile) {
+        CTTBuffer converted(64);
+        const uint32_t count = CDMPassingList::ConvertRecords(data + 1, size - 1, converted);
+        ravelo::fuzz::Require(converted.GetLength() == 4 + uint64_t{count} * CDMPassing::kRecordSize,
+                              "a converted passing file holds its version and whole records");
+        return 0;
+    }
+    if (size < kHeadBytes)
+        return 0;
     uint32_t version = 0;
     std::memcpy(&version, data + 1, sizeof version);
     version %= kDataVersion;

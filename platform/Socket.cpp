@@ -142,14 +142,22 @@ Expected<void> ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int t
     return {};
 }
 
-Expected<void> BindTcp(SocketHandle s, uint16_t port)
+std::optional<uint32_t> ParseIpAddress(const std::string& text)
+{
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
+Expected<void> BindTcp(SocketHandle s, uint16_t port, uint32_t address)
 {
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    at.sin_addr.s_addr = address;
     if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
         return Unexpected(errno);
     return {};

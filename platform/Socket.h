@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Expected.h"
@@ -50,7 +51,11 @@ Expected<SocketHandle> CreateTcpSocket();
 Expected<void> ConnectTcp(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs, const CSocketWake* wake);
 
 // Address reuse allowed, bound to every local address on port.
-Expected<void> BindTcp(SocketHandle s, uint16_t port);
+// A dotted IPv4 address (four decimal numbers) in network byte order; empty for any other text.
+std::optional<uint32_t> ParseIpAddress(const std::string& text);
+
+// address in network byte order; 0 (the default) is every address of this computer.
+Expected<void> BindTcp(SocketHandle s, uint16_t port, uint32_t address = 0);
 Expected<void> ListenTcp(SocketHandle s, int backlog);
 // The port a bound socket has.
 Expected<uint16_t> BoundPort(SocketHandle s);

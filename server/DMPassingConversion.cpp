@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "framework/kernel/TTBuffer.h"
 #include "server/DMPassing.h"
@@ -202,26 +203,54 @@ void ReadFixed(const CRecord& r, const SLayout& l, CBasePassing& p)
         p.m_utcOffsetTime = static_cast<int32_t>(static_cast<uint32_t>(p.m_offsetTime));
 }
 
+// A time of an older file that holds a value: not the largest or smallest 64-bit number, which
+// mark a time never set.
+bool IsSetTime(int64_t t) { return t != kNoTime && t != std::numeric_limits<int64_t>::min(); }
+
+// a + b when both are set times and the sum is one too; empty otherwise, so that an unset or
+// extreme time never takes part in the fixes.
+std::optional<int64_t> PlusTime(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!IsSetTime(a) || !IsSetTime(b) || __builtin_add_overflow(a, b, &sum) || !IsSetTime(sum))
+        return std::nullopt;
+    return sum;
+}
+
+// previous + step - offset, the flag's rtctime in the terms of the previous passing.
+std::optional<int64_t> MovedFlagTime(int64_t previous, int64_t step, int64_t offset)
+{
+    const std::optional<int64_t> moved = PlusTime(previous, step);
+    return moved && IsSetTime(offset) ? PlusTime(*moved, -offset) : std::nullopt;
+}
+
 // The time fixes of layouts from 3.0.0 on; previous is the time of the last passing that is not
-// a flag (kNoTime before the first).
+// a flag (kNoTime before the first, and after one whose time is unset or out of range).
 void FixTimes(CBasePassing& p, int64_t& previous)
 {
     if (p.GetKind() == CBasePassing::kKindFlag) {
         if (previous == kNoTime)
             return;
         // The moved flag lies 1 ms from the previous passing in the same terms, offset included.
-        const int64_t t = p.m_rtcTime + p.m_offsetTime;
-        if (t == previous - 10 && p.m_passingBits == 16)
-            p.m_rtcTime = previous - 1000 - p.m_offsetTime;
-        else if (t == previous + 10 && p.m_passingBits == 0)
-            p.m_rtcTime = previous + 1000 - p.m_offsetTime;
-        else if (t == previous - 100 && p.m_passingBits == 16)
-            p.m_rtcTime = previous - 1000 - p.m_offsetTime;
+        const std::optional<int64_t> t = PlusTime(p.m_rtcTime, p.m_offsetTime);
+        if (!t)
+            return;
+        std::optional<int64_t> moved;
+        if (*t == PlusTime(previous, -10) && p.m_passingBits == 16)
+            moved = MovedFlagTime(previous, -1000, p.m_offsetTime);
+        else if (*t == PlusTime(previous, 10) && p.m_passingBits == 0)
+            moved = MovedFlagTime(previous, 1000, p.m_offsetTime);
+        else if (*t == PlusTime(previous, -100) && p.m_passingBits == 16)
+            moved = MovedFlagTime(previous, -1000, p.m_offsetTime);
+        if (moved)
+            p.m_rtcTime = *moved;
         return;
     }
-    p.m_rtcTime = p.m_rtcTime / 100 * 100;
-    p.m_utcTime = p.m_utcTime / 100 * 100;
-    previous = p.m_rtcTime + p.m_offsetTime;
+    if (IsSetTime(p.m_rtcTime))
+        p.m_rtcTime = p.m_rtcTime / 100 * 100;
+    if (IsSetTime(p.m_utcTime))
+        p.m_utcTime = p.m_utcTime / 100 * 100;
+    previous = PlusTime(p.m_rtcTime, p.m_offsetTime).value_or(kNoTime);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ bool CBaseTCPIPServer::OpenListener()
     Expected<SocketHandle> s = m_calls.CreateSocket();
     if (!s)
         return fail("Socket initialization failed: %d", s.error().code);
-    if (Expected<void> bound = m_calls.Listen(*s, m_port.load(), kBacklog); !bound) {
+    if (Expected<void> bound = m_calls.Listen(*s, m_address.load(), m_port.load(), kBacklog); !bound) {
         m_calls.Close(*s);
         // Binding and listening are one call here; a port in use fails the bind.
         return fail(bound.error().code == EADDRINUSE || bound.error().code == EACCES ? "Socket binding failed: %d"

@@ -44,6 +44,9 @@ public:
     // system picks, see GetListeningPort). A start while the thread runs
     // changes nothing.
     void Start(uint16_t port);
+    // The address to listen on (network byte order), 0 for every address of
+    // this computer (the default); taken at the next Start.
+    void SetListenAddress(uint32_t address) { m_address.store(address); }
     // Ends the thread, which destroys its clients and closes the listener;
     // returns when that is done. Nothing happens while not running.
     void Stop();
@@ -98,6 +101,7 @@ private:
 
     CTTLogWriter* m_log;
     std::string m_name;
+    std::atomic<uint32_t> m_address{0};
     int m_maxClients;
     std::atomic<uint16_t> m_port{0};
     std::atomic<uint16_t> m_listeningPort{0};

@@ -84,9 +84,9 @@ Expected<size_t> WindowsSocket::Send(SocketHandle s, const void* data, size_t si
     return Failure(sent.error());
 }
 
-Expected<void> WindowsSocket::Listen(SocketHandle s, uint16_t port, int backlog)
+Expected<void> WindowsSocket::Listen(SocketHandle s, uint32_t address, uint16_t port, int backlog)
 {
-    Expected<void> done = platform::BindTcp(s, port);
+    Expected<void> done = platform::BindTcp(s, port, address);
     if (done)
         done = platform::ListenTcp(s, backlog);
     if (!done)

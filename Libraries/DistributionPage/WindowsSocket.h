@@ -40,7 +40,8 @@ public:
     // What the socket takes now, at most size bytes; 0 when it takes nothing.
     virtual Expected<size_t> Send(SocketHandle s, const void* data, size_t size) = 0;
     // Bound to every local address on port (0: one the system picks).
-    virtual Expected<void> Listen(SocketHandle s, uint16_t port, int backlog) = 0;
+    // address in network byte order, 0 for every address.
+    virtual Expected<void> Listen(SocketHandle s, uint32_t address, uint16_t port, int backlog) = 0;
     virtual uint16_t LocalPort(SocketHandle s) = 0;
     // EAGAIN when no connection waits.
     virtual Expected<SAcceptedSocket> Accept(SocketHandle listener) = 0;
@@ -57,7 +58,7 @@ public:
     Expected<void> Connect(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs) override;
     void SetOption(SocketHandle s, ESocketOption option, bool on) override;
     Expected<size_t> Send(SocketHandle s, const void* data, size_t size) override;
-    Expected<void> Listen(SocketHandle s, uint16_t port, int backlog) override;
+    Expected<void> Listen(SocketHandle s, uint32_t address, uint16_t port, int backlog) override;
     uint16_t LocalPort(SocketHandle s) override;
     Expected<SAcceptedSocket> Accept(SocketHandle listener) override;
     void Close(SocketHandle s) override;

@@ -252,6 +252,9 @@ bool CTrackDefinition::Load(const std::string& path)
 bool CTrackDefinition::Parse(const std::string& bytes)
 {
     Clear();
+    // A zero byte is no XML; such a file would not come back the same from its own save.
+    if (bytes.find('\0') != std::string::npos)
+        return false;
     // Files edited by hand on other systems may carry a byte-order mark.
     const bool marked = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     CXmlDocument document;
@@ -289,6 +292,22 @@ bool CTrackDefinition::Parse(const std::string& bytes)
             m_sections.Add(section);
         }
         document.LeaveElement();
+    }
+    if (!HasNoNegativeLength()) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+bool CTrackDefinition::HasNoNegativeLength()
+{
+    // A length is unknown (0) or above it; a save drops any other, NaN included.
+    if (!(m_length >= 0))
+        return false;
+    for (unsigned i = 0; i < static_cast<unsigned>(m_sections.GetCount()); ++i) {
+        if (!(m_sections.GetAt(i)->m_length >= 0))
+            return false;
     }
     return true;
 }

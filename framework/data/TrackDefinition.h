@@ -41,7 +41,9 @@ public:
     // False when the file cannot be opened or is no layout.
     bool Load(const std::string& path);
     // The text of a layout file. False without "tracklayout" or "timelines";
-    // what was read before stays.
+    // what was read before stays. False too, with no timelines or sections,
+    // for a file with a zero byte or a negative length: what its own save
+    // would not write back.
     bool Parse(const std::string& bytes);
     // Writes the layout whole or not at all (a failed write leaves the file
     // as it was). 0 or the errno of the failure.
@@ -85,6 +87,9 @@ public:
     void AddSection(CModifySection* section) { m_sections.Add(section); }
 
 private:
+    // The track's and every section's length is 0 or above.
+    bool HasNoNegativeLength();
+
     std::string m_name;
     std::string m_file;
     std::string m_picture;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include <arpa/inet.h>
@@ -18,6 +19,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/FreedMemory.h"
 
 namespace ravelo {
 
@@ -43,11 +45,15 @@ constexpr uint64_t kGatherBytes = 1u << 20;
 // is read straight into its message instead.
 constexpr size_t kReadAheadSize = 64 * 1024;
 constexpr size_t kDirectRead = kReadAheadSize / 2;
+// A drop of the queued bytes by this much from their height returns the
+// allocator's free pages to the system.
+constexpr uint64_t kTrimDrop = 32ull << 20;
 
 std::atomic<uint32_t> g_tickMs{1000};
 std::atomic<uint32_t> g_keepAliveTicks{5};
 std::atomic<uint32_t> g_giveUpTicks{30};
 std::atomic<uint32_t> g_handshakeMs{5000};
+std::atomic<uint32_t> g_stalledSendTicks{10};
 std::atomic<uint32_t> g_maxPayload{CSocketPair::kDefaultMaxPayload};
 std::atomic<uint32_t> g_nextReference{1};
 
@@ -73,6 +79,27 @@ SLinkLimits Limits()
 std::mutex g_linksLock;
 uint32_t g_linkCount = 0;                       // guarded by g_linksLock
 std::map<uint32_t, uint32_t> g_linksByAddress;  // guarded by g_linksLock
+std::set<CSocketPair*> g_links;                 // guarded by g_linksLock
+
+// Bytes the send queues of all links hold, and their height since the
+// allocator last gave memory back.
+std::atomic<uint64_t> g_sending{0};
+std::atomic<uint64_t> g_sendingHeight{0};
+
+void RaiseSendingHeight(uint64_t total)
+{
+    uint64_t height = g_sendingHeight.load();
+    while (total > height && !g_sendingHeight.compare_exchange_weak(height, total)) {
+    }
+}
+
+void LowerSending(uint64_t bytes)
+{
+    const uint64_t now = g_sending.fetch_sub(bytes) - bytes;
+    uint64_t height = g_sendingHeight.load();
+    if (height >= now + kTrimDrop && g_sendingHeight.compare_exchange_strong(height, now))
+        platform::ReturnFreedMemory();
+}
 
 // Payload bytes that the receive threads of all links hold in frames not yet
 // complete.
@@ -362,11 +389,13 @@ void CSocketPair::SetTimings(const SLinkTimings& t)
     g_keepAliveTicks.store(std::max<uint32_t>(t.keepAliveTicks, 1));
     g_giveUpTicks.store(std::max<uint32_t>(t.giveUpTicks, 1));
     g_handshakeMs.store(std::max<uint32_t>(t.handshakeMs, 1));
+    g_stalledSendTicks.store(std::max<uint32_t>(t.stalledSendTicks, 1));
 }
 
 SLinkTimings CSocketPair::GetTimings()
 {
-    return SLinkTimings{g_tickMs.load(), g_keepAliveTicks.load(), g_giveUpTicks.load(), g_handshakeMs.load()};
+    return SLinkTimings{g_tickMs.load(), g_keepAliveTicks.load(), g_giveUpTicks.load(), g_handshakeMs.load(),
+                        g_stalledSendTicks.load()};
 }
 
 void CSocketPair::SetLimits(const SLinkLimits& limits)
@@ -390,6 +419,14 @@ uint64_t CSocketPair::GetReceivingBytes()
 {
     std::lock_guard<std::mutex> lock(g_receiveLock);
     return g_receiving;
+}
+
+uint64_t CSocketPair::GetSendingBytes() { return g_sending.load(); }
+
+uint64_t CSocketPair::SendShare(const SLinkLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    return limits.sendBudget / std::max<uint32_t>(g_linkCount, 1);
 }
 
 uint64_t CSocketPair::QueuedSize(const CMessage& msg) { return msg.GetCapacity() + kMessageOverhead; }
@@ -433,6 +470,7 @@ CSocketPair::CSocketPair(uint8_t product, uint32_t programType, const std::strin
     std::lock_guard<std::mutex> lock(g_linksLock);
     ++g_linkCount;
     ++g_linksByAddress[m_countedAddress];
+    g_links.insert(this);
 }
 
 namespace {
@@ -447,7 +485,18 @@ void UncountAddress(uint32_t address)
 
 CSocketPair::~CSocketPair()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_linksLock);
+        g_links.erase(this);
+    }
     Close(false);
+    // What the peer never took goes now, off the counts.
+    uint64_t left = 0;
+    while (CMessage* msg = Pop(false)) {
+        left += QueuedSize(*msg);
+        delete msg;
+    }
+    ReturnQueued(left);
     std::lock_guard<std::mutex> lock(g_linksLock);
     --g_linkCount;
     UncountAddress(m_countedAddress);
@@ -509,7 +558,11 @@ void CSocketPair::Close(bool notify)
     const SocketHandle s = m_socket.load();
     platform::ShutdownSocket(s);
 
-    CZTLMessageQueue::Push(new CMessage(0, 0, 0, 0));
+    // The wake-up counts as held as every message the send thread takes.
+    auto* wake = new CMessage(0, 0, 0, 0);
+    m_queuedBytes.fetch_add(QueuedSize(*wake));
+    g_sending.fetch_add(QueuedSize(*wake));
+    CZTLMessageQueue::Push(wake);
     if (m_sendThread.joinable()) {
         m_senderEnded.Wait();
         m_sendThread.join();
@@ -560,18 +613,70 @@ void CSocketPair::Push(CMessage* msg)
 {
     if (msg == nullptr)
         return;
-    const uint64_t size = QueuedSize(*msg);
-    const uint64_t queued = m_queuedBytes.fetch_add(size) + size;
-    if (queued > Limits().sendQueueBytes) {
-        m_queuedBytes.fetch_sub(size);
+    if (m_sendGivenUp.load()) {
         delete msg;
-        // A peer that does not take what it is sent is given up, once.
-        if (m_running.exchange(false) && !m_closing.load())
-            Log("sendqueuefull", "Send queue over its limit, link given up:", 50);
-        m_wake.Signal();
         return;
     }
+    const uint64_t size = QueuedSize(*msg);
+    const uint64_t queued = m_queuedBytes.fetch_add(size) + size;
+    const uint64_t total = g_sending.fetch_add(size) + size;
+    RaiseSendingHeight(total);
+    const SLinkLimits limits = Limits();
+    const bool overBudget = total > limits.sendBudget;
+    if (queued > limits.sendQueueBytes || (overBudget && queued > SendShare(limits))) {
+        delete msg;
+        ReturnQueued(size);
+        // A peer that does not take what it is sent is given up, once.
+        if (queued > limits.sendQueueBytes)
+            GiveUpSending("sendqueuefull", "Send queue over its limit, link given up:");
+        else
+            GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
+        return;
+    }
+    if (overBudget)
+        GiveUpLinksOverShare(limits);
     CZTLMessageQueue::Push(msg);
+}
+
+void CSocketPair::ReturnQueued(uint64_t bytes)
+{
+    if (bytes == 0)
+        return;
+    m_queuedBytes.fetch_sub(bytes);
+    LowerSending(bytes);
+}
+
+void CSocketPair::GiveUpSending(const char* key, const char* text)
+{
+    if (m_sendGivenUp.exchange(true))
+        return;
+    if (m_running.exchange(false) && !m_closing.load())
+        Log(key, text, 50);
+    m_wake.Signal();
+}
+
+void CSocketPair::GiveUpLinksOverShare(const SLinkLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    const uint64_t share = limits.sendBudget / std::max<uint32_t>(g_linkCount, 1);
+    std::vector<std::pair<uint64_t, CSocketPair*>> over;
+    for (CSocketPair* link : g_links) {
+        const uint64_t queued = link->m_queuedBytes.load();
+        if (queued > share)
+            over.emplace_back(queued, link);
+    }
+    std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // What a link given up holds is on its way out: it counts as freed. One
+    // that is not running is on its way out already, and one that runs has
+    // its peer's description written, which its log line reads.
+    uint64_t kept = g_sending.load();
+    for (const auto& [queued, link] : over) {
+        if (kept <= limits.sendBudget)
+            break;
+        kept -= std::min(kept, queued);
+        if (link->m_running.load())
+            link->GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
+    }
 }
 
 // --- Notifications ---------------------------------------------------------------
@@ -715,12 +820,16 @@ void CSocketPair::SendThread()
     m_sendingThread.Bind();
     std::vector<std::unique_ptr<CMessage>> batch;
     std::vector<const CMessage*> frames;
+    // Bytes of the batch: held until its messages are deleted.
+    uint64_t held = 0;
     for (;;) {
         // What has been queued meanwhile goes out with it, in one send.
         batch.clear();
+        ReturnQueued(std::exchange(held, 0));
         uint64_t bytes = 0;
         for (CMessage* msg = Pop(true); msg != nullptr; msg = TryPop()) {
             batch.emplace_back(msg);
+            held += QueuedSize(*msg);
             bytes += kHeaderSize + msg->GetLength();
             if (batch.size() == kMaxGathered || bytes >= kGatherBytes)
                 break;
@@ -729,7 +838,6 @@ void CSocketPair::SendThread()
             break;
         frames.clear();
         for (const std::unique_ptr<CMessage>& msg : batch) {
-            m_queuedBytes.fetch_sub(QueuedSize(*msg));
             // After a failure the socket is left to the receive side to give up.
             if (m_running.load() && PassesGuardOut(*msg))
                 frames.push_back(msg.get());
@@ -748,6 +856,7 @@ void CSocketPair::SendThread()
         }
     }
     batch.clear();
+    ReturnQueued(held);
     m_senderEnded.Release();
 }
 
@@ -786,7 +895,9 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
 bool CSocketPair::WaitToSend(std::string& failure)
 {
     const SLinkTimings timings = GetTimings();
-    const auto giveUp = Clock::now() + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
+    const auto start = Clock::now();
+    const auto giveUp = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
+    const auto stalled = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.stalledSendTicks);
     for (;;) {
         const Expected<WaitResult> w =
             platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
@@ -803,6 +914,12 @@ bool CSocketPair::WaitToSend(std::string& failure)
         // Data waits and the peer takes none of it.
         if (*w == WaitResult::kTimeout && Clock::now() >= giveUp) {
             failure = "Peer takes no bytes";
+            return false;
+        }
+        // More than its share of the budget waits on a peer that takes nothing.
+        if (*w == WaitResult::kTimeout && Clock::now() >= stalled && m_queuedBytes.load() > SendShare(Limits())) {
+            failure = "Peer takes no bytes, more than its share waits";
+            m_sendGivenUp.store(true);
             return false;
         }
     }

@@ -58,6 +58,9 @@ struct SLinkTimings {
     uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
     uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
     uint32_t handshakeMs = 5000;  // each hello and the password proof
+    // Ticks a link may take no byte while more than its share of the send
+    // budget waits for it.
+    uint32_t stalledSendTicks = 10;
 };
 
 // What the links of this process may hold and how much they may take; the
@@ -70,6 +73,10 @@ struct SLinkLimits {
     uint64_t receiveBudget = 256ull << 20;
     // Bytes queued for sending on one link; past it the link is given up.
     uint64_t sendQueueBytes = 128ull << 20;
+    // Bytes queued for sending, all links together. A link's share is the
+    // budget over the links alive; when the budget is full, the links over
+    // their share are given up first.
+    uint64_t sendBudget = 256ull << 20;
     // A link stops reading while more than this of its received messages
     // wait in this program (bytes, messages).
     uint64_t backlogBytes = 16ull << 20;
@@ -148,6 +155,8 @@ public:
     static bool HasRoomFor(uint32_t address);
     // Payload bytes that links are receiving now.
     static uint64_t GetReceivingBytes();
+    // Bytes that the send queues of all links hold now (QueuedSize of each).
+    static uint64_t GetSendingBytes();
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
@@ -168,8 +177,11 @@ public:
     // threads cannot be made, and the link then asks to be removed as a dead
     // one does.
     bool Attach(platform::SocketHandle s);
-    // Queues a message for sending; past the send-queue limit the message is
-    // dropped and the link given up.
+    // Queues a message for sending. Past the link's send-queue limit, or
+    // with the send budget full while the link is over its share, the
+    // message is dropped and the link given up; a full budget also gives up
+    // the other links over their share, the largest first. A link given up
+    // drops what it is pushed.
     void Push(CMessage* msg) override;
     // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
     // follows. Nothing when closing has begun already.
@@ -273,6 +285,15 @@ private:
     bool PassesGuardOut(const CMessage& msg) const;
     void PushKeepAlive(bool request);
     void GiveUp();
+    // Stops the link for what waits on it; logged once. Any thread.
+    void GiveUpSending(const char* key, const char* text);
+    // Gives up links over their share until what the others hold fits the
+    // budget; takes the process's link lock.
+    static void GiveUpLinksOverShare(const SLinkLimits& limits);
+    // What this link may hold while the budget is full; takes the link lock.
+    static uint64_t SendShare(const SLinkLimits& limits);
+    // Bytes of sent or dropped messages, deleted by now, off the counts.
+    void ReturnQueued(uint64_t bytes);
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_closing{false};
@@ -305,8 +326,10 @@ private:
     // hellos, then the send thread) and the receive thread.
     [[no_unique_address]] CThreadCheck m_sendingThread;
     [[no_unique_address]] CThreadCheck m_receivingThread;
-    // Bytes queued for the send thread (QueuedSize of each).
+    // Bytes held for the send thread (QueuedSize of each), from the push
+    // until the message is deleted.
     std::atomic<uint64_t> m_queuedBytes{0};
+    std::atomic<bool> m_sendGivenUp{false};
     // Received messages of this link that still live in the program.
     std::shared_ptr<SLinkBacklog> m_backlog;
     // Receive thread only.

@@ -43,6 +43,7 @@ COutputStream::COutputStream(CBaseModule& module, std::string section, std::stri
     m_defaultVersionInfo = m_settings.versionInfo;
     const std::string name = "[" + m_feedName + "]";
     m_server = std::make_unique<CTCPIPServer>(&m_module, name, kClientLimit, 0);
+    m_server->SetListenAddress(FeedListenAddress(m_module));
     // The feed admits a new client at its next tick, with a resend of everything.
     m_server->HoldNewClients(true);
     m_serial = std::make_unique<CDFSerialPort>(m_module, name);

@@ -50,6 +50,7 @@ void CPracticeFeed::Start()
     m_infoView = m_comm.GetView(kInfoView, false, 0);
     AttachView(m_infoView);
     RecordPort();
+    m_server->SetListenAddress(FeedListenAddress(m_module));
     m_server->Start(ListenPort());
 }
 

@@ -3,9 +3,24 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/kernel/BaseModule.h"
+#include "platform/Socket.h"
 #include "server/feeds/TCPIPSocket.h"
 
 namespace ravelo {
+
+uint32_t FeedListenAddress(CBaseModule& module)
+{
+    std::string text;
+    module.GetSetting("ListenAddress", text, "");
+    if (text.empty())
+        return 0;
+    if (const std::optional<uint32_t> address = platform::ParseIpAddress(text))
+        return *address;
+    module.WriteLog("feedaddress",
+                    "ListenAddress \"" + text + "\" is no IPv4 address: the feeds listen on every address", 50, 0);
+    return 0;
+}
 
 CTCPIPServer::CTCPIPServer(CTTLogWriter* module, std::string name, int clientLimit, int acceptThrottle)
     : CBaseTCPIPServer(module, std::move(name), clientLimit), m_acceptThrottle(acceptThrottle)

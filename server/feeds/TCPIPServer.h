@@ -15,6 +15,13 @@
 
 namespace ravelo {
 
+class CBaseModule;
+
+// The address the feeds of the module listen on (network byte order): its setting
+// "ListenAddress", a dotted IPv4 address; missing or empty, every address of this computer (0).
+// Text that is no address is logged and also gives every address.
+uint32_t FeedListenAddress(CBaseModule& module);
+
 class CTCPIPServer : public CBaseTCPIPServer {
 public:
     // acceptThrottle > 0: a pause of one second after every accepted client

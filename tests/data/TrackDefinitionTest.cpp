@@ -191,16 +191,31 @@ TEST_P(ParseTest, LayoutNeedsItsRootAndTimelines)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseTest,
-    ::testing::Values(SParseCase{"NoRoot", "<layout name=\"A\"><timelines/></layout>", false, "", 0},
-                      // What was read before the failure stays.
-                      SParseCase{"NoTimelines", "<tracklayout name=\"A\"><sections/></tracklayout>", false, "A", 0},
-                      SParseCase{"NotUtf8", "<tracklayout name=\"\xFF\"><timelines/></tracklayout>", false, "", 0},
-                      SParseCase{"ByteOrderMark",
-                                 "\xEF\xBB\xBF<tracklayout name=\"A\"><timelines><timeline/></timelines></tracklayout>",
-                                 true, "A", 1},
-                      SParseCase{"NoSections",
-                                 "<tracklayout><timelines><timeline/><timeline/></timelines></tracklayout>", true, "",
-                                 2}),
+    ::testing::Values(
+        SParseCase{"NoRoot", "<layout name=\"A\"><timelines/></layout>", false, "", 0},
+        // What was read before the failure stays.
+        SParseCase{"NoTimelines", "<tracklayout name=\"A\"><sections/></tracklayout>", false, "A", 0},
+        SParseCase{"NotUtf8", "<tracklayout name=\"\xFF\"><timelines/></tracklayout>", false, "", 0},
+        SParseCase{"ByteOrderMark",
+                   "\xEF\xBB\xBF<tracklayout name=\"A\"><timelines><timeline/></timelines></tracklayout>", true, "A",
+                   1},
+        SParseCase{"NoSections", "<tracklayout><timelines><timeline/><timeline/></timelines></tracklayout>", true, "",
+                   2},
+        // What the layout's own save would not write back is refused, its lists emptied.
+        SParseCase{"ZeroByteInAnAttribute",
+                   std::string("<tracklayout name=\"A\0B\"><timelines><timeline/></timelines></tracklayout>", 72),
+                   false, "", 0},
+        SParseCase{"NegativeTrackLength",
+                   "<tracklayout name=\"A\" length=\"-5\"><timelines><timeline/></timelines></tracklayout>", false, "A",
+                   0},
+        SParseCase{"NegativeSectionLength",
+                   "<tracklayout name=\"A\"><timelines><timeline/></timelines><sections><section "
+                   "length=\"-0.5\"/></sections></tracklayout>",
+                   false, "A", 0},
+        SParseCase{"ZeroLengthsAreUnknownOnes",
+                   "<tracklayout name=\"A\" length=\"0\"><timelines><timeline/></timelines><sections>"
+                   "<section length=\"0\"/></sections></tracklayout>",
+                   true, "A", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackDefinitionTest, FilesThatCannotBeReadOrWritten)

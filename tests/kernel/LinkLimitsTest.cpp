@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "framework/kernel/KernelMessages.h"
@@ -117,11 +118,16 @@ TEST_F(LinkLimitsTest, AFrameThatTricklesInIsGivenUpAtTheGiveUpTime)
     EXPECT_EQ(queue.Count(0x5152), 0);
 }
 
-// A peer that answers keep-alives but reads nothing: the link ends either when what waits for it
-// passes the send-queue limit, or when the socket took nothing for the give-up time.
+// A peer that answers keep-alives but reads nothing: the link ends when what waits for it passes
+// the send-queue limit, when the send budget of all links is full while it holds more than its
+// share, when more than its share waited while the socket took nothing for the stall time, or
+// when the socket took nothing for the give-up time. Idle links beside it make the share
+// smaller.
 struct StuckPeerCase {
     const char* name;
     uint64_t sendQueueBytes;
+    uint64_t sendBudget;
+    int idleLinks;
     const char* logKey;
     const char* logText;
 };
@@ -135,9 +141,14 @@ TEST_P(StuckPeerTest, IsGivenUpWithItsLogLine)
     const StuckPeerCase& c = GetParam();
     SLinkLimits limits;
     limits.sendQueueBytes = c.sendQueueBytes;
+    limits.sendBudget = c.sendBudget;
     CSocketPair::SetLimits(limits);
+    std::vector<std::unique_ptr<CSocketPair>> idle;
+    for (int i = 0; i < c.idleLinks; ++i)
+        idle.push_back(MakeLink(nullptr));
     auto link = MakeLink(&queue);
     auto peer = Open(*link, 4096);
+    const auto pushed = Clock::now();
     // 64 MiB in all: more than any socket buffers hold.
     for (int i = 0; i < 64 && link->IsRunning(); ++i) {
         auto* msg = new CMessage(0x6000, 0x30, kPeerKernel, kPeerComputer);
@@ -151,16 +162,70 @@ TEST_P(StuckPeerTest, IsGivenUpWithItsLogLine)
         line = queue.LogLine(c.logKey, 50ms);
     }
     EXPECT_EQ(line.rfind(c.logText, 0), 0u) << line;
+    if (std::string(c.logKey) == "failsent" && c.idleLinks > 0) {
+        EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(Fast().tickMs * Fast().giveUpTicks))
+            << "given up at the stall time, before the give-up time";
+    }
     EXPECT_NE(queue.WaitFor(CONNECTION_CLOSE), nullptr);
     EXPECT_EQ(queue.LogLine("connectionnoresponse", 0ms), "") << "the peer was never silent";
+    link->Close(false);
+    link.reset();
+    EXPECT_EQ(CSocketPair::GetSendingBytes(), 0u) << "what the peer never took is off the budget";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StuckPeerTest,
-                         ::testing::Values(StuckPeerCase{"queue_over_its_limit", 4u << 20, "sendqueuefull",
-                                                         "Send queue over its limit"},
-                                           StuckPeerCase{"nothing_taken_for_the_give_up_time", 1ull << 40, "failsent",
-                                                         "Failed to sent on socket [Peer takes no bytes]"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StuckPeerTest,
+    ::testing::Values(StuckPeerCase{"queue_over_its_limit", 4u << 20, 1ull << 40, 0, "sendqueuefull",
+                                    "Send queue over its limit"},
+                      StuckPeerCase{"budget_full_over_its_share", 1ull << 40, 16u << 20, 0, "sendbudgetfull",
+                                    "Send budget full and the queue over"},
+                      StuckPeerCase{"over_its_share_for_the_stall_time", 1ull << 40, 128u << 20, 3, "failsent",
+                                    "Failed to sent on socket [Peer takes no bytes, more than"},
+                      StuckPeerCase{"nothing_taken_for_the_give_up_time", 1ull << 40, 1ull << 40, 0, "failsent",
+                                    "Failed to sent on socket [Peer takes no bytes]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReader)
+{
+    SLinkLimits limits;
+    limits.sendBudget = 8u << 20;
+    CSocketPair::SetLimits(limits);
+    auto stuck = MakeLink(&queue);
+    auto stuckPeer = Open(*stuck, 4096);
+    auto reader = MakeLink(&queue);
+    auto readerPeer = Open(*reader);
+    auto push = [](CSocketPair& link, uint16_t type) {
+        auto* msg = new CMessage(type, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(1u << 20);
+        link.Push(msg);
+    };
+    // 6 MiB wait for the stuck peer: over its share of 4 MiB, within the budget.
+    for (int i = 0; i < 6; ++i)
+        push(*stuck, 0x6001);
+    ASSERT_TRUE(stuck->IsRunning());
+    // The reader takes everything and answers, so that only what it is sent could end it.
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {
+        std::vector<uint8_t> bytes(1 << 16);
+        while (!stop.load()) {
+            readerPeer->Read(bytes.data(), bytes.size(), 20ms);
+            readerPeer->Send(KeepAliveAnswer());
+        }
+    });
+    for (int i = 0; i < 3; ++i)
+        push(*reader, 0x6002);
+    EXPECT_EQ(queue.LogLine("sendbudgetfull").rfind("Send budget full and the queue over its share", 0), 0u);
+    EXPECT_FALSE(stuck->IsRunning());
+    EXPECT_TRUE(reader->IsRunning()) << "the reader was within its share";
+    EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() <= (6u << 20) + 4096; }, 5s))
+        << "the reader's messages went out";
+    stuck->Close(false);
+    stuck.reset();
+    EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() == 0; }, 5s));
+    stop = true;
+    drain.join();
+    reader->Close(false);
+}
 
 TEST_F(LinkLimitsTest, TheLinkStopsReadingWhileItsMessagesWaitInTheProgram)
 {

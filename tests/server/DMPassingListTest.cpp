@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,23 @@ TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
     Record35(layout35, 0, 2000070, 500, 6);
     Record35(layout35, CBasePassing::kKindFlag, 2000500 - 10 - 500, 500, 16);
     Record35(layout35, CBasePassing::kKindFlag, 2000500 - 20 - 500, 500, 16);
+    // Unset and extreme times: none of them takes part in the fixes, and none wraps.
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+    const uint8_t flag = CBasePassing::kKindFlag;
+    Bytes extreme;
+    extreme.U32(0x03000000);
+    Record35(extreme, 0, u(kMax), 0, 0);                              // unset: kept, not cut
+    Record35(extreme, flag, u(kMax - 5), 500, 16);                    // no previous time
+    Record35(extreme, 0, u(kMax - 50), 1000, 0);                      // cut; its sum with the offset is out of range
+    Record35(extreme, flag, 999490, 500, 16);                         // 10 us before a previous time out of range
+    Record35(extreme, 0, 1000050, 0, 0);                              // the previous time 1000000
+    Record35(extreme, flag, u(kMin + 1), u(-10), 16);                 // its sum is out of range
+    Record35(extreme, flag, 999990, u(kMin), 16);                     // an unset offset
+    Record35(extreme, flag, u(kMax - 500), u(-(kMax - 1000510)), 0);  // 10 us after, but 1 ms after is out of range
+    Record35(extreme, 0, u(kMin), 0, 0);                              // unset too
+    Record35(extreme, flag, 0, 0, 16);                                // after an unset time: left
     Bytes layout47;
     layout47.U32(0x03000002).U32(0).U8(0).U32(1).U32(2).U32(3).U64(1000).U64(0).U64(12345).U16(1).U16(2).U8(0).U8(0);
     Bytes layout59;
@@ -254,6 +272,11 @@ TEST_F(DMPassingListTest, OlderLayoutsAreConvertedByTheirRules)
          layout35.Get(),
          {{0, 0, 0x0101, 1000000, 0}, {0, 6, 0x0401, 2000000, 0},
           {0x10, 16, 0x0101, 2000500 - 1000 - 500, 0}, {0x10, 16, 0x0101, 2000500 - 20 - 500, 0}}, "3.0.0"},
+        {"35 bytes with unset and extreme times", "Passings.data", extreme.Get(),
+         {{0, 0, 0x0101, kMax, 0}, {0x10, 16, 0x0101, kMax - 5, 0}, {0, 0, 0x0101, 9223372036854775700, 0},
+          {0x10, 16, 0x0101, 999490, 0}, {0, 0, 0x0101, 1000000, 0}, {0x10, 16, 0x0101, kMin + 1, 0},
+          {0x10, 16, 0x0101, 999990, 0}, {0x10, 0, 0x0101, kMax - 500, 0}, {0, 0, 0x0101, kMin, 0},
+          {0x10, 16, 0x0101, 0, 0}}, "3.0.0"},
         {"47 bytes without a utc time keep their utc offset 0", "Passings.data", layout47.Get(),
          {{0, 0, 0x0101, 1000, 0}}, "3.0.2"},
         {"59 bytes: the utc offset in seconds", "Passings.data", layout59.Get(),

@@ -18,16 +18,6 @@
 namespace ravelo::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
-// sanitizer build on top, and room for the threads, buffers and code that any run touches.
-int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 200 : mib + 64; }
-
 // Seconds a RESULT line reports ("RESULT linked 0.123"); -1 for FAILED or none.
 double ResultSeconds(const std::string& line)
 {
@@ -41,14 +31,8 @@ class ServerLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::map<std::string, std::string> extra;
-        // Memory the sanitizer keeps back after a free would count as held by the server.
-        if (kAddressSanitizer) {
-            const char* options = std::getenv("ASAN_OPTIONS");
-            extra["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=8";
-        }
-        m_server =
-            std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
+        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{},
+                                                  MeasuredMemoryEnvironment());
         ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait));
         m_baseline = PeakResidentMiB(m_server->Pid());

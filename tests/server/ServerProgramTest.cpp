@@ -14,6 +14,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "server/WebFileManager.h"
+#include "tests/support/RawLink.h"
 #include "tests/support/ServerProcess.h"
 
 namespace ravelo::test {
@@ -381,9 +383,47 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
 
     ChildProgram server(environment, ServerProgram(), "server");
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    size_t refused = 0;
+    {
+        // First from a console of another computer, linked from 127.0.0.2: the same answers. The
+        // table leaves the files as it found them, so that the program below meets them so too.
+        RawHello hello;
+        hello.computerId = 0x0000BB0000BB00BBll;
+        hello.kernelId = 6464;
+        hello.name = "remote";
+        RawPeer remote(environment.kernelPort, hello, 0x7F000002);
+        ASSERT_TRUE(remote.Linked());
+        const std::map<std::string, uint16_t> types = {{"fetch", CWebFileManager::kFetchFile},
+                                                       {"store", CWebFileManager::kStoreFile},
+                                                       {"delete", CWebFileManager::kDeleteFile}};
+        uint32_t requestId = 1000;
+        for (const SCase& c : cases) {
+            const auto type = types.find(c.op);
+            if (type == types.end())
+                continue;
+            CTTBuffer request(256);
+            request.Write(++requestId).Write(c.kind).WriteText(c.name);
+            if (type->second == CWebFileManager::kStoreFile) {
+                const std::string content = c.content;
+                request.Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1));
+                request.WriteBlock(std::vector<char>(content.begin(), content.end()));
+            }
+            RawFrame ask = remote.To(type->second, CWebFileManager::kModuleId, &request);
+            ask.request = 1;
+            RawFrame answer;
+            ASSERT_TRUE(remote.Send(ask));
+            ASSERT_TRUE(remote.WaitFor(type->second, answer)) << c.op << " " << c.name;
+            RawPayload reply(answer);
+            uint32_t id = 0;
+            uint32_t done = 7;
+            reply.Read(id).Read(done);
+            EXPECT_EQ(id, requestId);
+            EXPECT_EQ(done != 0, c.answer == kDone) << "from 127.0.0.2: " << c.op << " " << c.kind << " " << c.name;
+            refused += done != 0 ? 0 : 1;
+        }
+    }
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
     std::vector<std::string> expected = {"server " + std::to_string(server.Pid())};
-    size_t refused = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];
         const std::string folder = c.kind == 1 ? data : documents;
@@ -461,6 +501,49 @@ TEST(ServerProgramTest, TwoServersOnOneMachineEachListenWithTheirOwnPracticeFeed
         ASSERT_TRUE(server->Signal(SIGTERM));
         EXPECT_EQ(server->WaitExit(kProgramWait), 0);
         EXPECT_EQ(ServerErrors(server->Err()), "");
+    }
+}
+
+// The feeds listen on the address of module 32's setting "ListenAddress" alone; without it, or
+// with text that is no address (logged), on every address as before.
+TEST(ServerProgramTest, TheFeedsListenOnTheAddressTheirSettingNames)
+{
+    constexpr uint32_t kFirst = 0x7F000001;   // 127.0.0.1
+    constexpr uint32_t kSecond = 0x7F000002;  // 127.0.0.2
+    struct SCase {
+        const char* setting;  // null: no settings file
+        bool onFirst;
+        bool onSecond;
+        bool logged;
+    };
+    const SCase cases[] = {
+        {nullptr, true, true, false},
+        {"127.0.0.2", false, true, false},
+        {"127.0.0.1", true, false, false},
+        {"not-an-address", true, true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.setting != nullptr ? c.setting : "no setting");
+        ServerEnvironment environment;
+        uint16_t port = FreeTcpPorts(1);
+        while (port == environment.kernelPort || port == environment.timePort)
+            port = FreeTcpPorts(1);
+        environment.overrides["RAVELO_PRACTICE_PORT"] = std::to_string(port);
+        if (c.setting != nullptr) {
+            std::filesystem::create_directories(environment.DataFolder() + "Config");
+            WriteWholeFile(environment.DataFolder() + "Config/Module0020.xml",
+                           std::string("<?xml version=\"1.0\"?>\r\n<settings>\r\n<ListenAddress>") + c.setting +
+                               "</ListenAddress>\r\n</settings>\r\n");
+        }
+        ChildProgram server(environment, ServerProgram(), "server");
+        const uint32_t listening = c.onFirst ? kFirst : kSecond;
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port, listening); }, kProgramWait));
+        EXPECT_EQ(CanConnect(port, kFirst), c.onFirst);
+        EXPECT_EQ(CanConnect(port, kSecond), c.onSecond);
+        ASSERT_TRUE(server.Signal(SIGTERM));
+        EXPECT_EQ(server.WaitExit(kProgramWait), 0);
+        EXPECT_EQ(environment.DayLogCount("\tfeedaddress\t") > 0, c.logged) << environment.DayLog();
+        EXPECT_EQ(ServerErrors(server.Err()), "");
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,28 @@ inline int64_t ProcessStatus(pid_t pid, const std::string& field)
             return std::stoll(line.substr(field.size() + 1));
     }
     return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
+// sanitizer build on top, and room for the threads, buffers and code that any run touches.
+inline int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 200 : mib + 64; }
+
+// What a program whose memory a test measures gets in its environment: memory the sanitizer
+// keeps back after a free would count as held by it.
+inline std::map<std::string, std::string> MeasuredMemoryEnvironment()
+{
+    std::map<std::string, std::string> extra;
+    if (kAddressSanitizer) {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        extra["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=8";
+    }
+    return extra;
 }
 
 // Resident memory now and at its highest, in MiB.

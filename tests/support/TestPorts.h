@@ -92,9 +92,10 @@ inline uint16_t FreePort(int type = SOCK_STREAM)
     return port;
 }
 
-// A TCP connection to 127.0.0.1 on port, from the loopback address from (host byte order; 0:
-// the one the system chooses); -1 when none came about.
-inline int ConnectLoopback(uint16_t port, uint32_t from = 0)
+// A TCP connection to the loopback address to (host byte order, 127.0.0.1 unless told) on port,
+// from the loopback address from (host byte order; 0: the one the system chooses); -1 when none
+// came about.
+inline int ConnectLoopback(uint16_t port, uint32_t from = 0, uint32_t to = INADDR_LOOPBACK)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -108,18 +109,21 @@ inline int ConnectLoopback(uint16_t port, uint32_t from = 0)
             return -1;
         }
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(to);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-inline bool CanConnect(uint16_t port) { return ScopedFd(ConnectLoopback(port)).Valid(); }
+inline bool CanConnect(uint16_t port, uint32_t to = INADDR_LOOPBACK)
+{
+    return ScopedFd(ConnectLoopback(port, 0, to)).Valid();
+}
 
 // Claims a port for this process among the test processes of this machine:
 // a lock on a file named by the port, held until the process ends, so that

@@ -22,6 +22,10 @@ CONSOLE = 3
 ADD_LOG = 58
 FETCH_FILE = 18
 MODULE_CONFIGURATION = 4113
+KEEP_ALIVE = 4096
+VIEW_SUBSCRIBE = 0x8021
+VIEW_ROWS_ADDED = 0x8025
+VIEW_ROWS_CHANGED = 0x8026
 HEADER = struct.Struct("<HHIqHIqIqHIqBBBi")  # 63 bytes
 
 
@@ -57,8 +61,11 @@ def raise_descriptor_limit():
         resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
-def connect(port, source="127.0.0.1", timeout=5.0):
+def connect(port, source="127.0.0.1", timeout=5.0, receive_buffer=0):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if receive_buffer:
+        # Before the connection, so that the window stays this small.
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
     s.bind((source, 0))
     s.settimeout(timeout)
     s.connect(("127.0.0.1", port))
@@ -82,10 +89,10 @@ def read_exact(s, n, deadline):
     return data
 
 
-def link(port, computer, kernel, source="127.0.0.1", timeout=5.0):
+def link(port, computer, kernel, source="127.0.0.1", timeout=5.0, receive_buffer=0):
     """A connection whose hello the server answered, or None."""
     try:
-        s = connect(port, source, timeout)
+        s = connect(port, source, timeout, receive_buffer)
         s.sendall(hello(computer, kernel))
         if read_exact(s, 85, time.monotonic() + timeout) is None:
             s.close()
@@ -312,6 +319,78 @@ def discovery_answers(args):
     hold()
 
 
+def view_subscription(name, key, run):
+    # text name, u32 key, parameters (one text entry, no blocks)
+    return text(name) + struct.pack("<I", key) + struct.pack("<I", 1) + text("UniqueID") + text(str(run)) + \
+        struct.pack("<I", 0)
+
+
+def open_view(args, index, computer, receive_buffer=0, source="127.0.0.1"):
+    kernel = 10000 + index
+    s = link(args.port, computer, kernel, source, receive_buffer=receive_buffer)
+    if s is not None:
+        s.sendall(frame(VIEW_SUBSCRIBE, view_subscription(args.view, index + 1, args.race), dest_module=5,
+                        source_module=0x38, kernel=kernel, computer=computer))
+    return s
+
+
+def unread_views(args):
+    """Consoles that open a view and never read; each answers the server's keep-alive requests
+    blindly, so that only what waits for it can end its link."""
+    sources = args.sources.split(",")
+    sockets = open_many(args.links, lambda i: open_view(args, i, 0x0000DD0000DD0006, 4096, sources[i % len(sources)]))
+    ready("links=%d" % len(sockets))
+    answer = frame(KEEP_ALIVE)
+    for s in sockets:
+        s.setblocking(False)
+    while not select.select([sys.stdin], [], [], 2.0)[0]:
+        for s in sockets:
+            try:
+                s.send(answer)
+            except OSError:
+                pass
+    hold()
+
+
+def read_views(args):
+    """Consoles that open a view and read everything; when stdin closes each prints the
+    CLOCK_MONOTONIC nanoseconds at which its row updates came: "RESULT <i> <ns> <ns> ..."."""
+    sockets = open_many(args.links, lambda i: open_view(args, 100 + i, 0x0000DD0000DD0007))
+    ready("links=%d" % len(sockets))
+    buffers = [b""] * len(sockets)
+    stamps = [[] for _ in sockets]
+    closed = [False] * len(sockets)
+    answer = frame(KEEP_ALIVE)
+    while True:
+        readable, _, _ = select.select(sockets + [sys.stdin], [], [], 1.0)
+        if sys.stdin in readable:
+            break
+        now = time.monotonic_ns()
+        for s in readable:
+            i = sockets.index(s)
+            try:
+                data = s.recv(1 << 20)
+            except OSError:
+                data = b""
+            if not data:
+                closed[i] = True
+                sockets[i] = socket.socket()  # never readable again
+                continue
+            buffers[i] += data
+            while len(buffers[i]) >= 63:
+                fields = HEADER.unpack_from(buffers[i])
+                length = max(fields[-1], 0)
+                if len(buffers[i]) < 63 + length:
+                    break
+                if fields[0] == KEEP_ALIVE and length > 0:
+                    s.sendall(answer)
+                if fields[0] in (VIEW_ROWS_ADDED, VIEW_ROWS_CHANGED):
+                    stamps[i].append(now)
+                buffers[i] = buffers[i][63 + length:]
+    for i, row in enumerate(stamps):
+        print("RESULT %d %s%s" % (i, "closed " if closed[i] else "", " ".join(str(t) for t in row)), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="mode", required=True)
@@ -362,6 +441,15 @@ def main():
     p.add_argument("--search-id", type=int, required=True)
     p.add_argument("--count", type=int, default=10000)
     p.set_defaults(run=discovery_answers)
+    for name, run in (("unread-views", unread_views), ("read-views", read_views)):
+        p = sub.add_parser(name)
+        p.add_argument("--port", type=int, required=True)
+        p.add_argument("--links", type=int, default=10)
+        p.add_argument("--race", type=int, required=True)
+        p.add_argument("--view", default="lgView_Results")
+        # Loopback addresses the links come from in turn (a server takes 32 from one address).
+        p.add_argument("--sources", default="127.0.0.1")
+        p.set_defaults(run=run)
     args = parser.parse_args()
     args.run(args)
 
