@@ -508,13 +508,17 @@ void CFrameLibraryDialog::UpdateHeaderBitmap()
                          g_pUITheme != nullptr ? g_pUITheme->GetColor(kThemeRed) : RGB(212, 46, 18));
     }
     const QRect last = m_buttons[kMaxPages - 1]->geometry();
-    int x = last.right() + 1;
-    if (IsMainOnServerComputer() && m_notificationButton != nullptr) {
+    const bool notification = IsMainOnServerComputer() && m_notificationButton != nullptr;
+    const bool feedback = IsTestVersion() && m_feedbackButton != nullptr;
+    // Right of the last page button; a band too narrow for that keeps them at its right edge.
+    const int needed = 24 * ((notification ? 1 : 0) + (feedback ? 1 : 0));
+    int x = std::max(0, std::min(last.right() + 1, w - needed));
+    if (notification) {
         m_notificationButton->setGeometry(x, last.top() - 2, 24, last.height() + 4);
         m_notificationButton->show();
         x += 24;
     }
-    if (IsTestVersion() && m_feedbackButton != nullptr) {
+    if (feedback) {
         m_feedbackButton->setGeometry(x, last.top() - 2, 24, last.height() + 4);
         m_feedbackButton->show();
     }

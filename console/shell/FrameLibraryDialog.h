@@ -90,6 +90,7 @@ public:
     const QImage& GetHeaderBitmap() const { return m_headerBitmap; }
     QProgressBar* GetProgressBar() const { return m_progress; }
     CZTLHoverLink* GetNotificationButton() const { return m_notificationButton; }
+    CZTLHoverLink* GetFeedbackButton() const { return m_feedbackButton; }
     unsigned GetNotificationPicture() const { return m_nNotificationPicture; }
     // The text the connection line shows, and its colour level (negative: drawn).
     static std::string ConnectedText(const std::string& serverName, bool* backup);

@@ -297,6 +297,55 @@ TEST_F(PageFrameworkTest, ABetaHeaderCannotHide)
     SaveScreenshot(container, "page-framework-beta-header");
 }
 
+// At any width the notification and feedback buttons stay in the band (right of the last page
+// button where it fits) and no header line reaches into the logo's place.
+TEST_F(PageFrameworkTest, TheHeaderKeepsItsControlsInsideNarrowBands)
+{
+    m_environment.Package().SetVersionText("5.15.1 beta 2");
+    m_store.AddTrack(7, "Circuit Zolder long track name");
+    m_store.AddEvent(0x80000001, "Club race with a very long name that runs on", 10, CBaseEvent::kFlagActive,
+                     CBaseEvent::kNone, 7);
+    const struct {
+        int width;
+        const char* shot;
+    } cases[] = {
+        {560, "page-framework-narrow-560"}, {648, "page-framework-narrow-640"}, {1024, nullptr}, {1300, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        MakeChild(c.width, 300);
+        AddPages(3);
+        m_child->StartPages();
+        Container().RefreshHeader();
+        Container().UpdateHeaderBitmap();
+        const int w = Container().width();
+        const QRect notification = Container().GetNotificationButton()->geometry();
+        const QRect feedback = Container().GetFeedbackButton()->geometry();
+        const int partX = Container().GetButton(CFrameLibraryDialog::kMaxPages - 1)->geometry().right() + 1;
+        EXPECT_EQ(notification.left(), std::min(partX, w - 48));
+        EXPECT_EQ(feedback.left(), notification.left() + 24);
+        EXPECT_LE(feedback.right(), w - 1);
+        const QImage image = Render();
+        bool feedbackDrawn = false;
+        for (int y = feedback.top(); y <= feedback.bottom(); ++y)
+            for (int x = feedback.left(); x <= feedback.right(); ++x) {
+                // The speech box's green.
+                const QColor p = image.pixelColor(x, y);
+                feedbackDrawn = feedbackDrawn || (p.green() > p.red() + 40 && p.green() > p.blue() + 40);
+            }
+        EXPECT_TRUE(feedbackDrawn);
+        // The logo's place looks the same with every header line empty.
+        const QRect logo(w - 116, 10, 96, 40);
+        const QImage withLines = image.copy(logo);
+        for (size_t line = 1; line <= 4; ++line)
+            Container().SetHeaderText(line, "");
+        EXPECT_EQ(Render().copy(logo), withLines);
+        if (c.shot != nullptr) {
+            Container().RefreshHeader();
+            SaveScreenshot(Container(), c.shot);
+        }
+    }
+}
+
 // The connection line: nothing up to 1227 pixels, then grey from white to mid-grey; "backup" in
 // any case in red with " (BACKUP)".
 TEST_F(PageFrameworkTest, TheConnectionLineFadesInWithTheWidth)
