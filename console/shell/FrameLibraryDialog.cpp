@@ -292,7 +292,8 @@ void CFrameLibraryDialog::StartPages()
     if (m_pDataStore != nullptr) {
         const int last = AppProfile().GetProfileInt("framepage", "lastevent", -1);
         start = m_pDataStore->GetEvent(static_cast<unsigned>(last));
-        if (start != nullptr && (start->IsDeleted() || start->m_parentId != CBaseEvent::kNone))
+        if (start != nullptr &&
+            (start->IsDeleted() || start->m_id == kNoEvent || start->m_parentId != CBaseEvent::kNone))
             start = nullptr;
         for (CBaseEvent* e = m_pDataStore->GetFirstEvent(); e != nullptr; e = m_pDataStore->GetNextEvent())
             if (e->IsActive() && !e->IsDeleted()) {

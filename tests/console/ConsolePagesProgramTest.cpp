@@ -145,6 +145,43 @@ TEST_F(ConsolePagesProgramTest, TheMainConsoleCreatesItsPagesInOrderByTheirCondi
     }
 }
 
+// The event the pages start with, on data another console made through the real data manager, in
+// turn: the newest root (a newer group left out); "lastevent" (the viewer's own choice, kept)
+// over a newer root; a "lastevent" of 0x80000000 counts as none; the active event over all.
+TEST_F(ConsolePagesProgramTest, PagesStartWithTheEventTheRulesPickOnRealData)
+{
+    const struct {
+        const char* data;
+        const char* profile;  // nullptr: the profile the last viewer left
+        const char* selected;
+    } cases[] = {
+        {"track Oval;event Old Oval;eventdate Old 100;event New Oval;eventdate New 200;event Group Oval New;"
+         "eventdate Group 300",
+         "", "New"},
+        {"event Newest Oval;eventdate Newest 500", nullptr, "New"},
+        {"wait 10", "[framepage]\nlastevent=-2147483648\n", "Newest"},
+        {"eventactive Old", nullptr, "Old"},
+    };
+    int step = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const std::string maker = "maker" + std::to_string(step);
+        const std::string viewer = "viewer" + std::to_string(step++);
+        // The maker keeps its own choice out of the viewer's profile.
+        const std::string kept = ReadWholeFile(m_env.DataFolder() + "Config/Ravelo.ini");
+        auto making = StartConsole(maker, std::string(c.data) + ";shutdown");
+        EXPECT_EQ(making->WaitExit(kProgramWait), 0) << making->Err();
+        EXPECT_EQ(Starting(JournalLines(maker), "timeout "), std::vector<std::string>{})
+            << ReadWholeFile(Journal(maker));
+        WriteProfile(c.profile != nullptr ? c.profile : kept);
+        auto viewing = StartConsole(viewer, "wait 300;shutdown");
+        EXPECT_EQ(viewing->WaitExit(kProgramWait), 0) << viewing->Err();
+        const std::vector<std::string> selected = Starting(JournalLines(viewer), "select Setup ");
+        ASSERT_FALSE(selected.empty()) << ReadWholeFile(Journal(viewer));
+        EXPECT_EQ(selected.front(), c.selected) << ReadWholeFile(Journal(viewer));
+    }
+}
+
 // Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked.
 TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsole)
 {

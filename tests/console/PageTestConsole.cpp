@@ -152,6 +152,18 @@ public:
             event->m_parentId = a.size() > 3 ? Event(a[3])->m_id : CBaseEvent::kNone;
             Data().Commit(0, 0);
             m_waitFor = [this, name = a[1]] { return Event(name) != nullptr; };
+        } else if (a[0] == "eventdate" || a[0] == "eventactive") {
+            // An event's start date (seconds) or its active flag, as an operator's edit sets them.
+            CModifyEvent* event = Data().ModifyEvent(Event(a[1]));
+            if (a[0] == "eventdate")
+                event->m_startDate = static_cast<uint32_t>(std::stoul(a[2]));
+            else
+                event->m_flags |= CBaseEvent::kFlagActive;
+            Data().Commit(0, 0);
+            m_waitFor = [this, name = a[1], date = a[0] == "eventdate" ? std::stoul(a[2]) : 0ul] {
+                const CBaseEvent* e = Event(name);
+                return e != nullptr && (date != 0 ? e->m_startDate == date : e->IsActive());
+            };
         } else if (a[0] == "run") {
             CModifyRun* run = Data().NewRun(nullptr);
             run->SetName(a[1]);
