@@ -1604,8 +1604,11 @@ TEST_F(DataManagerProgramTest, AppendsQueuedBehindEachOtherShareTheirSyncs)
         const size_t messages = fromDecoder ? PassingBurst::kPassings : PassingBurst::kPassings / 5;
         ASSERT_TRUE(WaitUntil([&] { return burst.ToldMessages() >= messages; }, 120s))
             << burst.ToldMessages() << " messages told";
-        StopServer(burst.Server());
+        // strace leaves before the server stops: the leak check at the server's exit stops its
+        // threads by tracing them, which an attached tracer forbids.
+        ASSERT_TRUE(strace.Signal(SIGINT));
         strace.WaitExit(kProgramWait);
+        StopServer(burst.Server());
         EXPECT_EQ(burst.Told().size(), PassingBurst::kPassings);
         EXPECT_EQ(burst.CheckFile(), PassingBurst::kPassings);
         uint32_t syncs = 0;

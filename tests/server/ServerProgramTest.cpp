@@ -393,6 +393,22 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
         hello.name = "remote";
         RawPeer remote(environment.kernelPort, hello, 0x7F000002);
         ASSERT_TRUE(remote.Linked());
+        // A slow start may take the link before the file server runs, and a request then comes
+        // back without its answer: a fetch of a missing file is asked until it is answered.
+        const auto fileServerAnswers = [&] {
+            CTTBuffer probe(64);
+            probe.Write(static_cast<uint32_t>(1)).Write(static_cast<uint32_t>(1)).WriteText("Tracks\\missing.xml");
+            RawFrame ask = remote.To(CWebFileManager::kFetchFile, CWebFileManager::kModuleId, &probe);
+            ask.request = 1;
+            RawFrame answer;
+            if (!remote.Send(ask) || !remote.WaitFor(CWebFileManager::kFetchFile, answer))
+                return false;
+            RawPayload reply(answer);
+            uint32_t id = 0;
+            reply.Read(id);
+            return id == 1;
+        };
+        ASSERT_TRUE(WaitUntil(fileServerAnswers, kProgramWait));
         const std::map<std::string, uint16_t> types = {{"fetch", CWebFileManager::kFetchFile},
                                                        {"store", CWebFileManager::kStoreFile},
                                                        {"delete", CWebFileManager::kDeleteFile}};
