@@ -183,10 +183,7 @@ void PictureRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
+    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     ravelo::SetDebugPrintConsole(false);

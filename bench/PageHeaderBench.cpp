@@ -50,10 +50,7 @@ void HeaderRound(CReport& report, CFrameLibraryDialog& container)
 
 int main(int argc, char** argv)
 {
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
+    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ravelo::test::TestEnvironment environment;
