@@ -156,6 +156,9 @@ private:
     void ClearColumns();
     // The cell texts of the visible columns of one row, and the captions (row -1).
     std::vector<std::string> RowTexts(int row, const std::vector<int>& columns) const;
+    // The CSV and text files: the header line, then each row, a group line before each new group.
+    std::string SeparatedText(std::string (*field)(std::string), char separator,
+                              std::string (*groupLine)(std::string)) const;
 };
 
 // The list or its viewport under a screen point, with the drag image left out; null when none.

@@ -41,7 +41,7 @@ bool WriteWhole(const std::string& path, const std::string& text)
 }
 
 // A CSV field between its quotes: a quote inside is doubled, line breaks stay.
-std::string CsvField(const std::string& text)
+std::string CsvField(std::string text)
 {
     std::string field = "\"";
     for (char c : text) {
@@ -53,7 +53,7 @@ std::string CsvField(const std::string& text)
 }
 
 // A group line: unquoted as it always was, quoted only when it would not read back as one field.
-std::string CsvGroupLine(const std::string& text)
+std::string CsvGroupLine(std::string text)
 {
     return text.find_first_of("\",\r\n") == std::string::npos ? text : CsvField(text);
 }
@@ -208,40 +208,16 @@ std::vector<std::string> CZTLListCtrl::RowTexts(int row, const std::vector<int>&
     return texts;
 }
 
-bool CZTLListCtrl::WriteCsv(std::string path)
-{
-    const std::vector<int> columns = GetVisibleColumns();
-    std::string out = "\xEF\xBB\xBF";
-    auto line = [&out](const std::vector<std::string>& texts) {
-        for (size_t i = 0; i < texts.size(); ++i) {
-            out += CsvField(texts[i]);
-            if (i + 1 < texts.size())
-                out += ',';
-        }
-        out += "\r\n";
-    };
-    line(RowTexts(-1, columns));
-    std::string group;
-    for (int row = 0; row < GetItemCount(); ++row) {
-        const std::string text = GetGroupText(row);
-        if (text != group) {
-            out += CsvGroupLine(text) + "\r\n";
-            group = text;
-        }
-        line(RowTexts(row, columns));
-    }
-    return WriteWhole(path, out);
-}
-
-bool CZTLListCtrl::ExportText(std::string path)
+std::string CZTLListCtrl::SeparatedText(std::string (*field)(std::string), char separator,
+                                        std::string (*groupLine)(std::string)) const
 {
     const std::vector<int> columns = GetVisibleColumns();
     std::string out;
-    auto line = [&out](const std::vector<std::string>& texts) {
+    auto line = [&](const std::vector<std::string>& texts) {
         for (size_t i = 0; i < texts.size(); ++i) {
-            out += TextField(texts[i]);
+            out += field(texts[i]);
             if (i + 1 < texts.size())
-                out += '\t';
+                out += separator;
         }
         out += "\r\n";
     };
@@ -250,13 +226,20 @@ bool CZTLListCtrl::ExportText(std::string path)
     for (int row = 0; row < GetItemCount(); ++row) {
         const std::string text = GetGroupText(row);
         if (text != group) {
-            out += TextField(text) + "\r\n";
+            out += groupLine(text) + "\r\n";
             group = text;
         }
         line(RowTexts(row, columns));
     }
-    return WriteWhole(path, out);
+    return out;
 }
+
+bool CZTLListCtrl::WriteCsv(std::string path)
+{
+    return WriteWhole(path, "\xEF\xBB\xBF" + SeparatedText(CsvField, ',', CsvGroupLine));
+}
+
+bool CZTLListCtrl::ExportText(std::string path) { return WriteWhole(path, SeparatedText(TextField, '\t', TextField)); }
 
 bool CZTLListCtrl::ExportXml(std::string path)
 {
