@@ -1,5 +1,7 @@
 #include "console/controls/ControlsLanguageTexts.h"
 
+#include "framework/kernel/Languages.h"
+
 namespace ravelo {
 
 namespace {
@@ -24,5 +26,10 @@ constexpr LanguageText kControlsTexts[] = {
 }  // namespace
 
 LanguageTable ControlsLanguageTable() { return MakeLanguageTable("controls", kControlsTexts); }
+
+std::string TranslateKey(const std::string& key)
+{
+    return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key;
+}
 
 }  // namespace ravelo

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/resources/Resources.h"
-#include "framework/kernel/Languages.h"
 
 namespace ravelo {
 
@@ -21,8 +21,6 @@ namespace {
 constexpr int kColumnRole = Qt::UserRole + 1;  // the definition's key
 constexpr int kCheckedRole = Qt::UserRole + 2;
 constexpr int kGroupRole = Qt::UserRole + 3;
-
-std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 // Dialog units of the dialog's font to pixels.
 QRect Units(const QWidget& dialog, int x, int y, int cx, int cy)
@@ -137,7 +135,7 @@ void CZTLColumnDialog::FillList()
     CObjectMap<unsigned long, CZTLHeaderColumn>::Position at;
     for (const CZTLHeaderColumn* column = columns.GetFirst(at); column != nullptr; column = columns.GetNext(at)) {
         const std::string caption =
-            column->m_strCategory.empty() ? Translate("lgHeader_General") : column->m_strCategory;
+            column->m_strCategory.empty() ? TranslateKey("lgHeader_General") : column->m_strCategory;
         if (caption != previous) {
             // A group heading: a row of its own across the list.
             auto* heading = new QListWidgetItem(Utf8ToQString(caption));

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <set>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLColumnDialog.h"
 #include "console/controls/ZTLMenu.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
 
 namespace ravelo {
@@ -15,8 +15,6 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kSection = "listctrl";
-
-std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 std::vector<unsigned char> ToBytes(const std::vector<int>& values)
 {
@@ -50,7 +48,7 @@ bool ReadInts(const std::string& entry, int count, std::vector<int>& values)
 }  // namespace
 
 CZTLListCtrl::CZTLListCtrl(QWidget* parent)
-    : CUTF8ListCtrl(parent), m_strEmptyText(Translate("lgLabel_ThereAreNoItemsToView"))
+    : CUTF8ListCtrl(parent), m_strEmptyText(TranslateKey("lgLabel_ThereAreNoItemsToView"))
 {
     SetExtendedStyle(GetExtendedStyle() | kExtendedStyles);
 }
@@ -287,7 +285,7 @@ void CZTLListCtrl::ShowColumnMenu(const QPoint& screenPoint)
 {
     CZTLMenu menu;
     if (GetItemCount() > 0) {
-        menu.AppendItem(MF_STRING, kSizeToFitCommand, Translate("lgMenu_Size_To_Fit").c_str());
+        menu.AppendItem(MF_STRING, kSizeToFitCommand, TranslateKey("lgMenu_Size_To_Fit").c_str());
         menu.AppendItem(MF_SEPARATOR, 0, "");
     }
     std::vector<unsigned long> keys;
@@ -301,7 +299,7 @@ void CZTLListCtrl::ShowColumnMenu(const QPoint& screenPoint)
         keys.push_back(column->m_nKey);
     }
     menu.AppendItem(MF_SEPARATOR, 0, "");
-    menu.AppendItem(MF_STRING, kMoreColumnsCommand, Translate("lgMenu_More_Columns").c_str());
+    menu.AppendItem(MF_STRING, kMoreColumnsCommand, TranslateKey("lgMenu_More_Columns").c_str());
 
     unsigned chosen = 0;
     menu.OnCommand = [&chosen](unsigned command) { chosen = command; };

@@ -13,13 +13,13 @@
 
 #include <QApplication>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLPrintout.h"
 #include "framework/kernel/FileHelpers.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
@@ -32,8 +32,6 @@ namespace {
 
 constexpr unsigned kFileMode = 0644;
 constexpr const char* kExportSection = "ListCtrl";
-
-std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 bool WriteWhole(const std::string& path, const std::string& text)
 {
@@ -362,7 +360,7 @@ bool CZTLListCtrl::ExportHtml(std::string footer, std::string path, std::string 
     char when[128];
     FormatUserDateTime(when, sizeof when, TwelveHourClock() ? "%x %I:%M %p" : "%x %H:%M", GetCurrentTimeSeconds(),
                        true);
-    document.AddElementUtf8("div", Translate("lgLabel_Generated_on") + " " + when);
+    document.AddElementUtf8("div", TranslateKey("lgLabel_Generated_on") + " " + when);
     document.SetAttributeText("class", "save");
     document.LeaveElement();
     document.LeaveElement();
@@ -374,8 +372,9 @@ bool CZTLListCtrl::Export(std::string fileName, std::string dialogTitle, std::st
 {
     std::string name = fileName;
     MakeValidFileName(name.data(), name.size());
-    const std::string filter = Translate("lgLabel_CSV_Files") + " (*.csv)|*.csv|" + Translate("lgLabel_TXT_Files") +
-                               " (*.txt)|*.txt|" + Translate("lgLabel_HTML_Files") + " (*.html)|*.html||";
+    const std::string filter = TranslateKey("lgLabel_CSV_Files") + " (*.csv)|*.csv|" +
+                               TranslateKey("lgLabel_TXT_Files") + " (*.txt)|*.txt|" +
+                               TranslateKey("lgLabel_HTML_Files") + " (*.html)|*.html||";
     CFileDialog dialog(false, name, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
                        this);
     dialog.m_strTitle = dialogTitle;

@@ -9,18 +9,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/UTF8Controls.h"
 #include "framework/kernel/FileHelpers.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
 
 namespace {
-
-std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 // The texts of the PDF writer's failure box, in English as the writer always had them.
 constexpr const char* kPdfWriterFailed = "Can't create PDF Creator Pilot object";
@@ -261,7 +259,7 @@ void CZTLPrintout::DrawPage(QPainter& painter, int c, int r, int k, int n, const
     if (m_pDefaultFont != nullptr)
         painter.setFont(*m_pDefaultFont);
     painter.setPen(Qt::black);
-    const QString number = QStringLiteral("%1 %2/%3").arg(Utf8ToQString(Translate("lgLabel_Page"))).arg(k).arg(n);
+    const QString number = QStringLiteral("%1 %2/%3").arg(Utf8ToQString(TranslateKey("lgLabel_Page"))).arg(k).arg(n);
     painter.drawText(QRect(area.left(), area.top(), page.width() - kPageNumberRoom, page.height()),
                      Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, number);
     painter.restore();
@@ -322,8 +320,8 @@ bool CZTLPrintout::WritePdf(const std::string& path)
 bool CZTLPrintout::SaveAsPdf()
 {
     CFileDialog dialog(false, "", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT,
-                       Translate("lgLabel_PDF_Files") + " (*.pdf)|*.pdf||", nullptr);
-    dialog.m_strTitle = Translate("lgTitle_Save_PDF_File");
+                       TranslateKey("lgLabel_PDF_Files") + " (*.pdf)|*.pdf||", nullptr);
+    dialog.m_strTitle = TranslateKey("lgTitle_Save_PDF_File");
     if (dialog.DoModal() != IDOK)
         return false;
     std::string path = dialog.GetPathName();
