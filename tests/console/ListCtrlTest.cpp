@@ -21,8 +21,10 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
@@ -168,7 +170,7 @@ void AnswerWhenOpen(std::function<void(T*)> answer)
         QWidget* open = QApplication::activePopupWidget();
         if (open == nullptr)
             open = QApplication::activeModalWidget();
-        if (auto* widget = qobject_cast<T*>(open)) {
+        if (auto* widget = dynamic_cast<T*>(open)) {
             timer->stop();
             timer->deleteLater();
             answer(widget);
@@ -346,6 +348,30 @@ TEST_F(ListCtrlTest, DefinitionsShowHideAndSearch)
         SCOPED_TRACE(s.text);
         EXPECT_EQ(list.ItemContainsText(0, s.text), s.found);
     }
+    // The keyboard's context menu point: on the first selected row, else the list's corner.
+    Show(list);
+    QPoint point(-1, -1);
+    list.GetContextMenuPoint(point);
+    EXPECT_EQ(point, list.mapToGlobal(list.contentsRect().topLeft()) + QPoint(5, 5));
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    point = QPoint(-1, -1);
+    list.GetContextMenuPoint(point);
+    EXPECT_EQ(point, list.viewport()->mapToGlobal(list.GetItemRect(0).topLeft()) + QPoint(15, 8));
+    point = QPoint(7, 9);
+    list.GetContextMenuPoint(point);
+    EXPECT_EQ(point, QPoint(7, 9));
+    // An info tip only for a text the cell cuts.
+    list.SetColumnWidth(0, 30);
+    for (const int width : {400, 30}) {
+        SCOPED_TRACE(width);
+        list.SetColumnWidth(0, width);
+        const QPoint at = list.GetItemRect(0).topLeft() + QPoint(10, 5);
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QStringToUtf8(QToolTip::text()) : std::string(),
+                  width == 30 ? "Zoë Lang" : "");
+    }
+
     list.HideAllColumns();
     EXPECT_EQ(list.GetColumnCount(), 0);
     EXPECT_FALSE(list.ItemContainsText(0, ""));
@@ -469,6 +495,25 @@ TEST_F(ListCtrlTest, HeaderMenuOffersSizeToFitOnlyWithRowsAndTogglesColumns)
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(ShownKeys(list), c.shownAfter);
     }
+
+    // A right click on the header opens the menu; "More columns..." the chooser, whose click shows
+    // the hidden Laps column at once.
+    AnswerWhenOpen<QMenu>([](QMenu* menu) {
+        menu->actions().back()->trigger();
+        menu->close();
+    });
+    AnswerWhenOpen<CZTLColumnDialog>([](CZTLColumnDialog* dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QListWidget* view = dialog->GetListView();
+        const auto laps = view->findItems(QStringLiteral("Laps"), Qt::MatchExactly);
+        ASSERT_EQ(laps.size(), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualItemRect(laps[0]).center());
+        dialog->GetDlgItem<QPushButton>(IDOK)->click();
+    });
+    QWidget* headerRows = list.GetHeaderCtrl()->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 5), headerRows->mapToGlobal(QPoint(20, 5)));
+    QApplication::sendEvent(headerRows, &rightClick);
+    EXPECT_EQ(ShownKeys(list), (std::vector<unsigned long>{1, 4, 2, 3}));
 
     // Size to fit: every column as wide as its widest text or caption, the last not to the edge.
     list.SetColumnWidth(0, 5);
