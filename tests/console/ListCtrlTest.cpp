@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -159,22 +160,25 @@ std::vector<unsigned long> ShownKeys(const CZTLListCtrl& list)
     return keys;
 }
 
-// Runs answer on the first modal dialog or pop-up of type T that opens (polled from the event
-// loop, since the opener blocks in its own loop).
+// Runs answer on the first modal dialog or pop-up of type T that opens within 30 seconds (polled
+// from the event loop, since the opener blocks in its own loop).
 template <typename T>
 void AnswerWhenOpen(std::function<void(T*)> answer)
 {
     auto* timer = new QTimer();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, polls] {
         QWidget* open = QApplication::activePopupWidget();
         if (open == nullptr)
             open = QApplication::activeModalWidget();
-        if (auto* widget = dynamic_cast<T*>(open)) {
+        auto* widget = dynamic_cast<T*>(open);
+        if (widget != nullptr || ++*polls > 3000) {
             timer->stop();
             timer->deleteLater();
-            answer(widget);
         }
+        if (widget != nullptr)
+            answer(widget);
     });
     timer->start();
 }
