@@ -595,6 +595,25 @@ TEST_F(ListCtrlTest, ExportsOfAHundredRowsReadBackExactly)
     ASSERT_TRUE(list.ExportHtml("Footer", File("list.html"), "Results", "Big header", "Small header"));
     EXPECT_EQ(RunXmllint("--html --noout " + File("list.html"), messages), 0) << messages;
     EXPECT_TRUE(messages.empty()) << messages;
+    struct SPath {
+        const char* xpath;
+        const char* value;
+    };
+    for (const SPath& p : {SPath{"count(/html/body/div[@style='']/table[@class='points']/tr)", "104"},
+                           SPath{"count(/html/body/div/table/tr[@class='header']/th[@class='column'])", "4"},
+                           SPath{"string(/html/body/div/table/tr[1]/th[2]/@text-align)", "right"},
+                           SPath{"string(/html/body/div/table/tr[2]/td/@colspan)", "4"},
+                           SPath{"string(/html/body/div/table/tr[5]/td[3])", "Line\r\nBreak"},
+                           SPath{"string(/html/head/title)", "Results"},
+                           SPath{"string(/html/head/meta/@content)", "text/html; charset=utf-8"},
+                           SPath{"string(/html/body/div/div[@class='headerbig'])", "Big header"},
+                           SPath{"string(/html/body/div/div[@class='footer'])", "Footer"},
+                           SPath{"count(/html/body/div[@class='save'])", "1"}}) {
+        SCOPED_TRACE(p.xpath);
+        std::string value;
+        EXPECT_EQ(RunXmllint("--html --xpath \"" + std::string(p.xpath) + "\" " + File("list.html"), value), 0);
+        EXPECT_EQ(value, std::string(p.value) + "\n");
+    }
     const std::string html = ReadWholeFile(File("list.html"));
     EXPECT_EQ(html.rfind("<html>", 0), 0u);
     EXPECT_EQ(Count(html, "td.s1l {text-align: left; color: rgb(0, 0, 0); background-color: rgb(255, 255, 255);"), 1u);
