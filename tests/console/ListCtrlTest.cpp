@@ -35,6 +35,7 @@
 #include "console/controls/ZTLPrintout.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/MessageBox.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
@@ -1027,6 +1028,32 @@ TEST_F(ListCtrlTest, PrintoutSavedAsPdfTilesAcrossAndNumbersDownFirst)
         EXPECT_EQ(text.find(p.lacks), std::string::npos) << text;
         EXPECT_NE(text.find("Page " + std::to_string(p.page) + "/4"), std::string::npos) << text;
     }
+
+    // A path holding ".pdf" anywhere stays as it is; a file that cannot be written says so.
+    std::filesystem::create_directories(File("old.pdf.d"));
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&boxes](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + ": " + text);
+        return IDOK;
+    });
+    struct SSave {
+        const char* typed;
+        bool saved;
+        const char* written;
+    };
+    for (const SSave& save :
+         {SSave{"old.pdf.d/report", true, "old.pdf.d/report"}, SSave{"missing/report", false, "missing/report.pdf"}}) {
+        SCOPED_TRACE(save.typed);
+        AnswerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(QString::fromStdString(m_environment.DataFolder()));
+            TypeFileName(*dialog, save.typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_EQ(printout.SaveAsPdf(), save.saved);
+        EXPECT_EQ(std::filesystem::exists(File(save.written)), save.saved);
+    }
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"error: Can't create PDF Creator Pilot object"});
 }
 
 TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
