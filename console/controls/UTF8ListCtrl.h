@@ -148,8 +148,8 @@ public:
     // Drawn centred near the top while the list has no rows; empty = nothing.
     void SetEmptyMarkup(const QString& text);
 
-    // Paints rows [first, last] of every column into painter (the bench and the print of the
-    // screen use it; paintEvent paints the rows that show).
+    // Paints rows [first, last] of every column in viewport coordinates; paintEvent paints the
+    // rows that show through it.
     void PaintRows(QPainter& painter, int first, int last);
 
     // Room left of a cell's text.

@@ -15,6 +15,7 @@ class QListWidgetItem;
 
 namespace ravelo {
 
+class CZTLHeaderColumn;
 class CZTLListCtrl;
 
 class CZTLColumnDialog : public CZTLDialog {
@@ -36,7 +37,7 @@ public:
     static bool IsInternalName(const std::string& name);
 
 private:
-    void AddItem(const class CZTLHeaderColumn& column, int group);
+    void AddItem(const CZTLHeaderColumn& column, int group);
 
     CZTLListCtrl* m_pOwner;
     std::array<QImage, 2> m_checkImages;  // empty box, ticked box

@@ -1,7 +1,6 @@
 #include "console/controls/ZTLListCtrl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 
 #include "console/controls/ControlsLanguageTexts.h"

@@ -428,6 +428,47 @@ TEST_F(ListCtrlTest, HeaderClicksSortAscendingDescendingAscendingWithOneArrow)
     SaveScreenshot(list, "ListCtrlSorted");
 }
 
+TEST_F(ListCtrlTest, KeysMoveTheSelectionAndAHeaderDragReordersTheSavedColumns)
+{
+    CTestList list;
+    DefineResultColumns(list);
+    list.LoadColumnSettings("keys");
+    list.Fill(Competitors(6));
+    Show(list);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list.GetItemRect(1).topLeft() + QPoint(20, list.GetRowHeight() / 2));
+    struct SKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> selected;
+    };
+    const SKey keys[] = {{Qt::Key_Down, Qt::NoModifier, {1002}},
+                         {Qt::Key_Down, Qt::ShiftModifier, {1002, 1003}},
+                         {Qt::Key_End, Qt::ShiftModifier, {1002, 1003, 1004, 1005}},
+                         {Qt::Key_Home, Qt::NoModifier, {1000}},
+                         {Qt::Key_Up, Qt::NoModifier, {1000}}};
+    for (const SKey& k : keys) {
+        SCOPED_TRACE(k.key);
+        QTest::keyClick(&list, k.key, k.modifiers);
+        EXPECT_EQ(list.SelectedKeys(), k.selected);
+    }
+
+    // Name dragged in front of No: the order array the profile keeps.
+    QHeaderView* header = list.GetHeaderCtrl();
+    const int y = header->height() / 2;
+    const QPoint from(header->sectionViewportPosition(1) + 20, y);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int x = from.x(); x >= 2; x -= 10)
+        QTest::mouseMove(header->viewport(), QPoint(x, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, y));
+    EXPECT_EQ(ShownKeys(list), (std::vector<unsigned long>{2, 1, 4}));
+    list.SaveColumnSettings("keys");
+    const std::string ini = ReadWholeFile(ProfilePath());
+    EXPECT_NE(ini.find("keys_column_order=010000000000000002000000\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("keys_internal_names=lgHeader_No|lgHeader_Name|lgHeader_FirstLapPos|\n"), std::string::npos);
+    SaveScreenshot(list, "ListCtrlKeysAndOrder");
+}
+
 TEST_F(ListCtrlTest, ResortKeepsTheSelectedObjects)
 {
     struct SCase {
@@ -543,7 +584,10 @@ TEST_F(ListCtrlTest, ExportsOfAHundredRowsReadBackExactly)
     list.ShowColumn(3);
     // Display order: 1st Lap/Pos, No, Name, Laps.
     list.SetColumnOrderArray({2, 0, 1, 3});
-    list.Fill(Competitors(100));
+    // One name far beyond any fixed buffer: written whole.
+    std::vector<SEntry> entries = Competitors(100);
+    entries[50].cells[1] = std::string(300, 'x') + "\"," + std::string(300, 'y') + "\r\nZoë";
+    list.Fill(entries);
     const std::vector<unsigned long> order = {4, 1, 2, 3};
     const std::vector<std::string> captions = {"1st Lap/Pos", "No", "Name", "Laps"};
     auto cells = [&](int row) {
