@@ -45,17 +45,23 @@ void RestoreCursor()
 CZTLListCtrl* FindListAt(const QPoint& screenPoint)
 {
     const QWidget* dragWindow = CImageList::DragWindow();
-    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
-    QWidget* window = nullptr;
-    for (auto it = windows.crbegin(); it != windows.crend() && window == nullptr; ++it) {
-        const QWindow* candidate = *it;
-        if (!candidate->isVisible() || (candidate->flags() & Qt::WindowTransparentForInput) != 0 ||
-            !candidate->geometry().contains(screenPoint))
-            continue;
+    auto widgetOf = [dragWindow](const QWindow* candidate) -> QWidget* {
+        if (candidate == nullptr || !candidate->isVisible() ||
+            (candidate->flags() & Qt::WindowTransparentForInput) != 0)
+            return nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget != dragWindow && widget->windowHandle() == candidate && widget->isVisible())
-                window = widget;
+                return widget;
         }
+        return nullptr;
+    };
+    // The desktop knows the stacking order; where it names the drag image, the windows are
+    // searched from the last one shown.
+    QWidget* window = widgetOf(QGuiApplication::topLevelAt(screenPoint));
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    for (auto it = windows.crbegin(); it != windows.crend() && window == nullptr; ++it) {
+        if ((*it)->geometry().contains(screenPoint))
+            window = widgetOf(*it);
     }
     if (window == nullptr)
         return nullptr;
