@@ -1130,6 +1130,7 @@ TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
             offered = dialog->testOption(QAbstractPrintDialog::PrintSelection);
             EXPECT_EQ(dialog->printRange() == QAbstractPrintDialog::Selection, !c.select.empty());
             dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(QString::fromStdString(path));
+            SaveScreenshot(*dialog, "ListCtrlPrintDialog" + std::to_string(c.pages));
             dialog->accept();
         });
         ASSERT_TRUE(list.Print());
