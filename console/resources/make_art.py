@@ -98,6 +98,7 @@ def main():
     write_png(os.path.join(art, "ico249.png"), 32, 32, disc((80, 80, 80), 32))
 
     page_art(art)
+    widget_art(art)
 
 
 def page_art(art):
@@ -141,6 +142,47 @@ def page_art(art):
     # The task bar's bottom picture.
     write_png(os.path.join(art, "png17100.png"), 120, 40,
               lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))
+
+
+def widget_art(art):
+    """The result-manager widgets: the 33 status pictures and the lap progress bar's track."""
+    def clock(colour, face, table):
+        def pixel(x, y):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            if table and x >= 20 and y >= 20:
+                return (255, 255, 255, 255) if (x - 20) % 4 and (y - 20) % 4 else (40, 40, 40, 255)
+            if d > 15:
+                return (0, 0, 0, 0)
+            if d > 12:
+                return colour + (255,)
+            if (abs(x - 15.5) < 1.5 and 5 <= y <= 16) or (abs(y - 15.5) < 1.5 and 15 <= x <= 24):
+                return (20, 20, 20, 255)
+            return {"white": (255, 255, 255, 255), "yellow": (250, 220, 40, 255), "filled": colour + (255,)}[face]
+        return pixel
+    colours = {"practice": (130, 60, 160), "qualifying": (30, 90, 200), "race": (70, 70, 70)}
+    # Index order of the clocks: white, yellow, filled face per type, without and with the table.
+    ids = {("practice", "white"): (18013, 18027), ("practice", "yellow"): (18015, 18029),
+           ("practice", "filled"): (18014, 18028), ("qualifying", "white"): (18016, 18030),
+           ("qualifying", "yellow"): (18009, 18032), ("qualifying", "filled"): (18017, 18031),
+           ("race", "white"): (18010, 18033), ("race", "yellow"): (18012, 18035),
+           ("race", "filled"): (18011, 18034)}
+    for (kind, face), (plain, table) in ids.items():
+        write_png(os.path.join(art, "png%d.png" % plain), 32, 32, clock(colours[kind], face, False))
+        write_png(os.path.join(art, "png%d.png" % table), 32, 32, clock(colours[kind], face, True))
+    for pid, colour in {18020: (40, 140, 60), 18019: (60, 110, 170), 18021: (200, 200, 200),
+                        18018: (170, 170, 170), 18022: (220, 180, 60)}.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 32, 32, disc(colour, 32))
+    write_png(os.path.join(art, "png18023.png"), 53, 15, lambda x, y: (23, 145, 217, 255))
+    for pid, colour in {18024: (255, 255, 255), 18025: (250, 220, 40), 18026: (60, 60, 60)}.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 32, 32,
+                  lambda x, y, c=colour: (0, 0, 0, 255) if x in (4, 27) or y in (4, 27) else
+                  (c + (255,) if 4 < x < 27 and 4 < y < 27 and (x + y) % 9 else (0, 0, 0, 0)))
+    for pid, colour in {18038: (23, 145, 217), 18036: (220, 150, 20), 18037: (120, 120, 120),
+                        18039: (40, 160, 60), 18040: (23, 145, 217), 18041: (120, 120, 120)}.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 48, 48, disc(colour, 48))
+    # The lap progress bar's track: 1000 x 30, a dark band with a tick every tenth.
+    write_png(os.path.join(art, "bmp14517.png"), 1000, 30,
+              lambda x, y: (200, 200, 200, 255) if x % 100 == 0 else (40, 60 + y * 2, 90 + y * 3, 255))
 
 
 if __name__ == "__main__":
