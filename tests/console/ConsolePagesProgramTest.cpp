@@ -211,6 +211,24 @@ TEST_F(ConsolePagesProgramTest, AListKeepsItsColumnsInTheProfileAndExportsTheSer
         << ReadWholeFile(Journal("list-second"));
 }
 
+// The view-bound list on the live race's results: passings committed by the console re-sort the
+// server's view, and the two competitors selected before stay selected where they move.
+TEST_F(ConsolePagesProgramTest, TheResultListKeepsItsSelectionWhilePassingsResortTheLiveRun)
+{
+    auto console = StartConsole(
+        "rmlist",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;activate Race;"
+        "green Race;rmlist Race;passing Race 1 2;passing Race 2 3;passing Race 3 4;passing Race 4 5;"
+        "rmwait 1 2 3 4;rmselect 2 4;rmdump;passing Race 4 10;passing Race 2 11;rmwait 4 2 1 3;rmdump;"
+        "rmshot RMListCtrlProgram;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("rmlist");
+    const std::string all = ReadWholeFile(Journal("rmlist"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "rmlist order "), (std::vector<std::string>{"1 2 3 4", "4 2 1 3"})) << all;
+    EXPECT_EQ(Starting(lines, "rmlist selected "), (std::vector<std::string>{"2 4", "4 2"})) << all;
+}
+
 // Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked.
 TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsole)
 {

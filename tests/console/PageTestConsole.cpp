@@ -3,10 +3,13 @@
 // (RAVELO_TEST_JOURNAL); the page of the registration kind runs the steps of RAVELO_TEST_SCRIPT
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
-//   track T | event E T [P] | run R E | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
+//   track T | event E T [P] | run R E [race] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
+//   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
+//   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -34,15 +37,27 @@
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
+#include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyPassing.h"
+#include "framework/data/ModifyTimeline.h"
+#include "framework/data/Run.h"
+#include "framework/data/Track.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
@@ -110,6 +125,104 @@ private:
         return nullptr;
     }
 
+    // The competitor numbers of the view-bound list, in its order, and those selected.
+    std::string ListedNumbers(bool selectedOnly) const
+    {
+        std::string numbers;
+        CTTView* view = m_rmList != nullptr ? m_rmList->GetOpenView() : nullptr;
+        if (view == nullptr)
+            return numbers;
+        const int column = view->FindColumnIndex("lgHeader_No");
+        for (int item = 0; item < m_rmList->GetItemCount(); ++item) {
+            if (selectedOnly && m_rmList->GetItemState(item, LVIS_SELECTED) == 0)
+                continue;
+            const CTTViewRow* row = view->GetOrderedRows()[static_cast<size_t>(item)];
+            numbers += (numbers.empty() ? "" : " ") + std::string(row->GetCell(column)->GetText());
+        }
+        return numbers;
+    }
+    // The steps that set a race up and time it: timelines, competitors, flag and passings.
+    bool RaceStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "timelines") {
+            auto* track = dynamic_cast<CTrack*>(Track(a[1]));
+            CModifyTimeline* timeline = track->NewTimeline();
+            timeline->m_id = kTimelineStartFinish;
+            timeline->m_name = "Finish";
+            timeline->m_flags = CBaseTimeline::kFlagLapCounter;
+            Data().Commit(0, 0);
+            m_waitFor = [track] { return track->GetTimelineCount() > 0; };
+        } else if (a[0] == "follow") {
+            // The run's competitors come from the server once followed.
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            run->AddObserver(&m_competitorsFollower);
+            m_waitFor = [run] { return run->GetCompetitors() != nullptr; };
+        } else if (a[0] == "competitors") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            for (int k = 1; k <= std::stoi(a[2]); ++k) {
+                CModifyCompetitor* competitor = run->NewCompetitor();
+                competitor->m_number = std::to_string(k);
+                competitor->m_transponders = {1000u + static_cast<uint32_t>(k)};
+            }
+            run->Commit(0, 0);
+            m_waitFor = [run, count = std::stoi(a[2])] { return run->GetCompetitors()->GetCount() >= count; };
+        } else if (a[0] == "green" || a[0] == "passing") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            CModifyPassing* passing = run->NewPassing();
+            passing->m_timelineId = kTimelineStartFinish;
+            if (a[0] == "green") {
+                passing->m_bits = CBasePassing::kKindFlag;
+                passing->m_passingBits = 1;
+                passing->m_calculatedBits = 1;
+                passing->SetTime(1000000);
+            } else {
+                passing->m_transponder = 1000u + static_cast<uint32_t>(std::stoul(a[2]));
+                passing->SetTime(static_cast<int64_t>(std::stod(a[3]) * 1e6));
+            }
+            run->Commit(0, 0);
+        } else if (a[0] == "rmlist") {
+            // The live run's results in the view-bound list, by position.
+            delete m_rmList.data();
+            m_rmList = new CRMListCtrl();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_rmList.data(),
+                             [list = m_rmList] { delete list.data(); });
+            m_rmList->SetComm(m_services.dmComm, m_services.rmComm);
+            CParameters parameters;
+            parameters.SetString("UniqueID", std::to_string(Run(a[1])->GetId()));
+            for (const char* key : {"lgHeader_Pos", "lgHeader_No", "lgHeader_Laps", "lgHeader_TotalTm"})
+                m_rmList->ShowViewColumn(key);
+            m_rmList->SortByViewColumn("lgHeader_Pos");
+            m_rmList->OpenViewWithParameters("lgView_Results", 0, &parameters, 0);
+            m_rmList->resize(420, 200);
+            m_rmList->show();
+        } else if (a[0] == "rmwait") {
+            // Until the list shows the competitors in this order.
+            std::string order;
+            for (size_t i = 1; i < a.size(); ++i)
+                order += (i > 1 ? " " : "") + a[i];
+            m_waitFor = [this, order] { return ListedNumbers(false) == order; };
+        } else if (a[0] == "rmselect") {
+            CTTView* view = m_rmList->GetOpenView();
+            const int column = view->FindColumnIndex("lgHeader_No");
+            for (int item = 0; item < m_rmList->GetItemCount(); ++item) {
+                const std::string number =
+                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
+                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
+                m_rmList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+            }
+        } else if (a[0] == "rmdump") {
+            Journal("rmlist order " + ListedNumbers(false));
+            Journal("rmlist selected " + ListedNumbers(true));
+        } else if (a[0] == "rmshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_rmList->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
 public:
     void StartScript()
     {
@@ -145,7 +258,8 @@ public:
         const std::string step = m_steps[m_next++];
         const std::vector<std::string> a = Split(step, ' ');
         Journal("step " + step);
-        if (a[0] == "track") {
+        if (RaceStep(a)) {
+        } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
             m_waitFor = [this, name = a[1]] { return Track(name) != nullptr; };
@@ -172,6 +286,8 @@ public:
             CModifyRun* run = Data().NewRun(nullptr);
             run->SetName(a[1]);
             run->m_eventId = Event(a[2])->m_id;
+            if (a.size() > 3 && a[3] == "race")
+                run->m_type = CBaseRun::kTypeRace;
             Data().Commit(0, 0);
             m_waitFor = [this, name = a[1]] { return Run(name) != nullptr; };
         } else if (a[0] == "activate") {
@@ -320,6 +436,10 @@ public:
 
     SPageServices m_services;
     QPointer<CZTLListCtrl> m_list;
+    QPointer<CRMListCtrl> m_rmList;
+    struct SFollower : CCompetitorsObserver {
+        void Update(int, CCompetitorsSubject*, int, int) override {}
+    } m_competitorsFollower;
     std::vector<std::string> m_steps;
     size_t m_next = 0;
     std::unique_ptr<QTimer> m_timer;
