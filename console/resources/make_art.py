@@ -180,6 +180,24 @@ def widget_art(art):
     for pid, colour in {18038: (23, 145, 217), 18036: (220, 150, 20), 18037: (120, 120, 120),
                         18039: (40, 160, 60), 18040: (23, 145, 217), 18041: (120, 120, 120)}.items():
         write_png(os.path.join(art, "png%d.png" % pid), 48, 48, disc(colour, 48))
+    # The pickers' strips of 16 x 16 images on magenta: five calendars for the events (18008),
+    # 36 folders, clocks and merge symbols for the runs (10096).
+    def strip16(colours):
+        def pixel(x, y):
+            i, lx = x // 16, x % 16
+            d = ((lx - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+            return colours(i) + (255,) if d < 7 else (255, 0, 255, 255)
+        return pixel
+    write_png(os.path.join(art, "bmp18008.png"), 5 * 16, 16,
+              strip16(lambda i: [(60, 120, 200), (40, 160, 60), (220, 150, 20), (200, 40, 40), (220, 180, 60)][i]))
+    def run_colour(i):
+        if 4 <= i <= 12 or 27 <= i <= 35:
+            family = ((i - 4) if i < 27 else (i - 27)) // 3
+            face = ((i - 4) if i < 27 else (i - 27)) % 3
+            base = [(130, 60, 160), (30, 90, 200), (70, 70, 70)][family]
+            return [(255, 255, 255), (250, 220, 40), base][face]
+        return (220, 180, 60) if i == 2 else (120, 120, 120)
+    write_png(os.path.join(art, "bmp10096.png"), 36 * 16, 16, strip16(run_colour))
     # The lap progress bar's track: 1000 x 30, a dark band with a tick every tenth.
     write_png(os.path.join(art, "bmp14517.png"), 1000, 30,
               lambda x, y: (200, 200, 200, 255) if x % 100 == 0 else (40, 60 + y * 2, 90 + y * 3, 255))

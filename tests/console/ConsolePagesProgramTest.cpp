@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Command.h"
+#include "tests/support/GeneratedLocale.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
@@ -227,6 +230,74 @@ TEST_F(ConsolePagesProgramTest, TheResultListKeepsItsSelectionWhilePassingsResor
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     EXPECT_EQ(Starting(lines, "rmlist order "), (std::vector<std::string>{"1 2 3 4", "4 2 1 3"})) << all;
     EXPECT_EQ(Starting(lines, "rmlist selected "), (std::vector<std::string>{"2 4", "4 2"})) << all;
+}
+
+// The pickers on the server's events and runs: top-level events newest first under their years;
+// the runs of an event and of the event below it grouped by their own event or as a schedule,
+// their times on the clock of the user's locale; the drop-down widened by a long name; no event,
+// an empty and disabled picker.
+TEST_F(ConsolePagesProgramTest, ThePickersListTheServersEventsAndRunsByTheirRules)
+{
+    TempFolder locales("locales");
+    const std::string path = GenerateLocale(locales.Path(), "en_US");
+    if (path.empty() || GenerateLocale(locales.Path(), "de_DE").empty())
+        GTEST_SKIP() << "no locale sources: install the package locales";
+    const std::string longName(50, 'L');
+    const std::string setup =
+        "track Oval;event A23 Oval;eventdate A23 1677672000;event B23 Oval;eventdate B23 1688212800;"
+        "event C24 Oval;eventdate C24 1714564800;event Top Oval;eventdate Top 1641816000;event Sub Oval Top;"
+        "run Heat Top;rundate Heat 1714591800;run Final Sub;rundate Final 1714593600;run Warmup Sub;"
+        "run " +
+        longName + " C24;";
+    struct Case {
+        const char* locale;
+        const char* script;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"en_US.UTF-8",
+         "eventpicker",
+         {"item 0 -1 -1 2024", "item 3 1 E C24 [05/01/2024]", "item 0 -1 -1 2023", "item 3 1 E B23 [07/01/2023]",
+          "item 3 1 E A23 [03/01/2023]", "item 0 -1 -1 2022", "item 3 1 E Top [01/10/2022]", "width 400 enabled 1"}},
+        {"en_US.UTF-8",
+         "runpicker Top",
+         {"item 0 2 0 Sub", "item 3 4 R Warmup", "item 3 4 R 08:00 PM    Final", "item 0 2 0 Top",
+          "item 3 4 R 07:30 PM    Heat", "width 400 enabled 1"}},
+        {"de_DE.UTF-8",
+         "runpicker Top",
+         {"item 0 2 0 Sub", "item 3 4 R Warmup", "item 3 4 R 20:00    Final", "item 0 2 0 Top",
+          "item 3 4 R 19:30    Heat", "width 400 enabled 1"}},
+        {"en_US.UTF-8",
+         "runpicker Top schedule",
+         {"item 4 4 R Sub - Warmup", "item 0 -1 0 Wednesday, May 01, 2024", "item 4 4 R 07:30 PM    Top - Heat",
+          "item 4 4 R 08:00 PM    Sub - Final", "width 400 enabled 1"}},
+        {"en_US.UTF-8", "runpicker C24", {"item 0 2 0 C24", "item 3 4 R " + longName, "width 500 enabled 1"}},
+        {"en_US.UTF-8", "runpicker none", {"width 400 enabled 0"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.script);
+        const std::string name = "pickers-" + std::to_string(number++);
+        const std::string kind = std::string(c.script).substr(0, std::string(c.script).find(' '));
+        auto console = StartConsole(name,
+                                    (number == 1 ? setup : std::string()) + c.script + ";pickershot RMPicker" +
+                                        std::to_string(number) + ";shutdown",
+                                    {"127.0.0.1", "x"}, {{"LOCPATH", path}, {"LC_ALL", c.locale}, {"TZ", "UTC0"}});
+        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+        std::vector<std::string> items = Starting(JournalLines(name), kind + " ");
+        for (std::string& item : items) {
+            // The server's ids by their owner bit: E an event, R a run.
+            std::istringstream fields(item);
+            std::string word, indent, image, data;
+            if (fields >> word >> indent >> image >> data && word == "item") {
+                const long long id = std::stoll(data);
+                const std::string kind = id >= 0x80000000ll ? "E" : id > 0 && (id & 0x40000000ll) != 0 ? "R" : data;
+                item =
+                    word + " " + indent + " " + image + " " + kind + item.substr(static_cast<size_t>(fields.tellg()));
+            }
+        }
+        EXPECT_EQ(items, c.items) << ReadWholeFile(Journal(name));
+    }
 }
 
 // Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked.

@@ -7,6 +7,7 @@
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
+//   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickershot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -38,6 +40,7 @@
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMListCtrl.h"
+#include "console/widgets/RMPickers.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BasePassing.h"
@@ -210,6 +213,45 @@ private:
                 const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
                 m_rmList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
             }
+        } else if (a[0] == "rundate") {
+            Data().ModifyRun(Run(a[1]))->SetDateTime(static_cast<uint32_t>(std::stoul(a[2])));
+            Data().Commit(0, 0);
+            m_waitFor = [this, name = a[1], date = std::stoul(a[2])] { return Run(name)->GetDateTime() == date; };
+        } else if (a[0] == "eventpicker" || a[0] == "runpicker") {
+            // A picker on the console's data: its items as "<name> item <indent> <image> <data> <text>".
+            CUTF8ComboBoxEx* picker = nullptr;
+            if (a[0] == "eventpicker") {
+                auto* events = new CRMEventComboBox();
+                events->Init(m_services.rmComm);
+                picker = events;
+            } else {
+                auto* runs = new CRMRunComboBox();
+                runs->Init(m_services.rmComm, true);
+                runs->SetScheduleMode(a.size() > 2 && a[2] == "schedule");
+                runs->SetEvent(a[1] == "none" ? nullptr : Event(a[1]));
+                picker = runs;
+            }
+            delete m_picker.data();
+            m_picker = picker;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, picker, [p = m_picker] { delete p.data(); });
+            picker->resize(260, 24);
+            picker->show();
+            for (int index = 0; index < picker->GetCount(); ++index) {
+                std::string text;
+                picker->GetLBTextUTF8(index, text);
+                Journal(a[0] + " item " + std::to_string(picker->GetItemIndent(index)) + " " +
+                        std::to_string(picker->GetItemImage(index)) + " " + std::to_string(picker->GetItemData(index)) +
+                        " " + text);
+            }
+            Journal(a[0] + " width " + std::to_string(picker->GetDroppedWidth()) + " enabled " +
+                    (picker->isEnabled() ? "1" : "0"));
+        } else if (a[0] == "pickershot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            m_picker->showPopup();
+            if (folder != nullptr)
+                m_picker->view()->window()->grab().save(
+                    QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+            m_picker->hidePopup();
         } else if (a[0] == "rmdump") {
             Journal("rmlist order " + ListedNumbers(false));
             Journal("rmlist selected " + ListedNumbers(true));
@@ -437,6 +479,7 @@ public:
     SPageServices m_services;
     QPointer<CZTLListCtrl> m_list;
     QPointer<CRMListCtrl> m_rmList;
+    QPointer<CUTF8ComboBoxEx> m_picker;
     struct SFollower : CCompetitorsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
     } m_competitorsFollower;
