@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "console/shell/ConsoleApp.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "platform/TerminationSignals.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     ravelo::SetDebugPrintConsole(false);
     if (!ravelo::InstallErrorReport())
         ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
+    ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);

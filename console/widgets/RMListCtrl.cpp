@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
@@ -283,11 +284,14 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
     sort.swap(m_pendingSort);
     if (!sort.empty() && view.FindColumnIndex(sort) >= 0)
         SortByViewColumn(sort);
-    if (!m_pendingSettings.empty()) {
-        std::string settings;
-        settings.swap(m_pendingSettings);
+    std::string settings;
+    settings.swap(m_pendingSettings);
+    // Stored settings win over the columns a derived list asks for by default; without stored
+    // settings those columns win over the view's own default ones.
+    const bool stored =
+        !settings.empty() && !AppProfile().GetProfileString("listctrl", settings + "_internal_names", "").empty();
+    if (!settings.empty() && (stored || m_pendingColumns.empty())) {
         CZTLListCtrl::LoadColumnSettings(settings);
-        // Stored settings win over the columns a derived list asks for by default.
         if (GetColumnCount() > 0)
             m_pendingColumns.clear();
     }
@@ -295,6 +299,8 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
     shown.swap(m_pendingColumns);
     for (const std::string& key : shown)
         ShowViewColumnNow(key);
+    if (!settings.empty() && !stored && !shown.empty())
+        LoadColumnOrderAndWidth(settings);
     m_nMarkerColumn = view.FindColumnIndex("lgHeader_Marker");
 }
 

@@ -232,6 +232,51 @@ TEST_F(ConsolePagesProgramTest, TheResultListKeepsItsSelectionWhilePassingsResor
     EXPECT_EQ(Starting(lines, "rmlist selected "), (std::vector<std::string>{"2 4", "4 2"})) << all;
 }
 
+// The run result list on the server: a status command writes the status of every selected
+// competitor, as a second console reads back; a delete answered No changes nothing; print sends
+// the selected competitors (none: an empty filter) and export the run.
+TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTheServer)
+{
+    auto console =
+        StartConsole("results",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;"
+                     "rrlist Race;rrrows 4;rrparams;rrselect 2 3;rrcommand 34006;waitstatus Race 2 6;"
+                     "waitstatus Race 3 6;rrselect 4;rrcommand 34022;waitstatus Race 4 1;rrcommand 34017;rrselect;"
+                     "rrcommand 34017;answer no;rrselect 1;rrcommand 34004;wait 300;rrrows 4;rrcommand 34018;"
+                     "rrshot RMRunResultListCtrlProgram;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("results");
+    const std::string all = ReadWholeFile(Journal("results"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(lines, "rrparams SortType=0 ClassFilter=")) << all;
+    const std::vector<std::string> prints = Starting(lines, "dialog print ");
+    ASSERT_EQ(prints.size(), 2u) << all;
+    EXPECT_NE(prints[0].find(" FilterCompetitors="), std::string::npos) << prints[0];
+    EXPECT_EQ(prints[0].find(" FilterCompetitors= "), std::string::npos) << "one competitor selected";
+    EXPECT_NE(prints[1].find(" FilterCompetitors= ClassFilter absent"), std::string::npos) << prints[1];
+    EXPECT_TRUE(Has(lines, "box Confirm competitor delete: Delete the selected competitor(s)")) << all;
+    EXPECT_EQ(Starting(lines, "dialog export ").size(), 1u) << all;
+
+    auto reader = StartConsole("results-read", "follow Race;statuses Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_EQ(Starting(JournalLines("results-read"), "statuses "), std::vector<std::string>{"1=0 2=6 3=6 4=1"})
+        << ReadWholeFile(Journal("results-read"));
+}
+
+// "SortType" by the kind of run and whether by class; "ClassFilter" always sent.
+TEST_F(ConsolePagesProgramTest, TheRunResultListAsksTheViewByRunKindAndClass)
+{
+    auto console = StartConsole("sorttypes",
+                                "track Sim;event Sim Sim;run Race Sim race;run Practice Sim;"
+                                "rrlist Race;rrparams;rrlist Race byclass A;rrparams;"
+                                "rrlist Practice;rrparams;rrlist Practice byclass B;rrparams;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_EQ(Starting(JournalLines("sorttypes"), "rrparams "),
+              (std::vector<std::string>{"SortType=0 ClassFilter=", "SortType=2 ClassFilter=A",
+                                        "SortType=1 ClassFilter=", "SortType=3 ClassFilter=B"}))
+        << ReadWholeFile(Journal("sorttypes"));
+}
+
 // The pickers on the server's events and runs: top-level events newest first under their years;
 // the runs of an event and of the event below it grouped by their own event or as a schedule,
 // their times on the clock of the user's locale; the drop-down widened by a long name; no event,

@@ -7,6 +7,8 @@
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
+//   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrrows N | rrshot NAME |
+//   waitstatus R NO STATUS | statuses R | answer yes|no |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickershot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,6 +44,9 @@
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMPickers.h"
+#include "console/widgets/RMRunResultListCtrl.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BasePassing.h"
@@ -74,6 +80,12 @@ void Journal(const std::string& line)
         return;
     std::ofstream out(path, std::ios::app);
     out << line << "\n";
+}
+
+bool& AnswerNo()
+{
+    static bool no = false;
+    return no;
 }
 
 bool& WhatIsNewTicked()
@@ -213,6 +225,69 @@ private:
                 const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
                 m_rmList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
             }
+        } else if (a[0] == "rrlist") {
+            delete m_rrList.data();
+            m_rrList = new CRMRunResultListCtrl();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_rrList.data(),
+                             [list = m_rrList] { delete list.data(); });
+            m_rrList->SetComm(m_services.dmComm, m_services.rmComm);
+            m_rrList->OpenRunResults(Run(a[1])->GetId(), a.size() > 2 && a[2] == "byclass", a.size() > 3 ? a[3] : "");
+            m_rrList->resize(520, 160);
+            m_rrList->show();
+        } else if (a[0] == "rrparams") {
+            const CParameters& parameters = m_rrList->GetOpenView()->GetParameters();
+            std::string line = "rrparams";
+            for (const char* key : {"SortType", "ClassFilter"}) {
+                std::string value;
+                line += std::string(" ") + key + (parameters.GetString(key, value) ? "=" + value : " absent");
+            }
+            Journal(line);
+        } else if (a[0] == "rrrows") {
+            m_waitFor = [this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; };
+        } else if (a[0] == "rrselect") {
+            CTTView* view = m_rrList->GetOpenView();
+            const int column = view->FindColumnIndex("lgHeader_No");
+            for (int item = 0; item < m_rrList->GetItemCount(); ++item) {
+                const std::string number =
+                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
+                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
+                m_rrList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+            }
+        } else if (a[0] == "rrcommand") {
+            m_rrList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "rrshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_rrList->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "waitstatus" || a[0] == "statuses") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            const auto statuses = [run] {
+                std::map<std::string, int> byNumber;
+                CCompetitorContainer* competitors = run->GetCompetitors();
+                if (competitors != nullptr)
+                    for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                        byNumber[c->m_number] = c->m_status;
+                std::string line;
+                for (const auto& [number, status] : byNumber)
+                    line += " " + number + "=" + std::to_string(status);
+                return line;
+            };
+            if (a[0] == "statuses") {
+                run->AddObserver(&m_competitorsFollower);
+                m_waitFor = [this, statuses, name = a[1]] {
+                    const CCompetitorContainer* competitors = dynamic_cast<CRun*>(Run(name))->GetCompetitors();
+                    if (competitors == nullptr || competitors->GetCount() == 0)
+                        return false;
+                    Journal("statuses" + statuses());
+                    return true;
+                };
+            } else {
+                m_waitFor = [statuses, part = " " + a[2] + "=" + a[3]] {
+                    return (statuses() + " ").find(part + " ") != std::string::npos;
+                };
+            }
+        } else if (a[0] == "answer") {
+            AnswerNo() = a[1] == "no";
         } else if (a[0] == "rundate") {
             Data().ModifyRun(Run(a[1]))->SetDateTime(static_cast<uint32_t>(std::stoul(a[2])));
             Data().Commit(0, 0);
@@ -273,7 +348,7 @@ public:
             for (size_t at = flat.find("\r\n"); at != std::string::npos; at = flat.find("\r\n"))
                 flat.replace(at, 2, "|");
             Journal("box " + caption + ": " + flat);
-            return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+            return (type & 0x0F) == MB_YESNO ? (AnswerNo() ? IDNO : IDYES) : IDOK;
         });
         m_steps = Split(std::getenv("RAVELO_TEST_SCRIPT"), ';');
         m_timer = std::make_unique<QTimer>();
@@ -480,6 +555,7 @@ public:
     QPointer<CZTLListCtrl> m_list;
     QPointer<CRMListCtrl> m_rmList;
     QPointer<CUTF8ComboBoxEx> m_picker;
+    QPointer<CRMRunResultListCtrl> m_rrList;
     struct SFollower : CCompetitorsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
     } m_competitorsFollower;
@@ -574,6 +650,19 @@ void RegisterTestPages()
         Journal("dialog autoupload run " + std::to_string(request.id) + " event " + std::to_string(request.id2));
         return SDialogResult{};
     });
+    RegisterDialogFactory(EDialogKind::kPrintTemplate, [](CDialogLib&, const SDialogRequest& request) {
+        std::string line = "dialog print";
+        for (const char* key : {"UniqueID", "FilterCompetitors", "ClassFilter"}) {
+            std::string value;
+            line += std::string(" ") + key + (request.parameters.GetString(key, value) ? "=" + value : " absent");
+        }
+        Journal(line);
+        return SDialogResult{};
+    });
+    RegisterDialogFactory(EDialogKind::kExport, [](CDialogLib&, const SDialogRequest& request) {
+        Journal("dialog export " + std::to_string(request.id));
+        return SDialogResult{};
+    });
     // While open, another request comes in: it is not remembered.
     RegisterDialogFactory(EDialogKind::kCarDriver, [](CDialogLib& library, const SDialogRequest& request) {
         std::string queue;
@@ -599,6 +688,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
     std::signal(SIGPIPE, SIG_IGN);
     ravelo::RegisterTestPages();
+    ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);
