@@ -6,6 +6,7 @@
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/CompetitorCommands.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
 #include "framework/data/ModifyCompetitor.h"
@@ -15,7 +16,6 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
-#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -262,38 +262,9 @@ void CRMRunResultListCtrl::SetStatusOfSelection(uint8_t status)
         GetRMComm()->Commit(0, 0);
 }
 
-void CRMRunResultListCtrl::Modify()
-{
-    CDialogLib* library = CDialogLib::Instance();
-    const CCompetitorContainer* competitors = GetRun()->GetCompetitors();
-    if (library == nullptr || competitors == nullptr || GetSelectedCount() == 0)
-        return;
-    for (int item = GetNextSelectedItem(-1); item >= 0; item = GetNextSelectedItem(item)) {
-        const int key = GetRowKey(item);
-        if (key != -1 && competitors->GetCompetitor(static_cast<uint32_t>(key)) != nullptr)
-            library->OpenCarDriverDialog(m_runId, static_cast<uint32_t>(key), false);
-    }
-    library->ShowCarDriverDialog();
-    setFocus();
-}
+void CRMRunResultListCtrl::Modify() { ModifySelectedCompetitors(*this, m_runId); }
 
-void CRMRunResultListCtrl::Delete()
-{
-    if (GetSelectedCount() == 0)
-        return;
-    const int answer = platform::ShowMessageBox(this, Text("lgMsgGeneral_Delete_the_selected_competitors"),
-                                                Text("lgTitle_Confirm_Competitor_Delete"), MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDNO)
-        return;
-    for (int item = GetNextSelectedItem(-1); item >= 0; item = GetNextSelectedItem(item)) {
-        const int key = GetRowKey(item);
-        if (key != -1)
-            GetRMComm()->DeleteCompetitor(m_runId, static_cast<uint32_t>(key));
-    }
-    SelectAll(false);
-    GetRMComm()->Commit(0, 0);
-    setFocus();
-}
+void CRMRunResultListCtrl::Delete() { DeleteSelectedCompetitors(*this, m_runId); }
 
 void CRMRunResultListCtrl::Penalties()
 {

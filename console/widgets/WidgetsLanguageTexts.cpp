@@ -25,6 +25,13 @@ constexpr LanguageText kWidgetsTexts[] = {
     {"lgMenu_Change_Column_Settings", "Choose columns"},
     {"lgMsgGeneral_Delete_the_selected_competitors", "Delete the selected competitor(s)"},
     {"lgTitle_Confirm_Competitor_Delete", "Confirm competitor delete"},
+    {"lgLabel_Yes", "Yes"},
+    {"lgLabel_No", "No"},
+    {"lgLabel_Leaders", "Leaders report"},
+    {"lgLabel_Pit_Stops", "Pit stops report"},
+    {"lgLabel_Flags", "Flags report"},
+    {"lgLabel_Driver_Report", "Driver report"},
+    {"lgLabel_Stint_Times_Report", "Stint times report"},
 };
 
 }  // namespace

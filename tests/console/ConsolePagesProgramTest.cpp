@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +262,116 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     EXPECT_EQ(Starting(JournalLines("results-read"), "statuses "), std::vector<std::string>{"1=0 2=6 3=6 4=1"})
         << ReadWholeFile(Journal("results-read"));
+}
+
+// Corrected values carry image 14: a corrected position in the first column, a corrected best
+// lap in the best-time column only. The context menu of two competitors offers the status
+// commands without check marks and no "Create group"; of one, its status checked.
+TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
+{
+    auto console =
+        StartConsole("corrections",
+                     "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
+                     "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
+                     "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrselect;rrmenu;"
+                     "shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("corrections");
+    const std::string all = ReadWholeFile(Journal("corrections"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    std::vector<std::string> images = Starting(lines, "rrimage ");
+    std::sort(images.begin(), images.end());
+    ASSERT_EQ(images.size(), 3u) << all;
+    EXPECT_NE(images[0].find("1 first=14 best="), std::string::npos) << images[0];
+    EXPECT_EQ(images[0].find("best=14"), std::string::npos) << images[0];
+    EXPECT_EQ(images[1].find("first=14"), std::string::npos) << images[1];
+    EXPECT_NE(images[1].find("best=14"), std::string::npos) << images[1];
+    EXPECT_EQ(images[2].find("=14"), std::string::npos) << images[2];
+    const std::string status = " 34005 34006 [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 34015 ";
+    EXPECT_EQ(
+        Starting(lines, "rrmenu"),
+        (std::vector<std::string>{" 34003 34004" + status + "34017 34018 34016",
+                                  " 34003 34004 34005 34006* [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 "
+                                  "34015 34017 34018 34016",
+                                  " 34017 34018 34016"}))
+        << all;
+}
+
+// Every report kind opened on the server with its view, parameters and default columns; each
+// opening with a "Random" of its own; kind 6 only with a lap above 0; a green flag's row in the
+// flag report drawn in the green pair; Ctrl+A clears the selection.
+TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParameters)
+{
+    auto console =
+        StartConsole("reports",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "activate Race;green Race;passing Race 1 2;report Race 6 0;report Race 6 3;reportparams;"
+                     "reportkeys;report Race 3;reportparams;reportkeys;report Race 3;reportparams;report Race 4;"
+                     "reportparams;reportkeys;report Race 5;reportparams;reportkeys;reportrows 1;reportcolours;"
+                     "reportshot RMReportListCtrlFlags;report Race 7;reportparams;reportkeys;reportrows 2;"
+                     "reportselectall;reportctrla;report Race 8;reportparams;reportkeys;report Race 9;reportparams;"
+                     "reportkeys;report Race 10;reportparams;reportkeys;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("reports");
+    const std::string all = ReadWholeFile(Journal("reports"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "report "),
+              (std::vector<std::string>{"6 closed", "6 view lgView_ResultsOfLap", "3 view lgView_LeaderInfo",
+                                        "3 view lgView_LeaderInfo", "4 view lgView_PitInfo", "5 view lgView_FlagInfo",
+                                        "7 view lgView_Results", "8 view lgView_DriverResults",
+                                        "9 view lgView_TrackResult", "10 view lgView_RunInfo"}))
+        << all;
+    // The parameters without "Random", which each opening has, every one its own.
+    std::vector<std::string> parameters;
+    std::set<std::string> randoms;
+    for (std::string line : Starting(lines, "reportparams ")) {
+        const size_t at = line.find(" Random=");
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t end = line.find(' ', at + 1);
+        randoms.insert(line.substr(at, end - at));
+        parameters.push_back(line.erase(at, end - at));
+    }
+    EXPECT_EQ(randoms.size(), parameters.size()) << all;
+    const std::string id = "UniqueID=1073741825";
+    EXPECT_EQ(parameters,
+              (std::vector<std::string>{
+                  id + " LeadLap=3 settings=result_of_lap_columns template=HourlyResults.pmt",
+                  id + " Report=Leaders report settings=leader_columns template=Leaders.pmt",
+                  id + " Report=Leaders report settings=leader_columns template=Leaders.pmt",
+                  id + " Report=Pit stops report settings=pit_columns template=PitStops.pmt",
+                  id + " Report=Flags report settings=flag_columns template=Flags.pmt",
+                  id + " settings=section_result template=SectionResults.pmt",
+                  id + " Report=Driver report settings=driver_results_columns template=QualifyReducedEx.pmt",
+                  id + " Report=Stint times report settings=stint_results_columns template=StintTimes.pmt",
+                  id + " settings=runinfo_columns_ template=",
+              }))
+        << all;
+    // The default columns the server's views carry, in order.
+    const std::string h = "lgHeader_";
+    EXPECT_EQ(Starting(lines, "reportkeys "),
+              (std::vector<std::string>{
+                  h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "Laps " + h + "TotalTm " + h + "Diff " + h +
+                      "Gap " + h + "LastTm",
+                  h + "No " + h + "Name " + h + "Class " + h + "FromLap " + h + "From_Elapsed_Tm " + h + "ToLap " + h +
+                      "To_Elapsed_Tm " + h + "End_TOD " + h + "TotalLaps " + h + "TotalTm",
+                  h + "No " + h + "Name " + h + "Class " + h + "TimeOfDay " + h + "LeadLap " + h + "Lap",
+                  h + "Flag " + h + "Begin " + h + "End " + h + "TotalTm " + h + "LeadLap " + h + "TotalLaps",
+                  h + "Pos " + h + "No " + h + "Name " + h + "Class",
+                  h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "BestTm " + h + "Laps " + h + "TotalTm",
+                  h + "No " + h + "Name " + h + "Class " + h + "StartLap " + h + "StartTime " + h + "EndLap " + h +
+                      "EndTime " + h + "StintTime",
+                  h + "GreenTime " + h + "YellowTime " + h + "RedTime " + h + "GreenLaps " + h + "YellowLaps " + h +
+                      "YellowCount " + h + "AvgSpeed " + h + "Leader " + h + "LeadChangeCount " + h + "Laps",
+              }))
+        << all;
+    // The green flag's row: every cell in the green pair's background.
+    const std::vector<std::string> colours = Starting(lines, "reportcolours ");
+    ASSERT_EQ(colours.size(), 1u) << all;
+    const std::string green = colours[0].substr(colours[0].rfind(' ') + 1);
+    EXPECT_EQ(colours[0],
+              green + " " + green + " " + green + " " + green + " " + green + " " + green + " green " + green);
+    EXPECT_TRUE(Has(lines, "reportselectall selected 2")) << all;
+    EXPECT_TRUE(Has(lines, "reportctrla selected 0")) << all;
 }
 
 // "SortType" by the kind of run and whether by class; "ClassFilter" always sent.

@@ -8,7 +8,8 @@
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrrows N | rrshot NAME |
-//   waitstatus R NO STATUS | statuses R | answer yes|no |
+//   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
+//   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickershot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
@@ -27,12 +28,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/controls/Profile.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
@@ -44,6 +47,7 @@
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMPickers.h"
+#include "console/widgets/RMReportListCtrl.h"
 #include "console/widgets/RMRunResultListCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
@@ -286,6 +290,129 @@ private:
                     return (statuses() + " ").find(part + " ") != std::string::npos;
                 };
             }
+        } else if (a[0] == "correct") {
+            // An official's correction of one result value of a competitor.
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            CCompetitorContainer* competitors = run->GetCompetitors();
+            for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext()) {
+                if (c->m_number != a[2])
+                    continue;
+                CModifyCompetitor* change = run->ModifyCompetitor(c->m_id);
+                if (a[3] == "position")
+                    change->m_correctionPosition = 1;
+                else
+                    change->m_correctionBestLapTime = 1000000;
+            }
+            run->Commit(0, 0);
+            m_waitFor = [run, number = a[2]] {
+                CCompetitorContainer* competitors = run->GetCompetitors();
+                for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                    if (c->m_number == number && (c->m_correctionPosition != 0 || c->m_correctionBestLapTime != 0))
+                        return true;
+                return false;
+            };
+        } else if (a[0] == "rrmenu") {
+            CZTLMenu menu;
+            std::string items;
+            std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
+                for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+                    const CZTLMenuData* item = m.GetItem(i);
+                    if (item->m_pPopup != nullptr) {
+                        items += " [";
+                        walk(*item->m_pPopup);
+                        items += " ]";
+                    } else if (item->m_nCommand != 0) {
+                        items +=
+                            " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "");
+                    }
+                }
+            };
+            if (m_rrList->BuildContextMenu(menu))
+                walk(menu);
+            Journal("rrmenu" + items);
+        } else if (a[0] == "rrimages") {
+            CTTView* view = m_rrList->GetOpenView();
+            const int number = view->FindColumnIndex("lgHeader_No");
+            const int best =
+                m_rrList->FindColumnIndex(static_cast<unsigned long>(view->FindColumnIndex("lgHeader_BestTm")));
+            for (int row = 0; row < m_rrList->GetItemCount(); ++row) {
+                std::string line =
+                    "rrimage " +
+                    std::string(view->GetOrderedRows()[static_cast<size_t>(row)]->GetCell(number)->GetText());
+                for (int column = 0; column < m_rrList->GetColumnCount(); ++column) {
+                    LVITEMW item;
+                    item.mask = LVIF_TEXT;
+                    item.iItem = row;
+                    item.iSubItem = column;
+                    m_rrList->GetDispInfo(&item);
+                    if (column == 0 || column == best)
+                        line += std::string(column == 0 ? " first=" : " best=") + std::to_string(item.iImage);
+                }
+                Journal(line);
+            }
+        } else if (a[0] == "report") {
+            if (m_report == nullptr) {
+                m_report = new CRMReportListCtrl();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_report.data(),
+                                 [list = m_report] { delete list.data(); });
+                m_report->SetComm(m_services.dmComm, m_services.rmComm);
+                m_report->resize(640, 120);
+                m_report->show();
+            }
+            m_report->OpenReport(Run(a[1])->GetId(), std::stoi(a[2]), "", a.size() > 3 ? std::stoi(a[3]) : 0);
+            CTTView* view = m_report->GetOpenView();
+            Journal("report " + a[2] + (view != nullptr ? " view " + view->GetName() : std::string(" closed")));
+            if (view != nullptr)
+                m_waitFor = [view = QPointer<CRMReportListCtrl>(m_report)] {
+                    return view->GetOpenView() != nullptr && view->GetOpenView()->GetColumnCount() > 0;
+                };
+        } else if (a[0] == "reportparams") {
+            std::string line = "reportparams";
+            for (const char* key : {"UniqueID", "Random", "LeadLap", "Report", "ClassFilter"}) {
+                std::string value;
+                if (m_report->GetOpenView()->GetParameters().GetString(key, value))
+                    line += std::string(" ") + key + "=" + value;
+            }
+            Journal(line + " settings=" + m_report->GetSettingsName() + " template=" + m_report->GetPrintTemplate());
+        } else if (a[0] == "reportkeys") {
+            std::string keys;
+            CTTView* view = m_report->GetOpenView();
+            for (int column : m_report->GetVisibleColumns())
+                keys += " " + view->GetColumn(static_cast<int>(m_report->GetColumnParam(column)))->GetKey();
+            Journal("reportkeys" + keys);
+        } else if (a[0] == "reportrows") {
+            m_waitFor = [this, rows = std::stoi(a[1])] { return m_report->GetItemCount() >= rows; };
+        } else if (a[0] == "reportselectall" || a[0] == "reportctrla") {
+            if (a[0] == "reportselectall") {
+                m_report->SelectAll(true);
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+                QApplication::sendEvent(m_report, &press);
+            }
+            Journal(a[0] + " selected " + std::to_string(m_report->GetSelectedCount()));
+        } else if (a[0] == "reportcolours") {
+            // The first row's cell colours as painted: a pixel in each shown column.
+            const QImage image = m_report->grab().toImage();
+            const QRect row = m_report->GetItemRect(0).translated(m_report->viewport()->pos());
+            std::string line = "reportcolours";
+            int x = 0;
+            for (int position = 0; position < m_report->GetColumnCount(); ++position) {
+                const int column = m_report->GetColumnOrderArray()[static_cast<size_t>(position)];
+                const QColor colour = image.pixelColor(x + 2, row.center().y());
+                x += m_report->GetColumnWidth(column);
+                char text[16];
+                std::snprintf(text, sizeof text, " %02x%02x%02x", colour.red(), colour.green(), colour.blue());
+                line += text;
+            }
+            const COLORREF green = g_pUITheme != nullptr ? g_pUITheme->GetColor(2) : 0;
+            char expected[32];
+            std::snprintf(expected, sizeof expected, " green %02x%02x%02x", GetRValue(green), GetGValue(green),
+                          GetBValue(green));
+            Journal(line + expected);
+        } else if (a[0] == "reportshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_report->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "answer") {
             AnswerNo() = a[1] == "no";
         } else if (a[0] == "rundate") {
@@ -556,6 +683,7 @@ public:
     QPointer<CRMListCtrl> m_rmList;
     QPointer<CUTF8ComboBoxEx> m_picker;
     QPointer<CRMRunResultListCtrl> m_rrList;
+    QPointer<CRMReportListCtrl> m_report;
     struct SFollower : CCompetitorsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
     } m_competitorsFollower;

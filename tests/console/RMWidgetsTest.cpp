@@ -19,6 +19,7 @@
 #include "console/widgets/RMCommImages.h"
 #include "console/widgets/RMLapProgressBar.h"
 #include "console/widgets/RMNotificationListCtrl.h"
+#include "console/widgets/RMRunResultListCtrl.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/DebugPrint.h"
@@ -188,6 +189,43 @@ TEST_F(RMWidgetsTest, FlagColoursByKindThenType)
         EXPECT_EQ(background, c.set ? m_theme.GetColor(c.background) : 0x123456u);
         EXPECT_EQ(text, c.set ? m_theme.GetColor(c.text) : 0x654321u);
     }
+}
+
+// Accelerator table 10114, the status of each status command and the theme pair of each cell
+// colour code of the run result list.
+TEST_F(RMWidgetsTest, TheRunResultListsTablesOfKeysStatusesAndColours)
+{
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        unsigned command;
+    };
+    const std::vector<Key> keys = {
+        {Qt::Key_Insert, Qt::NoModifier, 35000},
+        {Qt::Key_Insert, Qt::ControlModifier, 35000},
+        {Qt::Key_Delete, Qt::NoModifier, 35001},
+        {Qt::Key_Delete, Qt::ControlModifier, 35001},
+        {Qt::Key_Insert, Qt::ShiftModifier, 35002},
+        {Qt::Key_Return, Qt::NoModifier, 35002},
+        {Qt::Key_Enter, Qt::KeypadModifier, 35002},
+        {Qt::Key_A, Qt::ControlModifier, 35003},
+        {Qt::Key_A, Qt::NoModifier, 0},
+        {Qt::Key_Space, Qt::NoModifier, 0},
+    };
+    for (const Key& k : keys)
+        EXPECT_EQ(CRMRunResultListCtrl::TranslateAccelerator(k.key, k.modifiers), k.command) << k.key;
+    const std::vector<std::pair<unsigned, int>> statuses = {
+        {34005, 0}, {34022, 1}, {34008, 2},  {34011, 3},  {34009, 4},  {34021, 5},
+        {34006, 6}, {34012, 7}, {34019, -1}, {34003, -1}, {34017, -1},
+    };
+    for (const auto& [command, status] : statuses)
+        EXPECT_EQ(CRMRunResultListCtrl::StatusOfCommand(command), status) << command;
+    const std::vector<std::pair<uint8_t, uint32_t>> colours = {
+        {3, 0x103},  {4, 0x104}, {11, 0x10A}, {14, 0x108}, {16, 0x109},  {18, 0x10B},
+        {20, 0x10C}, {0, 0x101}, {5, 0x101},  {21, 0x101}, {255, 0x101},
+    };
+    for (const auto& [code, pair] : colours)
+        EXPECT_EQ(CRMRunResultListCtrl::ColorPairOfCode(code), pair) << int(code);
 }
 
 // Rows with code 21 are blue, the rest light grey, on white; the message column takes 0.98 of

@@ -1,0 +1,53 @@
+#include "console/widgets/CompetitorCommands.h"
+
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMListCtrl.h"
+#include "framework/data/CompetitorContainer.h"
+#include "framework/data/Run.h"
+#include "framework/kernel/Languages.h"
+#include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+namespace {
+
+std::string Text(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
+
+}  // namespace
+
+void ModifySelectedCompetitors(CRMListCtrl& list, uint32_t runId)
+{
+    CDialogLib* library = CDialogLib::Instance();
+    const auto* run = list.GetRMComm() != nullptr ? dynamic_cast<CRun*>(list.GetRMComm()->GetRun(runId)) : nullptr;
+    const CCompetitorContainer* competitors = run != nullptr ? run->GetCompetitors() : nullptr;
+    if (library == nullptr || competitors == nullptr || list.GetSelectedCount() == 0)
+        return;
+    for (int item = list.GetNextSelectedItem(-1); item >= 0; item = list.GetNextSelectedItem(item)) {
+        const int key = list.GetRowKey(item);
+        if (key != -1 && competitors->GetCompetitor(static_cast<uint32_t>(key)) != nullptr)
+            library->OpenCarDriverDialog(runId, static_cast<uint32_t>(key), false);
+    }
+    library->ShowCarDriverDialog();
+    list.setFocus();
+}
+
+void DeleteSelectedCompetitors(CRMListCtrl& list, uint32_t runId)
+{
+    if (list.GetSelectedCount() == 0 || list.GetRMComm() == nullptr)
+        return;
+    const int answer = platform::ShowMessageBox(&list, Text("lgMsgGeneral_Delete_the_selected_competitors"),
+                                                Text("lgTitle_Confirm_Competitor_Delete"), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDNO)
+        return;
+    for (int item = list.GetNextSelectedItem(-1); item >= 0; item = list.GetNextSelectedItem(item)) {
+        const int key = list.GetRowKey(item);
+        if (key != -1)
+            list.GetRMComm()->DeleteCompetitor(runId, static_cast<uint32_t>(key));
+    }
+    list.SelectAll(false);
+    list.GetRMComm()->Commit(0, 0);
+    list.setFocus();
+}
+
+}  // namespace ravelo
