@@ -1,7 +1,9 @@
 #include "console/widgets/CompetitorCommands.h"
 
+#include "console/controls/ZTLMenu.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMListCtrl.h"
+#include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
 #include "framework/data/Run.h"
 #include "framework/kernel/Languages.h"
@@ -48,6 +50,23 @@ void DeleteSelectedCompetitors(CRMListCtrl& list, uint32_t runId)
     list.SelectAll(false);
     list.GetRMComm()->Commit(0, 0);
     list.setFocus();
+}
+
+void AppendCompetitorEntries(CZTLMenu& menu, const CRMListCtrl& list, const CBaseCompetitor* single)
+{
+    constexpr unsigned kModify = 34003;
+    constexpr unsigned kDelete = 34004;
+    const int selected = list.GetSelectedCount();
+    if (selected == 0)
+        return;
+    if (selected == 1 && g_pLanguages != nullptr) {
+        const std::string name = single != nullptr ? single->GetDriverDisplayName(255) : std::string();
+        menu.AppendItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str());
+        menu.AppendItem(MF_STRING, kDelete, g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str());
+    } else {
+        menu.AppendItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str());
+        menu.AppendItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str());
+    }
 }
 
 }  // namespace ravelo

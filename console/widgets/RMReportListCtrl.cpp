@@ -15,6 +15,7 @@
 #include "console/widgets/RMRunResultListCtrl.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/Run.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
@@ -288,8 +289,12 @@ bool CRMReportListCtrl::BuildContextMenu(CZTLMenu& menu) const
     if (!IsReportOpen())
         return false;
     if (m_nKind == 6 && GetSelectedCount() > 0) {
-        menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kModify, Text("lgMenu_Modify_Competitors").c_str());
-        menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kDelete, Text("lgMenu_Remove_Competitors").c_str());
+        const auto* run = dynamic_cast<CRun*>(GetRMComm()->GetRun(m_runId));
+        const CCompetitorContainer* competitors = run != nullptr ? run->GetCompetitors() : nullptr;
+        const int key = GetSelectedCount() == 1 ? GetRowKey(GetNextSelectedItem(-1)) : -1;
+        AppendCompetitorEntries(
+            menu, *this,
+            competitors != nullptr && key != -1 ? competitors->GetCompetitor(static_cast<uint32_t>(key)) : nullptr);
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
     }
     menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kPrint, Text("lgMenu_Print_Results").c_str());

@@ -306,15 +306,7 @@ bool CRMRunResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
             selected == 1 && competitors != nullptr
                 ? competitors->GetCompetitor(static_cast<uint32_t>(GetRowKey(GetNextSelectedItem(-1))))
                 : nullptr;
-        if (selected == 1 && g_pLanguages != nullptr) {
-            const std::string name = single != nullptr ? single->GetDriverDisplayName(255) : std::string();
-            menu.AppendItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str());
-            menu.AppendItem(MF_STRING, kDelete,
-                            g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str());
-        } else {
-            menu.AppendItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str());
-            menu.AppendItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str());
-        }
+        AppendCompetitorEntries(menu, *this, single);
         // "Create group" (34019) has no effect, so it is not offered.
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
         const int status = single != nullptr ? single->m_status : -1;
