@@ -2,8 +2,11 @@
 
 #include <chrono>
 
+#include <QPalette>
+
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
@@ -108,6 +111,15 @@ CTTViewRow* CRMListCtrl::RowAt(int item) const
         return nullptr;
     const std::vector<CTTViewRow*>& rows = m_pView->GetOrderedRows();
     return item < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(item)] : nullptr;
+}
+
+void CRMListCtrl::SetThemeBackground(uint32_t themeColor)
+{
+    if (g_pUITheme == nullptr)
+        return;
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, ToQColor(g_pUITheme->GetColor(themeColor)));
+    viewport()->setPalette(palette);
 }
 
 void CRMListCtrl::LoadColumnSettings(std::string listName)

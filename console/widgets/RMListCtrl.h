@@ -105,6 +105,8 @@ protected:
     int ViewColumnIndex(const std::string& key) const;
     // The view row shown at the item; null beyond the rows.
     CTTViewRow* RowAt(int item) const;
+    // The list's background in a theme colour.
+    void SetThemeBackground(uint32_t themeColor);
 
 private:
     bool HasViewColumns() const;

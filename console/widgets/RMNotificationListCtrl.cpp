@@ -15,14 +15,7 @@ constexpr const char* kMessageKey = "lgobsHeader_Message";
 
 }  // namespace
 
-CRMNotificationListCtrl::CRMNotificationListCtrl(QWidget* parent) : CRMListCtrl(parent)
-{
-    if (g_pUITheme != nullptr) {
-        QPalette palette = viewport()->palette();
-        palette.setColor(QPalette::Base, ToQColor(g_pUITheme->GetColor(0x101)));
-        viewport()->setPalette(palette);
-    }
-}
+CRMNotificationListCtrl::CRMNotificationListCtrl(QWidget* parent) : CRMListCtrl(parent) { SetThemeBackground(0x101); }
 
 void CRMNotificationListCtrl::OpenNotifications()
 {

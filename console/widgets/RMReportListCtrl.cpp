@@ -117,11 +117,7 @@ CRMReportListCtrl::~CRMReportListCtrl() { CloseReport(); }
 void CRMReportListCtrl::SetComm(CDMComm* dmComm, CRMComm* rmComm)
 {
     CRMListCtrl::SetComm(dmComm, rmComm);
-    if (g_pUITheme != nullptr) {
-        QPalette palette = viewport()->palette();
-        palette.setColor(QPalette::Base, ToQColor(g_pUITheme->GetColor(0x101)));
-        viewport()->setPalette(palette);
-    }
+    SetThemeBackground(0x101);
 }
 
 void CRMReportListCtrl::OpenReport(uint32_t runId, int kind, const std::string& classFilter, int32_t lap)
@@ -223,11 +219,9 @@ int CRMReportListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 {
     const CTTViewRow* row = RowAt(static_cast<int>(draw->dwItemSpec));
     const CTTViewCell* cell = row != nullptr ? row->GetCell(static_cast<int>(GetColumnParam(draw->iSubItem))) : nullptr;
-    if (cell == nullptr || g_pUITheme == nullptr)
+    if (cell == nullptr)
         return 1;
-    const uint32_t pair = CRMRunResultListCtrl::ColorPairOfCode(cell->GetAttribute());
-    draw->clrTextBk = g_pUITheme->GetColor(pair);
-    draw->clrText = g_pUITheme->GetColor(0x10000000 + pair);
+    CRMRunResultListCtrl::ColorCell(cell, draw);
     const int flags = m_nKind == 5 ? GetOpenView()->FindColumnIndex("lgHeader_RMFlags") : -1;
     if (const CTTViewCell* flag = flags >= 0 ? row->GetCell(flags) : nullptr) {
         const uint32_t value = flag->GetDWord();

@@ -33,11 +33,7 @@ CRMRunResultListCtrl::CRMRunResultListCtrl(QWidget* parent) : CRMListCtrl(parent
 void CRMRunResultListCtrl::SetComm(CDMComm* dmComm, CRMComm* rmComm)
 {
     CRMListCtrl::SetComm(dmComm, rmComm);
-    if (g_pUITheme != nullptr) {
-        QPalette palette = viewport()->palette();
-        palette.setColor(QPalette::Base, ToQColor(g_pUITheme->GetColor(0x101)));
-        viewport()->setPalette(palette);
-    }
+    SetThemeBackground(0x101);
 }
 
 CRun* CRMRunResultListCtrl::GetRun() const
@@ -147,12 +143,17 @@ int CRMRunResultListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 {
     const CTTViewRow* row = RowAt(static_cast<int>(draw->dwItemSpec));
     const CTTViewCell* cell = row != nullptr ? row->GetCell(static_cast<int>(GetColumnParam(draw->iSubItem))) : nullptr;
+    ColorCell(cell, draw);
+    return 1;
+}
+
+void CRMRunResultListCtrl::ColorCell(const CTTViewCell* cell, NMLVCUSTOMDRAW* draw)
+{
     if (cell == nullptr || g_pUITheme == nullptr)
-        return 1;
+        return;
     const uint32_t pair = ColorPairOfCode(cell->GetAttribute());
     draw->clrTextBk = g_pUITheme->GetColor(pair);
     draw->clrText = g_pUITheme->GetColor(0x10000000 + pair);
-    return 1;
 }
 
 int CRMRunResultListCtrl::StatusOfCommand(unsigned command)

@@ -14,6 +14,7 @@
 namespace ravelo {
 
 class CRun;
+class CTTViewCell;
 class CZTLMenu;
 
 class CRMRunResultListCtrl : public CRMListCtrl {
@@ -65,6 +66,8 @@ public:
     const std::string& GetClassFilter() const { return m_strClassFilter; }
     // The theme pair of a cell colour code.
     static uint32_t ColorPairOfCode(uint8_t code);
+    // The colours of the cell's colour code; nothing for no cell.
+    static void ColorCell(const CTTViewCell* cell, NMLVCUSTOMDRAW* draw);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
