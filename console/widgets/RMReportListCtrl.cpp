@@ -180,10 +180,19 @@ std::vector<std::string> CRMReportListCtrl::SectionColumns() const
     CBaseTrack* track = run != nullptr ? run->GetTrack() : nullptr;
     if (track == nullptr)
         return keys;
+    char key[64];
+    if (m_nKind == 4) {
+        for (CBaseSection* section = track->GetFirstPitSection(); section != nullptr;
+             section = track->GetNextPitSection()) {
+            std::snprintf(key, sizeof key, "lgHeader_Pit_Sec_%d", static_cast<int>(section->m_order));
+            keys.push_back(key);
+        }
+        return keys;
+    }
+    // The result view numbers its best-section columns by the sections' places on the track.
+    int place = 0;
     for (CBaseSection* section = track->GetFirstSection(); section != nullptr; section = track->GetNextSection()) {
-        char key[64];
-        std::snprintf(key, sizeof key, m_nKind == 4 ? "lgHeader_Pit_Sec_%d" : "lgHeader_SecBest_%d",
-                      static_cast<int>(section->m_order));
+        std::snprintf(key, sizeof key, "lgHeader_SecBest_%d", place++);
         keys.push_back(key);
     }
     return keys;
