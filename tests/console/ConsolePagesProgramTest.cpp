@@ -262,6 +262,23 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     EXPECT_EQ(Starting(JournalLines("results-read"), "statuses "), std::vector<std::string>{"1=0 2=6 3=6 4=1"})
         << ReadWholeFile(Journal("results-read"));
+
+    // The data files hold the same statuses, read by the independent checker.
+    ASSERT_TRUE(m_server->Signal(SIGTERM));
+    EXPECT_EQ(m_server->WaitExit(kProgramWait), 0);
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    const std::vector<std::string> checked = LinesOf(output);
+    EXPECT_TRUE(Starting(checked, "FAIL").empty()) << output;
+    std::map<std::string, std::string> statuses;
+    for (const std::string& line : checked) {
+        const size_t number = line.find(" number=");
+        const size_t status = line.find(" status=");
+        if (number != std::string::npos && status != std::string::npos)
+            statuses[line.substr(number + 8, line.find(' ', number + 8) - number - 8)] =
+                line.substr(status + 8, line.find(' ', status + 8) - status - 8);
+    }
+    EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"1", "0"}, {"2", "6"}, {"3", "6"}, {"4", "1"}})) << output;
 }
 
 // Corrected values carry image 14: a corrected position in the first column, a corrected best
