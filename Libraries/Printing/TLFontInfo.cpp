@@ -192,8 +192,9 @@ bool CTLFontInfo::MeasureRange(uint32_t first, uint32_t last)
         glyphs, QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
     if (advances.size() != glyphs.size())
         return false;
+    // A code that the font does not map keeps 0: measured again at its first use.
     for (int i = 0; i < advances.size(); ++i)
-        m_widths[first + i] = advances[i].x() / 72.0;
+        m_widths[first + i] = glyphs[i] != 0 ? advances[i].x() / 72.0 : 0.0;
     return true;
 }
 
