@@ -1,12 +1,10 @@
 #pragma once
-// The font description that print templates store (the fields of a Windows LOGFONTW) and its
-// QFont. Heights follow the Windows rule: negative is the character (em) height in pixels,
-// positive the cell height, which Qt has no form for and which is taken as the em height too.
+// The font description that print templates store: the fields of a Windows LOGFONTW. Heights
+// follow the Windows rule: negative is the character (em) height in pixels, positive the cell
+// height. FontConversion.h makes QFonts of it.
 
 #include <cstdint>
 #include <string>
-
-#include <QFont>
 
 namespace ravelo {
 
@@ -34,11 +32,5 @@ struct LOGFONTW {
 };
 
 constexpr size_t kFaceNameMax = 31;
-
-// The QFont of the description at its pixel height (no hinting, so that glyphs keep their design
-// advances); the weight maps onto Qt's 1-1000 scale, 0 meaning normal.
-QFont FontFromLogFont(const LOGFONTW& font);
-// The description of a QFont: family, pixel height (negative), weight, italic, underline, strike-out.
-LOGFONTW LogFontFromFont(const QFont& font);
 
 }  // namespace ravelo

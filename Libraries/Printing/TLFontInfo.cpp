@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "Libraries/Printing/FontConversion.h"
+
 namespace ravelo {
 
 namespace {

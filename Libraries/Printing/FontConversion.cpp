@@ -1,4 +1,4 @@
-#include "Libraries/Printing/LogFont.h"
+#include "Libraries/Printing/FontConversion.h"
 
 #include <algorithm>
 #include <cstdlib>
