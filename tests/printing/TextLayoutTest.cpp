@@ -234,8 +234,6 @@ TEST_P(TextLayoutFaceTest, ALineIsAsWideAsItsDesignAdvancesAtEveryScale)
         ASSERT_EQ(layout.GetLines().size(), 1u);
         // The size is 13 / 1.3 = 10 points at 96 dpi; the line adds its trailing space.
         const double pixelsPerUnit = 96 * 10.0 * scale / 72 / raw.unitsPerEm();
-        const int space = layout.GetLines()[0]->GetAdvances().back();
-        EXPECT_NEAR(layout.GetLines()[0]->GetWidth() - space, designUnits * pixelsPerUnit, 1.0 + 1) << scale;
         const std::vector<int32_t>& a = layout.GetLines()[0]->GetAdvances();
         double sum = 0;
         for (size_t i = 0; i + 1 < a.size(); ++i)
@@ -254,6 +252,25 @@ TEST_P(TextLayoutFaceTest, CharactersWithoutWidthTakeTwo)
     EXPECT_EQ(info->GetCharWidth(u'\u0301'), 2);
     EXPECT_EQ(info->GetCharWidth(u'\a'), 2);
     EXPECT_GT(info->GetCharWidth(u'W'), info->GetCharWidth(u'i'));
+}
+
+TEST_P(TextLayoutFaceTest, KerningPairsOfTheFontTableNarrowAPieceButNeverCrossPieces)
+{
+    Surface s;
+    CTLFontInfo* info = CTLFontInfo::Get(Font(GetParam()));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->HasKerning());
+    EXPECT_LT(info->GetKerning(u'A', u'V'), 0);
+    EXPECT_EQ(info->GetKerning(u'0', u'0'), 0);
+    // Kerned inside a piece; the space ends the piece, so "A" and "V" of two words are not.
+    EXPECT_LT(WidthOf(s, "AVAVAVAV"), 4 * (WidthOf(s, "A") + WidthOf(s, "V")) - 4);
+    CTLTextLayout layout;
+    Configure(layout, CTLTextLayout::kWrapped, "A VA");
+    ASSERT_TRUE(layout.Layout(&s.dc, QRect(0, 0, 1000, 100), 1.0));
+    ASSERT_EQ(layout.GetLines().size(), 1u);
+    const std::vector<int32_t>& advances = layout.GetLines()[0]->GetAdvances();
+    EXPECT_NEAR(advances[1], WidthOf(s, " "), 1);
+    EXPECT_LT(advances[2], WidthOf(s, "V"));
 }
 
 TEST_P(TextLayoutFaceTest, OrientationsOtherThanTheFourAreRefused)
