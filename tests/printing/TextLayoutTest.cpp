@@ -18,7 +18,7 @@
 #include "Libraries/Printing/TLStringParser.h"
 #include "Libraries/Printing/TLTextLayout.h"
 #include "console/controls/DC.h"
-#include "tests/support/QtTestApp.h"
+#include "tests/printing/PrintTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -45,22 +45,6 @@ LOGFONTW Font(const std::u16string& face, int32_t orientation = 0)
     font.lfOrientation = orientation;
     return font;
 }
-
-// A 96-dpi surface, as the designer's screen.
-struct Surface {
-    explicit Surface(int width = 600, int height = 400) : image(width, height, QImage::Format_RGB32)
-    {
-        QtTestApp();
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        image.fill(Qt::white);
-        painter.begin(&image);
-    }
-    ~Surface() { painter.end(); }
-    QImage image;
-    QPainter painter;
-    CUTF8DC dc{&painter};
-};
 
 std::vector<std::string> Lines(const CTLTextLayout& layout)
 {
