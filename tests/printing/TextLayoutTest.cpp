@@ -228,6 +228,7 @@ TEST_P(TextLayoutFaceTest, ALineIsAsWideAsItsDesignAdvancesAtEveryScale)
 
 TEST_P(TextLayoutFaceTest, CharactersWithoutWidthTakeTwo)
 {
+    QtTestApp();
     CTLFontInfo* info = CTLFontInfo::Get(Font(GetParam()));
     ASSERT_NE(info, nullptr);
     EXPECT_LE(info->GetFirstChar(), 0x24Fu);
