@@ -149,6 +149,17 @@ TEST(DrawObjectTest, ControlsFollowTheirObjectAndPaintAsTheOwnerSays)
     const QImage pressed = button->GetPressedPicture().scaled(16, 16);
     EXPECT_EQ(toggled.Done().pixel(128, 71), pressed.pixel(8, 7));
     EXPECT_NE(button->GetNormalPicture().pixel(1, 1), pressed.pixel(1, 1));
+    // Pressed, the toggled button shows the normal picture.
+    window.show();
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->IsPressed());
+    Surface held;
+    button->DrawIcon(&held.dc);
+    EXPECT_EQ(held.Done().pixel(128, 71), button->GetNormalPicture().scaled(16, 16).pixel(8, 7));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QApplication::processEvents();
+    box->executed = 0;
+    button->SetToggled(false);
 
     // Equal text and background colours show black on white.
     box->SetListColours(RGB(10, 20, 30), RGB(10, 20, 30), LOGFONTW{}, CBoxObject::kList);

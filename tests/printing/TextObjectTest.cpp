@@ -6,10 +6,13 @@
 #include <string>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/ObjectButton.h"
 #include "Libraries/Printing/PrintDatablock.h"
 #include "Libraries/Printing/Text.h"
 #include "tests/printing/PrintTestSupport.h"
@@ -259,6 +262,88 @@ TEST(TextObjectTest, ANarrowResizeSnapsBackToTheLongestWord)
     text.ResizeByHandle({120 + minimum, 55}, &s.dc, 0);
     EXPECT_EQ(text.GetHeight(), text.m_textHeight);
     EXPECT_GT(text.m_textHeight, 30);
+}
+
+// Answers the next colour dialog with the colour, or cancels it when the colour is invalid.
+void AnswerColourDialog(const QColor& colour)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, colour] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (colour.isValid()) {
+            dialog->setCurrentColor(colour);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    timer->start();
+}
+
+TEST(TextObjectTest, TheColourListEditsTextBackgroundAndGradientColours)
+{
+    PrintingTexts texts;
+    CMainWnd window(nullptr);
+    window.resize(700, 300);
+    auto* text = static_cast<CText*>(window.AddObject(std::make_unique<CText>(nullptr, &window, 0)));
+    text->SetRect(150, 60, 300, 80);
+    text->m_transparent = 1;
+    text->CreateControls();
+    window.Select(text);
+    struct Case {
+        int item;
+        QColor chosen;
+        COLORREF CText::*edited;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {0, QColor(10, 20, 30), &CText::m_textColour, RGB(10, 20, 30)},
+        {1, QColor(200, 210, 220), &CText::m_backColour, RGB(200, 210, 220)},
+        {2, QColor(1, 2, 3), &CText::m_gradientEndColour, RGB(1, 2, 3)},
+        {1, QColor(), &CText::m_backColour, RGB(200, 210, 220)},  // cancelled: unchanged
+    };
+    for (const Case& c : cases) {
+        AnswerColourDialog(c.chosen);
+        text->OnListSelect(CText::kColourList, c.item);
+        EXPECT_EQ(text->*c.edited, c.expected) << c.item;
+        EXPECT_TRUE(text->FindList(CText::kColourList)->isVisibleTo(&window));
+    }
+    // Choosing the background turns transparency off; the gradient colour turns the gradient on.
+    EXPECT_EQ(text->m_transparent, 0);
+    EXPECT_EQ(text->m_gradient, 1);
+    // The list shows itself in the object's colours.
+    EXPECT_EQ(text->FindList(CText::kColourList)->GetShownBackColour(), RGB(200, 210, 220));
+    EXPECT_EQ(text->FindList(CText::kColourList)->GetShownTextColour(), RGB(10, 20, 30));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(SaveScreenshot(window, "printing_text_object_coloured").empty());
+}
+
+TEST(TextObjectTest, InStretchModeTheFontFollowsTheBox)
+{
+    PrintingTexts texts;
+    CMainWnd window(nullptr);
+    CText text(nullptr, &window, CDrawObject::kHeaderOrigin);
+    text.SetRect(120, 50, 300, 80);
+    text.m_text = "Stretched";
+    text.m_stretch = 1;
+    Surface s;
+    text.Draw(&s.dc, false, 1);
+    text.ResizeByHandle({420, 160}, &s.dc, 0);
+    EXPECT_EQ(text.m_font.lfHeight, -static_cast<int>(110 / 1.1));
+    EXPECT_EQ(text.GetHeight(), 110);
+    // With the aspect kept, the box takes the text's natural width.
+    text.m_keepAspect = 1;
+    text.m_aspect = 0.5f;
+    text.ResizeByHandle({420, 105}, &s.dc, 0);
+    EXPECT_EQ(text.m_font.lfHeight, -static_cast<int>(55 / 1.1));
+    EXPECT_EQ(text.GetWidth(), text.m_naturalWidth);
+    EXPECT_GT(text.m_naturalWidth, 100);
 }
 
 TEST(TextObjectTest, ClonesCarryEveryStoredField)
