@@ -95,6 +95,29 @@ TEST(DrawObjectTest, ScalingMovesTheCornerInSinglePrecisionAndKeepsTheSize)
     EXPECT_EQ(box.GetBounds(), QRect(3, 4, 58, 68));
 }
 
+TEST(DrawObjectTest, PrinterRectanglesLeaveThePageOriginAndScaleTruncated)
+{
+    PrintingTexts texts;
+    CMainWnd window(nullptr);
+    EXPECT_EQ(window.GetZoom(), 1.0);
+    EXPECT_FALSE(window.IsPrintoutEditing());
+    // A printable area of 1355 x 2874 pixels over a page of 677 x 958 units.
+    window.ComputePrinterScale(1355, 2874, QSize(677, 958));
+    EXPECT_DOUBLE_EQ(window.GetPrinterScaleY(), 3.0);
+    struct Case {
+        QRect layout;
+        QRect printer;
+    };
+    const double sx = 1355.0 / 677;
+    const Case cases[] = {
+        {MakeRect(100, 20, 150, 30), MakeRect(0, 0, static_cast<int>(50 * sx), 30)},
+        {MakeRect(101, 21, 102, 22), MakeRect(static_cast<int>(sx), 3, static_cast<int>(2 * sx), 6)},
+        {MakeRect(90, 10, 100, 20), MakeRect(static_cast<int>(-10 * sx), -30, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(window.ToPrinterRect(c.layout), c.printer);
+}
+
 TEST(DrawObjectTest, TheSelectionFrameShowsOnScreenAndTinyObjectsKeepAThinFrame)
 {
     PrintingTexts texts;
