@@ -264,6 +264,10 @@ TEST(TemplateRecordsTest, TextRecordsTravelBothWaysBetweenTheEngineAndTheReferen
     EXPECT_EQ(record["font"]["FaceName"].asString(), "Liberation Serif");
     EXPECT_EQ(record["font"]["Weight"].asInt(), 700);
     EXPECT_EQ(record["_rest"].asInt(), 0);
+    // Read as an object of a template, the type code picks the text record.
+    const Json::Value object = ParseJson(Tool("dump object 22 " + Quote(path)));
+    EXPECT_EQ(object["kind"].asString(), "text");
+    EXPECT_EQ(object["_rest"].asInt(), 0);
 
     // The tool's record, changed there, read here.
     record.removeMember("_rest");

@@ -228,6 +228,20 @@ TEST(TextObjectTest, BackgroundsAndTheEmptyTextsFrame)
     frame.Done();
     EXPECT_EQ(qGray(frame.image.pixel(120, 220)), 0);
     EXPECT_EQ(qGray(frame.image.pixel(170, 220)), 255);
+    // On paper as well.
+    if (HavePoppler()) {
+        TempFolder folder("pdf");
+        const std::string path = folder.Path() + "/empty.pdf";
+        DrawPdf(window, path, 600, {&empty});
+        const QImage paper = RenderPdf(path, 100);
+        ASSERT_FALSE(paper.isNull());
+        const double sx = window.GetPrinterScaleX() * 100 / 600;
+        const double sy = window.GetPrinterScaleY() * 100 / 600;
+        const QRect onPaper(static_cast<int>(20 * sx), static_cast<int>(180 * sy), static_cast<int>(100 * sx),
+                            static_cast<int>(50 * sy));
+        EXPECT_TRUE(HasInk(paper, QRect(onPaper.x() - 1, onPaper.y() + 5, 3, onPaper.height() - 10)));
+        EXPECT_FALSE(HasInk(paper, onPaper.adjusted(4, 4, -4, -4)));
+    }
     // With a border band instead, the band is its colour.
     empty.m_boxBorderSize = 4;
     empty.m_boxBorderColour = RGB(0, 128, 0);
