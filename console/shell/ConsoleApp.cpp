@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/QtMessageBox.h"
 #include "console/controls/UITheme.h"
@@ -99,6 +100,7 @@ std::string CConsoleApp::ProgramFileOf(const std::string& windowsName) const
 bool CConsoleApp::InitInstance()
 {
     RegisterLanguageTable(ConsoleLanguageTable());
+    RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
