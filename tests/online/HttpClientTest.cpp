@@ -84,47 +84,7 @@ TEST(HttpForm, RawFormIsTheBareDocumentAndATooSmallBufferGivesNoHalfEscape)
     EXPECT_STREQ(buffer, "");
 }
 
-class HttpClient : public ::testing::Test {
-protected:
-    // One service for the suite: making its certificates takes a while.
-    static void SetUpTestSuite()
-    {
-        test::OnlineTestApp();
-        s_service = std::make_unique<OnlineTestService>();
-    }
-    static void TearDownTestSuite() { s_service.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_service.Ready());
-        m_service.WriteSettings({});
-        m_mark = m_service.Mark();
-    }
-    // This test's requests.
-    std::vector<SRecordedRequest> Seen() { return m_service.Since(m_mark); }
-    // Sends and pumps until the transfer completed.
-    ::testing::AssertionResult Transfer(CHttpRequest& request, RecordingStatus& status, const std::string& url,
-                                        CHttpForm* form, int post, const std::string& headers = {})
-    {
-        const int32_t result = request.Send(&status, url, form, post, headers);
-        if (result < 0)
-            return ::testing::AssertionFailure() << "not started: " << result;
-        if (!PumpUntil([&] { return status.m_completions > 0; }))
-            return ::testing::AssertionFailure() << "no completion";
-        return ::testing::AssertionSuccess();
-    }
-    SRecordedRequest Last()
-    {
-        PumpUntil([&] { return !Seen().empty(); });
-        const std::vector<SRecordedRequest> seen = Seen();
-        return seen.empty() ? SRecordedRequest{} : seen.back();
-    }
-
-    CProductPackage m_package;
-    test::PackageGuard m_packageGuard{&m_package};
-    static inline std::unique_ptr<OnlineTestService> s_service;
-    OnlineTestService& m_service = *s_service;
-    size_t m_mark = 0;
-};
+using HttpClient = test::ServiceFixture;
 
 TEST_F(HttpClient, ChoosesGetUpTo2083CharactersAndPostFrom2084)
 {

@@ -16,9 +16,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "Libraries/Online/HttpConnStatus.h"
+#include "Libraries/Online/HttpRequest.h"
+#include "framework/kernel/ProductPackage.h"
+#include "tests/support/GlobalGuards.h"
 #include "console/controls/Profile.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptPeer.h"
@@ -108,6 +112,12 @@ public:
     ~OnlineTestService() { AppProfile().SetPath(std::string()); }
 
     bool Ready() const { return !m_ca.empty(); }
+    // A profile without values.
+    void ClearProfile() const
+    {
+        std::filesystem::remove(m_folder.File("Config/Ravelo.ini"));
+        AppProfile().SetPath(m_folder.File("Config/Ravelo.ini"));
+    }
     int Port(const std::string& server) const
     {
         for (const auto& [name, port] : m_ports)
@@ -142,6 +152,7 @@ public:
     }
     bool Stall(const std::string& path, int count) { return Command("stall " + path + " " + std::to_string(count)); }
     bool Release() { return Command("release"); }
+    bool ClearScript() { return Command("clear"); }
 
     // The requests recorded so far (read from the service's output while the loop runs).
     const std::vector<SRecordedRequest>& Requests()
@@ -215,6 +226,52 @@ public:
     std::vector<std::string> m_events;
     int m_progress = 0;
     int m_completions = 0;
+};
+
+// A suite's tests against one service (its certificates take a while to make), each seeing its
+// own requests; the package gives the user agent.
+class ServiceFixture : public ::testing::Test {
+public:
+    // One service for the suite: making its certificates takes a while.
+    static void SetUpTestSuite()
+    {
+        OnlineTestApp();
+        s_service = std::make_unique<OnlineTestService>();
+    }
+    static void TearDownTestSuite() { s_service.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.Ready());
+        m_service.WriteSettings({});
+        m_service.ClearProfile();
+        ASSERT_TRUE(m_service.ClearScript());
+        m_mark = m_service.Mark();
+    }
+    // This test's requests.
+    std::vector<SRecordedRequest> Seen() { return m_service.Since(m_mark); }
+    // Sends and pumps until the transfer completed.
+    ::testing::AssertionResult Transfer(CHttpRequest& request, RecordingStatus& status, const std::string& url,
+                                        CHttpForm* form, int post, const std::string& headers = {})
+    {
+        const int32_t result = request.Send(&status, url, form, post, headers);
+        if (result < 0)
+            return ::testing::AssertionFailure() << "not started: " << result;
+        if (!PumpUntil([&] { return status.m_completions > 0; }))
+            return ::testing::AssertionFailure() << "no completion";
+        return ::testing::AssertionSuccess();
+    }
+    SRecordedRequest Last()
+    {
+        PumpUntil([&] { return !Seen().empty(); });
+        const std::vector<SRecordedRequest> seen = Seen();
+        return seen.empty() ? SRecordedRequest{} : seen.back();
+    }
+
+    CProductPackage m_package;
+    PackageGuard m_packageGuard{&m_package};
+    static inline std::unique_ptr<OnlineTestService> s_service;
+    OnlineTestService& m_service = *s_service;
+    size_t m_mark = 0;
 };
 
 }  // namespace ravelo::test

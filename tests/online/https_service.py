@@ -11,6 +11,7 @@ Commands on stdin, one per line:
   reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
   stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
   release                  lets every waiting request answer
+  clear                    forgets the scripted replies and stalls
 Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"), /cookie (the
 Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
 /to-https (plain server: 302 to the good server's /echo), /html, /error500; anything else
@@ -155,6 +156,11 @@ def main():
             release.clear()
             with out_lock:
                 stalls[words[1]] = int(words[2])
+            emit("done")
+        elif words[0].strip() == "clear":
+            with out_lock:
+                replies.clear()
+                stalls.clear()
             emit("done")
         elif words[0].strip() == "release":
             release.set()
