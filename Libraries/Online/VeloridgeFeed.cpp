@@ -88,6 +88,8 @@ void CVeloridgeFeed::SetViewNames(int count, const char* const* names)
 void CVeloridgeFeed::Enable(bool on)
 {
     m_enabled = on;
+    if (on)
+        m_securityStop = false;
     SetStatus(TranslateOnlineText("lgLabel_Idle"));
     if (on)
         SubscribeViews();
@@ -161,11 +163,13 @@ std::string CVeloridgeFeed::BuildMetadata(const std::string& viewName) const
         m_rmComm->GetData()->GetParameterSet().GetString("veloridge_upload_name", user);
     const std::string software =
         g_pPackage != nullptr ? g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText() : std::string(" ");
+    // The system clock's UTC date and time of day.
+    const int64_t now = platform::UtcMicroseconds();
     char date[32];
-    FormatCurrentTime(date, sizeof date, "%d-%m-%Y", true);
+    FormatDateTime(date, sizeof date, "%d-%m-%Y", now / 1'000'000, true);
     char time[32];
     const uint32_t decimals = static_cast<uint32_t>(TimeDecimals[0].load());
-    if (FormatTime(time, sizeof time, GetCurrentTimeMicros(), true, decimals, false) == nullptr)
+    if (FormatTime(time, sizeof time, now, true, decimals, false) == nullptr)
         time[0] = 0;
     std::string header = "{\n\"metadata\":{\"user\":\"" + EscapeJson(user) + "\",\"software\":\"" +
                          EscapeJson(software) + "\",\"view\":\"" + EscapeJson(viewName) + "\",\"trackID\":\"" +
@@ -276,7 +280,7 @@ void CVeloridgeFeed::Enqueue(const std::string& view)
 
 void CVeloridgeFeed::SendNext()
 {
-    if (m_queue.empty() || m_busy)
+    if (m_queue.empty() || m_busy || m_securityStop)
         return;
     const SDocument& next = m_queue.front();
     CHttpForm form;
@@ -351,6 +355,9 @@ void CVeloridgeFeed::OnSecurityProblem(uint32_t code)
             std::to_string(code),
         10);
     Enable(false);
+    // Posting again would meet the same certificate every period: the queue waits until the feed
+    // is switched on again.
+    m_securityStop = true;
     SetStatus(TranslateOnlineText("lgLabel_Error"));
 }
 

@@ -12,7 +12,8 @@
 // completion belongs to the document it posted, so none is lost or removed twice. A full queue
 // (101 documents) takes a new document in place of a waiting one of the same view, or of the
 // waiting race document; otherwise the new one is dropped, the first drop of a run logged.
-// Header texts are written as JSON strings. Neither the key nor any password reaches a log or the
+// A certificate problem switches the feed off and holds its queue until it is switched on
+// again. Header texts are written as JSON strings. Neither the key nor any password reaches a log or the
 // status text.
 //
 // GUI thread: the dialog's timer, the view notifications and the request's notifications.
@@ -111,6 +112,7 @@ private:
     bool m_enabled = false;
     bool m_errorReported = false;
     bool m_dropping = false;
+    bool m_securityStop = false;  // a certificate or redirect problem: no posts until Enable(true)
     std::vector<std::string> m_viewNames;
     std::vector<CTTView*> m_followed;
     CTTView* m_resultView = nullptr;

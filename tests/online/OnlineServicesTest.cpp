@@ -42,17 +42,22 @@ TEST(SectionStore, ReadsLinesAndJsonRepliesAsTheServiceWritesThem)
         {"upload errors",
          "[Upload]\r\nStatus=FAIL\r\nErrorCount=2\r\nError_0=e0\r\nHint_0=h0\r\nError_1=e1\r\nHint_1=h1\r\n",
          {{"Upload", "Status", "FAIL"}, {"Upload", "ErrorCount", "2"}, {"Upload", "Hint_1", "h1"}}},
-        {"split at the first =", "[S]\nKey=a=b\n key = v\nno equals\n",
+        {"split at the first =",
+         "[S]\nKey=a=b\n key = v\nno equals\n",
          {{"S", "Key", "a=b"}, {"S", " key ", " v"}, {"S", "no equals", std::nullopt}}},
         {"before any section", "A=1\n", {{"", "A", "1"}}},
-        {"an HTML page", "<html><body>\n[General]\nLoggedIn=1\n</body></html>\n",
+        {"an HTML page",
+         "<html><body>\n[General]\nLoggedIn=1\n</body></html>\n",
          {{"General", "LoggedIn", std::nullopt}}},
-        {"HTML after lines", "[General]\nLoggedIn=1\n<HTML>\nX=1\n",
+        {"HTML after lines",
+         "[General]\nLoggedIn=1\n<HTML>\nX=1\n",
          {{"General", "LoggedIn", "1"}, {"General", "X", std::nullopt}}},
         {"names are exact", "[general]\nloggedin=1\n", {{"General", "LoggedIn", std::nullopt}}},
-        {"JSON success", R"({"isSuccess":true,"eventUrl":"https://results.example/e/7"})",
+        {"JSON success",
+         R"({"isSuccess":true,"eventUrl":"https://results.example/e/7"})",
          {{"Upload", "IsSuccess", "true"}, {"Upload", "EventUrl", "https://results.example/e/7"}}},
-        {"JSON with two complete errors of three", threeErrors,
+        {"JSON with two complete errors of three",
+         threeErrors,
          {{"Upload", "IsSuccess", "false"},
           {"Upload", "ErrorCount", "2"},
           {"Upload", "Error_0", "No runs"},
@@ -202,7 +207,7 @@ TEST(VersionCheck, ComparesVersionsComponentByComponent)
         const char* b;
         int result;
     } cases[] = {{"5.15", "5.15.0", 0}, {"5.15.1", "5.15", 1}, {"5.9", "5.15", -1},
-                 {"5.16", "5.15.1", 1}, {"", "0", 0},         {"10.0", "9.99.99", 1}};
+                 {"5.16", "5.15.1", 1}, {"", "0", 0},          {"10.0", "9.99.99", 1}};
     for (const SCase& c : cases) {
         EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
         EXPECT_EQ(CompareVersions(c.b, c.a), -c.result) << c.b << " vs " << c.a;
@@ -228,16 +233,16 @@ public:
     void SetUp() override
     {
         test::ServiceFixture::SetUp();
-        m_service.WriteSettings({"VersionHost=" + m_service.Host(), "N6Product=N6Server", "N6Edition0=lite",
-                                 "N6Edition1=pro"});
+        m_service.WriteSettings(
+            {"VersionHost=" + m_service.Host(), "N6Product=N6Server", "N6Edition0=lite", "N6Edition1=pro"});
     }
     // A PATH whose xdg-open notes its arguments in a file.
     std::string RecordingOpener()
     {
         const std::string bin = m_service.Folder() + "/bin";
         std::filesystem::create_directories(bin);
-        test::WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_service.Folder() +
-                                                    "/opened.txt'\n");
+        test::WriteWholeFile(bin + "/xdg-open",
+                             "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_service.Folder() + "/opened.txt'\n");
         std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
         return bin + ":" + std::getenv("PATH");
     }

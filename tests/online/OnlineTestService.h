@@ -21,10 +21,10 @@
 
 #include "Libraries/Online/HttpConnStatus.h"
 #include "Libraries/Online/HttpRequest.h"
-#include "framework/kernel/ProductPackage.h"
-#include "tests/support/GlobalGuards.h"
 #include "console/controls/Profile.h"
+#include "framework/kernel/ProductPackage.h"
 #include "tests/support/Files.h"
+#include "tests/support/GlobalGuards.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TempFolder.h"
 
@@ -154,13 +154,12 @@ public:
     bool Release() { return Command("release"); }
     bool ClearScript() { return Command("clear"); }
 
-    // The requests recorded so far (read from the service's output while the loop runs).
+    // The requests recorded so far (the service appends them to a file).
     const std::vector<SRecordedRequest>& Requests()
     {
-        m_peer.WaitLine("\x01", std::chrono::milliseconds(5));
-        for (; m_read < m_peer.Seen().size(); ++m_read)
-            if (m_peer.Seen()[m_read].rfind("request ", 0) == 0)
-                Add(m_peer.Seen()[m_read]);
+        const std::string text = ReadWholeFile(m_certificates + "/requests.jsonl");
+        for (size_t nl; (nl = text.find('\n', m_read)) != std::string::npos; m_read = nl + 1)
+            Add(text.substr(m_read, nl - m_read));
         return m_requests;
     }
     // The requests from the index on (a test's own, after Mark).
@@ -190,7 +189,7 @@ private:
     void Add(const std::string& line)
     {
         Json::Value value;
-        std::istringstream in(line.substr(8));
+        std::istringstream in(line);
         in >> value;
         m_requests.push_back({value["server"].asString(), value["method"].asString(), value["path"].asString(),
                               value["headers"], value["body"].asString()});

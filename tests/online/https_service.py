@@ -6,7 +6,8 @@ Usage: https_service.py <folder>. Makes a CA and server certificates in the fold
 openssl program (a good one for 127.0.0.1, an expired one, one for another name, one of an
 unknown CA), starts one HTTPS server per certificate and one plain HTTP server, and prints
   ready good=<port> expired=<port> wrongname=<port> stranger=<port> http=<port> ca=<file>
-Each request is printed as "request <json>" (server, method, path, headers, body).
+Each request is appended to <folder>/requests.jsonl as one JSON line (server, method, path,
+headers, body), so that a test that reads late never holds the service up.
 Commands on stdin, one per line:
   reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
   stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
@@ -61,6 +62,8 @@ def server_cert(ca, name, alt, days):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go in two writes: without this each answer waits for a delayed ACK.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
@@ -79,10 +82,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
         path = self.path.split("?", 1)[0]
-        emit("request " + json.dumps({
+        record = json.dumps({
             "server": self.server.name, "method": self.command, "path": self.path,
             "headers": {k: v for k, v in self.headers.items()},
-            "body": body.decode("utf-8", "replace")}))
+            "body": body.decode("utf-8", "replace")})
+        with out_lock:
+            with open(os.path.join(folder, "requests.jsonl"), "a") as log:
+                log.write(record + "\n")
         with out_lock:
             waiting = stalls.get(path, 0)
             if waiting:
