@@ -237,18 +237,24 @@ void CVeloridgeFeed::BuildRaceDocument()
 {
     if (m_pendingRunInfo.empty() && m_pendingResult.empty() && m_pendingClassResult.empty())
         return;
-    m_document = BuildMetadata(kRace);
-    m_document += "\"RunInfoView\":{";
-    m_document += m_pendingRunInfo;
-    m_document += "},\"ResultView\":{";
-    m_document += m_pendingResult;
-    m_document += "},\"ResultByClassView\":{";
-    m_document += m_pendingClassResult;
-    m_document += "}}";
+    ComposeRaceDocument(m_document, BuildMetadata(kRace), m_pendingRunInfo, m_pendingResult, m_pendingClassResult);
     Enqueue(kRace);
     m_pendingRunInfo.clear();
     m_pendingResult.clear();
     m_pendingClassResult.clear();
+}
+
+void CVeloridgeFeed::ComposeRaceDocument(std::string& document, const std::string& header, const std::string& runInfo,
+                                         const std::string& results, const std::string& classResults)
+{
+    document = header;
+    document += "\"RunInfoView\":{";
+    document += runInfo;
+    document += "},\"ResultView\":{";
+    document += results;
+    document += "},\"ResultByClassView\":{";
+    document += classResults;
+    document += "}}";
 }
 
 void CVeloridgeFeed::Enqueue(const std::string& view)

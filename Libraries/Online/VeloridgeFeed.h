@@ -74,6 +74,9 @@ public:
     std::string BuildMetadata(const std::string& viewName) const;
 
     static const char* SecurityProblemName(uint32_t code);
+    // The race document: the header, then the three views' JSON members (each may be empty).
+    static void ComposeRaceDocument(std::string& document, const std::string& header, const std::string& runInfo,
+                                    const std::string& results, const std::string& classResults);
 
 private:
     struct SDocument {
