@@ -153,6 +153,10 @@ void CVeloridgeFeed::UnsubscribeViews()
     m_pendingRunInfo.clear();
     m_resultView = nullptr;
     m_classResultView = nullptr;
+    // A post still running is given up before the next one starts, so that its late completion
+    // cannot count for the next document.
+    if (m_busy)
+        m_abandonPost = true;
     m_busy = false;
 }
 
@@ -288,6 +292,10 @@ void CVeloridgeFeed::SendNext()
 {
     if (m_queue.empty() || m_busy || m_securityStop)
         return;
+    if (m_abandonPost) {
+        m_request = std::make_unique<CHttpRequest>();
+        m_abandonPost = false;
+    }
     const SDocument& next = m_queue.front();
     CHttpForm form;
     form.m_raw = 1;
