@@ -219,6 +219,10 @@ private:
             m_feed->OnTimer();
             test::Note("ticked " + std::to_string(m_feed->GetQueueLength()));
             return;
+        } else if (line == "tracks" && m_feed) {
+            // The event-wide view changes: a new view document.
+            CParameters parameters;
+            m_feed->OnNotifyData(0, m_comm->GetView("lgView_Tracks", false, parameters, 0));
         } else if (line == "feed off") {
             m_feed.reset();
         }
@@ -354,6 +358,28 @@ TEST_F(FeedFixture, ARaceOnTheRealServerIsPostedAsItsDocuments)
     EXPECT_TRUE(test::WaitUntil([&] { return logged("QUELTO Live Rezoze Feed is disabled") >= 1; }))
         << environment.DayLog();
     EXPECT_EQ(logged("QUELTO Live Rezoze Feed upload error"), 1u);
+    console.Command("feed off");
+    ASSERT_TRUE(console.kernel.WaitFor("done feed off"));
+
+    // Failed posts in a row are reported once; a success in between starts the count again.
+    AppProfile().WriteProfileString("Modules\\Distribution", "VeloridgeFeedURL", m_service.Base() + kFeedPath);
+    ASSERT_TRUE(m_service.Reply(kFeedPath, 500, "text/plain", "busy"));
+    const size_t postsBefore = Posts().size();
+    console.Command("feed");
+    ASSERT_TRUE(console.kernel.WaitFor("done feed"));
+    for (int i = 0; i < 3; ++i)
+        period(300ms);
+    EXPECT_GE(Posts().size(), postsBefore + 3) << "the document is posted again each period";
+    ASSERT_TRUE(m_service.ClearScript());
+    for (int i = 0; i < 2; ++i)
+        period(300ms);
+    ASSERT_TRUE(m_service.Reply(kFeedPath, 500, "text/plain", "busy"));
+    console.Command("tracks");
+    ASSERT_TRUE(console.kernel.WaitFor("done tracks"));
+    for (int i = 0; i < 3; ++i)
+        period(300ms);
+    EXPECT_TRUE(test::WaitUntil([&] { return logged("QUELTO Live Rezoze Feed upload error") == 3; }))
+        << environment.DayLog();
     console.Command("feed off");
     ASSERT_TRUE(console.kernel.WaitFor("done feed off"));
     // The key of the installation is in no log of the server and no output of the programs.
