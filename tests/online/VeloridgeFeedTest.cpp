@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Libraries/Online/QueltoConnStatus.h"
+#include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/VeloridgeFeed.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/TTView.h"
@@ -34,6 +36,7 @@ using test::SRecordedRequest;
 
 constexpr const char* kFeedPath = "/api/raveloview";
 constexpr const char* kApiKey = "K3yOfTheInstallation0123456789ab";
+constexpr const char* kPassword = "Pa55-w0rd-of-the-account";
 
 const char* const kViewNames[] = {"lgView_Events",        "lgView_Tracks",  "lgView_EventSchedule",
                                   "lgView_Announcements", "lgView_Results", "lgView_ResultsByClass",
@@ -223,12 +226,26 @@ private:
             // The event-wide view changes: a new view document.
             CParameters parameters;
             m_feed->OnNotifyData(0, m_comm->GetView("lgView_Tracks", false, parameters, 0));
+        } else if (line == "login") {
+            // The account's login through the service client, as the upload dialogs make it.
+            m_connection = std::make_unique<CQueltoConnection>(&m_loginUser);
+            m_connection->Login("organiser", kPassword);
+            return;
         } else if (line == "feed off") {
             m_feed.reset();
         }
         test::Note("done " + line);
     }
+    class CLoginUser : public CQueltoConnStatus {
+    public:
+        void OnStatus(int32_t) override {}
+        void OnProgress(uint32_t, uint32_t) override {}
+        void OnDownloadComplete(int32_t success) override { test::Note("login done " + std::to_string(success)); }
+        void OnDownloadStarted() override {}
+    };
     std::unique_ptr<CVeloridgeFeed> m_feed;
+    CLoginUser m_loginUser;
+    std::unique_ptr<CQueltoConnection> m_connection;
 };
 
 CBaseModule* MakeFeedModule() { return new FeedModule(); }
@@ -382,16 +399,29 @@ TEST_F(FeedFixture, ARaceOnTheRealServerIsPostedAsItsDocuments)
         << environment.DayLog();
     console.Command("feed off");
     ASSERT_TRUE(console.kernel.WaitFor("done feed off"));
-    // The key of the installation is in no log of the server and no output of the programs.
+    AppProfile().WriteProfileString(CQueltoConnection::kProfileSection, "ServerName", m_service.Base());
+    console.Command("login");
+    ASSERT_TRUE(console.kernel.Host().RunUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return test::TheJournal().Has("login done 1");
+        },
+        20s));
+    EXPECT_NE(Seen().back().m_body.find(kPassword), std::string::npos) << "the service got the password";
+    // The key of the installation and the account's password are in no log of the server and no output of the programs.
     ASSERT_TRUE(test::WaitUntil([&] { return environment.DayLog().find("VeloridgeFeed URL") != std::string::npos; },
                                 test::kProgramWait))
         << environment.DayLog();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(environment.DataFolder() + "Log")) {
         if (entry.is_regular_file()) {
-            EXPECT_EQ(test::ReadWholeFile(entry.path().string()).find(kApiKey), std::string::npos) << entry.path();
+            const std::string text = test::ReadWholeFile(entry.path().string());
+            EXPECT_EQ(text.find(kApiKey), std::string::npos) << entry.path();
+            EXPECT_EQ(text.find(kPassword), std::string::npos) << entry.path();
         }
     }
-    EXPECT_EQ((server.Out() + server.Err() + host.Out() + host.Err()).find(kApiKey), std::string::npos);
+    const std::string outputs = server.Out() + server.Err() + host.Out() + host.Err();
+    EXPECT_EQ(outputs.find(kApiKey), std::string::npos);
+    EXPECT_EQ(outputs.find(kPassword), std::string::npos);
 }
 
 }  // namespace
