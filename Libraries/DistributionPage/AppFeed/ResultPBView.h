@@ -1,0 +1,57 @@
+#pragma once
+// The builder of the results view ("lgView_Results") of the current run: every row becomes a
+// ResultViewRow (positions, the competitor block, lap times, gaps and differences with their
+// indicators, speeds, the section and best-section times of the run's track, pit information,
+// six driver entries when transponders are driver ids, corrections) inside a ResultView
+// that carries the run's id. The results builder sends no delete notice.
+//
+// Thread: that of its base (BasePBView.h).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Libraries/DistributionPage/AppFeed/BasePBView.h"
+#include "RaveloBaseEnums.pb.h"
+#include "RaveloViewResults.pb.h"
+
+namespace ravelo {
+
+class ResultPBView : public BasePBView {
+public:
+    static constexpr const char* kViewName = "lgView_Results";
+    // Cell attributes the result manager sets.
+    static constexpr uint32_t kAttributePersonalBest = 3;
+    static constexpr uint32_t kAttributeOverallBest = 4;
+    static constexpr uint32_t kAttributeBetter = 5;
+    static constexpr uint32_t kAttributeWorse = 6;
+    static constexpr int kDriverEntries = 6;
+
+    explicit ResultPBView(CRMComm* client);
+
+    std::vector<uint8_t> Build() override;
+
+    RaveloBaseEnums::TimeIndicator GetTimeIndicator(const CTTViewRow& row, const std::string& key);
+    RaveloBaseEnums::DiffIndicator GetDiffIndicator(const CTTViewRow& row, const std::string& key);
+
+    // The three indicators a marker code stands for.
+    struct SMarker {
+        RaveloBaseEnums::PositionIndicator position = RaveloBaseEnums::PNI_NONE;
+        RaveloBaseEnums::StateIndicator state = RaveloBaseEnums::STI_NONE;
+        RaveloBaseEnums::PitIndicator pit = RaveloBaseEnums::PTI_NONE;
+    };
+    static SMarker MarkerIndicators(uint32_t marker);
+
+    void FillRow(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillBestTimes(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillPitInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillDriverInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillBestSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+
+private:
+    void FillSectionList(const CTTViewRow& row, const char* prefix,
+                         google::protobuf::RepeatedPtrField<RaveloBaseMessages::Section>* list);
+};
+
+}  // namespace ravelo
