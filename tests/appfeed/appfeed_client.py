@@ -8,7 +8,7 @@ classes. Commands:
   stream PROTO_DIR FILE     reads the framed messages of FILE (u32 little-endian length, one
                             View), applies them as a client does (a row replaces the row of its
                             id) and prints per message "message <n> run <id> rows <count>", per
-                            kept row one "row ..." line, then "end". A message that is not valid
+                            kept row one "row ..." line, per kept row "name <number> <name>", then "end". A message that is not valid
                             (a text not UTF-8 among them) ends the script with an error.
 """
 import importlib
@@ -17,6 +17,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+
+sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
 
 
 def load_schema(proto_dir):
@@ -80,13 +82,15 @@ def stream(proto_dir, path):
         print("cut message at %d" % at)
     for row_id in sorted(rows):
         r = rows[row_id]
-        sections = ",".join("%s=%d/%.3f/%d" % (s.name, s.time, s.speed, s.section_indicator) for s in r.section)
+        sections = ",".join("%s=%d/%.3f" % (s.name, s.time, s.speed) for s in r.section)
         best = ",".join("%s=%d/%.3f" % (s.name, s.time, s.speed) for s in r.best_section)
         drivers = ",".join("%s:%d" % (d.name, d.laps) for d in r.driver_info)
-        print("row %d no %s name %s pos %d laps %d gap %d/%d diff %d/%d best %d last %d sec %s best %s drivers %s"
-              % (r.row_id, r.competitor.number, r.competitor.name.replace(" ", "_") or "-", r.position, r.lap,
-                 r.gap_laps, r.gap_time, r.diff_laps, r.diff_time, r.best_times.best_lap_time, r.last_lap_time,
-                 sections or "-", best or "-", drivers or "-"))
+        print("row %d no %s pos %d laps %d gap %d/%d diff %d/%d best %d last %d sec %s best %s drivers %s"
+              % (r.row_id, r.competitor.number, r.position, r.lap, r.gap_laps, r.gap_time, r.diff_laps,
+                 r.diff_time, r.best_times.best_lap_time, r.last_lap_time, sections or "-", best or "-",
+                 drivers or "-"))
+    for row_id in sorted(rows):
+        print("name %s %s" % (rows[row_id].competitor.number, rows[row_id].competitor.name))
     print("end")
 
 
