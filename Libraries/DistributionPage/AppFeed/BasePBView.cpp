@@ -92,48 +92,48 @@ const CTTViewRow* BasePBView::GetNextRow()
     return m_walk < rows.size() ? rows[m_walk++] : nullptr;
 }
 
-const CTTViewCell* BasePBView::FindCell(const CTTViewRow& row, const std::string& key)
+const CTTViewCell* BasePBView::FindCell(const CTTViewRow& row, std::string_view key)
 {
     const auto it = m_columns.find(key);
     if (it == m_columns.end()) {
-        DebugPrint("Error: GetValue from unknown column %s in view %s\r\n", key.c_str(),
+        DebugPrint("Error: GetValue from unknown column %.*s in view %s\r\n", static_cast<int>(key.size()), key.data(),
                    m_view != nullptr ? m_view->GetName().c_str() : m_name.c_str());
         return nullptr;
     }
     return row.GetCell(it->second);
 }
 
-uint32_t BasePBView::GetValueUInt(const CTTViewRow& row, const std::string& key)
+uint32_t BasePBView::GetValueUInt(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr && IsNumberCell(*cell) ? cell->GetDWord() : 0;
 }
 
-int32_t BasePBView::GetValueInt(const CTTViewRow& row, const std::string& key)
+int32_t BasePBView::GetValueInt(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr && IsIntCell(*cell) ? static_cast<int32_t>(cell->GetDWord()) : 0;
 }
 
-double BasePBView::GetValueDouble(const CTTViewRow& row, const std::string& key)
+double BasePBView::GetValueDouble(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr && cell->GetType() == kCellMDouble ? cell->GetDouble() : 0.0;
 }
 
-int64_t BasePBView::GetValueInt64(const CTTViewRow& row, const std::string& key)
+int64_t BasePBView::GetValueInt64(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr && IsTimeCell(*cell) ? cell->GetInt64() : 0;
 }
 
-const char* BasePBView::GetValueText(const CTTViewRow& row, const std::string& key)
+const char* BasePBView::GetValueText(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr ? cell->GetText() : nullptr;
 }
 
-std::unique_ptr<std::string> BasePBView::GetValueString(const CTTViewRow& row, const std::string& key)
+std::unique_ptr<std::string> BasePBView::GetValueString(const CTTViewRow& row, std::string_view key)
 {
     const char* text = GetValueText(row, key);
     if (text == nullptr)
@@ -141,7 +141,7 @@ std::unique_ptr<std::string> BasePBView::GetValueString(const CTTViewRow& row, c
     return std::make_unique<std::string>(ValidText(text, key));
 }
 
-uint32_t BasePBView::GetValueAttribute(const CTTViewRow& row, const std::string& key)
+uint32_t BasePBView::GetValueAttribute(const CTTViewRow& row, std::string_view key)
 {
     const CTTViewCell* cell = FindCell(row, key);
     return cell != nullptr ? cell->GetAttribute() : 0;
@@ -161,12 +161,12 @@ std::vector<uint8_t> BasePBView::Serialize(const RaveloViews::View& envelope)
     return bytes;
 }
 
-std::string BasePBView::ValidText(std::string text, const std::string& source)
+std::string BasePBView::ValidText(std::string text, std::string_view source)
 {
     if (RepairUtf8(text) && !m_repairReported) {
         m_repairReported = true;
-        DebugPrint("Warning: text of %s in view %s is not UTF-8; bad bytes sent as U+FFFD\r\n", source.c_str(),
-                   m_name.c_str());
+        DebugPrint("Warning: text of %.*s in view %s is not UTF-8; bad bytes sent as U+FFFD\r\n",
+                   static_cast<int>(source.size()), source.data(), m_name.c_str());
     }
     return text;
 }

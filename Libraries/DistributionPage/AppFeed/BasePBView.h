@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,15 +66,15 @@ public:
     // Typed reads of a row's cell in the column with the key (see the .cpp for what each cell
     // kind answers). An unknown key is reported and gives the default; so does a row without
     // the cell, silently.
-    uint32_t GetValueUInt(const CTTViewRow& row, const std::string& key);
-    int32_t GetValueInt(const CTTViewRow& row, const std::string& key);
-    double GetValueDouble(const CTTViewRow& row, const std::string& key);
-    int64_t GetValueInt64(const CTTViewRow& row, const std::string& key);
+    uint32_t GetValueUInt(const CTTViewRow& row, std::string_view key);
+    int32_t GetValueInt(const CTTViewRow& row, std::string_view key);
+    double GetValueDouble(const CTTViewRow& row, std::string_view key);
+    int64_t GetValueInt64(const CTTViewRow& row, std::string_view key);
     // The cell's display text as the view holds it; null by default.
-    const char* GetValueText(const CTTViewRow& row, const std::string& key);
+    const char* GetValueText(const CTTViewRow& row, std::string_view key);
     // A copy of the display text, made valid UTF-8; null by default.
-    std::unique_ptr<std::string> GetValueString(const CTTViewRow& row, const std::string& key);
-    uint32_t GetValueAttribute(const CTTViewRow& row, const std::string& key);
+    std::unique_ptr<std::string> GetValueString(const CTTViewRow& row, std::string_view key);
+    uint32_t GetValueAttribute(const CTTViewRow& row, std::string_view key);
 
     // Laps (top 16 bits, signed) and time (low 48 bits, not negative) of a difference or gap value.
     static std::pair<int32_t, int64_t> SplitLapsAndTime(int64_t value);
@@ -86,18 +87,18 @@ public:
 protected:
     // The text made valid UTF-8; the first repair of a connection is reported with where the
     // text came from.
-    std::string ValidText(std::string text, const std::string& source);
+    std::string ValidText(std::string text, std::string_view source);
     CRMComm* GetClient() const { return m_client; }
 
 private:
     void BuildColumnMap();
     // The row's cell in the column with the key; null (reported when the key is unknown).
-    const CTTViewCell* FindCell(const CTTViewRow& row, const std::string& key);
+    const CTTViewCell* FindCell(const CTTViewRow& row, std::string_view key);
 
     CRMComm* m_client;  // not owned
     CTTView* m_view = nullptr;
     CRun* m_run = nullptr;
-    std::map<std::string, int32_t> m_columns;
+    std::map<std::string, int32_t, std::less<>> m_columns;  // transparent: lookups by view
     bool m_changedRowsOnly = true;
     std::string m_name;
     bool m_repairReported = false;

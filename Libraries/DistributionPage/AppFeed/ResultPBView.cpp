@@ -77,7 +77,7 @@ ResultPBView::SMarker ResultPBView::MarkerIndicators(uint32_t marker)
     return m;
 }
 
-RaveloBaseEnums::TimeIndicator ResultPBView::GetTimeIndicator(const CTTViewRow& row, const std::string& key)
+RaveloBaseEnums::TimeIndicator ResultPBView::GetTimeIndicator(const CTTViewRow& row, std::string_view key)
 {
     switch (GetValueAttribute(row, key)) {
     case kAttributePersonalBest:
@@ -91,7 +91,7 @@ RaveloBaseEnums::TimeIndicator ResultPBView::GetTimeIndicator(const CTTViewRow& 
     }
 }
 
-RaveloBaseEnums::DiffIndicator ResultPBView::GetDiffIndicator(const CTTViewRow& row, const std::string& key)
+RaveloBaseEnums::DiffIndicator ResultPBView::GetDiffIndicator(const CTTViewRow& row, std::string_view key)
 {
     switch (GetValueAttribute(row, key)) {
     case kAttributeBetter:

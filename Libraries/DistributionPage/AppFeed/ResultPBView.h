@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libraries/DistributionPage/AppFeed/BasePBView.h"
@@ -31,8 +32,8 @@ public:
 
     std::vector<uint8_t> Build() override;
 
-    RaveloBaseEnums::TimeIndicator GetTimeIndicator(const CTTViewRow& row, const std::string& key);
-    RaveloBaseEnums::DiffIndicator GetDiffIndicator(const CTTViewRow& row, const std::string& key);
+    RaveloBaseEnums::TimeIndicator GetTimeIndicator(const CTTViewRow& row, std::string_view key);
+    RaveloBaseEnums::DiffIndicator GetDiffIndicator(const CTTViewRow& row, std::string_view key);
 
     // The three indicators a marker code stands for.
     struct SMarker {
