@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseSection.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/Run.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Utf.h"
 #include "framework/views/RMComm.h"
@@ -16,6 +20,18 @@ namespace ravelo {
 namespace {
 
 constexpr uint32_t kCompetitorFields = 3;
+
+using Row = RaveloViewResults::ResultViewRow;
+
+constexpr uint8_t kSpeedSection = CBaseSection::kFlagSpeedTrap | CBaseSection::kFlagWithTrack;
+
+// "%s_%d" of the prefix and the number, as every numbered column key is made.
+std::string NumberedKey(const char* prefix, int number)
+{
+    char key[128];
+    std::snprintf(key, sizeof key, "%s_%d", prefix, number);
+    return key;
+}
 
 bool IsNumberCell(const CTTViewCell& cell) { return cell.GetType() == kCellDWord || cell.GetType() == kCellInteger; }
 
@@ -218,6 +234,86 @@ void BasePBView::FillCompetitorInformation(const CTTViewRow& row, RaveloBaseMess
     text("lgHeader_Car_Transponders", &Info::set_allocated_transponders);
     text("lgHeader_Label", &Info::set_allocated_label);
     info->set_main_transponder(static_cast<uint32_t>(GetValueInt(row, "lgHeader_Main_Transponder")));
+}
+
+RaveloBaseEnums::TimeIndicator BasePBView::TimeIndicatorOf(uint32_t attribute)
+{
+    switch (attribute) {
+    case kAttributePersonalBest:
+        return RaveloBaseEnums::TEI_PERSONAL_BEST;
+    case kAttributeOverallBest:
+        return RaveloBaseEnums::TEI_OVERALL_BEST;
+    case kAttributeBetter:
+        return RaveloBaseEnums::TEI_BETTER;
+    default:
+        return RaveloBaseEnums::TEI_NONE;
+    }
+}
+
+void BasePBView::FillBestTimes(const CTTViewRow& row, Row* out)
+{
+    RaveloBaseMessages::BestTimes* best = out->mutable_best_times();
+    best->set_best_lap_time(GetValueInt64(row, "lgHeader_BestTm"));
+    best->set_best_speed(GetValueDouble(row, "lgHeader_BestSpd"));
+    best->set_best_in_lap(GetValueInt(row, "lgHeader_In_Lap"));
+    best->set_best_time_of_day(GetValueInt64(row, "lgHeader_BestTOD"));
+    best->set_second_best_time(GetValueInt64(row, "lgHeader_2nd_Best"));
+    best->set_second_best_speed(GetValueDouble(row, "lgHeader_2nd_Spd"));
+    best->set_second_best_in_lap(GetValueInt(row, "lgHeader_2nd_Lap"));
+}
+
+void BasePBView::FillPitInfo(const CTTViewRow& row, Row* out)
+{
+    RaveloBaseMessages::PitInfo* pit = out->mutable_pit_info();
+    pit->set_no_pits_stops(GetValueUInt(row, "lgHeader_NoPitsStops"));
+    pit->set_last_pit_lap(GetValueInt(row, "lgHeader_LastPitLap"));
+    pit->set_laps_since_pit(GetValueInt(row, "lgHeader_SincePit"));
+    pit->set_stint_time(GetValueInt64(row, "lgHeader_StintTime"));
+    pit->set_total_stint_time(GetValueInt64(row, "lgHeader_TotalStintTime"));
+}
+
+void BasePBView::FillDriverInfo(const CTTViewRow& row, Row* out)
+{
+    const std::string driver = ValidText(TranslateAppFeedText("lgHeader_Driver"), "the driver text");
+    for (int i = 0; i < kDriverEntries; ++i) {
+        RaveloBaseMessages::DriverInfo* entry = out->add_driver_info();
+        char name[128];
+        std::snprintf(name, sizeof name, "%s %d", driver.c_str(), i + 1);
+        entry->set_name(ValidText(name, "a driver's name"));
+        entry->set_best_lap_time(GetValueInt64(row, NumberedKey("lgHeader_Driver_BestTm", i)));
+        entry->set_best_in_lap(GetValueInt(row, NumberedKey("lgHeader_Driver_Best_In_Lap", i)));
+        entry->set_laps(GetValueInt(row, NumberedKey("lgHeader_Driver_Laps", i)));
+    }
+}
+
+void BasePBView::FillSections(const CTTViewRow& row, Row* out)
+{
+    FillSectionList(row, "lgHeader_Sec", out->mutable_section());
+}
+
+void BasePBView::FillBestSections(const CTTViewRow& row, Row* out)
+{
+    FillSectionList(row, "lgHeader_SecBest", out->mutable_best_section());
+}
+
+void BasePBView::FillSectionList(const CTTViewRow& row, const char* prefix,
+                                 google::protobuf::RepeatedPtrField<RaveloBaseMessages::Section>* list)
+{
+    CBaseTrack* track = GetRun() != nullptr ? GetRun()->GetTrack() : nullptr;
+    if (track == nullptr)
+        return;
+    for (CBaseSection* section = track->GetFirstSection(); section != nullptr; section = track->GetNextSection()) {
+        RaveloBaseMessages::Section* entry = list->Add();
+        char name[128];
+        std::snprintf(name, sizeof name, "%s", section->m_shortName.c_str());
+        entry->set_name(ValidText(name, "a section's short name"));
+        const std::string key = NumberedKey(prefix, section->m_order);
+        if ((section->m_flags & kSpeedSection) != 0)
+            entry->set_speed(GetValueDouble(row, key));
+        else
+            entry->set_time(GetValueInt64(row, key));
+        entry->set_section_indicator(TimeIndicatorOf(GetValueAttribute(row, key)));
+    }
 }
 
 }  // namespace ravelo

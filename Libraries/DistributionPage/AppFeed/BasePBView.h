@@ -32,6 +32,12 @@ class CTTViewRow;
 
 class BasePBView {
 public:
+    // Cell attributes the result manager sets.
+    static constexpr uint32_t kAttributePersonalBest = 3;
+    static constexpr uint32_t kAttributeOverallBest = 4;
+    static constexpr uint32_t kAttributeBetter = 5;
+    static constexpr uint32_t kAttributeWorse = 6;
+    static constexpr int kDriverEntries = 6;
     // The custom competitor fields' columns: this prefix and the field's index.
     static constexpr const char* kAdditionalFieldKey = "lgHeader_CarAdditional%d";
 
@@ -84,6 +90,17 @@ public:
     // The competitor block of the row; with extra also its extra information.
     void FillCompetitorInformation(const CTTViewRow& row, RaveloBaseMessages::CompetitorInformation* info, bool extra);
 
+    // The parts of a result row (the results builder's): best times, pit information, the six
+    // driver entries, and the times or speeds of the run track's sections and best sections.
+    void FillBestTimes(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillPitInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillDriverInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+    void FillBestSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
+
+    // 3 personal best, 4 overall best, 5 better; no indicator for any other attribute.
+    static RaveloBaseEnums::TimeIndicator TimeIndicatorOf(uint32_t attribute);
+
 protected:
     // The text made valid UTF-8; the first repair of a connection is reported with where the
     // text came from.
@@ -92,6 +109,8 @@ protected:
 
 private:
     void BuildColumnMap();
+    void FillSectionList(const CTTViewRow& row, const char* prefix,
+                         google::protobuf::RepeatedPtrField<RaveloBaseMessages::Section>* list);
     // The row's cell in the column with the key; null (reported when the key is unknown).
     const CTTViewCell* FindCell(const CTTViewRow& row, std::string_view key);
 

@@ -1,10 +1,5 @@
 #include "Libraries/DistributionPage/AppFeed/ResultPBView.h"
 
-#include <cstdio>
-
-#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
-#include "framework/data/BaseSection.h"
-#include "framework/data/BaseTrack.h"
 #include "framework/data/Run.h"
 #include "framework/views/ConversionHelper.h"
 #include "framework/views/RMComm.h"
@@ -15,16 +10,6 @@ namespace ravelo {
 namespace {
 
 using Row = RaveloViewResults::ResultViewRow;
-
-constexpr uint8_t kSpeedSection = CBaseSection::kFlagSpeedTrap | CBaseSection::kFlagWithTrack;
-
-// "%s_%d" of the prefix and the number, as every numbered column key is made.
-std::string NumberedKey(const char* prefix, int number)
-{
-    char key[128];
-    std::snprintf(key, sizeof key, "%s_%d", prefix, number);
-    return key;
-}
 
 }  // namespace
 
@@ -79,16 +64,7 @@ ResultPBView::SMarker ResultPBView::MarkerIndicators(uint32_t marker)
 
 RaveloBaseEnums::TimeIndicator ResultPBView::GetTimeIndicator(const CTTViewRow& row, std::string_view key)
 {
-    switch (GetValueAttribute(row, key)) {
-    case kAttributePersonalBest:
-        return RaveloBaseEnums::TEI_PERSONAL_BEST;
-    case kAttributeOverallBest:
-        return RaveloBaseEnums::TEI_OVERALL_BEST;
-    case kAttributeBetter:
-        return RaveloBaseEnums::TEI_BETTER;
-    default:
-        return RaveloBaseEnums::TEI_NONE;
-    }
+    return TimeIndicatorOf(GetValueAttribute(row, key));
 }
 
 RaveloBaseEnums::DiffIndicator ResultPBView::GetDiffIndicator(const CTTViewRow& row, std::string_view key)
@@ -174,72 +150,6 @@ void ResultPBView::FillRow(const CTTViewRow& row, Row* out)
     out->set_laps_correction(static_cast<int32_t>(GetValueUInt(row, "lgobsHeader_LapsCorrection")));
     out->set_points_correction(GetValueDouble(row, "lgobsHeader_PointsCorrection"));
     out->set_position_correction(static_cast<int32_t>(GetValueUInt(row, "lgobsHeader_PositionCorrection")));
-}
-
-void ResultPBView::FillBestTimes(const CTTViewRow& row, Row* out)
-{
-    RaveloBaseMessages::BestTimes* best = out->mutable_best_times();
-    best->set_best_lap_time(GetValueInt64(row, "lgHeader_BestTm"));
-    best->set_best_speed(GetValueDouble(row, "lgHeader_BestSpd"));
-    best->set_best_in_lap(GetValueInt(row, "lgHeader_In_Lap"));
-    best->set_best_time_of_day(GetValueInt64(row, "lgHeader_BestTOD"));
-    best->set_second_best_time(GetValueInt64(row, "lgHeader_2nd_Best"));
-    best->set_second_best_speed(GetValueDouble(row, "lgHeader_2nd_Spd"));
-    best->set_second_best_in_lap(GetValueInt(row, "lgHeader_2nd_Lap"));
-}
-
-void ResultPBView::FillPitInfo(const CTTViewRow& row, Row* out)
-{
-    RaveloBaseMessages::PitInfo* pit = out->mutable_pit_info();
-    pit->set_no_pits_stops(GetValueUInt(row, "lgHeader_NoPitsStops"));
-    pit->set_last_pit_lap(GetValueInt(row, "lgHeader_LastPitLap"));
-    pit->set_laps_since_pit(GetValueInt(row, "lgHeader_SincePit"));
-    pit->set_stint_time(GetValueInt64(row, "lgHeader_StintTime"));
-    pit->set_total_stint_time(GetValueInt64(row, "lgHeader_TotalStintTime"));
-}
-
-void ResultPBView::FillDriverInfo(const CTTViewRow& row, Row* out)
-{
-    const std::string driver = ValidText(TranslateAppFeedText("lgHeader_Driver"), "the driver text");
-    for (int i = 0; i < kDriverEntries; ++i) {
-        RaveloBaseMessages::DriverInfo* entry = out->add_driver_info();
-        char name[128];
-        std::snprintf(name, sizeof name, "%s %d", driver.c_str(), i + 1);
-        entry->set_name(ValidText(name, "a driver's name"));
-        entry->set_best_lap_time(GetValueInt64(row, NumberedKey("lgHeader_Driver_BestTm", i)));
-        entry->set_best_in_lap(GetValueInt(row, NumberedKey("lgHeader_Driver_Best_In_Lap", i)));
-        entry->set_laps(GetValueInt(row, NumberedKey("lgHeader_Driver_Laps", i)));
-    }
-}
-
-void ResultPBView::FillSections(const CTTViewRow& row, Row* out)
-{
-    FillSectionList(row, "lgHeader_Sec", out->mutable_section());
-}
-
-void ResultPBView::FillBestSections(const CTTViewRow& row, Row* out)
-{
-    FillSectionList(row, "lgHeader_SecBest", out->mutable_best_section());
-}
-
-void ResultPBView::FillSectionList(const CTTViewRow& row, const char* prefix,
-                                   google::protobuf::RepeatedPtrField<RaveloBaseMessages::Section>* list)
-{
-    CBaseTrack* track = GetRun() != nullptr ? GetRun()->GetTrack() : nullptr;
-    if (track == nullptr)
-        return;
-    for (CBaseSection* section = track->GetFirstSection(); section != nullptr; section = track->GetNextSection()) {
-        RaveloBaseMessages::Section* entry = list->Add();
-        char name[128];
-        std::snprintf(name, sizeof name, "%s", section->m_shortName.c_str());
-        entry->set_name(ValidText(name, "a section's short name"));
-        const std::string key = NumberedKey(prefix, section->m_order);
-        if ((section->m_flags & kSpeedSection) != 0)
-            entry->set_speed(GetValueDouble(row, key));
-        else
-            entry->set_time(GetValueInt64(row, key));
-        entry->set_section_indicator(GetTimeIndicator(row, key));
-    }
 }
 
 }  // namespace ravelo

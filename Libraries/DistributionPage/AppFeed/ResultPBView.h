@@ -21,12 +21,6 @@ namespace ravelo {
 class ResultPBView : public BasePBView {
 public:
     static constexpr const char* kViewName = "lgView_Results";
-    // Cell attributes the result manager sets.
-    static constexpr uint32_t kAttributePersonalBest = 3;
-    static constexpr uint32_t kAttributeOverallBest = 4;
-    static constexpr uint32_t kAttributeBetter = 5;
-    static constexpr uint32_t kAttributeWorse = 6;
-    static constexpr int kDriverEntries = 6;
 
     explicit ResultPBView(CRMComm* client);
 
@@ -44,15 +38,6 @@ public:
     static SMarker MarkerIndicators(uint32_t marker);
 
     void FillRow(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-    void FillBestTimes(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-    void FillPitInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-    void FillDriverInfo(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-    void FillSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-    void FillBestSections(const CTTViewRow& row, RaveloViewResults::ResultViewRow* out);
-
-private:
-    void FillSectionList(const CTTViewRow& row, const char* prefix,
-                         google::protobuf::RepeatedPtrField<RaveloBaseMessages::Section>* list);
 };
 
 }  // namespace ravelo
