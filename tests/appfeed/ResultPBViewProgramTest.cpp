@@ -207,6 +207,14 @@ private:
         }
         return out;
     }
+    // The time indicator of the last lap's cell attribute: 3 personal best (2), 4 overall best (3),
+    // 5 better (1).
+    std::string LastLapIndicator(const CTTViewRow& row) const
+    {
+        const CTTViewCell* cell = Cell(row, "lgHeader_LastTm");
+        const uint8_t attribute = cell != nullptr ? cell->GetAttribute() : 0;
+        return attribute == 3 ? "2" : attribute == 4 ? "3" : attribute == 5 ? "1" : "0";
+    }
     std::string RowLine(const CTTViewRow& row) const
     {
         const CTTViewCell* number = Cell(row, "lgHeader_No");
@@ -216,8 +224,9 @@ private:
                std::to_string(position != nullptr ? position->GetDWord() : 0) + " laps " +
                std::to_string(laps != nullptr ? laps->GetDWord() : 0) + " gap " + Split(row, "lgHeader_Gap") +
                " diff " + Split(row, "lgHeader_Diff") + " best " + std::to_string(Time(row, "lgHeader_BestTm")) +
-               " last " + std::to_string(Time(row, "lgHeader_LastTm")) + " sec " + Sections(row, "lgHeader_Sec") +
-               " best " + Sections(row, "lgHeader_SecBest") + " drivers " + Drivers(row);
+               " last " + std::to_string(Time(row, "lgHeader_LastTm")) + "/" + LastLapIndicator(row) + " sec " +
+               Sections(row, "lgHeader_Sec") + " best " + Sections(row, "lgHeader_SecBest") + " drivers " +
+               Drivers(row);
     }
 
     uint32_t m_runId = 0;
@@ -349,9 +358,13 @@ TEST(ResultPBViewProgram, ARaceThroughTheRealServerArrivesAsTheViewShowsIt)
     EXPECT_NE(client.find("\nend\n"), std::string::npos) << client;
     // The first message is the empty view, with the run's id.
     EXPECT_TRUE(client.starts_with("message 1 result_view run " + race + " rows 0\n")) << client;
-    // Every competitor has laps, and the sections carry times and speeds.
+    // Every competitor has laps; some last laps carry a best-time indicator.
     for (const std::string& line : cells)
         EXPECT_EQ(line.find(" laps 0 "), std::string::npos) << line;
+    EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [](const std::string& line) {
+        const size_t at = line.find(" sec ");
+        return at != std::string::npos && line[at - 1] != '0';
+    })) << Joined(cells);
     // Competitor 20's name arrives as valid UTF-8, its bad byte as U+FFFD.
     EXPECT_NE(client.find("name " + std::to_string(kCompetitors) + " M\xEF\xBF\xBDller\n"), std::string::npos)
         << client;

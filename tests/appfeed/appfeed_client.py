@@ -85,10 +85,10 @@ def stream(proto_dir, path):
         sections = ",".join("%s=%d/%.3f" % (s.name, s.time, s.speed) for s in r.section)
         best = ",".join("%s=%d/%.3f" % (s.name, s.time, s.speed) for s in r.best_section)
         drivers = ",".join("%s:%d" % (d.name, d.laps) for d in r.driver_info)
-        print("row %d no %s pos %d laps %d gap %d/%d diff %d/%d best %d last %d sec %s best %s drivers %s"
+        print("row %d no %s pos %d laps %d gap %d/%d diff %d/%d best %d last %d/%d sec %s best %s drivers %s"
               % (r.row_id, r.competitor.number, r.position, r.lap, r.gap_laps, r.gap_time, r.diff_laps,
-                 r.diff_time, r.best_times.best_lap_time, r.last_lap_time, sections or "-", best or "-",
-                 drivers or "-"))
+                 r.diff_time, r.best_times.best_lap_time, r.last_lap_time, r.last_lap_time_indicator,
+                 sections or "-", best or "-", drivers or "-"))
     for row_id in sorted(rows):
         print("name %s %s" % (rows[row_id].competitor.number, rows[row_id].competitor.name))
     print("end")
