@@ -432,7 +432,7 @@ TEST_F(AppFeedBuilders, DriverIdTransponderUsageGivesSixNamedDriverEntries)
     EXPECT_FALSE(capture.Contains("lgHeader_Driver_Laps_0 ")) << capture.Joined();
 }
 
-TEST_F(AppFeedBuilders, TextsThatAreNotUtf8ArriveRepairedAndTheFirstRepairIsReported)
+TEST_F(AppFeedBuilders, TextsThatAreNotUtf8ArriveRepairedAndTheFirstRepairIsLogged)
 {
     struct SCase {
         std::string stored;
@@ -454,12 +454,14 @@ TEST_F(AppFeedBuilders, TextsThatAreNotUtf8ArriveRepairedAndTheFirstRepairIsRepo
     ASSERT_EQ(view.result_view().result_view_row_size(), static_cast<int>(std::size(cases)));
     for (const RaveloViewResults::ResultViewRow& row : view.result_view().result_view_row())
         EXPECT_EQ(row.competitor().name(), cases[row.row_id() - 1].sent) << row.row_id();
-    size_t repairs = 0;
-    for (const std::string& text : capture.Texts())
-        repairs += text.find("is not UTF-8") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(repairs, 1u) << capture.Joined();
-    EXPECT_TRUE(capture.Contains("Warning: text of lgHeader_Name in view lgView_Results is not UTF-8"))
-        << capture.Joined();
+    // One log item for the view, at the first repair.
+    std::vector<std::string> repairs;
+    for (const CLogItem& item : m_sent.LogItems())
+        repairs.push_back(item.GetLabel() + ": " + item.GetMessage());
+    EXPECT_EQ(repairs,
+              (std::vector<std::string>{"protobuffeed: Warning: text of lgHeader_Name in view lgView_Results is "
+                                        "not UTF-8; bad bytes sent as U+FFFD"}));
+    EXPECT_FALSE(capture.Contains("UTF-8")) << capture.Joined();
 }
 
 }  // namespace

@@ -181,8 +181,14 @@ std::string BasePBView::ValidText(std::string text, std::string_view source)
 {
     if (RepairUtf8(text) && !m_repairReported) {
         m_repairReported = true;
-        DebugPrint("Warning: text of %.*s in view %s is not UTF-8; bad bytes sent as U+FFFD\r\n",
-                   static_cast<int>(source.size()), source.data(), m_name.c_str());
+        char line[512];
+        std::snprintf(line, sizeof line, "Warning: text of %.*s in view %s is not UTF-8; bad bytes sent as U+FFFD",
+                      static_cast<int>(source.size()), source.data(), m_name.c_str());
+        // The operator sees it in the log; a builder without a client has only the debug output.
+        if (m_client != nullptr)
+            m_client->WriteLog(kLogCategory, line, kLogPriorityError, 0);
+        else
+            DebugPrint("%s\r\n", line);
     }
     return text;
 }

@@ -5,7 +5,7 @@
 // built once per Connect; a key the view lacks is reported once per read ("Error: GetValue from
 // unknown column ...") and read as the field's default. Every text a builder puts into the
 // message is made valid UTF-8 first (a proto3 reader refuses the whole message otherwise); the
-// first repair of a connection is reported.
+// first repair of a connection is logged ("protobuffeed", priority 50).
 //
 // A builder sends nothing: Build gives the bytes (empty when there is nothing to send).
 //
@@ -32,6 +32,9 @@ class CTTViewRow;
 
 class BasePBView {
 public:
+    // The log items of the app feed.
+    static constexpr const char* kLogCategory = "protobuffeed";
+    static constexpr uint32_t kLogPriorityError = 50;
     // Cell attributes the result manager sets.
     static constexpr uint32_t kAttributePersonalBest = 3;
     static constexpr uint32_t kAttributeOverallBest = 4;
