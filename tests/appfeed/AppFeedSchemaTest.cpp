@@ -4,6 +4,7 @@
 // one member at a time.
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/text_format.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -99,6 +101,46 @@ TEST(AppFeedSchema, PythonsGeneratedClassesGiveTheSameBytes)
     EXPECT_EQ(CountLines(out, "ok "), WireCases().size() + 1) << out;
     EXPECT_NE(out.find("ok class field\n"), std::string::npos) << out;
     EXPECT_NE(out.find("done\n"), std::string::npos) << out;
+}
+
+// Every file the envelope reaches, with its namespace for C# clients.
+TEST(AppFeedSchema, TheSixteenFilesCarryTheirPackagesAndOptions)
+{
+    std::map<std::string, const google::protobuf::FileDescriptor*> files;
+    std::vector<const google::protobuf::FileDescriptor*> open = {RaveloViews::View::descriptor()->file()};
+    while (!open.empty()) {
+        const google::protobuf::FileDescriptor* file = open.back();
+        open.pop_back();
+        if (!files.emplace(file->name(), file).second)
+            continue;
+        for (int i = 0; i < file->dependency_count(); ++i)
+            open.push_back(file->dependency(i));
+    }
+    ASSERT_EQ(files.size(), 16u);
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name, file->package() + ".proto");
+        EXPECT_EQ(file->syntax(), google::protobuf::FileDescriptor::SYNTAX_PROTO3);
+        const std::string expected = file->package() == "RaveloViews" ? "QUELTO.Ravelo.DataFeed.Protocol"
+                                     : file->package() == "RaveloBaseMessages"
+                                         ? "QUELTO.Ravelo.DataFeed.Protocol.Messages"
+                                     : file->package() == "RaveloBaseEnums" ? "QUELTO.Ravelo.DataFeed.Protocol.Enums"
+                                                                            : "QUELTO.Ravelo.DataFeed.Protocol.Views";
+        EXPECT_EQ(file->options().csharp_namespace(), expected);
+        EXPECT_EQ(file->options().has_optimize_for(), file->package() == "RaveloBaseEnums");
+    }
+    const google::protobuf::FileDescriptor* enums = files.at("RaveloBaseEnums.proto");
+    EXPECT_EQ(enums->enum_type_count(), 20);
+    EXPECT_EQ(enums->message_type_count(), 0);
+    const google::protobuf::OneofDescriptor* msg = RaveloViews::View::descriptor()->FindOneofByName("msg");
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->field_count(), 17);
+    EXPECT_EQ(RaveloViews::View::descriptor()->field_count(), 17);
+    // The competitor's id is declared first although it is field 12.
+    const google::protobuf::Descriptor* info = RaveloBaseMessages::CompetitorInformation::descriptor();
+    EXPECT_EQ(info->field(0)->name(), "competitor_id");
+    EXPECT_EQ(info->field(0)->number(), 12);
+    EXPECT_EQ(RaveloViewResults::ResultViewRow::descriptor()->field_count(), 50);
 }
 
 TEST(AppFeedSchema, TheEnvelopeHoldsOneMemberAndOwnsIt)
