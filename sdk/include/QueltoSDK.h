@@ -36,6 +36,158 @@ typedef struct zev_version {
     uint8_t reserved[2];
 } zev_version;
 
+/* The hardware configuration records the library hands out by address. Each is the record's
+   fixed block, little-endian, exactly as it travels on the appliance stream: members keep their
+   offsets (the comments), spare bytes are zero and carried unchanged, texts are zero-terminated
+   (a longer value is cut to the array size minus one). An id of 0xFFFFFFFF is no reference, a
+   coordinate of 0x7FFFFFFF (INT32_MAX) is unset. */
+
+/* A timing device (decoder), keyed by a 64-bit id (112 bytes). */
+typedef struct kor_device {
+    uint64_t id;              /*   0 */
+    uint32_t systemsetupid;   /*   8 */
+    uint32_t loopid;          /*  12 */
+    uint32_t ioterminalid;    /*  16 */
+    uint32_t rfbasestationid; /*  20 */
+    uint8_t reserved0[8];     /*  24 */
+    uint32_t type;            /*  32 */
+    uint32_t version;         /*  36 */
+    uint32_t connectionip;    /*  40 */
+    uint32_t ipaddress;       /*  44 */
+    uint32_t networkmask;     /*  48 */
+    uint32_t ntpserver;       /*  52 */
+    uint32_t flags;           /*  56 */
+    uint32_t statusflags;     /*  60 */
+    int32_t latitude;         /*  64 */
+    int32_t longitude;        /*  68 */
+    uint16_t connectionport;  /*  72 */
+    uint8_t startofsecond;    /*  74 */
+    uint8_t syncmethod;       /*  75 */
+    uint8_t supportflags;     /*  76 */
+    char name[32];            /*  77 */
+    uint8_t reserved1[3];     /* 109 */
+} kor_device;
+
+/* A timing loop (144 bytes). */
+typedef struct kor_loop {
+    uint32_t id;             /*   0 */
+    uint32_t systemsetupid;  /*   4 */
+    uint32_t twowayid;       /*   8 */
+    uint32_t looppresetid;   /*  12 */
+    uint32_t order;          /*  16 */
+    uint32_t flags;          /*  20 */
+    uint32_t timingflags;    /*  24 */
+    uint32_t statusflags;    /*  28 */
+    uint32_t xpos;           /*  32 */
+    uint32_t ypos;           /*  36 */
+    int32_t latitude0;       /*  40 */
+    int32_t latitude1;       /*  44 */
+    int32_t longitude0;      /*  48 */
+    int32_t longitude1;      /*  52 */
+    uint32_t looptrigger[3]; /*  56 */
+    uint16_t squelch;        /*  68 */
+    uint16_t gatetime;       /*  70 */
+    char name[16];           /*  72 */
+    char description[52];    /*  88 */
+    uint8_t reserved[4];     /* 140 */
+} kor_loop;
+
+/* A loop preset, shared by every system setup (112 bytes). */
+typedef struct kor_looppreset {
+    uint32_t id;          /*   0 */
+    uint32_t flags;       /*   4 */
+    uint32_t timingflags; /*   8 */
+    uint16_t gatetime;    /*  12 */
+    char name[32];        /*  14 */
+    char description[64]; /*  46 */
+    uint8_t reserved[2];  /* 110 */
+} kor_looppreset;
+
+/* An I/O terminal (144 bytes). */
+typedef struct kor_ioterminal {
+    uint32_t id;                   /*   0 */
+    uint32_t systemsetupid;        /*   4 */
+    uint32_t order;                /*   8 */
+    uint32_t flags;                /*  12 */
+    uint32_t statusflags;          /*  16 */
+    uint32_t xpos;                 /*  20 */
+    uint32_t ypos;                 /*  24 */
+    int32_t latitude;              /*  28 */
+    int32_t longitude;             /*  32 */
+    uint16_t toggle1period;        /*  36 */
+    uint16_t toggle2period;        /*  38 */
+    uint16_t wirelessinputholdoff; /*  40 */
+    uint16_t inputholdoff[8];      /*  42 */
+    char name[16];                 /*  58 */
+    char description[56];          /*  74 */
+    uint8_t ioflags[8];            /* 130 */
+    uint8_t reserved[6];           /* 138 */
+} kor_ioterminal;
+
+/* An RF base station (120 bytes). */
+typedef struct kor_rfbasestation {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t groupid;       /*   8 */
+    uint32_t twowayid;      /*  12 */
+    uint32_t order;         /*  16 */
+    uint32_t flags;         /*  20 */
+    uint32_t statusflags;   /*  24 */
+    uint32_t xpos;          /*  28 */
+    uint32_t ypos;          /*  32 */
+    int32_t latitude;       /*  36 */
+    int32_t longitude;      /*  40 */
+    uint8_t mode;           /*  44 */
+    uint8_t timesliceslot;  /*  45 */
+    char name[16];          /*  46 */
+    char description[52];   /*  62 */
+    uint8_t reserved[6];    /* 114 */
+} kor_rfbasestation;
+
+/* A group of RF base stations (80 bytes). */
+typedef struct kor_rfbasestationgroup {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t flags;         /*   8 */
+    uint8_t channelset;     /*  12 */
+    uint8_t timeslicemode;  /*  13 */
+    char name[16];          /*  14 */
+    char description[48];   /*  30 */
+    uint8_t reserved[2];    /*  78 */
+} kor_rfbasestationgroup;
+
+/* A transponder (40 bytes); flags bit 7: the label takes part in the look-up by name. */
+typedef struct kor_transponder {
+    uint32_t id;               /*   0 */
+    uint32_t systemsetupid;    /*   4 */
+    uint32_t shortid;          /*   8 */
+    uint32_t groupid;          /*  12 */
+    uint32_t flags;            /*  16 */
+    uint32_t lastactivitydate; /*  20 */
+    char label[16];            /*  24 */
+} kor_transponder;
+
+/* An RF transponder (40 bytes); flags bit 0: the label takes part in the look-up by name. */
+typedef struct kor_rftransponder {
+    uint32_t id;               /*   0 */
+    uint32_t systemsetupid;    /*   4 */
+    uint32_t shortid;          /*   8 */
+    uint32_t flags;            /*  12 */
+    uint32_t statusflags;      /*  16 */
+    uint32_t lastactivitydate; /*  20 */
+    char label[16];            /*  24 */
+} kor_rftransponder;
+
+/* A group of transponders (80 bytes). */
+typedef struct kor_transpondergroup {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t flags;         /*   8 */
+    char name[16];          /*  12 */
+    char description[48];   /*  28 */
+    uint8_t reserved[4];    /*  76 */
+} kor_transpondergroup;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

@@ -1,0 +1,588 @@
+#!/usr/bin/env python3
+"""The hardware manager's configuration records packed and read from their tables, apart from the
+SDK's code: fixed blocks, the binary forms of every protocol version (the loop's and the I/O
+terminal's layout of 0x1000042 and older), the extras and user data, and the named-field form.
+Used by the test appliance and, as a command, by the tests for golden vectors:
+
+    records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
+                              a sample record (its block, extras, wire bytes and the block an object
+                              constructed with other keys holds after reading them), JSON texts with
+                              the block they give a new edit handle, and the JSON each sample writes
+                              under the C interface's mask
+    records.py pack KIND VERSION JSON     the wire bytes (hex) of a record given as JSON values
+    records.py read KIND VERSION HEX      the values (JSON) of the record in HEX, keys included
+"""
+import json
+import struct
+import sys
+
+UNSET = 0xFFFFFFFF
+UNSET_TIME = 0x7FFFFFFFFFFFFFFF
+UNSET_COORDINATE = 0x7FFFFFFF
+LEGACY_LAST = 0x1000042
+VERSIONS = (0x1000042, 0x1000043, 0x1000045)
+LETTERS = "CFGHKLNPRSTVWXZ"
+
+FORMATS = {"u8": "<B", "u16": "<H", "u32": "<I", "i32": "<i", "u64": "<Q", "i64": "<q"}
+
+
+class Field:
+    """One member of a block: offset, name, type ("u32", ..., or "text"), count of elements (the
+    width in bytes for a text), default, key (with %d for arrays; None: no key), mask bit, read."""
+
+    def __init__(self, offset, name, kind, count=1, default=0, key=None, mask=0, read=False):
+        self.offset, self.name, self.kind, self.count = offset, name, kind, count
+        self.default, self.key, self.mask, self.read = default, key, mask, read
+
+    def size(self):
+        if self.kind == "text":
+            return self.count
+        return struct.calcsize(FORMATS[self.kind]) * self.count
+
+
+def F(offset, name, kind, default=0, mask=0, read=False, count=1, key=None):
+    return Field(offset, name, kind, count, default, name if key is None else key, mask, read)
+
+
+def T(offset, name, width, mask, read=True):
+    return Field(offset, name, "text", width, "", name, mask, read)
+
+
+def spare(offset, count):
+    return Field(offset, "reserved", "u8", count, 0, None)
+
+
+class Kind:
+    def __init__(self, name, size, fields, order, extras_bit=0, json_mask=None, legacy=None, legacy_size=0,
+                 legacy_marker=None):
+        self.name, self.size, self.fields, self.order = name, size, fields, order
+        self.extras_bit, self.json_mask = extras_bit, json_mask
+        self.legacy, self.legacy_size, self.legacy_marker = legacy, legacy_size, legacy_marker
+        self.by_name = {f.name: f for f in fields}
+        end = 0
+        for f in sorted(fields, key=lambda f: f.offset):
+            assert f.offset == end, (name, f.name, f.offset, end)
+            end += f.size()
+        assert end == size, (name, end, size)
+
+
+E = "extras"  # the kind's extras bit, resolved per kind
+
+LOOP = Kind("loop", 144, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "twowayid", "u32", mask=0x8, read=True), F(12, "looppresetid", "u32", mask=0x4, read=True),
+    F(16, "order", "u32", UNSET, 0x10, True), F(20, "flags", "u32", mask=0x20, read=True),
+    F(24, "timingflags", "u32", mask=0x40, read=True), F(28, "statusflags", "u32", mask=0x80, read=True),
+    F(32, "xpos", "u32", mask=0x100, read=True), F(36, "ypos", "u32", mask=0x200, read=True),
+    F(40, "latitude0", "i32", UNSET_COORDINATE, 0x400, True), F(44, "latitude1", "i32", UNSET_COORDINATE, 0x800, True),
+    F(48, "longitude0", "i32", UNSET_COORDINATE, 0x1000, True),
+    F(52, "longitude1", "i32", UNSET_COORDINATE, 0x2000, True),
+    F(56, "looptrigger", "u32", UNSET, E, False, 3, "looptrigger%d"),
+    F(68, "squelch", "u16", 57036, 0x4000, True), F(70, "gatetime", "u16", 250, 0x8000, True),
+    T(72, "name", 16, 0x10000), T(88, "description", 52, 0x20000), spare(140, 4),
+], ["id", "systemsetupid", "looppresetid", "name", "description", "twowayid", "order", "xpos", "ypos", "latitude0",
+    "latitude1", "longitude0", "longitude1", "squelch", "gatetime", "flags", "timingflags", "statusflags",
+    "looptrigger"],
+    extras_bit=0x40000, json_mask=0xFFFFFFFFFFFBFF7F,
+    legacy=[(0, "id"), (4, "systemsetupid"), (8, "twowayid"), (12, "order"), (16, "flags"), (20, "statusflags"),
+            (24, "xpos"), (28, "ypos"), (32, "latitude0"), (36, "latitude1"), (40, "longitude0"), (44, "longitude1"),
+            (49, "name"), (65, "description")], legacy_size=120, legacy_marker=48)
+
+LOOPPRESET = Kind("looppreset", 112, [
+    F(0, "id", "u32", mask=0x1), F(4, "flags", "u32", mask=0x2, read=True),
+    F(8, "timingflags", "u32", mask=0x4, read=True), F(12, "gatetime", "u16", mask=0x20, read=True),
+    T(14, "name", 32, 0x8), T(46, "description", 64, 0x10), spare(110, 2),
+], ["id", "flags", "timingflags", "name", "description", "gatetime"])
+
+RFBASESTATION = Kind("rfbasestation", 120, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "groupid", "u32", mask=0x4, read=True), F(12, "twowayid", "u32", mask=0x8, read=True),
+    F(16, "order", "u32", UNSET, 0x10, True), F(20, "flags", "u32", mask=0x20, read=True),
+    F(24, "statusflags", "u32", mask=0x40, read=True), F(28, "xpos", "u32", mask=0x80, read=True),
+    F(32, "ypos", "u32", mask=0x100, read=True), F(36, "latitude", "i32", UNSET_COORDINATE, 0x200, True),
+    F(40, "longitude", "i32", UNSET_COORDINATE, 0x400, True), F(44, "mode", "u8", mask=0x2000, read=True),
+    F(45, "timesliceslot", "u8", mask=0x4000, read=True), T(46, "name", 16, 0x800), T(62, "description", 52, 0x1000),
+    spare(114, 6),
+], ["id", "systemsetupid", "groupid", "name", "description", "twowayid", "order", "xpos", "ypos", "latitude",
+    "longitude", "mode", "timesliceslot", "flags", "statusflags"], extras_bit=0x10000)
+
+RFBASESTATIONGROUP = Kind("rfbasestationgroup", 80, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2), F(8, "flags", "u32", mask=0x8, read=True),
+    F(12, "channelset", "u8", mask=0x40, read=True), F(13, "timeslicemode", "u8", mask=0x80, read=True),
+    T(14, "name", 16, 0x10), T(30, "description", 48, 0x20), spare(78, 2),
+], ["id", "systemsetupid", "name", "description", "flags", "channelset", "timeslicemode"], extras_bit=0x100,
+    json_mask=0xFFFFFFFFFFFFFEFF)
+
+IOTERMINAL = Kind("ioterminal", 144, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2), F(8, "order", "u32", UNSET, 0x4, True),
+    F(12, "flags", "u32", mask=0x8, read=True), F(16, "statusflags", "u32", mask=0x10, read=True),
+    F(20, "xpos", "u32", mask=0x20, read=True), F(24, "ypos", "u32", mask=0x40, read=True),
+    F(28, "latitude", "i32", UNSET_COORDINATE, 0x80, True), F(32, "longitude", "i32", UNSET_COORDINATE, 0x100, True),
+    F(36, "toggle1period", "u16", 500, E, True), F(38, "toggle2period", "u16", 250, E, True),
+    F(40, "wirelessinputholdoff", "u16", 80, E, False),
+    F(42, "inputholdoff", "u16", 40, E, True, 8, "input%dholdoff"),
+    T(58, "name", 16, 0x200), T(74, "description", 56, 0x400),
+    F(130, "ioflags", "u8", 3, E, True, 8, "io%dflags"), spare(138, 6),
+], ["id", "systemsetupid", "name", "description", "order", "xpos", "ypos", "latitude", "longitude", "flags",
+    "statusflags", "per-input", "toggle1period", "toggle2period", "wirelessinputholdoff"],
+    extras_bit=0x800, json_mask=0xFFFFFFFFFFFFF7EF,
+    legacy=[(0, "id"), (4, "systemsetupid"), (8, "order"), (12, "flags"), (16, "statusflags"), (20, "xpos"),
+            (24, "ypos"), (28, "latitude"), (32, "longitude"), (37, "name"), (53, "description")],
+    legacy_size=112, legacy_marker=36)
+
+RFTRANSPONDER = Kind("rftransponder", 40, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2), F(8, "shortid", "u32", UNSET, 0, True),
+    F(12, "flags", "u32", mask=0x4), F(16, "statusflags", "u32", 0xFFF0, 0x8),
+    F(20, "lastactivitydate", "u32", UNSET, 0x20, True), T(24, "label", 16, 0x10),
+], ["id", "systemsetupid", "label", "flags", "statusflags", "lastactivitydate"], extras_bit=0x40,
+    json_mask=0xFFFFFFFFFFFFFF9B)
+
+TRANSPONDER = Kind("transponder", 40, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2), F(8, "shortid", "u32", UNSET, 0x4, True),
+    F(12, "groupid", "u32", UNSET, 0x20, True), F(16, "flags", "u32", mask=0x8),
+    F(20, "lastactivitydate", "u32", UNSET, 0x40, True), T(24, "label", 16, 0x10),
+], ["id", "systemsetupid", "shortid", "groupid", "label", "flags", "lastactivitydate"], extras_bit=0x80,
+    json_mask=0xFFFFFFFFFFFFFF37)
+
+TRANSPONDERGROUP = Kind("transpondergroup", 80, [
+    F(0, "id", "u32", mask=0x1), F(4, "systemsetupid", "u32", mask=0x2), F(8, "flags", "u32", mask=0x4, read=True),
+    T(12, "name", 16, 0x8), T(28, "description", 48, 0x10), spare(76, 4),
+], ["id", "systemsetupid", "flags", "name", "description"], extras_bit=0x20, json_mask=0xFFFFFFFFFFFFFFDF)
+
+DEVICE = Kind("device", 112, [
+    F(0, "id", "u64", mask=0x1, read=True), F(8, "systemsetupid", "u32", mask=0x2),
+    F(12, "loopid", "u32", UNSET, 0x4, True), F(16, "ioterminalid", "u32", UNSET, 0x8, True),
+    F(20, "rfbasestationid", "u32", UNSET, 0x10, True), Field(24, "hidden", "u8", 8, 0, None),
+    F(32, "type", "u32", mask=0x40, read=True), F(36, "version", "u32", mask=0x80, read=True),
+    F(40, "connectionip", "u32", mask=0x100, read=True), F(44, "ipaddress", "u32", mask=0x400, read=True),
+    F(48, "networkmask", "u32", mask=0x800, read=True), F(52, "ntpserver", "u32", mask=0x1000, read=True),
+    F(56, "flags", "u32", mask=0x20, read=True), F(60, "statusflags", "u32", mask=0x2000, read=True),
+    F(64, "latitude", "i32", UNSET_COORDINATE, 0x8000, True), F(68, "longitude", "i32", UNSET_COORDINATE, 0x10000, True),
+    F(72, "connectionport", "u16", mask=0x200, read=True), F(74, "startofsecond", "u8", mask=0x100000, read=True),
+    F(75, "syncmethod", "u8", 1, 0x80000, True), F(76, "supportflags", "u8", mask=0x4000),
+    T(77, "name", 32, 0x40000), spare(109, 3),
+], ["id", "systemsetupid", "loopid", "ioterminalid", "rfbasestationid", "flags", "type", "version", "connectionip",
+    "connectionport", "ipaddress", "networkmask", "ntpserver", "statusflags", "supportflags", "latitude", "longitude",
+    "name", "syncmethod", "startofsecond"])
+
+KINDS = {k.name: k for k in (LOOP, LOOPPRESET, RFBASESTATION, RFBASESTATIONGROUP, IOTERMINAL, RFTRANSPONDER,
+                             TRANSPONDER, TRANSPONDERGROUP, DEVICE)}
+
+# The device's members after its extras: (name, type, default, key mask); 0x200000 is its extras bit.
+DEVICE_DATA = [("gateway", "u32", 0, 0x20000), ("dnsserver", "u32", 0, 0x200000), ("word0", "u32", 0, 0),
+               ("word1", "u32", 0, 0), ("word2", "u32", 0, 0), ("word3", "u32", 0, 0),
+               ("leapsecondswhen", "i64", 0xFFFFFFFF, 0x200000), ("leapsecondsbefore", "u8", 0xFF, 0x200000),
+               ("leapsecondsafter", "u8", 0xFF, 0x200000), ("rtcoffset", "i64", UNSET_TIME, 0x200000),
+               ("tcxoadjustment", "u16", 0, 0x200000)]
+
+SETTINGS_DEFAULTS = [0, 0, 60, 120, 150, 60, 59, -65, -66, -70, -69, 60, 600, 300, 3000, 150, 300, 210, 600, 140, 300,
+                     3000, 280, 2800, 600000, 550000, 10, -65, 70, 10000, 5000, 900, 850, 0]
+
+
+def mask_of(kind, field):
+    return kind.extras_bit if field.mask == E else field.mask
+
+
+# -- labels --------------------------------------------------------------------------------------
+
+def transponder_text(number):
+    """The printed code of a transponder id of type 0."""
+    if number in (0, UNSET):
+        return ""
+    low = number & 0x1FFFFFFF
+    if low < 0x6000000:
+        return "%u" % number
+    v = low - 0x6000000
+    e, rest = (v // 100000) % 3375, v % 100000
+    letters = LETTERS[e // 225] + LETTERS[(e // 15) % 15] + LETTERS[e % 15]
+    text = letters + "-%05d" % rest
+    if text[0] == "C":
+        text = text[1:]
+    return text
+
+
+# -- blocks --------------------------------------------------------------------------------------
+
+def defaults(kind, key_setup, key_id):
+    values = {}
+    for f in kind.fields:
+        values[f.name] = f.default if f.count == 1 or f.kind == "text" else [f.default] * f.count
+    values["id"] = key_id
+    if "systemsetupid" in values:
+        values["systemsetupid"] = key_setup
+    if kind is TRANSPONDER:
+        values["label"] = transponder_text(key_id)
+    if kind is RFTRANSPONDER:
+        values["label"] = "" if key_id in (0, UNSET) else "%u" % key_id
+    return values
+
+
+def text_bytes(value, width):
+    raw = value.encode() if isinstance(value, str) else bytes(value)
+    raw = raw.split(b"\0")[0][:width - 1]
+    return raw + bytes(width - len(raw))
+
+
+def pack_block(kind, values):
+    out = bytearray(kind.size)
+    for f in kind.fields:
+        value = values[f.name]
+        if f.kind == "text":
+            out[f.offset:f.offset + f.count] = text_bytes(value, f.count)
+            continue
+        items = value if f.count > 1 else [value]
+        width = struct.calcsize(FORMATS[f.kind])
+        for i, item in enumerate(items):
+            struct.pack_into(FORMATS[f.kind], out, f.offset + i * width, item)
+    return bytes(out)
+
+
+def unpack_block(kind, data):
+    values = {}
+    for f in kind.fields:
+        if f.kind == "text":
+            values[f.name] = data[f.offset:f.offset + f.count].split(b"\0")[0].decode()
+            continue
+        width = struct.calcsize(FORMATS[f.kind])
+        items = [struct.unpack_from(FORMATS[f.kind], data, f.offset + i * width)[0] for i in range(f.count)]
+        values[f.name] = items if f.count > 1 else items[0]
+    return values
+
+
+# -- binary forms --------------------------------------------------------------------------------
+
+def pack_parameters(texts, blobs=None):
+    """The parameter set's binary form: texts and blobs in byte-wise key order."""
+    out = struct.pack("<I", len(texts))
+    for key in sorted(texts, key=lambda k: k.encode()):
+        out += struct.pack("<I", len(key.encode())) + key.encode()
+        out += struct.pack("<I", len(texts[key].encode())) + texts[key].encode()
+    blobs = blobs or {}
+    out += struct.pack("<I", len(blobs))
+    for key in sorted(blobs, key=lambda k: k.encode()):
+        out += struct.pack("<I", len(key.encode())) + key.encode() + struct.pack("<I", len(blobs[key])) + blobs[key]
+    return out
+
+
+def read_parameters(data, at):
+    texts = {}
+    (count,) = struct.unpack_from("<I", data, at)
+    at += 4
+    for _ in range(count):
+        (n,) = struct.unpack_from("<I", data, at)
+        key = data[at + 4:at + 4 + n].decode()
+        at += 4 + n
+        (n,) = struct.unpack_from("<I", data, at)
+        texts[key] = data[at + 4:at + 4 + n].decode()
+        at += 4 + n
+    (count,) = struct.unpack_from("<I", data, at)
+    at += 4
+    for _ in range(count):
+        for _ in range(2):
+            (n,) = struct.unpack_from("<I", data, at)
+            at += 4 + n
+    return texts, at
+
+
+def pack_extras(extras):
+    return (struct.pack("<Iqq", extras["databaseid"], extras["utcbegintime"], extras["utcendtime"]) +
+            pack_parameters(extras["userdata"]))
+
+
+def legacy_block(kind, values):
+    out = bytearray(kind.legacy_size)
+    block = pack_block(kind, values)
+    for legacy_offset, name in kind.legacy:
+        f = kind.by_name[name]
+        out[legacy_offset:legacy_offset + f.size()] = block[f.offset:f.offset + f.size()]
+    out[kind.legacy_marker] = 1
+    return bytes(out)
+
+
+def pack_device_data(data):
+    out = b""
+    for name, kind, _, _ in DEVICE_DATA:
+        out += struct.pack(FORMATS[kind], data[name])
+    out += struct.pack("<B", 1 if data["lock"] else 0)
+    out += struct.pack("<I", len(data["settings"]))
+    for key in sorted(data["settings"]):
+        out += struct.pack("<Iq", key, data["settings"][key])
+    return out
+
+
+def pack_record(kind, version, values, extras=None, data=None):
+    """The record as a batch carries it: key words, block or legacy block, extras."""
+    if kind is LOOPPRESET:
+        return struct.pack("<II", UNSET, values["id"]) + pack_block(kind, values)
+    if kind is DEVICE:
+        return (struct.pack("<IQ", values["systemsetupid"], values["id"]) + pack_block(kind, values) +
+                struct.pack("<Iqq", extras["databaseid"], extras["utcbegintime"], extras["utcendtime"]) +
+                pack_device_data(data))
+    keys = struct.pack("<II", values["systemsetupid"], values["id"])
+    if kind.legacy and version <= LEGACY_LAST:
+        return keys + legacy_block(kind, values) + pack_extras(extras)
+    return keys + pack_block(kind, values) + pack_extras(extras)
+
+
+def read_record(kind, version, data, prior):
+    """What an object holding prior (its keys and values) holds after reading the record in data,
+    which starts with the key words (skipped, as the batch reader reads them)."""
+    values = json.loads(json.dumps(prior))
+    if kind is LOOPPRESET:
+        block = unpack_block(kind, data[8:8 + kind.size])
+        block["id"] = values["id"]
+        return block, None, None
+    at = 12 if kind is DEVICE else 8
+    if kind.legacy and version <= LEGACY_LAST:
+        legacy = data[at:at + kind.legacy_size]
+        at += kind.legacy_size
+        for legacy_offset, name in kind.legacy[2:]:
+            f = kind.by_name[name]
+            raw = legacy[legacy_offset:legacy_offset + f.size()]
+            padded = bytearray(kind.size)
+            padded[f.offset:f.offset + f.size()] = raw
+            values[name] = unpack_block(kind, bytes(padded))[name]
+    else:
+        block = unpack_block(kind, data[at:at + kind.size])
+        at += kind.size
+        for name in ("id", "systemsetupid"):
+            block[name] = values[name]
+        values = block
+        if kind is LOOP and values["twowayid"] > 63:
+            values["twowayid"] = 0
+        if kind is RFBASESTATION and values["mode"] > 2:
+            values["mode"] = 0
+    databaseid, begin, end = struct.unpack_from("<Iqq", data, at)
+    at += 20
+    extras = {"databaseid": databaseid, "utcbegintime": begin, "utcendtime": end}
+    if kind is DEVICE:
+        device = {}
+        for name, ftype, _, _ in DEVICE_DATA:
+            (device[name],) = struct.unpack_from(FORMATS[ftype], data, at)
+            at += struct.calcsize(FORMATS[ftype])
+        device["lock"] = data[at] == 1
+        (count,) = struct.unpack_from("<I", data, at + 1)
+        at += 5
+        device["settings"] = {}
+        for _ in range(count):
+            key, value = struct.unpack_from("<Iq", data, at)
+            device["settings"][key] = value
+            at += 12
+        return values, extras, device
+    extras["userdata"], at = read_parameters(data, at)
+    return values, extras, None
+
+
+# -- named fields --------------------------------------------------------------------------------
+
+def keyed_fields(kind):
+    """(key, field, element index) in the named writer's order."""
+    out = []
+    for name in kind.order:
+        if name == "per-input":
+            for i in range(8):
+                out.append(("input%dholdoff" % i, kind.by_name["inputholdoff"], i))
+                out.append(("io%dflags" % i, kind.by_name["ioflags"], i))
+            continue
+        f = kind.by_name[name]
+        if f.count > 1 and f.kind != "text":
+            out += [(f.key % i, f, i) for i in range(f.count)]
+        else:
+            out.append((f.key, f, None))
+    return out
+
+
+def value_text(field, value):
+    if field.kind == "text":
+        return value
+    if field.kind in ("u64", "i64"):
+        return "%d" % (value - (1 << 64) if field.kind == "u64" and value >= 1 << 63 else value)
+    return "%d" % value
+
+
+def write_named(kind, values, mask):
+    """The texts that the named writer puts into a set with this field mask (extras left out)."""
+    out = {}
+    for key, f, index in keyed_fields(kind):
+        if mask_of(kind, f) & mask:
+            out[key] = value_text(f, values[f.name] if index is None else values[f.name][index])
+    return out
+
+
+def scan_number(text, signed):
+    """sscanf's %u or %d: the leading number, or None when there is none."""
+    s = text.lstrip()
+    digits = s[1:] if s[:1] in "+-" else s
+    n = 0
+    while n < len(digits) and digits[n].isdigit():
+        n += 1
+    if n == 0:
+        return None
+    value = int(s[:len(s) - len(digits) + n])
+    return value & 0xFFFFFFFF if not signed else ((value + (1 << 31)) & 0xFFFFFFFF) - (1 << 31)
+
+
+def read_named(kind, values, texts):
+    """The values after the named reader took texts (a dict of key to text)."""
+    values = json.loads(json.dumps(values))
+    for key, f, index in keyed_fields(kind):
+        if not f.read or key not in texts or texts[key] == "(NULL)":
+            continue
+        text = texts[key]
+        if f.kind == "text":
+            value = text.encode()[:f.count - 1].decode(errors="ignore")
+        elif f.kind == "u64":
+            value = int(text) & 0xFFFFFFFFFFFFFFFF
+        else:
+            number = scan_number(text, f.kind == "i32")
+            if number is None:
+                continue
+            value = number & {"u8": 0xFF, "u16": 0xFFFF}.get(f.kind, 0xFFFFFFFF) if f.kind != "i32" else number
+        if index is None:
+            values[f.name] = value
+        else:
+            values[f.name][index] = value
+    return values
+
+
+def json_mask(kind, values):
+    if kind is RFBASESTATION:
+        return 0xFFFFFFFFFFFEFFB7 if values["flags"] & 3 == 1 else 0xFFFFFFFFFFFEFFBF
+    return kind.json_mask
+
+
+# -- samples -------------------------------------------------------------------------------------
+
+def sample(kind, setup, number):
+    """Distinct values in every member, texts at their longest, spare bytes set (they travel)."""
+    values = defaults(kind, setup, number)
+    seed = 0x1000 + number * 7
+    for f in kind.fields:
+        if f.name in ("id", "systemsetupid"):
+            continue
+        seed += 0x1357
+        if f.kind == "text":
+            values[f.name] = ("%s-%x-" % (f.name, seed) * 8)[:f.count - 1]
+            continue
+        bits = struct.calcsize(FORMATS[f.kind]) * 8
+        items = [(seed * (i + 3) + 0x29) & ((1 << (bits - 1)) - 1) for i in range(f.count)]
+        if f.kind == "i32":
+            items = [-item for item in items]
+        values[f.name] = items if f.count > 1 else items[0]
+    if kind is LOOP:
+        values["twowayid"] = 42
+    if kind is RFBASESTATION:
+        values["mode"] = 2
+    return values
+
+
+def sample_extras(number):
+    return {"databaseid": 9000 + number, "utcbegintime": 1767225600000000 + number,
+            "utcendtime": UNSET_TIME if number % 2 else 1798761600000000,
+            "userdata": {"colour": "red", "note": "kept %d" % number}}
+
+
+def sample_device_data():
+    return {"gateway": 0x0A000001, "dnsserver": 0x08080808, "word0": 1, "word1": 2, "word2": 3, "word3": 4,
+            "leapsecondswhen": 1483228800000000, "leapsecondsbefore": 36, "leapsecondsafter": 37,
+            "rtcoffset": -1234567, "tcxoadjustment": 0xBEEF, "lock": True, "settings": {100: 5, 172: -7, 195: 1 << 40}}
+
+
+def json_input(kind):
+    """A JSON text as a caller writes it: numbers as numbers or texts, texts longer than their
+    members, keys the reader ignores; and the texts the parser hands the reader."""
+    values = sample(kind, 77, 5)
+    doc = {}
+    for key, f, index in keyed_fields(kind):
+        value = values[f.name] if index is None else values[f.name][index]
+        if f.kind == "text":
+            doc[key] = (value + "-and-more-than-fits") * 4
+        elif index is not None or f.kind in ("u16", "u8"):
+            doc[key] = str(value)
+        else:
+            doc[key] = value
+    doc["databaseid"] = 5
+    # Taken by the kinds that read status flags; the RF base-station group has none.
+    doc["statusflags"] = 12345
+    text = json.dumps(doc)
+    texts = {key: value if isinstance(value, str) else json.dumps(value) for key, value in doc.items()}
+    return text, texts
+
+
+def goldens():
+    records = []
+    for kind in KINDS.values():
+        # The device's layout of 0x1000042 and older is not one of these records'.
+        for version in VERSIONS if kind is not DEVICE else VERSIONS[1:]:
+            values = sample(kind, 3, 21)
+            if kind is LOOPPRESET:
+                values["id"] = 21
+            extras = None if kind is LOOPPRESET else sample_extras(21)
+            data = sample_device_data() if kind is DEVICE else None
+            if kind is DEVICE:
+                values["id"] = 0x0123456789ABCDEF
+            wire = pack_record(kind, version, values, extras, data)
+            prior = defaults(kind, 4, 0x7777 if kind is not DEVICE else 0xFEDCBA9876543210)
+            read, read_extras, read_data = read_record(kind, version, wire, prior)
+            entry = {"kind": kind.name, "version": version, "keys": [values.get("systemsetupid", UNSET), values["id"]],
+                     "read_keys": [prior.get("systemsetupid", UNSET), prior["id"]],
+                     "block": pack_block(kind, values).hex(), "wire": wire.hex(),
+                     "read_block": pack_block(kind, read).hex()}
+            if extras is not None:
+                entry["extras"] = extras
+                assert read_extras["databaseid"] == extras["databaseid"]
+            if data is not None:
+                entry["device"] = dict(data, settings=[[k, v] for k, v in sorted(data["settings"].items())])
+                assert read_data == data
+            records.append(entry)
+    settings = [99] + list(range(-16, 17))
+    settings_wire = struct.pack("<I", 99) + struct.pack("<34i", *settings)
+    texts = []
+    for kind in KINDS.values():
+        text, parsed = json_input(kind)
+        fresh = defaults(kind, UNSET, UNSET)
+        if kind is LOOPPRESET:
+            fresh = defaults(kind, UNSET, 0)
+        read = read_named(kind, fresh, parsed)
+        texts.append({"kind": kind.name, "text": text, "keys": [UNSET, fresh["id"]],
+                      "block": pack_block(kind, read).hex()})
+    written = []
+    for kind in KINDS.values():
+        if kind.json_mask is None and kind is not RFBASESTATION:
+            continue
+        for flags in (0x11, 0x12):
+            values = sample(kind, 3, 21)
+            values["flags"] = flags
+            mask = json_mask(kind, values)
+            written.append({"kind": kind.name, "keys": [3, 21], "block": pack_block(kind, values).hex(),
+                            "extras": sample_extras(21), "mask": "%d" % mask,
+                            "fields": write_named(kind, values, mask)})
+    return {"records": records, "json": texts, "to_json": written,
+            "settings": {"wire": settings_wire.hex(), "words": settings},
+            "settings_defaults": SETTINGS_DEFAULTS}
+
+
+def main(argv):
+    command = argv[1]
+    if command == "goldens":
+        print(json.dumps(goldens()))
+    elif command == "pack":
+        kind = KINDS[argv[2]]
+        given = json.loads(argv[4])
+        values = defaults(kind, given.get("systemsetupid", 0), given["id"])
+        values.update({k: v for k, v in given.items() if k in values})
+        extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+        extras.update({k: v for k, v in given.items() if k in extras})
+        print(pack_record(kind, int(argv[3], 0), values, extras, given.get("device")).hex())
+    elif command == "read":
+        kind = KINDS[argv[2]]
+        data = bytes.fromhex(argv[4])
+        setup, number = (struct.unpack_from("<IQ", data) if kind is DEVICE else struct.unpack_from("<II", data))
+        values, extras, _ = read_record(kind, int(argv[3], 0), data, defaults(kind, setup, number))
+        print(json.dumps({"values": values, "extras": extras}))
+    else:
+        raise SystemExit("unknown command " + command)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
