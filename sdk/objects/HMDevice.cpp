@@ -1,6 +1,7 @@
 #include "sdk/objects/HMDevice.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "sdk/objects/RecordFields.h"
 
@@ -61,6 +62,37 @@ void ReadData(CTTBuffer& buffer, SHMDeviceData& data)
     buffer.Read(data.rtcoffset).Read(data.tcxoadjustment);
 }
 
+// The legacy block: the members it carries, and the settings at their places.
+constexpr SLegacyField kLegacyFields[] = {
+    QUELTO_LEGACY_WORD(0, kor_device, id),
+    QUELTO_LEGACY_WORD(8, kor_device, systemsetupid),
+    QUELTO_LEGACY_WORD(12, kor_device, loopid),
+    QUELTO_LEGACY_WORD(16, kor_device, ioterminalid),
+    QUELTO_LEGACY_WORD(20, kor_device, type),
+    QUELTO_LEGACY_WORD(24, kor_device, version),
+    QUELTO_LEGACY_WORD(28, kor_device, connectionip),
+    QUELTO_LEGACY_WORD(32, kor_device, ipaddress),
+    QUELTO_LEGACY_WORD(36, kor_device, networkmask),
+    QUELTO_LEGACY_WORD(40, kor_device, ntpserver),
+    QUELTO_LEGACY_WORD(44, kor_device, statusflags),
+    QUELTO_LEGACY_WORD(48, kor_device, latitude),
+    QUELTO_LEGACY_WORD(52, kor_device, longitude),
+    QUELTO_LEGACY_WORD(60, kor_device, connectionport),
+    QUELTO_LEGACY_WORD(82, kor_device, startofsecond),
+    QUELTO_LEGACY_WORD(83, kor_device, syncmethod),
+    QUELTO_LEGACY_TEXT(93, kor_device, name),
+};
+constexpr std::span<const SLegacyField> kLegacyRead(kLegacyFields + 2, std::size(kLegacyFields) - 2);
+
+struct SLegacySetting {
+    uint16_t offset;
+    uint32_t key;
+};
+constexpr SLegacySetting kLegacySettings[] = {{56, 101}, {58, 100}, {62, 172}, {64, 173}};
+constexpr int64_t kMicroseconds = 1000000;
+// Type 50 supports less than the others.
+constexpr uint32_t kLimitedType = 50;
+
 }  // namespace
 
 CHMDevice::CHMDevice(uint32_t systemSetupId, uint64_t id)
@@ -78,6 +110,10 @@ CHMDevice::CHMDevice(uint32_t systemSetupId, uint64_t id)
 
 void CHMDevice::Serialize(CTTBuffer& buffer, bool read)
 {
+    if (buffer.GetVersion() <= kLegacyProtocolLast) {
+        SerializeLegacy(buffer, read);
+        return;
+    }
     if (!read) {
         buffer.Write(m_block.systemsetupid).Write(m_block.id).WriteBlock(&m_block, sizeof m_block);
         buffer.Write(m_extras.m_databaseid).Write(m_extras.m_utcbegintime).Write(m_extras.m_utcendtime);
@@ -107,6 +143,50 @@ void CHMDevice::Serialize(CTTBuffer& buffer, bool read)
     m_data = data;
     m_syncMethodLock = lock == 1;
     m_settings = settings;
+}
+
+void CHMDevice::SerializeLegacy(CTTBuffer& buffer, bool read)
+{
+    uint8_t legacy[kLegacyBlockSize] = {};
+    if (!read) {
+        ToLegacyLayout(&m_block, legacy, kLegacyFields);
+        for (const SLegacySetting& setting : kLegacySettings)
+            StoreLittle(legacy, setting.offset, static_cast<uint16_t>(m_settings.Get(setting.key)));
+        buffer.Write(m_block.systemsetupid).Write(m_block.id).WriteBlock(legacy, sizeof legacy);
+        buffer.Write(m_extras.m_databaseid).Write(m_extras.m_utcbegintime).Write(m_extras.m_utcendtime);
+        buffer.Write(m_data.gateway).Write(m_data.dnsserver);
+        for (uint32_t word : m_data.words)
+            buffer.Write(word);
+        buffer.Write(m_data.rtcoffset).Write(kUnsetId).Write(m_data.tcxoadjustment).Write(uint16_t{0});
+        buffer.Write(uint32_t{0}).Write(static_cast<uint32_t>(m_settings.Get(195)));
+        buffer.Write(static_cast<uint8_t>(m_settings.Get(198))).Write(static_cast<uint8_t>(m_settings.Get(199)));
+        buffer.Write(uint16_t{0}).Write(m_data.leapsecondswhen);
+        buffer.Write(int64_t{m_data.leapsecondsbefore} * kMicroseconds);
+        buffer.Write(int64_t{m_data.leapsecondsafter} * kMicroseconds);
+        return;
+    }
+    buffer.ReadBlock(legacy, sizeof legacy);
+    CHMRecordExtras extras;
+    buffer.Read(extras.m_databaseid).Read(extras.m_utcbegintime).Read(extras.m_utcendtime);
+    SHMDeviceData data = m_data;
+    buffer.Read(data.gateway).Read(data.dnsserver);
+    for (uint32_t& word : data.words)
+        buffer.Read(word);
+    // The TCXO adjustment and the leap-second time are taken where the writer puts them.
+    buffer.Read(data.rtcoffset).Skip(4).Read(data.tcxoadjustment).Skip(14).Read(data.leapsecondswhen);
+    int64_t before = 0;
+    int64_t after = 0;
+    buffer.Read(before).Read(after);
+    if (buffer.IsReadFailed())
+        return;
+    FromLegacyLayout(legacy, &m_block, kLegacyRead);
+    m_block.supportflags = m_block.type == kLimitedType ? 1 : 3;
+    m_extras.m_databaseid = extras.m_databaseid;
+    m_extras.m_utcbegintime = extras.m_utcbegintime;
+    m_extras.m_utcendtime = extras.m_utcendtime;
+    data.leapsecondsbefore = static_cast<uint8_t>(before / kMicroseconds);
+    data.leapsecondsafter = static_cast<uint8_t>(after / kMicroseconds);
+    m_data = data;
 }
 
 void CHMDevice::SerializeParameters(CParameters& parameters, bool read)

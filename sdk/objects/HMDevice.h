@@ -6,6 +6,7 @@
 
 #include "sdk/core/Settings.h"
 #include "sdk/core/TTObject.h"
+#include "sdk/objects/HMConfigObject.h"
 #include "sdk/objects/HMRecordExtras.h"
 #include "sdk/objects/ZEVRecords.h"
 
@@ -31,11 +32,18 @@ public:
 
     CHMDevice(uint32_t systemSetupId, uint64_t id);
 
+    static constexpr uint32_t kLegacyBlockSize = 128;
+
     // u32 system-setup id, u64 id, the block, the extras, the device data, the sync-method lock
-    // byte, the settings. Reading starts after the two keys and keeps them; a record that does
-    // not fit leaves the device as it was.
+    // byte, the settings; protocol 0x1000042 and older take the legacy layout. Reading starts
+    // after the two keys and keeps them; a record that does not fit leaves the device as it was.
     void Serialize(CTTBuffer& buffer, bool read) override;
     void SerializeParameters(CParameters& parameters, bool read) override;
+    // The layout of protocol 0x1000042 and older (236 bytes with the keys): a 128-byte block with
+    // five settings in it, then the extras, the device data with two more settings, and the leap
+    // counts in microseconds. Reading derives the support flags from the type and leaves the RF
+    // base station, the flags, the lock and the settings as they were.
+    virtual void SerializeLegacy(CTTBuffer& buffer, bool read);
 
     CHMRecordExtras& Extras() { return m_extras; }
     const CHMRecordExtras& Extras() const { return m_extras; }

@@ -175,6 +175,13 @@ DEVICE_DATA = [("gateway", "u32", 0, 0x20000), ("dnsserver", "u32", 0, 0x200000)
                ("leapsecondsafter", "u8", 0xFF, 0x200000), ("rtcoffset", "i64", UNSET_TIME, 0x200000),
                ("tcxoadjustment", "u16", 0, 0x200000)]
 
+# The device's layout of 0x1000042 and older: a 128-byte block with five settings at their places.
+DEVICE_LEGACY = [(0, "id"), (8, "systemsetupid"), (12, "loopid"), (16, "ioterminalid"), (20, "type"), (24, "version"),
+                 (28, "connectionip"), (32, "ipaddress"), (36, "networkmask"), (40, "ntpserver"), (44, "statusflags"),
+                 (48, "latitude"), (52, "longitude"), (60, "connectionport"), (82, "startofsecond"), (83, "syncmethod"),
+                 (93, "name")]
+DEVICE_LEGACY_SETTINGS = [(56, 101), (58, 100), (62, 172), (64, 173)]
+
 SETTINGS_DEFAULTS = [0, 0, 60, 120, 150, 60, 59, -65, -66, -70, -69, 60, 600, 300, 3000, 150, 300, 210, 600, 140, 300,
                      3000, 280, 2800, 600000, 550000, 10, -65, 70, 10000, 5000, 900, 850, 0]
 
@@ -310,8 +317,63 @@ def pack_device_data(data):
     return out
 
 
+def setting(data, key, width):
+    """A device setting cut to its place; an absent one is INT64_MAX."""
+    return data["settings"].get(key, UNSET_TIME) & ((1 << (8 * width)) - 1)
+
+
+def pack_legacy_device(values, extras, data):
+    block = bytearray(128)
+    current = pack_block(DEVICE, values)
+    for offset, name in DEVICE_LEGACY:
+        f = DEVICE.by_name[name]
+        block[offset:offset + f.size()] = current[f.offset:f.offset + f.size()]
+    for offset, key in DEVICE_LEGACY_SETTINGS:
+        struct.pack_into("<H", block, offset, setting(data, key, 2))
+    out = struct.pack("<IQ", values["systemsetupid"], values["id"]) + bytes(block)
+    out += struct.pack("<Iqq", extras["databaseid"], extras["utcbegintime"], extras["utcendtime"])
+    out += struct.pack("<6I", data["gateway"], data["dnsserver"], data["word0"], data["word1"], data["word2"],
+                       data["word3"])
+    out += struct.pack("<qIHHIIBBH", data["rtcoffset"], UNSET, data["tcxoadjustment"], 0, 0, setting(data, 195, 4),
+                       setting(data, 198, 1), setting(data, 199, 1), 0)
+    out += struct.pack("<qqq", data["leapsecondswhen"], data["leapsecondsbefore"] * 1000000,
+                       data["leapsecondsafter"] * 1000000)
+    assert len(out) == 236
+    return out
+
+
+def read_legacy_device(data, prior, prior_data):
+    values = json.loads(json.dumps(prior))
+    block = data[12:140]
+    for offset, name in DEVICE_LEGACY[2:]:
+        f = DEVICE.by_name[name]
+        padded = bytearray(DEVICE.size)
+        padded[f.offset:f.offset + f.size()] = block[offset:offset + f.size()]
+        values[name] = unpack_block(DEVICE, bytes(padded))[name]
+    values["supportflags"] = 1 if values["type"] == 50 else 3
+    databaseid, begin, end = struct.unpack_from("<Iqq", data, 140)
+    device = dict(prior_data)
+    words = struct.unpack_from("<6I", data, 160)
+    for name, word in zip(("gateway", "dnsserver", "word0", "word1", "word2", "word3"), words):
+        device[name] = word
+    (device["rtcoffset"],) = struct.unpack_from("<q", data, 184)
+    (device["tcxoadjustment"],) = struct.unpack_from("<H", data, 196)
+    when, before, after = struct.unpack_from("<qqq", data, 212)
+    device.update(leapsecondswhen=when, leapsecondsbefore=(before // 1000000) & 0xFF,
+                  leapsecondsafter=(after // 1000000) & 0xFF)
+    return values, {"databaseid": databaseid, "utcbegintime": begin, "utcendtime": end}, device
+
+
+def device_defaults():
+    data = {name: default for name, _, default, _ in DEVICE_DATA}
+    data.update(lock=False, settings={})
+    return data
+
+
 def pack_record(kind, version, values, extras=None, data=None):
     """The record as a batch carries it: key words, block or legacy block, extras."""
+    if kind is DEVICE and version <= LEGACY_LAST:
+        return pack_legacy_device(values, extras, data)
     if kind is LOOPPRESET:
         return struct.pack("<II", UNSET, values["id"]) + pack_block(kind, values)
     if kind is DEVICE:
@@ -328,6 +390,8 @@ def read_record(kind, version, data, prior):
     """What an object holding prior (its keys and values) holds after reading the record in data,
     which starts with the key words (skipped, as the batch reader reads them)."""
     values = json.loads(json.dumps(prior))
+    if kind is DEVICE and version <= LEGACY_LAST:
+        return read_legacy_device(data, prior, device_defaults())
     if kind is LOOPPRESET:
         block = unpack_block(kind, data[8:8 + kind.size])
         block["id"] = values["id"]
@@ -512,8 +576,7 @@ def json_input(kind):
 def goldens():
     records = []
     for kind in KINDS.values():
-        # The device's layout of 0x1000042 and older is not one of these records'.
-        for version in VERSIONS if kind is not DEVICE else VERSIONS[1:]:
+        for version in VERSIONS:
             values = sample(kind, 3, 21)
             if kind is LOOPPRESET:
                 values["id"] = 21
@@ -533,7 +596,7 @@ def goldens():
                 assert read_extras["databaseid"] == extras["databaseid"]
             if data is not None:
                 entry["device"] = dict(data, settings=[[k, v] for k, v in sorted(data["settings"].items())])
-                assert read_data == data
+                entry["read_device"] = dict(read_data, settings=[[k, v] for k, v in sorted(read_data["settings"].items())])
             records.append(entry)
     settings = [99] + list(range(-16, 17))
     settings_wire = struct.pack("<I", 99) + struct.pack("<34i", *settings)

@@ -178,12 +178,14 @@ TEST(SdkConfigRecords, GoldenRecordsWriteAndReadByteForByte)
             // The device carries no user data in its binary form.
             const auto& a = dynamic_cast<CHMDevice&>(*read);
             const auto& b = dynamic_cast<CHMDevice&>(*written);
+            CHMDevice expected(0, 0);
+            SetDeviceData(expected, entry["read_device"]);
             EXPECT_EQ(a.Extras().m_databaseid, b.Extras().m_databaseid);
             EXPECT_EQ(a.Extras().m_utcbegintime, b.Extras().m_utcbegintime);
             EXPECT_EQ(a.Extras().m_utcendtime, b.Extras().m_utcendtime);
-            EXPECT_TRUE(SameDeviceData(a.Data(), b.Data()));
-            EXPECT_TRUE(a.IsSyncMethodLocked());
-            EXPECT_EQ(a.Settings().Values(), b.Settings().Values());
+            EXPECT_TRUE(SameDeviceData(a.Data(), expected.Data()));
+            EXPECT_EQ(a.IsSyncMethodLocked(), expected.IsSyncMethodLocked());
+            EXPECT_EQ(a.Settings().Values(), expected.Settings().Values());
         } else if (kind.extras(*read) != nullptr) {
             EXPECT_TRUE(SameExtras(*kind.extras(*read), *kind.extras(*written)));
         }
@@ -401,6 +403,36 @@ TEST(SdkConfigRecords, BinaryReadsClampOutOfRangeValues)
         ASSERT_TRUE(message.AtEnd() && !message.IsReadFailed());
         EXPECT_EQ(loopRead.m_block.twowayid, c.twowayidRead) << c.twowayid << " at " << c.version;
         EXPECT_EQ(stationRead.m_block.mode, c.modeRead) << int(c.mode) << " at " << c.version;
+    }
+}
+
+TEST(SdkConfigRecords, LegacyDeviceDerivesSupportAndLeapCounts)
+{
+    struct Case {
+        uint32_t type;
+        uint8_t leapBefore;
+        uint8_t supportRead;
+    };
+    for (const Case c : {Case{50, 18, 1}, Case{7, 0, 3}, Case{51, 255, 3}}) {
+        CHMDevice device(3, 77);
+        device.m_block.type = c.type;
+        device.m_block.supportflags = 9;
+        device.m_block.rfbasestationid = 5;
+        device.Data().leapsecondsbefore = c.leapBefore;
+        CMessage message(0x30041, 3, 0, 0x1000042);
+        device.Serialize(message, false);
+        ASSERT_EQ(message.GetBodyLength(), 236u);
+        int64_t travelled = 0;
+        message.SetCursor(220);
+        message.Read(travelled);
+        EXPECT_EQ(travelled, int64_t{c.leapBefore} * 1000000);
+        message.SetCursor(12);
+        CHMDevice read(3, 77);
+        read.Serialize(message, true);
+        ASSERT_TRUE(message.AtEnd() && !message.IsReadFailed());
+        EXPECT_EQ(read.m_block.supportflags, c.supportRead) << c.type;
+        EXPECT_EQ(read.Data().leapsecondsbefore, c.leapBefore);
+        EXPECT_EQ(read.m_block.rfbasestationid, 0xFFFFFFFFu) << "not in the legacy layout";
     }
 }
 
