@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "sdk/core/TTObject.h"
 #include "sdk/objects/HMRecordExtras.h"
@@ -23,10 +24,39 @@ namespace quelto {
 // Layouts changed after this protocol version for the kinds that have a legacy form.
 inline constexpr uint32_t kLegacyProtocolLast = 0x1000042;
 
-template <class Public>
+// Kind names the derived class, which gives its named-field table (Fields()) and its extras bit
+// (kExtrasBit), and may hide CorrectRead (its corrections after a binary read).
+template <class Public, class Kind>
 class CHMConfigObject : public Public, public CTTObject {
 public:
     using Block = typename Public::BlockType;
+
+    // The loop and the I/O terminal take their legacy layout up to protocol 0x1000042.
+    void Serialize(CTTBuffer& buffer, bool read) override
+    {
+        if constexpr (std::is_base_of_v<ZEV::CLegacyConfigRecord<Block>, Public>) {
+            if (buffer.GetVersion() <= kLegacyProtocolLast) {
+                this->SerializeLegacy(buffer, read);
+                return;
+            }
+        }
+        if (!read)
+            WriteCurrent(buffer);
+        else if (ReadCurrent(buffer))
+            static_cast<Kind*>(this)->CorrectRead();
+    }
+
+    // The kind's keys, then under its extras bit the common extras; reading takes the readable keys.
+    void SerializeParameters(CParameters& parameters, bool read) override
+    {
+        if (read) {
+            ReadRecordFields(parameters, &this->m_block, Kind::Fields());
+            return;
+        }
+        WriteRecordFields(parameters, &this->m_block, Kind::Fields());
+        if ((parameters.GetFieldMask() & Kind::kExtrasBit) != 0)
+            m_extras.WriteNamed(parameters);
+    }
 
     bool GetUserData(const char* key, char* buffer, uint32_t length) const override
     {
@@ -89,17 +119,7 @@ protected:
         FromLegacyLayout(legacy, &this->m_block, fields);
     }
 
-    // The kind's keys, then under extrasBit the common extras; reading takes the readable keys.
-    void SerializeFields(CParameters& parameters, bool read, std::span<const SRecordField> fields, uint64_t extrasBit)
-    {
-        if (read) {
-            ReadRecordFields(parameters, &this->m_block, fields);
-            return;
-        }
-        WriteRecordFields(parameters, &this->m_block, fields);
-        if ((parameters.GetFieldMask() & extrasBit) != 0)
-            m_extras.WriteNamed(parameters);
-    }
+    void CorrectRead() {}
 
     CHMRecordExtras m_extras;
 };

@@ -72,20 +72,7 @@ CHMIOTerminal::CHMIOTerminal(uint32_t systemSetupId, uint32_t id) : CHMConfigObj
         flags = 3;
 }
 
-void CHMIOTerminal::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (buffer.GetVersion() <= kLegacyProtocolLast)
-        SerializeLegacy(buffer, read);
-    else if (read)
-        ReadCurrent(buffer);
-    else
-        WriteCurrent(buffer);
-}
-
-void CHMIOTerminal::SerializeParameters(CParameters& parameters, bool read)
-{
-    SerializeFields(parameters, read, kFields, kExtrasBit);
-}
+std::span<const SRecordField> CHMIOTerminal::Fields() { return kFields; }
 
 void CHMIOTerminal::SerializeLegacy(CTTBuffer& buffer, bool read)
 {

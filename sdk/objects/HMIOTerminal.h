@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMIOTerminal final : public CHMConfigObject<ZEV::CIOTerminal> {
+class CHMIOTerminal final : public CHMConfigObject<ZEV::CIOTerminal, CHMIOTerminal> {
 public:
     // Also carries the per-input settings, the toggle periods and the wireless-input hold-off.
     static constexpr uint64_t kExtrasBit = 0x800;
@@ -15,8 +15,7 @@ public:
 
     CHMIOTerminal(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
     // The layout of protocol 0x1000042 and older: the key words, a 112-byte block up to the
     // coordinates and the two texts (reading keeps the periods, hold-offs and I/O flags), the extras.
     void SerializeLegacy(CTTBuffer& buffer, bool read) override;

@@ -62,23 +62,12 @@ CHMLoop::CHMLoop(uint32_t systemSetupId, uint32_t id) : CHMConfigObject("loop", 
     m_block.gatetime = 250;
 }
 
-void CHMLoop::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (buffer.GetVersion() <= kLegacyProtocolLast) {
-        SerializeLegacy(buffer, read);
-        return;
-    }
-    if (!read) {
-        WriteCurrent(buffer);
-        return;
-    }
-    if (ReadCurrent(buffer) && m_block.twowayid > kTwoWayIdMax)
-        m_block.twowayid = 0;
-}
+std::span<const SRecordField> CHMLoop::Fields() { return kFields; }
 
-void CHMLoop::SerializeParameters(CParameters& parameters, bool read)
+void CHMLoop::CorrectRead()
 {
-    SerializeFields(parameters, read, kFields, kExtrasBit);
+    if (m_block.twowayid > kTwoWayIdMax)
+        m_block.twowayid = 0;
 }
 
 void CHMLoop::SerializeLegacy(CTTBuffer& buffer, bool read)

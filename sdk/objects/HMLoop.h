@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMLoop final : public CHMConfigObject<ZEV::CLoop> {
+class CHMLoop final : public CHMConfigObject<ZEV::CLoop, CHMLoop> {
 public:
     static constexpr uint64_t kExtrasBit = 0x40000;
     // The C interface's JSON: no "statusflags", no extras.
@@ -16,8 +16,9 @@ public:
 
     CHMLoop(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
+    // After a binary read of the current layout: a two-way id above 63 becomes 0.
+    void CorrectRead();
     // The layout of protocol 0x1000042 and older: the key words, a 120-byte block without the
     // preset, timing flags, triggers, squelch and gate time (reading keeps theirs), the extras.
     void SerializeLegacy(CTTBuffer& buffer, bool read) override;

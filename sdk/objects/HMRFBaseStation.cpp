@@ -35,17 +35,12 @@ CHMRFBaseStation::CHMRFBaseStation(uint32_t systemSetupId, uint32_t id)
     m_block.longitude = kUnsetCoordinate;
 }
 
-void CHMRFBaseStation::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (!read)
-        WriteCurrent(buffer);
-    else if (ReadCurrent(buffer) && m_block.mode > kModeMax)
-        m_block.mode = 0;
-}
+std::span<const SRecordField> CHMRFBaseStation::Fields() { return kFields; }
 
-void CHMRFBaseStation::SerializeParameters(CParameters& parameters, bool read)
+void CHMRFBaseStation::CorrectRead()
 {
-    SerializeFields(parameters, read, kFields, kExtrasBit);
+    if (m_block.mode > kModeMax)
+        m_block.mode = 0;
 }
 
 }  // namespace quelto

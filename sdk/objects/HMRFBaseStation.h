@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMRFBaseStation final : public CHMConfigObject<ZEV::CRFBaseStation> {
+class CHMRFBaseStation final : public CHMConfigObject<ZEV::CRFBaseStation, CHMRFBaseStation> {
 public:
     static constexpr uint64_t kExtrasBit = 0x10000;
     // The C interface's JSON: no "statusflags", no extras, and no "twowayid" when the two low bits
@@ -17,8 +17,9 @@ public:
 
     CHMRFBaseStation(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
+    // After a binary read of the current layout: a mode above 2 becomes 0.
+    void CorrectRead();
     uint64_t GetJsonMask() const { return (m_block.flags & 3) == 1 ? kJsonMaskOneWay : kJsonMask; }
 };
 

@@ -24,17 +24,6 @@ CHMRFBaseStationGroup::CHMRFBaseStationGroup(uint32_t systemSetupId, uint32_t id
 {
 }
 
-void CHMRFBaseStationGroup::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (read)
-        ReadCurrent(buffer);
-    else
-        WriteCurrent(buffer);
-}
-
-void CHMRFBaseStationGroup::SerializeParameters(CParameters& parameters, bool read)
-{
-    SerializeFields(parameters, read, kFields, kExtrasBit);
-}
+std::span<const SRecordField> CHMRFBaseStationGroup::Fields() { return kFields; }
 
 }  // namespace quelto

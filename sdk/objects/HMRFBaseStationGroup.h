@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMRFBaseStationGroup final : public CHMConfigObject<ZEV::CRFBaseStationGroup> {
+class CHMRFBaseStationGroup final : public CHMConfigObject<ZEV::CRFBaseStationGroup, CHMRFBaseStationGroup> {
 public:
     static constexpr uint64_t kExtrasBit = 0x100;
     // The C interface's JSON.
@@ -13,8 +13,7 @@ public:
 
     CHMRFBaseStationGroup(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
     uint64_t GetJsonMask() const { return kJsonMask; }
 };
 

@@ -31,17 +31,6 @@ CHMRFTransponder::CHMRFTransponder(uint32_t systemSetupId, uint32_t id)
         FormatBoundedArgs(m_block.label, sizeof m_block.label, "%u", id);
 }
 
-void CHMRFTransponder::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (read)
-        ReadCurrent(buffer);
-    else
-        WriteCurrent(buffer);
-}
-
-void CHMRFTransponder::SerializeParameters(CParameters& parameters, bool read)
-{
-    SerializeFields(parameters, read, kFields, kExtrasBit);
-}
+std::span<const SRecordField> CHMRFTransponder::Fields() { return kFields; }
 
 }  // namespace quelto

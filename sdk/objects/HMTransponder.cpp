@@ -29,17 +29,6 @@ CHMTransponder::CHMTransponder(uint32_t systemSetupId, uint32_t id) : CHMConfigO
     TransponderToString(m_block.label, sizeof m_block.label, id, 0);
 }
 
-void CHMTransponder::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (read)
-        ReadCurrent(buffer);
-    else
-        WriteCurrent(buffer);
-}
-
-void CHMTransponder::SerializeParameters(CParameters& parameters, bool read)
-{
-    SerializeFields(parameters, read, kFields, kExtrasBit);
-}
+std::span<const SRecordField> CHMTransponder::Fields() { return kFields; }
 
 }  // namespace quelto

@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMTransponder final : public CHMConfigObject<ZEV::CTransponder> {
+class CHMTransponder final : public CHMConfigObject<ZEV::CTransponder, CHMTransponder> {
 public:
     static constexpr uint64_t kExtrasBit = 0x80;
     // The C interface's JSON.
@@ -13,8 +13,7 @@ public:
 
     CHMTransponder(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
     uint64_t GetJsonMask() const { return kJsonMask; }
 };
 

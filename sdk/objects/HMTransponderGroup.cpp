@@ -22,17 +22,6 @@ CHMTransponderGroup::CHMTransponderGroup(uint32_t systemSetupId, uint32_t id)
 {
 }
 
-void CHMTransponderGroup::Serialize(CTTBuffer& buffer, bool read)
-{
-    if (read)
-        ReadCurrent(buffer);
-    else
-        WriteCurrent(buffer);
-}
-
-void CHMTransponderGroup::SerializeParameters(CParameters& parameters, bool read)
-{
-    SerializeFields(parameters, read, kFields, kExtrasBit);
-}
+std::span<const SRecordField> CHMTransponderGroup::Fields() { return kFields; }
 
 }  // namespace quelto

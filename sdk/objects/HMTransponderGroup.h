@@ -5,7 +5,7 @@
 
 namespace quelto {
 
-class CHMTransponderGroup final : public CHMConfigObject<ZEV::CTransponderGroup> {
+class CHMTransponderGroup final : public CHMConfigObject<ZEV::CTransponderGroup, CHMTransponderGroup> {
 public:
     static constexpr uint64_t kExtrasBit = 0x20;
     // The C interface's JSON.
@@ -13,8 +13,7 @@ public:
 
     CHMTransponderGroup(uint32_t systemSetupId, uint32_t id);
 
-    void Serialize(CTTBuffer& buffer, bool read) override;
-    void SerializeParameters(CParameters& parameters, bool read) override;
+    static std::span<const SRecordField> Fields();
     uint64_t GetJsonMask() const { return kJsonMask; }
 };
 
