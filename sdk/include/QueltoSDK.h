@@ -188,6 +188,126 @@ typedef struct kor_transpondergroup {
     uint8_t reserved[4];    /*  76 */
 } kor_transpondergroup;
 
+/* The event records of the hardware manager. Each carries a time-zone offset, a signed byte of
+   quarter hours inside its flags; timeofday is the UTC time plus that offset, recomputed when the
+   record arrives. Times are signed microseconds since 1970 (UTC), INT64_MAX when unset. */
+
+/* A transponder passing a loop (56 bytes); flags byte 2: the time-zone offset, byte 3: the
+   transponder type. */
+typedef struct kor_passing {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t rfbasestationid;    /*  28 */
+    uint32_t transponderid;      /*  32 */
+    uint32_t transpondershortid; /*  36 */
+    uint32_t flags;              /*  40 */
+    uint32_t userflags;          /*  44 */
+    uint16_t strength;           /*  48 */
+    uint16_t hits;               /*  50 */
+    uint8_t reserved[4];         /*  52 */
+} kor_passing;
+
+/* A passing as its first hit reports it (48 bytes); flags byte 0: the transponder type, byte 2:
+   the time-zone offset. */
+typedef struct kor_passingtrigger {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t transponderid;      /*  28 */
+    uint32_t transpondershortid; /*  32 */
+    uint32_t flags;              /*  36 */
+    uint8_t type;                /*  40 */
+    uint8_t reserved[7];         /*  41 */
+} kor_passingtrigger;
+
+/* An operator's event (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_manualevent {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t userdata;       /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t flags;         /*  32 */
+    uint32_t userflags;     /*  36 */
+} kor_manualevent;
+
+/* A loop's trigger (40 bytes); the high byte of flags: the time-zone offset. */
+typedef struct kor_looptrigger {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t triggerid;     /*  24 */
+    uint32_t loopid;        /*  28 */
+    uint16_t strength;      /*  32 */
+    uint16_t temperature;   /*  34 */
+    uint16_t flags;         /*  36 */
+    uint8_t reserved[2];    /*  38 */
+} kor_looptrigger;
+
+/* The inputs and outputs of an I/O terminal (56 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_iostatus {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t ioterminalid;  /*  32 */
+    uint32_t flags;         /*  36 */
+    uint32_t analog_in;     /*  40 */
+    uint32_t analog_out;    /*  44 */
+    uint32_t output;        /*  48 */
+    uint8_t input;          /*  52 */
+    uint8_t reserved[3];    /*  53 */
+} kor_iostatus;
+
+/* An event of an I/O terminal (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_ioevent {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t ioterminalid;  /*  32 */
+    uint32_t flags;         /*  36 */
+} kor_ioevent;
+
+/* Which driver carries a transponder, and when (40 bytes). */
+typedef struct kor_driverinfo {
+    int64_t utcbegintime;   /*   0 */
+    int64_t utcendtime;     /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t flags;         /*  24 */
+    uint32_t transponderid; /*  28 */
+    uint32_t driverid;      /*  32 */
+    uint8_t reserved[4];    /*  36 */
+} kor_driverinfo;
+
+/* What a transponder reports of itself (48 bytes); flags byte 3: the time-zone offset. */
+typedef struct kor_transponderstatus {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t transponderid;      /*  28 */
+    uint32_t transpondershortid; /*  32 */
+    uint32_t flags;              /*  36 */
+    uint16_t batteryinfo;        /*  40 */
+    uint8_t batteryvoltage;      /*  42 */
+    uint8_t noise;               /*  43 */
+    uint8_t strength;            /*  44 */
+    uint8_t temperature;         /*  45 */
+    uint8_t voltage;             /*  46 */
+    uint8_t version;             /*  47 */
+} kor_transponderstatus;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

@@ -103,7 +103,7 @@ void WriteRecordFields(CParameters& parameters, const void* base, std::span<cons
 {
     const uint64_t mask = parameters.GetFieldMask();
     for (const SRecordField& field : fields)
-        if ((field.mask & mask) != 0)
+        if (field.mask == kAlwaysWritten || (field.mask & mask) != 0)
             WriteField(parameters, base, field);
 }
 

@@ -15,12 +15,15 @@ namespace quelto {
 
 enum class EFieldType : uint8_t { UInt32, Int32, UInt16, UInt8, Int64, UInt64, Text };
 
+// The mask of a key that is written whatever the parameter set's field mask.
+inline constexpr uint64_t kAlwaysWritten = ~uint64_t{0};
+
 struct SRecordField {
     const char* key;
     uint32_t offset;
     EFieldType type;
     uint32_t width;  // bytes of a text member (terminator included), 0 otherwise
-    uint64_t mask;   // 0: never written
+    uint64_t mask;   // 0: never written; kAlwaysWritten: whatever the set's mask
     bool read;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The public records of the hardware configuration: an interface, then the kind's fixed block,
-// which is the C header's struct of the kind. The C interface hands out the block's address; the
+// The public records of the hardware configuration and events: an interface, then the kind's
+// fixed block, which is the C header's struct of the kind. The C interface hands out the block's address; the
 // binary form copies the block byte for byte.
 //
 // Threads: none; records live in their containers on the thread that pumps the SDK object.
@@ -57,6 +57,28 @@ public:
     Block* m_block = nullptr;
 };
 
+// The event kinds: the size of a record's binary form, key words included, for a protocol version.
+template <class Block>
+class CEventRecord {
+public:
+    using BlockType = Block;
+    CEventRecord() : m_block{} {}
+    virtual ~CEventRecord() = default;
+    virtual uint32_t GetWireSize(uint32_t version) const = 0;
+
+    Block m_block;
+};
+
+// An event's edit handle: the destructor only, and the block being edited.
+template <class Block>
+class CModifyEventRecord {
+public:
+    using BlockType = Block;
+    virtual ~CModifyEventRecord() = default;
+
+    Block* m_block = nullptr;
+};
+
 using CDevice = CPlainRecord<kor_device>;
 using CLoopPreset = CPlainRecord<kor_looppreset>;
 using CLoop = CLegacyConfigRecord<kor_loop>;
@@ -66,6 +88,18 @@ using CRFBaseStationGroup = CConfigRecord<kor_rfbasestationgroup>;
 using CTransponder = CConfigRecord<kor_transponder>;
 using CRFTransponder = CConfigRecord<kor_rftransponder>;
 using CTransponderGroup = CConfigRecord<kor_transpondergroup>;
+
+using CPassing = CEventRecord<kor_passing>;
+using CPassingTrigger = CEventRecord<kor_passingtrigger>;
+using CManualEvent = CEventRecord<kor_manualevent>;
+using CLoopTrigger = CEventRecord<kor_looptrigger>;
+using CIOStatus = CEventRecord<kor_iostatus>;
+using CIOEvent = CEventRecord<kor_ioevent>;
+using CDriverInfo = CEventRecord<kor_driverinfo>;
+using CTransponderStatus = CEventRecord<kor_transponderstatus>;
+
+using CModifyPassing = CModifyEventRecord<kor_passing>;
+using CModifyManualEvent = CModifyEventRecord<kor_manualevent>;
 
 using CModifyLoop = CModifyRecord<kor_loop>;
 using CModifyIOTerminal = CModifyRecord<kor_ioterminal>;

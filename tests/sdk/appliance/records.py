@@ -4,6 +4,8 @@ SDK's code: fixed blocks, the binary forms of every protocol version (the loop's
 terminal's layout of 0x1000042 and older), the extras and user data, and the named-field form.
 Used by the test appliance and, as a command, by the tests for golden vectors:
 
+    records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
+                              the JSON written under masks all, 0 and 0x5)
     records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
                               a sample record (its block, extras, wire bytes and the block an object
                               constructed with other keys holds after reading them), JSON texts with
@@ -164,6 +166,103 @@ DEVICE = Kind("device", 112, [
 ], ["id", "systemsetupid", "loopid", "ioterminalid", "rfbasestationid", "flags", "type", "version", "connectionip",
     "connectionport", "ipaddress", "networkmask", "ntpserver", "statusflags", "supportflags", "latitude", "longitude",
     "name", "syncmethod", "startofsecond"])
+
+# -- event records ---------------------------------------------------------------------------------
+ALWAYS = (1 << 64) - 1  # a key written whatever the field mask
+
+
+def event(kind, zone=None, keys="kept", text_type=None, legacy=None, own=()):
+    """An event kind: the byte of its time-zone offset in the block, where a read takes its keys
+    from, where the type byte for a textual "transponderid" sits, its passing-style legacy block."""
+    kind.event, kind.zone, kind.keys, kind.text_type, kind.event_legacy, kind.own = \
+        True, zone, keys, text_type, legacy, own
+    return kind
+
+
+PASSING = event(Kind("passing", 56, [
+    F(0, "utctime", "i64", mask=0x1, read=True), F(8, "timeofday", "i64", mask=0x2, read=True),
+    F(16, "id", "u32", mask=0x4, read=True), F(20, "systemsetupid", "u32", mask=0x8, read=True),
+    F(24, "loopid", "u32", mask=0x10, read=True), F(28, "rfbasestationid", "u32", UNSET, 0x1000, True),
+    F(32, "transponderid", "u32", mask=0x20), F(36, "transpondershortid", "u32", mask=0x40, read=True),
+    F(40, "flags", "u32", mask=0x80, read=True), F(44, "userflags", "u32", mask=0x100, read=True),
+    F(48, "strength", "u16", mask=0x200, read=True), F(50, "hits", "u16", mask=0x400, read=True), spare(52, 4),
+], ["id", "systemsetupid", "loopid", "rfbasestationid", "flags", "userflags", "transponderid", "transpondershortid",
+    "utctime", "timeofday", "hits", "strength"]), zone=42, text_type=(40, 3),
+    legacy=[(0, "utctime"), (8, "timeofday"), (16, "id"), (20, "systemsetupid"), (24, "loopid"), (28, "transponderid"),
+            (32, "transpondershortid"), (36, "flags"), (40, "userflags"), (44, "strength"), (46, "hits")],
+    own=[("algorithm", "u32", 0x800)])
+
+PASSINGTRIGGER = event(Kind("passingtrigger", 48, [
+    F(0, "utctime", "i64", mask=0x1, read=True), F(8, "timeofday", "i64", mask=0x2, read=True),
+    F(16, "id", "u32", mask=0x4, read=True), F(20, "systemsetupid", "u32", mask=0x8, read=True),
+    F(24, "loopid", "u32", mask=0x10, read=True), F(28, "transponderid", "u32", mask=0x20),
+    F(32, "transpondershortid", "u32", mask=0x40, read=True), F(36, "flags", "u32", mask=0x80, read=True),
+    F(40, "type", "u8", mask=0x100, read=True), spare(41, 7),
+], ["id", "systemsetupid", "loopid", "flags", "transponderid", "transpondershortid", "utctime", "timeofday", "type"]),
+    zone=38, text_type=(36, 0))
+
+MANUALEVENT = event(Kind("manualevent", 40, [
+    F(0, "utctime", "i64", UNSET_TIME, 0x1, True), F(8, "timeofday", "i64", mask=0x2),
+    F(16, "userdata", "i64", mask=0x40, read=True), F(24, "id", "u32", mask=0x4, read=True),
+    F(28, "systemsetupid", "u32", mask=0x8, read=True), F(32, "flags", "u32", mask=0x10, read=True),
+    F(36, "userflags", "u32", mask=0x20, read=True),
+], ["id", "systemsetupid", "flags", "userflags", "userdata", "utctime", "timeofday"]), zone=34)
+
+LOOPTRIGGER = event(Kind("looptrigger", 40, [
+    F(0, "utctime", "i64", mask=0x1, read=True), Field(8, "timeofday", "i64", 1, 0, None),
+    F(16, "id", "u32", mask=0x4, read=True), F(20, "systemsetupid", "u32", mask=0x10, read=True),
+    F(24, "triggerid", "u32", mask=0x8, read=True), F(28, "loopid", "u32", mask=0x20, read=True),
+    F(32, "strength", "u16", mask=0x40, read=True), F(34, "temperature", "u16", 0xFFFF, 0x80, True),
+    F(36, "flags", "u16", mask=0x100, read=True), spare(38, 2),
+], ["id", "systemsetupid", "loopid", "triggerid", "utctime", "strength", "temperature", "flags"]), zone=37)
+
+IOSTATUS = event(Kind("iostatus", 56, [
+    F(0, "deviceid", "i64", UNSET_TIME, 0x1, True), F(8, "utctime", "i64", mask=0x2, read=True),
+    F(16, "timeofday", "i64", mask=0x4, read=True), F(24, "id", "u32", mask=0x8, read=True),
+    F(28, "systemsetupid", "u32", mask=0x10, read=True), F(32, "ioterminalid", "u32", mask=0x20, read=True),
+    F(36, "flags", "u32", mask=0x40, read=True), F(40, "analog_in", "u32", mask=0x200, read=True),
+    F(44, "analog_out", "u32", mask=0x400, read=True), F(48, "output", "u32", mask=0x100, read=True),
+    F(52, "input", "u8", mask=0x80, read=True), spare(53, 3),
+], ["id", "systemsetupid", "deviceid", "ioterminalid", "utctime", "timeofday", "flags", "analog_in", "analog_out",
+    "input", "output"]), zone=38)
+
+IOEVENT = event(Kind("ioevent", 40, [
+    F(0, "deviceid", "i64", UNSET_TIME, 0x1, True), F(8, "utctime", "i64", mask=0x2, read=True),
+    F(16, "timeofday", "i64", mask=0x4, read=True), F(24, "id", "u32", mask=0x20, read=True),
+    F(28, "systemsetupid", "u32", mask=0x8, read=True), F(32, "ioterminalid", "u32", mask=0x10, read=True),
+    F(36, "flags", "u32", mask=0x40, read=True),
+], ["id", "systemsetupid", "deviceid", "ioterminalid", "utctime", "timeofday", "flags"]), zone=38)
+
+DRIVERINFO = event(Kind("driverinfo", 40, [
+    F(0, "utcbegintime", "i64", UNSET_TIME, 0x4, True), F(8, "utcendtime", "i64", UNSET_TIME, 0x8, True),
+    F(16, "id", "u32", mask=0x1, read=True), F(20, "systemsetupid", "u32", mask=0x2, read=True),
+    F(24, "flags", "u32", mask=0x40, read=True), F(28, "transponderid", "u32", UNSET, 0x10, True),
+    F(32, "driverid", "u32", UNSET, 0x20, True), spare(36, 4),
+], ["id", "systemsetupid", "utcbegintime", "utcendtime", "transponderid", "driverid", "flags"]), keys="id")
+
+TRANSPONDERSTATUS = event(Kind("transponderstatus", 48, [
+    F(0, "utctime", "i64", mask=ALWAYS, read=True), F(8, "timeofday", "i64", mask=ALWAYS, read=True),
+    F(16, "id", "u32", mask=ALWAYS, read=True), F(20, "systemsetupid", "u32", mask=ALWAYS, read=True),
+    F(24, "loopid", "u32", mask=ALWAYS, read=True), F(28, "transponderid", "u32", mask=ALWAYS, read=True),
+    F(32, "transpondershortid", "u32", mask=ALWAYS, read=True), F(36, "flags", "u32", mask=ALWAYS, read=True),
+    F(40, "batteryinfo", "u16", mask=ALWAYS, read=True), F(42, "batteryvoltage", "u8", mask=ALWAYS, read=True),
+    F(43, "noise", "u8", mask=ALWAYS, read=True), F(44, "strength", "u8", mask=ALWAYS, read=True),
+    F(45, "temperature", "u8", mask=ALWAYS, read=True), F(46, "voltage", "u8", mask=ALWAYS, read=True),
+    F(47, "version", "u8", mask=ALWAYS, read=True),
+], ["id", "systemsetupid", "loopid", "utctime", "timeofday", "transponderid", "transpondershortid", "flags",
+    "batteryvoltage", "batteryinfo", "noise", "strength", "temperature", "voltage", "version"]), zone=39)
+
+DATEACTIVITY = event(Kind("dateactivity", 40, [
+    F(0, "utcbegintime", "i64", mask=0x1, read=True), F(8, "utcendtime", "i64", mask=0x2, read=True),
+    F(16, "id", "u32", mask=0x4, read=True), F(20, "systemsetupid", "u32", mask=0x8, read=True),
+    F(24, "localdate", "u32", mask=0x10, read=True), F(28, "transponderactivitycount", "u32", mask=0x20, read=True),
+    F(32, "flags", "u32", mask=0x40, read=True), spare(36, 4),
+], ["id", "systemsetupid", "transponderactivitycount", "utcbegintime", "utcendtime", "localdate", "flags"]),
+    keys="block")
+
+EVENTS = {k.name: k for k in (PASSING, PASSINGTRIGGER, MANUALEVENT, LOOPTRIGGER, IOSTATUS, IOEVENT, DRIVERINFO,
+                              TRANSPONDERSTATUS, DATEACTIVITY)}
+EVENT_VERSIONS = (0x1000042, 0x1000043, 0x1000044, 0x1000045)
 
 KINDS = {k.name: k for k in (LOOP, LOOPPRESET, RFBASESTATION, RFBASESTATIONGROUP, IOTERMINAL, RFTRANSPONDER,
                              TRANSPONDER, TRANSPONDERGROUP, DEVICE)}
@@ -468,7 +567,7 @@ def write_named(kind, values, mask):
     """The texts that the named writer puts into a set with this field mask (extras left out)."""
     out = {}
     for key, f, index in keyed_fields(kind):
-        if mask_of(kind, f) & mask:
+        if mask_of(kind, f) == (1 << 64) - 1 or mask_of(kind, f) & mask:
             out[key] = value_text(f, values[f.name] if index is None else values[f.name][index])
     return out
 
@@ -495,8 +594,10 @@ def read_named(kind, values, texts):
         text = texts[key]
         if f.kind == "text":
             value = text.encode()[:f.count - 1].decode(errors="ignore")
-        elif f.kind == "u64":
+        elif f.kind in ("u64", "i64"):
             value = int(text) & 0xFFFFFFFFFFFFFFFF
+            if f.kind == "i64" and value >= 1 << 63:
+                value -= 1 << 64
         else:
             number = scan_number(text, f.kind == "i32")
             if number is None:
@@ -513,6 +614,134 @@ def json_mask(kind, values):
     if kind is RFBASESTATION:
         return 0xFFFFFFFFFFFEFFB7 if values["flags"] & 3 == 1 else 0xFFFFFFFFFFFEFFBF
     return kind.json_mask
+
+
+# -- event forms ---------------------------------------------------------------------------------
+
+def text_to_transponder(text, kind):
+    """A transponder id from its printed code (types 0 and 6) or its decimal text."""
+    if text == "":
+        return UNSET
+    if kind in (0, 6):
+        t = text.replace("-", "")
+        if len(t) == 7:
+            t = "C" + t
+        if len(t) > 3 and all(c in LETTERS for c in t[:3]) and t[3:].isdigit():
+            l1, l2, l3 = (LETTERS.index(c) for c in t[:3])
+            return (0x6000000 + (l1 * 225 + l2 * 15 + l3) * 100000 + int(t[3:])) & 0xFFFFFFFF
+    digits = ""
+    for c in text.lstrip():
+        if not (c.isdigit() or (c in "+-" and not digits)):
+            break
+        digits += c
+    try:
+        return int(digits) & 0xFFFFFFFF
+    except ValueError:
+        return 0
+
+
+def derive(kind, values, block):
+    if kind.zone is not None:
+        zone = struct.unpack_from("<b", block, kind.zone)[0]
+        values["timeofday"] = values["utctime"] + zone * 900000000
+    return values
+
+
+def pack_event(kind, version, values, own):
+    out = struct.pack("<II", values["systemsetupid"], values["id"])
+    if kind.event_legacy and version < 0x1000044:
+        block = pack_block(kind, values)
+        legacy = bytearray(48)
+        for offset, name in kind.event_legacy:
+            f = kind.by_name[name]
+            legacy[offset:offset + f.size()] = block[f.offset:f.offset + f.size()]
+        out += bytes(legacy)
+    else:
+        out += pack_block(kind, values)
+    for name, ftype, _ in kind.own:
+        out += struct.pack(FORMATS[ftype], own[name])
+    return out
+
+
+def read_event(kind, version, data, prior):
+    values = json.loads(json.dumps(prior))
+    if kind.event_legacy and version < 0x1000044:
+        legacy = data[8:56]
+        for offset, name in kind.event_legacy:
+            if name in ("timeofday", "id", "systemsetupid"):
+                continue
+            f = kind.by_name[name]
+            padded = bytearray(kind.size)
+            padded[f.offset:f.offset + f.size()] = legacy[offset:offset + f.size()]
+            values[name] = unpack_block(kind, bytes(padded))[name]
+        values["rfbasestationid"] = UNSET
+        at = 56
+    else:
+        read = unpack_block(kind, data[8:8 + kind.size])
+        if kind.keys != "block":
+            read["id"] = values["id"]
+        if kind.keys == "kept":
+            read["systemsetupid"] = values["systemsetupid"]
+        values = read
+        at = 8 + kind.size
+    own = {}
+    for name, ftype, _ in kind.own:
+        (own[name],) = struct.unpack_from(FORMATS[ftype], data, at)
+        at += struct.calcsize(FORMATS[ftype])
+    assert at == len(data)
+    return derive(kind, values, pack_block(kind, values)), own
+
+
+def read_named_event(kind, values, texts):
+    values = read_named(kind, values, texts)
+    if kind.text_type is not None and texts.get("transponderid", "") not in ("", "(NULL)"):
+        word, byte = kind.text_type
+        values["transponderid"] = text_to_transponder(texts["transponderid"], (values["flags"] >> (8 * byte)) & 0xFF)
+    return values
+
+
+def event_goldens():
+    records = []
+    for kind in EVENTS.values():
+        for version in EVENT_VERSIONS:
+            values = sample(kind, 3, 21)
+            values["flags"] = (values["flags"] & 0xFF00FFFF) | (0xFC << 16) if kind.zone in (34, 38, 42) else values["flags"]
+            own = {name: 0xA160 + i for i, (name, _, _) in enumerate(kind.own)}
+            wire = pack_event(kind, version, values, own)
+            prior = defaults(kind, 4, 0x7777)
+            read, read_own = read_event(kind, version, wire, prior)
+            assert read_own == own
+            records.append({"kind": kind.name, "version": version, "keys": [values["systemsetupid"], values["id"]],
+                            "read_keys": [4, 0x7777], "block": pack_block(kind, values).hex(), "own": own,
+                            "wire": wire.hex(), "read_block": pack_block(kind, read).hex()})
+    texts = []
+    for kind in EVENTS.values():
+        values = sample(kind, 77, 5)
+        doc = {key: value_text(f, values[f.name] if index is None else values[f.name][index])
+               for key, f, index in keyed_fields(kind)}
+        for i, (key, f, index) in enumerate(keyed_fields(kind)):
+            if f.kind in ("u32", "i64") and i % 2:
+                doc[key] = int(doc[key])
+        if kind.text_type is not None:
+            word, byte = kind.text_type
+            doc["flags"] = values["flags"] & ~(0xFF << (8 * byte)) & 0xFFFFFFFF
+            doc["transponderid"] = "HT-01234"
+        text = json.dumps(doc)
+        parsed = {key: value if isinstance(value, str) else json.dumps(value) for key, value in doc.items()}
+        fresh = defaults(kind, UNSET, UNSET)
+        read = read_named_event(kind, fresh, parsed)
+        texts.append({"kind": kind.name, "text": text, "keys": [UNSET, UNSET], "block": pack_block(kind, read).hex()})
+    written = []
+    for kind in EVENTS.values():
+        for mask in (ALWAYS, 0, 0x5):
+            values = sample(kind, 3, 21)
+            fields = write_named(kind, values, mask)
+            for name, _, bit in kind.own:
+                if bit & mask:
+                    fields[name] = "%d" % 0xA160
+            written.append({"kind": kind.name, "keys": [3, 21], "block": pack_block(kind, values).hex(),
+                            "mask": "%d" % mask, "own": {name: 0xA160 for name, _, _ in kind.own}, "fields": fields})
+    return {"records": records, "json": texts, "to_json": written}
 
 
 # -- samples -------------------------------------------------------------------------------------
@@ -629,6 +858,8 @@ def main(argv):
     command = argv[1]
     if command == "goldens":
         print(json.dumps(goldens()))
+    elif command == "events":
+        print(json.dumps(event_goldens()))
     elif command == "pack":
         kind = KINDS[argv[2]]
         given = json.loads(argv[4])

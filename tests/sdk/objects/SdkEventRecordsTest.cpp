@@ -1,0 +1,258 @@
+// The hardware manager's event records: golden binary forms of every kind at each protocol version
+// (from tests/sdk/appliance/records.py, packed from the record tables), the derived time of day,
+// bounded reads, the named forms and the edit handles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <json/json.h>
+
+#include "sdk/core/Message.h"
+#include "sdk/objects/ObjectJson.h"
+#include "tests/sdk/support/EventRecordKinds.h"
+#include "tests/sdk/support/WireScript.h"
+#include "tests/support/Command.h"
+
+namespace quelto {
+namespace {
+
+using ravelo::test::BodyBytes;
+using ravelo::test::FromHex;
+using ravelo::test::Hex;
+using ravelo::test::SEventKind;
+
+const Json::Value& Goldens()
+{
+    static const Json::Value goldens = [] {
+        std::string output;
+        Json::Value parsed;
+        const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
+        if (ravelo::test::RunCommand("python3 " + script + " events", output) == 0)
+            std::istringstream(output) >> parsed;
+        return parsed;
+    }();
+    return goldens;
+}
+
+const SEventKind& KindOf(const Json::Value& entry)
+{
+    const SEventKind* kind = ravelo::test::FindEventKind(entry["kind"].asString());
+    if (kind == nullptr)
+        throw std::runtime_error("no kind " + entry["kind"].asString());
+    return *kind;
+}
+
+std::unique_ptr<CTTObject> Make(const SEventKind& kind, const Json::Value& keys)
+{
+    return kind.make(static_cast<uint32_t>(keys[0].asUInt64()), static_cast<uint32_t>(keys[1].asUInt64()));
+}
+
+std::string BlockBytes(const SEventKind& kind, CTTObject& object)
+{
+    const auto block = kind.block(object);
+    return std::string(reinterpret_cast<const char*>(block.data()), block.size());
+}
+
+void SetBlock(const SEventKind& kind, CTTObject& object, const std::string& bytes)
+{
+    const auto block = kind.block(object);
+    ASSERT_EQ(bytes.size(), block.size()) << kind.name;
+    std::memcpy(block.data(), bytes.data(), block.size());
+}
+
+void SetOwn(CTTObject& object, const Json::Value& own)
+{
+    if (auto* passing = dynamic_cast<CHMPassing*>(&object))
+        passing->SetAlgorithm(own["algorithm"].asUInt());
+}
+
+std::unique_ptr<CMessage> Holding(uint32_t version, const std::string& bytes)
+{
+    auto message = std::make_unique<CMessage>(0x30021, 3, 0, version);
+    message->WriteBlock(bytes.data(), bytes.size());
+    message->Rewind();
+    return message;
+}
+
+TEST(SdkEventRecords, GoldenRecordsWriteAndReadByteForByte)
+{
+    const Json::Value& records = Goldens()["records"];
+    ASSERT_GT(records.size(), 0u) << "records.py events gave nothing";
+    for (const Json::Value& entry : records) {
+        const SEventKind& kind = KindOf(entry);
+        const uint32_t version = entry["version"].asUInt();
+        SCOPED_TRACE(kind.name + " version " + std::to_string(version));
+        auto written = Make(kind, entry["keys"]);
+        SetBlock(kind, *written, FromHex(entry["block"].asString()));
+        SetOwn(*written, entry["own"]);
+        CMessage out(0x30021, 3, 0, version);
+        written->Serialize(out, false);
+        EXPECT_EQ(Hex(BodyBytes(out)), entry["wire"].asString());
+        EXPECT_EQ(kind.wireSize(*written, version), out.GetBodyLength());
+
+        auto in = Holding(version, FromHex(entry["wire"].asString()));
+        in->Skip(8);
+        auto read = Make(kind, entry["read_keys"]);
+        read->Serialize(*in, true);
+        EXPECT_TRUE(in->AtEnd() && !in->IsReadFailed());
+        EXPECT_EQ(Hex(BlockBytes(kind, *read)), entry["read_block"].asString());
+        if (auto* passing = dynamic_cast<CHMPassing*>(read.get())) {
+            EXPECT_EQ(passing->GetAlgorithm(), entry["own"]["algorithm"].asUInt());
+        }
+
+        const std::string wire = FromHex(entry["wire"].asString());
+        for (size_t cut = 8; cut < wire.size(); ++cut) {
+            auto short_message = Holding(version, wire.substr(0, cut));
+            short_message->Skip(8);
+            auto unchanged = Make(kind, entry["read_keys"]);
+            auto fresh = Make(kind, entry["read_keys"]);
+            unchanged->Serialize(*short_message, true);
+            ASSERT_TRUE(short_message->IsReadFailed()) << "cut at " << cut;
+            ASSERT_EQ(BlockBytes(kind, *unchanged), BlockBytes(kind, *fresh)) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(SdkEventRecords, JsonFromCallersReadsTheirFields)
+{
+    for (const Json::Value& entry : Goldens()["json"]) {
+        const SEventKind& kind = KindOf(entry);
+        auto object = Make(kind, entry["keys"]);
+        const std::string text = entry["text"].asString();
+        ASSERT_TRUE(ObjectFromJson(*object, text.c_str(), text.size())) << kind.name;
+        EXPECT_EQ(Hex(BlockBytes(kind, *object)), entry["block"].asString()) << kind.name << " " << text;
+    }
+}
+
+TEST(SdkEventRecords, NamedWritersByMask)
+{
+    for (const Json::Value& entry : Goldens()["to_json"]) {
+        const SEventKind& kind = KindOf(entry);
+        auto object = Make(kind, entry["keys"]);
+        SetBlock(kind, *object, FromHex(entry["block"].asString()));
+        SetOwn(*object, entry["own"]);
+        CParameters parameters(object->GetTypeName(), std::stoull(entry["mask"].asString()));
+        object->SerializeParameters(parameters, false);
+        Json::Value texts(Json::objectValue);
+        for (const auto& [key, value] : parameters.Texts())
+            texts[key] = value;
+        EXPECT_EQ(texts, entry["fields"]) << kind.name << " mask " << entry["mask"].asString();
+    }
+}
+
+TEST(SdkEventRecords, TimeOfDayFollowsTheZoneByte)
+{
+    struct Case {
+        int8_t zone;
+        int64_t utc;
+        int64_t local;
+    };
+    const Case cases[] = {
+        {-4, 10000000000, 10000000000 - 3600000000},
+        {8, 1000000, 7201000000},
+        {0, 5, 5},
+        {-128, 0, -128 * int64_t{900000000}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t version : {0x1000043u, 0x1000045u}) {
+            CHMPassing passing(1, 2);
+            passing.m_block.utctime = c.utc;
+            passing.m_block.timeofday = 99;
+            passing.m_block.flags = static_cast<uint32_t>(static_cast<uint8_t>(c.zone)) << 16 | 0x05000011;
+            CMessage message(0x30021, 3, 0, version);
+            passing.Serialize(message, false);
+            message.Rewind();
+            message.Skip(8);
+            CHMPassing read(1, 2);
+            read.Serialize(message, true);
+            EXPECT_EQ(read.m_block.timeofday, c.local) << int(c.zone) << " at " << version;
+            EXPECT_EQ(read.GetTimeZoneOffset(), c.zone * 900);
+        }
+    }
+    // The loop trigger's zone is the high byte of its 16-bit flags; the driver info has none.
+    CHMLoopTrigger trigger(1, 2);
+    trigger.m_block.utctime = 3600000000;
+    trigger.m_block.flags = 0xFC01;
+    CMessage message(0x30021, 3, 0, 0x1000045);
+    trigger.Serialize(message, false);
+    message.Rewind();
+    message.Skip(8);
+    CHMLoopTrigger read(1, 2);
+    read.Serialize(message, true);
+    EXPECT_EQ(read.m_block.timeofday, 0);
+}
+
+TEST(SdkEventRecords, ConstructionDefaults)
+{
+    EXPECT_EQ(CHMManualEvent(1, 2).m_block.utctime, INT64_MAX);
+    EXPECT_EQ(CHMIOEvent(1, 2).m_block.deviceid, INT64_MAX);
+    EXPECT_EQ(CHMIOStatus(1, 2).m_block.deviceid, INT64_MAX);
+    EXPECT_EQ(CHMPassing(1, 2).m_block.rfbasestationid, 0xFFFFFFFFu);
+    EXPECT_EQ(CHMLoopTrigger(1, 2).m_block.temperature, 0xFFFF);
+    const CHMDriverInfo info(1, 2);
+    EXPECT_EQ(info.m_block.utcbegintime, INT64_MAX);
+    EXPECT_EQ(info.m_block.driverid, 0xFFFFFFFFu);
+    struct Name {
+        const CTTObject& object;
+        const char* type;
+    };
+    const CHMPassing passing(1, 2);
+    const CHMTransponderStatus status(1, 2);
+    const CDateActivity activity(1, 2);
+    for (const Name& n : {Name{passing, "passing"}, Name{status, "transponderstatus"}, Name{activity, "dateactivity"},
+                          Name{info, "driverinfo"}})
+        EXPECT_STREQ(n.object.GetTypeName(), n.type);
+}
+
+TEST(SdkEventRecords, EditHandlesOpenOnCopies)
+{
+    CHMPassing source(3, 17);
+    source.m_block.loopid = 5;
+    std::memset(source.m_block.reserved, 0xAB, sizeof source.m_block.reserved);
+    source.SetAlgorithm(9);
+    CHMModifyPassing handle;
+    EXPECT_EQ(handle.m_block, &handle.GetObject().m_block);
+    EXPECT_EQ(handle.m_block->id, 0xFFFFFFFFu);
+    handle = source;
+    EXPECT_EQ(handle.m_block->loopid, 5u);
+    EXPECT_EQ(handle.m_block->id, 17u);
+    EXPECT_EQ(handle.GetObject().GetAlgorithm(), 9u);
+    EXPECT_EQ(handle.m_block->reserved[0], 0) << "the spare bytes are not copied";
+
+    CHMManualEvent event(3, 4);
+    event.m_block.userdata = -7;
+    CHMModifyManualEvent manual;
+    manual = event;
+    EXPECT_EQ(std::memcmp(manual.m_block, &event.m_block, sizeof event.m_block), 0);
+}
+
+TEST(SdkEventRecords, TransponderIdsAsText)
+{
+    struct Case {
+        const char* json;
+        uint32_t id;
+    };
+    const uint32_t lettered = 0x6000000 + (3 * 15 + 10) * 100000 + 1234;
+    // The passing takes the transponder type from byte 3 of its flags, the trigger from byte 0.
+    const Case cases[] = {
+        {R"({"transponderid": "HT-01234"})", lettered},
+        {R"({"transponderid": "HT-01234", "flags": 33554432})", 0},
+        {R"({"transponderid": 77})", 77},
+        {R"({"transponderid": ""})", 5},
+    };
+    for (const Case& c : cases) {
+        CHMPassing passing(1, 2);
+        passing.m_block.transponderid = 5;
+        ASSERT_TRUE(ObjectFromJson(passing, c.json, std::strlen(c.json)));
+        EXPECT_EQ(passing.m_block.transponderid, c.id) << c.json;
+    }
+    CHMPassingTrigger trigger(1, 2);
+    const char* json = R"({"transponderid": "HT-01234", "flags": 33554432})";
+    ASSERT_TRUE(ObjectFromJson(trigger, json, std::strlen(json)));
+    EXPECT_EQ(trigger.m_block.transponderid, lettered);
+}
+
+}  // namespace
+}  // namespace quelto
