@@ -308,6 +308,63 @@ typedef struct kor_transponderstatus {
     uint8_t version;             /*  47 */
 } kor_transponderstatus;
 
+/* The noise a loop's receivers hear (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_loopstatus {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t loopid;        /*  24 */
+    uint32_t flags;         /*  28 */
+    uint8_t noise[4];       /*  32 */
+    uint8_t reserved[4];    /*  36 */
+} kor_loopstatus;
+
+/* A device's state (40 bytes); the high byte of flags: the time-zone offset. */
+typedef struct kor_devicestatus {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint16_t flags;         /*  32 */
+    uint8_t temperature;    /*  34 */
+    uint8_t gps;            /*  35 */
+    uint8_t voltage;        /*  36 */
+    uint8_t reserved[3];    /*  37 */
+} kor_devicestatus;
+
+/* An RF transponder's speed (56 bytes); flags byte 3: the time-zone offset. timeofday2 is unset
+   while utctime2 is. */
+typedef struct kor_rftransponderspeedinfo {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t utctime2;       /*  16 */
+    int64_t timeofday2;     /*  24 */
+    uint32_t systemsetupid; /*  32 */
+    uint32_t measurement1;  /*  36 */
+    uint32_t measurement2;  /*  40 */
+    uint32_t id;            /*  44 */
+    uint32_t flags;         /*  48 */
+    uint32_t measurement3;  /*  52 */
+} kor_rftransponderspeedinfo;
+
+/* An RF transponder's position (64 bytes); as the speed, with two more measurements. */
+typedef struct kor_rftranspondergpsinfo {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t utctime2;       /*  16 */
+    int64_t timeofday2;     /*  24 */
+    uint32_t systemsetupid; /*  32 */
+    uint32_t measurement1;  /*  36 */
+    uint32_t measurement2;  /*  40 */
+    uint32_t id;            /*  44 */
+    uint32_t flags;         /*  48 */
+    uint32_t measurement3;  /*  52 */
+    uint32_t measurement4;  /*  56 */
+    uint32_t measurement5;  /*  60 */
+} kor_rftranspondergpsinfo;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

@@ -21,9 +21,6 @@
 
 namespace quelto {
 
-// Layouts changed after this protocol version for the kinds that have a legacy form.
-inline constexpr uint32_t kLegacyProtocolLast = 0x1000042;
-
 // Kind names the derived class, which gives its named-field table (Fields()) and its extras bit
 // (kExtrasBit), and may hide CorrectRead (its corrections after a binary read).
 template <class Public, class Kind>

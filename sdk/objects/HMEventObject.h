@@ -24,14 +24,20 @@ inline constexpr int64_t kQuarterHour = 900000000;
 
 // The local form of a UTC time for a signed count of quarter hours.
 inline int64_t LocalTime(int64_t utc, int8_t quarters) { return utc + int64_t{quarters} * kQuarterHour; }
+// The same for a time that may be unset, which stays unset.
+inline int64_t LocalTimeOrUnset(int64_t utc, int8_t quarters)
+{
+    return utc == kUnsetTime ? kUnsetTime : LocalTime(utc, quarters);
+}
 
 // Where a kind's binary read takes its key words from.
 enum class EEventKeys { Kept, IdKept, FromBlock };
 
 // Kind names the derived class, which gives its named-field table (Fields()); it may give the
 // byte offset of its time-zone byte in the block (kZoneByte, which also derives timeofday from
-// utctime after a binary read), kKeys, and hide AfterNamedRead (what the named reader does beyond
-// the table) and CopyFrom (what an edit handle takes over).
+// utctime after a binary read), kKeys, and hide AfterRead (what a binary read derives beyond the
+// time of day), AfterNamedRead (what the named reader does beyond the table) and CopyFrom (what an
+// edit handle takes over).
 template <class Public, class Kind>
 class CHMEventObject : public Public, public CTTObject {
 public:
@@ -51,6 +57,7 @@ public:
             return;
         TakeBlock(block);
         DeriveTime();
+        static_cast<Kind*>(this)->AfterRead();
     }
 
     // Reading takes the readable keys of the table, key words included.
@@ -68,6 +75,7 @@ public:
     int32_t GetTimeZoneOffset() const { return int32_t{ZoneByte()} * 900; }
 
     void AfterNamedRead(const CParameters&) {}
+    void AfterRead() {}
     void CopyFrom(const Kind& source) { this->m_block = source.m_block; }
 
 protected:

@@ -97,6 +97,10 @@ using CIOStatus = CEventRecord<kor_iostatus>;
 using CIOEvent = CEventRecord<kor_ioevent>;
 using CDriverInfo = CEventRecord<kor_driverinfo>;
 using CTransponderStatus = CEventRecord<kor_transponderstatus>;
+using CLoopStatus = CEventRecord<kor_loopstatus>;
+using CDeviceStatus = CPlainRecord<kor_devicestatus>;
+using CRFTransponderSpeedInfo = CEventRecord<kor_rftransponderspeedinfo>;
+using CRFTransponderGPSInfo = CEventRecord<kor_rftranspondergpsinfo>;
 
 using CModifyPassing = CModifyEventRecord<kor_passing>;
 using CModifyManualEvent = CModifyEventRecord<kor_manualevent>;

@@ -260,7 +260,41 @@ DATEACTIVITY = event(Kind("dateactivity", 40, [
 ], ["id", "systemsetupid", "transponderactivitycount", "utcbegintime", "utcendtime", "localdate", "flags"]),
     keys="block")
 
-EVENTS = {k.name: k for k in (PASSING, PASSINGTRIGGER, MANUALEVENT, LOOPTRIGGER, IOSTATUS, IOEVENT, DRIVERINFO,
+LOOPSTATUS = event(Kind("loopstatus", 40, [
+    F(0, "utctime", "i64", mask=0x1), Field(8, "timeofday", "i64", 1, 0, None), F(16, "id", "u32", mask=0x4),
+    F(20, "systemsetupid", "u32", mask=0x8), F(24, "loopid", "u32", mask=0x10), F(28, "flags", "u32", 0x3FFC, 0x20),
+    F(32, "noise", "u8", 0xFF, 0x40, False, 4, "noise_receiver%d"), spare(36, 4),
+], ["id", "systemsetupid", "loopid", "utctime", "flags", "noise"]), zone=30)
+LOOPSTATUS.status_legacy = True
+
+DEVICESTATUS = event(Kind("devicestatus", 40, [
+    F(0, "deviceid", "i64", UNSET_TIME, 0x4), F(8, "utctime", "i64", mask=0x20), Field(16, "timeofday", "i64", 1, 0, None),
+    F(24, "id", "u32", mask=0x1), F(28, "systemsetupid", "u32", mask=0x2), F(32, "flags", "u16", mask=0x40),
+    F(34, "temperature", "u8", 127, 0x80), F(35, "gps", "u8", mask=0x100), F(36, "voltage", "u8", mask=0x200),
+    spare(37, 3),
+], ["id", "systemsetupid", "deviceid", "utctime", "flags", "temperature", "voltage", "gps"]), zone=33,
+    own=[("syncrecordid", "u32", 0x1000), ("sync_fpga_time", "i64", 0x1000), ("sync_gps_offset", "i64", 0x1000),
+         ("sync_gps_drift", "i64", 0x1000), ("sync_gps_accuracy", "u32", 0x1000), ("sync_ntp_offset", "i64", 0x1000),
+         ("sync_ntp_drift", "i64", 0x1000), ("sync_ntp_accuracy", "u32", 0x1000)])
+
+
+def rf_info(name, size):
+    fields = [Field(0, "utctime", "i64", 1, 0, None), Field(8, "timeofday", "i64", 1, 0, None),
+              Field(16, "utctime2", "i64", 1, UNSET_TIME, None), Field(24, "timeofday2", "i64", 1, UNSET_TIME, None),
+              Field(32, "systemsetupid", "u32", 1, 0, None), Field(36, "measurement1", "u32", 1, 0, None),
+              Field(40, "measurement2", "u32", 1, 0, None), Field(44, "id", "u32", 1, 0, None),
+              Field(48, "flags", "u32", 1, 0, None), Field(52, "measurement3", "u32", 1, 0, None)]
+    if size == 64:
+        fields += [Field(56, "measurement4", "u32", 1, 0, None), Field(60, "measurement5", "u32", 1, 0, None)]
+    kind = event(Kind(name, size, fields, []), zone=51)
+    kind.second_time = True
+    return kind
+
+
+RFSPEED = rf_info("rftransponderspeedinfo", 56)
+RFGPS = rf_info("rftranspondergpsinfo", 64)
+
+EVENTS = {k.name: k for k in (LOOPSTATUS, DEVICESTATUS, RFSPEED, RFGPS, PASSING, PASSINGTRIGGER, MANUALEVENT, LOOPTRIGGER, IOSTATUS, IOEVENT, DRIVERINFO,
                               TRANSPONDERSTATUS, DATEACTIVITY)}
 EVENT_VERSIONS = (0x1000042, 0x1000043, 0x1000044, 0x1000045)
 
@@ -644,10 +678,38 @@ def derive(kind, values, block):
     if kind.zone is not None:
         zone = struct.unpack_from("<b", block, kind.zone)[0]
         values["timeofday"] = values["utctime"] + zone * 900000000
+        if getattr(kind, "second_time", False):
+            values["timeofday2"] = (UNSET_TIME if values["utctime2"] == UNSET_TIME else
+                                    values["utctime2"] + zone * 900000000)
     return values
 
 
+def pack_legacy_loopstatus(values):
+    block = bytearray(48)
+    struct.pack_into("<qIIII", block, 8, values["utctime"], 0, 0, 0, 0)
+    struct.pack_into("<IIII", block, 24, values["id"], values["systemsetupid"], values["loopid"], UNSET)
+    block[40] = values["flags"] & 0xFF
+    block[41] = (values["flags"] >> 16) & 0xFF
+    block[42] = 127
+    block[45], block[46] = values["noise"][0], values["noise"][1]
+    trailer = struct.pack("<IqqqIqqI", UNSET, UNSET_TIME, UNSET_TIME, UNSET_TIME, UNSET, UNSET_TIME, UNSET_TIME, UNSET)
+    return struct.pack("<II", values["systemsetupid"], values["id"]) + bytes(block) + trailer
+
+
+def read_legacy_loopstatus(data, prior):
+    values = json.loads(json.dumps(prior))
+    block = data[8:56]
+    (values["utctime"],) = struct.unpack_from("<q", block, 8)
+    (values["loopid"],) = struct.unpack_from("<I", block, 32)
+    values["flags"] = block[40] | block[41] << 16
+    values["noise"][0], values["noise"][1] = block[45], block[46]
+    assert len(data) == 108
+    return derive(LOOPSTATUS, values, pack_block(LOOPSTATUS, values)), {}
+
+
 def pack_event(kind, version, values, own):
+    if getattr(kind, "status_legacy", False) and version <= LEGACY_LAST:
+        return pack_legacy_loopstatus(values)
     out = struct.pack("<II", values["systemsetupid"], values["id"])
     if kind.event_legacy and version < 0x1000044:
         block = pack_block(kind, values)
@@ -664,6 +726,8 @@ def pack_event(kind, version, values, own):
 
 
 def read_event(kind, version, data, prior):
+    if getattr(kind, "status_legacy", False) and version <= LEGACY_LAST:
+        return read_legacy_loopstatus(data, prior)
     values = json.loads(json.dumps(prior))
     if kind.event_legacy and version < 0x1000044:
         legacy = data[8:56]

@@ -66,6 +66,37 @@ void SetOwn(CTTObject& object, const Json::Value& own)
 {
     if (auto* passing = dynamic_cast<CHMPassing*>(&object))
         passing->SetAlgorithm(own["algorithm"].asUInt());
+    if (auto* status = dynamic_cast<CHMDeviceStatus*>(&object)) {
+        SHMDeviceSync& sync = status->Sync();
+        sync.syncrecordid = own["syncrecordid"].asUInt();
+        sync.sync_fpga_time = own["sync_fpga_time"].asInt64();
+        sync.sync_gps_offset = own["sync_gps_offset"].asInt64();
+        sync.sync_gps_drift = own["sync_gps_drift"].asInt64();
+        sync.sync_gps_accuracy = own["sync_gps_accuracy"].asUInt();
+        sync.sync_ntp_offset = own["sync_ntp_offset"].asInt64();
+        sync.sync_ntp_drift = own["sync_ntp_drift"].asInt64();
+        sync.sync_ntp_accuracy = own["sync_ntp_accuracy"].asUInt();
+    }
+}
+
+// What a read gave of the members after the block, as the goldens give them.
+Json::Value OwnOf(CTTObject& object)
+{
+    Json::Value own(Json::objectValue);
+    if (auto* passing = dynamic_cast<CHMPassing*>(&object))
+        own["algorithm"] = passing->GetAlgorithm();
+    if (auto* status = dynamic_cast<CHMDeviceStatus*>(&object)) {
+        const SHMDeviceSync& sync = status->Sync();
+        own["syncrecordid"] = sync.syncrecordid;
+        own["sync_fpga_time"] = Json::Int64{sync.sync_fpga_time};
+        own["sync_gps_offset"] = Json::Int64{sync.sync_gps_offset};
+        own["sync_gps_drift"] = Json::Int64{sync.sync_gps_drift};
+        own["sync_gps_accuracy"] = sync.sync_gps_accuracy;
+        own["sync_ntp_offset"] = Json::Int64{sync.sync_ntp_offset};
+        own["sync_ntp_drift"] = Json::Int64{sync.sync_ntp_drift};
+        own["sync_ntp_accuracy"] = sync.sync_ntp_accuracy;
+    }
+    return own;
 }
 
 std::unique_ptr<CMessage> Holding(uint32_t version, const std::string& bytes)
@@ -98,9 +129,10 @@ TEST(SdkEventRecords, GoldenRecordsWriteAndReadByteForByte)
         read->Serialize(*in, true);
         EXPECT_TRUE(in->AtEnd() && !in->IsReadFailed());
         EXPECT_EQ(Hex(BlockBytes(kind, *read)), entry["read_block"].asString());
-        if (auto* passing = dynamic_cast<CHMPassing*>(read.get())) {
-            EXPECT_EQ(passing->GetAlgorithm(), entry["own"]["algorithm"].asUInt());
-        }
+        const Json::Value own = OwnOf(*read);
+        EXPECT_EQ(own.getMemberNames(), entry["own"].getMemberNames());
+        for (const std::string& name : own.getMemberNames())
+            EXPECT_EQ(own[name].asInt64(), entry["own"][name].asInt64()) << name;
 
         const std::string wire = FromHex(entry["wire"].asString());
         for (size_t cut = 8; cut < wire.size(); ++cut) {
@@ -184,6 +216,59 @@ TEST(SdkEventRecords, TimeOfDayFollowsTheZoneByte)
     EXPECT_EQ(read.m_block.timeofday, 0);
 }
 
+TEST(SdkEventRecords, LegacyLoopStatusCarriesTwoFlagBytes)
+{
+    struct Case {
+        uint32_t flags;
+        uint16_t travelled;
+        uint32_t read;
+    };
+    const Case cases[] = {
+        {0x00FE0012, 0xFE12, 0x00FE0012}, {0x12345678, 0x3478, 0x00340078}, {0x00FC0000, 0xFC00, 0x00FC0000}};
+    for (const Case& c : cases) {
+        CHMLoopStatus status(1, 2);
+        status.m_block.flags = c.flags;
+        status.m_block.utctime = 7200000000;
+        status.m_block.noise[0] = 10;
+        status.m_block.noise[3] = 13;
+        CMessage message(0x30021, 3, 0, 0x1000042);
+        status.Serialize(message, false);
+        ASSERT_EQ(message.GetBodyLength(), status.GetWireSize(0x1000042));
+        EXPECT_EQ(message.Word16(CTTBuffer::kHeaderLength + 8 + 40), c.travelled) << std::hex << c.flags;
+        message.Rewind();
+        message.Skip(8);
+        CHMLoopStatus read(1, 2);
+        read.Serialize(message, true);
+        ASSERT_TRUE(message.AtEnd() && !message.IsReadFailed());
+        EXPECT_EQ(read.m_block.flags, c.read) << std::hex << c.flags;
+        EXPECT_EQ(read.m_block.noise[0], 10);
+        EXPECT_EQ(read.m_block.noise[3], 0xFF) << "receivers 2 and 3 are not in the layout";
+        EXPECT_EQ(read.m_block.timeofday, 7200000000 + static_cast<int8_t>(c.read >> 16) * int64_t{900000000})
+            << std::hex << c.flags;
+    }
+}
+
+TEST(SdkEventRecords, SecondTimesStayUnset)
+{
+    struct Case {
+        int64_t utc2;
+        int64_t local2;
+    };
+    for (const Case c : {Case{INT64_MAX, INT64_MAX}, Case{3600000000, 0}, Case{0, -3600000000}}) {
+        CHMRFTransponderSpeedInfo speed(1, 2);
+        speed.m_block.utctime2 = c.utc2;
+        speed.m_block.timeofday2 = 5;
+        speed.m_block.flags = 0xFC000000;
+        CMessage message(0x30021, 3, 0, 0x1000045);
+        speed.Serialize(message, false);
+        message.Rewind();
+        message.Skip(8);
+        CHMRFTransponderSpeedInfo read(1, 2);
+        read.Serialize(message, true);
+        EXPECT_EQ(read.m_block.timeofday2, c.local2) << c.utc2;
+    }
+}
+
 TEST(SdkEventRecords, ConstructionDefaults)
 {
     EXPECT_EQ(CHMManualEvent(1, 2).m_block.utctime, INT64_MAX);
@@ -191,6 +276,10 @@ TEST(SdkEventRecords, ConstructionDefaults)
     EXPECT_EQ(CHMIOStatus(1, 2).m_block.deviceid, INT64_MAX);
     EXPECT_EQ(CHMPassing(1, 2).m_block.rfbasestationid, 0xFFFFFFFFu);
     EXPECT_EQ(CHMLoopTrigger(1, 2).m_block.temperature, 0xFFFF);
+    EXPECT_EQ(CHMLoopStatus(1, 2).m_block.flags, 0x3FFCu);
+    EXPECT_EQ(CHMDeviceStatus(1, 2).m_block.temperature, 127);
+    EXPECT_EQ(CHMDeviceStatus(1, 2).Sync().sync_gps_offset, INT64_MAX);
+    EXPECT_EQ(CHMRFTransponderGPSInfo(1, 2).m_block.timeofday2, INT64_MAX);
     const CHMDriverInfo info(1, 2);
     EXPECT_EQ(info.m_block.utcbegintime, INT64_MAX);
     EXPECT_EQ(info.m_block.driverid, 0xFFFFFFFFu);

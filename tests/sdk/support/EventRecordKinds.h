@@ -1,7 +1,7 @@
 #pragma once
 // The hardware manager's event kinds behind one face, by their type names, for tests and fuzz
-// targets that walk every kind: construct one with its keys, reach its block and the passing's
-// algorithm.
+// targets that walk every kind: construct one with its keys, reach its block and the size of its
+// binary form.
 
 #include <cstdint>
 #include <memory>
@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "sdk/objects/DateActivity.h"
+#include "sdk/objects/HMDeviceStatus.h"
 #include "sdk/objects/HMDriverInfo.h"
 #include "sdk/objects/HMIOEvent.h"
 #include "sdk/objects/HMIOStatus.h"
+#include "sdk/objects/HMLoopStatus.h"
 #include "sdk/objects/HMLoopTrigger.h"
 #include "sdk/objects/HMManualEvent.h"
 #include "sdk/objects/HMPassing.h"
 #include "sdk/objects/HMPassingTrigger.h"
+#include "sdk/objects/HMRFTransponderGPSInfo.h"
+#include "sdk/objects/HMRFTransponderSpeedInfo.h"
 #include "sdk/objects/HMTransponderStatus.h"
 
 namespace ravelo::test {
@@ -41,7 +45,10 @@ SEventKind EventKindOf(const char* name)
         return std::span<uint8_t>(reinterpret_cast<uint8_t*>(&typed.m_block), sizeof typed.m_block);
     };
     kind.wireSize = [](quelto::CTTObject& object, uint32_t version) {
-        return dynamic_cast<T&>(object).GetWireSize(version);
+        if constexpr (requires(T t) { t.GetWireSize(version); })
+            return dynamic_cast<T&>(object).GetWireSize(version);
+        else
+            return T::kWireSize;
     };
     return kind;
 }
@@ -58,6 +65,10 @@ inline const std::vector<SEventKind>& EventKinds()
         EventKindOf<quelto::CHMDriverInfo>("driverinfo"),
         EventKindOf<quelto::CHMTransponderStatus>("transponderstatus"),
         EventKindOf<quelto::CDateActivity>("dateactivity"),
+        EventKindOf<quelto::CHMLoopStatus>("loopstatus"),
+        EventKindOf<quelto::CHMDeviceStatus>("devicestatus"),
+        EventKindOf<quelto::CHMRFTransponderSpeedInfo>("rftransponderspeedinfo"),
+        EventKindOf<quelto::CHMRFTransponderGPSInfo>("rftranspondergpsinfo"),
     };
     return kinds;
 }
