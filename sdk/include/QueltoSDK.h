@@ -365,6 +365,28 @@ typedef struct kor_rftranspondergpsinfo {
     uint32_t measurement5;  /*  60 */
 } kor_rftranspondergpsinfo;
 
+/* A CAN message to or from a transponder (80 bytes). flags: bits 8 to 10 set by default, bits 12
+   to 15 the state, byte 3 the time-zone offset; transportid is -1 while the state is above 1. The
+   frame header is (canid * 32 + canrtr * 16 + length), most significant byte first. */
+typedef struct kor_canmessage {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    int64_t utctime2;            /*  16 */
+    int64_t timeofday2;          /*  24 */
+    uint32_t id;                 /*  32 */
+    uint32_t systemsetupid;      /*  36 */
+    uint32_t requestid;          /*  40 */
+    uint32_t transponderid;      /*  44 */
+    uint32_t transpondershortid; /*  48 */
+    uint32_t flags;              /*  52 */
+    uint32_t transportid;        /*  56 */
+    uint16_t words[2];           /*  60 */
+    uint16_t timetoexpire;       /*  64 */
+    uint8_t frameheader[2];      /*  66 */
+    uint8_t candata[8];          /*  68 */
+    uint8_t reserved[4];         /*  76 */
+} kor_canmessage;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

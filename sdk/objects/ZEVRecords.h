@@ -101,9 +101,11 @@ using CLoopStatus = CEventRecord<kor_loopstatus>;
 using CDeviceStatus = CPlainRecord<kor_devicestatus>;
 using CRFTransponderSpeedInfo = CEventRecord<kor_rftransponderspeedinfo>;
 using CRFTransponderGPSInfo = CEventRecord<kor_rftranspondergpsinfo>;
+using CCANMessage = CEventRecord<kor_canmessage>;
 
 using CModifyPassing = CModifyEventRecord<kor_passing>;
 using CModifyManualEvent = CModifyEventRecord<kor_manualevent>;
+using CModifyCANMessage = CModifyEventRecord<kor_canmessage>;
 
 using CModifyLoop = CModifyRecord<kor_loop>;
 using CModifyIOTerminal = CModifyRecord<kor_ioterminal>;

@@ -294,7 +294,60 @@ def rf_info(name, size):
 RFSPEED = rf_info("rftransponderspeedinfo", 56)
 RFGPS = rf_info("rftranspondergpsinfo", 64)
 
-EVENTS = {k.name: k for k in (LOOPSTATUS, DEVICESTATUS, RFSPEED, RFGPS, PASSING, PASSINGTRIGGER, MANUALEVENT, LOOPTRIGGER, IOSTATUS, IOEVENT, DRIVERINFO,
+CANMESSAGE = event(Kind("canmessage", 80, [
+    Field(0, "utctime", "i64", 1, 0, None), Field(8, "timeofday", "i64", 1, 0, None),
+    Field(16, "utctime2", "i64", 1, UNSET_TIME, None), Field(24, "timeofday2", "i64", 1, UNSET_TIME, None),
+    F(32, "id", "u32", mask=0x1), F(36, "systemsetupid", "u32", mask=ALWAYS), F(40, "requestid", "u32", mask=0x2),
+    F(44, "transponderid", "u32", mask=0x4, read=True), F(48, "transpondershortid", "u32", mask=0x8, read=True),
+    Field(52, "flags", "u32", 1, 0x700, None), F(56, "transportid", "u32", UNSET, ALWAYS),
+    Field(60, "words", "u16", 2, 0, None), F(64, "timetoexpire", "u16", 120, 0x20, True),
+    Field(66, "frameheader", "u8", 2, 0, None), Field(68, "candata", "u8", 8, 0, None), spare(76, 4),
+], ["systemsetupid", "transportid", "id", "requestid", "transponderid", "transpondershortid", "timetoexpire"]),
+    zone=55)
+CANMESSAGE.second_time = True
+# The legacy CAN block: (offset, member) with the transport id at 40 written apart.
+CAN_LEGACY = [(0, "utctime"), (16, "id"), (20, "systemsetupid"), (24, "requestid"), (28, "transponderid"),
+              (32, "transpondershortid"), (36, "flags"), (40, "transportid"), (44, "words"), (48, "timetoexpire"),
+              (50, "frameheader"), (52, "candata")]
+
+
+def can_frame(values, identifier, remote, length, data):
+    length = min(length, 8)
+    header = (identifier * 32 + (remote & 1) * 16 + length) & 0xFFFF
+    values["frameheader"] = [header >> 8, header & 0xFF]
+    values["candata"] = list(data[:length]) + [0] * (8 - length)
+    return values
+
+
+def pack_legacy_can(values):
+    block = bytearray(64)
+    current = pack_block(CANMESSAGE, values)
+    for offset, name in CAN_LEGACY:
+        f = CANMESSAGE.by_name[name]
+        block[offset:offset + f.size()] = current[f.offset:f.offset + f.size()]
+    if (values["flags"] >> 12) & 0xF > 1:
+        struct.pack_into("<I", block, 40, UNSET)
+    return struct.pack("<II", values["systemsetupid"], values["id"]) + bytes(block)
+
+
+def read_legacy_can(data, prior):
+    values = json.loads(json.dumps(prior))
+    block = data[8:72]
+    for offset, name in CAN_LEGACY:
+        if name == "id":
+            continue
+        f = CANMESSAGE.by_name[name]
+        padded = bytearray(CANMESSAGE.size)
+        padded[f.offset:f.offset + f.size()] = block[offset:offset + f.size()]
+        values[name] = unpack_block(CANMESSAGE, bytes(padded))[name]
+    values["flags"] = (values["flags"] & ~0xF000) | 0x1000
+    zone = struct.unpack("<b", bytes([values["flags"] >> 24]))[0]
+    values["timeofday"] = values["utctime"] + zone * 900000000
+    assert len(data) == 72
+    return values, {}
+
+
+EVENTS = {k.name: k for k in (CANMESSAGE, LOOPSTATUS, DEVICESTATUS, RFSPEED, RFGPS, PASSING, PASSINGTRIGGER, MANUALEVENT, LOOPTRIGGER, IOSTATUS, IOEVENT, DRIVERINFO,
                               TRANSPONDERSTATUS, DATEACTIVITY)}
 EVENT_VERSIONS = (0x1000042, 0x1000043, 0x1000044, 0x1000045)
 
@@ -710,6 +763,8 @@ def read_legacy_loopstatus(data, prior):
 def pack_event(kind, version, values, own):
     if getattr(kind, "status_legacy", False) and version <= LEGACY_LAST:
         return pack_legacy_loopstatus(values)
+    if kind is CANMESSAGE and version <= LEGACY_LAST:
+        return pack_legacy_can(values)
     out = struct.pack("<II", values["systemsetupid"], values["id"])
     if kind.event_legacy and version < 0x1000044:
         block = pack_block(kind, values)
@@ -728,6 +783,8 @@ def pack_event(kind, version, values, own):
 def read_event(kind, version, data, prior):
     if getattr(kind, "status_legacy", False) and version <= LEGACY_LAST:
         return read_legacy_loopstatus(data, prior)
+    if kind is CANMESSAGE and version <= LEGACY_LAST:
+        return read_legacy_can(data, prior)
     values = json.loads(json.dumps(prior))
     if kind.event_legacy and version < 0x1000044:
         legacy = data[8:56]
@@ -758,6 +815,13 @@ def read_event(kind, version, data, prior):
 
 def read_named_event(kind, values, texts):
     values = read_named(kind, values, texts)
+    if kind is CANMESSAGE:
+        def number(key):
+            value = scan_number(texts.get(key, "(NULL)"), False) if texts.get(key, "(NULL)") != "(NULL)" else None
+            return 0 if value is None else value & 0xFFFF
+        digits = texts.get("candata", "")
+        data = bytes.fromhex(("0" if len(digits) % 2 else "") + digits) if len(digits) <= 16 else b""
+        can_frame(values, number("canid"), number("canrtr"), number("candatalength"), data + bytes(8))
     if kind.text_type is not None and texts.get("transponderid", "") not in ("", "(NULL)"):
         word, byte = kind.text_type
         values["transponderid"] = text_to_transponder(texts["transponderid"], (values["flags"] >> (8 * byte)) & 0xFF)
@@ -770,6 +834,9 @@ def event_goldens():
         for version in EVENT_VERSIONS:
             values = sample(kind, 3, 21)
             values["flags"] = (values["flags"] & 0xFF00FFFF) | (0xFC << 16) if kind.zone in (34, 38, 42) else values["flags"]
+            if kind is CANMESSAGE:
+                # State 3 at the version before the switch: the transport id travels unset.
+                values["flags"] = (values["flags"] & ~0xF000) | (0x3000 if version == LEGACY_LAST else 0x1000)
             own = {name: 0xA160 + i for i, (name, _, _) in enumerate(kind.own)}
             wire = pack_event(kind, version, values, own)
             prior = defaults(kind, 4, 0x7777)
@@ -786,6 +853,8 @@ def event_goldens():
         for i, (key, f, index) in enumerate(keyed_fields(kind)):
             if f.kind in ("u32", "i64") and i % 2:
                 doc[key] = int(doc[key])
+        if kind is CANMESSAGE:
+            doc.update(canid=291, canrtr="1", candatalength=12, candata="0102030405060708")
         if kind.text_type is not None:
             word, byte = kind.text_type
             doc["flags"] = values["flags"] & ~(0xFF << (8 * byte)) & 0xFFFFFFFF

@@ -269,6 +269,71 @@ TEST(SdkEventRecords, SecondTimesStayUnset)
     }
 }
 
+TEST(SdkEventRecords, CanFramesAndStates)
+{
+    struct Frame {
+        const char* json;
+        uint8_t header[2];
+        uint8_t data[8];
+    };
+    const Frame frames[] = {
+        {R"({"canid": 291, "canrtr": 0, "candatalength": 3, "candata": "AABBCCDDEE"})",
+         {0x24, 0x63},
+         {0xAA, 0xBB, 0xCC}},
+        {R"({"canid": "291", "canrtr": "1", "candatalength": "12", "candata": "0102030405060708"})",
+         {0x24, 0x78},
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {R"({"canid": 291, "canrtr": 1, "candatalength": 8, "candata": "010203040506070809"})", {0x24, 0x78}, {}},
+        {R"({"candata": "0102"})", {0, 0}, {}},
+    };
+    for (const Frame& f : frames) {
+        CHMModifyCANMessage handle;
+        EXPECT_EQ(handle.m_block->id, 0u);
+        EXPECT_EQ(handle.m_block->systemsetupid, 0xFFFFFFFFu);
+        std::memset(handle.m_block->candata, 0x55, sizeof handle.m_block->candata);
+        ASSERT_TRUE(ObjectFromJson(handle.GetObject(), f.json, std::strlen(f.json)));
+        EXPECT_EQ(handle.m_block->frameheader[0], f.header[0]) << f.json;
+        EXPECT_EQ(handle.m_block->frameheader[1], f.header[1]) << f.json;
+        EXPECT_EQ(std::memcmp(handle.m_block->candata, f.data, 8), 0) << f.json;
+    }
+
+    struct State {
+        uint32_t flags;
+        uint32_t transport;
+        uint32_t legacyTransport;
+        uint32_t flagsRead;
+    };
+    // A legacy read always ends in state 1.
+    const State states[] = {
+        {0x00000700, 7, 7, 0x00001700},
+        {0x00001700, 7, 7, 0x00001700},
+        {0x00002700, 0xFFFFFFFF, 0xFFFFFFFF, 0x00001700},
+        {0xFC003700, 0xFFFFFFFF, 0xFFFFFFFF, 0xFC001700},
+    };
+    for (const State& c : states) {
+        CHMCANMessage message(1, 2);
+        message.m_block.flags = c.flags;
+        message.m_block.transportid = 7;
+        message.m_block.utctime = 3600000000;
+        EXPECT_EQ(message.GetTransportId(), c.transport) << std::hex << c.flags;
+        CMessage legacy(0x3004A, 3, 0, 0x1000042);
+        message.Serialize(legacy, false);
+        ASSERT_EQ(legacy.GetBodyLength(), message.GetLegacySize());
+        EXPECT_EQ(legacy.Word32(CTTBuffer::kHeaderLength + 8 + 40), c.legacyTransport) << std::hex << c.flags;
+        legacy.Rewind();
+        legacy.Skip(8);
+        CHMCANMessage read(1, 2);
+        read.Serialize(legacy, true);
+        ASSERT_TRUE(legacy.AtEnd() && !legacy.IsReadFailed());
+        EXPECT_EQ(read.m_block.flags, c.flagsRead) << std::hex << c.flags;
+        EXPECT_EQ(read.m_block.timeofday, 3600000000 + static_cast<int8_t>(c.flags >> 24) * int64_t{900000000});
+    }
+    CHMCANMessage message(1, 2);
+    message.m_block.flags = 0xFFFF;
+    message.ResetFlags();
+    EXPECT_EQ(message.m_block.flags, 0xF7FFu);
+}
+
 TEST(SdkEventRecords, ConstructionDefaults)
 {
     EXPECT_EQ(CHMManualEvent(1, 2).m_block.utctime, INT64_MAX);

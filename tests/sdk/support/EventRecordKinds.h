@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/objects/DateActivity.h"
+#include "sdk/objects/HMCANMessage.h"
 #include "sdk/objects/HMDeviceStatus.h"
 #include "sdk/objects/HMDriverInfo.h"
 #include "sdk/objects/HMIOEvent.h"
@@ -69,6 +70,7 @@ inline const std::vector<SEventKind>& EventKinds()
         EventKindOf<quelto::CHMDeviceStatus>("devicestatus"),
         EventKindOf<quelto::CHMRFTransponderSpeedInfo>("rftransponderspeedinfo"),
         EventKindOf<quelto::CHMRFTransponderGPSInfo>("rftranspondergpsinfo"),
+        EventKindOf<quelto::CHMCANMessage>("canmessage"),
     };
     return kinds;
 }
