@@ -2,6 +2,7 @@
 //   100,000 loops written into one message and read back by a batch reader (key words, then the
 //   object, new or already held), in the current layout and in the layout of protocol 0x1000042; 100,000 transponders
 //   the same way; beside memcpy of the same fixed blocks into one buffer and back;
+//   1,000,000 passings in the 68- and the 60-byte layout and 100,000 device statuses the same way;
 //   10,000 loops to JSON under the C interface's mask, beside yajl's generator writing the same
 //   keys and values directly.
 #include <cinttypes>
@@ -15,7 +16,9 @@
 
 #include "bench/BenchSupport.h"
 #include "sdk/core/Message.h"
+#include "sdk/objects/HMDeviceStatus.h"
 #include "sdk/objects/HMLoop.h"
+#include "sdk/objects/HMPassing.h"
 #include "sdk/objects/HMTransponder.h"
 #include "sdk/objects/ObjectJson.h"
 
@@ -24,6 +27,7 @@ using namespace ravelo::bench;
 namespace {
 
 constexpr int kRecords = 100000;
+constexpr int kPassings = 1000000;
 constexpr int kJsonLoops = 10000;
 constexpr uint32_t kCurrent = 0x1000045;
 constexpr uint32_t kLegacy = 0x1000042;
@@ -37,14 +41,15 @@ double Millis(Body&& body)
 }
 
 template <class T>
-std::vector<std::unique_ptr<T>> Objects()
+std::vector<std::unique_ptr<T>> Objects(int count = kRecords)
 {
     std::vector<std::unique_ptr<T>> objects;
-    objects.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
+    objects.reserve(count);
+    for (int i = 0; i < count; ++i) {
         auto object = std::make_unique<T>(3, static_cast<uint32_t>(i + 1));
-        object->m_block.flags = static_cast<uint32_t>(i);
-        object->Extras().m_databaseid = static_cast<uint32_t>(i);
+        object->m_block.flags = static_cast<decltype(object->m_block.flags)>(i);
+        if constexpr (requires { object->Extras(); })
+            object->Extras().m_databaseid = static_cast<uint32_t>(i);
         objects.push_back(std::move(object));
     }
     return objects;
@@ -161,9 +166,11 @@ double DirectJson(const std::vector<std::unique_ptr<quelto::CHMLoop>>& loops, ch
 int main(int argc, char** argv)
 {
     const SArguments arguments(argc, argv);
-    CReport report("QueltoSDK configuration records");
+    CReport report("QueltoSDK hardware records");
     const auto loops = Objects<quelto::CHMLoop>();
     const auto transponders = Objects<quelto::CHMTransponder>();
+    const auto passings = Objects<quelto::CHMPassing>(kPassings);
+    const auto statuses = Objects<quelto::CHMDeviceStatus>();
     for (auto& loop : loops)
         std::snprintf(loop->m_block.name, sizeof loop->m_block.name, "Loop %u", loop->m_block.id);
     for (int round = 0; round < arguments.rounds; ++round) {
@@ -172,6 +179,11 @@ int main(int argc, char** argv)
             Report(report, "10^5 loops", Records(loops, kCurrent));
             Report(report, "10^5 loops 0x1000042", Records(loops, kLegacy));
             Report(report, "10^5 transponders", Records(transponders, kCurrent));
+        }
+        if (arguments.Runs("events")) {
+            Report(report, "10^6 passings of 68 bytes", Records(passings, kCurrent));
+            Report(report, "10^6 passings of 60 bytes", Records(passings, 0x1000043));
+            Report(report, "10^5 device statuses", Records(statuses, kCurrent));
         }
         if (arguments.Runs("json")) {
             char buffer[2048];

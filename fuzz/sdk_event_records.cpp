@@ -1,0 +1,84 @@
+// Event records from an appliance: the bytes as the binary form of every event kind at each
+// protocol version from 0x1000042 to 0x1000045 (behind the key words, which the batch reader
+// takes), and as a caller's JSON text through the named reader. What a binary read takes is
+// written and read again and must come back the same; a read that fails must leave the object as
+// it was.
+
+#include <cstring>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "sdk/core/Message.h"
+#include "sdk/objects/ObjectJson.h"
+#include "tests/sdk/support/EventRecordKinds.h"
+
+using namespace quelto;
+using ravelo::test::SEventKind;
+
+namespace {
+
+constexpr uint32_t kVersions[] = {0x1000042, 0x1000043, 0x1000044, 0x1000045};
+
+bool Same(const SEventKind& kind, CTTObject& a, CTTObject& b)
+{
+    const auto x = kind.block(a);
+    const auto y = kind.block(b);
+    if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size()) != 0)
+        return false;
+    if (auto* passing = dynamic_cast<CHMPassing*>(&a))
+        return passing->GetAlgorithm() == dynamic_cast<CHMPassing&>(b).GetAlgorithm();
+    if (auto* status = dynamic_cast<CHMDeviceStatus*>(&a)) {
+        const SHMDeviceSync& s = status->Sync();
+        const SHMDeviceSync& t = dynamic_cast<CHMDeviceStatus&>(b).Sync();
+        return s.syncrecordid == t.syncrecordid && s.sync_fpga_time == t.sync_fpga_time &&
+               s.sync_gps_offset == t.sync_gps_offset && s.sync_gps_drift == t.sync_gps_drift &&
+               s.sync_gps_accuracy == t.sync_gps_accuracy && s.sync_ntp_offset == t.sync_ntp_offset &&
+               s.sync_ntp_drift == t.sync_ntp_drift && s.sync_ntp_accuracy == t.sync_ntp_accuracy;
+    }
+    return true;
+}
+
+void Binary(const SEventKind& kind, uint32_t version, const uint8_t* data, size_t size)
+{
+    CMessage input(0x30021, 3, 0, version);
+    input.WriteBlock(data, size);
+    input.Rewind();
+    auto read = kind.make(7, 9);
+    read->Serialize(input, true);
+    if (input.IsReadFailed()) {
+        auto fresh = kind.make(7, 9);
+        ravelo::fuzz::Require(Same(kind, *read, *fresh), "a record that does not fit leaves the object as it was");
+        return;
+    }
+    ravelo::fuzz::Require(input.GetCursor() == kind.wireSize(*read, version) - 8, "a record reads its wire size");
+    CMessage written(0x30021, 3, 0, version);
+    read->Serialize(written, false);
+    ravelo::fuzz::Require(written.GetBodyLength() == kind.wireSize(*read, version), "a record writes its wire size");
+    written.Rewind();
+    written.Skip(8);
+    auto again = kind.make(7, 9);
+    again->Serialize(written, true);
+    ravelo::fuzz::Require(!written.IsReadFailed() && written.AtEnd(), "a written record reads back whole");
+    ravelo::fuzz::Require(Same(kind, *read, *again), "a written record reads back the same");
+}
+
+void Json(const SEventKind& kind, const uint8_t* data, size_t size)
+{
+    auto read = kind.make(kUnsetId, kUnsetId);
+    if (!ObjectFromJson(*read, reinterpret_cast<const char*>(data), size))
+        return;
+    static char text[8192];
+    ravelo::fuzz::Require(ObjectToJson(*read, CParameters::kAllFields, text, sizeof text), "a read event writes JSON");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (const SEventKind& kind : ravelo::test::EventKinds()) {
+        for (uint32_t version : kVersions)
+            Binary(kind, version, data, size);
+        Json(kind, data, size);
+    }
+    return 0;
+}
