@@ -387,6 +387,21 @@ typedef struct kor_canmessage {
     uint8_t reserved[4];         /*  76 */
 } kor_canmessage;
 
+/* When a transponder was active (48 bytes). flags: bits 0 and 1 two flags, bits 12 to 15 a number,
+   byte 2 the time-zone offset of the start, byte 3 that of the end. */
+typedef struct kor_transponderactivity {
+    int64_t utcbegintime;      /*   0 */
+    int64_t utcendtime;        /*   8 */
+    uint32_t id;               /*  16 */
+    uint32_t systemsetupid;    /*  20 */
+    uint32_t transponderid;    /*  24 */
+    uint32_t competitorid;     /*  28 */
+    uint32_t localdate;        /*  32 */
+    uint32_t firsttrackoffset; /*  36 */
+    uint32_t flags;            /*  40 */
+    uint8_t reserved[4];       /*  44 */
+} kor_transponderactivity;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

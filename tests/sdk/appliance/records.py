@@ -874,7 +874,52 @@ def event_goldens():
                     fields[name] = "%d" % 0xA160
             written.append({"kind": kind.name, "keys": [3, 21], "block": pack_block(kind, values).hex(),
                             "mask": "%d" % mask, "own": {name: 0xA160 for name, _, _ in kind.own}, "fields": fields})
-    return {"records": records, "json": texts, "to_json": written}
+    return {"records": records, "json": texts, "to_json": written, "groups": group_goldens()}
+
+
+def pack_hit_group(group):
+    out = struct.pack("<IIIqqHHI", group["id"], *group["words"], *group["values"], *group["shorts"],
+                      len(group["hits"]))
+    for hit in group["hits"]:
+        out += struct.pack("<HHIH", *hit)
+    return out
+
+
+def pack_diagnostics_group(group):
+    block = struct.pack("<Qqq", group["key"], group["utctime"], group["localtime"]) + bytes(group["carried"]) + \
+        struct.pack("<bB", group["zone"], group["spare"])
+    out = struct.pack("<Q", group["key"]) + block + struct.pack("<I", len(group["items"]))
+    for item in group["items"]:
+        out += struct.pack("<I", item[0]) + bytes(item[1])
+    return out
+
+
+ACTIVITY = event(Kind("transponderactivity", 48, [
+    F(0, "utcbegintime", "i64", mask=0x1, read=True), F(8, "utcendtime", "i64", mask=0x2, read=True),
+    F(16, "id", "u32", mask=0x4, read=True), F(20, "systemsetupid", "u32", mask=0x8, read=True),
+    F(24, "transponderid", "u32", mask=0x10, read=True), F(28, "competitorid", "u32", UNSET, 0x20, True),
+    F(32, "localdate", "u32", mask=0x40, read=True), F(36, "firsttrackoffset", "u32", UNSET, 0x80, True),
+    F(40, "flags", "u32", mask=0x100, read=True), spare(44, 4),
+], ["utcbegintime", "utcendtime", "id", "systemsetupid", "transponderid", "competitorid", "localdate",
+    "firsttrackoffset", "flags"]), keys="block")
+
+
+def group_goldens():
+    hits = {"id": 12, "words": [0x11111111, 0x22222222], "values": [-5, 1 << 40], "shorts": [0x3333, 0x4444],
+            "hits": [[1, 2, 0x30000003, 4], [5, 6, 7, 0xFFFF]]}
+    utc = 1767225600000000
+    diagnostics = {"key": 0x0011223344556677, "utctime": utc, "localtime": 0, "carried": list(range(1, 15)),
+                   "zone": -8, "spare": 0x99, "items": [[7, list(range(20))], [9, [0xEE] * 20], [7, [1] * 20]]}
+    read_diagnostics = dict(diagnostics, localtime=utc - 8 * 900000000)
+    activity = sample(ACTIVITY, 3, 21)
+    activity["flags"] = 0xFC083001
+    return {"hitgroup": {"fields": hits, "wire": pack_hit_group(hits).hex()},
+            "diagnostics": {"wire": pack_diagnostics_group(diagnostics).hex(),
+                            "read": pack_diagnostics_group(read_diagnostics).hex()},
+            "activity": {"block": pack_block(ACTIVITY, activity).hex(),
+                         "wire": (struct.pack("<II", activity["systemsetupid"], activity["id"]) +
+                                  pack_block(ACTIVITY, activity)).hex(),
+                         "named": write_named(ACTIVITY, activity, 0x1FF)}}
 
 
 # -- samples -------------------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 #include <json/json.h>
 
 #include "sdk/core/Message.h"
+#include "sdk/objects/HitGroup.h"
 #include "sdk/objects/ObjectJson.h"
+#include "sdk/objects/RFBaseStationTransponderDiagnosticsGroup.h"
+#include "sdk/objects/TransponderActivity.h"
 #include "tests/sdk/support/EventRecordKinds.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
@@ -332,6 +335,113 @@ TEST(SdkEventRecords, CanFramesAndStates)
     message.m_block.flags = 0xFFFF;
     message.ResetFlags();
     EXPECT_EQ(message.m_block.flags, 0xF7FFu);
+}
+
+TEST(SdkEventRecords, HitGroupsReplaceTheirHits)
+{
+    const Json::Value& golden = Goldens()["groups"]["hitgroup"];
+    const std::string wire = FromHex(golden["wire"].asString());
+    CHitGroup group(12);
+    auto in = Holding(0x1000045, std::string(wire));
+    in->Skip(4);
+    group.Serialize(*in, true);
+    auto again = Holding(0x1000045, wire);
+    again->Skip(4);
+    group.Serialize(*again, true);
+    ASSERT_TRUE(again->AtEnd() && !again->IsReadFailed());
+    EXPECT_EQ(group.GetCount(), golden["fields"]["hits"].size()) << "a second reading keeps only its hits";
+    ASSERT_NE(group.First(), nullptr);
+    EXPECT_EQ(group.First()->m_word, golden["fields"]["hits"][0][2].asUInt());
+    EXPECT_EQ(group.Next()->m_last, 0xFFFF);
+    EXPECT_EQ(group.Next(), nullptr);
+    EXPECT_EQ(group.m_values[0], -5);
+    CMessage out(0x30021, 3, 0, 0x1000045);
+    group.Serialize(out, false);
+    EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString());
+
+    // Cut anywhere, or with a count beyond the bytes, the group stays as it was.
+    std::string huge = wire;
+    huge[32] = huge[33] = huge[34] = huge[35] = '\xFF';
+    for (size_t cut = 4; cut <= wire.size(); ++cut) {
+        const std::string bytes = cut == wire.size() ? huge : wire.substr(0, cut);
+        auto short_message = Holding(0x1000045, bytes);
+        short_message->Skip(4);
+        group.Serialize(*short_message, true);
+        ASSERT_TRUE(short_message->IsReadFailed()) << cut;
+        ASSERT_EQ(group.GetCount(), 2u) << cut;
+        ASSERT_EQ(group.m_values[0], -5) << cut;
+    }
+}
+
+TEST(SdkEventRecords, DiagnosticsGroupsIndexTheirItems)
+{
+    const Json::Value& golden = Goldens()["groups"]["diagnostics"];
+    const std::string wire = FromHex(golden["wire"].asString());
+    CRFBaseStationTransponderDiagnosticsGroup group(0x0011223344556677);
+    auto in = Holding(0x1000045, wire);
+    in->Skip(8);
+    group.Serialize(*in, true);
+    ASSERT_TRUE(in->AtEnd() && !in->IsReadFailed());
+    EXPECT_EQ(group.GetCount(), 3u);
+    ASSERT_NE(group.Find(7), nullptr);
+    EXPECT_EQ(group.Find(7)->m_block[4], 1) << "the later item of a key is found";
+    EXPECT_EQ(group.Find(8), nullptr);
+    CMessage out(0x30021, 3, 0, 0x1000045);
+    group.Serialize(out, false);
+    EXPECT_EQ(Hex(BodyBytes(out)), golden["read"].asString());
+    for (size_t cut = 8; cut < wire.size(); ++cut) {
+        auto short_message = Holding(0x1000045, wire.substr(0, cut));
+        short_message->Skip(8);
+        CRFBaseStationTransponderDiagnosticsGroup unchanged(5);
+        unchanged.Serialize(*short_message, true);
+        ASSERT_TRUE(short_message->IsReadFailed()) << cut;
+        ASSERT_EQ(unchanged.GetCount(), 0u) << cut;
+        ASSERT_EQ(unchanged.m_block.utctime, 0) << cut;
+    }
+}
+
+TEST(SdkEventRecords, TransponderActivities)
+{
+    const Json::Value& golden = Goldens()["groups"]["activity"];
+    CTransponderActivity activity(0, 0);
+    auto in = Holding(0x1000045, FromHex(golden["wire"].asString()));
+    in->Skip(8);
+    activity.Serialize(*in, true);
+    ASSERT_TRUE(in->AtEnd() && !in->IsReadFailed());
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(&activity.m_block), sizeof activity.m_block)),
+              golden["block"].asString())
+        << "the block's ids replace the constructor's";
+    CMessage out(0x30021, 3, 0, 0x1000042);
+    activity.Serialize(out, false);
+    EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString());
+    EXPECT_EQ(activity.GetWireSize(0x1000042), out.GetBodyLength());
+    CParameters named("transponderactivity", 0x1FF);
+    activity.SerializeParameters(named, false);
+    Json::Value texts(Json::objectValue);
+    for (const auto& [key, value] : named.Texts())
+        texts[key] = value;
+    EXPECT_EQ(texts, golden["named"]);
+    EXPECT_EQ(activity.GetFlagsNumber(), 3u);
+    EXPECT_TRUE(activity.GetFlag0());
+    EXPECT_FALSE(activity.GetFlag1());
+
+    struct Case {
+        int64_t begin;
+        uint8_t zone;
+        int64_t local;
+    };
+    for (const Case c : {Case{INT64_MAX, 8, INT64_MAX}, Case{1000, 8, 1000 + 7200000000}, Case{0, 0xFC, -3600000000}}) {
+        CTransponderActivity timed(1, 2);
+        timed.m_block.utcbegintime = c.begin;
+        timed.m_block.flags = uint32_t{c.zone} << 16;
+        EXPECT_EQ(timed.GetLocalBeginTime(), c.local) << c.begin;
+        EXPECT_EQ(timed.GetLocalEndTime(), 0);
+    }
+    CModifyTransponderActivity fresh;
+    EXPECT_TRUE(fresh.HasNoCompetitor());
+    EXPECT_EQ(fresh.m_data, &fresh.m_block);
+    EXPECT_EQ(fresh.GetId(), 0xFFFFFFFFu);
+    EXPECT_EQ(fresh.GetFirstTrackOffset(), 0xFFFFFFFFu);
 }
 
 TEST(SdkEventRecords, ConstructionDefaults)
