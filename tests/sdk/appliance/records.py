@@ -6,6 +6,7 @@ Used by the test appliance and, as a command, by the tests for golden vectors:
 
     records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
                               the JSON written under masks all, 0 and 0x5)
+    records.py devices        the device-information records: wire bytes and what a read gives
     records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
                               a sample record (its block, extras, wire bytes and the block an object
                               constructed with other keys holds after reading them), JSON texts with
@@ -922,6 +923,123 @@ def group_goldens():
                          "named": write_named(ACTIVITY, activity, 0x1FF)}}
 
 
+# -- device information ------------------------------------------------------------------------
+
+# The records that are one block after the device id: (class, block size, offset of the zone byte
+# or None, defaults as (offset, bytes)).
+DEVICE_BLOCKS = {
+    "dmkinterfacediagnostics": (144, None, [(88, b"\xff" * 8)]),
+    "devicentpinfo": (48, None, []),
+    "deviceconnectioninfo": (80, None, []),
+    "rfbasestationreceiverinfo": (376, None, []),
+    "rfbasestationdiagnostics": (296, 290, []),
+    "rfbasestationreceiverdiagnostics": (568, 546, []),
+    "devicesysteminfo": (62, None, []),
+    "devicegpsinfo": (72, None, []),
+}
+# The GPS block at its legacy places: (legacy offset, block offset, width); the three second counts
+# at 32 travel as microseconds at 24, 32 and 40.
+GPS_LEGACY = [(0, 0, 8), (8, 8, 16), (48, 24, 8), (56, 35, 1), (57, 36, 8), (65, 44, 4), (69, 48, 8), (77, 56, 4),
+              (81, 60, 8), (89, 68, 4)]
+
+
+def device_block(size, key, zone_at, seed):
+    block = bytearray((seed + i * 7) & 0xFF for i in range(size))
+    struct.pack_into("<Q", block, 0, key)
+    if zone_at is not None:
+        struct.pack_into("<q", block, 8, 1767225600000000 + seed)
+        block[zone_at] = 0xFC
+    return block
+
+
+def read_device_block(block, key, zone_at):
+    read = bytearray(block)
+    struct.pack_into("<Q", read, 0, key)
+    if zone_at is not None:
+        utc = struct.unpack_from("<q", read, 8)[0]
+        zone = struct.unpack_from("<b", read, zone_at)[0]
+        struct.pack_into("<q", read, 16, utc + zone * 900000000)
+    return bytes(read)
+
+
+def gps_legacy(block):
+    legacy = bytearray(96)
+    for at, current, width in GPS_LEGACY:
+        legacy[at:at + width] = block[current:current + width]
+    for i in range(3):
+        struct.pack_into("<q", legacy, 24 + 8 * i, block[32 + i] * 1000000)
+    return bytes(legacy)
+
+
+def pack_log_item(item):
+    return (struct.pack("<IHq", item["id"], item["module"], item["time"]) + text(item["label"]) +
+            text(item["message"]) + struct.pack("<Bq", item["level"], item["user"]))
+
+
+def text(value):
+    raw = value.encode()
+    return struct.pack("<I", len(raw)) + raw
+
+
+def device_goldens():
+    key, other = 0x0102030405060708, 0x1112131415161718
+    out = []
+    for name, (size, zone_at, _) in DEVICE_BLOCKS.items():
+        for version in (0x1000042, 0x1000045):
+            block = device_block(size, key, zone_at, size)
+            if name == "devicegpsinfo":
+                block[32:35] = bytes([5, 0, 255])
+            if name == "devicegpsinfo" and version <= LEGACY_LAST:
+                wire = struct.pack("<Q", key) + gps_legacy(block)
+                read = bytes(block)  # the legacy block's own device id is taken
+            else:
+                wire = struct.pack("<Q", key) + bytes(block)
+                read = read_device_block(block, other, zone_at)
+            out.append({"kind": name, "version": version, "key": key, "read_key": other, "block": bytes(block).hex(),
+                        "wire": wire.hex(), "read_block": read.hex()})
+    box = device_block(224, 0, None, 3)
+    struct.pack_into("<q", box, 0, 1767225600000000)
+    box[214] = 8
+    read_box = bytearray(box)
+    struct.pack_into("<q", read_box, 8, 1767225600000000 + 8 * 900000000)
+    out.append({"kind": "canmessageboxdiangostics", "version": 0x1000045, "block": bytes(box).hex(),
+                "wire": bytes(box).hex(), "read_block": bytes(read_box).hex()})
+    k = struct.pack("<Q", key)
+    log_items = [{"id": 3, "module": 7, "time": 1767225600000000, "label": "sync", "message": "GPS lost", "level": 2,
+                  "user": -1}, {"id": 4, "module": 7, "time": 0, "label": "", "message": "", "level": 5, "user": 0}]
+    fields = {
+        "devicefirmwareupdateinfo": (k + struct.pack("<III", 42, 7, 9), {"words": [42, 7, 9]}),
+        "deviceresenddatainfo": (k + struct.pack("<II", 5, 6), {"words": [5, 6]}),
+        "deviceversioninfo": (k + struct.pack("<IB", 0x01020304, 9) + text("4.2.1") + text("") +
+                              struct.pack("<IHHIBB", 11, 12, 13, 14, 15, 49),
+                              {"first": 0x01020304, "second": 9, "text1": "4.2.1", "text2": "", "third": 11,
+                               "fourth": 12, "fifth": 13, "sixth": 14, "seventh": 15, "last": 49}),
+        "loopreceiverinfo": (k + struct.pack("<BqI", 2, 1767225600000000, 3) + struct.pack("<3H", 100, 200, 65535),
+                             {"byte": 2, "time": 1767225600000000, "readings": [100, 200, 65535]}),
+        "deviceloginfo": (k + struct.pack("<qqI", 10, 20, 2) + b"".join(pack_log_item(i) for i in log_items),
+                          {"begin": 10, "end": 20, "items": log_items}),
+        "latencyhistogram": (k + struct.pack("<IIIqII", 1, 2, 3, -9, 10, 3) +
+                             struct.pack("<18I", *range(100, 118)),
+                             {"words": [1, 2, 3], "time": -9, "scale": 10, "arrays": [list(range(100 + 3 * a, 103 + 3 * a))
+                                                                                      for a in range(6)]}),
+        "passinginfo": (k + struct.pack("<IIBq", 77, 78, 79, 80) + bytes(range(208)),
+                        {"recordid": 77, "word": 78, "byte": 79, "time": 80, "area": list(range(208))}),
+    }
+    for name, (wire, values) in fields.items():
+        out.append({"kind": name, "version": 0x1000045, "key": key, "wire": wire.hex(), "fields": values})
+    for version, size in ((0x1000044, 22), (0x1000045, 23)):
+        wire = struct.pack("<IIIIIH", 3, 4, 5, 6, 0x0A000001, 5403) + (b"\xff" if size == 23 else b"")
+        out.append({"kind": "hmdeviceconnectparams", "version": version, "wire": wire.hex(),
+                    "fields": {"connectionip": 0x0A000001, "connectionport": 5403, "systemsetupid": 3, "loopid": 4,
+                               "ioterminalid": 5, "rfbasestationid": 6, "syncmethod": 255}})
+    connection = bytearray(72)
+    struct.pack_into("<q", connection, 0, UNSET_TIME)
+    struct.pack_into("<I", connection, 40, 9)
+    out.append({"kind": "edsconnectioninfo", "version": 0x1000045, "key": 9,
+                "wire": (struct.pack("<I", 9) + bytes(connection)).hex()})
+    return out
+
+
 # -- samples -------------------------------------------------------------------------------------
 
 def sample(kind, setup, number):
@@ -1036,6 +1154,8 @@ def main(argv):
     command = argv[1]
     if command == "goldens":
         print(json.dumps(goldens()))
+    elif command == "devices":
+        print(json.dumps(device_goldens()))
     elif command == "events":
         print(json.dumps(event_goldens()))
     elif command == "pack":
