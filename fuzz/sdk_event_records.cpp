@@ -1,5 +1,6 @@
-// Event records from an appliance: the bytes as the binary form of every event kind at each
-// protocol version from 0x1000042 to 0x1000045 (behind the key words, which the batch reader
+// Event and device-information records from an appliance: the bytes as the binary form of every
+// event kind, device-information record, hit group, diagnostics group and transponder activity at
+// each protocol version from 0x1000042 to 0x1000045 (behind the key words, which the batch reader
 // takes), and as a caller's JSON text through the named reader. What a binary read takes is
 // written and read again and must come back the same; a read that fails must leave the object as
 // it was.
@@ -9,7 +10,12 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "sdk/core/Message.h"
+#include "sdk/objects/DeviceBlockRecord.h"
+#include "sdk/objects/DeviceInfoRecords.h"
+#include "sdk/objects/HitGroup.h"
 #include "sdk/objects/ObjectJson.h"
+#include "sdk/objects/RFBaseStationTransponderDiagnosticsGroup.h"
+#include "sdk/objects/TransponderActivity.h"
 #include "tests/sdk/support/EventRecordKinds.h"
 
 using namespace quelto;
@@ -62,6 +68,62 @@ void Binary(const SEventKind& kind, uint32_t version, const uint8_t* data, size_
     ravelo::fuzz::Require(Same(kind, *read, *again), "a written record reads back the same");
 }
 
+// The records read behind a key of their own (the device id, or the group id): what a read takes
+// writes the same bytes after a second reading. A failed read leaves the bytes it writes as they
+// were.
+template <class T, class... Keys>
+void Keyed(size_t key, uint32_t version, const uint8_t* data, size_t size, Keys... keys)
+{
+    auto written = [&](T& record) {
+        CMessage out(0x30057, 3, 0, version);
+        record.Serialize(out, false);
+        return std::string(reinterpret_cast<const char*>(out.GetBody()), out.GetBodyLength());
+    };
+    CMessage input(0x30057, 3, 0, version);
+    input.WriteBlock(data, size);
+    input.Rewind();
+    T read(keys...);
+    const std::string before = written(read);
+    read.Serialize(input, true);
+    if (input.IsReadFailed()) {
+        ravelo::fuzz::Require(written(read) == before, "a record that does not fit stays as it was");
+        return;
+    }
+    const std::string first = written(read);
+    CMessage again(0x30057, 3, 0, version);
+    again.WriteBlock(first.data(), first.size());
+    again.Rewind();
+    again.Skip(key);
+    T back(keys...);
+    back.Serialize(again, true);
+    ravelo::fuzz::Require(!again.IsReadFailed() && again.AtEnd(), "a written record reads back whole");
+    ravelo::fuzz::Require(written(back) == first, "a written record reads back the same");
+}
+
+void DeviceRecords(uint32_t version, const uint8_t* data, size_t size)
+{
+    Keyed<DMKInterfaceDiagnostics>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceNTPInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceConnectionInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CRFBaseStationReceiverInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CRFBaseStationDiagnostics>(8, version, data, size, 1u, 2u);
+    Keyed<CRFBaseStationReceiverDiagnostics>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceSystemInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceGPSInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CCANMessageBoxDiagnostics>(0, version, data, size);
+    Keyed<CDeviceFirmwareUpdateInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceResendDataInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceVersionInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CLoopReceiverInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CDeviceLogInfo>(8, version, data, size, 1u, 2u);
+    Keyed<CLatencyHistogram>(8, version, data, size, 1u, 2u);
+    Keyed<CPassingInfo>(8, version, data, size, 1u, 2u);
+    Keyed<HMDeviceConnectParams>(0, version, data, size);
+    Keyed<CHitGroup>(4, version, data, size, 1u);
+    Keyed<CRFBaseStationTransponderDiagnosticsGroup>(8, version, data, size, uint64_t{1});
+    Keyed<CTransponderActivity>(8, version, data, size, 1u, 2u);
+}
+
 void Json(const SEventKind& kind, const uint8_t* data, size_t size)
 {
     auto read = kind.make(kUnsetId, kUnsetId);
@@ -80,5 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Binary(kind, version, data, size);
         Json(kind, data, size);
     }
+    for (uint32_t version : kVersions)
+        DeviceRecords(version, data, size);
     return 0;
 }

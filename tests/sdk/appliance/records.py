@@ -985,7 +985,7 @@ def device_goldens():
     key, other = 0x0102030405060708, 0x1112131415161718
     out = []
     for name, (size, zone_at, _) in DEVICE_BLOCKS.items():
-        for version in (0x1000042, 0x1000045):
+        for version in EVENT_VERSIONS:
             block = device_block(size, key, zone_at, size)
             if name == "devicegpsinfo":
                 block[32:35] = bytes([5, 0, 255])
@@ -1026,8 +1026,9 @@ def device_goldens():
                         {"recordid": 77, "word": 78, "byte": 79, "time": 80, "area": list(range(208))}),
     }
     for name, (wire, values) in fields.items():
-        out.append({"kind": name, "version": 0x1000045, "key": key, "wire": wire.hex(), "fields": values})
-    for version, size in ((0x1000044, 22), (0x1000045, 23)):
+        for version in EVENT_VERSIONS:
+            out.append({"kind": name, "version": version, "key": key, "wire": wire.hex(), "fields": values})
+    for version, size in ((0x1000042, 22), (0x1000043, 22), (0x1000044, 22), (0x1000045, 23)):
         wire = struct.pack("<IIIIIH", 3, 4, 5, 6, 0x0A000001, 5403) + (b"\xff" if size == 23 else b"")
         out.append({"kind": "hmdeviceconnectparams", "version": version, "wire": wire.hex(),
                     "fields": {"connectionip": 0x0A000001, "connectionport": 5403, "systemsetupid": 3, "loopid": 4,

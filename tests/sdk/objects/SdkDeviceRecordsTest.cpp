@@ -122,7 +122,7 @@ TEST(SdkDeviceRecords, BlockRecordsByteForByte)
         EXPECT_TRUE(cut->IsReadFailed());
         EXPECT_EQ(Bytes(kind->second.block(*unchanged)), Bytes(kind->second.block(*fresh)));
     }
-    EXPECT_EQ(seen, 17u);
+    EXPECT_EQ(seen, 33u);
 }
 
 TEST(SdkDeviceRecords, DefaultsAndOffsets)
@@ -290,7 +290,7 @@ TEST(SdkDeviceRecords, RecordsWithFieldsByteForByte)
             ASSERT_EQ(Describe(*record), before) << "cut at " << cut;
         }
     }
-    EXPECT_EQ(seen, 9u);
+    EXPECT_EQ(seen, 32u);
 }
 
 // Counts that the bytes left cannot hold are refused before anything is allocated for them.
