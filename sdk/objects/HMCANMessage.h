@@ -46,8 +46,8 @@ public:
 // The embedded message has system-setup id 0xFFFFFFFF and id 0.
 class CHMModifyCANMessage final : public CHMModifyEventObject<CHMCANMessage> {
 public:
-    CHMModifyCANMessage() : CHMModifyEventObject(kUnsetId, 0) {}
-    using CHMModifyEventObject::operator=;
+    CHMModifyCANMessage() : CHMModifyEventObject<CHMCANMessage>(kUnsetId, 0) {}
+    using CHMModifyEventObject<CHMCANMessage>::operator=;
 };
 
 }  // namespace quelto

@@ -1,7 +1,6 @@
 #pragma once
 // The frame of the hardware configuration objects: the public record (its block first), the
-// CTTObject part, then the extras (database id, validity, user data); and the edit handle that
-// embeds a new object and points the public handle at its block.
+// CTTObject part, then the extras (database id, validity, user data); and its edit handle.
 //
 // Binary form: u32 system-setup id, u32 object id, the block byte for byte, the extras. The batch
 // reader reads the two key words, constructs the object with them and lets it read the rest; the
@@ -15,6 +14,7 @@
 #include <type_traits>
 
 #include "sdk/core/TTObject.h"
+#include "sdk/objects/HMModifyHandle.h"
 #include "sdk/objects/HMRecordExtras.h"
 #include "sdk/objects/RecordFields.h"
 #include "sdk/objects/ZEVRecords.h"
@@ -58,6 +58,13 @@ public:
     bool GetUserData(const char* key, char* buffer, uint32_t length) const override
     {
         return m_extras.GetUserData(key, buffer, length);
+    }
+
+    // What an edit handle takes over from an existing object.
+    void CopyFrom(const Kind& source)
+    {
+        this->m_block = source.m_block;
+        m_extras = source.Extras();
     }
 
     CHMRecordExtras& Extras() { return m_extras; }
@@ -121,33 +128,18 @@ protected:
     CHMRecordExtras m_extras;
 };
 
-// CHMModifyLoop and its like: a new object (both keys unset) whose block the public handle edits.
+// CHMModifyLoop and its like; opening one on an existing object copies the block, the database
+// id, the validity and a deep copy of the user data.
 template <class Object>
-class CHMModifyObject : public ZEV::CModifyRecord<typename Object::Block> {
+class CHMModifyObject : public CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>> {
 public:
-    CHMModifyObject() : m_object(kUnsetId, kUnsetId) { this->m_block = &m_object.m_block; }
-    CHMModifyObject(const CHMModifyObject&) = delete;
-    CHMModifyObject& operator=(const CHMModifyObject&) = delete;
+    using CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>>::operator=;
 
-    void AddUserData(const char* key, const char* value) override { m_object.Extras().AddUserData(key, value); }
-    bool RemoveUserData(const char* key) override { return m_object.Extras().RemoveUserData(key); }
-
-    // Opens the handle on an existing object: block, database id, validity and a deep copy of the
-    // user data (not the type name); nothing when source is the embedded object.
-    CHMModifyObject& operator=(const Object& source)
+    void AddUserData(const char* key, const char* value) override
     {
-        if (&source != &m_object) {
-            m_object.m_block = source.m_block;
-            m_object.Extras() = source.Extras();
-        }
-        return *this;
+        this->GetObject().Extras().AddUserData(key, value);
     }
-
-    Object& GetObject() { return m_object; }
-    const Object& GetObject() const { return m_object; }
-
-private:
-    Object m_object;
+    bool RemoveUserData(const char* key) override { return this->GetObject().Extras().RemoveUserData(key); }
 };
 
 }  // namespace quelto

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "sdk/core/TTObject.h"
+#include "sdk/objects/HMModifyHandle.h"
 #include "sdk/objects/HMRecordExtras.h"
 #include "sdk/objects/RecordFields.h"
 #include "sdk/objects/ZEVRecords.h"
@@ -120,33 +121,8 @@ private:
     }
 };
 
-// CHMModifyPassing and its like: a new object (both keys unset, unless the kind says otherwise)
-// whose block the public handle edits.
+// CHMModifyPassing and its like: the public face has only its destructor and the block.
 template <class Object>
-class CHMModifyEventObject : public ZEV::CModifyEventRecord<typename Object::Block> {
-public:
-    explicit CHMModifyEventObject(uint32_t systemSetupId = kUnsetId, uint32_t id = kUnsetId)
-        : m_object(systemSetupId, id)
-    {
-        this->m_block = &m_object.m_block;
-    }
-    CHMModifyEventObject(const CHMModifyEventObject&) = delete;
-    CHMModifyEventObject& operator=(const CHMModifyEventObject&) = delete;
-
-    // Opens the handle on an existing object (what the kind's CopyFrom takes); nothing when source
-    // is the embedded object.
-    CHMModifyEventObject& operator=(const Object& source)
-    {
-        if (&source != &m_object)
-            m_object.CopyFrom(source);
-        return *this;
-    }
-
-    Object& GetObject() { return m_object; }
-    const Object& GetObject() const { return m_object; }
-
-private:
-    Object m_object;
-};
+using CHMModifyEventObject = CHMModifyHandle<Object, ZEV::CModifyEventRecord<typename Object::Block>>;
 
 }  // namespace quelto
