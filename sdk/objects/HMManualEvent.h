@@ -16,6 +16,10 @@ public:
     static std::span<const SRecordField> Fields();
 };
 
-using CHMModifyManualEvent = CHMModifyEventObject<CHMManualEvent>;
+class CHMModifyManualEvent final : public CHMModifyEventObject<CHMManualEvent> {
+public:
+    using CHMModifyEventObject<CHMManualEvent>::operator=;
+    void SetUtcTime(int64_t utc) { m_block->utctime = utc; }
+};
 
 }  // namespace quelto

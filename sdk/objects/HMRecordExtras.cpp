@@ -1,6 +1,7 @@
 #include "sdk/objects/HMRecordExtras.h"
 
 #include <cstring>
+#include <utility>
 
 namespace quelto {
 
@@ -23,7 +24,7 @@ bool CHMRecordExtras::Read(CTTBuffer& buffer)
     m_databaseid = databaseid;
     m_utcbegintime = begin;
     m_utcendtime = end;
-    m_userData = userData;
+    m_userData = std::move(userData);
     return true;
 }
 
