@@ -355,9 +355,11 @@ TEST(SdkEventRecords, HitGroupsReplaceTheirHits)
     EXPECT_EQ(group.Next()->m_last, 0xFFFF);
     EXPECT_EQ(group.Next(), nullptr);
     EXPECT_EQ(group.m_values[0], -5);
-    CMessage out(0x30021, 3, 0, 0x1000045);
-    group.Serialize(out, false);
-    EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString());
+    for (uint32_t version : {0x1000042u, 0x1000043u, 0x1000044u, 0x1000045u}) {
+        CMessage out(0x30021, 3, 0, version);
+        group.Serialize(out, false);
+        EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString()) << version;
+    }
 
     // Cut anywhere, or with a count beyond the bytes, the group stays as it was.
     std::string huge = wire;
@@ -386,9 +388,11 @@ TEST(SdkEventRecords, DiagnosticsGroupsIndexTheirItems)
     ASSERT_NE(group.Find(7), nullptr);
     EXPECT_EQ(group.Find(7)->m_block[4], 1) << "the later item of a key is found";
     EXPECT_EQ(group.Find(8), nullptr);
-    CMessage out(0x30021, 3, 0, 0x1000045);
-    group.Serialize(out, false);
-    EXPECT_EQ(Hex(BodyBytes(out)), golden["read"].asString());
+    for (uint32_t version : {0x1000042u, 0x1000043u, 0x1000044u, 0x1000045u}) {
+        CMessage out(0x30021, 3, 0, version);
+        group.Serialize(out, false);
+        EXPECT_EQ(Hex(BodyBytes(out)), golden["read"].asString()) << version;
+    }
     for (size_t cut = 8; cut < wire.size(); ++cut) {
         auto short_message = Holding(0x1000045, wire.substr(0, cut));
         short_message->Skip(8);
@@ -411,10 +415,12 @@ TEST(SdkEventRecords, TransponderActivities)
     EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(&activity.m_block), sizeof activity.m_block)),
               golden["block"].asString())
         << "the block's ids replace the constructor's";
-    CMessage out(0x30021, 3, 0, 0x1000042);
-    activity.Serialize(out, false);
-    EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString());
-    EXPECT_EQ(activity.GetWireSize(0x1000042), out.GetBodyLength());
+    for (uint32_t version : {0x1000042u, 0x1000043u, 0x1000044u, 0x1000045u}) {
+        CMessage out(0x30021, 3, 0, version);
+        activity.Serialize(out, false);
+        EXPECT_EQ(Hex(BodyBytes(out)), golden["wire"].asString()) << version;
+        EXPECT_EQ(activity.GetWireSize(version), out.GetBodyLength());
+    }
     CParameters named("transponderactivity", 0x1FF);
     activity.SerializeParameters(named, false);
     Json::Value texts(Json::objectValue);
