@@ -82,6 +82,17 @@ def main():
             return ((i * 53) % 200 + 40, (i * 97) % 200 + 40, (i * 31) % 200 + 40, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp220.png"), 22 * 16, 15, strip)
+    # The column chooser's check boxes: an empty box and a box with a green tick, 16 x 16 each, on
+    # magenta (the mask colour).
+    def boxes(x, y):
+        i, lx = x // 16, x % 16
+        if lx in (2, 13) and 2 <= y <= 13 or y in (2, 13) and 2 <= lx <= 13:
+            return (90, 90, 90, 255)
+        if 3 <= lx <= 12 and 3 <= y <= 12:
+            tick = i == 1 and (abs(y - (13 - lx)) <= 1 if lx >= 6 else abs(y - (lx + 3)) <= 1) and 4 <= lx <= 11
+            return (20, 160, 40, 255) if tick else (255, 255, 255, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp15008.png"), 32, 16, boxes)
     # Icons: the preset console (101) and the launch pad (249).
     write_png(os.path.join(art, "ico101.png"), 32, 32, disc((23, 145, 217), 32))
     write_png(os.path.join(art, "ico249.png"), 32, 32, disc((80, 80, 80), 32))

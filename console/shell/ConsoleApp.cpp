@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/QtMessageBox.h"
 #include "console/controls/UITheme.h"
@@ -98,6 +99,7 @@ std::string CConsoleApp::ProgramFileOf(const std::string& windowsName) const
 bool CConsoleApp::InitInstance()
 {
     RegisterLanguageTable(ConsoleLanguageTable());
+    RegisterLanguageTable(ControlsLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();
