@@ -19,7 +19,6 @@ struct SMove {
 };
 constexpr SMove kGpsLegacy[] = {{0, 0, 8},   {8, 8, 16},  {48, 24, 8}, {56, 35, 1}, {57, 36, 8},
                                 {65, 44, 4}, {69, 48, 8}, {77, 56, 4}, {81, 60, 8}, {89, 68, 4}};
-constexpr int64_t kMicroseconds = 1000000;
 
 }  // namespace
 

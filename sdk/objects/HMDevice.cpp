@@ -89,7 +89,6 @@ struct SLegacySetting {
     uint32_t key;
 };
 constexpr SLegacySetting kLegacySettings[] = {{56, 101}, {58, 100}, {62, 172}, {64, 173}};
-constexpr int64_t kMicroseconds = 1000000;
 // Type 50 supports less than the others.
 constexpr uint32_t kLimitedType = 50;
 

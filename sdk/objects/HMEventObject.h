@@ -23,8 +23,12 @@ namespace quelto {
 // The time-zone byte counts quarter hours.
 inline constexpr int64_t kQuarterHour = 900000000;
 
-// The local form of a UTC time for a signed count of quarter hours.
-inline int64_t LocalTime(int64_t utc, int8_t quarters) { return utc + int64_t{quarters} * kQuarterHour; }
+// The local form of a UTC time for a signed count of quarter hours: a 64-bit addition that wraps
+// for times at the ends of the range instead of overflowing.
+inline int64_t LocalTime(int64_t utc, int8_t quarters)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(utc) + static_cast<uint64_t>(int64_t{quarters} * kQuarterHour));
+}
 // The same for a time that may be unset, which stays unset.
 inline int64_t LocalTimeOrUnset(int64_t utc, int8_t quarters)
 {

@@ -15,6 +15,7 @@ namespace quelto {
 inline constexpr uint32_t kUnsetId = 0xFFFFFFFF;
 inline constexpr int64_t kUnsetTime = INT64_MAX;
 inline constexpr int32_t kUnsetCoordinate = INT32_MAX;
+inline constexpr int64_t kMicroseconds = 1000000;  // a second
 // Layouts changed after this protocol version for the kinds that have a legacy form.
 inline constexpr uint32_t kLegacyProtocolLast = 0x1000042;
 

@@ -189,6 +189,8 @@ TEST(SdkEventRecords, TimeOfDayFollowsTheZoneByte)
         {8, 1000000, 7201000000},
         {0, 5, 5},
         {-128, 0, -128 * int64_t{900000000}},
+        // At the ends of the range the addition wraps as 64-bit arithmetic does.
+        {-1, INT64_MIN + 5, static_cast<int64_t>(uint64_t{0x8000000000000005} - 900000000)},
     };
     for (const Case& c : cases) {
         for (uint32_t version : {0x1000043u, 0x1000045u}) {
