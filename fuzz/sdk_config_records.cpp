@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordRoundTrip.h"
 #include "sdk/core/Message.h"
 #include "sdk/objects/ObjectJson.h"
 #include "tests/sdk/support/ConfigRecordKinds.h"
@@ -44,26 +45,10 @@ bool SameExtras(const SConfigKind& kind, CTTObject& a, CTTObject& b)
 
 void Binary(const SConfigKind& kind, uint32_t version, const uint8_t* data, size_t size)
 {
-    CMessage input(0x30041, 3, 0, version);
-    input.WriteBlock(data, size);
-    input.Rewind();
-    auto read = kind.make(7, 9);
-    read->Serialize(input, true);
-    if (input.IsReadFailed()) {
-        auto fresh = kind.make(7, 9);
-        ravelo::fuzz::Require(SameBlock(kind, *read, *fresh) && SameExtras(kind, *read, *fresh),
-                              "a record that does not fit leaves the object as it was");
-        return;
-    }
-    CMessage written(0x30041, 3, 0, version);
-    read->Serialize(written, false);
-    written.Rewind();
-    written.Skip(kind.wideKey ? 12 : 8);
-    auto again = kind.make(7, 9);
-    again->Serialize(written, true);
-    ravelo::fuzz::Require(!written.IsReadFailed() && written.AtEnd(), "a written record reads back whole");
-    ravelo::fuzz::Require(SameBlock(kind, *read, *again), "a written record reads back the same block");
-    ravelo::fuzz::Require(SameExtras(kind, *read, *again), "a written record reads back the same extras");
+    ravelo::fuzz::RecordRoundTrip(
+        [&] { return kind.make(7, 9); },
+        [&](CTTObject& a, CTTObject& b) { return SameBlock(kind, a, b) && SameExtras(kind, a, b); },
+        kind.wideKey ? 12 : 8, version, data, size);
 }
 
 void Json(const SConfigKind& kind, const uint8_t* data, size_t size)

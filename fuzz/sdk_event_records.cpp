@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordRoundTrip.h"
 #include "sdk/core/Message.h"
 #include "sdk/objects/DeviceBlockRecord.h"
 #include "sdk/objects/DeviceInfoRecords.h"
@@ -46,58 +47,29 @@ bool Same(const SEventKind& kind, CTTObject& a, CTTObject& b)
 
 void Binary(const SEventKind& kind, uint32_t version, const uint8_t* data, size_t size)
 {
-    CMessage input(0x30021, 3, 0, version);
-    input.WriteBlock(data, size);
-    input.Rewind();
-    auto read = kind.make(7, 9);
-    read->Serialize(input, true);
-    if (input.IsReadFailed()) {
-        auto fresh = kind.make(7, 9);
-        ravelo::fuzz::Require(Same(kind, *read, *fresh), "a record that does not fit leaves the object as it was");
+    auto read = ravelo::fuzz::RecordRoundTrip([&] { return kind.make(7, 9); },
+                                              [&](CTTObject& a, CTTObject& b) { return Same(kind, a, b); }, 8, version,
+                                              data, size);
+    if (!read)
         return;
-    }
-    ravelo::fuzz::Require(input.GetCursor() == kind.wireSize(*read, version) - 8, "a record reads its wire size");
     CMessage written(0x30021, 3, 0, version);
     read->Serialize(written, false);
     ravelo::fuzz::Require(written.GetBodyLength() == kind.wireSize(*read, version), "a record writes its wire size");
-    written.Rewind();
-    written.Skip(8);
-    auto again = kind.make(7, 9);
-    again->Serialize(written, true);
-    ravelo::fuzz::Require(!written.IsReadFailed() && written.AtEnd(), "a written record reads back whole");
-    ravelo::fuzz::Require(Same(kind, *read, *again), "a written record reads back the same");
 }
 
-// The records read behind a key of their own (the device id, or the group id): what a read takes
-// writes the same bytes after a second reading. A failed read leaves the bytes it writes as they
-// were.
+// The records read behind a key of their own (the device id, or the group id), compared by the
+// bytes they write.
 template <class T, class... Keys>
 void Keyed(size_t key, uint32_t version, const uint8_t* data, size_t size, Keys... keys)
 {
-    auto written = [&](T& record) {
+    const auto bytes = [&](CTTObject& record) {
         CMessage out(0x30057, 3, 0, version);
         record.Serialize(out, false);
         return std::string(reinterpret_cast<const char*>(out.GetBody()), out.GetBodyLength());
     };
-    CMessage input(0x30057, 3, 0, version);
-    input.WriteBlock(data, size);
-    input.Rewind();
-    T read(keys...);
-    const std::string before = written(read);
-    read.Serialize(input, true);
-    if (input.IsReadFailed()) {
-        ravelo::fuzz::Require(written(read) == before, "a record that does not fit stays as it was");
-        return;
-    }
-    const std::string first = written(read);
-    CMessage again(0x30057, 3, 0, version);
-    again.WriteBlock(first.data(), first.size());
-    again.Rewind();
-    again.Skip(key);
-    T back(keys...);
-    back.Serialize(again, true);
-    ravelo::fuzz::Require(!again.IsReadFailed() && again.AtEnd(), "a written record reads back whole");
-    ravelo::fuzz::Require(written(back) == first, "a written record reads back the same");
+    ravelo::fuzz::RecordRoundTrip([&] { return std::make_unique<T>(keys...); },
+                                  [&](CTTObject& a, CTTObject& b) { return bytes(a) == bytes(b); }, key, version, data,
+                                  size);
 }
 
 void DeviceRecords(uint32_t version, const uint8_t* data, size_t size)
