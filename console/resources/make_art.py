@@ -99,6 +99,7 @@ def main():
 
     page_art(art)
     widget_art(art)
+    print_art(art)
 
 
 def page_art(art):
@@ -201,6 +202,40 @@ def widget_art(art):
     # The lap progress bar's track: 1000 x 30, a dark band with a tick every tenth.
     write_png(os.path.join(art, "bmp14517.png"), 1000, 30,
               lambda x, y: (200, 200, 200, 255) if x % 100 == 0 else (40, 60 + y * 2, 90 + y * 3, 255))
+
+
+def print_art(art):
+    """The print designer: the 16 x 16 pictures of the object controls and the hatch strips."""
+    def cross(background, ink):
+        def pixel(x, y):
+            if x in (0, 15) or y in (0, 15):
+                return (90, 90, 90, 255)
+            if 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+                return ink
+            return background
+        return pixel
+    # Delete (17708) and pressed (17706).
+    write_png(os.path.join(art, "bmp17708.png"), 16, 16, cross((235, 235, 235, 255), (200, 30, 30, 255)))
+    write_png(os.path.join(art, "bmp17706.png"), 16, 16, cross((170, 170, 170, 255), (120, 10, 10, 255)))
+
+    def palette(background):
+        def pixel(x, y):
+            if x in (0, 15) or y in (0, 15):
+                return (90, 90, 90, 255)
+            if 2 <= y <= 8:
+                return [(220, 40, 40, 255), (40, 170, 60, 255), (40, 80, 220, 255)][min((x - 1) // 5, 2)]
+            if 10 <= y <= 12 and 4 <= x <= 11 and abs(x - 7.5) <= 12 - y + 1:
+                return (20, 20, 20, 255)
+            return background
+        return pixel
+    # The colour list (17728) and pressed (17730).
+    write_png(os.path.join(art, "bmp17728.png"), 16, 16, palette((235, 235, 235, 255)))
+    write_png(os.path.join(art, "bmp17730.png"), 16, 16, palette((170, 170, 170, 255)))
+    # The selection frame's hatch strips: 64 x 4 (17750) and 4 x 64 (17751), diagonal black on white.
+    write_png(os.path.join(art, "bmp17750.png"), 64, 4,
+              lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
+    write_png(os.path.join(art, "bmp17751.png"), 4, 64,
+              lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "Libraries/Online/OnlineLanguageTexts.h"
+#include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/QtMessageBox.h"
@@ -100,6 +102,8 @@ bool CConsoleApp::InitInstance()
 {
     RegisterLanguageTable(ConsoleLanguageTable());
     RegisterLanguageTable(ControlsLanguageTable());
+    RegisterLanguageTable(PrintingLanguageTable());
+    RegisterLanguageTable(OnlineLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();
