@@ -31,11 +31,17 @@ CRMListCtrl::CRMListCtrl(QWidget* parent) : CZTLListCtrl(parent), m_tick(&Steady
     SetOwnerData(true);
     m_timer.setTimerType(Qt::CoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kRefreshTimer); });
+    m_pending.setSingleShot(true);
+    QObject::connect(&m_pending, &QTimer::timeout, this, [this] {
+        if (m_bRefreshPending && m_pView != nullptr)
+            Refresh();
+    });
 }
 
 CRMListCtrl::~CRMListCtrl()
 {
     m_timer.stop();
+    m_pending.stop();
     if (m_pView != nullptr)
         DetachView(m_pView);
     m_pView = nullptr;
@@ -75,6 +81,8 @@ void CRMListCtrl::CloseView()
     if (view != nullptr)
         DetachView(view);
     m_timer.stop();
+    m_pending.stop();
+    m_bRefreshPending = false;
     m_nMarkerColumn = -1;
     SetItemCount(0);
     RemoveAllColumns();
@@ -271,7 +279,11 @@ void CRMListCtrl::RestoreSelection()
 
 void CRMListCtrl::OnTimer(int id)
 {
-    if (id == kRefreshTimer)
+    if (id != kRefreshTimer)
+        return;
+    if (m_bRefreshPending && m_pView != nullptr)
+        Refresh();
+    else
         RedrawVisibleRows();
 }
 
@@ -318,7 +330,9 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
 
 void CRMListCtrl::OnViewChanging(int, CTTView& view)
 {
-    if (&view == m_pView)
+    // While a refresh is pending the items still carry the selection of the rows before the
+    // skipped update: the keys remembered then stay the selection.
+    if (&view == m_pView && !m_bRefreshPending)
         RememberSelection();
 }
 
@@ -335,12 +349,25 @@ void CRMListCtrl::OnViewUpdate(int, CTTView& view)
         viewport()->update();
     }
     const uint64_t now = m_tick();
-    if (now - m_lastRefresh < kRefreshSpacingMs)
+    if (now - m_lastRefresh < kRefreshSpacingMs) {
+        // The rows and the selection follow once the spacing has passed, even when no further
+        // update comes.
+        if (!m_bRefreshPending)
+            m_pending.start(static_cast<int>(kRefreshSpacingMs - (now - m_lastRefresh)));
+        m_bRefreshPending = true;
         return;
+    }
+    Refresh();
+}
+
+void CRMListCtrl::Refresh()
+{
+    m_pending.stop();
+    m_bRefreshPending = false;
     RedrawVisibleRows();
     RestoreSelection();
     ++m_refreshes;
-    m_lastRefresh = now;
+    m_lastRefresh = m_tick();
 }
 
 void CRMListCtrl::OnViewDeleted(CTTView& view)
@@ -350,6 +377,8 @@ void CRMListCtrl::OnViewDeleted(CTTView& view)
     // The view is gone: nothing may reach it again, the timer included.
     m_pView = nullptr;
     m_timer.stop();
+    m_pending.stop();
+    m_bRefreshPending = false;
     m_nMarkerColumn = -1;
     SetItemCount(0);
     RemoveAllColumns();

@@ -91,6 +91,7 @@ public:
     // The refresh timer's period in ms; 0 while it does not run.
     int GetRefreshInterval() const { return m_timer.isActive() ? m_timer.interval() : 0; }
     void SetTickClock(TickClock clock) { m_tick = std::move(clock); }
+    bool IsRefreshPending() const { return m_bRefreshPending; }
     // Full refreshes (visible rows and selection) and whole repaints so far.
     int GetRefreshCount() const { return m_refreshes; }
     int GetFullRepaintCount() const { return m_fullRepaints; }
@@ -114,6 +115,8 @@ private:
     int ShownRowCount() const;
     void ResetItemCount();
     void RememberSelection();
+    // Visible rows and selection now.
+    void Refresh();
 
     CDMComm* m_pDMComm = nullptr;  // not owned
     CRMComm* m_pRMComm = nullptr;  // not owned
@@ -124,6 +127,8 @@ private:
     std::vector<std::string> m_pendingColumns;
     std::string m_pendingSort;
     QTimer m_timer;
+    QTimer m_pending;  // the refresh an update closer than the spacing put off
+    bool m_bRefreshPending = false;
     TickClock m_tick;
     int m_refreshes = 0;
     int m_fullRepaints = 0;

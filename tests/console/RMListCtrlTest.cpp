@@ -191,6 +191,39 @@ TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer40MillisecondsAndEmptinessR
     EXPECT_EQ(list.GetFullRepaintCount(), repaints + 2);
 }
 
+// Re-sorts that come closer than 40 ms to the last refresh leave the items' states for a moment
+// on the old places; the keys remembered before them stay the selection, and the put-off refresh
+// (by the timer, or by itself once the spacing has passed) selects those rows again.
+TEST_F(RMListCtrlTest, ASelectionPutOffByCloseUpdatesFollowsItsRowsAfterwards)
+{
+    for (bool byTimer : {true, false}) {
+        SCOPED_TRACE(byTimer ? "refresh timer" : "put-off refresh");
+        CRMListCtrl list;
+        Open(list);
+        Columns(list);
+        list.SortByViewColumn("lgHeader_Pos");
+        CTTView& view = *list.GetOpenView();
+        Writer().ApplyLayout(view);
+        Writer().ApplyWhole(view, {}, {Row(1, 1, "Ann"), Row(2, 2, "Bob"), Row(3, 3, "Cy"), Row(4, 4, "Dee")});
+        m_now += 100;
+        Writer().ApplyChanged(view, {}, {Row(1, 1, "Ann")});
+        SelectKeys(list, {2, 4});
+
+        m_now += 10;
+        Writer().ApplyChanged(view, {}, {Row(4, 1, "Dee"), Row(1, 2, "Ann"), Row(2, 3, "Bob"), Row(3, 4, "Cy")});
+        m_now += 5;
+        Writer().ApplyChanged(view, {}, {Row(3, 4, "Cy")});
+        EXPECT_TRUE(list.IsRefreshPending());
+        if (byTimer)
+            list.OnTimer(CRMListCtrl::kRefreshTimer);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list.IsRefreshPending(); }, 2000));
+        EXPECT_FALSE(list.IsRefreshPending());
+        EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Dee", "Ann", "Bob", "Cy"}));
+        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 4}));
+    }
+}
+
 // The refresh timer runs every 100 ms with "LiveSectionDecimals" 1 and every 500 ms otherwise; it
 // stops when the view closes or is destroyed under the list, which then shows nothing.
 TEST_F(RMListCtrlTest, TheRefreshTimerFollowsLiveSectionDecimalsAndStopsWithTheView)
