@@ -446,12 +446,25 @@ TEST_F(ConsolePagesProgramTest, ThePickersListTheServersEventsAndRunsByTheirRule
           "item 4 4 R 08:00 PM    Sub - Final", "width 400 enabled 1"}},
         {"en_US.UTF-8", "runpicker C24", {"item 0 2 0 C24", "item 3 4 R " + longName, "width 500 enabled 1"}},
         {"en_US.UTF-8", "runpicker none", {"width 400 enabled 0"}},
+        // Followed: a new event and a new run of the listed event refill the pickers.
+        {"en_US.UTF-8",
+         "eventpicker;event D25 Oval;eventdate D25 1746100800;pickerdump eventpicker",
+         {"item 0 -1 -1 2024", "item 3 1 E C24 [05/01/2024]", "item 0 -1 -1 2023", "item 3 1 E B23 [07/01/2023]",
+          "item 3 1 E A23 [03/01/2023]", "item 0 -1 -1 2022", "item 3 1 E Top [01/10/2022]", "width 400 enabled 1",
+          "item 0 -1 -1 2025", "item 3 1 E D25 [05/01/2025]", "item 0 -1 -1 2024", "item 3 1 E C24 [05/01/2024]",
+          "item 0 -1 -1 2023", "item 3 1 E B23 [07/01/2023]", "item 3 1 E A23 [03/01/2023]", "item 0 -1 -1 2022",
+          "item 3 1 E Top [01/10/2022]", "width 400 enabled 1"}},
+        {"en_US.UTF-8",
+         "runpicker Sub;run Extra Sub;pickerdump runpicker",
+         {"item 0 2 0 Sub", "item 3 4 R Warmup", "item 3 4 R 08:00 PM    Final", "width 400 enabled 1",
+          "item 0 2 0 Sub", "item 3 4 R Extra", "item 3 4 R Warmup", "item 3 4 R 08:00 PM    Final",
+          "width 400 enabled 1"}},
     };
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.script);
         const std::string name = "pickers-" + std::to_string(number++);
-        const std::string kind = std::string(c.script).substr(0, std::string(c.script).find(' '));
+        const std::string kind = std::string(c.script).substr(0, std::string(c.script).find_first_of(" ;"));
         auto console = StartConsole(name,
                                     (number == 1 ? setup : std::string()) + c.script + ";pickershot RMPicker" +
                                         std::to_string(number) + ";shutdown",

@@ -10,7 +10,7 @@
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
-//   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickershot NAME |
+//   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -160,6 +160,21 @@ private:
         }
         return numbers;
     }
+    // A picker's items as "<name> item <indent> <image> <data> <text>", then its width and state.
+    void DumpPicker(const std::string& name) const
+    {
+        const CUTF8ComboBoxEx* picker = m_picker.data();
+        for (int index = 0; index < picker->GetCount(); ++index) {
+            std::string text;
+            picker->GetLBTextUTF8(index, text);
+            Journal(name + " item " + std::to_string(picker->GetItemIndent(index)) + " " +
+                    std::to_string(picker->GetItemImage(index)) + " " + std::to_string(picker->GetItemData(index)) +
+                    " " + text);
+        }
+        Journal(name + " width " + std::to_string(picker->GetDroppedWidth()) + " enabled " +
+                (picker->isEnabled() ? "1" : "0"));
+    }
+
     // The steps that set a race up and time it: timelines, competitors, flag and passings.
     bool RaceStep(const std::vector<std::string>& a)
     {
@@ -438,15 +453,10 @@ private:
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, picker, [p = m_picker] { delete p.data(); });
             picker->resize(260, 24);
             picker->show();
-            for (int index = 0; index < picker->GetCount(); ++index) {
-                std::string text;
-                picker->GetLBTextUTF8(index, text);
-                Journal(a[0] + " item " + std::to_string(picker->GetItemIndent(index)) + " " +
-                        std::to_string(picker->GetItemImage(index)) + " " + std::to_string(picker->GetItemData(index)) +
-                        " " + text);
-            }
-            Journal(a[0] + " width " + std::to_string(picker->GetDroppedWidth()) + " enabled " +
-                    (picker->isEnabled() ? "1" : "0"));
+            DumpPicker(a[0]);
+        } else if (a[0] == "pickerdump") {
+            // The picker again, as it refilled itself since.
+            DumpPicker(a[1]);
         } else if (a[0] == "pickershot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             m_picker->showPopup();
