@@ -286,12 +286,12 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
 // commands without check marks and no "Create group"; of one, its status checked.
 TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
 {
-    auto console =
-        StartConsole("corrections",
-                     "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
-                     "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
-                     "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrselect;rrmenu;"
-                     "shutdown");
+    auto console = StartConsole(
+        "corrections",
+        "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
+        "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
+        "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrselect;rrmenu;rrctrla;"
+        "shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("corrections");
     const std::string all = ReadWholeFile(Journal("corrections"));
@@ -312,6 +312,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
                                   "34015 34017 34018 34016",
                                   " 34017 34018 34016"}))
         << all;
+    // Ctrl+A, translated before the list's own keys, selects every row here.
+    EXPECT_TRUE(Has(lines, "rrctrla selected 3")) << all;
 }
 
 // Every report kind opened on the server with its view, parameters and default columns; each

@@ -7,7 +7,7 @@
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
-//   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrrows N | rrshot NAME |
+//   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
@@ -272,6 +272,10 @@ private:
                 const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
                 m_rrList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
             }
+        } else if (a[0] == "rrctrla") {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QApplication::sendEvent(m_rrList, &press);
+            Journal("rrctrla selected " + std::to_string(m_rrList->GetSelectedCount()));
         } else if (a[0] == "rrcommand") {
             m_rrList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
         } else if (a[0] == "rrshot") {
