@@ -1,13 +1,10 @@
 #pragma once
-// The event and run pickers of the page headers: drop-down boxes bound to the console's copy of
-// the result-manager data that refill themselves while events, runs and merges change. The
-// event picker lists the top-level events newest first under year headings; the run picker the
-// runs (and merges) of one event and of the events below it, grouped by event or as a schedule.
-// The item data is the chosen owner id.
+// The run picker of the page headers: the runs (and merges) of one event and of the events below
+// it, grouped by event or as a schedule, refilled while events and runs change. The item data is
+// the run's or the merge's owner id, 0 for a heading.
 //
-// Thread: the GUI thread, with the client whose data they follow.
+// Thread: the GUI thread, with the client whose data it follows.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "console/controls/ImageList.h"
@@ -20,32 +17,6 @@ class CBaseEvent;
 class CBaseMerge;
 class CBaseRun;
 class CRMComm;
-
-// Whether times of day are written on a 12-hour clock; the user's locale unless a test sets
-// another reader (null: the locale again).
-void SetTwelveHourClockReader(std::function<bool()> reader);
-bool UsesTwelveHourClock();
-
-class CRMEventComboBox : public CUTF8ComboBoxEx, public CTracksObserver, public CEventsObserver {
-public:
-    static constexpr unsigned kBitmap = 18008;
-    static constexpr int kMinimumDroppedWidth = 400;
-
-    explicit CRMEventComboBox(QWidget* parent = nullptr);
-    ~CRMEventComboBox() override;
-
-    void Init(CRMComm* comm);
-    // Null: the first item. An event without an item changes nothing.
-    void SelectEvent(const CBaseEvent* event);
-    void Fill();
-
-    void Update(int action, CBaseTrack* track, int value1, int value2) override;
-    void Update(int action, CBaseEvent* event, int value1, int value2) override;
-
-private:
-    CRMComm* m_pRMComm = nullptr;  // not owned
-    CImageList m_images;
-};
 
 class CRMRunComboBox : public CUTF8ComboBoxEx, public CEventsObserver, public CRunsObserver {
 public:

@@ -1,140 +1,24 @@
-#include "console/widgets/RMPickers.h"
-
-#include <ctime>
+#include "console/widgets/RMRunComboBox.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Data.h"
 #include "framework/views/RMComm.h"
-#include "platform/UserClock.h"
-#include "platform/UserLocale.h"
 
 namespace ravelo {
 
 namespace {
 
-constexpr uint32_t kDatabaseOwner = 0x80000000;
-
-std::function<bool()>& TwelveHourReader()
-{
-    static std::function<bool()> reader;
-    return reader;
-}
-
-// A local time of the user's locale, in strftime's format.
-std::string FormatLocal(const char* format, uint32_t seconds)
-{
-    const time_t time = static_cast<time_t>(seconds);
-    struct tm local {};
-    localtime_r(&time, &local);
-    char text[128];
-    const size_t length = strftime_l(text, sizeof text, format, &local, platform::UserLocale());
-    return std::string(text, length);
-}
-
-int LocalYear(uint32_t seconds)
-{
-    const time_t time = static_cast<time_t>(seconds);
-    struct tm local {};
-    localtime_r(&time, &local);
-    return local.tm_year + 1900;
-}
-
-void LoadStrip(CImageList& images, unsigned bitmap)
-{
-    images.Create(LoadResourceImage(EResourceKind::kBitmap, bitmap), 16, RGB(255, 0, 255));
-}
-
 // Wide enough for the longest text: ten pixels a character.
 int TextWidth(const std::string& text) { return 10 * static_cast<int>(QString::fromStdString(text).size()); }
 
 }  // namespace
-
-void SetTwelveHourClockReader(std::function<bool()> reader) { TwelveHourReader() = std::move(reader); }
-
-bool UsesTwelveHourClock() { return TwelveHourReader() ? TwelveHourReader()() : platform::UserUsesTwelveHourClock(); }
-
-// --- Events ---------------------------------------------------------------------------------
-
-CRMEventComboBox::CRMEventComboBox(QWidget* parent) : CUTF8ComboBoxEx(parent) {}
-
-// The observer parts leave the data's subjects, which may be gone already.
-CRMEventComboBox::~CRMEventComboBox() = default;
-
-void CRMEventComboBox::Init(CRMComm* comm)
-{
-    m_pRMComm = comm;
-    m_pRMComm->GetData()->CTracksSubject::AddObserver(this);
-    m_pRMComm->GetData()->CEventsSubject::AddObserver(this);
-    SetDroppedWidth(kMinimumDroppedWidth);
-    LoadStrip(m_images, kBitmap);
-    SetImageList(&m_images);
-    Fill();
-}
-
-void CRMEventComboBox::SelectEvent(const CBaseEvent* event)
-{
-    if (event == nullptr) {
-        if (GetCount() > 0)
-            SetCurSel(0);
-        return;
-    }
-    for (int index = 0; index < GetCount(); ++index)
-        if (GetItemData(index) == static_cast<int64_t>(event->m_id) && index != GetCurSel())
-            SetCurSel(index);
-}
-
-void CRMEventComboBox::Fill()
-{
-    const int64_t previous = GetCurSel() >= 0 ? GetItemData(GetCurSel()) : -1;
-    clear();
-    std::vector<const CBaseEvent*> events;
-    if (m_pRMComm != nullptr)
-        for (CBaseEvent* e = m_pRMComm->GetFirstEvent(); e != nullptr; e = m_pRMComm->GetNextEvent())
-            if (e->m_parentId == CBaseEvent::kNone && !e->IsDeleted() && e->m_id != kDatabaseOwner)
-                events.push_back(e);
-    std::stable_sort(events.begin(), events.end(), [](const CBaseEvent* a, const CBaseEvent* b) {
-        if (a->m_startDate != b->m_startDate)
-            return a->m_startDate > b->m_startDate;
-        return a->m_name < b->m_name;
-    });
-    int year = 0;
-    int reselect = -1;
-    for (size_t i = 0; i < events.size(); ++i) {
-        const CBaseEvent* event = events[i];
-        const int eventYear = LocalYear(event->m_startDate);
-        if (i == 0 || eventYear != year)
-            InsertItemUTF8(-1, std::to_string(eventYear).c_str(), -1, -1, 0, -1);
-        year = eventYear;
-        const std::string text = event->m_name + " [" + FormatLocal("%x", event->m_startDate) + "]";
-        const int index = InsertItemUTF8(-1, text.c_str(), 1, 0, 3, event->m_id);
-        if (static_cast<int64_t>(event->m_id) == previous)
-            reselect = index;
-    }
-    if (reselect >= 0)
-        SetCurSel(reselect);
-    setEnabled(GetCount() > 0);
-}
-
-void CRMEventComboBox::Update(int, CBaseTrack* track, int, int)
-{
-    if (track != nullptr && m_pRMComm != nullptr)
-        Fill();
-}
-
-void CRMEventComboBox::Update(int, CBaseEvent* event, int, int)
-{
-    if (event == nullptr || event->m_parentId == CBaseEvent::kNone)
-        Fill();
-}
-
-// --- Runs -----------------------------------------------------------------------------------
 
 CRMRunComboBox::CRMRunComboBox(QWidget* parent) : CUTF8ComboBoxEx(parent) {}
 
@@ -147,7 +31,7 @@ void CRMRunComboBox::Init(CRMComm* comm, bool includeMerges)
     m_pRMComm->GetData()->CEventsSubject::AddObserver(this);
     m_pRMComm->GetData()->CRunsSubject::AddObserver(this);
     SetDroppedWidth(kMinimumDroppedWidth);
-    LoadStrip(m_images, kBitmap);
+    m_images.Create(LoadResourceImage(EResourceKind::kBitmap, kBitmap), 16, RGB(255, 0, 255));
     SetImageList(&m_images);
     Fill();
 }
@@ -265,7 +149,7 @@ void CRMRunComboBox::Fill()
     for (const SRunOrMerge& item : items) {
         const uint32_t time = start(item);
         const bool timed = item.merge != nullptr || (time != 0 && time != 0xFFFFFFFF);
-        const std::string text = m_bScheduleMode && timed ? FormatLocal("%A, %B %d, %Y", time) : EventName(item);
+        const std::string text = m_bScheduleMode && timed ? FormatLocalTime("%A, %B %d, %Y", time) : EventName(item);
         if (text != heading && (!m_bScheduleMode || timed)) {
             if (m_bScheduleMode)
                 InsertItemUTF8(-1, text.c_str(), -1, -1, 0, 0);
@@ -278,7 +162,7 @@ void CRMRunComboBox::Fill()
         int image = 0;
         uint32_t id = 0;
         if (item.run != nullptr) {
-            const std::string clock = timed ? FormatLocal(timeFormat, time) : std::string();
+            const std::string clock = timed ? FormatLocalTime(timeFormat, time) : std::string();
             if (timed)
                 itemText = m_bScheduleMode ? clock + "    " + EventName(item) + " - " + item.run->m_name
                                            : clock + "    " + item.run->m_name;
