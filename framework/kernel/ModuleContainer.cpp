@@ -623,9 +623,13 @@ bool CModuleContainer::PostToKernel(CMessage* msg)
         m_kernel->Post(msg);
         return true;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_outgoing.empty())
+        m_outgoingSince = now;
     m_outgoingBytes += msg->GetLength();
     m_outgoing.push_back(msg);
-    if (m_outgoing.size() >= kOutgoingCount || m_outgoingBytes >= kOutgoingBytes)
+    if (m_outgoing.size() >= kOutgoingCount || m_outgoingBytes >= kOutgoingBytes ||
+        now - m_outgoingSince >= kOutgoingAge)
         FlushOutgoing();
     return true;
 }

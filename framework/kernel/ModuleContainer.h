@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,12 +49,13 @@ public:
     // container logs the skip and lets one more through.
     static constexpr uint32_t kTimerSkipLimit = 30;
     // What a handler on the worker thread sends to the kernel is held until the handler returns,
-    // until it holds this many messages or kOutgoingBytes, or before a synchronous request: one
-    // wake of the kernel thread per handler rather than per message, in the same order. Messages
-    // sent from any other thread, or by a module on the host thread (whose handlers may run a
-    // dialog's event loop), go at once.
+    // until it holds this many messages or kOutgoingBytes, until a send finds the first held for
+    // kOutgoingAge, or before a synchronous request: one wake of the kernel thread per handler
+    // rather than per message, in the same order. Messages sent from any other thread, or by a
+    // module on the host thread (whose handlers may run a dialog's event loop), go at once.
     static constexpr size_t kOutgoingCount = 256;
     static constexpr size_t kOutgoingBytes = 256 * 1024;
+    static constexpr std::chrono::microseconds kOutgoingAge{2000};
 
     // kernel: where outgoing messages are posted; hostQueue: told when a
     // module that runs on the host thread has messages. Neither is owned.
@@ -155,6 +157,7 @@ private:
     // thread only.
     std::vector<CMessage*> m_outgoing;
     size_t m_outgoingBytes = 0;
+    std::chrono::steady_clock::time_point m_outgoingSince;  // when the first of them was sent
     // Normally used by the module's thread only; the lock keeps a module
     // that calls from a helper thread from racing the initialisation.
     std::unique_ptr<CZTLSettings> m_settings;

@@ -530,7 +530,8 @@ TEST_F(ModuleContainerTest, HandlerExceptionIsReportedAndTheModuleGoesOn)
 }
 
 // A handler's messages to the kernel go together when it returns, in their order: before that the
-// kernel has none of them, unless a big one or a synchronous request sends those before it on.
+// kernel has none of them, unless a big one, a synchronous request or one sent long after the
+// first sends those before it on.
 // What another thread of the module sends meanwhile is not held behind the handler.
 TEST_F(ModuleContainerTest, AHandlersMessagesReachTheKernelTogetherInOrderWhenItReturns)
 {
@@ -541,7 +542,7 @@ TEST_F(ModuleContainerTest, AHandlersMessagesReachTheKernelTogetherInOrderWhenIt
     const std::string big(CModuleContainer::kOutgoingBytes, 'b');
     // The handler of t sends t+1 and t+2, then does the case's step (t+9), waits at the gate and
     // sends t+3.
-    enum class EStep { kNone, kOtherThread, kBigSecond, kRequest };
+    enum class EStep { kNone, kOtherThread, kBigSecond, kRequest, kAged };
     const struct {
         const char* name;
         uint16_t trigger;
@@ -553,6 +554,7 @@ TEST_F(ModuleContainerTest, AHandlersMessagesReachTheKernelTogetherInOrderWhenIt
         {"a message from another thread", 610, EStep::kOtherThread, {619}, {619, 611, 612, 613}},
         {"a big message", 620, EStep::kBigSecond, {621, 622}, {621, 622, 623}},
         {"a synchronous request", 630, EStep::kRequest, {631, 632, 639}, {631, 632, 639, 633}},
+        {"a send after the first was held long", 640, EStep::kAged, {641, 642}, {641, 642, 643}},
     };
     const auto send = [](CBaseModule& m, int type, const std::string& payload = {}) {
         auto* msg = new CMessage(static_cast<uint16_t>(type), kSender, kTestKernelId, kTestComputerId);
@@ -565,6 +567,8 @@ TEST_F(ModuleContainerTest, AHandlersMessagesReachTheKernelTogetherInOrderWhenIt
     Script().onMessage = [&](CBaseModule& m, CMessage& msg) -> CMessage* {
         const int t = msg.GetType();
         m.SendMessage(send(m, t + 1));
+        if (step == EStep::kAged)
+            std::this_thread::sleep_for(CModuleContainer::kOutgoingAge + std::chrono::milliseconds(1));
         m.SendMessage(send(m, t + 2, step == EStep::kBigSecond ? big : std::string()));
         if (step == EStep::kOtherThread)
             std::thread([&] { m.SendMessage(send(m, t + 9)); }).join();
