@@ -148,6 +148,19 @@ protected:
                     SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
                     Wait("B", CDatafeedModule::kScoreboardSettings)});
     }
+    // The race with competitors 7 ("Seven") and 8 ("Eight"), its run active.
+    bool SetUpRunningRace()
+    {
+        CBaseCompetitor seven = Competitor("7", "R7", kSeven);
+        seven.m_lastName = "Seven";
+        CBaseCompetitor eight = Competitor("8", "R8", kEight);
+        eight.m_lastName = "Eight";
+        std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
+        setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
+        setUp.push_back(Wait("A", RUN_MODIFY));
+        const std::vector<std::string> lines = RunClient(setUp, "setup");
+        return !lines.empty() && lines.back() == "DONE";
+    }
     bool SetRunFlags(uint32_t flags)
     {
         return Run({SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(flags)), Wait("A", RUN_MODIFY)});
@@ -167,16 +180,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
     StrevonClient first(port);
 
-    CBaseCompetitor seven = Competitor("7", "R7", kSeven);
-    seven.m_lastName = "Seven";
-    CBaseCompetitor eight = Competitor("8", "R8", kEight);
-    eight.m_lastName = "Eight";
-    std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
-    setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
-    setUp.push_back(Wait("A", RUN_MODIFY));
-    const std::vector<std::string> lines = RunClient(setUp, "setup");
-    ASSERT_FALSE(lines.empty());
-    ASSERT_EQ(lines.back(), "DONE");
+    ASSERT_TRUE(SetUpRunningRace());
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
     ASSERT_TRUE(AddPassings({{0, t0},
                              {kSeven, t0 + kSecond},
@@ -251,16 +255,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
 TEST_F(DataFeedScoreboardProgramTest, AnOutputTurnedOnMidRaceCarriesTheRaceFromThatMoment)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
-    CBaseCompetitor seven = Competitor("7", "R7", kSeven);
-    seven.m_lastName = "Seven";
-    CBaseCompetitor eight = Competitor("8", "R8", kEight);
-    eight.m_lastName = "Eight";
-    std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
-    setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
-    setUp.push_back(Wait("A", RUN_MODIFY));
-    const std::vector<std::string> lines = RunClient(setUp, "setup");
-    ASSERT_FALSE(lines.empty());
-    ASSERT_EQ(lines.back(), "DONE");
+    ASSERT_TRUE(SetUpRunningRace());
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
     ASSERT_TRUE(
         AddPassings({{0, t0}, {kSeven, t0 + kSecond}, {kEight, t0 + 2 * kSecond}, {kSeven, t0 + 61 * kSecond}}));

@@ -318,6 +318,25 @@ TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder)
     }
 }
 
+// A consumer thread's blocking pops take the total messages of producer 0 in order; false when
+// it is still stuck after 10 s (it is then unblocked, so that the test fails instead of hanging).
+bool BlockingPopsReachAll(CZTLMessageQueue& queue, uint32_t total)
+{
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        ConsumeAndCheck(queue, 1, total);
+        done = true;
+    });
+    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
+    if (!delivered) {
+        for (uint32_t i = 0; i < total; ++i) {
+            queue.Push(Numbered(0, total));
+        }
+    }
+    consumer.join();
+    return delivered;
+}
+
 TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
 {
     // Pushes beyond the semaphore's maximum get no signal of their own; the
@@ -327,20 +346,7 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
     for (uint32_t i = 0; i < kTotal; ++i) {
         queue.Push(Numbered(0, i));
     }
-    std::atomic<bool> done{false};
-    std::thread consumer([&] {
-        ConsumeAndCheck(queue, 1, kTotal);
-        done = true;
-    });
-    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
-    if (!delivered) {
-        // Unblock the stuck consumer so the test can fail instead of hanging.
-        for (uint32_t i = 0; i < kTotal; ++i) {
-            queue.Push(Numbered(0, kTotal));
-        }
-    }
-    consumer.join();
-    EXPECT_TRUE(delivered) << "blocking pop starved with messages still queued";
+    EXPECT_TRUE(BlockingPopsReachAll(queue, kTotal)) << "blocking pop starved with messages still queued";
 }
 
 // Batches pushed whole, also near and past the semaphore's maximum, a batch mixed with single
@@ -368,19 +374,7 @@ TEST(MessageQueueThreads, BatchesArriveWholeAndInOrderAlsoPastTheMaximumCount)
         batch.insert(batch.begin() + 1, nullptr);
         queue.PushAll(batch);
         EXPECT_TRUE(batch.empty()) << c.name;
-        const uint32_t total = i;
-        std::atomic<bool> done{false};
-        std::thread consumer([&] {
-            ConsumeAndCheck(queue, 1, total);
-            done = true;
-        });
-        const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
-        if (!delivered) {
-            for (uint32_t k = 0; k < total; ++k)
-                queue.Push(Numbered(0, total));
-        }
-        consumer.join();
-        EXPECT_TRUE(delivered) << c.name;
+        EXPECT_TRUE(BlockingPopsReachAll(queue, i)) << c.name;
     }
 }
 
