@@ -69,7 +69,7 @@ tsan_pass() {
     test_wrapper="setarch $(uname -m) -R"
   fi
   local status=0
-  TSAN_OPTIONS="log_path=$reports/report log_exe_name=1 second_deadlock_stack=1 suppressions=$src_dir/tests/support/tsan.supp ${TSAN_OPTIONS:-}" \
+  TSAN_OPTIONS="log_path=$reports/report log_exe_name=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     run_suite build-tsan threads -DRAVELO_TSAN=ON -DRAVELO_SANITIZE=OFF || status=$?
   local found=("$reports"/report.*)
   if [ -e "${found[0]}" ]; then

@@ -185,9 +185,19 @@ bool CZTLHoverLink::SetPng(unsigned pngId)
     return m_pPng->LoadFromResource(pngId);
 }
 
+void CZTLHoverLink::PaintOverSiblings(std::optional<COLORREF> background)
+{
+    if (m_ownBackground == background)
+        return;
+    m_ownBackground = background;
+    if (background)
+        raise();
+    update();
+}
+
 void CZTLHoverLink::DrawOnParent(CDC* parentDc)
 {
-    if (m_bHover || !m_pPng || m_pPng->IsEmpty())
+    if (m_bHover || m_ownBackground || !m_pPng || m_pPng->IsEmpty())
         return;
     const QRect r = geometry();
     m_pPng->Draw(parentDc, r.left(), r.top() + (r.height() - m_pPng->m_nHeight) / 2);
@@ -201,9 +211,9 @@ void CZTLHoverLink::Refresh()
 
 void CZTLHoverLink::paintEvent(QPaintEvent*)
 {
-    if (!m_bHover)
+    if (!m_bHover && !m_ownBackground)
         return;
-    CZTLBitmapDC memory(width(), height(), nullptr, m_crHover);
+    CZTLBitmapDC memory(width(), height(), nullptr, m_bHover ? m_crHover : *m_ownBackground);
     if (m_pPng)
         m_pPng->Draw(&memory, 0, (height() - m_pPng->m_nHeight) / 2);
     QPainter painter(this);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QFont>
@@ -90,6 +91,9 @@ public:
     // The parent's painting: the picture at the link's place while not hovered.
     void DrawOnParent(CDC* parentDc);
     void Refresh();
+    // Placed over a sibling (a narrow band's page button), the parent's painting would be covered:
+    // the link then paints itself on this colour, above the sibling. Without one the parent paints.
+    void PaintOverSiblings(std::optional<COLORREF> background);
     bool IsHovered() const { return m_bHover; }
     std::function<void()> OnClick;
 
@@ -104,6 +108,7 @@ protected:
 private:
     std::unique_ptr<CZTLPng> m_pPng;
     bool m_bHover = false;
+    std::optional<COLORREF> m_ownBackground;
 };
 
 }  // namespace ravelo

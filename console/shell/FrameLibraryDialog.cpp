@@ -514,15 +514,21 @@ void CFrameLibraryDialog::UpdateHeaderBitmap()
     // Right of the last page button; a band too narrow for that keeps them at its right edge.
     const int needed = 24 * ((notification ? 1 : 0) + (feedback ? 1 : 0));
     int x = std::max(0, std::min(last.right() + 1, w - needed));
-    if (notification) {
-        m_notificationButton->setGeometry(x, last.top() - 2, 24, last.height() + 4);
-        m_notificationButton->show();
+    // Kept at the edge they can lie over the last page buttons, which the header cannot paint over.
+    auto place = [&](CZTLHoverLink* link) {
+        link->setGeometry(x, last.top() - 2, 24, last.height() + 4);
+        bool covers = false;
+        for (int i = 0; i < m_pages.GetCount(); ++i)
+            covers = covers || (!m_buttons[static_cast<size_t>(i)]->isHidden() &&
+                                m_buttons[static_cast<size_t>(i)]->geometry().intersects(link->geometry()));
+        link->PaintOverSiblings(covers ? std::optional<COLORREF>(RGB(0, 0, 0)) : std::nullopt);
+        link->show();
         x += 24;
-    }
-    if (feedback) {
-        m_feedbackButton->setGeometry(x, last.top() - 2, 24, last.height() + 4);
-        m_feedbackButton->show();
-    }
+    };
+    if (notification)
+        place(m_notificationButton);
+    if (feedback)
+        place(m_feedbackButton);
     CZTLPng banner;
     if (banner.LoadFromResource(17021))
         banner.Draw(&dc, 0, 0);

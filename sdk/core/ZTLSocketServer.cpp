@@ -167,8 +167,13 @@ void CZTLSocketServer::OnStop()
         ids.push_back(id);
     for (uint32_t id : ids)
         RemoveSocket(id);
-    if (m_resolver != nullptr)
+    if (m_resolver != nullptr) {
+        // The resolver's own free closes each name-server socket before it takes the socket out
+        // of the loop, so the loop would touch a number another thread may already have been
+        // given again; clearing the name servers first takes them out, then closes them.
+        evdns_base_clear_nameservers_and_suspend(m_resolver);
         evdns_base_free(m_resolver, 1);
+    }
     m_resolver = nullptr;
     if (m_timer != nullptr)
         event_free(m_timer);

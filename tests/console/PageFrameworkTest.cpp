@@ -28,6 +28,7 @@
 #include "framework/kernel/Languages.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/QtTestApp.h"
 
 namespace ravelo::test {
@@ -207,6 +208,8 @@ protected:
     QImage Render() { return Container().grab().toImage(); }
 
     TestEnvironment m_environment;
+    // The header's date and time: a day of the season rather than the steady clock's 1970.
+    ManualClock m_clock{1781433727000000};
     CLanguages m_languages;
     LanguagesGuard m_languagesGuard{&m_languages};
     CUITheme m_theme;
@@ -297,8 +300,9 @@ TEST_F(PageFrameworkTest, ABetaHeaderCannotHide)
     SaveScreenshot(container, "page-framework-beta-header");
 }
 
-// At any width the notification and feedback buttons stay in the band (right of the last page
-// button where it fits) and no header line reaches into the logo's place.
+// At any width and page count the notification and feedback buttons stay in the band (right of the
+// last page button where it fits, drawn over the page buttons where they reach that far) and no
+// header line reaches into the logo's place.
 TEST_F(PageFrameworkTest, TheHeaderKeepsItsControlsInsideNarrowBands)
 {
     m_environment.Package().SetVersionText("5.15.1 beta 2");
@@ -307,13 +311,18 @@ TEST_F(PageFrameworkTest, TheHeaderKeepsItsControlsInsideNarrowBands)
                      CBaseEvent::kNone, 7);
     const struct {
         int width;
+        int pages;
         const char* shot;
-    } cases[] = {
-        {560, "page-framework-narrow-560"}, {648, "page-framework-narrow-640"}, {1024, nullptr}, {1300, nullptr}};
+    } cases[] = {{560, 3, "page-framework-narrow-560"},
+                 {648, 3, "page-framework-narrow-640"},
+                 {648, 7, "page-framework-narrow-640-seven-pages"},
+                 {1024, 5, nullptr},
+                 {1024, 3, nullptr},
+                 {1300, 7, nullptr}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << c.width << " px, " << c.pages << " pages");
         MakeChild(c.width, 300);
-        AddPages(3);
+        AddPages(c.pages);
         m_child->StartPages();
         Container().RefreshHeader();
         Container().UpdateHeaderBitmap();
@@ -325,14 +334,14 @@ TEST_F(PageFrameworkTest, TheHeaderKeepsItsControlsInsideNarrowBands)
         EXPECT_EQ(feedback.left(), notification.left() + 24);
         EXPECT_LE(feedback.right(), w - 1);
         const QImage image = Render();
-        bool feedbackDrawn = false;
+        // The speech box's green, whole (a page button drawn over it leaves a sliver).
+        int feedbackGreen = 0;
         for (int y = feedback.top(); y <= feedback.bottom(); ++y)
             for (int x = feedback.left(); x <= feedback.right(); ++x) {
-                // The speech box's green.
                 const QColor p = image.pixelColor(x, y);
-                feedbackDrawn = feedbackDrawn || (p.green() > p.red() + 40 && p.green() > p.blue() + 40);
+                feedbackGreen += p.green() > p.red() + 40 && p.green() > p.blue() + 40 ? 1 : 0;
             }
-        EXPECT_TRUE(feedbackDrawn);
+        EXPECT_GE(feedbackGreen, 100);
         // The logo's place looks the same with every header line empty.
         const QRect logo(w - 116, 10, 96, 40);
         const QImage withLines = image.copy(logo);
