@@ -62,7 +62,7 @@ int TimelineOrder(const CDMDecoder& d, const CBaseTrack* track)
 
 // Negative, zero or positive as a compares below, at or above b for the key; zero for keys that
 // compare equal.
-int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, bool ascending, const CBaseTrack* track)
+int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, const CBaseTrack* track)
 {
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     const CDMStatus* sa = Status(a);
@@ -89,9 +89,9 @@ int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, bool ascendi
         const int ob = TimelineOrder(b, track);
         if (oa < 0 && ob < 0)
             return 0;
-        // A missing timeline goes after an existing one in ascending order.
+        // A missing timeline counts as the highest order: after an existing one in ascending order.
         if (oa < 0 || ob < 0)
-            return (oa < 0 ? 1 : -1) * (ascending ? 1 : -1);
+            return oa < 0 ? 1 : -1;
         return cmp(oa, ob);
     }
     case 41: return cmp(IsGpsLocked(a) ? 1 : 0, IsGpsLocked(b) ? 1 : 0);
@@ -169,7 +169,7 @@ bool CompareDecoders(const CDMDecoder& a, const CDMDecoder& b, int key, bool asc
 {
     if (IsConnected(a) != IsConnected(b))
         return ascending ? IsConnected(a) : IsConnected(b);
-    const int byKey = CompareByKey(a, b, key, ascending, track);
+    const int byKey = CompareByKey(a, b, key, track);
     if (byKey != 0)
         return ascending ? byKey < 0 : byKey > 0;
     if (a.m_ipAddress != b.m_ipAddress)
