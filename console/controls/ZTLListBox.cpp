@@ -113,6 +113,9 @@ CZTLListBoxItem* CZTLListBox::GetItem(int index) const
 void CZTLListBox::SetCurSel(int index)
 {
     m_curSel = index >= 0 && index < GetCount() ? index : -1;
+    for (int i = 0; i < GetCount(); ++i)
+        m_items[static_cast<size_t>(i)]->m_bSelected = i == m_curSel;
+    UpdateScrollRange();
     viewport()->update();
 }
 

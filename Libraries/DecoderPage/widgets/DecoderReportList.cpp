@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -130,7 +131,9 @@ void CDecoderReportList::paintEvent(QPaintEvent*)
             dc.SelectFont(IsBoldCell(row) ? bold : normal);
             dc.SetTextColor(colors.text);
             QRect textRect(textLeft, y, x + c.width - 4 - textLeft, kRowHeight);
-            dc.DrawText(QString::fromStdString(cell.text), textRect,
+            const QString text = QFontMetrics(dc.GetFont()).elidedText(QString::fromStdString(cell.text),
+                                                                      Qt::ElideRight, std::max(0, textRect.width()));
+            dc.DrawText(text, textRect,
                         (c.align == 1 ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             x += c.width;
         }
