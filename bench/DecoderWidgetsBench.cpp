@@ -57,7 +57,9 @@ void Fill(CDMComm& comm, int decoders, int timelines)
     std::vector<CDMDecoder> list;
     for (int i = 0; i < decoders; ++i) {
         const uint32_t id = static_cast<uint32_t>(i + 1);
-        list.push_back(MakeDecoder({.id = id, .connected = i % 5 != 0, .port = 1000 + id,
+        list.push_back(MakeDecoder({.id = id,
+                                    .connected = i % 5 != 0,
+                                    .port = 1000 + id,
                                     .timeline = static_cast<uint32_t>(i % timelines + 1),
                                     .name = "Decoder " + std::to_string(id),
                                     .ip = (id * 2654435761u) | 0x0A}));

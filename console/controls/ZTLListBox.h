@@ -22,8 +22,7 @@ public:
     CZTLListBoxItem& operator=(const CZTLListBoxItem&) = delete;
 
     // reserved is always 0; isLast is true for the box's last entry.
-    virtual void Draw(CDC* dc, int left, int top, int right, int bottom, bool selected, int reserved,
-                      bool isLast) = 0;
+    virtual void Draw(CDC* dc, int left, int top, int right, int bottom, bool selected, int reserved, bool isLast) = 0;
     virtual int GetId() = 0;
     virtual int64_t GetSortKey() = 0;
     virtual int GetHeight() = 0;

@@ -25,7 +25,9 @@ TEST(DecoderRulesTest, ListModesAdmitByPresencePortConnectionAndHiddenFlag)
         {"lost, port kept", {.connected = false, .port = 4}, {true, false, true, true, false}},
         {"present, no port", {.connected = false, .port = kDMNone}, {true, true, false, false, true}},
         {"connected, no port yet", {.connected = true, .port = kDMNone}, {true, true, false, false, false}},
-        {"absent, no port", {.connected = false, .port = kDMNone, .present = false}, {true, false, false, false, false}},
+        {"absent, no port",
+         {.connected = false, .port = kDMNone, .present = false},
+         {true, false, false, false, false}},
         {"hidden with a port", {.connected = false, .port = 4, .hidden = true}, {false, false, true, false, false}},
     };
     for (const Case& c : cases) {
@@ -81,7 +83,7 @@ TEST(DecoderRulesTest, TimebaseDifferencesShowTheirTextAndColour)
         COLORREF back;
         const char* text;
     } cases[] = {
-        {0, kDecoderGreen, "0"},   {999, kDecoderGreen, nullptr}, {-999, kDecoderGreen, nullptr},
+        {0, kDecoderGreen, "0"},        {999, kDecoderGreen, nullptr},  {-999, kDecoderGreen, nullptr},
         {1000, kDecoderAmber, nullptr}, {2999, kDecoderAmber, nullptr}, {3000, kDecoderRed, nullptr},
         {-3000, kDecoderRed, nullptr},
     };
@@ -171,8 +173,8 @@ TEST(DecoderRulesTest, PictureIndexByTheLowByteOfTheTypeAndTheActiveState)
         uint32_t type;
         int active;
         int inactive;
-    } cases[] = {{1, 1, 2},    {9, 1, 2},   {4, 3, 4},     {6, 3, 4},    {23, 25, 6},    {0x117, 25, 6},
-                 {32, 0, 0},   {38, 37, 38}, {240, 29, 29}, {10, 5, 6},  {0x206, 3, 4}};
+    } cases[] = {{1, 1, 2},  {9, 1, 2},    {4, 3, 4},     {6, 3, 4},  {23, 25, 6},  {0x117, 25, 6},
+                 {32, 0, 0}, {38, 37, 38}, {240, 29, 29}, {10, 5, 6}, {0x206, 3, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(CQRVImages::GetImageIndex(c.type, true), c.active) << c.type;
         EXPECT_EQ(CQRVImages::GetImageIndex(c.type, false), c.inactive) << c.type;
@@ -229,9 +231,10 @@ TEST(DecoderRulesTest, ProblemTextsOverlaysAndNoiseOfATimelineRow)
     EXPECT_EQ(TimelineProblemText(d), "") << "no status";
     EXPECT_EQ(TimelineRowOverlay(d, true, false), 0);
     d.AddStatus(MakeStatus(d.m_id, 0, 0x01, 0x01, 0x2F));
-    EXPECT_EQ(TimelineProblemText(d),
-              "Clock warning, Loop not OK, Synchronization not OK, NTP warning, Noise not OK, Temperature not OK, Power "
-              "not OK");
+    EXPECT_EQ(
+        TimelineProblemText(d),
+        "Clock warning, Loop not OK, Synchronization not OK, NTP warning, Noise not OK, Temperature not OK, Power "
+        "not OK");
     EXPECT_EQ(TimelineRowOverlay(d, true, false), 4);
     EXPECT_EQ(TimelineRowOverlay(d, true, true), 2);
     EXPECT_EQ(TimelineRowOverlay(d, false, true), 3);
@@ -272,8 +275,9 @@ TEST(DecoderRulesTest, TooltipListsProblemsInItsOrder)
     CDMDecoder a = MakeDecoder({.id = 1, .timeSource = kTimeSourceNtp});
     a.AddStatus(MakeStatus(1, 2, 0, 2, 0));
     const CDMDecoder b = MakeDecoder({.id = 2, .connected = false, .name = "Pit"});
-    EXPECT_EQ(DecoderTooltipText({&a, &b}, nullptr),
-              head + "\r\nNTP error\r\nTYPE\tPit 4.2\r\nMAC\t02-7A-3C-10-00-02\r\nIP\t192.168.1.10\r\nConnection not OK\r\n");
+    EXPECT_EQ(
+        DecoderTooltipText({&a, &b}, nullptr),
+        head + "\r\nNTP error\r\nTYPE\tPit 4.2\r\nMAC\t02-7A-3C-10-00-02\r\nIP\t192.168.1.10\r\nConnection not OK\r\n");
 }
 
 TEST(DecoderRulesTest, MarkerPicturesInBothStyles)

@@ -148,7 +148,8 @@ private:
         for (int row = 0; row < m_list->GetItemCount(); ++row) {
             char colour[16];
             std::snprintf(colour, sizeof colour, "%06X", m_list->GetCellColors(row, 2).text);
-            line += " " + std::to_string(m_list->GetRowKey(row)) + "/" + colour + "/" + m_list->GetCellText(row, 31).text;
+            line +=
+                " " + std::to_string(m_list->GetRowKey(row)) + "/" + colour + "/" + m_list->GetCellText(row, 31).text;
         }
         Journal(line);
         line = "box";
@@ -159,7 +160,8 @@ private:
         for (int i = 0; i < m_timelines->GetCount(); ++i) {
             const bool decoder = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i)) != nullptr;
             line += std::string(" ") + (decoder ? "d" : "t") + std::to_string(m_timelines->GetItem(i)->GetId());
-            if (auto* item = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i)); item && item->GetLoopTrigger())
+            if (auto* item = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i));
+                item && item->GetLoopTrigger())
                 line += "+trigger";
         }
         Journal(line);
@@ -206,7 +208,8 @@ private:
             m_timelines->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
         } else if (a[0] == "drop") {
             const CDMTrackItem* marker = m_overview->FindItem(static_cast<uint32_t>(std::stoul(a[2])));
-            const bool taken = marker != nullptr && m_overview->DropText(QString::fromStdString(a[1]), marker->GetRect().center());
+            const bool taken =
+                marker != nullptr && m_overview->DropText(QString::fromStdString(a[1]), marker->GetRect().center());
             Journal(std::string("drop ") + (taken ? "taken" : "refused"));
         } else if (a[0] == "shot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");

@@ -43,8 +43,7 @@ TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
                           {"RAVELO_TEST_JOURNAL", journal},
                           {"RAVELO_TEST_SCRIPT", "wait 300;dump;shot decoder_widgets_console;done"},
                           {"RAVELO_TEST_SHOTS", shots}});
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step done") != std::string::npos; },
-                          kProgramWait))
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step done") != std::string::npos; }, kProgramWait))
         << ReadWholeFile(journal) << console.Err();
     const std::string lines = ReadWholeFile(journal);
     EXPECT_EQ(LineStarting(lines, "list"), "list");

@@ -7,8 +7,8 @@
 #include <QBuffer>
 #include <QMimeData>
 
-#include <cstring>
 #include <QPainter>
+#include <cstring>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderInfoListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
@@ -32,8 +32,8 @@ std::vector<std::string> MenuOf(const std::function<void(CZTLMenu&)>& build)
     std::vector<std::string> items;
     for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
         const CZTLMenuData* item = menu.GetItem(i);
-        items.push_back(item->m_nCommand == 0 ? "-" : std::to_string(item->m_nCommand) + " " +
-                                                          item->m_pszText.toStdString());
+        items.push_back(item->m_nCommand == 0 ? "-"
+                                              : std::to_string(item->m_nCommand) + " " + item->m_pszText.toStdString());
     }
     return items;
 }
@@ -182,10 +182,12 @@ TEST_F(DecoderWidgetsTest, DecoderListBoxesKeepTheirModeAndTypes)
 
     // Mode 2 with a reference timeline: decoders on it first; delete loop sends 78 at once.
     auto track = MakeTrack({1, 2});
-    Send(DM_DECODER_ADD, DecoderPayload(MakeDecoder({.id = 5, .connected = false, .port = kDMNone, .timeline = 2,
-                                                     .name = "Second", .ip = 0x0100000A})));
-    Send(DM_DECODER_ADD, DecoderPayload(MakeDecoder({.id = 6, .connected = false, .port = kDMNone, .timeline = 1,
-                                                     .name = "First", .ip = 0x0900000A})));
+    Send(DM_DECODER_ADD,
+         DecoderPayload(MakeDecoder(
+             {.id = 5, .connected = false, .port = kDMNone, .timeline = 2, .name = "Second", .ip = 0x0100000A})));
+    Send(DM_DECODER_ADD,
+         DecoderPayload(MakeDecoder(
+             {.id = 6, .connected = false, .port = kDMNone, .timeline = 1, .name = "First", .ip = 0x0900000A})));
     CDMDecoderListBox pick;
     ASSERT_TRUE(pick.Initialize(&m_comm, uint8_t{0}, 2, track->GetTimeline(1), ""));
     std::vector<int> ids;

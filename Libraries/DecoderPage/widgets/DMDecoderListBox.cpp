@@ -216,8 +216,11 @@ void CDMDecoderListBox::OnCommand(unsigned command)
         m_comm->Commit();
         break;
     }
-    case 30003: m_comm->DeleteDecoder(d.m_id); break;
-    default: break;
+    case 30003:
+        m_comm->DeleteDecoder(d.m_id);
+        break;
+    default:
+        break;
     }
 }
 

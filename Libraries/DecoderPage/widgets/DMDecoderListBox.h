@@ -26,8 +26,7 @@ class CDMDecoderItem : public CZTLListBoxItem {
 public:
     static constexpr int kHeight = 60;
 
-    CDMDecoderItem(CDMComm* comm, uint32_t decoderId, int listMode, const CBaseTimeline* reference,
-                   CQRVImages* images);
+    CDMDecoderItem(CDMComm* comm, uint32_t decoderId, int listMode, const CBaseTimeline* reference, CQRVImages* images);
 
     void Draw(CDC* dc, int left, int top, int right, int bottom, bool selected, int reserved, bool isLast) override;
     int GetId() override { return static_cast<int>(m_decoderId); }

@@ -388,7 +388,8 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
                 m_comm->PowerOffDecoder(id);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

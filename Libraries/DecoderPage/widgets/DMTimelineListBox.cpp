@@ -80,7 +80,11 @@ void CDMTimelineItem::Draw(CDC* dc, int left, int top, int right, int bottom, bo
 
 CDMDecoderTimelineItem::CDMDecoderTimelineItem(CDMComm* comm, uint32_t decoderId, CBaseTrack* track,
                                                uint32_t timelineId, bool largeRows, CQRVImages* images)
-    : m_comm(comm), m_decoderId(decoderId), m_track(track), m_timelineId(timelineId), m_largeRows(largeRows),
+    : m_comm(comm),
+      m_decoderId(decoderId),
+      m_track(track),
+      m_timelineId(timelineId),
+      m_largeRows(largeRows),
       m_images(images)
 {
     AttachComm(comm);
@@ -91,8 +95,8 @@ CDMDecoderTimelineItem::~CDMDecoderTimelineItem() { DetachComm(m_comm); }
 int64_t CDMDecoderTimelineItem::GetSortKey()
 {
     const CDMDecoder* d = m_comm->GetDecoder(m_decoderId);
-    const CBaseTimeline* timeline = m_track != nullptr && m_timelineId != kNoTimeline ? m_track->GetTimeline(m_timelineId)
-                                                                                      : nullptr;
+    const CBaseTimeline* timeline =
+        m_track != nullptr && m_timelineId != kNoTimeline ? m_track->GetTimeline(m_timelineId) : nullptr;
     if (d == nullptr)
         return int64_t{0x10000} << 32 | m_decoderId;
     return DecoderTimelineItemSortKey(*d, timeline);
@@ -139,15 +143,14 @@ void CDMDecoderTimelineItem::DrawNoiseGraph(CDC* dc, const QRect& r, const CDMDe
     dc->FrameRect(r, RGB(0, 0, 0));
 }
 
-void CDMDecoderTimelineItem::Draw(CDC* dc, int left, int top, int right, int bottom, bool selected, int,
-                                  bool isLast)
+void CDMDecoderTimelineItem::Draw(CDC* dc, int left, int top, int right, int bottom, bool selected, int, bool isLast)
 {
     const CDMDecoder* dp = m_comm->GetDecoder(m_decoderId);
     if (dp == nullptr)
         return;
     const CDMDecoder& d = *dp;
-    const CBaseTimeline* timeline = m_track != nullptr && m_timelineId != kNoTimeline ? m_track->GetTimeline(m_timelineId)
-                                                                                      : nullptr;
+    const CBaseTimeline* timeline =
+        m_track != nullptr && m_timelineId != kNoTimeline ? m_track->GetTimeline(m_timelineId) : nullptr;
     const int width = right - left;
     const bool large = m_largeRows;
     COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
@@ -430,9 +433,9 @@ void CDMTimelineListBox::SyncItems()
     for (size_t i = 0; i < m_decoderItems.size();) {
         CDMDecoderTimelineItem* item = m_decoderItems[i];
         const CDMDecoder* d = m_comm->GetDecoder(item->GetDecoderId());
-        const bool stays = d != nullptr && (item->GetTimelineId() == d->m_timelineId ||
-                                            (item->GetTimelineId() == CDMDecoderTimelineItem::kNoTimeline &&
-                                             d->m_timelineId != 0));
+        const bool stays =
+            d != nullptr && (item->GetTimelineId() == d->m_timelineId ||
+                             (item->GetTimelineId() == CDMDecoderTimelineItem::kNoTimeline && d->m_timelineId != 0));
         if (stays)
             ++i;
         else
@@ -637,14 +640,15 @@ void CDMTimelineListBox::OnCommand(unsigned command)
         break;
     case 32011:
         // The question asks for every device: every decoder the box holds goes off.
-        if (Confirm(DecoderWidgetText("lgLabel_Power_Off_All_Decoders"), DecoderWidgetText("lgHeader_Power_Off_Decoders"),
-                    kWarning)) {
+        if (Confirm(DecoderWidgetText("lgLabel_Power_Off_All_Decoders"),
+                    DecoderWidgetText("lgHeader_Power_Off_Decoders"), kWarning)) {
             DropLostItems();
             for (CDMDecoderTimelineItem* item : std::vector<CDMDecoderTimelineItem*>(m_decoderItems))
                 m_comm->PowerOffDecoder(item->GetDecoderId());
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -34,7 +34,10 @@ public:
     std::vector<const CDMDecoder*> GetDecoders() const;
     // The first decoder the client still holds, or null.
     CDMDecoder* GetFirstDecoder() const;
-    void SetRect(int left, int top, int right, int bottom) { m_rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
+    void SetRect(int left, int top, int right, int bottom)
+    {
+        m_rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
     const QRect& GetRect() const { return m_rect; }
     void Draw(CDC* dc, unsigned style);
 

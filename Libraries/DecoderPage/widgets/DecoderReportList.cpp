@@ -131,10 +131,10 @@ void CDecoderReportList::paintEvent(QPaintEvent*)
             dc.SelectFont(IsBoldCell(row) ? bold : normal);
             dc.SetTextColor(colors.text);
             QRect textRect(textLeft, y, x + c.width - 4 - textLeft, kRowHeight);
-            const QString text = QFontMetrics(dc.GetFont()).elidedText(QString::fromStdString(cell.text),
-                                                                      Qt::ElideRight, std::max(0, textRect.width()));
-            dc.DrawText(text, textRect,
-                        (c.align == 1 ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            const QString text =
+                QFontMetrics(dc.GetFont())
+                    .elidedText(QString::fromStdString(cell.text), Qt::ElideRight, std::max(0, textRect.width()));
+            dc.DrawText(text, textRect, (c.align == 1 ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             x += c.width;
         }
     }

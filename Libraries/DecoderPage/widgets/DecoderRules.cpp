@@ -68,20 +68,34 @@ int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, const CBaseT
     const CDMStatus* sa = Status(a);
     const CDMStatus* sb = Status(b);
     switch (key) {
-    case 2: return cmp(a.m_name, b.m_name);
-    case 3: return cmp(a.GetMacAddressText(), b.GetMacAddressText());
-    case 4: return cmp(a.m_version, b.m_version);
-    case 5: return cmp(a.m_firmwareDate, b.m_firmwareDate);
-    case 6: return cmp(a.m_firmwareTime, b.m_firmwareTime);
-    case 11: return cmp(a.GetIpAddressText(), b.GetIpAddressText());
-    case 12: return cmp(a.m_subnetMask, b.m_subnetMask);
-    case 13: return cmp(a.m_gateway, b.m_gateway);
-    case 14: return cmp(a.m_dnsServer, b.m_dnsServer);
-    case 21: return cmp(a.m_squelch, b.m_squelch);
-    case 22: return cmp(a.m_gateTime, b.m_gateTime);
-    case 23: return cmp(a.m_input1HoldOff, b.m_input1HoldOff);
-    case 24: return cmp(a.m_input2HoldOff, b.m_input2HoldOff);
-    case 25: return cmp(a.m_input3HoldOff, b.m_input3HoldOff);
+    case 2:
+        return cmp(a.m_name, b.m_name);
+    case 3:
+        return cmp(a.GetMacAddressText(), b.GetMacAddressText());
+    case 4:
+        return cmp(a.m_version, b.m_version);
+    case 5:
+        return cmp(a.m_firmwareDate, b.m_firmwareDate);
+    case 6:
+        return cmp(a.m_firmwareTime, b.m_firmwareTime);
+    case 11:
+        return cmp(a.GetIpAddressText(), b.GetIpAddressText());
+    case 12:
+        return cmp(a.m_subnetMask, b.m_subnetMask);
+    case 13:
+        return cmp(a.m_gateway, b.m_gateway);
+    case 14:
+        return cmp(a.m_dnsServer, b.m_dnsServer);
+    case 21:
+        return cmp(a.m_squelch, b.m_squelch);
+    case 22:
+        return cmp(a.m_gateTime, b.m_gateTime);
+    case 23:
+        return cmp(a.m_input1HoldOff, b.m_input1HoldOff);
+    case 24:
+        return cmp(a.m_input2HoldOff, b.m_input2HoldOff);
+    case 25:
+        return cmp(a.m_input3HoldOff, b.m_input3HoldOff);
     case 31: {
         if (track == nullptr)
             return 0;
@@ -94,16 +108,21 @@ int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, const CBaseT
             return oa < 0 ? 1 : -1;
         return cmp(oa, ob);
     }
-    case 41: return cmp(IsGpsLocked(a) ? 1 : 0, IsGpsLocked(b) ? 1 : 0);
-    case 42: return cmp(sa ? sa->m_satellites : 0, sb ? sb->m_satellites : 0);
-    case 51: return cmp(sa ? sa->m_noise : 0, sb ? sb->m_noise : 0);
-    case 52: return cmp(sa ? sa->m_temperature : 0, sb ? sb->m_temperature : 0);
+    case 41:
+        return cmp(IsGpsLocked(a) ? 1 : 0, IsGpsLocked(b) ? 1 : 0);
+    case 42:
+        return cmp(sa ? sa->m_satellites : 0, sb ? sb->m_satellites : 0);
+    case 51:
+        return cmp(sa ? sa->m_noise : 0, sb ? sb->m_noise : 0);
+    case 52:
+        return cmp(sa ? sa->m_temperature : 0, sb ? sb->m_temperature : 0);
     case 53:
         return cmp(sa ? sa->m_powerFlags & CDMStatus::kPowerAc : 0, sb ? sb->m_powerFlags & CDMStatus::kPowerAc : 0);
     case 54:
         return cmp(sa ? sa->m_powerFlags & CDMStatus::kPowerCharging : 0,
                    sb ? sb->m_powerFlags & CDMStatus::kPowerCharging : 0);
-    case 55: return cmp(sa ? sa->m_voltage : 0, sb ? sb->m_voltage : 0);
+    case 55:
+        return cmp(sa ? sa->m_voltage : 0, sb ? sb->m_voltage : 0);
     case 61:
     case 63:
     case 66: {
@@ -111,7 +130,8 @@ int CompareByKey(const CDMDecoder& a, const CDMDecoder& b, int key, const CBaseT
         const int64_t vb = key == 61 ? b.m_sync.m_rtcSyncTime : key == 63 ? b.m_sync.m_utcSyncTime : b.m_sync.m_sync[2];
         return Unset(va) || Unset(vb) ? 0 : cmp(va, vb);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -135,12 +155,18 @@ bool DecoderMatchesListMode(const CDMDecoder& d, uint8_t deviceKind, int listMod
     if (d.m_name.find(filter) == std::string::npos && filter.find(d.m_name) == std::string::npos)
         return false;
     switch (listMode) {
-    case 1: return !IsHidden(d);
-    case 2: return IsPresent(d) && !HasPort(d) && !IsHidden(d);
-    case 3: return HasPort(d) && !IsConnected(d);
-    case 4: return HasPort(d) && !IsHidden(d);
-    case 5: return IsPresent(d) && !IsConnected(d) && !HasPort(d) && !IsHidden(d);
-    default: return false;
+    case 1:
+        return !IsHidden(d);
+    case 2:
+        return IsPresent(d) && !HasPort(d) && !IsHidden(d);
+    case 3:
+        return HasPort(d) && !IsConnected(d);
+    case 4:
+        return HasPort(d) && !IsHidden(d);
+    case 5:
+        return IsPresent(d) && !IsConnected(d) && !HasPort(d) && !IsHidden(d);
+    default:
+        return false;
     }
 }
 
@@ -191,7 +217,8 @@ int64_t GetTimebaseDifference(const CDMDecoder& d, const CDMDecoder* reference, 
     }
     if (!known(reference->m_sync.m_rtcSyncTime) || !known(d.m_sync.m_rtcSyncTime))
         return kDMNoTime;
-    return (reference->m_sync.m_rtcSyncTime + reference->m_sync.m_sync[3]) - (d.m_sync.m_rtcSyncTime + d.m_sync.m_sync[3]);
+    return (reference->m_sync.m_rtcSyncTime + reference->m_sync.m_sync[3]) -
+           (d.m_sync.m_rtcSyncTime + d.m_sync.m_sync[3]);
 }
 
 COLORREF TimebaseDifferenceColor(int64_t difference)
@@ -226,21 +253,51 @@ SDecoderCell DecoderListCellText(int key, const CDMDecoder& d, const SDecoderLis
         cell.image = IsConnected(d) || c.listMode == 2 || c.listMode == 5 ? 3 : 4;
         cell.text = timeline != nullptr ? timeline->m_shortName : (c.track != nullptr ? "??" : "- ?? -");
         break;
-    case 2: cell.text = d.m_name; break;
-    case 3: cell.text = d.GetMacAddressText(); break;
-    case 4: cell.text = d.m_version; break;
-    case 5: cell.text = d.m_firmwareDate; break;
-    case 6: cell.text = d.m_firmwareTime; break;
-    case 11: cell.text = d.GetIpAddressText(); break;
-    case 12: cell.text = d.GetSubnetMaskText(); break;
-    case 13: cell.text = d.GetGatewayText(); break;
-    case 14: cell.text = d.GetDnsServerText(); break;
-    case 21: cell.text = Format("%lld", d.m_squelch); break;
-    case 22: cell.text = Format("%lld", d.m_gateTime); break;
-    case 23: cell.text = Format("%lld", d.m_input1HoldOff); break;
-    case 24: cell.text = Format("%lld", d.m_input2HoldOff); break;
-    case 25: cell.text = Format("%lld", d.m_input3HoldOff); break;
-    case 31: cell.text = timeline != nullptr ? timeline->m_name : "- ?? -"; break;
+    case 2:
+        cell.text = d.m_name;
+        break;
+    case 3:
+        cell.text = d.GetMacAddressText();
+        break;
+    case 4:
+        cell.text = d.m_version;
+        break;
+    case 5:
+        cell.text = d.m_firmwareDate;
+        break;
+    case 6:
+        cell.text = d.m_firmwareTime;
+        break;
+    case 11:
+        cell.text = d.GetIpAddressText();
+        break;
+    case 12:
+        cell.text = d.GetSubnetMaskText();
+        break;
+    case 13:
+        cell.text = d.GetGatewayText();
+        break;
+    case 14:
+        cell.text = d.GetDnsServerText();
+        break;
+    case 21:
+        cell.text = Format("%lld", d.m_squelch);
+        break;
+    case 22:
+        cell.text = Format("%lld", d.m_gateTime);
+        break;
+    case 23:
+        cell.text = Format("%lld", d.m_input1HoldOff);
+        break;
+    case 24:
+        cell.text = Format("%lld", d.m_input2HoldOff);
+        break;
+    case 25:
+        cell.text = Format("%lld", d.m_input3HoldOff);
+        break;
+    case 31:
+        cell.text = timeline != nullptr ? timeline->m_name : "- ?? -";
+        break;
     case 41:
         cell.text = IsGpsLocked(d) ? DecoderWidgetText("lgLabel_Ok") : notAvailable;
         cell.image = IsGpsLocked(d) ? 7 : 9;
@@ -249,7 +306,9 @@ SDecoderCell DecoderListCellText(int key, const CDMDecoder& d, const SDecoderLis
         if (s != nullptr && s->m_satellites != 0)
             cell.text = Format("%lld", s->m_satellites);
         break;
-    case 51: cell.text = Format("%lld", s != nullptr ? s->m_noise : 0); break;
+    case 51:
+        cell.text = Format("%lld", s != nullptr ? s->m_noise : 0);
+        break;
     case 52:
         if (s != nullptr && s->m_temperature > 80)
             cell.text = FormatDouble("%.0f", s->m_temperature / 10.0);
@@ -265,16 +324,23 @@ SDecoderCell DecoderListCellText(int key, const CDMDecoder& d, const SDecoderLis
             cell.text = FormatDouble("%0.1f", s->m_voltage / 10.0);
         break;
     case 61:
-        cell.text = Unset(d.m_sync.m_rtcSyncTime) ? notAvailable : TimeOfDay(d.m_sync.m_rtcSyncTime + d.m_sync.m_sync[3]);
+        cell.text =
+            Unset(d.m_sync.m_rtcSyncTime) ? notAvailable : TimeOfDay(d.m_sync.m_rtcSyncTime + d.m_sync.m_sync[3]);
         break;
-    case 62: cell.text = difference(false); break;
+    case 62:
+        cell.text = difference(false);
+        break;
     case 63: {
         const int64_t offset = c.comm != nullptr ? int64_t{c.comm->GetTimeBase().m_utcOffset} * 1000000 : 0;
         cell.text = Unset(d.m_sync.m_utcSyncTime) ? notAvailable : TimeOfDay(d.m_sync.m_utcSyncTime + offset);
         break;
     }
-    case 64: cell.text = difference(true); break;
-    case 65: cell.text = Unset(d.m_sync.m_sync[0]) ? std::string() : TimeOfDay(d.m_sync.m_sync[0]); break;
+    case 64:
+        cell.text = difference(true);
+        break;
+    case 65:
+        cell.text = Unset(d.m_sync.m_sync[0]) ? std::string() : TimeOfDay(d.m_sync.m_sync[0]);
+        break;
     case 66:
         cell.text = Unset(d.m_sync.m_sync[2]) ? notAvailable : FormatDouble("%0.3f ms", d.m_sync.m_sync[2] / 1000.0);
         break;
@@ -294,7 +360,8 @@ SDecoderCell DecoderListCellText(int key, const CDMDecoder& d, const SDecoderLis
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return cell;
 }
@@ -373,36 +440,53 @@ std::string DecoderInfoTip(const CDMDecoder& d)
     return tip.size() > 511 ? tip.substr(0, 511) : tip;
 }
 
-bool IsInfoHeadingRow(int row)
-{
-    return row == 0 || row == 5 || row == 8 || row == 10 || row == 14 || row == 16;
-}
+bool IsInfoHeadingRow(int row) { return row == 0 || row == 5 || row == 8 || row == 10 || row == 14 || row == 16; }
 
 std::string DecoderInfoText(int row, int column, const CDMDecoder& d, const CDMStatus* status,
                             const std::string& timezone)
 {
-    static constexpr const char* kLabels[kInfoRowCount] = {
-        "lgLabel_General",      "lgLabel_Name",          "lgLabel_SerialNr",
-        "lgLabel_Version",      "lgLabel_Options",       "lgLabel_Network_Settings",
-        "lgLabel_IPAddress",    "lgLabel_Subnet_Mask",   "lgLabel_QRV_Track_Side_Box",
-        "lgLabel_Controller",   "lgLabel_GPS",           "lgLabel_Status",
-        "lgLabel_Satellites",   "lgLabel_Timezone",      "lgLabel_Synchronization",
-        "lgLabel_Status",       "lgLabel_Advanced",      "Squelch",
-        "Gate",                 "Ph1 HoldOff",           "Ph2 HoldOff",
-        "Sync HoldOff"};
+    static constexpr const char* kLabels[kInfoRowCount] = {"lgLabel_General",
+                                                           "lgLabel_Name",
+                                                           "lgLabel_SerialNr",
+                                                           "lgLabel_Version",
+                                                           "lgLabel_Options",
+                                                           "lgLabel_Network_Settings",
+                                                           "lgLabel_IPAddress",
+                                                           "lgLabel_Subnet_Mask",
+                                                           "lgLabel_QRV_Track_Side_Box",
+                                                           "lgLabel_Controller",
+                                                           "lgLabel_GPS",
+                                                           "lgLabel_Status",
+                                                           "lgLabel_Satellites",
+                                                           "lgLabel_Timezone",
+                                                           "lgLabel_Synchronization",
+                                                           "lgLabel_Status",
+                                                           "lgLabel_Advanced",
+                                                           "Squelch",
+                                                           "Gate",
+                                                           "Ph1 HoldOff",
+                                                           "Ph2 HoldOff",
+                                                           "Sync HoldOff"};
     if (row < 0 || row >= kInfoRowCount)
         return {};
     if (column == 0)
         return row >= 17 ? kLabels[row] : DecoderWidgetText(kLabels[row]);
     const bool gps = TimeSource(d) == kTimeSourceGps;
     switch (row) {
-    case 1: return d.m_name;
-    case 2: return d.GetMacAddressText();
-    case 3: return d.m_version;
-    case 4: return d.GetFeatureText();
-    case 6: return d.GetIpAddressText();
-    case 7: return d.GetSubnetMaskText();
-    case 9: return HasController(d) ? d.GetSecondMacAddressText() : std::string();
+    case 1:
+        return d.m_name;
+    case 2:
+        return d.GetMacAddressText();
+    case 3:
+        return d.m_version;
+    case 4:
+        return d.GetFeatureText();
+    case 6:
+        return d.GetIpAddressText();
+    case 7:
+        return d.GetSubnetMaskText();
+    case 9:
+        return HasController(d) ? d.GetSecondMacAddressText() : std::string();
     case 11: {
         if (!gps)
             return {};
@@ -415,15 +499,23 @@ std::string DecoderInfoText(int row, int column, const CDMDecoder& d, const CDMS
     }
     case 12:
         return gps && status != nullptr && status->m_satellites != 0 ? Format("%lld", status->m_satellites)
-                                                                      : std::string();
-    case 13: return gps ? timezone + " (" + DecoderWidgetText("lgLabel_System_Timezone") + ")" : std::string();
-    case 15: return DecoderWidgetText("lgLabel_Ok");
-    case 17: return Format("%lld", d.m_squelch);
-    case 18: return Format("%lld ms", d.m_gateTime);
-    case 19: return Format("%lld ms", d.m_input1HoldOff);
-    case 20: return Format("%lld ms", d.m_input2HoldOff);
-    case 21: return Format("%lld ms", d.m_input3HoldOff);
-    default: return {};
+                                                                     : std::string();
+    case 13:
+        return gps ? timezone + " (" + DecoderWidgetText("lgLabel_System_Timezone") + ")" : std::string();
+    case 15:
+        return DecoderWidgetText("lgLabel_Ok");
+    case 17:
+        return Format("%lld", d.m_squelch);
+    case 18:
+        return Format("%lld ms", d.m_gateTime);
+    case 19:
+        return Format("%lld ms", d.m_input1HoldOff);
+    case 20:
+        return Format("%lld ms", d.m_input2HoldOff);
+    case 21:
+        return Format("%lld ms", d.m_input3HoldOff);
+    default:
+        return {};
     }
 }
 
@@ -448,11 +540,16 @@ int64_t DecoderTimelineItemSortKey(const CDMDecoder& d, const CBaseTimeline* tim
 SDecoderType DecoderTypeInfo(uint8_t type)
 {
     switch (type) {
-    case 3: return {3, "lgLabel_QRV_Single_Loop_Type_2", "lgLabel_QRV_Single_Loop_Type_2_Extra", 1};
-    case 6: return {6, "lgLabel_QRV_Extended_Loop_Or_Pro", "lgLabel_QRV_Extended_Loop_Or_Pro_Extra", 3};
-    case 10: return {10, "lgLabel_QRV_Single_Loop_Type_3", "lgLabel_QRV_Single_Loop_Type_3_Extra", 5};
-    case 32: return {32, "lgLabel_QRV_Track_Side_Box", "lgLabel_QRV_Track_Side_Box_Extra", 0};
-    default: return {type, "lgLabel_Unknown", "lgLabel_Unknown", 5};
+    case 3:
+        return {3, "lgLabel_QRV_Single_Loop_Type_2", "lgLabel_QRV_Single_Loop_Type_2_Extra", 1};
+    case 6:
+        return {6, "lgLabel_QRV_Extended_Loop_Or_Pro", "lgLabel_QRV_Extended_Loop_Or_Pro_Extra", 3};
+    case 10:
+        return {10, "lgLabel_QRV_Single_Loop_Type_3", "lgLabel_QRV_Single_Loop_Type_3_Extra", 5};
+    case 32:
+        return {32, "lgLabel_QRV_Track_Side_Box", "lgLabel_QRV_Track_Side_Box_Extra", 0};
+    default:
+        return {type, "lgLabel_Unknown", "lgLabel_Unknown", 5};
     }
 }
 
@@ -465,8 +562,7 @@ int TimelineRowOverlay(const CDMDecoder& d, bool hasTimeline, bool confirmed)
     if (confirmed)
         return 2;
     const CDMStatus* s = Status(d);
-    if (s != nullptr && (ProblemBits(*s) != 0 ||
-                         (TimeSource(d) == kTimeSourceNtp && (NtpFlags(*s) & kStateOk) == 0) ||
+    if (s != nullptr && (ProblemBits(*s) != 0 || (TimeSource(d) == kTimeSourceNtp && (NtpFlags(*s) & kStateOk) == 0) ||
                          (ClockFlags(*s) & kStateOk) == 0))
         return 4;
     return 0;
@@ -479,7 +575,8 @@ std::string TimelineProblemText(const CDMDecoder& d)
         return {};
     std::vector<const char*> keys;
     if ((ClockFlags(*s) & kStateOk) == 0)
-        keys.push_back((ClockFlags(*s) & kStateWarning) != 0 ? "lgLabel_Problem_ClockWarning" : "lgLabel_Problem_ClockError");
+        keys.push_back((ClockFlags(*s) & kStateWarning) != 0 ? "lgLabel_Problem_ClockWarning"
+                                                             : "lgLabel_Problem_ClockError");
     if ((ProblemBits(*s) & kProblemLoop) != 0)
         keys.push_back("lgLabel_Problem_LoopNotOK");
     if ((ProblemBits(*s) & kProblemSync) != 0)
@@ -541,11 +638,12 @@ std::string DecoderTooltipText(const std::vector<const CDMDecoder*>& decoders, C
         }
         if (const CDMStatus* s = Status(*d)) {
             if ((ClockFlags(*s) & kStateOk) == 0)
-                text += "\r\n" + DecoderWidgetText((ClockFlags(*s) & kStateWarning) != 0 ? "lgLabel_Problem_ClockWarning"
-                                                                                          : "lgLabel_Problem_ClockError");
+                text +=
+                    "\r\n" + DecoderWidgetText((ClockFlags(*s) & kStateWarning) != 0 ? "lgLabel_Problem_ClockWarning"
+                                                                                     : "lgLabel_Problem_ClockError");
             if ((NtpFlags(*s) & kStateOk) == 0 && TimeSource(*d) == kTimeSourceNtp)
                 text += "\r\n" + DecoderWidgetText((NtpFlags(*s) & kStateWarning) != 0 ? "lgLabel_Problem_NTPWarning"
-                                                                                        : "lgLabel_Problem_NTPError");
+                                                                                       : "lgLabel_Problem_NTPError");
             if ((GpsFlags(*s) & kStateOk) == 0 && TimeSource(*d) == kTimeSourceGps)
                 text += "\r\n" + DecoderWidgetText("lgLabel_Problem_GPSNotOK");
             if (ProblemBits(*s) != 0) {

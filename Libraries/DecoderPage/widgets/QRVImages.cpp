@@ -23,14 +23,21 @@ int CQRVImages::GetImageIndex(uint32_t type, bool active)
     case 3:
     case 5:
     case 8:
-    case 9: return active ? 1 : 2;
+    case 9:
+        return active ? 1 : 2;
     case 4:
-    case 6: return active ? 3 : 4;
-    case 23: return active ? 25 : 6;
-    case 32: return 0;
-    case 38: return active ? 37 : 38;
-    case 240: return 29;
-    default: return active ? 5 : 6;
+    case 6:
+        return active ? 3 : 4;
+    case 23:
+        return active ? 25 : 6;
+    case 32:
+        return 0;
+    case 38:
+        return active ? 37 : 38;
+    case 240:
+        return 29;
+    default:
+        return active ? 5 : 6;
     }
 }
 
