@@ -1,5 +1,6 @@
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 
+#include "Libraries/DecoderPage/widgets/DecoderCommands.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "Libraries/DecoderPage/widgets/QRVImages.h"
@@ -207,15 +208,10 @@ void CDMDecoderListBox::OnCommand(unsigned command)
         if (CDecoderDialogOpener* opener = CDecoderDialogOpener::Get())
             opener->OpenDecoderSettings(m_comm, d.m_id, nullptr, nullptr);
         break;
-    case 30002: {
+    case 30002:
         // What the entry says: the reconnect of the decoder list.
-        CDMPort* port = !IsConnected(d) ? m_comm->GetPort(d.m_portId) : nullptr;
-        if (port == nullptr || port->m_active != 0)
-            break;
-        m_comm->ModifyPort(port->m_id)->m_active = 1;
-        m_comm->Commit();
+        RunDeviceCommand(*m_comm, 31001, &d, {});
         break;
-    }
     case 30003:
         m_comm->DeleteDecoder(d.m_id);
         break;

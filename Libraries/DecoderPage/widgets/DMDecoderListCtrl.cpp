@@ -9,19 +9,14 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderInfoListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DecoderCommands.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
-#include "platform/MessageBox.h"
 
 namespace ravelo {
-
-namespace {
-constexpr uint32_t kWarning = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
-constexpr uint32_t kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | 0x40000;
-}  // namespace
 
 CDMDecoderListCtrl::CDMDecoderListCtrl(QWidget* parent) : CDecoderReportList(parent)
 {
@@ -216,11 +211,6 @@ CBaseTimeline* CDMDecoderListCtrl::TimelineOf(const CDMDecoder& decoder) const
     return m_track != nullptr ? m_track->GetTimeline(decoder.m_timelineId) : nullptr;
 }
 
-bool CDMDecoderListCtrl::Confirm(const std::string& text, const std::string& caption, bool question) const
-{
-    return platform::ShowMessageBox(nullptr, text, caption, question ? kQuestion : kWarning) == IDYES;
-}
-
 void CDMDecoderListCtrl::BuildContextMenu(CZTLMenu& menu) const
 {
     const std::vector<int> rows = GetSelectedRows();
@@ -309,27 +299,21 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
 {
     if (m_comm == nullptr)
         return;
+    DropLostRows();
     CDMDecoder* d = SelectedDecoder();
+    if (RunDeviceCommand(*m_comm, command, d, m_rows))
+        return;
     CDecoderDialogOpener* opener = CDecoderDialogOpener::Get();
-    const std::string name = d != nullptr ? d->m_name : std::string();
     switch (command) {
     case 31000:
         for (uint32_t id : SelectedIds())
             m_comm->ConnectTcpDecoder(id);
         m_comm->Commit();
         break;
-    case 31001: {
-        CDMPort* port = d != nullptr && !IsConnected(*d) ? m_comm->GetPort(d->m_portId) : nullptr;
-        if (port == nullptr || port->m_active != 0)
-            break;
-        m_comm->ModifyPort(port->m_id)->m_active = 1;
-        m_comm->Commit();
-        break;
-    }
     case 31002: {
         const std::vector<uint32_t> ids = SelectedIds();
-        if (ids.empty() || !Confirm(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
-                                    DecoderWidgetText("lgTitle_Disconnect_Decoder"), true))
+        if (ids.empty() || !ConfirmDecoderCommand(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
+                                                  DecoderWidgetText("lgTitle_Disconnect_Decoder"), kDecoderQuestionBox))
             break;
         for (uint32_t id : ids)
             if (const CDMDecoder* x = m_comm->GetDecoder(id); x != nullptr && m_comm->GetPort(x->m_portId) != nullptr)
@@ -350,12 +334,6 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderDisplay(m_comm, d->m_id, m_track, this);
         break;
-    case 32005:
-        if (Confirm(DecoderWidgetText("lgLabel_Switch_Decoder_Firmware"), DecoderWidgetText("lgHeader_Switch_Firmware"),
-                    false) &&
-            SelectedDecoder() != nullptr)
-            m_comm->SwitchDecoderFirmware(SelectedDecoder()->m_id, 1);
-        break;
     case 32006:
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderPassings(m_comm, m_track, TimelineOf(*d), this);
@@ -363,30 +341,6 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
     case 32007:
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderSettings(m_comm, d->m_id, m_track, this);
-        break;
-    case 32008:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Clear_Decoder_Memory"),
-                                    DecoderWidgetText("lgHeader_Clear_Decoder_Memory"), false))
-            m_comm->ClearDecoderMemory(d->m_id);
-        break;
-    case 32009:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Reset_Decoder", name),
-                                    DecoderWidgetText("lgHeader_Reset_Decoder", name), false))
-            m_comm->ResetDecoder(d->m_id);
-        break;
-    case 32010:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Power_Off_Decoder", name),
-                                    DecoderWidgetText("lgHeader_Power_Off_Decoder"), false))
-            m_comm->PowerOffDecoder(d->m_id);
-        break;
-    case 32011:
-        // The question asks for every device: every decoder the list holds goes off.
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Power_Off_All_Decoders"),
-                                    DecoderWidgetText("lgHeader_Power_Off_Decoders"), false)) {
-            DropLostRows();
-            for (uint32_t id : std::vector<uint32_t>(m_rows))
-                m_comm->PowerOffDecoder(id);
-        }
         break;
     default:
         break;

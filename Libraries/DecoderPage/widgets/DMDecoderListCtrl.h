@@ -85,7 +85,6 @@ private:
     // The decoder of the first selected row when the client holds it.
     CDMDecoder* SelectedDecoder() const;
     std::vector<uint32_t> SelectedIds() const;
-    bool Confirm(const std::string& text, const std::string& caption, bool question) const;
     CBaseTimeline* TimelineOf(const CDMDecoder& decoder) const;
 
     CDMComm* m_comm = nullptr;

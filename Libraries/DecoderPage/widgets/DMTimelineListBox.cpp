@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
+#include "Libraries/DecoderPage/widgets/DecoderCommands.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "Libraries/DecoderPage/widgets/QRVImages.h"
@@ -14,14 +15,10 @@
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/IdentifierTexts.h"
-#include "platform/MessageBox.h"
 
 namespace ravelo {
 
 namespace {
-
-constexpr uint32_t kWarning = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
-constexpr uint32_t kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | 0x40000;
 
 void SelectThemeFont(CDC* dc, bool bold)
 {
@@ -35,11 +32,6 @@ void DrawTextIn(CDC* dc, const std::string& text, int left, int top, int right, 
 {
     QRect rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
     dc->DrawText(Text(text), rect, format | DT_NOPREFIX);
-}
-
-bool Confirm(const std::string& text, const std::string& caption, uint32_t type)
-{
-    return platform::ShowMessageBox(nullptr, text, caption, type) == IDYES;
 }
 
 }  // namespace
@@ -568,9 +560,14 @@ void CDMTimelineListBox::OnCommand(unsigned command)
 {
     if (m_comm == nullptr)
         return;
+    DropLostItems();
     CDMDecoder* d = SelectedDecoder();
+    std::vector<uint32_t> all;
+    for (CDMDecoderTimelineItem* item : m_decoderItems)
+        all.push_back(item->GetDecoderId());
+    if (RunDeviceCommand(*m_comm, command, d, all))
+        return;
     CDecoderDialogOpener* opener = CDecoderDialogOpener::Get();
-    const std::string name = d != nullptr ? d->m_name : std::string();
     switch (command) {
     case 31000: {
         CBaseTimeline* timeline = SelectedTimeline();
@@ -579,17 +576,10 @@ void CDMTimelineListBox::OnCommand(unsigned command)
             opener->OpenDecoderWizard(m_comm, -1, m_track, timeline);
         break;
     }
-    case 31001: {
-        CDMPort* port = d != nullptr && !IsConnected(*d) ? m_comm->GetPort(d->m_portId) : nullptr;
-        if (port == nullptr || port->m_active != 0)
-            break;
-        m_comm->ModifyPort(port->m_id)->m_active = 1;
-        m_comm->Commit();
-        break;
-    }
     case 31002:
-        if (d == nullptr || !Confirm(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
-                                     DecoderWidgetText("lgTitle_Disconnect_Decoder"), kQuestion))
+        if (d == nullptr ||
+            !ConfirmDecoderCommand(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
+                                   DecoderWidgetText("lgTitle_Disconnect_Decoder"), kDecoderQuestionBox))
             break;
         if (d->m_decoderType == 39) {
             if (CModifyDecoder* change = m_comm->ModifyDecoder(d->m_id))
@@ -605,12 +595,6 @@ void CDMTimelineListBox::OnCommand(unsigned command)
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderDisplay(m_comm, d->m_id, m_track, this);
         break;
-    case 32005:
-        if (Confirm(DecoderWidgetText("lgLabel_Switch_Decoder_Firmware"), DecoderWidgetText("lgHeader_Switch_Firmware"),
-                    kWarning) &&
-            SelectedDecoder() != nullptr)
-            m_comm->SwitchDecoderFirmware(SelectedDecoder()->m_id, 1);
-        break;
     case 32006: {
         CBaseTimeline* timeline = SelectedTimeline();
         SetCurSel(-1);
@@ -622,30 +606,6 @@ void CDMTimelineListBox::OnCommand(unsigned command)
         SetCurSel(-1);
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderSettings(m_comm, d->m_id, m_track, this);
-        break;
-    case 32008:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Clear_Decoder_Memory"),
-                                    DecoderWidgetText("lgHeader_Clear_Decoder_Memory"), kWarning))
-            m_comm->ClearDecoderMemory(d->m_id);
-        break;
-    case 32009:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Reset_Decoder", name),
-                                    DecoderWidgetText("lgHeader_Reset_Decoder", name), kWarning))
-            m_comm->ResetDecoder(d->m_id);
-        break;
-    case 32010:
-        if (d != nullptr && Confirm(DecoderWidgetText("lgLabel_Power_Off_Decoder", name),
-                                    DecoderWidgetText("lgHeader_Power_Off_Decoder"), kWarning))
-            m_comm->PowerOffDecoder(d->m_id);
-        break;
-    case 32011:
-        // The question asks for every device: every decoder the box holds goes off.
-        if (Confirm(DecoderWidgetText("lgLabel_Power_Off_All_Decoders"),
-                    DecoderWidgetText("lgHeader_Power_Off_Decoders"), kWarning)) {
-            DropLostItems();
-            for (CDMDecoderTimelineItem* item : std::vector<CDMDecoderTimelineItem*>(m_decoderItems))
-                m_comm->PowerOffDecoder(item->GetDecoderId());
-        }
         break;
     default:
         break;
