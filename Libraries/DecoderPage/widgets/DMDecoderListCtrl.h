@@ -74,6 +74,7 @@ protected:
     void OnRClick(const QPoint& global) override;
     void OnDblClk(int row) override;
     void OnBeginDrag(int row) override;
+    std::string GetRowTip(int row) override { return GetInfoTip(row); }
 
 private:
     void DefineColumns();

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "console/controls/Colors.h"
 #include "console/controls/DC.h"
@@ -151,6 +153,21 @@ void CDecoderReportList::paintEvent(QPaintEvent*)
                     (c.align == 1 ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         x += c.width;
     }
+}
+
+bool CDecoderReportList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = GetRowAt(help->pos());
+        const std::string tip = row >= 0 ? GetRowTip(row) : std::string();
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(tip).replace("\r\n", "\n"), viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CDecoderReportList::mousePressEvent(QMouseEvent* event)

@@ -50,6 +50,9 @@ protected:
     virtual void OnRClick(const QPoint& /*global*/) {}
     virtual void OnDblClk(int /*row*/) {}
     virtual void OnBeginDrag(int /*row*/) {}
+    // The info tip of a row; empty shows none.
+    virtual std::string GetRowTip(int /*row*/) { return {}; }
+    bool viewportEvent(QEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
