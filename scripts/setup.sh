@@ -24,6 +24,11 @@ packages=(
   # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
   # under a virtual X server with clicks and keys from xdotool, and the picture fixtures of the tests.
   qt6-base-dev fonts-dejavu-core libpng-dev xvfb xauth xdotool imagemagick
+  # The list print-outs' PDF pages, read back by the tests (pdfinfo, pdftotext, pdftoppm).
+  poppler-utils
+  # The print engine: metric-compatible faces for the templates' Arial, Courier New and Times New
+  # Roman.
+  fonts-liberation2
   # RaveloServer's tray on a desktop: a tray host (trayer), the window tree (x11-utils), and a
   # private message bus for the standby block.
   trayer x11-utils dbus python3-dbus python3-gi

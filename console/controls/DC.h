@@ -53,6 +53,7 @@ public:
     void DrawEmbossed(const QImage& image, int x, int y);
 
     COLORREF SetTextColor(COLORREF color);
+    COLORREF GetTextColor() const { return m_textColor; }
     COLORREF SetBkColor(COLORREF color);
     int SetBkMode(int mode);
     void SelectFont(const QFont& font);

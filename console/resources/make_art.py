@@ -82,11 +82,23 @@ def main():
             return ((i * 53) % 200 + 40, (i * 97) % 200 + 40, (i * 31) % 200 + 40, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp220.png"), 22 * 16, 15, strip)
+    # The column chooser's check boxes: an empty box and a box with a green tick, 16 x 16 each, on
+    # magenta (the mask colour).
+    def boxes(x, y):
+        i, lx = x // 16, x % 16
+        if lx in (2, 13) and 2 <= y <= 13 or y in (2, 13) and 2 <= lx <= 13:
+            return (90, 90, 90, 255)
+        if 3 <= lx <= 12 and 3 <= y <= 12:
+            tick = i == 1 and (abs(y - (13 - lx)) <= 1 if lx >= 6 else abs(y - (lx + 3)) <= 1) and 4 <= lx <= 11
+            return (20, 160, 40, 255) if tick else (255, 255, 255, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp15008.png"), 32, 16, boxes)
     # Icons: the preset console (101) and the launch pad (249).
     write_png(os.path.join(art, "ico101.png"), 32, 32, disc((23, 145, 217), 32))
     write_png(os.path.join(art, "ico249.png"), 32, 32, disc((80, 80, 80), 32))
 
     page_art(art)
+    print_art(art)
     decoder_art(art)
 
 
@@ -222,6 +234,40 @@ def page_art(art):
     # The task bar's bottom picture.
     write_png(os.path.join(art, "png17100.png"), 120, 40,
               lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))
+
+
+def print_art(art):
+    """The print designer: the 16 x 16 pictures of the object controls and the hatch strips."""
+    def cross(background, ink):
+        def pixel(x, y):
+            if x in (0, 15) or y in (0, 15):
+                return (90, 90, 90, 255)
+            if 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+                return ink
+            return background
+        return pixel
+    # Delete (17708) and pressed (17706).
+    write_png(os.path.join(art, "bmp17708.png"), 16, 16, cross((235, 235, 235, 255), (200, 30, 30, 255)))
+    write_png(os.path.join(art, "bmp17706.png"), 16, 16, cross((170, 170, 170, 255), (120, 10, 10, 255)))
+
+    def palette(background):
+        def pixel(x, y):
+            if x in (0, 15) or y in (0, 15):
+                return (90, 90, 90, 255)
+            if 2 <= y <= 8:
+                return [(220, 40, 40, 255), (40, 170, 60, 255), (40, 80, 220, 255)][min((x - 1) // 5, 2)]
+            if 10 <= y <= 12 and 4 <= x <= 11 and abs(x - 7.5) <= 12 - y + 1:
+                return (20, 20, 20, 255)
+            return background
+        return pixel
+    # The colour list (17728) and pressed (17730).
+    write_png(os.path.join(art, "bmp17728.png"), 16, 16, palette((235, 235, 235, 255)))
+    write_png(os.path.join(art, "bmp17730.png"), 16, 16, palette((170, 170, 170, 255)))
+    # The selection frame's hatch strips: 64 x 4 (17750) and 4 x 64 (17751), diagonal black on white.
+    write_png(os.path.join(art, "bmp17750.png"), 64, 4,
+              lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
+    write_png(os.path.join(art, "bmp17751.png"), 4, 64,
+              lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
 
 
 if __name__ == "__main__":

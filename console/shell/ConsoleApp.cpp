@@ -12,6 +12,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/QtMessageBox.h"
 #include "console/controls/UITheme.h"
@@ -98,6 +100,8 @@ std::string CConsoleApp::ProgramFileOf(const std::string& windowsName) const
 bool CConsoleApp::InitInstance()
 {
     RegisterLanguageTable(ConsoleLanguageTable());
+    RegisterLanguageTable(ControlsLanguageTable());
+    RegisterLanguageTable(PrintingLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

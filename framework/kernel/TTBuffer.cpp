@@ -365,4 +365,66 @@ CTTBuffer& CTTBuffer::ReadRaw(void* data, uint32_t n)
     return *this;
 }
 
+CTTBuffer& CTTBuffer::WriteFloat(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Write(bits);
+}
+
+CTTBuffer& CTTBuffer::ReadFloat(float& value)
+{
+    uint32_t bits = 0;
+    Read(bits);
+    std::memcpy(&value, &bits, sizeof value);
+    return *this;
+}
+
+namespace {
+constexpr uint32_t kShortStringLongForm = 0xFF;
+constexpr uint32_t kShortStringMax = 0xFFFFFF;
+}  // namespace
+
+CTTBuffer& CTTBuffer::WriteShortString(const std::string& text)
+{
+    if (text.size() > kShortStringMax) {
+        m_writeFailed = true;
+        return *this;
+    }
+    const auto n = static_cast<uint32_t>(text.size());
+    const uint32_t prefix = n < kShortStringLongForm ? 1 : 4;
+    if (static_cast<uint64_t>(prefix) + n > kMaxSize || !PrepareWrite(prefix + n)) {
+        m_writeFailed = true;
+        return *this;
+    }
+    uint8_t head[4];
+    if (prefix == 1) {
+        head[0] = static_cast<uint8_t>(n);
+    } else {
+        PutLittleEndian<uint32_t>(head, (n << 8) | kShortStringLongForm);
+    }
+    PutBytes(head, prefix);
+    PutBytes(text.data(), n);
+    return *this;
+}
+
+CTTBuffer& CTTBuffer::ReadShortString(std::string& text)
+{
+    text.clear();
+    uint8_t first = 0;
+    Read(first);
+    uint32_t n = first;
+    if (first == kShortStringLongForm) {
+        uint8_t length[3] = {};
+        ReadRaw(length, 3);
+        n = length[0] | (length[1] << 8) | (static_cast<uint32_t>(length[2]) << 16);
+    }
+    if (m_readFailed || !PrepareRead(n)) {
+        return *this;
+    }
+    text.assign(reinterpret_cast<const char*>(m_body + m_position), n);
+    m_position += n;
+    return *this;
+}
+
 }  // namespace ravelo

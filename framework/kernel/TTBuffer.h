@@ -75,6 +75,16 @@ public:
     // n raw bytes; on failure the destination is zero-filled.
     CTTBuffer& ReadRaw(void* data, uint32_t n);
 
+    // The print templates' forms. A float is its four IEEE bytes, low byte first, every bit kept.
+    CTTBuffer& WriteFloat(float value);
+    CTTBuffer& ReadFloat(float& value);
+    // A short string: below 255 bytes one length byte, else the byte 0xFF and the length in 24
+    // bits; then the bytes. A text of more than 16,777,215 bytes is refused (a write failure,
+    // nothing written). A length that the remaining bytes do not hold fails the read: the text
+    // comes back empty and nothing is allocated for it.
+    CTTBuffer& WriteShortString(const std::string& text);
+    CTTBuffer& ReadShortString(std::string& text);
+
     // Makes room for n bytes at the position and extends the used length to
     // cover them. Returns false when that is impossible (beyond 4 GiB).
     bool Grow(uint32_t n);

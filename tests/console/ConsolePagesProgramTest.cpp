@@ -182,6 +182,35 @@ TEST_F(ConsolePagesProgramTest, PagesStartWithTheEventTheRulesPickOnRealData)
     }
 }
 
+// A report list of the server's events: its columns come from the console's profile, a hidden
+// column stays hidden in the next console, and its CSV export holds the real data.
+TEST_F(ConsolePagesProgramTest, AListKeepsItsColumnsInTheProfileAndExportsTheServersEvents)
+{
+    const std::string csv = m_env.root + "/events.csv";
+    auto first =
+        StartConsole("list-first", "track Oval;event Heats Oval;event Finals Oval;list;listhide 2;listexport " + csv +
+                                       ";listsave;listshot ListCtrlProgram;shutdown");
+    EXPECT_EQ(first->WaitExit(kProgramWait), 0) << first->Err();
+    const std::vector<std::string> lines = JournalLines("list-first");
+    EXPECT_EQ(Starting(lines, "list columns "), std::vector<std::string>{"1 2 3"})
+        << ReadWholeFile(Journal("list-first"));
+    const std::vector<std::string> rows = Starting(lines, "list rows ");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GE(std::stoi(rows[0]), 2);
+    EXPECT_TRUE(Has(lines, "listexport true"));
+    const std::string exported = ReadWholeFile(csv);
+    EXPECT_EQ(exported.rfind("\xEF\xBB\xBF\"Event\",\"Id\"\r\n", 0), 0u) << exported;
+    EXPECT_NE(exported.find("\"Heats\",\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"Finals\",\""), std::string::npos) << exported;
+    const std::string profile = ReadWholeFile(m_env.DataFolder() + "Config/Ravelo.ini");
+    EXPECT_NE(profile.find("TestEvents_internal_names=lgHeader_Event|lgHeader_ID|\n"), std::string::npos) << profile;
+
+    auto second = StartConsole("list-second", "list;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_EQ(Starting(JournalLines("list-second"), "list columns "), std::vector<std::string>{"1 3"})
+        << ReadWholeFile(Journal("list-second"));
+}
+
 // Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked.
 TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsole)
 {

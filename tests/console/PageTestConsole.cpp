@@ -4,6 +4,7 @@
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
 //   track T | event E T [P] | run R E | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
+//   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <csignal>
@@ -17,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/controls/Profile.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/ConsoleApp.h"
@@ -218,6 +222,48 @@ public:
                     QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "command") {
             ConsoleMainWindow()->PostCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "list") {
+            // A report list of the server's events, its columns from the profile.
+            // Gone with the application's loop: the runner outlives the application.
+            delete m_list.data();
+            m_list = new CZTLListCtrl();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_list.data(),
+                             [list = m_list] { delete list.data(); });
+            m_list->DefineColumn(1, "Event", "lgHeader_Event", "", LVCFMT_LEFT, 160, true);
+            m_list->DefineColumn(2, "Track", "lgHeader_Track", "", LVCFMT_LEFT, 120, true);
+            m_list->DefineColumn(3, "Id", "lgHeader_ID", "", LVCFMT_RIGHT, 100, true);
+            m_list->LoadColumnSettings("TestEvents");
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent()) {
+                const int row = m_list->InsertItemUTF8(m_list->GetItemCount(), "", -1);
+                for (int column = 0; column < m_list->GetColumnCount(); ++column) {
+                    const unsigned long key = m_list->GetColumnParam(column);
+                    const CBaseTrack* track = nullptr;
+                    for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+                        if (t->m_id == e->m_trackId)
+                            track = t;
+                    const std::string text = key == 1   ? e->GetName()
+                                             : key == 2 ? (track != nullptr ? track->GetName() : std::string())
+                                                        : std::to_string(e->m_id);
+                    m_list->SetItemTextUTF8(row, column, text.c_str());
+                }
+            }
+            m_list->resize(420, 200);
+            m_list->show();
+            std::string shown;
+            for (int column : m_list->GetVisibleColumns())
+                shown += " " + std::to_string(m_list->GetColumnParam(column));
+            Journal("list columns" + shown);
+            Journal("list rows " + std::to_string(m_list->GetItemCount()));
+        } else if (a[0] == "listhide") {
+            m_list->HideColumn(std::stoul(a[1]));
+        } else if (a[0] == "listsave") {
+            m_list->SaveColumnSettings("TestEvents");
+        } else if (a[0] == "listexport") {
+            Journal(std::string("listexport ") + (m_list->WriteCsv(a[1]) ? "true" : "false"));
+        } else if (a[0] == "listshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_list->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "param") {
             const int64_t value = m_services.rmComm->GetInt64Parameter(a[1]);
             Journal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
@@ -273,6 +319,7 @@ public:
     }
 
     SPageServices m_services;
+    QPointer<CZTLListCtrl> m_list;
     std::vector<std::string> m_steps;
     size_t m_next = 0;
     std::unique_ptr<QTimer> m_timer;

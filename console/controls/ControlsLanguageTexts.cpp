@@ -1,0 +1,35 @@
+#include "console/controls/ControlsLanguageTexts.h"
+
+#include "framework/kernel/Languages.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr LanguageText kControlsTexts[] = {
+    {"lgLabel_ThereAreNoItemsToView", "There are no items to view."},
+    {"lgMenu_Size_To_Fit", "Size to fit"},
+    {"lgMenu_More_Columns", "More columns..."},
+    {"lgLabel_CSV_Files", "CSV files"},
+    {"lgLabel_TXT_Files", "Text files"},
+    {"lgLabel_HTML_Files", "HTML files"},
+    {"lgLabel_Generated_on", "Generated on"},
+    {"lgLabel_Page", "Page"},
+    {"lgTitle_Save_PDF_File", "Save PDF file"},
+    {"lgLabel_PDF_Files", "PDF files"},
+    {"lgTitle_Column_Settings", "Column settings"},
+    {"lgLabel_Select_The_Columns_To_Display", "Select the columns to display:"},
+    {"lgButton_Close", "Close"},
+    {"lgHeader_General", "General"},
+};
+
+}  // namespace
+
+LanguageTable ControlsLanguageTable() { return MakeLanguageTable("controls", kControlsTexts); }
+
+std::string TranslateKey(const std::string& key)
+{
+    return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key;
+}
+
+}  // namespace ravelo

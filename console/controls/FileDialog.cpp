@@ -1,0 +1,60 @@
+#include "console/controls/FileDialog.h"
+
+#include <algorithm>
+
+#include <QFileDialog>
+
+#include "console/controls/UTF8Controls.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+CFileDialog::CFileDialog(bool open, std::string fileName, unsigned flags, std::string filter, QWidget* parent)
+    : m_open(open), m_fileName(std::move(fileName)), m_flags(flags), m_parent(parent)
+{
+    // Pairs of name and pattern; the name is what the dialog lists.
+    size_t start = 0;
+    bool name = true;
+    while (start < filter.size()) {
+        const size_t bar = filter.find('|', start);
+        const std::string piece = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (piece.empty())
+            break;
+        if (name)
+            m_filters.push_back(piece);
+        else if (m_filters.back().find('(') == std::string::npos)
+            m_filters.back() += " (" + piece + ")";
+        name = !name;
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+}
+
+int CFileDialog::DoModal()
+{
+    QFileDialog dialog(m_parent, Utf8ToQString(m_strTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_open && (m_flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (m_flags & OFN_OVERWRITEPROMPT) == 0);
+    QStringList filters;
+    for (const std::string& filter : m_filters)
+        filters << Utf8ToQString(filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = std::max(m_nFilterIndex, 1) - 1;
+        if (index < filters.size())
+            dialog.selectNameFilter(filters[index]);
+    }
+    if (!m_fileName.empty())
+        dialog.selectFile(Utf8ToQString(m_fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    m_path = QStringToUtf8(dialog.selectedFiles().front());
+    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    m_nFilterIndex = chosen >= 0 ? chosen + 1 : 1;
+    return IDOK;
+}
+
+}  // namespace ravelo

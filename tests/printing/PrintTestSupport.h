@@ -1,0 +1,140 @@
+#pragma once
+// What the print engine's window tests share: a 96-dpi surface as the designer's screen, the
+// engine's language texts, and PDFs written with QPdfWriter and read back with poppler-utils
+// (pdftotext -bbox for word positions, pdftoppm for ink).
+
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/DC.h"
+#include "framework/kernel/Languages.h"
+#include "tests/support/Command.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/QtTestApp.h"
+
+namespace ravelo::test {
+
+// The engine's English texts for the life of the object (and the test's application).
+class PrintingTexts {
+public:
+    PrintingTexts()
+    {
+        QtTestApp();
+        RegisterLanguageTable(PrintingLanguageTable());
+        m_languages.Init("/nonexistent/");
+    }
+
+private:
+    CLanguages m_languages;
+    LanguagesGuard m_guard{&m_languages};
+};
+
+// A 96-dpi picture drawn through a device context, as the designer's screen.
+struct Surface {
+    explicit Surface(int width = 700, int height = 400) : image(width, height, QImage::Format_RGB32)
+    {
+        QtTestApp();
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        painter.begin(&image);
+    }
+    ~Surface()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+    // Ends the painting; the picture is then complete.
+    QImage& Done()
+    {
+        if (painter.isActive())
+            painter.end();
+        return image;
+    }
+    QImage image;
+    QPainter painter;
+    CUTF8DC dc{&painter};
+};
+
+// An A4 PDF at the given resolution with no margins, drawn through a device context.
+struct PdfPage {
+    PdfPage(const std::string& path, int resolution) : writer(QString::fromStdString(path))
+    {
+        QtTestApp();
+        writer.setResolution(resolution);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter.begin(&writer);
+    }
+    void End() { painter.end(); }
+    QPdfWriter writer;
+    QPainter painter;
+    CUTF8DC dc{&painter};
+};
+
+struct SPdfWord {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+// The words of the PDF's first page with their boxes in points.
+inline std::vector<SPdfWord> PdfWords(const std::string& path)
+{
+    std::string html;
+    RunCommand("pdftotext -bbox -f 1 -l 1 '" + path + "' - 2>/dev/null", html);
+    std::vector<SPdfWord> words;
+    static const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (std::sregex_iterator i(html.begin(), html.end(), word), end; i != end; ++i)
+        words.push_back({std::stod((*i)[1]), std::stod((*i)[2]), std::stod((*i)[3]), std::stod((*i)[4]), (*i)[5]});
+    return words;
+}
+
+// The PDF's first page rendered at the resolution, grey; null when pdftoppm is missing.
+inline QImage RenderPdf(const std::string& path, int resolution)
+{
+    std::string output;
+    const std::string base = path + ".render";
+    if (RunCommand("pdftoppm -gray -r " + std::to_string(resolution) + " -f 1 -l 1 -singlefile '" + path + "' '" +
+                       base + "' 2>&1",
+                   output) != 0)
+        return {};
+    return QImage(QString::fromStdString(base + ".pgm"));
+}
+
+inline bool HavePoppler()
+{
+    std::string output;
+    return RunCommand("command -v pdftotext && command -v pdftoppm", output) == 0;
+}
+
+// Whether any pixel of rect in the picture is darker than the threshold.
+inline bool HasInk(const QImage& image, const QRect& rect, int threshold = 160)
+{
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < threshold)
+                return true;
+    return false;
+}
+
+// Ink of the picture outside rect.
+inline bool HasInkOutside(const QImage& image, const QRect& rect, int threshold = 160)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!rect.contains(x, y) && qGray(image.pixel(x, y)) < threshold)
+                return true;
+    return false;
+}
+
+}  // namespace ravelo::test
