@@ -4,6 +4,7 @@
 // into the journal (RAVELO_TEST_JOURNAL) and runs the steps of RAVELO_TEST_SCRIPT (";"-separated):
 //
 //   rows N          wait until the decoder list has N rows
+//   decoders N      wait until the client holds N decoders
 //   dump            "list <id>/<key-2 text colour>/<timeline text> ...", "box <ids>", "timelines <rows>"
 //   select ROW      select a row of the decoder list
 //   command ID      run a command of the decoder list
@@ -115,7 +116,7 @@ public:
         grid->addWidget(m_overview, 2, 0, 1, 2);
         m_list->setMinimumHeight(120);
         m_timelines->setMinimumSize(460, 300);
-        m_overview->setMinimumHeight(200);
+        m_overview->setMinimumHeight(320);
         return true;
     }
 
@@ -178,9 +179,9 @@ private:
     {
         ++m_ticks;
         if (m_waitFor) {
-            if (!m_waitFor() && ++m_waited < 400)
+            if (!m_waitFor() && ++m_waited < 1200)
                 return;
-            if (m_waited >= 400)
+            if (m_waited >= 1200)
                 Journal("timeout " + m_steps[m_next - 1]);
             m_waitFor = nullptr;
         }
@@ -193,6 +194,9 @@ private:
         if (a[0] == "rows") {
             const int rows = std::stoi(a[1]);
             m_waitFor = [this, rows] { return m_list->GetItemCount() == rows; };
+        } else if (a[0] == "decoders") {
+            const int count = std::stoi(a[1]);
+            m_waitFor = [this, count] { return m_services.dmComm->GetDecoderCount() == count; };
         } else if (a[0] == "dump") {
             Dump();
         } else if (a[0] == "select") {
