@@ -32,6 +32,8 @@ packages=(
   # RaveloServer's tray on a desktop: a tray host (trayer), the window tree (x11-utils), and a
   # private message bus for the standby block.
   trayer x11-utils dbus python3-dbus python3-gi
+  # The app feed: its protobuf schema compiled for C++, and the Python reader of the tests.
+  libprotobuf-dev protobuf-compiler python3-protobuf
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
@@ -102,6 +103,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(ConsoleLanguageTable());
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
+    RegisterLanguageTable(OnlineLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ravelo {
 
@@ -109,5 +110,32 @@ inline size_t Utf8PrefixLength(std::string_view text, size_t max)
 
 // Cuts text to at most max bytes without splitting a character.
 inline void CutUtf8(std::string& text, size_t max) { text.resize(Utf8PrefixLength(text, max)); }
+
+// Makes text valid UTF-8 in place: every bad sequence becomes U+FFFD. True when
+// something was replaced.
+inline bool RepairUtf8(std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t at = 0;
+    while (at < text.size()) {
+        const CodePointRead read = ReadUtf8Char(bytes + at, text.size() - at);
+        if (!read.valid)
+            break;
+        at += read.units;
+    }
+    if (at == text.size())
+        return false;
+    std::string repaired(text, 0, at);
+    while (at < text.size()) {
+        const CodePointRead read = ReadUtf8Char(bytes + at, text.size() - at);
+        if (read.valid)
+            repaired.append(text, at, read.units);
+        else
+            AppendUtf8(repaired, 0xFFFD);
+        at += read.units;
+    }
+    text = std::move(repaired);
+    return true;
+}
 
 }  // namespace ravelo

@@ -24,6 +24,8 @@ public:
     explicit CParameters(const char* name = "", uint64_t fieldMask = kAllFields);
     CParameters(const CParameters& other);
     CParameters& operator=(const CParameters& other);
+    CParameters(CParameters&& other) noexcept = default;
+    CParameters& operator=(CParameters&& other) noexcept = default;
     virtual ~CParameters();
 
     void Reset(const char* name = "", uint64_t fieldMask = kAllFields);

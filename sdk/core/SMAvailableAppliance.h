@@ -48,20 +48,25 @@ public:
 class CEDSAvailableAppliance : public CSMAvailableAppliance {};
 
 // The connection information the appliance sends: an id and a 72-byte record whose first i64 is
-// INT64_MAX until filled. Written as the id and the record, read as the record alone.
+// INT64_MAX until filled and which holds the id at offset 40. Written as the id and the record,
+// read as the record alone, which keeps the id at 40.
 class CEDSConnectionInfo : public CTTObject {
 public:
+    static constexpr size_t kIdOffset = 40;
+
     explicit CEDSConnectionInfo(uint32_t id = 0) : m_id(id)
     {
         m_record.fill(0);
         const int64_t unset = INT64_MAX;
         std::memcpy(m_record.data(), &unset, sizeof unset);
+        std::memcpy(m_record.data() + kIdOffset, &m_id, sizeof m_id);
     }
 
     void Serialize(CTTBuffer& buffer, bool read) override
     {
         if (read) {
             buffer.ReadBlock(m_record.data(), m_record.size());
+            std::memcpy(m_record.data() + kIdOffset, &m_id, sizeof m_id);
             return;
         }
         buffer.Write(m_id).WriteBlock(m_record.data(), m_record.size());

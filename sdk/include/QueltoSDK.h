@@ -36,6 +36,372 @@ typedef struct zev_version {
     uint8_t reserved[2];
 } zev_version;
 
+/* The hardware configuration records the library hands out by address. Each is the record's
+   fixed block, little-endian, exactly as it travels on the appliance stream: members keep their
+   offsets (the comments), spare bytes are zero and carried unchanged, texts are zero-terminated
+   (a longer value is cut to the array size minus one). An id of 0xFFFFFFFF is no reference, a
+   coordinate of 0x7FFFFFFF (INT32_MAX) is unset. */
+
+/* A timing device (decoder), keyed by a 64-bit id (112 bytes). */
+typedef struct kor_device {
+    uint64_t id;              /*   0 */
+    uint32_t systemsetupid;   /*   8 */
+    uint32_t loopid;          /*  12 */
+    uint32_t ioterminalid;    /*  16 */
+    uint32_t rfbasestationid; /*  20 */
+    uint8_t reserved0[8];     /*  24 */
+    uint32_t type;            /*  32 */
+    uint32_t version;         /*  36 */
+    uint32_t connectionip;    /*  40 */
+    uint32_t ipaddress;       /*  44 */
+    uint32_t networkmask;     /*  48 */
+    uint32_t ntpserver;       /*  52 */
+    uint32_t flags;           /*  56 */
+    uint32_t statusflags;     /*  60 */
+    int32_t latitude;         /*  64 */
+    int32_t longitude;        /*  68 */
+    uint16_t connectionport;  /*  72 */
+    uint8_t startofsecond;    /*  74 */
+    uint8_t syncmethod;       /*  75 */
+    uint8_t supportflags;     /*  76 */
+    char name[32];            /*  77 */
+    uint8_t reserved1[3];     /* 109 */
+} kor_device;
+
+/* A timing loop (144 bytes). */
+typedef struct kor_loop {
+    uint32_t id;             /*   0 */
+    uint32_t systemsetupid;  /*   4 */
+    uint32_t twowayid;       /*   8 */
+    uint32_t looppresetid;   /*  12 */
+    uint32_t order;          /*  16 */
+    uint32_t flags;          /*  20 */
+    uint32_t timingflags;    /*  24 */
+    uint32_t statusflags;    /*  28 */
+    uint32_t xpos;           /*  32 */
+    uint32_t ypos;           /*  36 */
+    int32_t latitude0;       /*  40 */
+    int32_t latitude1;       /*  44 */
+    int32_t longitude0;      /*  48 */
+    int32_t longitude1;      /*  52 */
+    uint32_t looptrigger[3]; /*  56 */
+    uint16_t squelch;        /*  68 */
+    uint16_t gatetime;       /*  70 */
+    char name[16];           /*  72 */
+    char description[52];    /*  88 */
+    uint8_t reserved[4];     /* 140 */
+} kor_loop;
+
+/* A loop preset, shared by every system setup (112 bytes). */
+typedef struct kor_looppreset {
+    uint32_t id;          /*   0 */
+    uint32_t flags;       /*   4 */
+    uint32_t timingflags; /*   8 */
+    uint16_t gatetime;    /*  12 */
+    char name[32];        /*  14 */
+    char description[64]; /*  46 */
+    uint8_t reserved[2];  /* 110 */
+} kor_looppreset;
+
+/* An I/O terminal (144 bytes). */
+typedef struct kor_ioterminal {
+    uint32_t id;                   /*   0 */
+    uint32_t systemsetupid;        /*   4 */
+    uint32_t order;                /*   8 */
+    uint32_t flags;                /*  12 */
+    uint32_t statusflags;          /*  16 */
+    uint32_t xpos;                 /*  20 */
+    uint32_t ypos;                 /*  24 */
+    int32_t latitude;              /*  28 */
+    int32_t longitude;             /*  32 */
+    uint16_t toggle1period;        /*  36 */
+    uint16_t toggle2period;        /*  38 */
+    uint16_t wirelessinputholdoff; /*  40 */
+    uint16_t inputholdoff[8];      /*  42 */
+    char name[16];                 /*  58 */
+    char description[56];          /*  74 */
+    uint8_t ioflags[8];            /* 130 */
+    uint8_t reserved[6];           /* 138 */
+} kor_ioterminal;
+
+/* An RF base station (120 bytes). */
+typedef struct kor_rfbasestation {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t groupid;       /*   8 */
+    uint32_t twowayid;      /*  12 */
+    uint32_t order;         /*  16 */
+    uint32_t flags;         /*  20 */
+    uint32_t statusflags;   /*  24 */
+    uint32_t xpos;          /*  28 */
+    uint32_t ypos;          /*  32 */
+    int32_t latitude;       /*  36 */
+    int32_t longitude;      /*  40 */
+    uint8_t mode;           /*  44 */
+    uint8_t timesliceslot;  /*  45 */
+    char name[16];          /*  46 */
+    char description[52];   /*  62 */
+    uint8_t reserved[6];    /* 114 */
+} kor_rfbasestation;
+
+/* A group of RF base stations (80 bytes). */
+typedef struct kor_rfbasestationgroup {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t flags;         /*   8 */
+    uint8_t channelset;     /*  12 */
+    uint8_t timeslicemode;  /*  13 */
+    char name[16];          /*  14 */
+    char description[48];   /*  30 */
+    uint8_t reserved[2];    /*  78 */
+} kor_rfbasestationgroup;
+
+/* A transponder (40 bytes); flags bit 7: the label takes part in the look-up by name. */
+typedef struct kor_transponder {
+    uint32_t id;               /*   0 */
+    uint32_t systemsetupid;    /*   4 */
+    uint32_t shortid;          /*   8 */
+    uint32_t groupid;          /*  12 */
+    uint32_t flags;            /*  16 */
+    uint32_t lastactivitydate; /*  20 */
+    char label[16];            /*  24 */
+} kor_transponder;
+
+/* An RF transponder (40 bytes); flags bit 0: the label takes part in the look-up by name. */
+typedef struct kor_rftransponder {
+    uint32_t id;               /*   0 */
+    uint32_t systemsetupid;    /*   4 */
+    uint32_t shortid;          /*   8 */
+    uint32_t flags;            /*  12 */
+    uint32_t statusflags;      /*  16 */
+    uint32_t lastactivitydate; /*  20 */
+    char label[16];            /*  24 */
+} kor_rftransponder;
+
+/* A group of transponders (80 bytes). */
+typedef struct kor_transpondergroup {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t flags;         /*   8 */
+    char name[16];          /*  12 */
+    char description[48];   /*  28 */
+    uint8_t reserved[4];    /*  76 */
+} kor_transpondergroup;
+
+/* The event records of the hardware manager. Each carries a time-zone offset, a signed byte of
+   quarter hours inside its flags; timeofday is the UTC time plus that offset, recomputed when the
+   record arrives. Times are signed microseconds since 1970 (UTC), INT64_MAX when unset. */
+
+/* A transponder passing a loop (56 bytes); flags byte 2: the time-zone offset, byte 3: the
+   transponder type. */
+typedef struct kor_passing {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t rfbasestationid;    /*  28 */
+    uint32_t transponderid;      /*  32 */
+    uint32_t transpondershortid; /*  36 */
+    uint32_t flags;              /*  40 */
+    uint32_t userflags;          /*  44 */
+    uint16_t strength;           /*  48 */
+    uint16_t hits;               /*  50 */
+    uint8_t reserved[4];         /*  52 */
+} kor_passing;
+
+/* A passing as its first hit reports it (48 bytes); flags byte 0: the transponder type, byte 2:
+   the time-zone offset. */
+typedef struct kor_passingtrigger {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t transponderid;      /*  28 */
+    uint32_t transpondershortid; /*  32 */
+    uint32_t flags;              /*  36 */
+    uint8_t type;                /*  40 */
+    uint8_t reserved[7];         /*  41 */
+} kor_passingtrigger;
+
+/* An operator's event (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_manualevent {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t userdata;       /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t flags;         /*  32 */
+    uint32_t userflags;     /*  36 */
+} kor_manualevent;
+
+/* A loop's trigger (40 bytes); the high byte of flags: the time-zone offset. */
+typedef struct kor_looptrigger {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t triggerid;     /*  24 */
+    uint32_t loopid;        /*  28 */
+    uint16_t strength;      /*  32 */
+    uint16_t temperature;   /*  34 */
+    uint16_t flags;         /*  36 */
+    uint8_t reserved[2];    /*  38 */
+} kor_looptrigger;
+
+/* The inputs and outputs of an I/O terminal (56 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_iostatus {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t ioterminalid;  /*  32 */
+    uint32_t flags;         /*  36 */
+    uint32_t analog_in;     /*  40 */
+    uint32_t analog_out;    /*  44 */
+    uint32_t output;        /*  48 */
+    uint8_t input;          /*  52 */
+    uint8_t reserved[3];    /*  53 */
+} kor_iostatus;
+
+/* An event of an I/O terminal (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_ioevent {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint32_t ioterminalid;  /*  32 */
+    uint32_t flags;         /*  36 */
+} kor_ioevent;
+
+/* Which driver carries a transponder, and when (40 bytes). */
+typedef struct kor_driverinfo {
+    int64_t utcbegintime;   /*   0 */
+    int64_t utcendtime;     /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t flags;         /*  24 */
+    uint32_t transponderid; /*  28 */
+    uint32_t driverid;      /*  32 */
+    uint8_t reserved[4];    /*  36 */
+} kor_driverinfo;
+
+/* What a transponder reports of itself (48 bytes); flags byte 3: the time-zone offset. */
+typedef struct kor_transponderstatus {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t systemsetupid;      /*  20 */
+    uint32_t loopid;             /*  24 */
+    uint32_t transponderid;      /*  28 */
+    uint32_t transpondershortid; /*  32 */
+    uint32_t flags;              /*  36 */
+    uint16_t batteryinfo;        /*  40 */
+    uint8_t batteryvoltage;      /*  42 */
+    uint8_t noise;               /*  43 */
+    uint8_t strength;            /*  44 */
+    uint8_t temperature;         /*  45 */
+    uint8_t voltage;             /*  46 */
+    uint8_t version;             /*  47 */
+} kor_transponderstatus;
+
+/* The noise a loop's receivers hear (40 bytes); flags byte 2: the time-zone offset. */
+typedef struct kor_loopstatus {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    uint32_t id;            /*  16 */
+    uint32_t systemsetupid; /*  20 */
+    uint32_t loopid;        /*  24 */
+    uint32_t flags;         /*  28 */
+    uint8_t noise[4];       /*  32 */
+    uint8_t reserved[4];    /*  36 */
+} kor_loopstatus;
+
+/* A device's state (40 bytes); the high byte of flags: the time-zone offset. */
+typedef struct kor_devicestatus {
+    int64_t deviceid;       /*   0 */
+    int64_t utctime;        /*   8 */
+    int64_t timeofday;      /*  16 */
+    uint32_t id;            /*  24 */
+    uint32_t systemsetupid; /*  28 */
+    uint16_t flags;         /*  32 */
+    uint8_t temperature;    /*  34 */
+    uint8_t gps;            /*  35 */
+    uint8_t voltage;        /*  36 */
+    uint8_t reserved[3];    /*  37 */
+} kor_devicestatus;
+
+/* An RF transponder's speed (56 bytes); flags byte 3: the time-zone offset. timeofday2 is unset
+   while utctime2 is. */
+typedef struct kor_rftransponderspeedinfo {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t utctime2;       /*  16 */
+    int64_t timeofday2;     /*  24 */
+    uint32_t systemsetupid; /*  32 */
+    uint32_t measurement1;  /*  36 */
+    uint32_t measurement2;  /*  40 */
+    uint32_t id;            /*  44 */
+    uint32_t flags;         /*  48 */
+    uint32_t measurement3;  /*  52 */
+} kor_rftransponderspeedinfo;
+
+/* An RF transponder's position (64 bytes); as the speed, with two more measurements. */
+typedef struct kor_rftranspondergpsinfo {
+    int64_t utctime;        /*   0 */
+    int64_t timeofday;      /*   8 */
+    int64_t utctime2;       /*  16 */
+    int64_t timeofday2;     /*  24 */
+    uint32_t systemsetupid; /*  32 */
+    uint32_t measurement1;  /*  36 */
+    uint32_t measurement2;  /*  40 */
+    uint32_t id;            /*  44 */
+    uint32_t flags;         /*  48 */
+    uint32_t measurement3;  /*  52 */
+    uint32_t measurement4;  /*  56 */
+    uint32_t measurement5;  /*  60 */
+} kor_rftranspondergpsinfo;
+
+/* A CAN message to or from a transponder (80 bytes). flags: bits 8 to 10 set by default, bits 12
+   to 15 the state, byte 3 the time-zone offset; transportid is -1 while the state is above 1. The
+   frame header is (canid * 32 + canrtr * 16 + length), most significant byte first. */
+typedef struct kor_canmessage {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    int64_t utctime2;            /*  16 */
+    int64_t timeofday2;          /*  24 */
+    uint32_t id;                 /*  32 */
+    uint32_t systemsetupid;      /*  36 */
+    uint32_t requestid;          /*  40 */
+    uint32_t transponderid;      /*  44 */
+    uint32_t transpondershortid; /*  48 */
+    uint32_t flags;              /*  52 */
+    uint32_t transportid;        /*  56 */
+    uint16_t words[2];           /*  60 */
+    uint16_t timetoexpire;       /*  64 */
+    uint8_t frameheader[2];      /*  66 */
+    uint8_t candata[8];          /*  68 */
+    uint8_t reserved[4];         /*  76 */
+} kor_canmessage;
+
+/* When a transponder was active (48 bytes). flags: bits 0 and 1 two flags, bits 12 to 15 a number,
+   byte 2 the time-zone offset of the start, byte 3 that of the end. */
+typedef struct kor_transponderactivity {
+    int64_t utcbegintime;      /*   0 */
+    int64_t utcendtime;        /*   8 */
+    uint32_t id;               /*  16 */
+    uint32_t systemsetupid;    /*  20 */
+    uint32_t transponderid;    /*  24 */
+    uint32_t competitorid;     /*  28 */
+    uint32_t localdate;        /*  32 */
+    uint32_t firsttrackoffset; /*  36 */
+    uint32_t flags;            /*  40 */
+    uint8_t reserved[4];       /*  44 */
+} kor_transponderactivity;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

@@ -187,6 +187,12 @@ inline std::unique_ptr<CTTViewCell> MakeCell(uint8_t type, const SCellValue* val
     case kCellZTLDiff:
         static_cast<CTTZTLDiffCell&>(*cell).SetValue(number);
         break;
+    case kCellDate:
+        static_cast<CTTDateCell&>(*cell).SetValue(static_cast<uint32_t>(number));
+        break;
+    case kCellDateTime:
+        static_cast<CTTDateTimeCell&>(*cell).SetValue(static_cast<uint32_t>(number));
+        break;
     case kCellRunningTime:
         // Stopped and without reference: the value stays as given.
         static_cast<CTTRunningTimeCell&>(*cell).SetClock(number, CTTViewCell::kNoTime, true, true, 0);

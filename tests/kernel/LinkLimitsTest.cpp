@@ -203,7 +203,11 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
     for (int i = 0; i < 6; ++i)
         push(*stuck, 0x6001);
     ASSERT_TRUE(stuck->IsRunning());
-    // The reader takes everything and answers, so that only what it is sent could end it.
+    // 3 MiB for the reader, within its share; its peer reads only once they are all queued, so the
+    // budget is full at the third however fast a reader would take the first.
+    for (int i = 0; i < 3; ++i)
+        push(*reader, 0x6002);
+    // Then the reader takes everything and answers, so that only what it is sent could end it.
     std::atomic<bool> stop{false};
     std::thread drain([&] {
         std::vector<uint8_t> bytes(1 << 16);
@@ -212,8 +216,6 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
             readerPeer->Send(KeepAliveAnswer());
         }
     });
-    for (int i = 0; i < 3; ++i)
-        push(*reader, 0x6002);
     EXPECT_EQ(queue.LogLine("sendbudgetfull").rfind("Send budget full and the queue over its share", 0), 0u);
     EXPECT_FALSE(stuck->IsRunning());
     EXPECT_TRUE(reader->IsRunning()) << "the reader was within its share";

@@ -158,13 +158,15 @@ private:
 };
 
 struct SClientConsole {
-    SClientConsole(uint16_t moduleId, CBaseModule* (*factory)())
+    // threadFlag 1 runs the module on the test thread while it waits (as a console's window
+    // thread runs its modules).
+    SClientConsole(uint16_t moduleId, CBaseModule* (*factory)(), uint32_t threadFlag = 0)
         : module(moduleId), kernel(CPackage::kProgramConsole, FastLink())
     {
         ModuleDescriptor d;
         d.moduleId = moduleId;
         std::snprintf(d.name, sizeof d.name, "Main");
-        d.threadFlag = 0;
+        d.threadFlag = threadFlag;
         d.factory = factory;
         kernel.Kernel().AddModule(d);
         kernel.Kernel().StartModule(moduleId, true);

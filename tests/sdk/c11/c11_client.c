@@ -3,11 +3,19 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
 #include "QueltoSDK.h"
+
+/* The hardware records' layout as a C compiler lays out the header's structs. */
+#define RECORD_SIZE(type, size) _Static_assert(sizeof(type) == (size), #type);
+#define RECORD_AT(type, member, offset, width)                                                                         \
+    _Static_assert(offsetof(type, member) == (offset), #type "." #member);                                             \
+    _Static_assert(sizeof(((type*)0)->member) == (width), #type "." #member);
+#include "../support/RecordLayout.h"
 
 static int failures = 0;
 

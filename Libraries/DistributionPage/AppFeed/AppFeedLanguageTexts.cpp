@@ -1,0 +1,33 @@
+#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
+
+#include <string_view>
+
+#include "framework/kernel/Languages.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr LanguageText kAppFeedTexts[] = {
+    // Named with its number: "Driver 1" to "Driver 6".
+    {"lgHeader_Driver", "Driver"},
+};
+
+}  // namespace
+
+LanguageTable AppFeedLanguageTable() { return MakeLanguageTable("appfeed", kAppFeedTexts); }
+
+std::string TranslateAppFeedText(const char* key)
+{
+    if (g_pLanguages != nullptr)
+        return g_pLanguages->Translate(key);
+    if (const char* text = FindBuiltInLanguageText(key))
+        return text;
+    for (const LanguageText& pair : kAppFeedTexts) {
+        if (std::string_view(pair.key) == key)
+            return pair.text;
+    }
+    return key;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,30 @@
+#pragma once
+// Settings of the installation for the online services: the hosts of the version service, the
+// online results service and its distributor, the N6 product and edition identifiers of the
+// version service, the live-timing API key and a CA file trusted beside the system's CAs.
+//
+// They live in "Online.ini" beside the console's profile (section "Online"), written by whoever
+// installs the console; the console only reads them. The API key is a secret: it is read here
+// and handed to the transfer, never logged or shown. GUI thread only.
+
+#include <string>
+
+namespace ravelo {
+
+struct SOnlineSettings {
+    std::string m_versionHost = "version.ravelo.net";
+    std::string m_serviceHost = "www.veloridge.com";
+    std::string m_distributorHost = "distributor.veloridge.com";
+    std::string m_n6Product = "N6Server";
+    std::string m_n6Edition0 = "standard";
+    std::string m_n6Edition1 = "professional";
+    std::string m_apiKey;
+    std::string m_caFile;
+};
+
+// The settings as the file holds them now (defaults for what it lacks).
+SOnlineSettings ReadOnlineSettings();
+// The file: "Online.ini" in the folder of the console's profile; empty without a profile file.
+std::string OnlineSettingsPath();
+
+}  // namespace ravelo

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The online services' stand-in for the console's HTTP tests: HTTPS servers on 127.0.0.1 that
+record every request and play scripted replies.
+
+Usage: https_service.py <folder>. Makes a CA and server certificates in the folder with the
+openssl program (a good one for 127.0.0.1, an expired one, one for another name, one of an
+unknown CA), starts one HTTPS server per certificate and one plain HTTP server, and prints
+  ready good=<port> expired=<port> wrongname=<port> stranger=<port> http=<port> ca=<file>
+Each request is appended to <folder>/requests.jsonl as one JSON line (server, method, path,
+headers, body), so that a test that reads late never holds the service up.
+Commands on stdin, one per line:
+  reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
+  stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
+  release                  lets every waiting request answer
+  clear                    forgets the scripted replies and stalls
+Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"), /cookie (the
+Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
+/to-https (plain server: 302 to the good server's /echo), /html, /error500; anything else
+answers 200 "OK".
+"""
+import http.server
+import json
+import os
+import ssl
+import subprocess
+import sys
+import threading
+
+folder = sys.argv[1]
+out_lock = threading.Lock()
+replies = {}
+stalls = {}
+release = threading.Event()
+ports = {}
+
+
+def emit(line):
+    with out_lock:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def authority(name, subject):
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "2", "-keyout",
+            name + ".key", "-out", name + ".pem", "-subj", "/CN=" + subject, "-addext",
+            "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+
+
+def server_cert(ca, name, alt, days):
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-keyout", name + ".key", "-out",
+            name + ".csr", "-subj", "/CN=online test")
+    with open(os.path.join(folder, name + ".ext"), "w") as ext:
+        ext.write("subjectAltName=" + alt + "\n")
+    openssl("x509", "-req", "-sha256", "-days", str(days), "-in", name + ".csr", "-CA", ca + ".pem",
+            "-CAkey", ca + ".key", "-CAcreateserial", "-extfile", name + ".ext", "-out", name + ".pem")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Headers and body go in two writes: without this each answer waits for a delayed ACK.
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, content_type="text/plain", headers=()):
+        data = body.encode("utf-8") if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length else b""
+        path = self.path.split("?", 1)[0]
+        record = json.dumps({
+            "server": self.server.name, "method": self.command, "path": self.path,
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("utf-8", "replace")})
+        with out_lock:
+            with open(os.path.join(folder, "requests.jsonl"), "a") as log:
+                log.write(record + "\n")
+        with out_lock:
+            waiting = stalls.get(path, 0)
+            if waiting:
+                stalls[path] = waiting - 1
+        if waiting:
+            release.wait(60)
+        if path in replies:
+            status, content_type, text = replies[path]
+            return self.answer(status, text, content_type)
+        if path == "/upload/login.jsp":
+            fields = dict(p.split("=", 1) for p in body.decode().split("&") if "=" in p)
+            if fields.get("loginPass") == "secret":
+                return self.answer(200, "[General]\nLoggedIn=1\n",
+                                   headers=[("Set-Cookie", "session=s3ss10n; Path=/; Secure; HttpOnly")])
+            return self.answer(200, "[General]\nLoggedIn=0\nFailure=WRONGPASSWORD\n")
+        if path == "/cookie":
+            return self.answer(200, "[Upload]\nCookie=" + self.headers.get("Cookie", "") + "\n")
+        if path == "/redirect":
+            return self.answer(302, "", headers=[("Location", "/echo")])
+        if path == "/to-http":
+            return self.answer(302, "", headers=[("Location", "http://127.0.0.1:%d/echo" % ports["http"])])
+        if path == "/to-https":
+            return self.answer(302, "", headers=[("Location", "https://127.0.0.1:%d/echo" % ports["good"])])
+        if path == "/html":
+            return self.answer(200, "<html><body>Service down</body></html>\n", "text/html")
+        if path == "/error500":
+            return self.answer(500, "[General]\nFailure=internal\n")
+        return self.answer(200, "OK")
+
+    do_GET = handle_any
+    do_POST = handle_any
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that gives a transfer up
+
+
+def serve(name, cert):
+    server = Server(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.name = name
+    if cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(folder, cert + ".pem"), os.path.join(folder, cert + ".key"))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    ports[name] = server.server_address[1]
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+def main():
+    authority("ca", "Online Test CA")
+    authority("stranger-ca", "Stranger CA")
+    local = "IP:127.0.0.1,DNS:localhost"
+    server_cert("ca", "good", local, 2)
+    server_cert("ca", "expired", local, -1)
+    server_cert("ca", "wrongname", "DNS:wrong.example", 2)
+    server_cert("stranger-ca", "stranger", local, 2)
+    for name in ("good", "expired", "wrongname", "stranger"):
+        serve(name, name)
+    serve("http", None)
+    emit("ready " + " ".join("%s=%d" % (k, ports[k]) for k in ("good", "expired", "wrongname", "stranger", "http"))
+         + " ca=" + os.path.join(folder, "ca.pem"))
+    for line in sys.stdin:
+        words = line.split(" ", 4)
+        if words[0] == "reply" and len(words) == 5:
+            with out_lock:
+                replies[words[1]] = (int(words[2]), words[3], json.loads(words[4]))
+            emit("done")
+        elif words[0] == "stall" and len(words) == 3:
+            release.clear()
+            with out_lock:
+                stalls[words[1]] = int(words[2])
+            emit("done")
+        elif words[0].strip() == "clear":
+            with out_lock:
+                replies.clear()
+                stalls.clear()
+            emit("done")
+        elif words[0].strip() == "release":
+            release.set()
+            emit("done")
+
+
+main()
