@@ -84,23 +84,22 @@ function(ravelo_test name)
   if(NOT T_IN_PASS)
     return()
   endif()
-  # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(serial FALSE)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+  # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(environment "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
   if(T_QT)
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
-                       ENVIRONMENT "${environment}")
-  # The discovered tests' properties cannot carry a list: the labels are set
+  # The discovered tests' properties cannot carry a list: the labels and the environment are set
   # when ctest has read the discovered tests.
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${label_file}"
        "foreach(test IN LISTS ${name}_TESTS)\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${environment}\")\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
 endfunction()
