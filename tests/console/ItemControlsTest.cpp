@@ -5,10 +5,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListBox.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/GeneratedLocale.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
@@ -144,6 +149,152 @@ TEST_F(ItemControlsTest, ComboBoxShowsTheSelectedItemDrawnByItself)
     combo.RemoveAllItems();
     EXPECT_EQ(combo.GetSelectedItemId(), -1);
     EXPECT_EQ(combo.count(), 0);
+}
+
+TEST_F(ItemControlsTest, RaceTimeKeysShiftStepGuardAndWrap)
+{
+    using F = CZTLDateTimeCtrl;
+    constexpr int64_t second = 1000000;
+    constexpr int64_t hour = 3600 * second;
+    struct SStep {
+        int key;
+        const char* shown;  // after the key
+    };
+    const struct {
+        const char* what;
+        int64_t start;
+        bool negatives;
+        F::EField field;
+        std::vector<SStep> steps;
+        int changes;
+    } cases[] = {
+        {"fraction digits shift in from the right",
+         0,
+         false,
+         F::FIELD_FRACTION,
+         {{Qt::Key_1, " 00:00:00.001"},
+          {Qt::Key_2, " 00:00:00.012"},
+          {Qt::Key_3, " 00:00:00.123"},
+          {Qt::Key_4, " 00:00:00.234"}},
+         4},
+        {"seconds over 59 keep the new digit",
+         3 * second,
+         false,
+         F::FIELD_SECONDS,
+         {{Qt::Key_7, " 00:00:37.000"}, {Qt::Key_5, " 00:00:05.000"}},
+         2},
+        {"minutes over 59 become 00", 57 * 60 * second, false, F::FIELD_MINUTES, {{Qt::Key_6, " 00:00:00.000"}}, 1},
+        {"down at zero is refused without negatives", 0, false, F::FIELD_HOURS, {{Qt::Key_Down, " 00:00:00.000"}}, 0},
+        {"down at zero with negatives", 0, true, F::FIELD_HOURS, {{Qt::Key_Down, " -01:00:00.000"}}, 1},
+        {"fraction down at zero wraps to the maximum",
+         0,
+         false,
+         F::FIELD_FRACTION,
+         {{Qt::Key_Down, " 99:59:59.009"}},
+         1},
+        {"above the maximum wraps to zero",
+         F::DEFAULT_MAXIMUM,
+         false,
+         F::FIELD_SECONDS,
+         {{Qt::Key_Up, " 00:00:00.000"}},
+         1},
+        {"backspace drops the field's last digit",
+         37 * second + 234000,
+         false,
+         F::FIELD_SECONDS,
+         {{Qt::Key_Backspace, " 00:00:03.234"}, {Qt::Key_Delete, " 00:00:00.234"}},
+         2},
+        {"minutes and hours step",
+         0,
+         false,
+         F::FIELD_MINUTES,
+         {{Qt::Key_Up, " 00:01:00.000"}, {Qt::Key_Down, " 00:00:00.000"}, {Qt::Key_Down, " 00:00:00.000"}},
+         2},
+        {"other keys change nothing", 5 * hour, false, F::FIELD_HOURS, {{Qt::Key_A, " 05:00:00.000"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZTLDateTimeCtrl picker;
+        int changes = 0;
+        QObject::connect(&picker, &CZTLDateTimeCtrl::DateTimeChanged, [&changes] { ++changes; });
+        picker.SetAllowNegative(c.negatives);
+        picker.SetTime(c.start);
+        ASSERT_TRUE(picker.SetFocusField(c.field));
+        for (const SStep& step : c.steps) {
+            QTest::keyClick(&picker, static_cast<Qt::Key>(step.key));
+            EXPECT_EQ(picker.GetWindowTextUTF8(), step.shown);
+        }
+        EXPECT_EQ(changes, c.changes);
+    }
+}
+
+TEST_F(ItemControlsTest, RaceTimeFormatsAndDaysKeptAside)
+{
+    constexpr int64_t hour = 3600000000;
+    constexpr int64_t day = 24 * hour;
+    CZTLDateTimeCtrl picker;
+    picker.SetTime(60 * day + hour);
+    EXPECT_EQ(picker.GetShownTime(), hour);
+    EXPECT_EQ(picker.GetWindowTextUTF8(), " 01:00:00.000");
+    EXPECT_EQ(picker.GetTime(), 60 * day + hour);
+    picker.SetTime(CZTLDateTimeCtrl::NO_TIME);  // shows 0, the days stay aside
+    EXPECT_EQ(picker.GetTime(), 60 * day);
+    picker.SetTime(50 * day);  // below 51 days: shown whole
+    EXPECT_EQ(picker.GetWindowTextUTF8(), " 1200:00:00.000");
+    EXPECT_EQ(picker.GetTime(), 50 * day);
+
+    const struct {
+        bool hours, minutes, seconds;
+        int decimals;
+        const char* format;
+        const char* shown;
+    } formats[] = {
+        {true, true, true, 3, "' 'XXXX':'XXX':'XX'.'X", " 01:02:03.456"},
+        {true, false, false, 0, "' 'XXXX':'XXX", " 01:02"},
+        {false, true, true, 2, "' 'XXX':'XX'.'X", " 02:03.45"},
+        {false, false, true, 4, "' 'XX'.'X", " 03.4567"},
+        {true, true, true, 1, "' 'XXXX':'XXX':'XX'.'X", " 01:02:03.4"},
+    };
+    for (const auto& f : formats) {
+        picker.SetFormat(f.hours, f.minutes, f.seconds, f.decimals);
+        picker.SetTime(hour + 2 * 60000000 + 3 * 1000000 + 456789);
+        EXPECT_EQ(picker.GetFormat(), f.format);
+        EXPECT_EQ(picker.GetWindowTextUTF8(), f.shown);
+    }
+    picker.SetFormat(true, true, true, 3);
+    picker.SetFocusField(CZTLDateTimeCtrl::FIELD_MINUTES);
+    picker.resize(picker.sizeHint());
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    picker.setFocus();
+    SaveScreenshot(picker, "ZTLDateTimeCtrl");
+}
+
+TEST_F(ItemControlsTest, NumericEditTakesTheUsersSeparatorOnce)
+{
+    TempFolder folder("locales");
+    const std::string path = GenerateLocale(folder.Path(), "de_DE");
+    if (path.empty())
+        GTEST_SKIP() << "no locale sources: install the package locales";
+    // The user's locale is made once, at the first use in the process.
+    EnvironmentGuard env("LOCPATH", path);
+    env.Set("LC_ALL", "de_DE.UTF-8");
+    CZTLNumericEdit edit;
+    ASSERT_EQ(edit.GetDecimalSeparator(), ",");
+    edit.show();
+    QTest::keyClicks(&edit, ",");
+    EXPECT_EQ(edit.text().toStdString(), "0,");
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    QTest::keyClicks(&edit, "5,x.7");
+    EXPECT_EQ(edit.text().toStdString(), "0,57");
+    edit.clear();
+    QTest::keyClicks(&edit, "-12a3");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text().toStdString(), "-12");
+    QTest::keyClicks(&edit, ",5,");
+    EXPECT_EQ(edit.text().toStdString(), "-12,5");
+    SaveScreenshot(edit, "ZTLNumericEdit");
 }
 
 }  // namespace
