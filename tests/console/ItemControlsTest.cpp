@@ -4,12 +4,16 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListBox.h"
+#include "console/controls/ZTLTabCtrl.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/QtTestApp.h"
@@ -295,6 +299,149 @@ TEST_F(ItemControlsTest, NumericEditTakesTheUsersSeparatorOnce)
     QTest::keyClicks(&edit, ",5,");
     EXPECT_EQ(edit.text().toStdString(), "-12,5");
     SaveScreenshot(edit, "ZTLNumericEdit");
+}
+
+// The midpoint of a segment of the counter's table for unit u and length L at position x.
+QPoint SegmentMiddle(char segment, int x, int u, int L)
+{
+    switch (segment) {
+    case 'a':
+        return {x + (2 * u + L) / 2, u};
+    case 'b':
+        return {x + L + u, (2 * u + L + 2 * u) / 2};
+    case 'c':
+        return {x + L + u, (L + 4 * u + 2 * L + 3 * u) / 2};
+    case 'd':
+        return {x + (2 * u + L) / 2, 2 * L + 4 * u};
+    case 'e':
+        return {x + u, (L + 4 * u + 2 * L + 3 * u) / 2};
+    case 'f':
+        return {x + u, (2 * u + L + 2 * u) / 2};
+    case 'g':
+        return {x + (2 * u + L) / 2, L + 3 * u};
+    case '.':  // decimal point, the colon's lower dot
+        return {x + (4 * u + L / 2 + 2 * u) / 2, 2 * L + u};
+    default:  // ':' upper dot
+        return {x + (4 * u + L / 2 + 2 * u) / 2, L};
+    }
+}
+
+TEST_F(ItemControlsTest, CounterLightsTheSegmentsOfTheTableOverUnlitEights)
+{
+    // Height 100: unit 6, segment length 37, pen 10.
+    constexpr int u = 6;
+    constexpr int L = 37;
+    const COLORREF lit = RGB(200, 0, 0);
+    const COLORREF unlit = RGB(66, 0, 0);
+    const COLORREF black = RGB(0, 0, 0);
+    struct SProbe {
+        int x;
+        char segment;
+        COLORREF colour;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        int value;  // for SetValue(value, true, "%2d") when text is empty
+        std::vector<SProbe> probes;
+    } cases[] = {
+        {"12:34: the colon advances by u + L, the digit after it by L + 1",
+         "12:34",
+         0,
+         {{0, 'b', lit},
+          {0, 'c', lit},
+          {0, 'a', unlit},
+          {0, 'g', unlit},
+          {L + 4 * u, 'a', lit},
+          {L + 4 * u, 'g', lit},
+          {L + 4 * u, 'c', unlit},
+          {2 * L + 5 * u, ':', lit},
+          {2 * L + 5 * u, '.', lit},
+          {3 * L + 5 * u + 1, 'a', lit},
+          {3 * L + 5 * u + 1, 'e', unlit},
+          {4 * L + 9 * u + 1, 'f', lit},
+          {4 * L + 9 * u + 1, 'a', unlit}}},
+        {"7 over an unlit 8",
+         "7",
+         0,
+         {{0, 'a', lit},
+          {0, 'b', lit},
+          {0, 'c', lit},
+          {0, 'd', unlit},
+          {0, 'e', unlit},
+          {0, 'f', unlit},
+          {0, 'g', unlit}}},
+        {"a space of %2d gets only the unlit 8",
+         "",
+         5,
+         {{0, 'a', unlit},
+          {0, 'g', unlit},
+          {0, 'd', unlit},
+          {L + 4 * u, 'a', lit},
+          {L + 4 * u, 'f', lit},
+          {L + 4 * u, 'b', unlit},
+          {L + 4 * u, 'e', unlit}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZTLCounter counter;
+        counter.resize(300, 100);
+        if (c.text.empty())
+            counter.SetValue(c.value, true, "%2d");
+        else
+            counter.SetText(c.text);
+        const QImage image = counter.grab().toImage();
+        for (const SProbe& probe : c.probes) {
+            const QPoint at = SegmentMiddle(probe.segment, probe.x, u, L);
+            EXPECT_EQ(FromQColor(image.pixelColor(at)), probe.colour)
+                << "segment " << probe.segment << " at " << probe.x;
+        }
+        // Between the digits stays the background.
+        EXPECT_EQ(FromQColor(image.pixelColor(L / 2, L + 3 * u - 2 * u)), black);
+    }
+    CZTLCounter counter;
+    counter.resize(300, 100);
+    counter.SetText("12:34");
+    counter.show();
+    SaveScreenshot(counter, "ZTLCounter");
+    counter.SetShowUnlit(false);
+    counter.SetColours(RGB(0, 200, 0), RGB(0, 0, 0));
+    EXPECT_EQ(FromQColor(counter.grab().toImage().pixelColor(SegmentMiddle('a', 0, u, L))), black);
+    counter.SetShowUnlit(true);
+    counter.SetUnlitColour(RGB(0, 30, 0));
+    EXPECT_EQ(FromQColor(counter.grab().toImage().pixelColor(SegmentMiddle('a', 0, u, L))), RGB(0, 30, 0));
+}
+
+TEST_F(ItemControlsTest, TabsDrawTheirTextCutAndTheirPosition)
+{
+    CZTLTabCtrl tabs;
+    tabs.addTab(QStringLiteral("General"));
+    tabs.addTab(QString(250, u'W'));
+    tabs.addTab(QStringLiteral("Borders"));
+    EXPECT_EQ(tabs.GetDrawnText(1).size(), CZTLTabCtrl::MAX_TEXT);
+    EXPECT_EQ(tabs.GetDrawnText(0), QStringLiteral("General"));
+    EXPECT_FALSE(tabs.IsBottom());
+    QPixmap icon(16, 16);
+    icon.fill(Qt::darkGreen);
+    tabs.setTabIcon(0, QIcon(icon));
+    tabs.resize(500, tabs.sizeHint().height());
+    tabs.show();
+    SaveScreenshot(tabs, "ZTLTabCtrl");
+
+    CZTLTabCtrl bottom;
+    bottom.setShape(QTabBar::RoundedSouth);
+    bottom.PreSubclassWindow();
+    EXPECT_TRUE(bottom.IsBottom());
+    bottom.addTab(QStringLiteral("Cells"));
+    bottom.addTab(QStringLiteral("Table"));
+    bottom.SetColours(RGB(255, 255, 255), RGB(0, 0, 128));
+    bottom.setTabIcon(1, QIcon(icon));
+    bottom.resize(300, bottom.sizeHint().height());
+    bottom.show();
+    SaveScreenshot(bottom, "ZTLTabCtrlBottom");
+    // The background colour fills what no tab covers.
+    const QImage image = bottom.grab().toImage();
+    EXPECT_EQ(FromQColor(image.pixelColor(image.width() - 1, 0)), RGB(255, 255, 255));
 }
 
 }  // namespace
