@@ -6,7 +6,7 @@
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/EventWait.h"
+#include "console/controls/EventWait.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"

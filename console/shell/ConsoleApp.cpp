@@ -24,7 +24,7 @@
 #include "console/shell/ConsoleDialogs.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/EventWait.h"
+#include "console/controls/EventWait.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/HotKeyFilter.h"
 #include "console/shell/Main.h"

@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLConnectionListBox.h"
 #include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListBox.h"
@@ -442,6 +447,113 @@ TEST_F(ItemControlsTest, TabsDrawTheirTextCutAndTheirPosition)
     // The background colour fills what no tab covers.
     const QImage image = bottom.grab().toImage();
     EXPECT_EQ(FromQColor(image.pixelColor(image.width() - 1, 0)), RGB(255, 255, 255));
+}
+
+uint32_t Address(const char* dotted)
+{
+    in_addr address{};
+    inet_pton(AF_INET, dotted, &address);
+    return address.s_addr;
+}
+
+TEST_F(ItemControlsTest, ConnectionListOrdersByHeldAddressWithTheManualEntryLast)
+{
+    constexpr unsigned picture = 231;
+    CZTLConnectionListBox list;
+    list.resize(420, 300);
+    list.AddConnection(picture, "Camera server", "Finish line", Address("10.0.0.2"), 5100, 7);
+    list.AddManualEntry(picture, "Other server", "Type its name", 5200);
+    list.AddConnection(picture, "Camera server", "Start line", Address("192.168.1.1"), 5100, 8);
+    list.AddConnection(picture, "Duplicate", "Not listed", Address("10.0.0.2"), 9999, 9);
+    list.AddManualEntry(picture, "Second manual", "Not listed", 9999);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    // Held in network order, so the last part of the dotted form weighs most.
+    EXPECT_EQ(list.GetItem(0)->GetId(), static_cast<int>(Address("192.168.1.1")));
+    EXPECT_EQ(list.GetItem(1)->GetId(), static_cast<int>(Address("10.0.0.2")));
+    EXPECT_EQ(list.GetItem(2)->GetId(), 0);
+    EXPECT_EQ(static_cast<CZTLConnectionListItem*>(list.GetItem(1))->GetPort(), 5100);
+
+    uint32_t address = 0;
+    uint16_t port = 0;
+    list.SelectItemById(static_cast<int>(Address("10.0.0.2")));
+    list.UpdateEdit();
+    EXPECT_FALSE(list.GetEdit()->isVisibleTo(&list));
+    ASSERT_TRUE(list.GetSelectedAddress(address, port));
+    EXPECT_EQ(address, Address("10.0.0.2"));
+    EXPECT_EQ(port, 5100);
+
+    list.show();
+    list.SelectItemById(0);
+    list.UpdateEdit();
+    ASSERT_TRUE(list.GetEdit()->isVisibleTo(&list));
+    EXPECT_EQ(list.GetEdit()->geometry().topLeft(), QPoint(70, list.visualItemRect(list.item(2)).top() + 40));
+    list.GetEdit()->setText(QStringLiteral("timing-pc"));
+    SaveScreenshot(list, "ZTLConnectionListBox");
+    // Every entry's picture, drawn off-screen at its own place (not only the first entry's).
+    const QImage shown = list.grab().toImage();
+    for (int row = 0; row < 3; ++row) {
+        const QPoint centre =
+            list.viewport()->mapTo(&list, list.visualItemRect(list.item(row)).topLeft()) + QPoint(10 + 24, 5 + 24);
+        const QColor background = shown.pixelColor(centre + QPoint(300, 0));
+        EXPECT_NE(shown.pixelColor(centre), background) << "row " << row;
+        EXPECT_GT(shown.pixelColor(centre).blue(), 2 * shown.pixelColor(centre).red()) << "row " << row;
+    }
+
+    const struct {
+        const char* typed;
+        bool found;
+        uint32_t address;
+    } typed[] = {
+        {"10", false, 0},  // would resolve as 0.0.0.10: 2 characters are never looked up
+        {"", false, 0},          {"127", true, Address("0.0.0.127")}, {"127.0.0.1", true, Address("127.0.0.1")},
+        {"bad host;", false, 0},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        list.GetEdit()->setText(QString::fromLatin1(t.typed));
+        address = 1;
+        port = 0;
+        EXPECT_EQ(list.GetSelectedAddress(address, port), t.found);
+        if (t.found) {
+            EXPECT_EQ(address, t.address);
+            EXPECT_EQ(port, 5200);
+        }
+    }
+}
+
+TEST_F(ItemControlsTest, TypedHostNamesResolveWhileTheWindowThreadRuns)
+{
+    CZTLConnectionListBox list;
+    list.AddManualEntry(231, "Other server", "Type its name", 5200);
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer gap;
+    gap.start();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, gap.restart());
+    });
+    timer.start(10);
+
+    uint32_t address = 0;
+    uint16_t port = 0;
+    list.GetEdit()->setText(QStringLiteral("localhost"));
+    ASSERT_TRUE(list.GetSelectedAddress(address, port));
+    EXPECT_EQ(address, Address("127.0.0.1"));
+
+    // A name no resolver knows: false within the bound, and the timer kept running meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    ticks = 0;
+    gap.restart();
+    list.GetEdit()->setText(QStringLiteral("no-such-timing-host.invalid"));
+    EXPECT_FALSE(list.GetSelectedAddress(address, port));
+    EXPECT_LT(clock.elapsed(), 4000);
+    if (clock.elapsed() > 100) {
+        EXPECT_GT(ticks, 0);
+        EXPECT_LT(longestGap, 200);
+    }
 }
 
 }  // namespace
