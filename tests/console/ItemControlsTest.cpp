@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListBox.h"
 #include "console/controls/ZTLTabCtrl.h"
+#include "console/controls/ZTLWizardDialog.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/QtTestApp.h"
@@ -554,6 +556,158 @@ TEST_F(ItemControlsTest, TypedHostNamesResolveWhileTheWindowThreadRuns)
         EXPECT_GT(ticks, 0);
         EXPECT_LT(longestGap, 200);
     }
+}
+
+// A page whose answers the test sets; it counts what the frame asked.
+class CTestPage : public CZTLWizardPageCallback {
+public:
+    CTestPage(QWidget* parent, std::string title) : CZTLWizardPageCallback(0, parent), m_title(std::move(title))
+    {
+        auto* label = new QLabel(QString::fromStdString("Page " + m_title), this);
+        label->move(10, 10);
+    }
+    void Activate(bool active) override { m_bActive = active; }
+    bool IsSkipped() override { return m_bSkipped; }
+    bool Validate() override
+    {
+        ++m_validations;
+        return m_bValid;
+    }
+    bool CanGoBack() override { return true; }
+    bool CanGoNext() override { return true; }
+    bool CanCancel() override { return m_bCancel; }
+    bool IsFinish() override { return m_bFinish; }
+    bool AutoAdvance() override { return m_bAuto; }
+    std::string GetTitle() override { return m_title; }
+    std::string GetSubtitle() override { return "About " + m_title; }
+
+    std::string m_title;
+    bool m_bActive = false;
+    bool m_bSkipped = false;
+    bool m_bValid = true;
+    bool m_bCancel = true;
+    bool m_bFinish = false;
+    bool m_bAuto = false;
+    int m_validations = 0;
+};
+
+class CTestWizard : public CZTLWizardDialog {
+public:
+    explicit CTestWizard(int pages) : m_count(pages) {}
+    CTestPage* Page(int index) const { return m_made[static_cast<std::size_t>(index)]; }
+    QPushButton* Button(int id) const { return GetDlgItem<QPushButton>(id); }
+    std::vector<CTestPage*> m_made;
+
+protected:
+    void CreatePages() override
+    {
+        const char* titles[] = {"Event", "Timeline", "Grid", "Summary"};
+        for (int i = 0; i < m_count; ++i) {
+            auto* page = new CTestPage(this, titles[i]);
+            m_made.push_back(page);
+            AddPage(page);
+        }
+    }
+
+private:
+    int m_count;
+};
+
+TEST_F(ItemControlsTest, WizardOfOnePageClosesWithOkWithoutBack)
+{
+    CTestWizard wizard(1);
+    wizard.Create();
+    wizard.show();
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_OK"));
+    EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isVisible());
+    wizard.Page(0)->m_bValid = false;
+    QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
+    EXPECT_TRUE(wizard.isVisible());
+    wizard.Page(0)->m_bValid = true;
+    QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), IDOK);
+    EXPECT_EQ(wizard.Page(0)->m_validations, 2);
+}
+
+TEST_F(ItemControlsTest, WizardSkipsBothWaysFinishesAndAdvancesByItself)
+{
+    CTestWizard wizard(4);
+    wizard.Create();
+    wizard.show();
+    SaveScreenshot(wizard, "ZTLWizardDialog");
+    EXPECT_EQ(wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_TITLE)->text(), QStringLiteral("Event"));
+    EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isEnabled());
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Wiz_Next"));
+
+    // Skipped pages are passed over forwards and back.
+    wizard.Page(1)->m_bSkipped = true;
+    wizard.Page(2)->m_bSkipped = true;
+    QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
+    EXPECT_EQ(wizard.GetCurrentIndex(), 3);
+    EXPECT_TRUE(wizard.Page(3)->m_bActive);
+    EXPECT_FALSE(wizard.Page(0)->m_bActive);
+    EXPECT_TRUE(wizard.Page(3)->isVisible());
+    EXPECT_FALSE(wizard.Page(0)->isVisible());
+    wizard.Back();
+    EXPECT_EQ(wizard.GetCurrentIndex(), 0);
+    wizard.Page(1)->m_bSkipped = false;
+    wizard.Page(2)->m_bSkipped = false;
+
+    // A page that advances by itself moves on at the next poll, without being validated.
+    wizard.Page(0)->m_validations = 0;
+    wizard.Page(0)->m_bAuto = true;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetCurrentIndex() == 1; }, 1000));
+    EXPECT_LT(clock.elapsed(), 300);  // one 100 ms poll, with room for a loaded machine
+    EXPECT_EQ(wizard.Page(0)->m_validations, 0);
+    wizard.Page(0)->m_bAuto = false;
+    EXPECT_EQ(wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_TITLE)->text(), QStringLiteral("Timeline"));
+
+    // The close box is ignored where the page neither finishes nor allows cancel.
+    wizard.Page(1)->m_bCancel = false;
+    wizard.UpdateButtons();
+    EXPECT_FALSE(wizard.Button(IDCANCEL)->isEnabled());
+    wizard.close();
+    EXPECT_TRUE(wizard.isVisible());
+
+    // A finishing page reads Finish and closes with OK once it validates.
+    wizard.Page(1)->m_bFinish = true;
+    wizard.UpdateButtons();
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Finish"));
+    SaveScreenshot(wizard, "ZTLWizardDialogFinish");
+    wizard.Page(1)->m_bValid = false;
+    QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
+    EXPECT_TRUE(wizard.isVisible());
+    wizard.Page(1)->m_bValid = true;
+    QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), IDOK);
+}
+
+TEST_F(ItemControlsTest, WizardAutoAdvanceOnTheLastPageClosesOnlyWhenValid)
+{
+    CTestWizard wizard(4);
+    wizard.Create();
+    wizard.show();
+    for (int i = 0; i < 3; ++i)
+        wizard.Next(true);
+    ASSERT_EQ(wizard.GetCurrentIndex(), 3);
+    wizard.Page(3)->m_bValid = false;
+    wizard.Page(3)->m_bAuto = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Page(3)->m_validations >= 2; }, 2000));
+    EXPECT_TRUE(wizard.isVisible());
+    wizard.Page(3)->m_bValid = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.isVisible(); }, 2000));
+    EXPECT_EQ(wizard.result(), IDOK);
+    // The close box cancels on a page that allows it.
+    CTestWizard other(2);
+    other.Create();
+    other.show();
+    other.close();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(other.result(), IDCANCEL);
 }
 
 }  // namespace
