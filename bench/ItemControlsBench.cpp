@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "bench/BenchSupport.h"
+#include "console/controls/DC.h"
 #include "console/controls/EventWait.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLConnectionListBox.h"

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,9 +69,9 @@ inline const char* const kRunViews[] = {"lgView_Results",
                                         "lgView_LeaderInfo"};
 
 // The CPU seconds (user and system, every thread) a process has used, from /proc; 0 unknown.
-inline double ProcessCpuSecondsOf(pid_t pid)
+// CPU seconds (user and system) in a /proc stat file of a process or a thread; 0 when unreadable.
+inline double CpuSecondsInStat(const std::string& path)
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     FILE* f = std::fopen(path.c_str(), "r");
     if (f == nullptr)
         return 0;
@@ -85,6 +87,23 @@ inline double ProcessCpuSecondsOf(pid_t pid)
     if (std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
         return 0;
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+inline double ProcessCpuSecondsOf(pid_t pid) { return CpuSecondsInStat("/proc/" + std::to_string(pid) + "/stat"); }
+
+// CPU seconds of the process's threads of that name ("module 5"); 0 when there is none.
+inline double ThreadCpuSecondsOf(pid_t pid, const std::string& name)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            seconds += CpuSecondsInStat((task.path() / "stat").string());
+    }
+    return seconds;
 }
 
 // Microseconds of n appends of a 60-byte passing record to a new file in the folder, each
@@ -389,6 +408,7 @@ public:
     }
     bool CloseViews() { return Step("close", "done close"); }
     double ServerCpuSeconds() const { return ProcessCpuSecondsOf(m_server.Pid()); }
+    double ServerThreadCpuSeconds(const std::string& name) const { return ThreadCpuSecondsOf(m_server.Pid(), name); }
     const std::string& Folder() const { return m_environment.root; }
 
 private:

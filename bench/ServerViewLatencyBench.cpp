@@ -5,8 +5,9 @@
 // takes longer. The delay is to the first view update that shows the competitor's new lap; the
 // baseline is the same 113's relay back to the client with no view open. Each round measures
 // both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
-// the same folder). A plain program: it prints its figures, and fails when a crossing's relay or
-// view update was not measured.
+// the same folder); and the CPU the data feed (module 32, no feed output on) takes while the views
+// are fed, beside module 5's in the same phase. A plain program: it prints its figures, and fails
+// when a crossing's relay or view update was not measured.
 //
 // It runs in a network of its own (OwnNetwork).
 //
@@ -143,10 +144,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "round %d\n", round);
         // The order alternates: even rounds measure with the views first.
         SDelays bare, viewed;
+        double feedCpu = 0, resultsCpu = 0;
         const auto withViews = [&] {
             if (!race.OpenViews(round))
                 return false;
+            const double feedBefore = race.ServerThreadCpuSeconds("module 32");
+            const double resultsBefore = race.ServerThreadCpuSeconds("module 5");
             viewed = Measure(race, sends, true);
+            feedCpu = race.ServerThreadCpuSeconds("module 32") - feedBefore;
+            resultsCpu = race.ServerThreadCpuSeconds("module 5") - resultsBefore;
             return race.CloseViews();
         };
         if (round % 2 == 0 && !withViews())
@@ -171,6 +177,8 @@ int main(int argc, char** argv)
                    P99(bare.relay));
         report.Add("113 relay p50, 10 views", "us", EBetter::kLower, "113 relay p50, no views", P50(viewed.relay),
                    P50(bare.relay));
+        report.Add("module 32 CPU, 10 views fed", "ms", EBetter::kLower, "module 5 CPU, the same phase",
+                   feedCpu * 1000.0, resultsCpu * 1000.0);
         const std::vector<int64_t> sync = AppendSyncDelays(race.Folder(), 100);
         report.Add("113 relay p50, no views", "us", EBetter::kLower, "append+fdatasync p50 (module 4)", P50(bare.relay),
                    P50(sync));

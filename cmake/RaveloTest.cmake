@@ -38,14 +38,16 @@ function(ravelo_build_paths target)
   endforeach()
 endfunction()
 
-# ravelo_test(<name> [SERIAL] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# ravelo_test(<name> [SERIAL] [QT] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
+# QT: its program runs Qt without windows; the caches the libraries below Qt keep for the process's
+# life are left out of the leak check (tests/console/lsan.supp).
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
 macro(ravelo_test_program name)
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
@@ -82,19 +84,22 @@ function(ravelo_test name)
   if(NOT T_IN_PASS)
     return()
   endif()
-  # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(serial FALSE)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
-                       ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
-  # The discovered tests' properties cannot carry a list: the labels are set
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+  # Kernels in tests run server discovery: its broadcasts stay on this machine.
+  set(environment "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
+  if(T_QT)
+    string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
+  endif()
+  # The discovered tests' properties cannot carry a list: the labels and the environment are set
   # when ctest has read the discovered tests.
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${label_file}"
        "foreach(test IN LISTS ${name}_TESTS)\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${environment}\")\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
 endfunction()

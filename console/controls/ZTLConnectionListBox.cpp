@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include "console/controls/DC.h"
 #include "console/controls/EventWait.h"
 #include "console/controls/UITheme.h"
 
@@ -64,7 +65,7 @@ void CZTLConnectionListBox::AddManualEntry(unsigned pictureId, const std::string
         if (g_pUITheme != nullptr)
             m_edit->setFont(g_pUITheme->m_pFontNormal);
         AddConnection(pictureId, title, subtitle, 0, port, 0);
-        setCurrentRow(0);
+        SetCurSel(0);
     } else {
         AddConnection(pictureId, title, subtitle, 0, port, 0);
     }
@@ -73,14 +74,14 @@ void CZTLConnectionListBox::AddManualEntry(unsigned pictureId, const std::string
 
 void CZTLConnectionListBox::UpdateEdit()
 {
-    const int row = currentRow();
-    if (m_edit == nullptr || row < 0 || selectedItems().isEmpty())
+    const int row = GetCurSel();
+    if (m_edit == nullptr || row < 0)
         return;
     if (GetSelectedItemId() != 0) {
         m_edit->hide();
         return;
     }
-    m_edit->move(70, visualItemRect(item(row)).top() + 40);
+    m_edit->move(70, GetItemRect(row).top() + 40);
     m_edit->show();
     m_edit->selectAll();
     m_edit->setFocus();
@@ -88,7 +89,7 @@ void CZTLConnectionListBox::UpdateEdit()
 
 bool CZTLConnectionListBox::GetSelectedAddress(uint32_t& address, uint16_t& port)
 {
-    const auto* item = dynamic_cast<CZTLConnectionListItem*>(GetItem(selectedItems().isEmpty() ? -1 : currentRow()));
+    const auto* item = dynamic_cast<CZTLConnectionListItem*>(GetItem(GetCurSel()));
     if (item == nullptr)
         return false;
     if (item->GetAddress() != 0) {

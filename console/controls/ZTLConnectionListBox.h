@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListBox.h"
 #include "console/controls/ZTLPng.h"
 

@@ -2,199 +2,227 @@
 
 #include <algorithm>
 
-#include <QPaintEvent>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
-#include <QStyledItemDelegate>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 
+#include "console/controls/Colors.h"
+#include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMemoryDC.h"
 
 namespace ravelo {
 
-namespace {
-
-// Measures and draws the placeholder entries through their item objects.
-class CItemDelegate : public QStyledItemDelegate {
-public:
-    explicit CItemDelegate(const CZTLItemStore& items) : m_items(items) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_items.DrawEntry(painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const CZTLListBoxItem* item = m_items.At(index.row());
-        return QSize(option.rect.width(), item != nullptr ? const_cast<CZTLListBoxItem*>(item)->GetHeight() : 0);
-    }
-
-private:
-    const CZTLItemStore& m_items;
-};
-
-}  // namespace
-
 void CZTLListBoxItem::DrawBoldText(CDC* dc, int x, int y, const std::string& text)
 {
     if (g_pUITheme != nullptr)
         dc->SelectFont(g_pUITheme->m_pFontBold);
-    const COLORREF previous = dc->SetTextColor(GetSysColor(m_bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    dc->TextOut(x, y, Utf8ToQString(text));
-    dc->SetTextColor(previous);
+    const COLORREF old = dc->SetTextColor(GetSysColor(m_bSelected != 0 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    dc->TextOut(x, y, QString::fromStdString(text));
+    dc->SetTextColor(old);
     if (g_pUITheme != nullptr)
         dc->SelectFont(g_pUITheme->m_pFontNormal);
 }
 
-CZTLListBoxItem* CZTLItemStore::At(int index) const
+CZTLListBox::CZTLListBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    return index >= 0 && index < GetCount() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool CZTLItemStore::Remove(CZTLListBoxItem* item)
+CZTLListBox::~CZTLListBox() = default;
+
+void CZTLListBox::AddItem(CZTLListBoxItem* item)
 {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [item](const auto& held) { return held.get() == item; });
-    if (found == m_items.end())
-        return false;
-    m_items.erase(found);
-    return true;
+    const int selectedId = GetSelectedItemId();
+    m_items.emplace_back(item);
+    SortItems();
+    if (selectedId != -1)
+        SelectItemById(selectedId);
+    UpdateScrollRange();
+    if (m_redraw)
+        viewport()->update();
 }
 
-void CZTLItemStore::Sort()
+void CZTLListBox::RemoveItem(CZTLListBoxItem* item)
+{
+    auto at = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == item; });
+    if (at == m_items.end())
+        return;
+    const int index = static_cast<int>(at - m_items.begin());
+    m_items.erase(at);
+    if (m_curSel == index)
+        m_curSel = -1;
+    else if (m_curSel > index)
+        --m_curSel;
+    UpdateScrollRange();
+    if (m_redraw)
+        viewport()->update();
+}
+
+void CZTLListBox::RemoveAllItems()
+{
+    m_items.clear();
+    m_curSel = -1;
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+CZTLListBoxItem* CZTLListBox::FindItemById(int id) const
+{
+    const int index = FindItemIndexById(id);
+    return index < 0 ? nullptr : m_items[static_cast<size_t>(index)].get();
+}
+
+int CZTLListBox::FindItemIndexById(int id) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->GetId() == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CZTLListBox::GetSelectedItemId() const
+{
+    CZTLListBoxItem* item = GetItem(m_curSel);
+    return item != nullptr ? item->GetId() : -1;
+}
+
+void CZTLListBox::SelectItemById(int id)
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->GetId() == id)
+            m_curSel = static_cast<int>(i);
+    viewport()->update();
+}
+
+void CZTLListBox::SortItems()
 {
     std::sort(m_items.begin(), m_items.end(),
               [](const auto& a, const auto& b) { return a->GetSortKey() < b->GetSortKey(); });
 }
 
-int CZTLItemStore::IndexOf(int id) const
+CZTLListBoxItem* CZTLListBox::GetItem(int index) const
 {
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_items[static_cast<size_t>(index)].get();
+}
+
+void CZTLListBox::SetCurSel(int index)
+{
+    m_curSel = index >= 0 && index < GetCount() ? index : -1;
     for (int i = 0; i < GetCount(); ++i)
-        if (m_items[static_cast<std::size_t>(i)]->GetId() == id)
-            return i;
-    return -1;
+        m_items[static_cast<size_t>(i)]->m_bSelected = i == m_curSel;
+    UpdateScrollRange();
+    viewport()->update();
 }
 
-void CZTLItemStore::DrawEntry(QPainter* painter, const QRect& rect, int index, bool selected) const
+QRect CZTLListBox::GetItemRect(int index) const
 {
-    CZTLListBoxItem* item = At(index);
-    if (item == nullptr || rect.isEmpty())
-        return;
-    painter->save();
-    painter->setClipRect(rect);
-    {
-        CDC target(painter);
-        CZTLMemoryDC dc(&target, rect);
-        item->m_bSelected = selected ? 1 : 0;
-        item->Draw(&dc, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, selected, 0,
-                   index == GetCount() - 1);
+    int top = -verticalScrollBar()->value();
+    for (int i = 0; i < index && i < GetCount(); ++i) {
+        m_items[static_cast<size_t>(i)]->m_bSelected = i == m_curSel;
+        top += m_items[static_cast<size_t>(i)]->GetHeight();
     }
-    painter->restore();
+    CZTLListBoxItem* item = GetItem(index);
+    if (item == nullptr)
+        return {};
+    item->m_bSelected = index == m_curSel;
+    return QRect(0, top, viewport()->width(), item->GetHeight());
 }
 
-CZTLListBox::CZTLListBox(QWidget* parent) : CUTF8ListBox(parent), m_delegate(std::make_unique<CItemDelegate>(m_items))
+int CZTLListBox::ItemFromPoint(const QPoint& point) const
 {
-    setItemDelegate(m_delegate.get());
-    setUniformItemSizes(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    if (m_items.empty())
+        return -1;
+    int top = -verticalScrollBar()->value();
+    for (int i = 0; i < GetCount(); ++i) {
+        m_items[static_cast<size_t>(i)]->m_bSelected = i == m_curSel;
+        top += m_items[static_cast<size_t>(i)]->GetHeight();
+        if (point.y() < top)
+            return i;
+    }
+    return GetCount() - 1;
 }
 
-CZTLListBox::~CZTLListBox()
+void CZTLListBox::SetRedraw(bool redraw)
 {
-    setItemDelegate(nullptr);
-    clear();
+    m_redraw = redraw;
+    if (redraw)
+        viewport()->update();
 }
 
-void CZTLListBox::AddItem(CZTLListBoxItem* item)
+void CZTLListBox::UpdateScrollRange()
 {
-    m_items.Append(std::unique_ptr<CZTLListBoxItem>(item));
-    AddStringUTF8("");
-    m_items.Sort();
-    // The entries' heights follow the items' new order.
-    doItemsLayout();
-    viewport()->update();
+    int total = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        m_items[static_cast<size_t>(i)]->m_bSelected = i == m_curSel;
+        total += m_items[static_cast<size_t>(i)]->GetHeight();
+    }
+    verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
 }
 
-void CZTLListBox::RemoveItem(CZTLListBoxItem* item)
+void CZTLListBox::resizeEvent(QResizeEvent* event)
 {
-    if (!m_items.Remove(item))
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void CZTLListBox::paintEvent(QPaintEvent*)
+{
+    if (!m_redraw)
         return;
-    delete takeItem(0);
-    doItemsLayout();
-    viewport()->update();
+    QPainter painter(viewport());
+    CUTF8DC target(&painter);
+    CZTLMemoryDC dc(&target, viewport()->rect());
+    dc.FillSolidRect(viewport()->rect(), GetSysColor(COLOR_WINDOW));
+    int top = -verticalScrollBar()->value();
+    const int width = viewport()->width();
+    for (int i = 0; i < GetCount(); ++i) {
+        CZTLListBoxItem& item = *m_items[static_cast<size_t>(i)];
+        item.m_bSelected = i == m_curSel;
+        const int height = item.GetHeight();
+        if (top + height > 0 && top < viewport()->height()) {
+            dc.GetPainter()->save();
+            dc.GetPainter()->setClipRect(QRect(0, top, width, height));
+            dc.SetBkMode(TRANSPARENT);
+            item.Draw(&dc, 0, top, width, top + height, item.m_bSelected != 0, 0, i == GetCount() - 1);
+            dc.GetPainter()->restore();
+        }
+        top += height;
+    }
 }
 
-void CZTLListBox::RemoveAllItems()
+void CZTLListBox::mousePressEvent(QMouseEvent* event)
 {
-    m_items.Clear();
-    clear();
+    if (event->button() == Qt::LeftButton) {
+        const int index = ItemFromPoint(event->position().toPoint());
+        if (index != m_curSel) {
+            SetCurSel(index);
+            UpdateScrollRange();
+            OnSelChange();
+        }
+    }
+    QAbstractScrollArea::mousePressEvent(event);
 }
 
-CZTLListBoxItem* CZTLListBox::FindItemById(int id) const { return m_items.At(m_items.IndexOf(id)); }
-
-int CZTLListBox::GetSelectedItemId() const
+void CZTLListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const CZTLListBoxItem* item = selectedItems().isEmpty() ? nullptr : m_items.At(currentRow());
-    return item != nullptr ? const_cast<CZTLListBoxItem*>(item)->GetId() : -1;
+    if (event->button() == Qt::RightButton)
+        OnRButtonUp(event->position().toPoint());
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
-void CZTLListBox::SelectItemById(int id)
+void CZTLListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    for (int i = 0; i < m_items.GetCount(); ++i)
-        if (m_items.At(i)->GetId() == id)
-            setCurrentRow(i);
-}
-
-CZTLComboBox::CZTLComboBox(QWidget* parent)
-    : CUTF8ComboBox(parent), m_delegate(std::make_unique<CItemDelegate>(m_items))
-{
-    setItemDelegate(m_delegate.get());
-}
-
-CZTLComboBox::~CZTLComboBox()
-{
-    setItemDelegate(nullptr);
-    clear();
-}
-
-void CZTLComboBox::AddItem(CZTLComboBoxItem* item)
-{
-    m_items.Append(std::unique_ptr<CZTLComboBoxItem>(item));
-    AddStringUTF8("");
-    m_items.Sort();
-    update();
-}
-
-void CZTLComboBox::RemoveAllItems()
-{
-    m_items.Clear();
-    clear();
-}
-
-int CZTLComboBox::GetSelectedItemId() const
-{
-    CZTLComboBoxItem* item = m_items.At(currentIndex());
-    return item != nullptr ? item->GetId() : -1;
-}
-
-void CZTLComboBox::SelectItemById(int id)
-{
-    for (int i = 0; i < m_items.GetCount(); ++i)
-        if (m_items.At(i)->GetId() == id)
-            setCurrentIndex(i);
-}
-
-void CZTLComboBox::paintEvent(QPaintEvent* event)
-{
-    // The frame and arrow from the style; the shown entry from its item.
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText.clear();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    m_items.DrawEntry(&painter, field, currentIndex(), false);
+    if (event->button() == Qt::LeftButton) {
+        const int index = ItemFromPoint(event->position().toPoint());
+        if (index >= 0)
+            OnDblClk(index);
+    }
 }
 
 }  // namespace ravelo

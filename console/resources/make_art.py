@@ -99,6 +99,98 @@ def main():
 
     page_art(art)
     print_art(art)
+    decoder_art(art)
+
+
+DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
+                       16518, 16520, 16521, 16522, 16524, 16523, 16525, 16526, 16527, 16528,
+                       16529, 16532, 16531, 16530, 16533, 16602, 16604, 16608, 16616, 16606,
+                       16507, 16626, 16623, 16619, 16629, 16540, 16607, 16609, 16611, 16655,
+                       16617, 16658]
+
+
+def decoder_box(body, led, size=48):
+    """A decoder housing: a rounded box in body colour with a lighter top, an LED and two sockets."""
+    def pixel(x, y):
+        if not (4 <= x < size - 4 and 10 <= y < size - 6):
+            return (0, 0, 0, 0)
+        if (x in (4, size - 5) or y in (10, size - 7)):
+            return (40, 40, 40, 255)
+        if 30 <= y < 36 and (10 <= x < 16 or 20 <= x < 26):
+            return (30, 30, 30, 255)
+        if 15 <= y < 19 and size - 14 <= x < size - 10:
+            return led + (255,)
+        shade = 1.15 if y < 18 else 1.0
+        return tuple(min(255, int(c * shade)) for c in body) + (255,)
+    return pixel
+
+
+def mark(kind, size=48):
+    """An overlay mark in the lower right quarter: cross, check, dot or exclamation."""
+    colours = {"cross": (222, 50, 50), "check": (84, 177, 39), "dot": (224, 166, 31),
+               "exclaim": (255, 200, 15), "blue": (29, 79, 116)}
+    colour = colours[kind]
+
+    def pixel(x, y):
+        cx, cy, r = size - 12, size - 12, 10
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        lx, ly = x - cx, y - cy
+        white = False
+        if kind == "cross":
+            white = abs(abs(lx) - abs(ly)) < 1.6 and abs(lx) < 6
+        elif kind == "check":
+            white = (abs(ly - lx * -1 + 2) < 1.6 and -1 <= lx <= 5) or (abs(ly - lx - 0) < 1.6 and -5 <= lx <= 0)
+        elif kind == "exclaim":
+            white = abs(lx) < 1.6 and (-6 <= ly <= 2 or 4 <= ly <= 6)
+        if d > r - 1.5:
+            return (60, 60, 60, 255)
+        return (255, 255, 255, 255) if white else colour + (255,)
+    return pixel
+
+
+def decoder_art(art):
+    """The 42 decoder pictures of the decoder widgets, by their table index."""
+    grey = (170, 170, 170)
+    pictures = {
+        0: decoder_box((120, 120, 130), (84, 177, 39)),      # track-side box
+        1: decoder_box((23, 110, 190), (84, 177, 39)),       # single-loop decoder, active
+        2: decoder_box(grey, (130, 130, 130)),
+        3: decoder_box((20, 140, 120), (84, 177, 39)),       # extended-loop decoder
+        4: decoder_box(grey, (130, 130, 130)),
+        5: decoder_box((40, 60, 150), (84, 177, 39)),        # any other decoder
+        6: decoder_box(grey, (130, 130, 130)),
+        7: mark("cross"), 8: mark("check"), 9: mark("dot"), 10: mark("exclaim"),
+        25: decoder_box((150, 70, 30), (84, 177, 39)),       # type 23
+        27: mark("blue"),
+        29: decoder_box((90, 40, 120), (84, 177, 39)),       # type 240
+        37: decoder_box((170, 120, 20), (84, 177, 39)),      # type 38
+        38: decoder_box(grey, (130, 130, 130)),
+    }
+    small = {16: (84, 177, 39), 17: (222, 50, 50), 18: (224, 166, 31),
+             30: (84, 177, 39), 31: (224, 166, 31), 32: (222, 50, 50), 33: (160, 160, 160)}
+    for n, colour in small.items():
+        pictures[n] = disc(colour, 16)
+    # The loop mark under a marker: a black bar with two white dashes.
+    pictures[20] = lambda x, y: ((255, 255, 255, 255) if 6 <= y < 10 and x % 5 < 2 else (30, 30, 30, 255)) \
+        if 4 <= y < 12 else (0, 0, 0, 0)
+    sizes = {n: 16 for n in list(small) + [20]}
+    for n, pid in enumerate(DECODER_PICTURE_IDS):
+        pixel = pictures.get(n, decoder_box((60 + n * 4, 90, 140), (84, 177, 39)))
+        size = sizes.get(n, 48)
+        write_png(os.path.join(art, "png%d.png" % pid), size, size, pixel)
+    # The decoder list's image strips (16 x 16 from 16502, 24 x 24 from 16500) on magenta, the
+    # mask colour: 3 a connected decoder, 4 a lost one, 7 GPS locked, 9 GPS not available.
+    strip_colours = {3: (23, 110, 190), 4: (170, 170, 170), 7: (84, 177, 39), 9: (222, 50, 50)}
+    for pid, size in ((16502, 16), (16500, 24)):
+        def strip(x, y, size=size):
+            colour = strip_colours.get(x // size)
+            lx = x % size
+            if colour and 2 <= lx < size - 2 and 3 <= y < size - 3:
+                return colour + (255,)
+            return (255, 0, 255, 255)
+        write_png(os.path.join(art, "bmp%d.png" % pid), 10 * size, size, strip)
 
 
 def page_art(art):

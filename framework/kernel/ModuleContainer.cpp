@@ -174,6 +174,46 @@ bool CModuleContainer::IsAwaitedSource(const SMessageAddress& source) const { re
 // ---------------------------------------------------------------------------
 // Handling
 
+namespace {
+
+// The container whose handler runs on this thread and holds its outgoing messages, or null.
+thread_local CModuleContainer* t_holding = nullptr;
+
+}  // namespace
+
+struct CModuleContainer::SHandlerScope {
+    SHandlerScope(CModuleContainer& container, bool hold) : m_container(container), m_outer(t_holding)
+    {
+        if (hold)
+            t_holding = &container;
+    }
+    ~SHandlerScope()
+    {
+        if (t_holding == &m_container)
+            m_container.FlushOutgoing();
+        t_holding = m_outer;
+    }
+    SHandlerScope(const SHandlerScope&) = delete;
+    SHandlerScope& operator=(const SHandlerScope&) = delete;
+
+    CModuleContainer& m_container;
+    CModuleContainer* m_outer;
+};
+
+void CModuleContainer::FlushOutgoing()
+{
+    m_outgoingBytes = 0;
+    if (m_outgoing.empty())
+        return;
+    if (m_kernel == nullptr) {
+        for (CMessage* msg : m_outgoing)
+            delete msg;
+        m_outgoing.clear();
+        return;
+    }
+    m_kernel->PostAll(m_outgoing);
+}
+
 void CModuleContainer::Run()
 {
     platform::SetCurrentThreadName("module " + std::to_string(GetModuleId()));
@@ -203,6 +243,8 @@ bool CModuleContainer::HandleGuarded(CMessage* msg)
     // C++ exceptions only: a fault signal means memory can no longer be
     // trusted, and the process-wide error report ends the program.
     try {
+        // Ends before a failure is reported: what the handler sent goes first.
+        SHandlerScope scope(*this, m_threadFlag == 0);
         HandleMessage(msg);
         return true;
     } catch (const std::exception& e) {
@@ -577,7 +619,18 @@ bool CModuleContainer::PostToKernel(CMessage* msg)
         delete msg;
         return false;
     }
-    m_kernel->Post(msg);
+    if (t_holding != this) {
+        m_kernel->Post(msg);
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_outgoing.empty())
+        m_outgoingSince = now;
+    m_outgoingBytes += msg->GetLength();
+    m_outgoing.push_back(msg);
+    if (m_outgoing.size() >= kOutgoingCount || m_outgoingBytes >= kOutgoingBytes ||
+        now - m_outgoingSince >= kOutgoingAge)
+        FlushOutgoing();
     return true;
 }
 
@@ -640,6 +693,9 @@ CMessage* CModuleContainer::KernelSendRequest(CMessage* msg)
         m_reply = nullptr;
         m_replyReleased = false;
     }
+    // The request goes after what its handler sent before it.
+    if (t_holding == this)
+        FlushOutgoing();
     m_kernel->Post(request.release());
 
     bool released = m_replySemaphore.WaitFor(std::chrono::milliseconds(s_requestTimeoutMs.load()));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleDescriptor.h"
@@ -46,6 +48,14 @@ public:
     // Timer events that may arrive while one is still waiting, before the
     // container logs the skip and lets one more through.
     static constexpr uint32_t kTimerSkipLimit = 30;
+    // What a handler on the worker thread sends to the kernel is held until the handler returns,
+    // until it holds this many messages or kOutgoingBytes, until a send finds the first held for
+    // kOutgoingAge, or before a synchronous request: one wake of the kernel thread per handler
+    // rather than per message, in the same order. Messages sent from any other thread, or by a
+    // module on the host thread (whose handlers may run a dialog's event loop), go at once.
+    static constexpr size_t kOutgoingCount = 256;
+    static constexpr size_t kOutgoingBytes = 256 * 1024;
+    static constexpr std::chrono::microseconds kOutgoingAge{2000};
 
     // kernel: where outgoing messages are posted; hostQueue: told when a
     // module that runs on the host thread has messages. Neither is owned.
@@ -106,6 +116,9 @@ private:
     // The messages kept while the module was started but not yet made, in their order.
     void HandleEarlyMessages();
 
+    // Holds the outgoing messages of one handler on the worker thread (see m_outgoing).
+    struct SHandlerScope;
+
     // Handles msg under the guard; false when its handler threw.
     bool HandleGuarded(CMessage* msg);
     void ReportHandlerFailure(const char* what);
@@ -114,6 +127,8 @@ private:
     bool PostToKernel(CMessage* msg);
     void PostLogItem(const std::string& label, const std::string& text, uint8_t priority);
     void StampSource(CMessage& msg) const;
+    // Posts what the handler under way has sent so far, in order, with one wake.
+    void FlushOutgoing();
     // A waiting request returns null; with stopping, new ones do at once.
     void ReleaseWaitingRequest(bool stopping);
     bool IsAwaitedSource(const SMessageAddress& source) const;
@@ -138,6 +153,11 @@ private:
     bool m_awaitingInitialize = false;
     std::deque<std::unique_ptr<CMessage>> m_early;
     std::string m_settingsName;
+    // What a handler on the worker thread sends to the kernel (see kOutgoingCount). The worker
+    // thread only.
+    std::vector<CMessage*> m_outgoing;
+    size_t m_outgoingBytes = 0;
+    std::chrono::steady_clock::time_point m_outgoingSince;  // when the first of them was sent
     // Normally used by the module's thread only; the lock keeps a module
     // that calls from a helper thread from racing the initialisation.
     std::unique_ptr<CZTLSettings> m_settings;

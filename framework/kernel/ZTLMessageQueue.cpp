@@ -34,6 +34,41 @@ void CZTLMessageQueue::Push(CMessage* msg)
     }
 }
 
+void CZTLMessageQueue::PushAll(std::vector<CMessage*>& messages)
+{
+    std::erase(messages, nullptr);
+    if (messages.empty()) {
+        return;
+    }
+    const auto n = static_cast<uint32_t>(std::min<size_t>(messages.size(), kMaximumCount));
+    const size_t total = messages.size();
+    std::shared_ptr<const Notifier> notifier;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_messages.insert(m_messages.end(), messages.begin(), messages.end());
+        notifier = m_notifier;
+    }
+    messages.clear();
+    if (!m_count.Release(n)) {
+        // Refused as a whole near the maximum: the signals that fit one by one, the rest passed
+        // on by the consumer as it drains, as for single pushes.
+        uint32_t given = 0;
+        while (given < n && m_count.Release()) {
+            ++given;
+        }
+        m_missedSignals.fetch_add(static_cast<uint32_t>(total - given), std::memory_order_relaxed);
+    } else if (total > n) {
+        m_missedSignals.fetch_add(static_cast<uint32_t>(total - n), std::memory_order_relaxed);
+    }
+    if (notifier && *notifier) {
+        try {
+            (*notifier)();
+        } catch (...) {
+            // A failed notification must not lose the messages.
+        }
+    }
+}
+
 void CZTLMessageQueue::WakeConsumer()
 {
     if (!m_count.Release()) {

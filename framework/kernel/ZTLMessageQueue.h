@@ -30,6 +30,9 @@ public:
 
     // Takes ownership; a null message is ignored.
     virtual void Push(CMessage* msg);
+    // Takes ownership of every message, in order, and leaves messages empty: one lock, one
+    // signal and one notification for all of them. Nulls are ignored.
+    void PushAll(std::vector<CMessage*>& messages);
     // The oldest message, rewound, or null. With wait, blocks until a push has
     // been signalled; the result may still be null when a pop without wait
     // took the message first. Only the queue's single consumer calls it.

@@ -21,6 +21,18 @@ void CZTLMessageThread::Post(CMessage* msg)
     }
 }
 
+void CZTLMessageThread::PostAll(std::vector<CMessage*>& messages)
+{
+    if (m_running.load()) {
+        PushAll(messages);
+        return;
+    }
+    for (CMessage* msg : messages) {
+        delete msg;
+    }
+    messages.clear();
+}
+
 bool CZTLMessageThread::Start()
 {
     std::lock_guard<std::mutex> control(m_controlLock);

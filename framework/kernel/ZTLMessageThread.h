@@ -27,6 +27,8 @@ public:
     // The way to give the thread a message: null is ignored, a running thread
     // queues it, a thread that is not running deletes it at once.
     virtual void Post(CMessage* msg);
+    // Post of every message in order with one wake; messages is left empty.
+    void PostAll(std::vector<CMessage*>& messages);
 
     // Starts the worker; false when it is already running.
     bool Start();

@@ -24,21 +24,55 @@ void CDataFeed::AdoptStream(std::unique_ptr<COutputStream> stream)
 
 void CDataFeed::Follow(CBaseRun& run)
 {
-    AttachRun(run, run.GetId());
-    if (m_stream != nullptr) {
-        m_stream->ClearSerialQueue();
-        SendInitRecord();
-    }
-    SetFollowed(run.GetId());
+    Detach();
+    m_runId = run.GetId();
+    m_following = true;
+    if (IsWanted())
+        Attach(run);
 }
 
 void CDataFeed::StopFollowing()
 {
     if (!m_following)
         return;
-    DetachRun();
+    Detach();
     m_following = false;
     m_runId = 0;
+}
+
+bool CDataFeed::IsWanted() const
+{
+    return m_stream != nullptr && (m_stream->IsEnabled() || m_stream->GetConnectionCount() > 0);
+}
+
+void CDataFeed::UpdateAttachment()
+{
+    const bool wanted = m_following && IsWanted();
+    if (wanted == m_attached)
+        return;
+    if (!wanted) {
+        Detach();
+    } else if (CBaseRun* run = GetRun()) {
+        Attach(*run);
+    }
+}
+
+void CDataFeed::Attach(CBaseRun& run)
+{
+    AttachRun(run, run.GetId());
+    m_attached = true;
+    if (m_stream != nullptr) {
+        m_stream->ClearSerialQueue();
+        SendInitRecord();
+    }
+}
+
+void CDataFeed::Detach()
+{
+    if (!m_attached)
+        return;
+    DetachRun();
+    m_attached = false;
 }
 
 CBaseRun* CDataFeed::GetRun() const { return m_following ? m_comm.GetRun(m_runId) : nullptr; }

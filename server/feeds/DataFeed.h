@@ -7,6 +7,11 @@
 // The followed run is held by id and looked up in the client's data at each
 // use, so a run the data copy drops is never read through a stale pointer.
 //
+// The writers hold the followed run's views only while the feed is wanted (its
+// outputs on, or a client still there): a feed nobody reads costs the result
+// manager nothing. A feed that becomes wanted mid-run opens the run then, as
+// if it had just started following it.
+//
 // Thread: the data-feed module's thread.
 
 #include <cstdint>
@@ -42,11 +47,19 @@ public:
     virtual void Refresh() = 0;
     virtual void SendInitRecord() {}
 
-    // AttachRun; with a stream the waiting serial records go and the
-    // initialisation record is sent; then the run is followed.
+    // The run is followed; while the feed is wanted, AttachRun and, with a
+    // stream, the waiting serial records go and the initialisation record is
+    // sent. Writers still on another run are detached first.
     void Follow(CBaseRun& run);
-    // DetachRun, then no run is followed (nothing when none is).
+    // DetachRun when attached, then no run is followed (nothing when none is).
     void StopFollowing();
+    // The stream's outputs are on or it still has a client.
+    bool IsWanted() const;
+    // Attaches the followed run when the feed has become wanted, detaches it
+    // when it no longer is.
+    void UpdateAttachment();
+    // The writers have the followed run open.
+    bool IsAttached() const { return m_attached; }
     // The followed run, or null (none followed, or the data no longer holds it).
     CBaseRun* GetRun() const;
     bool IsFollowing() const { return m_following; }
@@ -73,19 +86,18 @@ protected:
     virtual void SaveFeedSettings() {}
     // Adopts the stream, which loads its settings (and opens its outputs).
     void AdoptStream(std::unique_ptr<COutputStream> stream);
-    void SetFollowed(uint32_t runId)
-    {
-        m_runId = runId;
-        m_following = true;
-    }
 
     CDatafeedModule& m_module;
     CRMComm& m_comm;
 
 private:
+    void Attach(CBaseRun& run);
+    void Detach();
+
     std::unique_ptr<COutputStream> m_stream;
     uint32_t m_runId = 0;
     bool m_following = false;
+    bool m_attached = false;
 };
 
 }  // namespace ravelo

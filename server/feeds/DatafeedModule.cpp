@@ -133,7 +133,10 @@ void CDatafeedModule::ForwardToFeeds(uint16_t type, CMessage& message)
 {
     for (const std::unique_ptr<CDataFeed>& feed : m_feeds) {
         message.SetPosition(0);
-        if (std::unique_ptr<CMessage> answer = feed->OnMessage(type, message))
+        std::unique_ptr<CMessage> answer = feed->OnMessage(type, message);
+        // Settings may have turned the outputs on or off.
+        feed->UpdateAttachment();
+        if (answer != nullptr)
             Broadcast(*answer);
     }
 }
@@ -168,8 +171,10 @@ void CDatafeedModule::OnTimer()
     RAVELO_CHECK_THREAD(m_thread);
     if (!m_connected)
         return;
-    for (const std::unique_ptr<CDataFeed>& feed : m_feeds)
+    for (const std::unique_ptr<CDataFeed>& feed : m_feeds) {
+        feed->UpdateAttachment();
         feed->OnTimer(kTimerPeriodMs);
+    }
     if (++m_tick > kStatusTicks) {
         for (uint16_t type : {kScoreboardStatus, kMultiloopStatus, kRISStatus}) {
             CMessage request(type, 0, 0, 0);

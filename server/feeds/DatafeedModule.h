@@ -2,8 +2,9 @@
 // Module 32 of RaveloServer, "Data feed": live timing of the active run for
 // scoreboards and other timing systems. It owns the scoreboard, multiloop and
 // RIS feeds and the practice feed, reads everything through its own
-// result-manager client, makes every feed follow the active run, serves the
-// consoles' feed status and settings messages and drives the feeds with a
+// result-manager client, makes every feed follow the active run (a feed opens
+// the run's views only while its outputs are on or it has a client), serves
+// the consoles' feed status and settings messages and drives the feeds with a
 // 200 ms timer.
 //
 // Thread: everything of the module, its observers and its feeds runs on the

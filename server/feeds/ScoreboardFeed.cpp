@@ -167,16 +167,8 @@ void CScoreboardFeed::SelectRun(uint32_t runId)
 {
     const bool keep = IsFollowing() && (IsRunActive() || GetRunId() == runId);
     if (!keep) {
-        if (CBaseRun* run = m_comm.GetRun(runId)) {
-            if (IsFollowing())
-                DetachRun();
-            AttachRun(*run, runId);
-            if (GetStream() != nullptr) {
-                GetStream()->ClearSerialQueue();
-                SendInitRecord();
-            }
-            SetFollowed(runId);
-        }
+        if (CBaseRun* run = m_comm.GetRun(runId))
+            Follow(*run);
     }
     Refresh();
 }

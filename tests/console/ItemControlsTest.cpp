@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLComboBox.h"
 #include "console/controls/ZTLConnectionListBox.h"
 #include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
@@ -94,14 +96,14 @@ TEST_F(ItemControlsTest, ListBoxSortsByKeyFindsByIdAndMovesTheLastFlag)
     box.resize(240, 120);
     EXPECT_EQ(box.GetSelectedItemId(), -1);
     box.RemoveAllItems();
-    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.GetCount(), 0);
 
     auto* thirty = new CKeyItem(3, 30, &log);
     box.AddItem(thirty);
     box.AddItem(new CKeyItem(1, 10, &log));
     box.AddItem(new CKeyItem(2, 20, &log));
     box.show();
-    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.GetCount(), 3);
     EXPECT_EQ(box.GetSelectedItemId(), -1);
 
     int lastId = 0;
@@ -120,13 +122,13 @@ TEST_F(ItemControlsTest, ListBoxSortsByKeyFindsByIdAndMovesTheLastFlag)
 
     box.RemoveItem(thirty);
     box.RemoveItem(reinterpret_cast<CZTLListBoxItem*>(&log));  // not one of the box's: nothing
-    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(box.GetCount(), 2);
     lastId = 0;
     EXPECT_EQ(DrawnOrder(box, log, &lastId), (std::vector<int>{1, 2}));
     EXPECT_EQ(lastId, 2);
 
     box.RemoveAllItems();
-    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.GetCount(), 0);
     EXPECT_EQ(box.GetSelectedItemId(), -1);
 }
 
@@ -137,7 +139,7 @@ TEST_F(ItemControlsTest, SelectingADuplicateIdEndsOnTheLastOfThem)
     box.AddItem(new CKeyItem(7, 2, nullptr));
     box.AddItem(new CKeyItem(8, 3, nullptr));
     box.SelectItemById(7);
-    EXPECT_EQ(box.currentRow(), 1);
+    EXPECT_EQ(box.GetCurSel(), 1);
 }
 
 TEST_F(ItemControlsTest, ComboBoxShowsTheSelectedItemDrawnByItself)
@@ -468,7 +470,7 @@ TEST_F(ItemControlsTest, ConnectionListOrdersByHeldAddressWithTheManualEntryLast
     list.AddConnection(picture, "Camera server", "Start line", Address("192.168.1.1"), 5100, 8);
     list.AddConnection(picture, "Duplicate", "Not listed", Address("10.0.0.2"), 9999, 9);
     list.AddManualEntry(picture, "Second manual", "Not listed", 9999);
-    ASSERT_EQ(list.GetItemCount(), 3);
+    ASSERT_EQ(list.GetCount(), 3);
     // Held in network order, so the last part of the dotted form weighs most.
     EXPECT_EQ(list.GetItem(0)->GetId(), static_cast<int>(Address("192.168.1.1")));
     EXPECT_EQ(list.GetItem(1)->GetId(), static_cast<int>(Address("10.0.0.2")));
@@ -488,14 +490,13 @@ TEST_F(ItemControlsTest, ConnectionListOrdersByHeldAddressWithTheManualEntryLast
     list.SelectItemById(0);
     list.UpdateEdit();
     ASSERT_TRUE(list.GetEdit()->isVisibleTo(&list));
-    EXPECT_EQ(list.GetEdit()->geometry().topLeft(), QPoint(70, list.visualItemRect(list.item(2)).top() + 40));
+    EXPECT_EQ(list.GetEdit()->geometry().topLeft(), QPoint(70, list.GetItemRect(2).top() + 40));
     list.GetEdit()->setText(QStringLiteral("timing-pc"));
     SaveScreenshot(list, "ZTLConnectionListBox");
     // Every entry's picture, drawn off-screen at its own place (not only the first entry's).
     const QImage shown = list.grab().toImage();
     for (int row = 0; row < 3; ++row) {
-        const QPoint centre =
-            list.viewport()->mapTo(&list, list.visualItemRect(list.item(row)).topLeft()) + QPoint(10 + 24, 5 + 24);
+        const QPoint centre = list.viewport()->mapTo(&list, list.GetItemRect(row).topLeft()) + QPoint(10 + 24, 5 + 24);
         const QColor background = shown.pixelColor(centre + QPoint(300, 0));
         EXPECT_NE(shown.pixelColor(centre), background) << "row " << row;
         EXPECT_GT(shown.pixelColor(centre).blue(), 2 * shown.pixelColor(centre).red()) << "row " << row;

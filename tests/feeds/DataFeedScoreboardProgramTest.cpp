@@ -148,6 +148,19 @@ protected:
                     SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
                     Wait("B", CDatafeedModule::kScoreboardSettings)});
     }
+    // The race with competitors 7 ("Seven") and 8 ("Eight"), its run active.
+    bool SetUpRunningRace()
+    {
+        CBaseCompetitor seven = Competitor("7", "R7", kSeven);
+        seven.m_lastName = "Seven";
+        CBaseCompetitor eight = Competitor("8", "R8", kEight);
+        eight.m_lastName = "Eight";
+        std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
+        setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
+        setUp.push_back(Wait("A", RUN_MODIFY));
+        const std::vector<std::string> lines = RunClient(setUp, "setup");
+        return !lines.empty() && lines.back() == "DONE";
+    }
     bool SetRunFlags(uint32_t flags)
     {
         return Run({SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(flags)), Wait("A", RUN_MODIFY)});
@@ -167,16 +180,7 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
     StrevonClient first(port);
 
-    CBaseCompetitor seven = Competitor("7", "R7", kSeven);
-    seven.m_lastName = "Seven";
-    CBaseCompetitor eight = Competitor("8", "R8", kEight);
-    eight.m_lastName = "Eight";
-    std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
-    setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
-    setUp.push_back(Wait("A", RUN_MODIFY));
-    const std::vector<std::string> lines = RunClient(setUp, "setup");
-    ASSERT_FALSE(lines.empty());
-    ASSERT_EQ(lines.back(), "DONE");
+    ASSERT_TRUE(SetUpRunningRace());
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
     ASSERT_TRUE(AddPassings({{0, t0},
                              {kSeven, t0 + kSecond},
@@ -242,6 +246,30 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
         EXPECT_LE(resends[i] - resends[i - 1], 1.7) << Texts(first.From(beforeRefresh));
     }
     EXPECT_TRUE(first.WaitFor(beforeRefresh, board));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// The Strevon output turned on while a race runs: the feed opens the run then, and its first
+// client reads the whole board of the laps so far and the laps that come after.
+TEST_F(DataFeedScoreboardProgramTest, AnOutputTurnedOnMidRaceCarriesTheRaceFromThatMoment)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    ASSERT_TRUE(SetUpRunningRace());
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    ASSERT_TRUE(
+        AddPassings({{0, t0}, {kSeven, t0 + kSecond}, {kEight, t0 + 2 * kSecond}, {kSeven, t0 + 61 * kSecond}}));
+
+    const uint16_t port = FreeTcpPorts(1);
+    ASSERT_TRUE(ApplyScoreboard(port, 0, 5));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
+    StrevonClient client(port);
+    EXPECT_TRUE(client.WaitFor(0, {"$C,", "$B,", "$A,\"7\"", "$A,\"8\"", "$G,1,\"7\",1,", "$G,2,\"8\",,"}))
+        << Texts(client.From(0));
+    ASSERT_TRUE(client.Settle());
+    const size_t beforeLap = client.Size();
+    ASSERT_TRUE(AddPassings({{kEight, t0 + 62 * kSecond}, {kEight, t0 + 100 * kSecond}}));
+    EXPECT_TRUE(client.WaitFor(beforeLap, {"$G,1,\"8\",2,", "$G,2,\"7\",1,"})) << Texts(client.From(beforeLap));
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

@@ -29,6 +29,8 @@
 #include "server/feeds/ScoreboardFeed.h"
 #include "server/feeds/StrevInfoBase.h"
 #include "tests/data/GoldenFile.h"
+#include "tests/feeds/FeedPeers.h"
+#include "tests/feeds/FeedSettingsBlocks.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/ScriptPeer.h"
@@ -129,6 +131,33 @@ protected:
             m.Write(static_cast<uint32_t>(port)).WriteText(version).Write(cor).Write(sp).Write(sr).Write(lines);
             m.Write(legacy).Write(autoRefresh).Write(interval);
         };
+    }
+
+    // The views of module 5 that the module holds open: those it subscribed less those it closed.
+    int OpenViews() const
+    {
+        int open = 0;
+        for (const CMessage* m : m_sent.Messages()) {
+            if (m->GetDestModule() != RESULT_MANAGER_MODULE)
+                continue;
+            open += m->GetType() == RM_VIEW_SUBSCRIBE ? 1 : m->GetType() == RM_VIEW_CLOSE ? -1 : 0;
+        }
+        return open;
+    }
+    // The payload of the module's latest reply of the type to console A, asked for now.
+    std::string LatestReply(uint16_t type)
+    {
+        Handle(type, kConsoleA);
+        const std::vector<const CMessage*> replies = SentTo(kConsoleA, type);
+        EXPECT_FALSE(replies.empty()) << type;
+        return replies.empty()
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(replies.back()->GetData()), replies.back()->GetLength());
+    }
+    void Apply(uint16_t type, const std::string& hex)
+    {
+        const std::string bytes = FromHex(hex);
+        Handle(type, kConsoleA, [&](CMessage& m) { m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size())); });
     }
 
     TestEnvironment m_env;  // the package: host name and interface addresses
@@ -268,6 +297,65 @@ TEST_F(DatafeedModuleTest, EveryFeedFollowsTheActiveRunAndOnlyTheScoreboardTakes
     Disconnect();
     for (const std::unique_ptr<CDataFeed>& feed : feeds)
         EXPECT_FALSE(feed->IsFollowing());
+}
+
+// A feed nobody reads costs module 5 nothing: each feed follows the active run by id from the
+// start, but its writers open the run's views only once its output is turned on mid-run, and close
+// them when it is turned off again. The scoreboard, turned on with a serial line, starts the run
+// on that line with its initialisation record.
+TEST_F(DatafeedModuleTest, AFeedOpensTheRunsViewsOnlyWhileItsOutputIsOnAndStartsTheRunWhenTurnedOn)
+{
+    PtyPair line(m_folder, "com3");
+    ASSERT_TRUE(line.Ready()) << "socat pty pair";
+    m_settings.Set("SerialDevices/COM3", line.Device());
+    Handle(CDatafeedModule::kSubscribe, kConsoleA);
+    Connect();
+    // The practice feed's two views only.
+    EXPECT_EQ(OpenViews(), 2);
+    const std::vector<std::unique_ptr<CDataFeed>>& feeds = m_module.GetFeeds();
+    ASSERT_EQ(feeds.size(), 3u);
+    for (const std::unique_ptr<CDataFeed>& feed : feeds) {
+        EXPECT_TRUE(feed->IsFollowing());
+        EXPECT_EQ(feed->GetRunId(), kActiveRun);
+        EXPECT_FALSE(feed->IsAttached());
+    }
+
+    const struct {
+        const char* name;
+        size_t feed;
+        uint16_t settings;
+        uint16_t apply;
+    } cases[] = {
+        {"scoreboard", 0, CDatafeedModule::kScoreboardSettings, CDatafeedModule::kScoreboardApply},
+        {"multiloop", 1, CDatafeedModule::kMultiloopSettings, CDatafeedModule::kMultiloopApply},
+        {"RIS", 2, CDatafeedModule::kRISSettings, CDatafeedModule::kRISApply},
+    };
+    for (const auto& c : cases) {
+        CDataFeed& feed = *feeds[c.feed];
+        const bool scoreboard = c.apply == CDatafeedModule::kScoreboardApply;
+        const std::string settings = LatestReply(c.settings);
+        const uint16_t port = FreeTcpPorts(1);
+        const auto block = [&](uint32_t enable) {
+            return scoreboard ? ScoreboardApplyHex(settings, enable, port, -1, -1, enable != 0 ? 3 : 0)
+                              : MultiloopApplyHex(settings, enable, port);
+        };
+        const int before = OpenViews();
+        Apply(c.apply, block(1));
+        EXPECT_TRUE(feed.IsAttached()) << c.name;
+        EXPECT_GT(OpenViews(), before) << c.name;
+        for (size_t other = 0; other < feeds.size(); ++other)
+            EXPECT_EQ(feeds[other]->IsAttached(), other == c.feed) << c.name << " " << other;
+        if (scoreboard) {
+            ASSERT_TRUE(WaitUntil([&] { return feed.GetStream()->GetSerialPort().GetWaitingBytes() == 0; }));
+            const std::string sent = line.ReadMore(300ms);
+            EXPECT_EQ(sent.rfind("$I,", 0), 0u) << sent;
+        }
+        Apply(c.apply, block(0));
+        EXPECT_FALSE(feed.IsAttached()) << c.name;
+        EXPECT_EQ(OpenViews(), before) << c.name;
+        EXPECT_TRUE(feed.IsFollowing()) << c.name;
+        EXPECT_EQ(feed.GetRunId(), kActiveRun) << c.name;
+    }
 }
 
 TEST_F(DatafeedModuleTest, TheFollowedRunsHoldReachesTheScoreboardStreamAndADeletedRunIsDropped)

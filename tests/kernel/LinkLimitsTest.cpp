@@ -187,8 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReader)
 {
+    // Messages larger than the kernel's buffers of a loopback connection can hold together: none
+    // of the stuck peer's ever leaves whole, so what waits for it cannot shrink on a slow machine.
+    constexpr uint64_t kUnit = 8u << 20;
     SLinkLimits limits;
-    limits.sendBudget = 8u << 20;
+    limits.sendBudget = 8 * kUnit;
     CSocketPair::SetLimits(limits);
     auto stuck = MakeLink(&queue);
     auto stuckPeer = Open(*stuck, 4096);
@@ -196,14 +199,18 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
     auto readerPeer = Open(*reader);
     auto push = [](CSocketPair& link, uint16_t type) {
         auto* msg = new CMessage(type, 0x30, kPeerKernel, kPeerComputer);
-        msg->Grow(1u << 20);
+        msg->Grow(static_cast<uint32_t>(kUnit));
         link.Push(msg);
     };
-    // 6 MiB wait for the stuck peer: over its share of 4 MiB, within the budget.
+    // 6 units wait for the stuck peer: over its share of 4, within the budget.
     for (int i = 0; i < 6; ++i)
         push(*stuck, 0x6001);
     ASSERT_TRUE(stuck->IsRunning());
-    // The reader takes everything and answers, so that only what it is sent could end it.
+    // 3 units for the reader, within its share; its peer reads only once they are all queued, so
+    // the budget is full at the third however fast a reader would take the first.
+    for (int i = 0; i < 3; ++i)
+        push(*reader, 0x6002);
+    // Then the reader takes everything and answers, so that only what it is sent could end it.
     std::atomic<bool> stop{false};
     std::thread drain([&] {
         std::vector<uint8_t> bytes(1 << 16);
@@ -212,12 +219,10 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
             readerPeer->Send(KeepAliveAnswer());
         }
     });
-    for (int i = 0; i < 3; ++i)
-        push(*reader, 0x6002);
     EXPECT_EQ(queue.LogLine("sendbudgetfull").rfind("Send budget full and the queue over its share", 0), 0u);
     EXPECT_FALSE(stuck->IsRunning());
     EXPECT_TRUE(reader->IsRunning()) << "the reader was within its share";
-    EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() <= (6u << 20) + 4096; }, 5s))
+    EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() <= 6 * kUnit + 4096; }, 10s))
         << "the reader's messages went out";
     stuck->Close(false);
     stuck.reset();

@@ -318,6 +318,25 @@ TEST(MessageQueueThreads, TwoProducersEachKeepTheirOrder)
     }
 }
 
+// A consumer thread's blocking pops take the total messages of producer 0 in order; false when
+// it is still stuck after 10 s (it is then unblocked, so that the test fails instead of hanging).
+bool BlockingPopsReachAll(CZTLMessageQueue& queue, uint32_t total)
+{
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        ConsumeAndCheck(queue, 1, total);
+        done = true;
+    });
+    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
+    if (!delivered) {
+        for (uint32_t i = 0; i < total; ++i) {
+            queue.Push(Numbered(0, total));
+        }
+    }
+    consumer.join();
+    return delivered;
+}
+
 TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
 {
     // Pushes beyond the semaphore's maximum get no signal of their own; the
@@ -327,20 +346,36 @@ TEST(MessageQueueThreads, MoreThanMaximumCountPendingAreAllDelivered)
     for (uint32_t i = 0; i < kTotal; ++i) {
         queue.Push(Numbered(0, i));
     }
-    std::atomic<bool> done{false};
-    std::thread consumer([&] {
-        ConsumeAndCheck(queue, 1, kTotal);
-        done = true;
-    });
-    const bool delivered = WaitUntil([&] { return done.load(); }, 10s);
-    if (!delivered) {
-        // Unblock the stuck consumer so the test can fail instead of hanging.
-        for (uint32_t i = 0; i < kTotal; ++i) {
-            queue.Push(Numbered(0, kTotal));
-        }
+    EXPECT_TRUE(BlockingPopsReachAll(queue, kTotal)) << "blocking pop starved with messages still queued";
+}
+
+// Batches pushed whole, also near and past the semaphore's maximum, a batch mixed with single
+// pushes: the blocking consumer reaches every message in order.
+TEST(MessageQueueThreads, BatchesArriveWholeAndInOrderAlsoPastTheMaximumCount)
+{
+    const struct {
+        const char* name;
+        uint32_t singlesBefore;
+        uint32_t batch;
+    } cases[] = {
+        {"small batch", 0, 3},
+        {"batch behind singles", 5, 40},
+        {"batch that passes the maximum", CZTLMessageQueue::kMaximumCount - 10, 30},
+        {"batch bigger than the maximum", 0, CZTLMessageQueue::kMaximumCount + 7},
+    };
+    for (const auto& c : cases) {
+        CZTLMessageQueue queue;
+        uint32_t i = 0;
+        for (; i < c.singlesBefore; ++i)
+            queue.Push(Numbered(0, i));
+        std::vector<CMessage*> batch;
+        for (uint32_t end = i + c.batch; i < end; ++i)
+            batch.push_back(Numbered(0, i));
+        batch.insert(batch.begin() + 1, nullptr);
+        queue.PushAll(batch);
+        EXPECT_TRUE(batch.empty()) << c.name;
+        EXPECT_TRUE(BlockingPopsReachAll(queue, i)) << c.name;
     }
-    consumer.join();
-    EXPECT_TRUE(delivered) << "blocking pop starved with messages still queued";
 }
 
 }  // namespace

@@ -529,6 +529,78 @@ TEST_F(ModuleContainerTest, HandlerExceptionIsReportedAndTheModuleGoesOn)
     EXPECT_TRUE(container.IsActive());
 }
 
+// A handler's messages to the kernel go together when it returns, in their order: before that the
+// kernel has none of them, unless a big one, a synchronous request or one sent long after the
+// first sends those before it on.
+// What another thread of the module sends meanwhile is not held behind the handler.
+TEST_F(ModuleContainerTest, AHandlersMessagesReachTheKernelTogetherInOrderWhenItReturns)
+{
+    struct SShortRequests {
+        SShortRequests() { CModuleContainer::s_requestTimeoutMs = 50; }
+        ~SShortRequests() { CModuleContainer::s_requestTimeoutMs = CModuleContainer::kDefaultRequestTimeoutMs; }
+    } shortRequests;
+    const std::string big(CModuleContainer::kOutgoingBytes, 'b');
+    // The handler of t sends t+1 and t+2, then does the case's step (t+9), waits at the gate and
+    // sends t+3.
+    enum class EStep { kNone, kOtherThread, kBigSecond, kRequest, kAged };
+    const struct {
+        const char* name;
+        uint16_t trigger;
+        EStep step;
+        std::vector<uint16_t> whileWaiting;
+        std::vector<uint16_t> returned;
+    } cases[] = {
+        {"plain", 600, EStep::kNone, {}, {601, 602, 603}},
+        {"a message from another thread", 610, EStep::kOtherThread, {619}, {619, 611, 612, 613}},
+        {"a big message", 620, EStep::kBigSecond, {621, 622}, {621, 622, 623}},
+        {"a synchronous request", 630, EStep::kRequest, {631, 632, 639}, {631, 632, 639, 633}},
+        {"a send after the first was held long", 640, EStep::kAged, {641, 642}, {641, 642, 643}},
+    };
+    const auto send = [](CBaseModule& m, int type, const std::string& payload = {}) {
+        auto* msg = new CMessage(static_cast<uint16_t>(type), kSender, kTestKernelId, kTestComputerId);
+        if (!payload.empty())
+            msg->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        return msg;
+    };
+    std::unique_ptr<Gate> gate;
+    EStep step = EStep::kNone;
+    Script().onMessage = [&](CBaseModule& m, CMessage& msg) -> CMessage* {
+        const int t = msg.GetType();
+        m.SendMessage(send(m, t + 1));
+        if (step == EStep::kAged)
+            std::this_thread::sleep_for(CModuleContainer::kOutgoingAge + std::chrono::milliseconds(1));
+        m.SendMessage(send(m, t + 2, step == EStep::kBigSecond ? big : std::string()));
+        if (step == EStep::kOtherThread)
+            std::thread([&] { m.SendMessage(send(m, t + 9)); }).join();
+        if (step == EStep::kRequest)
+            delete m.SendRequest(send(m, t + 9));
+        gate->Pass();
+        m.SendMessage(send(m, t + 3));
+        return nullptr;
+    };
+    CModuleContainer& container = Started();
+    const auto seen = [&] {
+        std::vector<uint16_t> types;
+        for (uint16_t type : Types(m_kernel.Seen()))
+            if (type != FakeKernel::kFlushMarker && type != ADD_LOG)
+                types.push_back(type);
+        return types;
+    };
+    for (const auto& c : cases) {
+        gate = std::make_unique<Gate>();
+        step = c.step;
+        m_kernel.Forget();
+        container.Post(FromModule(c.trigger, kAlpha));
+        ASSERT_TRUE(gate->WaitEntered()) << c.name;
+        // Everything posted before the marker has reached the kernel once the marker has.
+        ASSERT_TRUE(m_kernel.Flush());
+        EXPECT_EQ(seen(), c.whileWaiting) << c.name;
+        gate->Open();
+        ASSERT_TRUE(m_kernel.WaitForCount(c.returned.back(), 1)) << c.name;
+        EXPECT_EQ(seen(), c.returned) << c.name;
+    }
+}
+
 TEST_F(ModuleContainerTest, LogThresholdFollowsMaxPriority)
 {
     TestEnvironment env;

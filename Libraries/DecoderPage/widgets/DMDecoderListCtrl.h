@@ -1,0 +1,103 @@
+#pragma once
+// The report list of the decoders the decoder-manager client holds, in one of the list modes:
+// state-coloured cells, rows kept sorted (again every 2000 ms), the device commands from a context
+// menu, the decoder id dragged as text.
+//
+// Rows keep decoder ids, never pointers into the client's copies: every use looks the decoder up,
+// a reset of the client empties the rows, and a decoder the client no longer holds loses its row
+// before a repaint or the timer reads it. GUI thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QTimer>
+
+#include "Libraries/DecoderPage/widgets/DecoderReportList.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMCommObserver.h"
+
+class QMimeData;
+
+namespace ravelo {
+
+class CBaseTrack;
+class CDMDecoderInfoListCtrl;
+class CZTLMenu;
+
+class CDMDecoderListCtrl : public CDecoderReportList, public CDMCommObserver {
+public:
+    static constexpr unsigned kTimerId = 0xF00DF00D;
+    static constexpr int kResortMs = 2000;
+
+    explicit CDMDecoderListCtrl(QWidget* parent = nullptr);
+    ~CDMDecoderListCtrl() override;
+
+    void Initialize(CDMComm* comm, int listMode, bool largeIcons);
+    void SetTrack(CBaseTrack* track);
+    void SetSortColumn(int key, bool ascending);
+    int GetSortColumn() const { return m_sortKey; }
+    bool IsSortAscending() const { return m_ascending; }
+
+    // Re-sorts the rows by the sort column, then repaints.
+    void ApplySort();
+    // The window timer's work (id kTimerId): ApplySort and a repaint.
+    void OnTimer(unsigned id);
+    // The decoder id of a row; -1 past the end or for a decoder the client dropped.
+    int64_t GetRowKey(int row) const;
+    int GetListMode() const { return m_listMode; }
+    std::string GetListName() const;
+
+    // The cell of a row as shown.
+    SDecoderCell GetCellText(int row, int key) const;
+    SCellColors GetCellColors(int row, int key) const;
+    std::string GetInfoTip(int row) const;
+
+    // The context menu of the current selection, empty when none opens.
+    void BuildContextMenu(CZTLMenu& menu) const;
+    void OnCommand(unsigned command);
+    // The drag data of a row: the decoder id in decimal as text.
+    QMimeData* MakeDragData(int row) const;
+    // The details list of the last 32003, null before.
+    CDMDecoderInfoListCtrl* GetDetailsList() const { return m_details.get(); }
+
+    // Observer notifications.
+    void OnDecodersLoaded() override;
+    void OnDecoderAdded(CDMDecoder* decoder) override { OnDecoder(*decoder); }
+    void OnDecoderChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }
+    void OnDecoderSyncChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }
+    void OnReset() override;
+
+protected:
+    SDecoderCell GetDispInfo(int row, int key) override { return GetCellText(row, key); }
+    SCellColors OnCustomDrawSubItem(int row, int key) override { return GetCellColors(row, key); }
+    void OnRClick(const QPoint& global) override;
+    void OnDblClk(int row) override;
+    void OnBeginDrag(int row) override;
+    std::string GetRowTip(int row) override { return GetInfoTip(row); }
+
+private:
+    void DefineColumns();
+    void OnDecoder(CDMDecoder& decoder);
+    void RemoveDecoder(uint32_t id);
+    // Drops the rows of decoders the client no longer holds.
+    void DropLostRows();
+    SDecoderListContext Context() const;
+    // The decoder of the first selected row when the client holds it.
+    CDMDecoder* SelectedDecoder() const;
+    std::vector<uint32_t> SelectedIds() const;
+    CBaseTimeline* TimelineOf(const CDMDecoder& decoder) const;
+
+    CDMComm* m_comm = nullptr;
+    int m_listMode = 1;
+    uint32_t m_referenceId = kDMNone;
+    CBaseTrack* m_track = nullptr;
+    std::vector<uint32_t> m_rows;
+    int m_sortKey = 11;
+    bool m_ascending = true;
+    QTimer m_timer;
+    std::unique_ptr<CDMDecoderInfoListCtrl> m_details;
+    std::unique_ptr<CZTLMenu> m_menu;  // the last context menu
+};
+
+}  // namespace ravelo

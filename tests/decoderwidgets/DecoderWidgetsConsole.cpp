@@ -1,0 +1,263 @@
+// RaveloConsole whose setup page holds the decoder widgets on the console's own decoder-manager
+// client: the decoder list (timeline view), the reconnect list box, the timeline list box and the
+// track overview, over a track of three timelines (ids 1, 2, 3). It writes what the widgets show
+// into the journal (RAVELO_TEST_JOURNAL) and runs the steps of RAVELO_TEST_SCRIPT (";"-separated):
+//
+//   rows N          wait until the decoder list has N rows
+//   decoders N      wait until the client holds N decoders
+//   dump            "list <id>/<key-2 text colour>/<timeline text> ...", "box <ids>", "timelines <rows>"
+//   select ROW      select a row of the decoder list
+//   command ID      run a command of the decoder list
+//   tlselect ID     select the timeline box's row of decoder ID; tlcommand ID runs a command there
+//   drop ID TL      drop decoder ID as text on the overview's marker of timeline TL
+//   shot NAME       the page into RAVELO_TEST_SHOTS/NAME.png
+//   empty           wait until every widget is empty, then "empty"
+//   wait MS
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QGridLayout>
+#include <QTimer>
+
+#include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
+#include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "console/shell/ConsoleApp.h"
+#include "console/shell/FrameLibraryPage.h"
+#include "console/shell/PageFactories.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/BaseTrack.h"
+#include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
+
+namespace ravelo {
+namespace {
+
+constexpr int kPageTemplate = 17390;
+
+void Journal(const std::string& line)
+{
+    const char* path = std::getenv("RAVELO_TEST_JOURNAL");
+    if (path == nullptr)
+        return;
+    std::ofstream out(path, std::ios::app);
+    out << line << "\n";
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+std::unique_ptr<CBaseTrack> MakeTrack()
+{
+    auto track = std::make_unique<CBaseTrack>();
+    track->m_id = 1;
+    track->m_name = "Circuit";
+    const double places[3][2] = {{20, 30}, {60, 20}, {70, 70}};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        auto* t = new CBaseTimeline();
+        t->m_id = id;
+        t->m_order = static_cast<uint8_t>(id - 1);
+        t->m_name = "Timeline " + std::to_string(id);
+        t->m_shortName = "T" + std::to_string(id);
+        t->m_xPos = places[id - 1][0];
+        t->m_yPos = places[id - 1][1];
+        track->m_timelinesById.SetAt(id, t);
+        track->m_timelines.Add(t);
+    }
+    return track;
+}
+
+class DecoderWidgetsPage : public CFrameLibraryPage {
+public:
+    explicit DecoderWidgetsPage(const SPageServices& services) : m_services(services), m_track(MakeTrack())
+    {
+        RegisterDialogTemplate(kPageTemplate, [](CZTLDialog& d) { new QGridLayout(&d); });
+    }
+    ~DecoderWidgetsPage() override { m_timer.stop(); }
+
+    int GetDialogId() const override { return kPageTemplate; }
+    int GetButtonPictureId() const override { return 17000; }
+    std::string GetCaption() const override { return "Decoders"; }
+
+    bool OnInitDialog() override
+    {
+        CFrameLibraryPage::OnInitDialog();
+        auto* grid = static_cast<QGridLayout*>(layout());
+        m_list = new CDMDecoderListCtrl(this);
+        m_list->Initialize(m_services.dmComm, 4, false);
+        m_list->SetTrack(m_track.get());
+        m_box = new CDMDecoderListBox(this);
+        m_box->Initialize(m_services.dmComm, std::vector<uint8_t>{0}, 3, "");
+        m_timelines = new CDMTimelineListBox(this);
+        m_timelines->Initialize(m_services.dmComm, nullptr);
+        m_timelines->SetTrack(m_track.get(), nullptr);
+        m_overview = new CDMTrackOverview(1, this);
+        m_overview->SetTrack(m_services.wfComm, m_services.dmComm, nullptr, false);
+        m_overview->ShowTrack(m_track.get());
+        grid->addWidget(m_list, 0, 0, 1, 2);
+        grid->addWidget(m_timelines, 1, 0);
+        grid->addWidget(m_box, 1, 1);
+        grid->addWidget(m_overview, 2, 0, 1, 2);
+        m_list->setMinimumHeight(120);
+        m_timelines->setMinimumSize(460, 300);
+        m_overview->setMinimumHeight(320);
+        return true;
+    }
+
+    void OnStart() override
+    {
+        Journal("start");
+        platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, uint32_t) {
+            Journal("box " + caption + ": " + text);
+            return IDYES;
+        });
+        const char* script = std::getenv("RAVELO_TEST_SCRIPT");
+        m_steps = Split(script != nullptr ? script : "", ';');
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+        m_timer.start(50);
+    }
+
+private:
+    bool Empty() const
+    {
+        bool overviewEmpty = true;
+        for (const auto& item : m_overview->GetItems())
+            overviewEmpty = overviewEmpty && item->GetDecoderIds().empty();
+        return m_list->GetItemCount() == 0 && m_box->GetCount() == 0 && m_timelines->FindItem(1) == nullptr &&
+               m_timelines->FindItem(2) == nullptr && m_timelines->FindItem(3) == nullptr && overviewEmpty;
+    }
+
+    void Dump()
+    {
+        std::string line = "list";
+        for (int row = 0; row < m_list->GetItemCount(); ++row) {
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "%06X", m_list->GetCellColors(row, 2).text);
+            line +=
+                " " + std::to_string(m_list->GetRowKey(row)) + "/" + colour + "/" + m_list->GetCellText(row, 31).text;
+        }
+        Journal(line);
+        line = "box";
+        for (int i = 0; i < m_box->GetCount(); ++i)
+            line += " " + std::to_string(m_box->GetItem(i)->GetId());
+        Journal(line);
+        line = "timelines";
+        for (int i = 0; i < m_timelines->GetCount(); ++i) {
+            const bool decoder = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i)) != nullptr;
+            line += std::string(" ") + (decoder ? "d" : "t") + std::to_string(m_timelines->GetItem(i)->GetId());
+            if (auto* item = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i));
+                item && item->GetLoopTrigger())
+                line += "+trigger";
+        }
+        Journal(line);
+        line = "markers";
+        for (const auto& item : m_overview->GetItems()) {
+            line += " " + std::to_string(item->m_id) + ":";
+            for (uint32_t id : item->GetDecoderIds())
+                line += std::to_string(id) + ",";
+        }
+        Journal(line);
+    }
+
+    void Tick()
+    {
+        ++m_ticks;
+        if (m_waitFor) {
+            if (!m_waitFor() && ++m_waited < 1200)
+                return;
+            if (m_waited >= 1200)
+                Journal("timeout " + m_steps[m_next - 1]);
+            m_waitFor = nullptr;
+        }
+        if (m_next >= m_steps.size())
+            return;
+        m_waited = 0;
+        const std::string step = m_steps[m_next++];
+        const std::vector<std::string> a = Split(step, ' ');
+        Journal("step " + step);
+        if (a[0] == "rows") {
+            const int rows = std::stoi(a[1]);
+            m_waitFor = [this, rows] { return m_list->GetItemCount() == rows; };
+        } else if (a[0] == "decoders") {
+            const int count = std::stoi(a[1]);
+            m_waitFor = [this, count] { return m_services.dmComm->GetDecoderCount() == count; };
+        } else if (a[0] == "dump") {
+            Dump();
+        } else if (a[0] == "select") {
+            m_list->SetSelectedRows({std::stoi(a[1])});
+        } else if (a[0] == "command") {
+            m_list->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "tlselect") {
+            for (int i = 0; i < m_timelines->GetCount(); ++i)
+                if (dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i)) != nullptr &&
+                    m_timelines->GetItem(i)->GetId() == std::stoi(a[1]))
+                    m_timelines->SetCurSel(i);
+        } else if (a[0] == "tlcommand") {
+            m_timelines->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "drop") {
+            const CDMTrackItem* marker = m_overview->FindItem(static_cast<uint32_t>(std::stoul(a[2])));
+            const bool taken =
+                marker != nullptr && m_overview->DropText(QString::fromStdString(a[1]), marker->GetRect().center());
+            Journal(std::string("drop ") + (taken ? "taken" : "refused"));
+        } else if (a[0] == "shot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "empty") {
+            m_waitFor = [this] { return Empty() && (Journal("empty"), true); };
+        } else if (a[0] == "wait") {
+            const int start = m_ticks;
+            const int ticks = std::stoi(a[1]) / 50;
+            m_waitFor = [this, start, ticks] { return m_ticks - start >= ticks; };
+        }
+    }
+
+    SPageServices m_services;
+    std::unique_ptr<CBaseTrack> m_track;
+    CDMDecoderListCtrl* m_list = nullptr;
+    CDMDecoderListBox* m_box = nullptr;
+    CDMTimelineListBox* m_timelines = nullptr;
+    CDMTrackOverview* m_overview = nullptr;
+    QTimer m_timer;
+    std::vector<std::string> m_steps;
+    size_t m_next = 0;
+    std::function<bool()> m_waitFor;
+    int m_waited = 0;
+    int m_ticks = 0;
+};
+
+}  // namespace
+}  // namespace ravelo
+
+int main(int argc, char** argv)
+{
+    ravelo::platform::CTerminationSignals signals;
+    if (!signals.Block())
+        std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
+    std::signal(SIGPIPE, SIG_IGN);
+    ravelo::RegisterPageFactory(ravelo::EPageKind::kSystemSetup, [](const ravelo::SPageServices& services) {
+        return std::make_unique<ravelo::DecoderWidgetsPage>(services);
+    });
+    int code = 0;
+    {
+        ravelo::CConsoleApp app(argc, argv, &signals);
+        code = app.Run();
+    }
+    return code;
+}

@@ -1,0 +1,77 @@
+// Every decoder widget filled from a client, then the client's reset frees its decoder and port
+// copies: every timer fires and every widget repaints without touching what was freed. Runs in
+// the AddressSanitizer pass, where a read of a freed copy fails the test.
+
+#include <gtest/gtest.h>
+
+#include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
+#include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "tests/decoderwidgets/WidgetFixture.h"
+
+namespace ravelo::test {
+namespace {
+
+using DecoderWidgetsResetTest = WidgetFixture;
+
+TEST_F(DecoderWidgetsResetTest, AResetClientLeavesNoWidgetReadingItsFreedCopies)
+{
+    auto track = MakeTrack({1, 2});
+    Send(DM_PORT_LIST, PortListPayload({MakePort(11, "10.0.0.11"), MakePort(12, "10.0.0.12", 0)}));
+    SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 1}),
+                  MakeDecoder({.id = 2, .connected = false, .port = 12, .timeline = 2}),
+                  MakeDecoder({.id = 3, .connected = false, .port = kDMNone, .timeline = 0})},
+                 1);
+    Send(DM_STATUS, StatusPayload(MakeStatus(1, 2, 2, 2, kProblemLoop)));
+    CDMDecoderListCtrl list;
+    list.Initialize(&m_comm, 4, false);
+    list.SetTrack(track.get());
+    CDMDecoderListBox box;
+    box.Initialize(&m_comm, std::vector<uint8_t>{0}, 1, "");
+    CDMTimelineListBox timelines;
+    timelines.Initialize(&m_comm, nullptr);
+    timelines.SetTrack(track.get(), nullptr);
+    CDMTrackOverview overview(1);
+    overview.SetTrack(nullptr, &m_comm, nullptr, false);
+    overview.ShowTrack(track.get());
+    list.SetSelectedRows({0, 1});
+    box.SetCurSel(0);
+    timelines.SetCurSel(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{&list, &box, &timelines, &overview}) {
+        w->resize(500, 300);
+        w->grab();
+    }
+    ASSERT_EQ(list.GetItemCount(), 2);
+    ASSERT_EQ(box.GetCount(), 3);
+
+    m_comm.Reset(false);
+    list.OnTimer(CDMDecoderListCtrl::kTimerId);
+    timelines.OnTimer(CDMTimelineListBox::kTimerId);
+    overview.OnTimer(CDMTrackOverview::kTimerId);
+    for (QWidget* w : std::initializer_list<QWidget*>{&list, &box, &timelines, &overview})
+        w->grab();
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(box.GetCount(), 0);
+    EXPECT_EQ(timelines.GetSelectedDecoderId(), -1);
+    EXPECT_EQ(timelines.FindItem(1), nullptr);
+    EXPECT_NE(timelines.FindTimelineItem(1), nullptr) << "the timelines stay, without decoders";
+    EXPECT_TRUE(overview.FindItem(1)->GetDecoderIds().empty());
+    // Commands on the emptied widgets send nothing.
+    Clear();
+    list.OnCommand(32011);
+    list.OnCommand(32009);
+    box.OnCommand(30003);
+    timelines.OnCommand(31002);
+    EXPECT_TRUE(Types().empty());
+
+    // The manager back with its decoders: the widgets fill again.
+    Register();
+    SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 1})}, 1);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(box.GetCount(), 1);
+    EXPECT_NE(timelines.FindItem(1), nullptr);
+}
+
+}  // namespace
+}  // namespace ravelo::test
