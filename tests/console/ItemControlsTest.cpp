@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -21,7 +22,9 @@
 #include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListBox.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLTabCtrl.h"
+#include "console/controls/ZTLTreeCtrl.h"
 #include "console/controls/ZTLWizardDialog.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
@@ -709,6 +712,148 @@ TEST_F(ItemControlsTest, WizardAutoAdvanceOnTheLastPageClosesOnlyWhenValid)
     other.close();
     EXPECT_FALSE(other.isVisible());
     EXPECT_EQ(other.result(), IDCANCEL);
+}
+
+// A list that takes drops and keeps who dropped on which row.
+class CDropList : public CZTLListCtrl {
+public:
+    CDropList()
+    {
+        SetOwnerData(true);
+        DefineColumn(1, "Name", "lgHeader_Name", "", LVCFMT_LEFT, 200, true);
+        LoadColumnSettings("treedrops");
+        SetItemCount(6);
+        resize(260, 200);
+    }
+    int GetDispInfo(LVITEMW* item) const override
+    {
+        item->pszText = QStringLiteral("Row %1").arg(item->iItem);
+        return 1;
+    }
+    void OnDrop(QWidget* source) override
+    {
+        m_drops.push_back({source, GetDropHighlight()});
+        CZTLListCtrl::OnDrop(source);
+    }
+    std::vector<std::pair<QWidget*, int>> m_drops;
+};
+
+class CDropTree : public CZTLTreeCtrl {
+public:
+    CDropTree()
+    {
+        for (const char* name : {"Event", "Run 1", "Run 2", "Run 3"})
+            addTopLevelItem(new QTreeWidgetItem(QStringList(QString::fromLatin1(name))));
+        resize(260, 200);
+    }
+    bool CanDrag(QTreeWidgetItem* item) override
+    {
+        CZTLTreeCtrl::CanDrag(item);
+        m_strDragText = item->text(0).toStdString();
+        return item->text(0) != QStringLiteral("Event");
+    }
+    void OnDrop(QWidget* source) override
+    {
+        m_drops.push_back({source, GetDropHighlight()});
+        CZTLTreeCtrl::OnDrop(source);
+    }
+    QPoint ItemPoint(int index) const { return viewport()->mapToGlobal(visualItemRect(topLevelItem(index)).center()); }
+    std::vector<std::pair<QWidget*, QTreeWidgetItem*>> m_drops;
+};
+
+void MouseAt(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+             const QPoint& screen)
+{
+    QMouseEvent event(type, viewport->mapFromGlobal(screen), screen, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+Qt::CursorShape DragCursor()
+{
+    return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+}
+
+TEST_F(ItemControlsTest, TreeAndListDragOntoEachOther)
+{
+    CDropTree tree;
+    CDropList list;
+    CDropTree refusing;
+    tree.move(0, 0);
+    list.move(300, 0);
+    refusing.move(600, 0);
+    for (QWidget* w : {static_cast<QWidget*>(&tree), static_cast<QWidget*>(&list), static_cast<QWidget*>(&refusing)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QWidget* view = tree.viewport();
+    auto startTreeDrag = [&](int index) {
+        MouseAt(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, tree.ItemPoint(index));
+        MouseAt(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, tree.ItemPoint(index) + QPoint(0, 20));
+    };
+    auto rowPoint = [&](int row) {
+        return list.viewport()->mapToGlobal(list.GetItemRect(row).topLeft() + QPoint(30, list.GetRowHeight() / 2));
+    };
+
+    // Drag disabled, then an item the tree refuses: no drag starts.
+    startTreeDrag(1);
+    EXPECT_FALSE(tree.IsDragging());
+    MouseAt(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, tree.ItemPoint(1));
+    tree.SetDragEnabled(true);
+    startTreeDrag(0);
+    EXPECT_FALSE(tree.IsDragging());
+    MouseAt(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, tree.ItemPoint(0));
+
+    // Tree to list: the list highlights the row under the pointer and gets the drop.
+    list.SetDropEnabled(true);
+    startTreeDrag(2);
+    ASSERT_TRUE(tree.IsDragging());
+    ASSERT_NE(tree.GetDragImage(), nullptr);
+    MouseAt(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, rowPoint(3));
+    EXPECT_EQ(list.GetDropHighlight(), 3);
+    EXPECT_EQ(DragCursor(), Qt::ArrowCursor);
+    MouseAt(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, refusing.ItemPoint(1));
+    EXPECT_EQ(DragCursor(), Qt::ForbiddenCursor);
+    EXPECT_EQ(refusing.GetDropHighlight(), nullptr);
+    MouseAt(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, rowPoint(4));
+    SaveScreenshot(list, "ZTLTreeCtrlDropOnList");
+    MouseAt(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, rowPoint(4));
+    ASSERT_EQ(list.m_drops.size(), 1u);
+    EXPECT_EQ(list.m_drops[0].first, &tree);
+    EXPECT_EQ(list.m_drops[0].second, 4);
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The right button cancels: no drop.
+    startTreeDrag(3);
+    MouseAt(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, rowPoint(1));
+    EXPECT_EQ(list.GetDropHighlight(), 1);
+    MouseAt(view, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, rowPoint(1));
+    MouseAt(view, QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, rowPoint(1));
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(list.GetDropHighlight(), -1);
+    MouseAt(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, rowPoint(1));
+    EXPECT_EQ(list.m_drops.size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // List to tree: the tree under the pointer highlights its item and gets the drop.
+    list.SetDragEnabled(true);
+    refusing.SetDropEnabled(true);
+    QWidget* rows = list.viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->mapFromGlobal(rowPoint(2)));
+    MouseAt(rows, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, rowPoint(2));
+    MouseAt(rows, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, rowPoint(2) + QPoint(0, 20));
+    ASSERT_TRUE(list.IsDragging());
+    MouseAt(rows, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, refusing.ItemPoint(2));
+    EXPECT_EQ(refusing.GetDropHighlight(), refusing.topLevelItem(2));
+    MouseAt(rows, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, refusing.ItemPoint(2));  // the same item again
+    EXPECT_EQ(refusing.GetDropHighlight(), refusing.topLevelItem(2));
+    SaveScreenshot(refusing, "ZTLTreeCtrlDropHighlight");
+    MouseAt(rows, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, refusing.ItemPoint(2));
+    ASSERT_EQ(refusing.m_drops.size(), 1u);
+    EXPECT_EQ(refusing.m_drops[0].first, &list);
+    EXPECT_EQ(refusing.m_drops[0].second, refusing.topLevelItem(2));
+    EXPECT_EQ(refusing.GetDropHighlight(), nullptr);
+    EXPECT_FALSE(list.IsDragging());
 }
 
 }  // namespace
