@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,11 +21,13 @@
 #include <QTimer>
 
 #include "console/controls/DC.h"
+#include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLComboBox.h"
 #include "console/controls/ZTLConnectionListBox.h"
 #include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
+#include "console/controls/ZTLImage.h"
 #include "console/controls/ZTLListBox.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLTabCtrl.h"
@@ -854,6 +861,124 @@ TEST_F(ItemControlsTest, TreeAndListDragOntoEachOther)
     EXPECT_EQ(refusing.m_drops[0].second, refusing.topLevelItem(2));
     EXPECT_EQ(refusing.GetDropHighlight(), nullptr);
     EXPECT_FALSE(list.IsDragging());
+}
+
+// Answers the next modal dialog of type T once it is open (the opener blocks in its own loop).
+template <typename T>
+void WhenOpen(std::function<void(T*)> answer)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, polls] {
+        auto* open = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (open != nullptr || ++*polls > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (open != nullptr)
+            answer(open);
+    });
+    timer->start();
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(ItemControlsTest, ImagesKeepTheirFormatsAndTheLastTypeSaved)
+{
+    EXPECT_EQ(CZTLImage::GetPattern(2), QString());
+    EXPECT_EQ(CZTLImage::GetPattern(4), QStringLiteral("*.png"));
+    EXPECT_EQ(CZTLImage::BuildFilter(true), QStringLiteral("BMP files|*.bmp|JPG files|*.jpg;*.jpeg|PNG files|*.png||"));
+
+    TempFolder folder("images");
+    CZTLImage image(64, 48, 24, CXIMAGE_FORMAT_JPG);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.GetImage().setPixelColor(x, y, QColor(x * 4, y * 5, (x + y) * 2));
+    ASSERT_TRUE(image.Save(folder.File("photo.jpg"), CXIMAGE_FORMAT_JPG));
+    const std::string verbose = CommandOutput("identify -verbose '" + folder.File("photo.jpg") + "' 2>&1");
+    EXPECT_NE(verbose.find("Quality: 100"), std::string::npos) << verbose.substr(0, 400);
+    EXPECT_NE(verbose.find("sampling-factor: 1x1,1x1,1x1"), std::string::npos);
+    CZTLImage readBack(CXIMAGE_FORMAT_JPG);
+    ASSERT_TRUE(readBack.Load(folder.File("photo.jpg")));
+    EXPECT_EQ(readBack.GetImage().size(), QSize(64, 48));
+
+    // Saved once as PNG, the next save dialog opens on PNG; the folder of the process stays.
+    const std::string profile = AppProfile().GetPath();
+    AppProfile().SetPath(folder.File("Ravelo.ini"));
+    const QString before = QDir::currentPath();
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("BMP files (*.bmp)"));
+        SaveScreenshot(*dialog, "ZTLImageSaveDialog");
+        dialog->selectNameFilter(QStringLiteral("PNG files (*.png)"));
+        dialog->selectFile(QString::fromStdString(folder.File("chart")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    image.SaveWithDialog(folder.File("photo"));
+    EXPECT_EQ(AppProfile().GetProfileInt("General", "LastImageType", 1), static_cast<int>(CXIMAGE_FORMAT_PNG));
+    const std::string saved = CommandOutput("identify -format '%m %wx%h' '" + folder.File("chart.png") + "' 2>&1");
+    EXPECT_EQ(saved, "PNG 64x48");
+    QString filter;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        filter = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    image.SaveWithDialog(folder.File("again"));
+    EXPECT_EQ(filter, QStringLiteral("PNG files (*.png)"));
+    EXPECT_EQ(QDir::currentPath(), before);
+    AppProfile().SetPath(profile);
+}
+
+// Refuses every folder but one named "results".
+class CResultsFolderPicker : public CZTLDirDialog {
+public:
+    bool IsFolderValid(const char* path, QString& status) override
+    {
+        const bool valid = QFileInfo(QString::fromUtf8(path)).fileName() == QStringLiteral("results");
+        status = valid ? QString() : QStringLiteral("Not a results folder");
+        return valid;
+    }
+};
+
+TEST_F(ItemControlsTest, FolderPickerOpensOnTheStartFolderAndRefusesRejectedFolders)
+{
+    TempFolder folder("folders");
+    QDir(QString::fromStdString(folder.Path())).mkpath(QStringLiteral("results"));
+    QDir(QString::fromStdString(folder.Path())).mkpath(QStringLiteral("other"));
+    CResultsFolderPicker picker;
+    picker.m_strInitialFolder = QString::fromStdString(folder.Path()) + QStringLiteral("\\ ");
+    picker.m_strPrompt = QStringLiteral("Select the results folder");
+    picker.m_bStatusText = 1;
+    bool refused = false;
+    QString opened;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        opened = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(folder.File("other")));
+        static_cast<QDialog*>(dialog)->accept();
+        refused = dialog->isVisible();
+        SaveScreenshot(*dialog, "ZTLDirDialog");
+        dialog->selectFile(QString::fromStdString(folder.File("results")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(picker.Browse(nullptr));
+    EXPECT_EQ(opened, QString::fromStdString(folder.Path()));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(picker.m_strPath, QString::fromStdString(folder.File("results")));
+
+    CZTLDirDialog rooted;
+    rooted.m_strRoot = QString::fromStdString(folder.File("missing"));
+    EXPECT_FALSE(rooted.Browse(nullptr));
 }
 
 }  // namespace
