@@ -155,7 +155,10 @@ QRect CDC::GetClipBox() const
     if (m_painter->hasClipping())
         return m_painter->clipBoundingRect().toAlignedRect();
     const QPaintDevice* device = m_painter->device();
-    return device != nullptr ? QRect(0, 0, device->width(), device->height()) : QRect();
+    if (device == nullptr)
+        return QRect();
+    // The device's area as the moved origin (a memory DC's) sees it.
+    return m_painter->deviceTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
 }
 
 int CUTF8DC::DrawDirect(const QString& text, QRect& rect, unsigned format) { return CDC::DrawText(text, rect, format); }

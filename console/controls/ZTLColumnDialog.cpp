@@ -22,15 +22,6 @@ constexpr int kColumnRole = Qt::UserRole + 1;  // the definition's key
 constexpr int kCheckedRole = Qt::UserRole + 2;
 constexpr int kGroupRole = Qt::UserRole + 3;
 
-// Dialog units of the dialog's font to pixels.
-QRect Units(const QWidget& dialog, int x, int y, int cx, int cy)
-{
-    const QFontMetrics metrics(dialog.font());
-    const int bx = std::max(metrics.averageCharWidth(), 1);
-    const int by = std::max(metrics.height(), 1);
-    return QRect(x * bx / 4, y * by / 8, cx * bx / 4, cy * by / 8);
-}
-
 // The width a line of items has: the list's less its scroll bar (known before the list shows).
 int RowWidth(const QListWidget& list)
 {
@@ -40,17 +31,17 @@ int RowWidth(const QListWidget& list)
 void BuildColumnDialog(CZTLDialog& d)
 {
     d.setWindowTitle(QStringLiteral("lgTitle_Column_Settings"));
-    d.setFixedSize(Units(d, 0, 0, 390, 290).size());
+    d.setFixedSize(DialogUnits(d, 0, 0, 390, 290).size());
     auto* label = new CZTLStatic(&d);
     label->setText(QStringLiteral("lgLabel_Select_The_Columns_To_Display"));
     label->setObjectName(QStringLiteral("-1"));
-    label->setGeometry(Units(d, 10, 5, 170, 8).adjusted(0, 0, 200, 4));
+    label->setGeometry(DialogUnits(d, 10, 5, 170, 8).adjusted(0, 0, 200, 4));
     auto* frame = new QFrame(&d);
-    frame->setGeometry(Units(d, 10, 19, 368, 232));
+    frame->setGeometry(DialogUnits(d, 10, 19, 368, 232));
     frame->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0"));
     auto* list = new QListWidget(&d);
     list->setObjectName(QString::number(CZTLColumnDialog::kListId));
-    list->setGeometry(Units(d, 15, 20, 362, 230));
+    list->setGeometry(DialogUnits(d, 15, 20, 362, 230));
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setViewMode(QListView::ListMode);
@@ -63,11 +54,11 @@ void BuildColumnDialog(CZTLDialog& d)
     auto* line = new QFrame(&d);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(Units(d, 0, 265, 438, 1).adjusted(0, 0, 0, 1));
+    line->setGeometry(DialogUnits(d, 0, 265, 438, 1).adjusted(0, 0, 0, 1));
     auto* close = new CZTLButton(&d);
     close->setObjectName(QString::number(IDOK));
     close->setText(QStringLiteral("lgButton_Close"));
-    close->setGeometry(Units(d, 325, 270, 60, 14));
+    close->setGeometry(DialogUnits(d, 325, 270, 60, 14));
     QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.EndDialog(IDOK); });
 }
 

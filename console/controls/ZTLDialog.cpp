@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
 
@@ -34,6 +35,14 @@ std::string Translate(const std::string& key) { return g_pLanguages != nullptr ?
 void RegisterDialogTemplate(unsigned templateId, DialogTemplateBuilder builder)
 {
     Templates()[templateId] = std::move(builder);
+}
+
+QRect DialogUnits(const QWidget& dialog, int x, int y, int cx, int cy)
+{
+    const QFontMetrics metrics(dialog.font());
+    const int bx = std::max(metrics.averageCharWidth(), 1);
+    const int by = std::max(metrics.height(), 1);
+    return QRect(x * bx / 4, y * by / 8, cx * bx / 4, cy * by / 8);
 }
 
 int GetControlId(const QWidget* widget)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QRect>
+
 #include "console/controls/UTF8Controls.h"
 #include "platform/MessageBox.h"
 
@@ -20,6 +22,9 @@ class CZTLDialog;
 using DialogTemplateBuilder = std::function<void(CZTLDialog&)>;
 // Replaces an earlier builder of the id.
 void RegisterDialogTemplate(unsigned templateId, DialogTemplateBuilder builder);
+
+// Dialog units of the dialog's font to pixels.
+QRect DialogUnits(const QWidget& dialog, int x, int y, int cx, int cy);
 
 // The control id of a child (its object name as a number); 0 when it has none.
 int GetControlId(const QWidget* widget);

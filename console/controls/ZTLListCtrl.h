@@ -163,5 +163,15 @@ private:
 
 // The list or its viewport under a screen point, with the drag image left out; null when none.
 CZTLListCtrl* FindListAt(const QPoint& screenPoint);
+// The list or tree (CZTLTreeCtrl) under a screen point; null when none.
+QWidget* FindDropTargetAt(const QPoint& screenPoint);
+// A window of the program (not the drag image) lies under the point.
+bool IsProgramWindowAt(const QPoint& screenPoint);
+// The drag protocol's calls on a list or tree target; nothing for other widgets.
+void DragOverTarget(QWidget* target, QWidget* source, const QPoint& screen);
+void DragLeaveTarget(QWidget* target, QWidget* source, const QPoint& screen);
+// The cursor of a drag under way, over the program's own; restored when the drag ends.
+void SetDragCursor(Qt::CursorShape shape);
+void RestoreCursor();
 
 }  // namespace ravelo

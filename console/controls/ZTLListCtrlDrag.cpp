@@ -10,6 +10,7 @@
 
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
+#include "console/controls/ZTLTreeCtrl.h"
 
 namespace ravelo {
 
@@ -21,6 +22,8 @@ bool& DragCursorSet()
     static bool set = false;
     return set;
 }
+
+}  // namespace
 
 void SetDragCursor(Qt::CursorShape shape)
 {
@@ -40,9 +43,10 @@ void RestoreCursor()
     }
 }
 
-}  // namespace
+namespace {
 
-CZTLListCtrl* FindListAt(const QPoint& screenPoint)
+// The widget under a screen point in the program's windows, the drag image left out.
+QWidget* WidgetAt(const QPoint& screenPoint)
 {
     const QWidget* dragWindow = CImageList::DragWindow();
     auto widgetOf = [dragWindow](const QWindow* candidate) -> QWidget* {
@@ -66,6 +70,26 @@ CZTLListCtrl* FindListAt(const QPoint& screenPoint)
     if (window == nullptr)
         return nullptr;
     QWidget* at = window->childAt(window->mapFromGlobal(screenPoint));
+    return at != nullptr ? at : window;
+}
+
+}  // namespace
+
+bool IsProgramWindowAt(const QPoint& screenPoint) { return WidgetAt(screenPoint) != nullptr; }
+
+QWidget* FindDropTargetAt(const QPoint& screenPoint)
+{
+    if (CZTLListCtrl* list = FindListAt(screenPoint))
+        return list;
+    for (QWidget* at = WidgetAt(screenPoint); at != nullptr; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (auto* tree = dynamic_cast<CZTLTreeCtrl*>(at))
+            return tree;
+    return nullptr;
+}
+
+CZTLListCtrl* FindListAt(const QPoint& screenPoint)
+{
+    QWidget* at = WidgetAt(screenPoint);
     for (; at != nullptr; at = at->isWindow() ? nullptr : at->parentWidget()) {
         if (auto* list = dynamic_cast<CZTLListCtrl*>(at)) {
             // The header is a window of its own in the list: no target.
@@ -126,15 +150,13 @@ void CZTLListCtrl::OnMouseMove(const QPoint& point, Qt::MouseButtons)
         return;
     const QPoint screen = viewport()->mapToGlobal(point);
     CImageList::DragMove(screen);
-    CZTLListCtrl* target = FindListAt(screen);
-    // Over anything but a list that refuses, the cursor is the arrow.
+    QWidget* target = FindDropTargetAt(screen);
+    // Over anything but a target that refuses, the cursor is the arrow.
     SetDragCursor(Qt::ArrowCursor);
-    if (m_hLastDragTarget != nullptr && m_hLastDragTarget != target) {
-        if (auto* last = dynamic_cast<CZTLListCtrl*>(m_hLastDragTarget.data()))
-            last->OnDragLeave(this, screen.x(), screen.y());
-    }
+    if (m_hLastDragTarget != nullptr && m_hLastDragTarget != target)
+        DragLeaveTarget(m_hLastDragTarget.data(), this, screen);
     if (target != nullptr)
-        target->OnDragOver(this, screen.x(), screen.y());
+        DragOverTarget(target, this, screen);
     m_hLastDragTarget = target;
 }
 
@@ -184,8 +206,12 @@ void CZTLListCtrl::OnLButtonUp(const QPoint& point)
     CImageList::EndDrag();
     RestoreCursor();
     const QPoint screen = viewport()->mapToGlobal(point);
-    CZTLListCtrl* target = FindListAt(screen);
     m_hLastDragTarget = nullptr;
+    if (auto* tree = dynamic_cast<CZTLTreeCtrl*>(FindDropTargetAt(screen))) {
+        tree->OnDrop(this);
+        return;
+    }
+    CZTLListCtrl* target = FindListAt(screen);
     if (target == nullptr)
         return;
     // The rows lose the highlight; m_nDropHighlight still names the drop row for OnDrop.
@@ -204,14 +230,28 @@ void CZTLListCtrl::CancelDrag()
     CImageList::EndDrag();
     RestoreCursor();
     // The last list under the cursor gives up its highlight: no drop comes.
-    if (auto* last = dynamic_cast<CZTLListCtrl*>(m_hLastDragTarget.data())) {
-        const QPoint screen = QCursor::pos();
-        last->OnDragLeave(this, screen.x(), screen.y());
-    }
+    if (m_hLastDragTarget != nullptr)
+        DragLeaveTarget(m_hLastDragTarget.data(), this, QCursor::pos());
     m_hLastDragTarget = nullptr;
 }
 
 void CZTLListCtrl::OnRButtonUp(const QPoint&) { CancelDrag(); }
+
+void DragOverTarget(QWidget* target, QWidget* source, const QPoint& screen)
+{
+    if (auto* list = dynamic_cast<CZTLListCtrl*>(target))
+        list->OnDragOver(source, screen.x(), screen.y());
+    else if (auto* tree = dynamic_cast<CZTLTreeCtrl*>(target))
+        tree->OnDragOver(source, screen.x(), screen.y());
+}
+
+void DragLeaveTarget(QWidget* target, QWidget* source, const QPoint& screen)
+{
+    if (auto* list = dynamic_cast<CZTLListCtrl*>(target))
+        list->OnDragLeave(source, screen.x(), screen.y());
+    else if (auto* tree = dynamic_cast<CZTLTreeCtrl*>(target))
+        tree->OnDragLeave(source, screen.x(), screen.y());
+}
 
 void CZTLListCtrl::NotifyRClick() { OnNmRClick(); }
 

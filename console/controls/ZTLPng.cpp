@@ -284,8 +284,11 @@ bool CZTLPng::Draw(CDC* dc, int x, int y, int cx, int cy)
         cy = m_nHeight;
     QImage* target = dc->GetImage();
     QRect visible = QRect(x, y, cx, cy) & dc->GetClipBox();
+    // Pixels written straight into the image are in device coordinates: a moved origin (a memory
+    // DC's) shifts them.
+    const QPoint origin = target != nullptr ? dc->GetPainter()->deviceTransform().map(QPoint(0, 0)) : QPoint(0, 0);
     if (target != nullptr)
-        visible &= target->rect();
+        visible &= target->rect().translated(-origin);
     if (visible.isEmpty())
         return true;
     const bool ownSize = cx == m_nWidth && cy == m_nHeight;
@@ -305,7 +308,7 @@ bool CZTLPng::Draw(CDC* dc, int x, int y, int cx, int cy)
                     : std::min(m_nHeight - 1, static_cast<int>(std::floor(row * static_cast<float>(m_nHeight) / cy)));
         const int stored = m_nHeight - 1 - sourceTop;
         QRgb* out = target != nullptr && blended
-                        ? reinterpret_cast<QRgb*>(target->scanLine(dy))
+                        ? reinterpret_cast<QRgb*>(target->scanLine(dy + origin.y())) + origin.x()
                         : reinterpret_cast<QRgb*>(section.scanLine(dy - visible.top())) - visible.left();
         for (int dx = visible.left(); dx <= visible.right(); ++dx) {
             const int column = dx - x;

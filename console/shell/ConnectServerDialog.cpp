@@ -2,11 +2,11 @@
 
 #include <QTimerEvent>
 
+#include "console/controls/EventWait.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/EventWait.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"

@@ -1,4 +1,4 @@
-#include "console/shell/EventWait.h"
+#include "console/controls/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
