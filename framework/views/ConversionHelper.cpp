@@ -99,10 +99,24 @@ void CConversionHelper::ReadLevels()
                 {"hit_critical", &SSignalLevels::hitCritical}, {"strength_normal", &SSignalLevels::strengthNormal},
                 {"strength_low", &SSignalLevels::strengthLow}, {"strenght_critical", &SSignalLevels::strengthCritical}};
     const SSignalLevels defaults;
+    SSignalLevels levels;
     for (const auto& entry : keys) {
         const int64_t value = m_source->GetInt64Parameter(entry.key);
-        m_levels.*entry.level = value == INT64_MAX ? defaults.*entry.level : value;
+        levels.*entry.level = value == INT64_MAX ? defaults.*entry.level : value;
     }
+    SetSignalLevels(levels);
+}
+
+CConversionHelper::SSignalLevels CConversionHelper::GetSignalLevels() const
+{
+    std::lock_guard<std::mutex> lock(m_levelsLock);
+    return m_levels;
+}
+
+void CConversionHelper::SetSignalLevels(const SSignalLevels& levels)
+{
+    std::lock_guard<std::mutex> lock(m_levelsLock);
+    m_levels = levels;
 }
 
 int CConversionHelper::SignalLevel(int64_t value, int64_t normal, int64_t low, int64_t critical)
@@ -117,7 +131,8 @@ int CConversionHelper::SignalLevel(int64_t value, int64_t normal, int64_t low, i
 uint32_t CConversionHelper::ClassifyStrength(uint32_t quality, int32_t strength) const
 {
     static constexpr uint32_t kBits[] = {0, 0x20000000u, 0x40000200u, 0x80000400u};
-    const int level = SignalLevel(strength, m_levels.strengthNormal, m_levels.strengthLow, m_levels.strengthCritical);
+    const SSignalLevels levels = GetSignalLevels();
+    const int level = SignalLevel(strength, levels.strengthNormal, levels.strengthLow, levels.strengthCritical);
     if (level == 0)
         return quality;
     return (quality & ~0xE0000700u) | kBits[level];
@@ -125,7 +140,8 @@ uint32_t CConversionHelper::ClassifyStrength(uint32_t quality, int32_t strength)
 
 uint32_t CConversionHelper::ClassifyHits(uint32_t quality, int32_t hits) const
 {
-    const int level = SignalLevel(hits, m_levels.hitNormal, m_levels.hitLow, m_levels.hitCritical);
+    const SSignalLevels levels = GetSignalLevels();
+    const int level = SignalLevel(hits, levels.hitNormal, levels.hitLow, levels.hitCritical);
     if (level == 0)
         return quality;
     return (quality & ~0x03800000u) | (0x00800000u << (level - 1));
@@ -133,9 +149,10 @@ uint32_t CConversionHelper::ClassifyHits(uint32_t quality, int32_t hits) const
 
 uint32_t CConversionHelper::ClassifySignal(uint32_t quality, int32_t strength, int32_t hits) const
 {
-    int level = SignalLevel(hits, m_levels.hitNormal, m_levels.hitLow, m_levels.hitCritical);
+    const SSignalLevels levels = GetSignalLevels();
+    int level = SignalLevel(hits, levels.hitNormal, levels.hitLow, levels.hitCritical);
     if (level == 0)
-        level = SignalLevel(strength, m_levels.strengthNormal, m_levels.strengthLow, m_levels.strengthCritical);
+        level = SignalLevel(strength, levels.strengthNormal, levels.strengthLow, levels.strengthCritical);
     quality &= ~0x1C000000u;
     return level == 0 ? quality : quality | (0x04000000u << (level - 1));
 }

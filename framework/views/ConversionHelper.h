@@ -16,7 +16,9 @@
 // it is used, and its settings followed, on the thread of the module that
 // owns its client.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "framework/data/Subjects.h"
@@ -63,8 +65,8 @@ public:
         int64_t strengthLow = 60;
         int64_t strengthCritical = 30;
     };
-    const SSignalLevels& GetSignalLevels() const { return m_levels; }
-    void SetSignalLevels(const SSignalLevels& levels) { m_levels = levels; }
+    SSignalLevels GetSignalLevels() const;
+    void SetSignalLevels(const SSignalLevels& levels);
     // 0 at or above normal, 1 below normal, 2 below low, 3 below critical.
     static int SignalLevel(int64_t value, int64_t normal, int64_t low, int64_t critical);
     // The quality word with the strength (strength minus noise) classified: level 1 sets bit 29,
@@ -84,8 +86,11 @@ private:
     void ReadLevels();
 
     CRMCommInterface* m_source;  // not owned; null when made without one
-    int32_t m_temperatureUnit = 0;
-    int32_t m_strengthUnit = 0;
+    // The process shares one helper: the module thread of its source updates these while views
+    // of other module threads format and classify with them.
+    std::atomic<int32_t> m_temperatureUnit{0};
+    std::atomic<int32_t> m_strengthUnit{0};
+    mutable std::mutex m_levelsLock;
     SSignalLevels m_levels;
 };
 

@@ -337,7 +337,10 @@ TEST(ResultPBViewProgram, ARaceThroughTheRealServerArrivesAsTheViewShowsIt)
     std::vector<std::string> cells;
     std::string journal;
     const auto compare = [&] {
+        // The console's module writes the file on its own thread: the client reads it once it is there.
         console.Command("write " + stream);
+        if (!console.kernel.WaitFor("done write " + stream, kProgramWait))
+            return false;
         toReader("dump");
         if (!console.kernel.WaitFor("done dump", kProgramWait))
             return false;
