@@ -1167,6 +1167,24 @@ def main(argv):
         extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
         extras.update({k: v for k, v in given.items() if k in extras})
         print(pack_record(kind, int(argv[3], 0), values, extras, given.get("device")).hex())
+    elif command == "batch":
+        # A batch body: u32 count, then each item (its values over the kind's defaults) packed.
+        items = json.loads(argv[4])
+        version = int(argv[3], 0)
+        body = struct.pack("<I", len(items))
+        for given in items:
+            if argv[2] in EVENTS:
+                kind = EVENTS[argv[2]]
+                values = defaults(kind, given.get("systemsetupid", 0), given["id"])
+                values.update({k: v for k, v in given.items() if k in values})
+                body += pack_event(kind, version, values, {name: given.get(name, 0) for name, _, _ in kind.own})
+            else:
+                kind = KINDS[argv[2]]
+                values = defaults(kind, given.get("systemsetupid", 0), given["id"])
+                values.update({k: v for k, v in given.items() if k in values})
+                extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+                body += pack_record(kind, version, values, extras, None)
+        print(body.hex())
     elif command == "read":
         kind = KINDS[argv[2]]
         data = bytes.fromhex(argv[4])

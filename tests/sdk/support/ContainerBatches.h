@@ -1,0 +1,44 @@
+#pragma once
+// Table batches packed by tests/sdk/appliance/records.py from its record tables, and a sender that
+// keeps what a container sends, for the tests of the SDK's containers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/core/Message.h"
+#include "sdk/objects/MessageSink.h"
+#include "tests/support/BufferBytes.h"
+#include "tests/support/Command.h"
+
+namespace ravelo::test {
+
+// A message of id (version in the header) whose body is the batch of items (a JSON list of the
+// kind's fields, unnamed ones at their defaults) as records.py packs it; empty body on failure.
+inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::string& kind, uint32_t version,
+                                                     const std::string& items, uint32_t requestId = 0)
+{
+    std::string output;
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
+    const std::string command =
+        "python3 " + script + " batch " + kind + " " + std::to_string(version) + " '" + items + "'";
+    EXPECT_EQ(RunCommand(command, output), 0) << command;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    const std::string body = FromHex(output);
+    auto message = std::make_unique<quelto::CMessage>(id, 3, 0, version);
+    message->SetRequestId(requestId);
+    message->WriteBlock(body.data(), body.size());
+    message->Rewind();
+    return message;
+}
+
+class RecordingSink : public quelto::CMessageSink {
+public:
+    void SendMessage(quelto::CMessage* message) override { sent.emplace_back(message); }
+    std::vector<std::unique_ptr<quelto::CMessage>> sent;
+};
+
+}  // namespace ravelo::test
