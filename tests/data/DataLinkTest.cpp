@@ -98,7 +98,10 @@ TEST_P(SubscriptionTest, EachModuleServesItsValue)
     EXPECT_EQ(Logs(link.console.TakeThrough("log callback:OnSubscriptionRefused")),
               (Lines{"kernel ALL_MODULES", "callback:OnSubscriptionRefused"}));
     link.console.Send(std::string(kMain) + "dump");
-    const Lines dump = link.console.TakeThrough("end dump");
+    Lines dump = link.console.TakeThrough("end dump");
+    // The program says READY once its kernel runs, which on a slow machine can come after the
+    // refusal it logged: that line is no part of the dump.
+    std::erase_if(dump, [](const std::string& line) { return line.rfind("READY ", 0) == 0; });
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(dump.front(), "host  subscribed=0 loaded=0");
     EXPECT_TRUE(Logs(dump).empty());
