@@ -13,10 +13,8 @@
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
-targets_all=(buffer_payloads frame_reader r5_records discovery_datagrams xml_document settings_file language_file
-             competitor_buffer run_buffer file_server_requests track_file
-             result_manager_messages n6_link_json older_records console_sequences sdk_stream_bytes sdk_parameters
-             sdk_service_records)
+# Every target has its seeds folder of the same name in fuzz/corpus.
+mapfile -t targets_all < <(cd "$(dirname "$0")/../fuzz/corpus" && ls -d -- */ | tr -d /)
 smoke_runs=2000
 
 "$src_dir/scripts/setup.sh"
