@@ -114,12 +114,12 @@ public:
     void OnNTPInfoChanged(uint32_t k, quelto::COSNTPInfo* p) override { Add("ntp " + N(k) + " " + Held(p)); }
 };
 
-// The goldens of os_manager.py (null on failure).
+// The goldens of the OS manager's records (records.py os; null on failure).
 inline Json::Value OSGoldens()
 {
     std::string output;
-    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/os_manager.py";
-    if (RunCommand("python3 " + script + " goldens", output) != 0)
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
+    if (RunCommand("python3 " + script + " os", output) != 0)
         return Json::Value();
     return ParseJson(output).value_or(Json::Value());
 }

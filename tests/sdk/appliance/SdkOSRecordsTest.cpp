@@ -101,6 +101,35 @@ TEST(SdkOSRecords, EveryBlockMatchesTheGoldens)
     }
 }
 
+TEST(SdkOSRecords, ListItemsMatchTheGoldens)
+{
+    const Json::Value goldens = OSGoldens();
+    ASSERT_EQ(goldens["lists"].size(), 3u);
+    for (const Json::Value& g : goldens["lists"]) {
+        SCOPED_TRACE(g["kind"].asString());
+        COSComm comm(nullptr);
+        comm.OnMessage(OSMessage(g["id"].asUInt(), FromHex(g["body"].asString())).release());
+        for (const Json::Value& item : g["items"]) {
+            const uint32_t id = item["id"].asUInt();
+            std::string block;
+            std::vector<std::string> texts;
+            if (auto* dump = comm.GetCoreDumpContainer().Find(id))
+                block.assign(reinterpret_cast<const char*>(&dump->m_block), sizeof dump->m_block);
+            if (auto* backup = comm.GetBackupContainer().Find(id))
+                block.assign(reinterpret_cast<const char*>(&backup->m_block), sizeof backup->m_block);
+            if (auto* firmware = comm.GetFirmwareContainer().Find(id)) {
+                block.assign(reinterpret_cast<const char*>(&firmware->m_block), sizeof firmware->m_block);
+                texts = {firmware->m_text1, firmware->m_text2};
+            }
+            EXPECT_EQ(Hex(block), item["block"].asString()) << id;
+            std::vector<std::string> expected;
+            for (const Json::Value& t : item["texts"])
+                expected.push_back(t.asString());
+            EXPECT_EQ(texts, expected);
+        }
+    }
+}
+
 TEST(SdkOSRecords, WrittenSizesOfTheKeyedForms)
 {
     COSDirectoryUsage usage(3);
