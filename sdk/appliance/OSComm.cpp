@@ -261,56 +261,94 @@ void COSComm::Dispatch(CMessage& m)
     if (id >= 0x20020 && id <= 0x20029)
         return;  // file transfers: no interface opens one, so none is kept
     switch (id) {
-    case 0x20001: return OnGreeting(m);
-    case 0x20002: return ResetModule();
-    case 0x20005: return OnService(m, true);
-    case 0x20006: return OnService(m, false);
+    case 0x20001:
+        return OnGreeting(m);
+    case 0x20002:
+        return ResetModule();
+    case 0x20005:
+        return OnService(m, true);
+    case 0x20006:
+        return OnService(m, false);
     case 0x20007:
         m_stateWords = {};
         return Broadcast([](COSCommObserver& o) { o.OnStateWordsCleared(); });
-    case 0x20008: return OnStateWords(m);
-    case 0x20009: return Broadcast([](COSCommObserver& o) { o.OnModuleNotice(); });
-    case 0x2002A: return m_firmware->OnFullLoad(m);
-    case 0x2002B: return m_firmware->OnItemsAdded(m);
-    case 0x2002C: return m_firmware->OnItemsChanged(m);
-    case 0x2002D: return m_firmware->OnItemsRemoved(m);
-    case 0x20030: return OnSingleRecord(m_hostInfo, m, 0, &COSCommObserver::OnHostInfoReceived);
-    case 0x20031: return OnSingleRecord(m_hostInfo, m, 2, &COSCommObserver::OnHostInfoReceived);
-    case 0x20032: return OnSingleRecord(m_network, m, 0, &COSCommObserver::OnNetworkReceived);
-    case 0x20033: return OnSingleRecord(m_network, m, 2, &COSCommObserver::OnNetworkReceived);
+    case 0x20008:
+        return OnStateWords(m);
+    case 0x20009:
+        return Broadcast([](COSCommObserver& o) { o.OnModuleNotice(); });
+    case 0x2002A:
+        return m_firmware->OnFullLoad(m);
+    case 0x2002B:
+        return m_firmware->OnItemsAdded(m);
+    case 0x2002C:
+        return m_firmware->OnItemsChanged(m);
+    case 0x2002D:
+        return m_firmware->OnItemsRemoved(m);
+    case 0x20030:
+        return OnSingleRecord(m_hostInfo, m, 0, &COSCommObserver::OnHostInfoReceived);
+    case 0x20031:
+        return OnSingleRecord(m_hostInfo, m, 2, &COSCommObserver::OnHostInfoReceived);
+    case 0x20032:
+        return OnSingleRecord(m_network, m, 0, &COSCommObserver::OnNetworkReceived);
+    case 0x20033:
+        return OnSingleRecord(m_network, m, 2, &COSCommObserver::OnNetworkReceived);
     case 0x20034:
-    case 0x20035: return m_time->OnTimeSync(m);
-    case 0x20036: return OnSingleRecord(m_openVPN, m, 0, &COSCommObserver::OnOpenVPNReceived);
-    case 0x20037: return OnSingleRecord(m_openVPN, m, 2, &COSCommObserver::OnOpenVPNReceived);
-    case 0x20038: return OnSingleRecord(m_openVPNStatus, m, 0, &COSCommObserver::OnOpenVPNStatusReceived);
+    case 0x20035:
+        return m_time->OnTimeSync(m);
+    case 0x20036:
+        return OnSingleRecord(m_openVPN, m, 0, &COSCommObserver::OnOpenVPNReceived);
+    case 0x20037:
+        return OnSingleRecord(m_openVPN, m, 2, &COSCommObserver::OnOpenVPNReceived);
+    case 0x20038:
+        return OnSingleRecord(m_openVPNStatus, m, 0, &COSCommObserver::OnOpenVPNStatusReceived);
     case 0x20050:
         if (ReadHeldRecord(m_info, m)) {
             const uint32_t requestId = m.GetRequestId();
             Broadcast([&](COSCommObserver& o) { o.OnInfoReceived(requestId, m_info.get()); });
         }
         return;
-    case 0x20051: return m_time->OnTimeSyncInfo(m);
-    case 0x20052: return m_time->OnGPSInfo(m);
-    case 0x20053: return m_time->OnNTPInfo(m);
-    case 0x20054: return m_time->OnLeapSeconds(m);
-    case 0x20055: return m_backups->OnFullLoad(m);
-    case 0x20056: return m_backups->OnItemsAdded(m);
-    case 0x20057: return m_backups->OnItemsChanged(m);
-    case 0x20058: return m_backups->OnItemsRemoved(m);
-    case 0x2005C: return m_coreDumps->OnFullLoad(m);
-    case 0x2005D: return m_coreDumps->OnItemsAdded(m);
-    case 0x2005F: return m_coreDumps->OnItemsRemoved(m);
-    case 0x20064: return m_appliance->OnApplianceStatus(m);
-    case 0x20065: return m_firmware->OnStatus(m);
-    case 0x20066: return m_backups->OnStatus(m);
-    case 0x20067: return OnSingleRecord(m_secondOpenVPN, m, 0, &COSCommObserver::OnSecondOpenVPNReceived);
-    case 0x20068: return OnSingleRecord(m_secondOpenVPN, m, 2, &COSCommObserver::OnSecondOpenVPNReceived);
+    case 0x20051:
+        return m_time->OnTimeSyncInfo(m);
+    case 0x20052:
+        return m_time->OnGPSInfo(m);
+    case 0x20053:
+        return m_time->OnNTPInfo(m);
+    case 0x20054:
+        return m_time->OnLeapSeconds(m);
+    case 0x20055:
+        return m_backups->OnFullLoad(m);
+    case 0x20056:
+        return m_backups->OnItemsAdded(m);
+    case 0x20057:
+        return m_backups->OnItemsChanged(m);
+    case 0x20058:
+        return m_backups->OnItemsRemoved(m);
+    case 0x2005C:
+        return m_coreDumps->OnFullLoad(m);
+    case 0x2005D:
+        return m_coreDumps->OnItemsAdded(m);
+    case 0x2005F:
+        return m_coreDumps->OnItemsRemoved(m);
+    case 0x20064:
+        return m_appliance->OnApplianceStatus(m);
+    case 0x20065:
+        return m_firmware->OnStatus(m);
+    case 0x20066:
+        return m_backups->OnStatus(m);
+    case 0x20067:
+        return OnSingleRecord(m_secondOpenVPN, m, 0, &COSCommObserver::OnSecondOpenVPNReceived);
+    case 0x20068:
+        return OnSingleRecord(m_secondOpenVPN, m, 2, &COSCommObserver::OnSecondOpenVPNReceived);
     case 0x20069:
         return OnSingleRecord(m_secondOpenVPNStatus, m, 0, &COSCommObserver::OnSecondOpenVPNStatusReceived);
-    case 0x2006A: return OnSingleRecord(m_arbitration, m, 0, &COSCommObserver::OnArbitrationReceived);
-    case 0x2006B: return OnSingleRecord(m_arbitration, m, 2, &COSCommObserver::OnArbitrationReceived);
-    case 0x2006C: return OnDirectoryUsage(m);
-    case 0x2006D: return OnSingleRecord(m_hardware, m, 0, &COSCommObserver::OnHardwareReceived);
+    case 0x2006A:
+        return OnSingleRecord(m_arbitration, m, 0, &COSCommObserver::OnArbitrationReceived);
+    case 0x2006B:
+        return OnSingleRecord(m_arbitration, m, 2, &COSCommObserver::OnArbitrationReceived);
+    case 0x2006C:
+        return OnDirectoryUsage(m);
+    case 0x2006D:
+        return OnSingleRecord(m_hardware, m, 0, &COSCommObserver::OnHardwareReceived);
     default:
         WriteSdkLog("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", id, m.GetSourceModule(),
                     m.GetDestinationModule());

@@ -105,8 +105,8 @@ class COSStatusListContainer : public COSListContainer<T> {
 public:
     using StatusNotify = void (COSCommObserver::*)(uint32_t, TStatus*);
 
-    COSStatusListContainer(uint32_t baseId, const char* typeName, COSCommObserver& client,
-                           typename Base::Notify notify, uint32_t statusId, StatusNotify statusNotify)
+    COSStatusListContainer(uint32_t baseId, const char* typeName, COSCommObserver& client, typename Base::Notify notify,
+                           uint32_t statusId, StatusNotify statusNotify)
         : Base(baseId, typeName, client, notify), m_statusId(statusId), m_statusNotify(statusNotify)
     {
     }

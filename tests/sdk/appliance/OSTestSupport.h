@@ -80,20 +80,29 @@ public:
     {
         Add("appliance " + N(k) + " " + Held(p));
     }
-    void OnBackupStatusChanged(uint32_t k, quelto::COSBackupStatus* p) override { Add("backupstatus " + N(k) + " " + Held(p)); }
+    void OnBackupStatusChanged(uint32_t k, quelto::COSBackupStatus* p) override
+    {
+        Add("backupstatus " + N(k) + " " + Held(p));
+    }
     void OnFirmwareStatusChanged(uint32_t k, quelto::COSFirmwareStatus* p) override
     {
         Add("firmwarestatus " + N(k) + " " + Held(p));
     }
     void OnDirectoryUsageReceived(uint32_t r) override { Add("directory " + N(r)); }
     void OnHostInfoReceived(uint32_t k, uint32_t r, quelto::COSHostInfo*) override { Add("host " + N(k) + " " + N(r)); }
-    void OnNetworkReceived(uint32_t k, uint32_t r, quelto::COSNetwork*) override { Add("network " + N(k) + " " + N(r)); }
+    void OnNetworkReceived(uint32_t k, uint32_t r, quelto::COSNetwork*) override
+    {
+        Add("network " + N(k) + " " + N(r));
+    }
     void OnOpenVPNReceived(uint32_t k, uint32_t r, quelto::COSOpenVPN*) override { Add("vpn " + N(k) + " " + N(r)); }
     void OnOpenVPNStatusReceived(uint32_t k, uint32_t r, quelto::COSOpenVPNStatus*) override
     {
         Add("vpnstate " + N(k) + " " + N(r));
     }
-    void OnSecondOpenVPNReceived(uint32_t k, uint32_t r, quelto::COSOpenVPN*) override { Add("vpn2 " + N(k) + " " + N(r)); }
+    void OnSecondOpenVPNReceived(uint32_t k, uint32_t r, quelto::COSOpenVPN*) override
+    {
+        Add("vpn2 " + N(k) + " " + N(r));
+    }
     void OnSecondOpenVPNStatusReceived(uint32_t k, uint32_t r, quelto::COSOpenVPNStatus*) override
     {
         Add("vpnstate2 " + N(k) + " " + N(r));
@@ -102,14 +111,23 @@ public:
     {
         Add("arbitration " + N(k) + " " + N(r));
     }
-    void OnHardwareReceived(uint32_t k, uint32_t r, quelto::OSHardware*) override { Add("hardware " + N(k) + " " + N(r)); }
+    void OnHardwareReceived(uint32_t k, uint32_t r, quelto::OSHardware*) override
+    {
+        Add("hardware " + N(k) + " " + N(r));
+    }
     void OnTimeSyncChanged(uint32_t k, uint32_t r, quelto::COSTimeSync* p) override
     {
         Add("timesync " + N(k) + " " + N(r) + " " + Held(p));
     }
     void OnInfoReceived(uint32_t r, quelto::COSInfo*) override { Add("info " + N(r)); }
-    void OnLeapSecondsChanged(uint32_t k, quelto::COSLeapSecondsInfo* p) override { Add("leap " + N(k) + " " + Held(p)); }
-    void OnTimeSyncInfoChanged(uint32_t k, quelto::COSTimeSyncInfo* p) override { Add("syncinfo " + N(k) + " " + Held(p)); }
+    void OnLeapSecondsChanged(uint32_t k, quelto::COSLeapSecondsInfo* p) override
+    {
+        Add("leap " + N(k) + " " + Held(p));
+    }
+    void OnTimeSyncInfoChanged(uint32_t k, quelto::COSTimeSyncInfo* p) override
+    {
+        Add("syncinfo " + N(k) + " " + Held(p));
+    }
     void OnGPSInfoChanged(uint32_t k, quelto::COSGPSInfo* p) override { Add("gps " + N(k) + " " + Held(p)); }
     void OnNTPInfoChanged(uint32_t k, quelto::COSNTPInfo* p) override { Add("ntp " + N(k) + " " + Held(p)); }
 };

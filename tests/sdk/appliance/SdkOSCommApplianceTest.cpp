@@ -86,7 +86,8 @@ TEST(SdkOSCommAppliance, GreetingSubscribesAndTheSourceChangeGoesOut)
     EXPECT_EQ(std::memcmp(&comm.GetTimeContainer().GetTimeSync()->m_block, &before, sizeof before), 0);
 
     // Records, lists, services and a file-transfer message from the module.
-    ASSERT_TRUE(bench.Appliance().Command(R"({"cmd": "os", "do": "directory", "entries": [[2, 1], [9, 2]], "request": 6})"));
+    ASSERT_TRUE(
+        bench.Appliance().Command(R"({"cmd": "os", "do": "directory", "entries": [[2, 1], [9, 2]], "request": 6})"));
     ASSERT_TRUE(bench.Appliance().Command(
         R"js({"cmd": "os", "do": "service", "id": 131077, "name": "Timer (00AB)", "port": 80, "txt": [["a", "1"]]})js"));
     ASSERT_TRUE(bench.Appliance().Command(R"({"cmd": "os", "do": "send", "id": 131104, "body": "00112233"})"));

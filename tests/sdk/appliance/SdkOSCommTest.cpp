@@ -347,8 +347,9 @@ TEST(SdkOSComm, ListsAndTheirStatusRecords)
     // A second full list clears the first (and the status) before it reports.
     const std::string lines = SdkLines([&] { client.Feed(0x20055, Items({7}, 120), 0x1000001, 5); });
     EXPECT_EQ(lines, "[SDK] All data (  1 items, 'backup') has been received.\n");
-    EXPECT_EQ(client.recorder.Joined(), "backupstatus 1 rec;backupstatus 2 rec;backups 0 4 2;backups 4 0 0;"
-                                        "backupstatus 4 null;backups 0 5 1;");
+    EXPECT_EQ(client.recorder.Joined(),
+              "backupstatus 1 rec;backupstatus 2 rec;backups 0 4 2;backups 4 0 0;"
+              "backupstatus 4 null;backups 0 5 1;");
     EXPECT_EQ(client.comm.GetBackupContainer().GetStatus(), nullptr);
     EXPECT_NE(client.comm.GetBackupContainer().Find(7), nullptr);
     EXPECT_EQ(client.comm.GetBackupContainer().Find(1), nullptr);

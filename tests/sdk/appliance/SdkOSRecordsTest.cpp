@@ -31,9 +31,8 @@ SMade Make(A... args)
 {
     auto object = std::make_unique<T>(args...);
     T* raw = object.get();
-    return {std::move(object), [raw] {
-                return std::string(reinterpret_cast<const char*>(&raw->m_block), sizeof raw->m_block);
-            }};
+    return {std::move(object),
+            [raw] { return std::string(reinterpret_cast<const char*>(&raw->m_block), sizeof raw->m_block); }};
 }
 
 SMade MakeRecord(const std::string& name, uint32_t key)
@@ -218,7 +217,7 @@ TEST(SdkOSRecords, NetworkNamedFormResolvesAndCuts)
     EXPECT_EQ(network.m_block.ipaddress, 0x0100007Fu);
     EXPECT_EQ(network.m_block.networkmask, 0x0100007Fu);
     EXPECT_EQ(network.m_block.gateway, 0u);
-    EXPECT_EQ(network.m_block.dnsserver, 0u);  // absent: the empty text resolves to nothing
+    EXPECT_EQ(network.m_block.dnsserver, 0u);    // absent: the empty text resolves to nothing
     EXPECT_EQ(network.m_block.proxyport, 3128);  // absent: kept
     EXPECT_EQ(std::string(network.m_block.proxyusername), std::string(31, 'u'));
 

@@ -5,6 +5,7 @@ the table below, apart from the SDK's code, and the module as the test appliance
     os_manager.py goldens     JSON: per record class its type text, block size, the block after
                               construction, a sample block and the sample's written form; per list
                               kind a batch of two items (records.py os gives the same)
+    os_manager.py seeds DIR   the seeds of the fuzz target sdk_os_messages into DIR
 
 The test appliance hands it every frame addressed to module 2 (answering subscriptions with the
 records it holds) and the command "os" with "do":
@@ -210,8 +211,37 @@ class OSManager:
             self.version = c["version"]
 
 
+def seed(message_id, body, flags=1):
+    return struct.pack("<BBH", message_id - 0x20000, flags, len(body)) + body
+
+
+def seeds(folder):
+    import os
+    items = [{"id": 7, "seed": 1, "texts": ["a", "b"]}, {"id": 9, "seed": 2}]
+    singles = b"".join(seed(i, sample_block(name, 1)) for i, name in sorted(RECORD_IDS.items()))
+    greeting = seed(0x20001, text("os") + struct.pack("<IB", 1, 0))
+    files = {
+        "records": greeting + singles,
+        "records_1000000": b"".join(seed(i, sample_block(name, 2), 0) for i, name in sorted(RECORD_IDS.items())),
+        "lists": b"".join(seed(base + op, list_body(kind, items if op < 2 else items[:1]))
+                          for kind, (_, base, changed) in LISTS.items() for op in (0, 1, 2, 3) if op != 2 or changed),
+        "reloads": b"".join(seed(base, list_body(kind, items), 5) + seed(base, list_body(kind, items[1:]))
+                            for kind, (_, base, _) in LISTS.items()) + seed(0x20066, bytes(272), 2),
+        "directory": seed(0x2006C, directory_body([(1, 1), (2, 2), (1, 3)])),
+        "services": seed(0x20005, service_body({"name": "Timer (0012)", "port": 80, "txt": [["a", "1"]]})) +
+        seed(0x20006, service_body({"name": "x"})) + seed(0x20008, bytes(16)) + seed(0x20007, b"") +
+        seed(0x20009, b"") + seed(0x20002, b""),
+    }
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "goldens":
         print(json.dumps(goldens()))
+    elif len(sys.argv) > 2 and sys.argv[1] == "seeds":
+        seeds(sys.argv[2])
     else:
         sys.exit(__doc__)
