@@ -34,7 +34,7 @@ int64_t CTransferRateWindow::Update(uint32_t bytes, int64_t now, uint64_t bytesL
 }
 
 COSFileUpload::COSFileUpload(int64_t key, const std::string& path, uint64_t totalSize, uint32_t chunkSize)
-    : m_key(key), m_totalSize(totalSize), m_chunkSize(chunkSize), m_file(std::fopen(path.c_str(), "rb"))
+    : COSFileTransfer(key, totalSize), m_chunkSize(chunkSize), m_file(std::fopen(path.c_str(), "rb"))
 {
 }
 
@@ -55,15 +55,9 @@ bool COSFileUpload::ReadChunk(uint8_t* buffer, uint32_t length)
     return true;
 }
 
-int64_t COSFileUpload::UpdateRate(uint32_t bytes)
-{
-    return m_window.Update(bytes, GetSystemUTC(), m_totalSize - std::min(m_transferred, m_totalSize));
-}
-
 COSFileDownload::COSFileDownload(int64_t key, uint64_t totalSize, const std::string& temporaryPath,
                                  const std::string& finalPath)
-    : m_key(key),
-      m_totalSize(totalSize),
+    : COSFileTransfer(key, totalSize),
       m_temporaryPath(temporaryPath),
       m_finalPath(finalPath),
       m_file(std::fopen(temporaryPath.c_str(), "wb"))
@@ -104,7 +98,7 @@ bool COSFileDownload::Close()
     return RenameFile(m_temporaryPath, m_finalPath) == 0;
 }
 
-int64_t COSFileDownload::UpdateRate(uint32_t bytes)
+int64_t COSFileTransfer::UpdateRate(uint32_t bytes)
 {
     return m_window.Update(bytes, GetSystemUTC(), m_totalSize - std::min(m_transferred, m_totalSize));
 }

@@ -35,37 +35,47 @@ private:
     int64_t m_remaining = kUnknown;
 };
 
+// What the two records share: the key, the sizes and the rate.
+class COSFileTransfer {
+public:
+    COSFileTransfer(int64_t key, uint64_t totalSize) : m_key(key), m_totalSize(totalSize) {}
+    virtual ~COSFileTransfer() = default;
+
+    // A chunk of bytes now; the remaining time in µs, or -1 while the rate is 0.
+    int64_t UpdateRate(uint32_t bytes);
+
+    int64_t m_key;
+    uint64_t m_totalSize;
+    uint64_t m_transferred = 0;
+    CTransferRateWindow m_window;
+};
+
 // Closes the file when it is still open.
-class COSFileUpload {
+class COSFileUpload : public COSFileTransfer {
 public:
     // Opens path for reading; totalSize is what the appliance is to receive.
     COSFileUpload(int64_t key, const std::string& path, uint64_t totalSize, uint32_t chunkSize);
-    virtual ~COSFileUpload();
+    ~COSFileUpload() override;
     COSFileUpload(const COSFileUpload&) = delete;
     COSFileUpload& operator=(const COSFileUpload&) = delete;
 
     // length bytes of the file into buffer; false (nothing counted) when the file is closed, the
     // chunk runs past the total size or fewer bytes were read.
     bool ReadChunk(uint8_t* buffer, uint32_t length);
-    int64_t UpdateRate(uint32_t bytes);
     bool IsOpen() const { return m_file != nullptr; }
 
-    int64_t m_key;
-    uint64_t m_totalSize;
-    uint64_t m_transferred = 0;
     uint32_t m_chunkSize;
-    CTransferRateWindow m_window;
 
 private:
     std::FILE* m_file;
 };
 
 // An unfinished download (the file still open) leaves no temporary file behind.
-class COSFileDownload {
+class COSFileDownload : public COSFileTransfer {
 public:
     // Creates the temporary file for writing.
     COSFileDownload(int64_t key, uint64_t totalSize, const std::string& temporaryPath, const std::string& finalPath);
-    virtual ~COSFileDownload();
+    ~COSFileDownload() override;
     COSFileDownload(const COSFileDownload&) = delete;
     COSFileDownload& operator=(const COSFileDownload&) = delete;
 
@@ -74,15 +84,10 @@ public:
     bool WriteChunk(const uint8_t* data, uint32_t length);
     // Closes the file and moves it to the final path; false when it was not open or did not move.
     bool Close();
-    int64_t UpdateRate(uint32_t bytes);
     bool IsOpen() const { return m_file != nullptr; }
 
-    int64_t m_key;
-    uint64_t m_totalSize;
-    uint64_t m_transferred = 0;
     std::string m_temporaryPath;
     std::string m_finalPath;
-    CTransferRateWindow m_window;
 
 private:
     std::FILE* m_file;
