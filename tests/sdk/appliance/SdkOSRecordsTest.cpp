@@ -209,7 +209,7 @@ TEST(SdkOSRecords, NetworkNamedFormResolvesAndCuts)
     in.SetString("dhcpactive", "1");
     in.SetString("ipaddress", "127.0.0.1");
     in.SetString("networkmask", "localhost");
-    in.SetString("gateway", "no-such-host.invalid");
+    in.SetString("gateway", "no host");  // refused before any lookup
     in.SetString("proxyusername", std::string(40, 'u'));
     in.SetString("proxypassword", "pw-secret");
     network.SerializeParameters(in, true);
