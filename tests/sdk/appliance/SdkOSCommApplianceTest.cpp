@@ -39,7 +39,11 @@ TEST(SdkOSCommAppliance, GreetingSubscribesAndTheSourceChangeGoesOut)
     COSComm comm(&sink);
     OSRecorder recorder;
     comm.AddObserver(&recorder);
-    bench.SetHandler([&](std::unique_ptr<CMessage> m) { comm.OnMessage(m.release()); });
+    int otherModules = 0;
+    bench.SetHandler([&](std::unique_ptr<CMessage> m) {
+        otherModules += m->GetSourceModule() != kOSManagerModule;
+        comm.OnMessage(m.release());
+    });
 
     comm.GetBackupContainer().Subscribe();
     comm.GetCoreDumpContainer().Subscribe();
@@ -95,5 +99,6 @@ TEST(SdkOSCommAppliance, GreetingSubscribesAndTheSourceChangeGoesOut)
     ASSERT_TRUE(bench.PumpUntil([&] { return comm.GetHardware() != nullptr; }));
     EXPECT_EQ(comm.GetDirectoryUsage().size(), 2u);
     const std::string events = recorder.Joined();
+    EXPECT_EQ(otherModules, 0);  // module 2's messages come from module 2
     EXPECT_NE(events.find("directory 6;service+ Timer (00AB) 80;hardware 0 0;"), std::string::npos) << events;
 }
