@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdk/core/Message.h"
+#include "sdk/core/ZTLMessageQueue.h"
 #include "sdk/objects/MessageSink.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
@@ -38,6 +39,23 @@ inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::str
 class RecordingSink : public quelto::CMessageSink {
 public:
     void SendMessage(quelto::CMessage* message) override { sent.emplace_back(message); }
+    std::vector<std::unique_ptr<quelto::CMessage>> sent;
+};
+
+// A module client's sending queue that keeps what it is given.
+class RecordingQueue : public quelto::CBaseMessageQueue {
+public:
+    void Push(quelto::CMessage* message) override { sent.emplace_back(message); }
+    uint64_t GetQueuedBytes() override { return 0; }
+    // The ids sent so far, and forgets them.
+    std::vector<uint32_t> TakeIds()
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& m : sent)
+            ids.push_back(m->GetId());
+        sent.clear();
+        return ids;
+    }
     std::vector<std::unique_ptr<quelto::CMessage>> sent;
 };
 
