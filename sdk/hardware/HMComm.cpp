@@ -76,10 +76,10 @@ void CHMComm::OnMessage(CMessage* message)
     const uint32_t id = owned->GetId();
     switch (id) {
     case 0x30001:
-        OnModuleStarted(*owned);
+        HandleModuleStarted(*owned);
         return;
     case 0x30002:
-        OnModuleStopped();
+        HandleModuleStopped();
         return;
     case 0x30003:
         ForEachObserver([](CHMCommObserver& o) { o.OnModuleRestart(); });
@@ -109,7 +109,7 @@ void CHMComm::OnMessage(CMessage* message)
                 owned->GetDestinationModule());
 }
 
-void CHMComm::OnModuleStarted(const CMessage& message)
+void CHMComm::HandleModuleStarted(const CMessage& message)
 {
     Reset(true);
     m_instance = message.GetSourceAddress();
@@ -137,7 +137,7 @@ void CHMComm::OnModuleStarted(const CMessage& message)
     ForEachObserver([](CHMCommObserver& o) { o.OnModuleStarted(); });
 }
 
-void CHMComm::OnModuleStopped()
+void CHMComm::HandleModuleStopped()
 {
     ForEachObserver([](CHMCommObserver& o) { o.OnModuleStopped(); });
     Reset(true);

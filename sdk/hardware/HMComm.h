@@ -255,8 +255,8 @@ private:
             f(*client);
     }
 
-    void OnModuleStarted(const CMessage& message);
-    void OnModuleStopped();
+    void HandleModuleStarted(const CMessage& message);
+    void HandleModuleStopped();
     void OnSetupReply(CMessage& message);
     bool RouteBatch(CMessage& message);
     void RouteEventData(std::unique_ptr<CMessage> message);
