@@ -23,14 +23,6 @@ constexpr uint32_t kField = 500;
 constexpr int kLookups = 1000000;
 constexpr uint32_t kVersion = 0x1000042;
 
-template <typename Body>
-double Millis(Body&& body)
-{
-    const int64_t start = NowNs();
-    body();
-    return static_cast<double>(NowNs() - start) / 1e6;
-}
-
 class CDropQueue : public CBaseMessageQueue {
 public:
     void Push(CMessage* message) override { delete message; }

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/ContainerChecks.h"
 #include "sdk/hardware/HMComm.h"
 
 using namespace quelto;
@@ -28,18 +28,14 @@ public:
     uint64_t GetQueuedBytes() override { return 0; }
 };
 
-// Every list it is handed holds objects it can read; a clear hands over an empty one.
+// Every list it is handed holds objects it can read.
 struct SChecker : CHMCommObserver {
     template <class T>
     void List(uint32_t kind, CCursorVector<T>& list)
     {
-        Require(kind <= 4, "change kind");
-        if (kind == 4)
-            Require(list.IsEmpty(), "a clear hands over an empty list");
-        uint32_t n = 0;
-        for (T* item = list.GetHead(); item != nullptr; item = list.GetNext(), ++n)
+        ravelo::fuzz::CheckNotifiedList(kind, list);
+        for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
             m_sum += static_cast<uint64_t>(item->m_block.id);  // reads each object
-        Require(n == list.GetCount(), "the walk covers the list, none of it null");
     }
     uint64_t m_sum = 0;
     void OnDevicesChanged(uint32_t k, uint32_t, CCursorVector<CHMDevice>& l) override { List(k, l); }
@@ -58,20 +54,6 @@ struct SChecker : CHMCommObserver {
         List(k, l);
     }
 };
-
-template <class C>
-void Consistent(C& table)
-{
-    std::set<const void*> items;
-    uint32_t n = 0;
-    for (auto* item = table.GetHead(); item != nullptr; item = table.GetNext(), ++n)
-        items.insert(item);
-    Require(n == table.GetCount() && items.size() == n, "the table walks once over distinct objects");
-    for (const auto& [key, item] : table.GetIndex()) {
-        Require(items.count(item) == 1, "every indexed object is in the table");
-        Require(C::KeyOf(*item) == key, "indexed under its own id");
-    }
-}
 
 void Call(CHMComm& comm, uint8_t call, uint32_t argument)
 {
@@ -141,15 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             comm.OnMessage(message);
         }
         at += length;
-        Consistent(comm.Devices());
-        Consistent(comm.IOTerminals());
-        Consistent(comm.Loops());
-        Consistent(comm.LoopPresets());
-        Consistent(comm.RFBaseStations());
-        Consistent(comm.RFBaseStationGroups());
-        Consistent(comm.RFTransponders());
-        Consistent(comm.Transponders());
-        Consistent(comm.TransponderGroups());
+        ravelo::fuzz::CheckTable(comm.Devices());
+        ravelo::fuzz::CheckTable(comm.IOTerminals());
+        ravelo::fuzz::CheckTable(comm.Loops());
+        ravelo::fuzz::CheckTable(comm.LoopPresets());
+        ravelo::fuzz::CheckTable(comm.RFBaseStations());
+        ravelo::fuzz::CheckTable(comm.RFBaseStationGroups());
+        ravelo::fuzz::CheckTable(comm.RFTransponders());
+        ravelo::fuzz::CheckTable(comm.Transponders());
+        ravelo::fuzz::CheckTable(comm.TransponderGroups());
     }
     return 0;
 }
