@@ -18,21 +18,13 @@ namespace {
 
 using ravelo::test::BodyBytes;
 using ravelo::test::Hex;
+using ravelo::test::Line;
 using ravelo::test::PackedBatch;
 using ravelo::test::RecordingQueue;
 using ravelo::test::SdkLines;
 
 constexpr uint32_t kLoops = 0x30026;
 constexpr uint32_t kContext = 0x2A;
-
-template <class T>
-std::string Line(const char* what, uint32_t kind, uint32_t requestId, CCursorVector<T>& list)
-{
-    std::string ids;
-    for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
-        ids += (ids.empty() ? "" : ",") + std::to_string(item->m_block.id);
-    return std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " [" + ids + "]";
-}
 
 // Every report as "<kind> <change> r<request> [ids]", the module's as words.
 struct SRecorder : CHMCommObserver {

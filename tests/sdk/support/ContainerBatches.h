@@ -10,6 +10,7 @@
 
 #include "sdk/core/Message.h"
 #include "sdk/core/ZTLMessageQueue.h"
+#include "sdk/objects/CursorVector.h"
 #include "sdk/objects/MessageSink.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
@@ -34,6 +35,23 @@ inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::str
     message->WriteBlock(body.data(), body.size());
     message->Rewind();
     return message;
+}
+
+// A notified list as its ids, "[1,2,3]".
+template <class T>
+std::string Ids(quelto::CCursorVector<T>& list)
+{
+    std::string out;
+    for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
+        out += (out.empty() ? "" : ",") + std::to_string(item->m_block.id);
+    return "[" + out + "]";
+}
+
+// A notification as one line: "<what> <change kind> r<request id> [ids]".
+template <class T>
+std::string Line(const char* what, uint32_t kind, uint32_t requestId, quelto::CCursorVector<T>& list)
+{
+    return std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " " + Ids(list);
 }
 
 class RecordingSink : public quelto::CMessageSink {
