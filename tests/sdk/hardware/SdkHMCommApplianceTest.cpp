@@ -118,5 +118,43 @@ TEST(SdkHMCommAppliance, AsksForWhatIsWantedAndCommitsThroughTheAppliance)
     EXPECT_NE(comm.FindLoop(1000), nullptr) << "the appliance kept the committed loop";
 }
 
+// Scenarios of the module: its version decides which kinds it serves and the layout of what it
+// sends; it may answer another setup than the one asked for.
+TEST(SdkHMCommAppliance, TheModuleVersionAndTheSetupAnswerHold)
+{
+    struct SCase {
+        const char* start;
+        std::vector<uint32_t> asked;
+        uint32_t setup;
+    };
+    const SCase cases[] = {
+        {R"({"cmd": "hm_start", "version": 16777282})", {0x30005, 0x30026}, 5},
+        {R"({"cmd": "hm_start", "version": 16777283, "answer": 6})", {0x30005, 0x30026, 0x30208}, 6},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.start);
+        ModuleBench bench;
+        ASSERT_TRUE(bench.Ready());
+        CHMComm comm(bench.GetSender(), nullptr);
+        SSwitcher switcher;
+        switcher.AttachComm(&comm);
+        bench.SetHandler([&](std::unique_ptr<CMessage> m) { comm.OnMessage(m.release()); });
+        comm.SetObjectDataRequested(true, 4);
+        comm.SetObjectDataRequested(true, 8);
+        auto& appliance = bench.Appliance();
+        ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {
+            "loop": [{"id": 1, "systemsetupid": 5, "name": "Start"}, {"id": 2, "systemsetupid": 6, "name": "Other"}],
+            "rftransponder": [{"id": 3, "systemsetupid": 6}]}})"));
+        ASSERT_TRUE(appliance.Command(k.start));
+        ASSERT_TRUE(bench.PumpUntil([&] { return comm.IsLoopDataAvailable(); }));
+        for (uint32_t id : k.asked)
+            ASSERT_TRUE(appliance.WaitFrame(id).has_value()) << id;
+        EXPECT_EQ(ModuleFrames(appliance), k.asked);
+        EXPECT_EQ(comm.GetSystemSetupId(), k.setup);
+        ASSERT_EQ(comm.GetLoopCount(), 1u);
+        EXPECT_STREQ(comm.GetLoopHead()->m_block.name, k.setup == 5 ? "Start" : "Other");
+    }
+}
+
 }  // namespace
 }  // namespace quelto
