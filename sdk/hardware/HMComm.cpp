@@ -148,14 +148,15 @@ void CHMComm::OnSetupReply(CMessage& message)
     uint32_t setupId = kNoSetup;
     message.Rewind();
     message.Read(setupId);
-    if (message.IsReadFailed()) {
-        WriteSdkLog("[SDK] The system-setup reply holds no id; it is dropped.\n");
-        return;
-    }
     const uint32_t later = m_laterSetup;
     m_setupPending = false;
     m_pendingSetup = kNoSetup;
     m_laterSetup = kNoSetup;
+    // Nothing is subscribed on a reply without its id; the request may be made again.
+    if (message.IsReadFailed()) {
+        WriteSdkLog("[SDK] The system-setup reply holds no id; it is dropped.\n");
+        return;
+    }
     m_setupId = setupId;
     auto pass = [&](auto& table) {
         if (table.IsWanted())

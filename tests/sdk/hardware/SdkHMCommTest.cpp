@@ -251,6 +251,16 @@ TEST(SdkHMComm, SetupSubscriptionSendsOnceAndFollowsTheLastWish)
          {8},
          9,
          {"setup 9"}},
+        {"a reply without its id subscribes nothing and ends the request",
+         [](SClient& c) {
+             c.comm.SubscribeSystemSetup(7);
+             EXPECT_EQ(SdkLines([&] { c.comm.OnMessage(new CMessage(0x30005, 3, 0, 0x1000045)); }),
+                       "[SDK] The system-setup reply holds no id; it is dropped.\n");
+             c.comm.SubscribeSystemSetup(7);
+         },
+         {7, 7},
+         kNoSetup,
+         {}},
         {"a stop forgets the pending request",
          [](SClient& c) {
              c.comm.SubscribeSystemSetup(7);
