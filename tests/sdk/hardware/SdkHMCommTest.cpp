@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/core/LogItem.h"
 #include "sdk/hardware/HMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
 #include "tests/sdk/support/RecordingConnection.h"
@@ -57,10 +58,29 @@ struct SRecorder : CHMCommObserver {
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
 };
 
+// The log lines a client writes, as "<label> <level> <user field> <text>".
+class CRecordingLog : public CTTLogWriter {
+public:
+    bool IsSynced() override { return true; }
+    int64_t GetUTC() override { return 0; }
+    int64_t MonotonicToUTC(int64_t t) override { return t; }
+    int64_t GetGPS() override { return 0; }
+    uint32_t GetUTCSyncSource() override { return 0; }
+    int64_t GpsToUtc(int64_t t) override { return t; }
+    int64_t UtcToGps(int64_t t) override { return t; }
+    void OutputLogItem(CLogItem& item) override
+    {
+        lines.push_back(item.GetLabel() + " " + std::to_string(item.GetLevel()) + " " +
+                        std::to_string(item.GetUserField()) + " " + item.GetMessage());
+    }
+    std::vector<std::string> lines;
+};
+
 // A client on a recording queue with one observer.
 struct SClient {
     RecordingQueue queue;
-    CHMComm comm{queue, nullptr};
+    CRecordingLog log;
+    CHMComm comm{queue, &log};
     SRecorder observer;
 
     SClient() { observer.AttachComm(&comm); }
@@ -187,6 +207,28 @@ TEST(SdkHMComm, EditsOpenHandlesAndCommitOneMessagePerList)
     c.comm.DiscardChanges();
     c.comm.CommitChanges(13);
     EXPECT_TRUE(c.queue.sent.empty());
+}
+
+TEST(SdkHMComm, AnRFBaseStationNeedsItsGroup)
+{
+    SClient c;
+    c.Subscribed(5);
+    c.comm.SetUserLevel(10);
+    c.comm.SetObjectDataRequested(true, 6);
+    c.comm.SetObjectDataRequested(true, 7);
+    c.Feed(0x30200, "rfbasestationgroup", R"([{"id":4,"systemsetupid":5}])");
+    c.Feed(0x30204, "rfbasestation", "[]");
+    c.log.SetMaxLevel(LOG_DBG1);  // the line's level
+    EXPECT_EQ(c.comm.InsertRFBaseStation(3, 12), nullptr);
+    EXPECT_EQ(c.log.lines, (std::vector<std::string>{
+                               "rfbasestationinsert 3 0 Cannot insert RF Base Station (12), RF Base Station Group (3) "
+                               "not found"}));
+    CHMModifyRFBaseStation* station = c.comm.InsertRFBaseStation(4, 12);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->GetObject().m_block.groupid, 4u);
+    EXPECT_EQ(station->GetObject().m_block.systemsetupid, 5u);
+    EXPECT_EQ(station->GetObject().m_block.id, 12u);
+    EXPECT_EQ(c.comm.InsertRFBaseStation(4, 12), nullptr) << "already pending";
 }
 
 TEST(SdkHMComm, SetupSubscriptionSendsOnceAndFollowsTheLastWish)
