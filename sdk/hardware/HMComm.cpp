@@ -1,6 +1,7 @@
 #include "sdk/hardware/HMComm.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "sdk/core/SdkLog.h"
 
@@ -376,8 +377,8 @@ auto* CHMComm::InsertInto(Table& table, uint32_t id, const char* refusal)
     return table.Insert(m_setupId, id, id != kUnsetId);
 }
 
-#define RAVELO_HM_CHANGES(Kind, Table, Handle, Public, Name)                                                        \
-    Handle* CHMComm::Insert##Kind(uint32_t id) { return InsertInto(Table, id, "insert " Name); }                    \
+// Update, delete and get-modify of a kind: a subscribed setup, the level, then the table.
+#define RAVELO_HM_EDITS(Kind, Table, Handle, Public, Name)                                                          \
     Handle* CHMComm::Update##Kind(uint32_t id)                                                                      \
     {                                                                                                               \
         return MayChange(kUpdateBelow, "update " Name) ? Table.Update(id) : nullptr;                                \
@@ -387,6 +388,9 @@ auto* CHMComm::InsertInto(Table& table, uint32_t id, const char* refusal)
     {                                                                                                               \
         return MayChange(kUpdateBelow, "update " Name) ? Table.GetModifyHandle(handle) : nullptr;                   \
     }
+#define RAVELO_HM_CHANGES(Kind, Table, Handle, Public, Name)                                     \
+    Handle* CHMComm::Insert##Kind(uint32_t id) { return InsertInto(Table, id, "insert " Name); } \
+    RAVELO_HM_EDITS(Kind, Table, Handle, Public, Name)
 
 RAVELO_HM_CHANGES(IOTerminal, m_ioTerminals, CHMModifyIOTerminal, ZEV::CModifyIOTerminal, "an I/O terminal")
 RAVELO_HM_CHANGES(Loop, m_loops, CHMModifyLoop, ZEV::CModifyLoop, "a loop")
@@ -397,7 +401,10 @@ RAVELO_HM_CHANGES(RFTransponder, m_rfTransponders, CHMModifyRFTransponder, ZEV::
 RAVELO_HM_CHANGES(Transponder, m_transponders, CHMModifyTransponder, ZEV::CModifyTransponder, "a transponder")
 RAVELO_HM_CHANGES(TransponderGroup, m_transponderGroups, CHMModifyTransponderGroup, ZEV::CModifyTransponderGroup,
                   "a transponder-group")
+RAVELO_HM_EDITS(RFBaseStation, m_rfBaseStations, CHMModifyRFBaseStation, ZEV::CModifyRFBaseStation,
+                "an RF base station")
 #undef RAVELO_HM_CHANGES
+#undef RAVELO_HM_EDITS
 
 CHMModifyRFBaseStation* CHMComm::InsertRFBaseStation(uint32_t groupId, uint32_t id)
 {
@@ -414,18 +421,6 @@ CHMModifyRFBaseStation* CHMComm::InsertRFBaseStation(uint32_t groupId, uint32_t 
     if (handle != nullptr)
         handle->GetObject().m_block.groupid = groupId;
     return handle;
-}
-CHMModifyRFBaseStation* CHMComm::UpdateRFBaseStation(uint32_t id)
-{
-    return MayChange(kUpdateBelow, "update an RF base station") ? m_rfBaseStations.Update(id) : nullptr;
-}
-bool CHMComm::DeleteRFBaseStation(uint32_t id)
-{
-    return MayChange(kDeleteBelow, "delete an RF base station") && m_rfBaseStations.Delete(id);
-}
-CHMModifyRFBaseStation* CHMComm::GetModifyRFBaseStation(const ZEV::CModifyRFBaseStation* handle)
-{
-    return MayChange(kUpdateBelow, "update an RF base station") ? m_rfBaseStations.GetModifyHandle(handle) : nullptr;
 }
 
 bool CHMComm::CommitChanges(uint32_t requestId)
