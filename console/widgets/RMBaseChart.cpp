@@ -16,6 +16,8 @@ CRMBaseChart::CRMBaseChart(QWidget* parent) : QAbstractScrollArea(parent)
                 [this, orientation](int action) { OnBarAction(orientation, action); });
         ShowBar(orientation, false);
     }
+    // A child window without border: the client area is the whole window but the bars.
+    setFrameShape(QFrame::NoFrame);
     // The charts paint every pixel of their client area.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);

@@ -46,6 +46,9 @@ CRMCompetitorChart::CRMCompetitorChart(QWidget* parent) : CRMBaseChart(parent)
     m_resortTimer.setInterval(100);
     connect(&m_lapBarTimer, &QTimer::timeout, this, [this] { OnTimer(kLapBarTimer); });
     connect(&m_resortTimer, &QTimer::timeout, this, [this] { OnTimer(kResortTimer); });
+    m_tooltipTimer.setSingleShot(true);
+    m_tooltipTimer.setInterval(5000);
+    connect(&m_tooltipTimer, &QTimer::timeout, this, [this] { HideTooltip(); });
 }
 
 CRMCompetitorChart::~CRMCompetitorChart()
@@ -518,10 +521,11 @@ void CRMCompetitorChart::UpdateTooltip()
         return;
     }
     // The shown text stays while it is shown.
-    if (m_tooltipShown && QToolTip::isVisible())
+    if (m_tooltipShown)
         return;
     m_tooltipText = m_hovered->GetTooltip();
     m_tooltipShown = true;
+    m_tooltipTimer.start();
     QString text = "<b>" + Utf8ToQString(TranslateKey("lgLabel_Competitor_Info")).toHtmlEscaped() + "</b><br>" +
                    Utf8ToQString(m_tooltipText).toHtmlEscaped().replace("\r\n", "<br>").replace("\t", "&nbsp;");
     const SChartRect& r = m_hovered->GetVisibleRect();
@@ -534,6 +538,7 @@ void CRMCompetitorChart::HideTooltip()
     if (m_tooltipShown)
         QToolTip::hideText();
     m_tooltipShown = false;
+    m_tooltipTimer.stop();
 }
 
 }  // namespace ravelo

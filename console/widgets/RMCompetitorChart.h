@@ -123,7 +123,8 @@ private:
     QTimer m_lapBarTimer;
     QTimer m_resortTimer;
     std::string m_tooltipText;
-    bool m_tooltipShown = false;
+    bool m_tooltipShown = false;  // until no box is hovered or it hides by itself after 5 s
+    QTimer m_tooltipTimer;
 };
 
 }  // namespace ravelo

@@ -925,12 +925,20 @@ void CRMLapchart::dragEnterEvent(QDragEnterEvent* event)
 
 void CRMLapchart::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    CRMLapchartCell* cell = event->mimeData()->hasFormat(kDragFormat) ? HitTest(p.x(), p.y()) : nullptr;
-    if (cell == nullptr || cell->m_row->m_key == m_draggedRowId || !IsOwnDrag(event->mimeData())) {
-        ClearDropMarker();
+    if (DragOver(event->position().toPoint(), event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
         event->ignore();
-        return;
+    }
+}
+
+bool CRMLapchart::DragOver(const QPoint& p, const QMimeData* data)
+{
+    CRMLapchartCell* cell = data != nullptr && data->hasFormat(kDragFormat) ? HitTest(p.x(), p.y()) : nullptr;
+    if (cell == nullptr || cell->m_row->m_key == m_draggedRowId || !IsOwnDrag(data)) {
+        ClearDropMarker();
+        return false;
     }
     if (cell != m_dropCell) {
         ClearDropMarker();
@@ -941,35 +949,38 @@ void CRMLapchart::dragMoveEvent(QDragMoveEvent* event)
         cell->m_dropMarker = marker;
         RepaintCell(cell);
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    return true;
 }
 
 void CRMLapchart::dragLeaveEvent(QDragLeaveEvent*) { ClearDropMarker(); }
 
 void CRMLapchart::dropEvent(QDropEvent* event)
 {
-    const QPoint p = event->position().toPoint();
+    if (Drop(event->position().toPoint(), event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CRMLapchart::Drop(const QPoint& p, const QMimeData* data)
+{
     CRMLapchartCell* cell = HitTest(p.x(), p.y());
     const int marker = cell != nullptr ? cell->m_dropMarker : 0;
     ClearDropMarker();
     // Only this chart's own drag moves a row, and only the row recorded when it started: a block
     // offered by another chart or program names no row here.
-    if (!IsOwnDrag(event->mimeData()) || cell == nullptr || marker == 0 || cell->m_row->m_key == m_draggedRowId ||
-        m_lapView == nullptr) {
-        event->ignore();
-        return;
-    }
+    if (!IsOwnDrag(data) || cell == nullptr || marker == 0 || cell->m_row->m_key == m_draggedRowId ||
+        m_lapView == nullptr)
+        return false;
     const CRMLapViewRow* dragged = m_lapView->FindRow(m_draggedRowId);
-    if (dragged == nullptr) {
-        event->ignore();
-        return;
-    }
+    if (dragged == nullptr)
+        return false;
     CRMModifyLapViewRow* copy = m_lapView->ModifyRow(*dragged);
     copy->m_passingTime = cell->m_row->m_passingTime + (marker == 1 ? -1000 : 1000);
     m_lapView->Commit(0, 0);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    return true;
 }
 
 }  // namespace ravelo

@@ -167,6 +167,10 @@ public:
     void ScrollTo(int offset);
     void OnScrollCommand(int code, int thumb);
     CRMLapchartCell* HitTest(int x, int y) const;
+    // The drop target's steps at a client point: over (true: a move would be taken, the cell's
+    // marker set) and drop (true: the move was committed).
+    bool DragOver(const QPoint& point, const QMimeData* data);
+    bool Drop(const QPoint& point, const QMimeData* data);
 
     // State for the host and tests.
     unsigned GetMode() const { return m_mode; }

@@ -276,7 +276,7 @@ CRMResultInfoBox::~CRMResultInfoBox()
     if (m_view != nullptr)
         DetachView(m_view);
     if (m_run != nullptr)
-        m_run->CAnnouncementsSubject::RemoveObserver(this);
+        static_cast<CAnnouncementsSubject*>(m_run)->RemoveObserver(this);
 }
 
 void CRMResultInfoBox::Init(CRMComm* comm, CZTLPng* const pictures[5], bool compact)
@@ -298,7 +298,7 @@ void CRMResultInfoBox::SetRun(CBaseRun* run)
     m_view = m_comm->GetView("lgView_RunInfo", false, parameters, 0);
     if (m_view != nullptr)
         AttachView(m_view);
-    run->CAnnouncementsSubject::AddObserver(this);
+    static_cast<CAnnouncementsSubject*>(run)->AddObserver(this);
 }
 
 void CRMResultInfoBox::SetMerge(const CBaseMerge* merge)
@@ -318,13 +318,13 @@ void CRMResultInfoBox::Close()
     if (m_view != nullptr) {
         DetachView(m_view);
         if (m_run != nullptr)
-            m_run->CAnnouncementsSubject::RemoveObserver(this);
+            static_cast<CAnnouncementsSubject*>(m_run)->RemoveObserver(this);
         if (m_item != nullptr)
             m_item->ClearView();
         m_view = nullptr;
         m_timer.stop();
     } else if (m_run != nullptr) {
-        m_run->CAnnouncementsSubject::RemoveObserver(this);
+        static_cast<CAnnouncementsSubject*>(m_run)->RemoveObserver(this);
     }
     m_run = nullptr;
     m_merge = nullptr;

@@ -62,6 +62,7 @@ CRMSequencerWnd::CRMSequencerWnd(QWidget* parent)
     setWindowTitle("Sequencer");
     m_rowFont.setFamily("DejaVu Sans");
     m_rowFont.setPixelSize(11);
+    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
