@@ -178,6 +178,7 @@ public:
     int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
     const CRMLapchartColumn* GetColumn(int index) const { return m_columns[static_cast<size_t>(index)].get(); }
     const CRMLapchartCell* FindCell(uint32_t rowKey) const;
+    int GetCellCount() const { return static_cast<int>(m_cellsByKey.size()); }
     int GetOffset() const { return m_vertical() ? m_offsetY : m_offsetX; }
     int GetExtent() const { return m_extent; }
     int GetFirstVisible() const { return m_firstVisible; }

@@ -73,7 +73,8 @@ CRMResultInfoItem::CRMResultInfoItem(CZTLPng* const pictures[5], bool compact) :
         m_pictures[i] = pictures != nullptr ? pictures[i] : nullptr;
     m_bigFont = QFont("DejaVu Sans");
     m_bigFont.setBold(true);
-    m_bigFont.setPixelSize(24);
+    // A cell height of 24 pixels: the character height is the rest below the cell's leading.
+    m_bigFont.setPixelSize(20);
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
 }
 
