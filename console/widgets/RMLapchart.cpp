@@ -78,14 +78,20 @@ CRMLapchartStyle::CRMLapchartStyle()
       m_fontB(ThemeFont(12)),
       m_fontC(ThemeFont(8)),
       m_fontE(ThemeFont(10)),
-      m_crossPen(ToQColor(kCross), 2)
+      m_crossPen(ToQColor(kCross), 2),
+      m_metricsC(m_fontC)
 {
     m_fontC.setPixelSize(16);
+    m_metricsC = QFontMetrics(m_fontC);
 }
 
 void CRMLapchartStyle::Init(unsigned iconBitmap)
 {
     m_icons.Create(LoadResourceImage(EResourceKind::kBitmap, iconBitmap), 16, 0xFF00FF);
+    // Cut once, in the painting format: cells come by the thousand.
+    m_iconImages.clear();
+    for (int i = 0; i < m_icons.GetImageCount(); ++i)
+        m_iconImages.push_back(m_icons.GetImage(i).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // --- Cell ------------------------------------------------------------------------------------
@@ -177,10 +183,10 @@ void CRMLapchartCell::Paint(CDC& dc, const CRMLapchartStyle& style, const QImage
 {
     SChartRect r = m_visible;
     const COLORREF border = (m_flags & kHovered) != 0 ? Style::kHoverBorder : m_border;
-    for (int i = 0; i < Style::B; ++i) {
-        dc.FrameRect(ToQRect(r), border);
-        r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    }
+    // B nested frames in the border colour: the inside is covered by the tile or the fill below,
+    // so one fill of the whole cell gives the same pixels.
+    dc.FillSolidRect(ToQRect(r), border);
+    r = {r.left + Style::B, r.top + Style::B, r.right - Style::B, r.bottom - Style::B};
     if (skin != nullptr) {
         dc.GetPainter()->drawImage(m_visible.left + 2, m_visible.top + 2, *skin, TileOf(m_fill) * kTileWidth, 0,
                                    kTileWidth, kTileHeight);
@@ -191,11 +197,9 @@ void CRMLapchartCell::Paint(CDC& dc, const CRMLapchartStyle& style, const QImage
         r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         dc.FillSolidRect(ToQRect(r), m_fill);
     }
-    if (m_icon != -1) {
-        const QImage icon = style.m_icons.GetImage(m_icon);
-        if (!icon.isNull())
-            dc.GetPainter()->drawImage(m_visible.left + Style::B, m_visible.top + Style::B + 1, icon);
-    }
+    if (m_icon >= 0 && m_icon < static_cast<int>(style.m_iconImages.size()))
+        dc.GetPainter()->drawImage(m_visible.left + Style::B, m_visible.top + Style::B + 1,
+                                   style.m_iconImages[static_cast<size_t>(m_icon)]);
     const int markX = m_visible.right - 10;
     if ((m_flags & kPhotocellTime) != 0)
         dc.FillSolidRect(QRect(markX, m_visible.top + 5, 4, 4), 0xFE7FF);
@@ -211,18 +215,27 @@ void CRMLapchartCell::Paint(CDC& dc, const CRMLapchartStyle& style, const QImage
         dc.FillSolidRect(ToQRect(half), Style::kDropMarker);
     }
     if ((m_flags & kNumbered) != 0) {
-        dc.SelectFont(style.m_fontC);
-        dc.SetTextColor(m_text);
-        dc.SetBkMode(TRANSPARENT);
+        // The column selected font C; the text's layout is kept with the cell, as cells come by
+        // the thousand and their numbers rarely change.
         SChartRect text = m_visible;
         if (m_icon != -1)
             text.left += 10;
         const QRect box = ToQRect(text);
-        const QString number =
-            QFontMetrics(style.m_fontC)
-                .elidedText(Utf8ToQString(m_row->GetCompetitorNumber()), Qt::ElideRight, box.width());
-        QRect drawn = box;
-        dc.DrawText(number, drawn, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        const QString number = Utf8ToQString(m_row->GetCompetitorNumber());
+        if (number != m_number || box.width() != m_numberWidth) {
+            m_number = number;
+            m_numberWidth = box.width();
+            m_shown.setText(style.m_metricsC.horizontalAdvance(number) > box.width()
+                                ? style.m_metricsC.elidedText(number, Qt::ElideRight, box.width())
+                                : number);
+            m_shown.prepare(QTransform(), style.m_fontC);
+        }
+        QPainter* painter = dc.GetPainter();
+        painter->setPen(ToQColor(m_text));
+        const QSizeF size = m_shown.size();
+        painter->drawStaticText(
+            QPointF(box.left() + (box.width() - size.width()) / 2.0, box.top() + (box.height() - size.height()) / 2.0),
+            m_shown);
     }
     if ((m_flags & kDeleted) != 0) {
         QPainter* painter = dc.GetPainter();
@@ -371,7 +384,8 @@ void CRMLapchart::Init(unsigned iconBitmap, int tileBitmap, CRMLapchartCallback*
     m_callback = callback;
     if (tileBitmap != -1) {
         QImage tiles = LoadResourceImage(EResourceKind::kBitmap, static_cast<unsigned>(tileBitmap));
-        m_skin = tiles.isNull() ? nullptr : std::make_unique<QImage>(std::move(tiles));
+        m_skin = tiles.isNull() ? nullptr
+                                : std::make_unique<QImage>(tiles.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 }
 
@@ -743,6 +757,7 @@ void CRMLapchart::paintEvent(QPaintEvent* event)
         dc.SetTextColor(Style::kCountText);
         QRect countBox = ToQRect(header);
         dc.DrawText(QString::number(column.m_count), countBox, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+        dc.SelectFont(m_style.m_fontC);
         for (const auto& cell : column.m_cells)
             if (cell->m_visible.Intersects(clipBox))
                 cell->Paint(dc, m_style, m_skin.get());

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QPointer>
+#include <QStaticText>
 
 #include "console/controls/Colors.h"
 #include "console/controls/ImageList.h"
@@ -72,7 +74,9 @@ public:
     QFont m_fontC;  // cell text
     QFont m_fontE;  // count
     QPen m_crossPen;
+    QFontMetrics m_metricsC;
     CImageList m_icons;
+    std::vector<QImage> m_iconImages;
 };
 
 class CRMLapchartCell {
@@ -110,6 +114,12 @@ public:
     COLORREF m_fill = 0;
     COLORREF m_text = 0;
     int m_dropMarker = 0;  // 1 upper half, 2 lower half
+
+private:
+    // The shown number, laid out once.
+    mutable QString m_number;
+    mutable int m_numberWidth = -1;
+    mutable QStaticText m_shown;
 };
 
 class CRMLapchartColumn {
