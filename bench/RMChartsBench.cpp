@@ -30,6 +30,7 @@
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
+#include "tests/console/ChartResults.h"
 #include "tests/data/GoldenFile.h"
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/BoundModule.h"
@@ -218,16 +219,6 @@ void LapchartRound(CReport& report, CClient& client)
     chart.ClearRun();
 }
 
-const CViewWriter& ResultsWriter()
-{
-    static const CViewWriter writer({{"lgHeader_Marker", kCellDWord},
-                                     {"lgHeader_Pos", kCellDWord},
-                                     {"lgHeader_TimeOfDay", kCellZTLTime},
-                                     {"lgHeader_LastTm", kCellZTLTime},
-                                     {"lgHeader_RMFlags", kCellDWord}});
-    return writer;
-}
-
 void CompetitorChartRound(CReport& report, CClient& client)
 {
     CRMCompetitorChart chart;
@@ -239,7 +230,7 @@ void CompetitorChartRound(CReport& report, CClient& client)
     chart.SetRun(kRun);
     client.Competitors(kBoxes);
     CTTView& view = *chart.GetView();
-    ResultsWriter().ApplyLayout(view);
+    ChartResultsWriter().ApplyLayout(view);
     std::vector<SRowDef> rows;
     const int64_t now = GetCurrentTimeMicros();
     for (int i = 1; i <= kBoxes; ++i)
@@ -247,7 +238,7 @@ void CompetitorChartRound(CReport& report, CClient& client)
             {static_cast<uint32_t>(i),
              0,
              {"0", std::to_string(i), std::to_string(now - (i % 70) * kSecond), std::to_string(60 * kSecond), "0"}});
-    ResultsWriter().ApplyWhole(view, {}, rows);
+    ChartResultsWriter().ApplyWhole(view, {}, rows);
     if (chart.GetBoxes().size() != kBoxes)
         std::abort();
     QImage image(chart.viewport()->size(), QImage::Format_RGB32);

@@ -363,6 +363,18 @@ void CRMCompetitorChart::Update(int action, CCompetitorsSubject*, int, int)
     viewport()->update();
 }
 
+void CRMCompetitorChart::SubjectGone(CCompetitorsSubject*)
+{
+    m_run = nullptr;
+    if (m_view != nullptr)
+        DetachView(m_view);
+    m_view = nullptr;
+    ClearBoxes();
+    m_lapBarTimer.stop();
+    m_resortTimer.stop();
+    viewport()->update();
+}
+
 void CRMCompetitorChart::OnViewOpened(CTTView& view)
 {
     view.SetSortColumn("lgHeader_Pos", true);

@@ -61,6 +61,8 @@ public:
     void OnMenuCommand(int command);
 
     void Update(int action, CCompetitorsSubject* subject, int value1, int value2) override;
+    // The run went away: its competitor records with it, so no box stays.
+    void SubjectGone(CCompetitorsSubject* subject) override;
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
     void OnViewDeleted(CTTView& view) override;

@@ -374,8 +374,14 @@ CRMLapchart::CRMLapchart(QWidget* parent) : CRMBaseChart(parent)
 CRMLapchart::~CRMLapchart()
 {
     Clear();
-    if (m_lapView != nullptr)
-        DetachLapView(m_lapView);
+    if (CRMLapView* view = LapView())
+        DetachLapView(view);
+}
+
+CRMLapView* CRMLapchart::LapView() const
+{
+    // A lap view that goes away tells nobody; it only leaves the observer's list.
+    return m_lapView != nullptr && IsAttachedTo(m_lapView) ? m_lapView : nullptr;
 }
 
 void CRMLapchart::Init(unsigned iconBitmap, int tileBitmap, CRMLapchartCallback* callback)
@@ -431,8 +437,8 @@ void CRMLapchart::SetRun(uint32_t runId)
 
 void CRMLapchart::ClearRun()
 {
-    if (m_lapView != nullptr)
-        DetachLapView(m_lapView);
+    if (CRMLapView* view = LapView())
+        DetachLapView(view);
     m_lapView = nullptr;
     Clear();
     ShowBar(Qt::Horizontal, false);
@@ -454,8 +460,8 @@ void CRMLapchart::Refresh()
         return;
     Clear();
     SetRunLabel(run);
-    if (m_lapView != nullptr)
-        OnLapViewLoaded(*m_lapView);
+    if (CRMLapView* view = LapView())
+        OnLapViewLoaded(*view);
 }
 
 int CRMLapchart::ClientLength() const { return m_vertical() ? m_clientHeight : m_clientWidth; }
@@ -986,15 +992,15 @@ bool CRMLapchart::Drop(const QPoint& p, const QMimeData* data)
     ClearDropMarker();
     // Only this chart's own drag moves a row, and only the row recorded when it started: a block
     // offered by another chart or program names no row here.
-    if (!IsOwnDrag(data) || cell == nullptr || marker == 0 || cell->m_row->m_key == m_draggedRowId ||
-        m_lapView == nullptr)
+    CRMLapView* view = LapView();
+    if (!IsOwnDrag(data) || cell == nullptr || marker == 0 || cell->m_row->m_key == m_draggedRowId || view == nullptr)
         return false;
-    const CRMLapViewRow* dragged = m_lapView->FindRow(m_draggedRowId);
+    const CRMLapViewRow* dragged = view->FindRow(m_draggedRowId);
     if (dragged == nullptr)
         return false;
-    CRMModifyLapViewRow* copy = m_lapView->ModifyRow(*dragged);
+    CRMModifyLapViewRow* copy = view->ModifyRow(*dragged);
     copy->m_passingTime = cell->m_row->m_passingTime + (marker == 1 ? -1000 : 1000);
-    m_lapView->Commit(0, 0);
+    view->Commit(0, 0);
     return true;
 }
 

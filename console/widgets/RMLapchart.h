@@ -194,7 +194,8 @@ public:
     int GetFirstVisible() const { return m_firstVisible; }
     int GetLastVisible() const { return m_lastVisible; }
     int ClientLength() const;
-    CRMLapView* GetLapView() const { return m_lapView; }
+    // The observed lap view; null when none or when it went away.
+    CRMLapView* GetLapView() const { return LapView(); }
     void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     bool IsDropRegistered() const { return m_dropRegistered; }
 
@@ -213,6 +214,7 @@ protected:
 
 private:
     bool m_vertical() const { return (m_mode & kVertical) != 0; }
+    CRMLapView* LapView() const;
     void SetRunLabel(const CBaseRun* run);
     CRMLapchartColumn* GetColumnFor(uint16_t lap, bool reposition);
     void AddRow(CRMLapViewRow* row, bool reposition);

@@ -334,6 +334,19 @@ void CRMResultInfoBox::Close()
     viewport()->update();
 }
 
+void CRMResultInfoBox::SubjectGone(CAnnouncementsSubject*)
+{
+    if (m_view != nullptr)
+        DetachView(m_view);
+    m_view = nullptr;
+    m_run = nullptr;
+    if (m_item != nullptr) {
+        m_item->ClearView();
+        m_item->Bind(nullptr, nullptr);
+    }
+    viewport()->update();
+}
+
 void CRMResultInfoBox::OnViewOpened(CTTView& view)
 {
     if (&view == m_view && m_item != nullptr)

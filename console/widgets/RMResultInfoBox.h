@@ -90,6 +90,8 @@ public:
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
     void OnViewDeleted(CTTView& view) override;
+    // The run went away: the box shows no run.
+    void SubjectGone(CAnnouncementsSubject* subject) override;
 
     CRMResultInfoItem* GetInfoItem() const { return m_item; }
     CTTView* GetView() const { return m_view; }

@@ -131,9 +131,14 @@ void CRMSequencerWnd::SetRun(CBaseRun* run)
 
 void CRMSequencerWnd::Update(int action, CBaseRun* run, int, int)
 {
-    if (action == 2 && run != nullptr && m_run != nullptr && run->GetId() == m_run->GetId()) {
+    if (run == nullptr || m_run == nullptr || run->GetId() != m_run->GetId())
+        return;
+    if (action == 2) {
         RebuildTimelines();
         viewport()->update();
+    } else if (action == 3) {
+        // The run is going away: nothing of it is kept.
+        Reset();
     }
 }
 

@@ -26,6 +26,7 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMLapView.h"
+#include "tests/console/ChartResults.h"
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/ManualClock.h"
@@ -341,17 +342,23 @@ TEST_F(RMChartsTest, OnlyTheChartsOwnDragOfAManualPassingCommitsAMove)
     EXPECT_EQ(chart.FindCell(1)->m_dropMarker, 0) << "the marker goes with the drop";
 }
 
-// --- Competitor chart and boxes --------------------------------------------------------------
-
-const CViewWriter& ResultsWriter()
+// The client loses its data: the lap view is cleared and destroyed, so the chart drops its cells
+// and never touches the view again.
+TEST_F(RMChartsTest, TheLapChartLetsGoOfALapViewTheClientDestroys)
 {
-    static const CViewWriter writer({{"lgHeader_Marker", kCellDWord},
-                                     {"lgHeader_Pos", kCellDWord},
-                                     {"lgHeader_TimeOfDay", kCellZTLTime},
-                                     {"lgHeader_LastTm", kCellZTLTime},
-                                     {"lgHeader_RMFlags", kCellDWord}});
-    return writer;
+    CRMLapchart chart;
+    OpenChart(chart, CBaseRun::kTypeRace, 300, 200, {{1, 1, 1, 1, Clock(10, 0, 0)}, {2, 2, 1, 1, Clock(10, 0, 1)}});
+    ASSERT_EQ(chart.GetCellCount(), 2);
+    Comm().ResetAfterDataLoss();
+    EXPECT_EQ(chart.GetCellCount(), 0);
+    EXPECT_EQ(chart.GetLapView(), nullptr);
+    EXPECT_FALSE(chart.Drop(QPoint(10, 50), nullptr));
+    chart.ClearRun();
+    chart.Refresh();
+    QTest::qWait(1);
 }
+
+// --- Competitor chart and boxes --------------------------------------------------------------
 
 // A results row: competitor id, position, last passing, last lap, mark word, marker.
 SRowDef Result(uint32_t id, int pos, int64_t timeOfDay, int64_t lap, uint32_t word = 0, int marker = 0)
@@ -375,7 +382,7 @@ protected:
         Competitors(numbers);
         CTTView* view = chart.GetView();
         EXPECT_NE(view, nullptr);
-        ResultsWriter().ApplyLayout(*view);
+        ChartResultsWriter().ApplyLayout(*view);
         return *view;
     }
     static std::vector<std::string> Order(const CRMCompetitorChart& chart)
@@ -490,7 +497,7 @@ TEST_F(RMCompetitorChartTest, TheOrdersSortDueBoxesAndTurnTheFieldBehindTheLeade
         chart.SetSortMethod(c.method);
         CTTView& view = Open(chart, c.numbers);
         chart.SetSortMethod(c.method);
-        ResultsWriter().ApplyWhole(view, {}, c.rows);
+        ChartResultsWriter().ApplyWhole(view, {}, c.rows);
         chart.Sort();
         EXPECT_EQ(Order(chart), c.order);
         chart.ClearRun();
@@ -529,7 +536,7 @@ TEST_F(RMCompetitorChartTest, AClickPostsTheCompetitorAndADragScrollsOnly)
     std::vector<SRowDef> rows;
     for (uint32_t i = 1; i <= 12; ++i)
         rows.push_back(Result(i, static_cast<int>(i), Clock(10, 0, 0), 60 * kSecond));
-    ResultsWriter().ApplyWhole(view, {}, rows);
+    ChartResultsWriter().ApplyWhole(view, {}, rows);
     host.show();
     QWidget* area = chart->viewport();
     const QPoint second(40, 45);  // the second box, one a row
@@ -583,7 +590,7 @@ TEST_F(RMCompetitorChartTest, BoxesExpectCompetitorsByTheirLastLapOnThePackageCl
     ManualClock clock(Clock(10, 0, 0));
     CRMCompetitorChart chart;
     CTTView& view = Open(chart, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 250, 200);
-    ResultsWriter().ApplyWhole(
+    ChartResultsWriter().ApplyWhole(
         view, {},
         {Result(1, 2, Clock(10, 0, 0), 60 * kSecond), Result(2, 1, Clock(10, 0, 0), 60 * kSecond, 1u << 11),
          Result(3, 3, Clock(10, 0, 0), 60 * kSecond, 2u << 19), Result(4, 4, Clock(10, 0, 0), kNoTime, 0, 0),
