@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
@@ -24,6 +25,7 @@
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMLapView.h"
 #include "tests/console/ChartResults.h"
@@ -220,6 +222,60 @@ TEST_F(RMChartsTest, APracticeColumnWrapsIntoSubColumnsAndAWarmUpFlagStartsANewO
     EXPECT_EQ(chart.GetColumn(0)->m_layout.right, 100 + Style::CW + Style::S);
     QTest::qWait(1);
     SaveScreenshot(chart, "RMLapchart_practice");
+}
+
+// Single-car qualifying turns the layout: one band headed by the label on its left, cells side
+// by side from the header's right, a new line when the next would pass the right edge; the bar
+// scrolls vertically.
+TEST_F(RMChartsTest, SingleCarQualifyingTurnsTheColumnIntoABand)
+{
+    Run().m_flags |= 0x80;
+    CRMLapchart chart;
+    std::vector<SLapRow> rows;
+    for (uint32_t i = 0; i < 6; ++i)
+        rows.push_back({10 + i, 1 + i, 1, 1, Clock(14, 0, 0) + i * kSecond});
+    OpenChart(chart, CBaseRun::kTypeQualifying, 320, 200, rows);
+    Run().m_flags &= ~0x80u;
+    EXPECT_EQ(chart.GetMode(),
+              unsigned{CRMLapchart::kVertical | CRMLapchart::kOneColumn | CRMLapchart::kSingleCarHeader});
+    EXPECT_EQ(chart.GetLabel(), "Single Car Qualifying");
+    // From x = S + W = 124 the cells step by 44 while x + 2 x 44 + 4 stays within 320.
+    const int xs[] = {124, 168, 212, 256, 124, 168};
+    const int ys[] = {4, 4, 4, 4, 30, 30};
+    for (uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const CRMLapchartCell* cell = chart.FindCell(10 + i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->m_layout.left, xs[i]);
+        EXPECT_EQ(cell->m_layout.top, ys[i]);
+    }
+    QTest::qWait(1);
+    SaveScreenshot(chart, "RMLapchart_single_car");
+}
+
+// The wheel adds its delta to the offset (away from the user: toward the end); a drag outside
+// the cells pans by the distance moved.
+TEST_F(RMChartsTest, TheWheelAndPanningMoveAlongTheLayoutAxis)
+{
+    CRMLapchart chart;
+    std::vector<SLapRow> rows;
+    for (uint16_t lap = 1; lap <= 30; ++lap)
+        rows.push_back({lap, 1, lap, lap, Clock(10, lap, 0)});
+    OpenChart(chart, CBaseRun::kTypeRace, 300, 200, rows);
+    chart.ScrollTo(0);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(chart.viewport()->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart.viewport(), &wheel);
+    EXPECT_EQ(chart.GetOffset(), 120);
+    const QPoint empty(150, chart.viewport()->height() - 5);  // below the cells
+    ASSERT_EQ(chart.HitTest(empty.x(), empty.y()), nullptr);
+    QTest::mousePress(chart.viewport(), Qt::LeftButton, {}, empty);
+    QMouseEvent move(QEvent::MouseMove, QPointF(empty.x() - 30, empty.y()),
+                     QPointF(chart.viewport()->mapToGlobal(QPoint(empty.x() - 30, empty.y()))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.viewport(), &move);
+    QTest::mouseRelease(chart.viewport(), Qt::LeftButton, {}, QPoint(empty.x() - 30, empty.y()));
+    EXPECT_EQ(chart.GetOffset(), 150);
 }
 
 // New laps keep a chart that was at its end (or within 10 pixels of it) at the end; scrolled
@@ -565,6 +621,27 @@ TEST_F(RMCompetitorChartTest, AClickPostsTheCompetitorAndADragScrollsOnly)
     chart->HideTooltip();
 }
 
+// A refill of the results view ends the old rows without listing them: a box whose competitor
+// the new set leaves out keeps no row; removed rows are taken away too.
+TEST_F(RMCompetitorChartTest, ARefillOfTheResultsLeavesNoBoxWithAnOldRow)
+{
+    CRMCompetitorChart chart;
+    CTTView& view = Open(chart, {"1", "2", "3"});
+    ChartResultsWriter().ApplyWhole(view, {}, {Result(1, 1, 0, 0), Result(2, 2, 0, 0), Result(3, 3, 0, 0)});
+    ASSERT_NE(chart.FindBox(2)->GetRow(), nullptr);
+    ChartResultsWriter().ApplyWhole(view, {}, {Result(1, 2, 0, 0), Result(3, 1, 0, 0)});
+    EXPECT_EQ(chart.FindBox(2)->GetRow(), nullptr);
+    EXPECT_EQ(chart.FindBox(2)->GetPosition(), -1);
+    EXPECT_EQ(chart.FindBox(3)->GetPosition(), 1);
+    ChartResultsWriter().ApplyRemoved(view, {}, {Result(3, 1, 0, 0)});
+    EXPECT_EQ(chart.FindBox(3)->GetRow(), nullptr);
+    EXPECT_TRUE(chart.IsTimerRunning(CRMCompetitorChart::kResortTimer));
+    EXPECT_TRUE(chart.IsTimerRunning(CRMCompetitorChart::kLapBarTimer));
+    chart.ClearRun();
+    EXPECT_FALSE(chart.IsTimerRunning(CRMCompetitorChart::kResortTimer));
+    EXPECT_FALSE(chart.IsTimerRunning(CRMCompetitorChart::kLapBarTimer));
+}
+
 // The sort method chosen in the menu is in the profile when the chart goes and is read by the
 // next one.
 TEST_F(RMCompetitorChartTest, TheSortMethodOutlivesTheChartInTheProfile)
@@ -719,6 +796,26 @@ TEST_F(RMChartsTest, TheRunInfoBoxShowsToGoFlagAndBannerByTheirRules)
         EXPECT_EQ(item.ElapsedText(), "1:00");
         box.Close();
     }
+}
+
+// A merge in the compact box: its title and the clock, refreshed once a second; a run again
+// at 200 ms once its view is closed and reopened.
+TEST_F(RMChartsTest, TheCompactBoxShowsAMergeOnASlowerClock)
+{
+    CRMResultInfoBox box;
+    CZTLPng* pictures[5] = {};
+    box.Init(&Comm(), pictures, true);
+    CBaseMerge merge;
+    merge.m_name = "Combined";
+    box.SetMerge(&merge);
+    EXPECT_EQ(box.GetRefreshInterval(), 1000);
+    box.resize(600, 84);
+    box.show();
+    QTest::qWait(1);
+    SaveScreenshot(box, "RMResultInfoBox_merge");
+    box.Close();
+    box.SetRun(&Run());
+    EXPECT_NE(box.GetView(), nullptr);
 }
 
 // Two announcements flagged for display: the banner shows the one with the higher id.
