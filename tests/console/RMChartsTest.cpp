@@ -11,8 +11,10 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -189,7 +191,8 @@ TEST_F(RMChartsTest, RaceColumnsHoldEachLeadLapInCrossingOrder)
 }
 
 // Practice: one column headed " - Practice -" whose cells go on in a new sub-column when the
-// height is used up, and a warm-up flag after other rows starts one too.
+// height is used up, and a warm-up flag after other rows starts one too. A refresh after the run
+// became a race lays it out by lead laps.
 TEST_F(RMChartsTest, APracticeColumnWrapsIntoSubColumnsAndAWarmUpFlagStartsANewOne)
 {
     CRMLapchart chart;
@@ -222,6 +225,17 @@ TEST_F(RMChartsTest, APracticeColumnWrapsIntoSubColumnsAndAWarmUpFlagStartsANewO
     EXPECT_EQ(chart.GetColumn(0)->m_layout.right, 100 + Style::CW + Style::S);
     QTest::qWait(1);
     SaveScreenshot(chart, "RMLapchart_practice");
+
+    // The run becomes a race: a refresh rebuilds one column per lead lap; a second one keeps it.
+    Run().m_type = CBaseRun::kTypeRace;
+    chart.Refresh();
+    EXPECT_EQ(chart.GetMode() & CRMLapchart::kOneColumn, 0u);
+    EXPECT_EQ(chart.GetLabel(), "");
+    ASSERT_EQ(chart.GetColumnCount(), 3);
+    EXPECT_EQ(Keys(*chart.GetColumn(2)), (std::vector<uint32_t>{201}));
+    const CRMLapchartCell* kept = chart.FindCell(201);
+    chart.Refresh();
+    EXPECT_EQ(chart.FindCell(201), kept);
 }
 
 // Single-car qualifying turns the layout: one band headed by the label on its left, cells side
@@ -642,16 +656,33 @@ TEST_F(RMCompetitorChartTest, ARefillOfTheResultsLeavesNoBoxWithAnOldRow)
     EXPECT_FALSE(chart.IsTimerRunning(CRMCompetitorChart::kLapBarTimer));
 }
 
-// The sort method chosen in the menu is in the profile when the chart goes and is read by the
-// next one.
-TEST_F(RMCompetitorChartTest, TheSortMethodOutlivesTheChartInTheProfile)
+// The right button opens the four orders, the current one checked; the one chosen is in the
+// profile when the chart goes and is read by the next one.
+TEST_F(RMCompetitorChartTest, TheSortMethodChosenInTheMenuOutlivesTheChartInTheProfile)
 {
+    std::vector<std::string> items;
     {
         CRMCompetitorChart chart;
-        chart.SetComm(&Comm());
+        Open(chart, {"1", "2"});
         EXPECT_EQ(chart.GetSortMethod(), CRMCompetitorChart::kByTrackPosition);
-        chart.OnMenuCommand(30003);
+        QTimer::singleShot(0, [&items] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                items.push_back((action->isChecked() ? "*" : "") + action->text().toStdString());
+                if (action->text() == "Sort on result")
+                    chosen = action;
+            }
+            ASSERT_NE(chosen, nullptr);
+            chosen->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(chart.viewport(), Qt::RightButton, {}, QPoint(200, 150));
+        EXPECT_EQ(chart.GetSortMethod(), CRMCompetitorChart::kByResult);
     }
+    EXPECT_EQ(items, (std::vector<std::string>{"*Sort on track position", "Sort on result", "Sort on car number",
+                                               "Sort on expected time"}));
     EXPECT_EQ(AppProfile().GetProfileInt("Rezoze", "SortMethod", -1), 3);
     CRMCompetitorChart next;
     next.SetComm(&Comm());
