@@ -506,7 +506,8 @@ void CRMCompetitorChart::wheelEvent(QWheelEvent* event)
 {
     ScrollTo(m_offset + static_cast<int16_t>(event->angleDelta().y()));
     viewport()->update();
-    CRMBaseChart::wheelEvent(event);
+    // Passed on to the parent, as the default handling does; the bar must not scroll it again.
+    event->ignore();
 }
 
 void CRMCompetitorChart::ShowContextMenu(const QPoint& point)
