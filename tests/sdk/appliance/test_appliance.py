@@ -20,6 +20,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
     close        ends the TCP connection;  silence on (nothing more is answered or sent)
     restart      closes everything and listens again on the same port;  quit
+    am_...       the application manager's commands (am.py); frames to module 0x10 go there too
 """
 import argparse
 import asyncio
@@ -33,6 +34,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quelto_wire as wire  # noqa: E402
+import am  # noqa: E402
 
 DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
 
@@ -58,6 +60,8 @@ class Appliance:
         self.session = 0x5E550000
         self.silent = False
         self.connections = 0
+        self.bound = 0
+        self.modules = {am.MODULE: am.ApplicationManager(self)}
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -118,6 +122,16 @@ class Appliance:
                           source_module=0x25)
 
     async def received(self, fields, body):
+        if fields["destination_module"] in self.modules:
+            emit(event="frame", body=body.hex(), **{k: fields[k] for k in (
+                "id", "version", "session", "length", "context", "request", "destination_module",
+                "source_address", "flags", "final")})
+            if not self.silent:
+                try:
+                    await self.modules[fields["destination_module"]].received(fields, body)
+                except (ValueError, KeyError, struct.error) as e:
+                    emit(event="module_error", id=fields["id"], text=repr(e))
+            return
         line = {"event": "frame", "body": body.hex()}
         line.update({k: fields[k] for k in ("id", "version", "session", "length", "context", "request",
                                            "destination_module", "source_address", "flags")})
@@ -192,6 +206,7 @@ class Appliance:
 
     async def on_bind(self, fields, body, line):
         context = struct.unpack_from("<I", body, 1)[0]
+        self.bound = context
         await self.write(self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level)))
 
     # --- commands --------------------------------------------------------------------------
@@ -256,6 +271,8 @@ class Appliance:
             await self.listen()
         elif name == "quit":
             return False
+        elif name.startswith("am_"):
+            await self.modules[am.MODULE].command(command)
         emit(event="done", cmd=name)
         return True
 

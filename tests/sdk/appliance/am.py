@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""The test appliance's application manager (module 0x10), and its records packed apart from the
+SDK's code: system setups (392 bytes, legacy 352 at 0x100000A and below), competitors (208, legacy
+200), log items, client sessions and time zones built from Python's zoneinfo transitions.
+
+Commands of the test appliance that start with "am_" come here:
+
+    am_greet       version (default 0x100000B): the greeting 0x100001 to the bound context
+    am_setups      setups (list of field dicts), active (id): the list the subscription is answered with
+    am_switch      id: flags that setup active and sends the changed setups (0x10000B)
+    am_competitors competitors (list of field dicts) or count (generated): the list for 0x100031
+    am_batch       id (0x100032 to 0x100034 or 0x10000A to 0x10000C), items
+    am_event       id (0x100020 to 0x100028), context (event-data id), items
+    am_zones       names: the zones 0x100004 is answered with
+
+As a command, for golden vectors and comparisons:
+
+    am.py pack KIND VERSION JSON        the wire bytes (hex) of a record (KIND systemsetup, competitor,
+                                        log, session, country, database, indexstatus)
+    am.py batch KIND VERSION JSON       a batch body: u32 count and the records (JSON "generated:N":
+                                        N generated competitors)
+    am.py zones NAME...                 the body of 0x100004 (hex)
+    am.py offsets NAME T...             the UTC offset (µs) at each UTC time T (µs), one a line
+    am.py owners JSON NUMBERS           the competitor owning each transponder number (id or -1)
+"""
+import datetime
+import json
+import struct
+import sys
+import zoneinfo
+
+UNSET = 0xFFFFFFFF
+OPEN = 0x7FFFFFFFFFFFFFFF
+LEGACY_LAST = 0x100000A
+MODULE = 0x10
+
+# name, offset, format or text width, default
+SETUP = [("replayerutcstarttime", 0, "<q", OPEN), ("replayerutcbegintime", 8, "<i", -1),
+         ("replayerutcendtime", 12, "<i", -1), ("id", 16, "<I", UNSET), ("flags", 20, "<I", 0),
+         ("statusflags", 24, "<I", 0), ("syncpulseinput", 28, "<B", 255), ("mode", 29, "<B", 0),
+         ("masterconnectionstate", 30, "<B", 0), ("description", 31, 64, "Default"), ("imagehash", 95, 40, ""),
+         ("gpsimagehash", 135, 40, ""), ("sparetext", 175, 24, ""), ("timezoneid", 199, 64, "Europe/Amsterdam"),
+         ("masterhostname", 263, 64, ""), ("masterusername", 327, 32, ""), ("masterpassword", 359, 32, "")]
+SETUP_LEGACY = {"description": 31, "imagehash": 95, "sparetext": 135, "timezoneid": 159, "masterhostname": 223,
+                "masterusername": 287, "masterpassword": 319}
+COMPETITOR = [("id", 0, "<I", UNSET), ("maintransponder", 4, "<I", UNSET), ("backuptransponder", 8, "<I", UNSET),
+              ("rftransponder", 12, "<I", UNSET), ("flags", 16, "<I", 0), ("number", 20, 8, ""),
+              ("firstname", 28, 32, ""), ("lastname", 60, 32, ""), ("competitorclass", 92, 32, ""),
+              ("imagehash", 124, 40, ""), ("guid", 164, 40, "")]
+COMPETITOR_LEGACY = {"id": 0, "maintransponder": 4, "backuptransponder": 8, "flags": 12, "number": 16,
+                     "firstname": 24, "lastname": 56, "competitorclass": 88, "imagehash": 120, "guid": 160}
+LOG = [("utctime", 0, "<q", OPEN), ("userfield", 8, "<q", 0), ("id", 16, "<I", UNSET), ("moduleid", 20, "<H", 0),
+       ("level", 22, "<B", 5), ("label", 23, 50, ""), ("message", 73, 255, "")]
+SESSION = [("utcbegintime", 0, "<q", 0), ("utcendtime", 8, "<q", 0), ("id", 16, "<I", UNSET),
+           ("connectionid", 20, "<I", UNSET)] + \
+    [(n, 24 + 4 * i, "<I", 100 if n == "level" else 0) for i, n in enumerate(
+        ("userid", "korserviceid", "level", "remoteip", "networkrecvtotal", "networksenttotal", "networkavgrtt",
+         "flags"))] + [("appname", 56, 32, ""), ("hostname", 88, 32, ""), ("osversion", 120, 32, "")]
+COUNTRY = [("numcode", 0, "<I", 0), ("iso", 4, 3, ""), ("name", 7, 80, ""), ("printablename", 87, 80, ""),
+           ("iso3", 167, 9, "")]
+SIZES = {"systemsetup": 392, "competitor": 208, "log": 328, "session": 152, "country": 176}
+TABLES = {"systemsetup": SETUP, "competitor": COMPETITOR, "log": LOG, "session": SESSION, "country": COUNTRY}
+
+
+def put(block, offset, spec, value):
+    if isinstance(spec, int):
+        raw = value.encode()[:spec - 1]
+        block[offset:offset + spec] = raw + bytes(spec - len(raw))
+    else:
+        struct.pack_into(spec, block, offset, value)
+
+
+def pack_block(kind, values, legacy=None):
+    table = TABLES[kind]
+    block = bytearray(SIZES[kind] if legacy is None else legacy[0])
+    for name, offset, spec, default in table:
+        if legacy is not None:
+            if name not in legacy[1]:
+                continue
+            offset = legacy[1][name]
+        put(block, offset, spec, values.get(name, default))
+    return bytes(block)
+
+
+def pack_parameters(texts):
+    """The user data's binary form: u32 count, per entry key and text (u32 length, bytes), then u32
+    count of blobs (none)."""
+    out = struct.pack("<I", len(texts))
+    for key in sorted(texts):
+        k, v = key.encode(), texts[key].encode()
+        out += struct.pack("<I", len(k)) + k + struct.pack("<I", len(v)) + v
+    return out + struct.pack("<I", 0)
+
+
+def pack_extras(values, kind):
+    begin = values.get("utcbegintime", 0 if kind == "systemsetup" else OPEN)
+    return struct.pack("<Iqq", values.get("databaseid", 0), begin, values.get("utcendtime", OPEN)) + \
+        pack_parameters(values.get("userdata", {}))
+
+
+def pack_record(kind, version, values):
+    ident = values.get("numcode" if kind == "country" else "id", UNSET)
+    head = struct.pack("<II", UNSET, ident)
+    if kind == "systemsetup":
+        legacy = (352, dict({n: o for n, o, _, _ in SETUP[:9]}, **SETUP_LEGACY)) if version <= LEGACY_LAST else None
+        return head + pack_block(kind, values, legacy) + pack_extras(values, kind) + struct.pack("<I", 0)
+    if kind == "competitor":
+        legacy = (200, COMPETITOR_LEGACY) if version <= LEGACY_LAST else None
+        return head + pack_block(kind, values, legacy) + pack_extras(values, kind)
+    if kind == "database":
+        block = struct.pack("<I", values["id"]) + bytes.fromhex(values.get("data", "00" * 12))
+        return struct.pack("<I", values["id"]) + block
+    if kind == "indexstatus":
+        return bytes.fromhex(values.get("data", "00" * 264))
+    return head + pack_block(kind, values)
+
+
+def pack_batch(kind, version, items):
+    return struct.pack("<I", len(items)) + b"".join(pack_record(kind, version, v) for v in items)
+
+
+# --- time zones -------------------------------------------------------------------------------------
+FIRST, LAST = 0, 0x7FFFFFFF
+
+
+def offset_at(zone, seconds):
+    moment = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
+    return int(zone.utcoffset(moment).total_seconds())
+
+
+def transitions(name):
+    """(switch time, offset) pairs in seconds: the offset at the start of the range, then every change,
+    found by a daily walk and a bisection to the second."""
+    zone = zoneinfo.ZoneInfo(name)
+    pairs = [(FIRST, offset_at(zone, FIRST))]
+    day = 86400
+    at = FIRST
+    current = pairs[0][1]
+    while at + day < LAST:
+        nxt = offset_at(zone, at + day)
+        if nxt != current:
+            low, high = at, at + day
+            while high - low > 1:
+                mid = (low + high) // 2
+                if offset_at(zone, mid) == current:
+                    low = mid
+                else:
+                    high = mid
+            pairs.append((high, nxt))
+            current = nxt
+        at += day
+    return pairs
+
+
+def pack_zone(name):
+    raw = name.encode()[:63]
+    pairs = transitions(name)
+    return raw + bytes(64 - len(raw)) + struct.pack("<I", len(pairs)) + \
+        b"".join(struct.pack("<ii", t, o) for t, o in pairs)
+
+
+def pack_zones(names):
+    return struct.pack("<I", len(names)) + b"".join(pack_zone(n) for n in names)
+
+
+def owners(competitors, numbers):
+    """FindTransponderOwner computed from the list: main (flag bit 0), then backup (bit 1), the later
+    competitor winning."""
+    index = {}
+    for c in competitors:
+        for field, bit in (("maintransponder", 1), ("backuptransponder", 2)):
+            number = c.get(field, UNSET)
+            if c.get("flags", 0) & bit and number not in (0, UNSET):
+                index[number] = c["id"]
+    return [index.get(n, -1) for n in numbers]
+
+
+def generated(count):
+    return [{"id": i + 1, "guid": "guid-%05d" % (i + 1), "number": str(i + 1), "firstname": "First%d" % i,
+             "lastname": "Last%d" % i, "maintransponder": 100000 + i, "backuptransponder": 200000 + i,
+             "flags": 1 | (2 if i % 3 == 0 else 0)} for i in range(count)]
+
+
+# --- the module in the test appliance ---------------------------------------------------------------
+class ApplicationManager:
+    """Answers the SDK's requests to module 0x10 of the bound context and applies its commits."""
+
+    def __init__(self, appliance):
+        self.appliance = appliance
+        self.version = 0x100000B
+        self.setups = []
+        self.competitors = []
+        self.zones = ["UTC", "Europe/Amsterdam"]
+        self.next_id = 1000
+
+    def frame(self, message_id, body, context=0, request=0, final=0):
+        import quelto_wire as wire
+        return wire.header(message_id, len(body), version=self.version, session=self.appliance.session,
+                           source_address=self.appliance.bound, context=context, request=request,
+                           source_module=MODULE, final=final) + body
+
+    async def send(self, message_id, body, **fields):
+        await self.appliance.write(self.frame(message_id, body, **fields))
+
+    def record_version(self):
+        return self.version
+
+    async def received(self, fields, body):
+        mid = fields["id"]
+        if mid == 0x100004:
+            await self.send(0x100004, pack_zones(self.zones))
+        elif mid == 0x100009:
+            await self.send(0x100009, pack_batch("systemsetup", self.version, self.setups))
+        elif mid == 0x100007:
+            await self.send(0x100007, body[:4])
+        elif mid == 0x100031 and body[24:25] == b"\x01":
+            await self.send(0x100031, pack_batch("competitor", self.version, self.competitors))
+        elif mid in (0x10000A, 0x10000B, 0x10000C, 0x100032, 0x100033, 0x100034):
+            await self.commit(mid, fields, body)
+
+    async def commit(self, mid, fields, body):
+        """Applies the edits and echoes them with the same id (new objects with the ids given here)."""
+        kind = "systemsetup" if mid < 0x100030 else "competitor"
+        store = self.setups if kind == "systemsetup" else self.competitors
+        items = read_batch(kind, fields["version"], body)
+        for item in items:
+            if mid in (0x10000A, 0x100032):
+                self.next_id += 1
+                item["id"] = self.next_id
+                store.append(item)
+            elif mid in (0x10000B, 0x100033):
+                store[:] = [item if s["id"] == item["id"] else s for s in store]
+            else:
+                store[:] = [s for s in store if s["id"] != item["id"]]
+        await self.send(mid, pack_batch(kind, self.version, items), request=fields["request"], final=fields["final"])
+
+    async def command(self, command):
+        name = command["cmd"]
+        if name == "am_greet":
+            self.version = command.get("version", 0x100000B)
+            await self.send(0x100001, struct.pack("<I", 4) + b"test" + struct.pack("<I", 0))
+        elif name == "am_setups":
+            self.setups = [dict(s) for s in command["setups"]]
+            self.flag(command.get("active"))
+        elif name == "am_switch":
+            self.flag(command["id"])
+            await self.send(0x10000B, pack_batch("systemsetup", self.version, self.setups))
+        elif name == "am_competitors":
+            self.competitors = command.get("competitors") or generated(command.get("count", 0))
+        elif name == "am_batch":
+            kind = "systemsetup" if command["id"] < 0x100030 else "competitor"
+            await self.send(command["id"], pack_batch(kind, self.version, command["items"]))
+        elif name == "am_event":
+            kind = "log" if command["id"] < 0x100025 else "session"
+            await self.send(command["id"], pack_batch(kind, self.version, command["items"]),
+                            context=command.get("context", 0))
+        elif name == "am_zones":
+            self.zones = command["names"]
+        else:
+            return False
+        return True
+
+    def flag(self, active):
+        for s in self.setups:
+            s["flags"] = (s.get("flags", 0) & ~1) | (1 if s["id"] == active else 0)
+
+
+def take_text(data, offset, width):
+    return data[offset:offset + width].split(b"\0", 1)[0].decode(errors="replace")
+
+
+def read_batch(kind, version, body):
+    """The items of a commit: their block fields (current or legacy layout) and extras."""
+    (count,) = struct.unpack_from("<I", body, 0)
+    at = 4
+    items = []
+    table = TABLES[kind]
+    if kind == "systemsetup":
+        legacy = dict({n: o for n, o, _, _ in SETUP[:9]}, **SETUP_LEGACY) if version <= LEGACY_LAST else None
+        size = 352 if legacy else 392
+    else:
+        legacy = COMPETITOR_LEGACY if version <= LEGACY_LAST else None
+        size = 200 if legacy else 208
+    for _ in range(count):
+        _, ident = struct.unpack_from("<II", body, at)
+        at += 8
+        block = body[at:at + size]
+        at += size
+        item = {}
+        for name, offset, spec, _ in table:
+            if legacy is not None:
+                if name not in legacy:
+                    continue
+                offset = legacy[name]
+            item[name] = take_text(block, offset, spec) if isinstance(spec, int) else \
+                struct.unpack_from(spec, block, offset)[0]
+        item["id"] = ident
+        item["databaseid"], item["utcbegintime"], item["utcendtime"] = struct.unpack_from("<Iqq", body, at)
+        at += 20
+        texts = {}
+        (n,) = struct.unpack_from("<I", body, at)
+        at += 4
+        for _ in range(n):
+            (kl,) = struct.unpack_from("<I", body, at)
+            key = body[at + 4:at + 4 + kl].decode()
+            at += 4 + kl
+            (vl,) = struct.unpack_from("<I", body, at)
+            texts[key] = body[at + 4:at + 4 + vl].decode()
+            at += 4 + vl
+        (blobs,) = struct.unpack_from("<I", body, at)
+        at += 4
+        for _ in range(blobs):
+            (kl,) = struct.unpack_from("<I", body, at)
+            at += 4 + kl
+            (bl,) = struct.unpack_from("<I", body, at)
+            at += 4 + bl
+        item["userdata"] = texts
+        if kind == "systemsetup":
+            (trail,) = struct.unpack_from("<I", body, at)
+            at += 4 + trail
+        items.append(item)
+    return items
+
+
+def main(argv):
+    command = argv[1]
+    if command == "pack":
+        print(pack_record(argv[2], int(argv[3], 0), json.loads(argv[4])).hex())
+    elif command == "batch":
+        items = generated(int(argv[4][10:])) if argv[4].startswith("generated:") else json.loads(argv[4])
+        print(pack_batch(argv[2], int(argv[3], 0), items).hex())
+    elif command == "zones":
+        print(pack_zones(argv[2:]).hex())
+    elif command == "offsets":
+        zone = zoneinfo.ZoneInfo(argv[2])
+        for t in argv[3:]:
+            moment = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc) + \
+                datetime.timedelta(microseconds=int(t))
+            print(int(zone.utcoffset(moment) / datetime.timedelta(microseconds=1)))
+    elif command == "owners":
+        print(json.dumps(owners(json.loads(argv[2]), json.loads(argv[3]))))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
