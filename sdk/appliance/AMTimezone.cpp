@@ -1,5 +1,6 @@
 #include "sdk/appliance/AMTimezone.h"
 
+#include <climits>
 #include <cstring>
 
 #include "sdk/objects/HMRecordExtras.h"
@@ -52,16 +53,20 @@ int64_t CAMTimezone::GetOffset(int64_t utcTime)
         return 0;
     if (m_cacheBegin <= utcTime && utcTime < m_cacheEnd)
         return m_cacheOffset;
-    m_cacheOffset = 0;
-    auto at = m_switches.begin();
-    for (;;) {
-        m_cacheBegin = int64_t{at->first} * kMicroseconds;
-        m_cacheOffset = int64_t{at->second} * kMicroseconds;
-        ++at;
-        m_cacheEnd = at == m_switches.end() ? kUnsetTime : int64_t{at->first} * kMicroseconds;
-        if (utcTime < m_cacheEnd || at == m_switches.end())
-            break;
-    }
+    // The switch in force: the last at or before the time (whole seconds, rounded down), or the
+    // first when the time is before every switch (a cache that does not hold the time).
+    int64_t seconds = utcTime / kMicroseconds;
+    if (utcTime % kMicroseconds < 0)
+        --seconds;
+    auto at = seconds < INT32_MIN   ? m_switches.begin()
+              : seconds > INT32_MAX ? m_switches.end()
+                                    : m_switches.upper_bound(static_cast<int32_t>(seconds));
+    if (at != m_switches.begin())
+        --at;
+    m_cacheBegin = int64_t{at->first} * kMicroseconds;
+    m_cacheOffset = int64_t{at->second} * kMicroseconds;
+    ++at;
+    m_cacheEnd = at == m_switches.end() ? kUnsetTime : int64_t{at->first} * kMicroseconds;
     return m_cacheOffset;
 }
 

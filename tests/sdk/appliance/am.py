@@ -22,6 +22,7 @@ As a command, for golden vectors and comparisons:
     am.py zones NAME...                 the body of 0x100004 (hex)
     am.py offsets NAME T...             the UTC offset (µs) at each UTC time T (µs), one a line
     am.py owners JSON NUMBERS           the competitor owning each transponder number (id or -1)
+    am.py seeds DIR                     seed inputs of the fuzz target sdk_am_messages
 """
 import datetime
 import json
@@ -322,6 +323,48 @@ def read_batch(kind, version, body):
     return items
 
 
+FUZZ_IDS = [0x100001, 0x100002, 0x100003, 0x100004, 0x100007, 0x100009, 0x10000A, 0x10000B, 0x10000C, 0x100018,
+            0x100019, 0x10001A, 0x10001B, 0x10001C, 0x100020, 0x100021, 0x100022, 0x100023, 0x100024, 0x100025,
+            0x100026, 0x100027, 0x100028, 0x100031, 0x100032, 0x100033, 0x100034, 0x100100, 0x100101]
+
+
+def fuzz_message(mid, body, version=0x100000B, context=0, greet=False):
+    flags = (1 if version > LEGACY_LAST else 0) | (context << 1) | (8 if greet else 0)
+    return struct.pack("<BBH", FUZZ_IDS.index(mid), flags, len(body)) + body
+
+
+def seeds(folder):
+    import os
+    os.makedirs(folder, exist_ok=True)
+    competitors = [{"id": 1, "guid": "a", "maintransponder": 5, "flags": 1},
+                   {"id": 2, "guid": "b", "maintransponder": 5, "backuptransponder": 6, "flags": 3}]
+    setups = [{"id": 3, "flags": 1}, {"id": 4, "description": "x"}]
+    for version in (0x100000A, 0x100000B):
+        v = "%x" % version
+        cases = {
+            "competitors_" + v: fuzz_message(0x100031, pack_batch("competitor", version, competitors), version,
+                                             greet=True) +
+            fuzz_message(0x100033, pack_batch("competitor", version, [dict(competitors[0], guid="c")]), version) +
+            fuzz_message(0x100034, pack_batch("competitor", version, competitors[1:]), version),
+            "setups_" + v: fuzz_message(0x100009, pack_batch("systemsetup", version, setups), version, greet=True) +
+            fuzz_message(0x10000B, pack_batch("systemsetup", version, [dict(setups[1], flags=1)]), version) +
+            fuzz_message(0x100018, pack_batch("systemsetup", version, setups), version) +
+            fuzz_message(0x100007, struct.pack("<I", 4), version),
+            "events_" + v: fuzz_message(0x100020, pack_batch("log", version, [{"id": 1}, {"id": 2}]), version, 1,
+                                        greet=True) +
+            fuzz_message(0x100027, pack_batch("session", version, [{"id": 9}]), version, 2) +
+            fuzz_message(0x100025, pack_batch("session", version, [{"id": 9}]), version, 2),
+        }
+        for name, data in cases.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+    with open(os.path.join(folder, "zones"), "wb") as f:
+        f.write(fuzz_message(0x100004, pack_zones(["UTC", "Europe/Amsterdam"]), greet=True) +
+                fuzz_message(0x100101, bytes(264)) +
+                fuzz_message(0x100100, pack_batch("database", 0x100000B, [{"id": 1}])[:4] +
+                             pack_record("database", 0x100000B, {"id": 1})))
+
+
 def main(argv):
     command = argv[1]
     if command == "pack":
@@ -337,6 +380,8 @@ def main(argv):
             moment = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc) + \
                 datetime.timedelta(microseconds=int(t))
             print(int(zone.utcoffset(moment) / datetime.timedelta(microseconds=1)))
+    elif command == "seeds":
+        seeds(argv[2])
     elif command == "owners":
         print(json.dumps(owners(json.loads(argv[2]), json.loads(argv[3]))))
 
