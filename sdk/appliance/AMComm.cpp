@@ -214,6 +214,10 @@ void CAMComm::Reset(bool forgetSetup)
     m_competitors.Clear(forgetSetup);
     m_database.Clear(forgetSetup);
     m_blocks.DiscardPendingBlocks();
+    if (m_blocksHeld) {
+        m_blocksHeld = false;
+        OnDataBlocksChanged(4, 0, {});
+    }
     m_setups.Clear(forgetSetup);
     m_timezones.Clear(forgetSetup);
     for (auto& [id, eventData] : m_eventData)
@@ -470,6 +474,7 @@ void CAMComm::OnCompetitorsChanged(uint32_t kind, uint32_t requestId, const CCur
 
 void CAMComm::OnDataBlocksChanged(uint32_t kind, uint32_t requestId, const std::vector<CDataBlock*>& blocks)
 {
+    m_blocksHeld = kind != 4 && (m_blocksHeld || !blocks.empty());
     Broadcast([&](CAMCommObserver& o) { o.OnDataBlocksChanged(kind, requestId, blocks); });
 }
 

@@ -174,6 +174,7 @@ private:
     bool m_subscriptionPending = false;
     int32_t m_wantedSetupId = -1;  // asked for while a request was pending
     int32_t m_activeSetupId = -1;
+    bool m_blocksHeld = false;  // blocks were received since the last reset
     uint32_t m_nextEventDataId = 0;
     std::map<uint32_t, std::unique_ptr<CAMEventData>> m_eventData;
     CCompetitorContainer m_competitors{*this};

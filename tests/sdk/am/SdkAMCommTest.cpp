@@ -9,6 +9,7 @@
 #include <random>
 
 #include "sdk/appliance/Country.h"
+#include "sdk/core/SMAvailableAppliance.h"
 #include "sdk/objects/ObjectJson.h"
 #include "tests/sdk/am/AMTestSupport.h"
 #include "tests/sdk/support/TestAppliance.h"
@@ -97,8 +98,9 @@ TEST(SdkAMRecords, EventRecordsAndCountryMatchTheGoldens)
 {
     struct Case {
         const char* kind;
-        const char* values;
+        std::string values;
         std::function<std::unique_ptr<CTTObject>()> make;
+        size_t lead = 8;  // the key words the batch reader takes
     };
     const Case cases[] = {
         {"log",
@@ -111,18 +113,45 @@ TEST(SdkAMRecords, EventRecordsAndCountryMatchTheGoldens)
         {"country",
          R"({"numcode": 528, "iso": "NL", "name": "Netherlands", "printablename": "The Netherlands", "iso3": "NLD"})",
          [] { return std::make_unique<CCountry>(kUnsetId, 0); }},
+        {"database", R"({"id": 3, "data": "0102030405060708090a0b0c"})",
+         [] { return std::make_unique<CAMDatabaseInfo>(0); }, 4},
+        {"indexstatus", R"({"data": ")" + std::string(528, 'e') + R"("})",
+         [] { return std::make_unique<CAMDatabaseIndexStatus>(); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::string bytes = FromHex(AmScript(std::string("pack ") + c.kind + " 0x100000B '" + c.values + "'"));
         auto object = c.make();
-        auto in = AmMessage(0, bytes.substr(8));
+        auto in = AmMessage(0, bytes.substr(c.lead));
         object->Serialize(*in, true);
         ASSERT_FALSE(in->IsReadFailed());
         CMessage out(0, 0, 0, 0x100000B);
         object->Serialize(out, false);
         EXPECT_EQ(Hex(BodyOf(out)), Hex(bytes));
     }
+    // A zone: its name, its count and its switches.
+    const std::string zone = FromHex(AmScript("zones America/New_York")).substr(4);
+    auto zoneIn = AmMessage(0, zone);
+    CAMTimezone newYork;
+    newYork.Serialize(*zoneIn, true);
+    ASSERT_FALSE(zoneIn->IsReadFailed());
+    EXPECT_STREQ(newYork.GetName(), "America/New_York");
+    CMessage zoneOut(0, 0, 0, 0x100000A);
+    newYork.Serialize(zoneOut, false);
+    EXPECT_EQ(Hex(BodyOf(zoneOut)), Hex(zone));
+    // An appliance record: the key words are its first eight bytes.
+    CSMAvailableAppliance appliance;
+    for (size_t i = 0; i < appliance.m_record.size(); ++i)
+        appliance.m_record[i] = static_cast<uint8_t>(i);
+    CMessage applianceOut(0, 0, 0, 0x100000A);
+    appliance.Serialize(applianceOut, false);
+    const std::string written = BodyOf(applianceOut);
+    ASSERT_EQ(written.size(), 8u + 288);
+    EXPECT_EQ(written.substr(0, 8), written.substr(8, 8));
+    auto applianceIn = AmMessage(0, written.substr(8));
+    CSMAvailableAppliance read;
+    read.Serialize(*applianceIn, true);
+    EXPECT_EQ(read.GetKey(), appliance.GetKey());
     // A country begins with none and its code, and the block repeats the code.
     const std::string country = FromHex(AmScript(R"(pack country 0x100000B '{"numcode": 528}')"));
     EXPECT_EQ(Hex(country.substr(0, 12)), "ffffffff1002000010020000");
