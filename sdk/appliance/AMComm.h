@@ -28,32 +28,6 @@ class CAMComm;
 enum EAMKind : uint32_t { AM_COMPETITORS = 1, AM_DATABASE = 2, AM_KIND_3 = 3, AM_SYSTEM_SETUPS = 4 };
 enum EAMAccess : uint32_t { AM_READ = 0, AM_INSERT = 1, AM_UPDATE = 2, AM_DELETE = 3 };
 
-class CAMCommObserver : public CDataBlockObserver {
-public:
-    ~CAMCommObserver() override;
-
-    virtual void OnReady() {}
-    virtual void OnReset() {}
-    virtual void OnRestart() {}
-    virtual void OnSystemSetupSubscribed(int32_t setupId) {}
-    virtual void OnCompetitorsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CAMCompetitor>& list) {}
-    void OnDataBlocksChanged(uint32_t kind, uint32_t requestId, const std::vector<CDataBlock*>& blocks) override {}
-    virtual void OnSystemSetupSwitched(int32_t setupId) {}
-    virtual void OnSystemSetupsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CAMSystemSetup>& list) {}
-    virtual void OnSystemSetupsReceived(uint32_t requestId, const std::vector<CAMSystemSetup*>& list) {}
-    virtual void OnTimezonesChanged(uint32_t kind, uint32_t requestId, const std::vector<CAMTimezone*>& list) {}
-    virtual void OnDatabaseIndexStatusChanged(uint32_t kind, uint32_t requestId, const CAMDatabaseIndexStatus* status)
-    {
-    }
-    virtual void OnDatabaseInfoReceived(uint32_t requestId) {}
-
-    CAMComm* GetRegistration() const { return m_registeredAt; }
-
-private:
-    friend class CAMComm;
-    CAMComm* m_registeredAt = nullptr;
-};
-
 class CAMComm final : public CAMCommObserver {
 public:
     static constexpr uint16_t kModule = kAMModule;

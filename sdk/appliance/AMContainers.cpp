@@ -1,13 +1,10 @@
 #include "sdk/appliance/AMContainers.h"
 
-#include "sdk/appliance/AMComm.h"
-#include "sdk/appliance/AMEventData.h"
-
 namespace quelto {
 
 // -- competitors ---------------------------------------------------------------------------------
 
-CCompetitorContainer::CCompetitorContainer(CAMCommObserver& owner) : CAMTable(kBaseId, "competitor"), m_owner(owner) {}
+CCompetitorContainer::CCompetitorContainer(CAMCommObserver& owner) : CAMNotifyingTable(owner, kBaseId, "competitor") {}
 
 CCompetitorContainer::~CCompetitorContainer()
 {
@@ -18,15 +15,8 @@ CCompetitorContainer::~CCompetitorContainer()
 
 void CCompetitorContainer::NotifyChanges(uint32_t kind, uint32_t requestId)
 {
-    const CCursorVector<CAMCompetitor> list = ReportedList(kind);
-    UpdateIndexes(kind, list);
-    m_owner.OnCompetitorsChanged(kind, requestId, list);
-}
-
-void CCompetitorContainer::ReplayTo(CAMCommObserver& observer)
-{
-    CZTLContainer::ReplayTo(
-        [&](const CCursorVector<CAMCompetitor>& list) { observer.OnCompetitorsChanged(0, 0, list); });
+    UpdateIndexes(kind, ReportedList(kind));
+    CAMNotifyingTable::NotifyChanges(kind, requestId);
 }
 
 CAMCompetitor* CCompetitorContainer::FindByGuid(const char* guid) const
@@ -129,19 +119,8 @@ void CCompetitorContainer::UpdateIndexes(uint32_t kind, const CCursorVector<CAMC
 
 // -- system setups -------------------------------------------------------------------------------
 
-CSystemSetupContainer::CSystemSetupContainer(CAMCommObserver& owner) : CAMTable(kBaseId, "system-setup"), m_owner(owner)
+CSystemSetupContainer::CSystemSetupContainer(CAMCommObserver& owner) : CAMNotifyingTable(owner, kBaseId, "system-setup")
 {
-}
-
-void CSystemSetupContainer::NotifyChanges(uint32_t kind, uint32_t requestId)
-{
-    m_owner.OnSystemSetupsChanged(kind, requestId, ReportedList(kind));
-}
-
-void CSystemSetupContainer::ReplayTo(CAMCommObserver& observer)
-{
-    CZTLContainer::ReplayTo(
-        [&](const CCursorVector<CAMSystemSetup>& list) { observer.OnSystemSetupsChanged(0, 0, list); });
 }
 
 void CSystemSetupContainer::OnSetupList(CMessage& message)
@@ -154,36 +133,6 @@ void CSystemSetupContainer::OnSetupList(CMessage& message)
     for (SIncoming& in : incoming)
         list.push_back(in.item.get());
     m_owner.OnSystemSetupsReceived(message.GetRequestId(), list);
-}
-
-// -- event data ----------------------------------------------------------------------------------
-
-CClientSessionContainer::CClientSessionContainer(CAMEventDataObserver& owner)
-    : CAMTable(kBaseId, "client-session"), m_owner(owner)
-{
-}
-
-void CClientSessionContainer::NotifyChanges(uint32_t kind, uint32_t requestId)
-{
-    m_owner.OnClientSessionsChanged(kind, requestId, ReportedList(kind));
-}
-
-void CClientSessionContainer::ReplayTo(CAMEventDataObserver& observer)
-{
-    CZTLContainer::ReplayTo(
-        [&](const CCursorVector<CAMClientSession>& list) { observer.OnClientSessionsChanged(0, 0, list); });
-}
-
-CLogContainer::CLogContainer(CAMEventDataObserver& owner) : CAMTable(kBaseId, "log-item"), m_owner(owner) {}
-
-void CLogContainer::NotifyChanges(uint32_t kind, uint32_t requestId)
-{
-    m_owner.OnLogsChanged(kind, requestId, ReportedList(kind));
-}
-
-void CLogContainer::ReplayTo(CAMEventDataObserver& observer)
-{
-    CZTLContainer::ReplayTo([&](const CCursorVector<CLog>& list) { observer.OnLogsChanged(0, 0, list); });
 }
 
 // -- time zones ----------------------------------------------------------------------------------

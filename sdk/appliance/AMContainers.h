@@ -11,19 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sdk/appliance/AMCompetitor.h"
-#include "sdk/appliance/AMDatabaseRecords.h"
-#include "sdk/appliance/AMEventRecords.h"
-#include "sdk/appliance/AMSystemSetup.h"
-#include "sdk/appliance/AMTimezone.h"
+#include "sdk/appliance/AMObservers.h"
 #include "sdk/objects/ModifyContainer.h"
 
 namespace quelto {
 
 inline constexpr uint16_t kAMModule = 0x10;
-
-class CAMCommObserver;
-class CAMEventDataObserver;
 
 // A table of module 0x10: no setup filter, the subscription body with setup id none.
 template <class Base>
@@ -58,15 +51,39 @@ public:
     }
 };
 
-class CCompetitorContainer final : public CAMTable<CModifyContainer<uint32_t, CAMCompetitor, CAMModifyCompetitor>> {
+// A table that tells its owner's slot of its kind (Slot, a member of Owner) and hands its whole list
+// to a new observer once its full list is there.
+template <class Base, class Owner, auto Slot>
+class CAMNotifyingTable : public CAMTable<Base> {
+public:
+    CAMNotifyingTable(Owner& owner, uint32_t baseId, const char* typeName)
+        : CAMTable<Base>(baseId, typeName), m_owner(owner)
+    {
+    }
+    void NotifyChanges(uint32_t kind, uint32_t requestId) override
+    {
+        (m_owner.*Slot)(kind, requestId, this->ReportedList(kind));
+    }
+    void ReplayTo(Owner& observer)
+    {
+        Base::ReplayTo([&](const auto& list) { (observer.*Slot)(0, 0, list); });
+    }
+
+protected:
+    Owner& m_owner;
+};
+
+class CCompetitorContainer final
+    : public CAMNotifyingTable<CModifyContainer<uint32_t, CAMCompetitor, CAMModifyCompetitor>, CAMCommObserver,
+                               &CAMCommObserver::OnCompetitorsChanged> {
 public:
     static constexpr uint32_t kBaseId = 0x100031;
 
     explicit CCompetitorContainer(CAMCommObserver& owner);
     ~CCompetitorContainer() override;
 
+    // The indexes follow the change before the owner hears of it.
     void NotifyChanges(uint32_t kind, uint32_t requestId) override;
-    void ReplayTo(CAMCommObserver& observer);
 
     CAMCompetitor* FindByGuid(const char* guid) const;
     CAMCompetitor* FindTransponderOwner(uint32_t transponder) const;
@@ -85,50 +102,38 @@ private:
     void DropTransponders(CAMCompetitor* competitor, SIndexed& indexed);
     void UpdateIndexes(uint32_t kind, const CCursorVector<CAMCompetitor>& list);
 
-    CAMCommObserver& m_owner;
     std::unordered_map<std::string, CAMCompetitor*> m_byGuid;
     std::unordered_map<uint32_t, CAMCompetitor*> m_byTransponder;
     std::unordered_map<const CAMCompetitor*, SIndexed> m_indexed;
 };
 
-class CSystemSetupContainer final : public CAMTable<CModifyContainer<uint32_t, CAMSystemSetup, CAMModifySystemSetup>> {
+class CSystemSetupContainer final
+    : public CAMNotifyingTable<CModifyContainer<uint32_t, CAMSystemSetup, CAMModifySystemSetup>, CAMCommObserver,
+                               &CAMCommObserver::OnSystemSetupsChanged> {
 public:
     static constexpr uint32_t kBaseId = 0x100009;
     static constexpr uint32_t kListMessage = 0x100018;
 
     explicit CSystemSetupContainer(CAMCommObserver& owner);
-
-    void NotifyChanges(uint32_t kind, uint32_t requestId) override;
-    void ReplayTo(CAMCommObserver& observer);
     // 0x100018: a list handed to the owner and not kept; one that does not fit its body is dropped.
     void OnSetupList(CMessage& message);
-
-private:
-    CAMCommObserver& m_owner;
 };
 
-class CClientSessionContainer final : public CAMTable<CZTLContainer<uint32_t, CAMClientSession>> {
+class CClientSessionContainer final
+    : public CAMNotifyingTable<CZTLContainer<uint32_t, CAMClientSession>, CAMEventDataObserver,
+                               &CAMEventDataObserver::OnClientSessionsChanged> {
 public:
     static constexpr uint32_t kBaseId = 0x100025;
-
-    explicit CClientSessionContainer(CAMEventDataObserver& owner);
-    void NotifyChanges(uint32_t kind, uint32_t requestId) override;
-    void ReplayTo(CAMEventDataObserver& observer);
-
-private:
-    CAMEventDataObserver& m_owner;
+    explicit CClientSessionContainer(CAMEventDataObserver& owner) : CAMNotifyingTable(owner, kBaseId, "client-session")
+    {
+    }
 };
 
-class CLogContainer final : public CAMTable<CZTLContainer<uint32_t, CLog>> {
+class CLogContainer final : public CAMNotifyingTable<CZTLContainer<uint32_t, CLog>, CAMEventDataObserver,
+                                                     &CAMEventDataObserver::OnLogsChanged> {
 public:
     static constexpr uint32_t kBaseId = 0x100020;
-
-    explicit CLogContainer(CAMEventDataObserver& owner);
-    void NotifyChanges(uint32_t kind, uint32_t requestId) override;
-    void ReplayTo(CAMEventDataObserver& observer);
-
-private:
-    CAMEventDataObserver& m_owner;
+    explicit CLogContainer(CAMEventDataObserver& owner) : CAMNotifyingTable(owner, kBaseId, "log-item") {}
 };
 
 // The appliance's time zones by name, fetched once a greeting.

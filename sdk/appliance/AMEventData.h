@@ -14,20 +14,6 @@ namespace quelto {
 
 class CAMEventData;
 
-class CAMEventDataObserver {
-public:
-    virtual ~CAMEventDataObserver();
-    virtual void OnClientSessionsChanged(uint32_t kind, uint32_t requestId,
-                                         const CCursorVector<CAMClientSession>& sessions)
-    {
-    }
-    virtual void OnLogsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CLog>& logs) {}
-
-private:
-    friend class CAMEventData;
-    CAMEventData* m_registeredAt = nullptr;
-};
-
 class CAMEventData final : public CAMEventDataObserver {
 public:
     static constexpr uint32_t kHighestVersion = 0x100000A;

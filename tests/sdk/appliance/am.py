@@ -30,6 +30,8 @@ import struct
 import sys
 import zoneinfo
 
+from records import pack_parameters, read_parameters
+
 UNSET = 0xFFFFFFFF
 OPEN = 0x7FFFFFFFFFFFFFFF
 LEGACY_LAST = 0x100000A
@@ -81,16 +83,6 @@ def pack_block(kind, values, legacy=None):
             offset = legacy[1][name]
         put(block, offset, spec, values.get(name, default))
     return bytes(block)
-
-
-def pack_parameters(texts):
-    """The user data's binary form: u32 count, per entry key and text (u32 length, bytes), then u32
-    count of blobs (none)."""
-    out = struct.pack("<I", len(texts))
-    for key in sorted(texts):
-        k, v = key.encode(), texts[key].encode()
-        out += struct.pack("<I", len(k)) + k + struct.pack("<I", len(v)) + v
-    return out + struct.pack("<I", 0)
 
 
 def pack_extras(values, kind):
@@ -298,23 +290,7 @@ def read_batch(kind, version, body):
         item["id"] = ident
         item["databaseid"], item["utcbegintime"], item["utcendtime"] = struct.unpack_from("<Iqq", body, at)
         at += 20
-        texts = {}
-        (n,) = struct.unpack_from("<I", body, at)
-        at += 4
-        for _ in range(n):
-            (kl,) = struct.unpack_from("<I", body, at)
-            key = body[at + 4:at + 4 + kl].decode()
-            at += 4 + kl
-            (vl,) = struct.unpack_from("<I", body, at)
-            texts[key] = body[at + 4:at + 4 + vl].decode()
-            at += 4 + vl
-        (blobs,) = struct.unpack_from("<I", body, at)
-        at += 4
-        for _ in range(blobs):
-            (kl,) = struct.unpack_from("<I", body, at)
-            at += 4 + kl
-            (bl,) = struct.unpack_from("<I", body, at)
-            at += 4 + bl
+        texts, at = read_parameters(body, at)
         item["userdata"] = texts
         if kind == "systemsetup":
             (trail,) = struct.unpack_from("<I", body, at)
