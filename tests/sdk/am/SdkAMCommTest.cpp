@@ -681,3 +681,63 @@ TEST(SdkAMEventDataDeathTest, ClearingWhileNotifyingEndsTheProcess)
         },
         "Attempt to clear event-data handle while handling notifications in message-queue");
 }
+
+TEST(SdkAMLifecycle, ResetsRestartsAndTheDatabaseRecords)
+{
+    struct Case {
+        uint32_t id;
+        std::vector<std::string> events;
+    };
+    for (const Case& c : {Case{CAMComm::kModuleReset, {"reset"}}, Case{CAMComm::kRestart, {"restart", "reset"}}}) {
+        GreetedComm g;
+        g.Feed(AmBatch(0x100009, "systemsetup", R"([{"id": 3, "flags": 1}])"));
+        g.recorder.events.clear();
+        g.Feed(AmMessage(c.id, ""));
+        std::vector<std::string> expected = c.events;
+        expected.push_back("setups 4 0");
+        EXPECT_EQ(g.recorder.events, expected);
+        EXPECT_EQ(g.comm.GetConnectionId(), -1);
+        EXPECT_EQ(g.comm.GetActiveSetupId(), -1);
+        EXPECT_FALSE(g.comm.IsAllowed(AM_SYSTEM_SETUPS, AM_READ));
+    }
+
+    struct StatusRecorder : AmRecorder {
+        std::vector<uint32_t> kinds;
+        void OnDatabaseIndexStatusChanged(uint32_t kind, uint32_t, const CAMDatabaseIndexStatus* status) override
+        {
+            kinds.push_back(kind);
+            EXPECT_EQ(kind == 4, status == nullptr);
+        }
+    };
+    RecordingSink sink;
+    CAMComm comm(&sink);
+    StatusRecorder recorder;
+    comm.AddObserver(&recorder);
+    // Wanted before the greeting: asked for by it.
+    EXPECT_FALSE(comm.SubscribeKind(true, AM_DATABASE));
+    comm.OnMessage(AmMessage(CAMComm::kGreeting, std::string(8, '\0')).release());
+    ASSERT_EQ(sink.sent.size(), 3u);
+    EXPECT_EQ(sink.sent[2]->GetId(), 0x100101u);
+    EXPECT_EQ(Hex(BodyOf(*sink.sent[2])), "ffffffffffffffffffffff7fffffffffffffff7f00000000010000000000000000");
+    EXPECT_FALSE(comm.SubscribeKind(true, AM_DATABASE));
+    comm.OnMessage(AmMessage(0x100101, std::string(264, 'a')).release());
+    comm.OnMessage(AmMessage(0x100101, std::string(264, 'b')).release());
+    EXPECT_EQ(comm.Database().GetIndexStatus()->m_block[0], 'b');
+    comm.OnMessage(
+        AmMessage(
+            0x100100,
+            FromHex(AmScript(
+                R"(batch database 0x100000A '[{"id": 1, "data": "0102030405060708090a0b0c"}, {"id": 2, "data": "ffffffffffffffffffffffff"}]')")))
+            .release());
+    comm.OnMessage(
+        AmMessage(0x100100,
+                  FromHex(AmScript(R"(batch database 0x100000A '[{"id": 2, "data": "0102030405060708090a0b0c"}]')")))
+            .release());
+    // A record the message leaves out keeps its entry with zero data.
+    ASSERT_NE(comm.Database().FindInfo(1), nullptr);
+    EXPECT_EQ(comm.Database().FindInfo(1)->m_block.data[0], 0);
+    EXPECT_EQ(comm.Database().FindInfo(2)->m_block.data[11], 0x0c);
+    comm.OnModuleStopped();
+    EXPECT_EQ(recorder.kinds, (std::vector<uint32_t>{1, 2, 4}));
+    EXPECT_EQ(recorder.events.back(), "reset");
+}
