@@ -33,7 +33,12 @@ struct STextMember {
 #define QUELTO_TEXT_MEMBER(Block, member) \
     ::quelto::STextMember { offsetof(Block, member), sizeof(Block::member) }
 
-void TerminateTexts(void* block, std::span<const STextMember> texts);
+inline void TerminateTexts(void* block, std::span<const STextMember> texts)
+{
+    auto* bytes = static_cast<uint8_t*>(block);
+    for (const STextMember& text : texts)
+        bytes[text.offset + text.width - 1] = 0;
+}
 
 // Kind gives Texts() (its text members), WriteLegacy/ReadLegacy (its legacy layout after the key
 // words) and WriteTail/ReadTail (what follows the extras in the current layout).

@@ -32,7 +32,7 @@ constexpr SRecordField kPassword[] = {QUELTO_FIELD(B, masterpassword, Text, kExt
 
 constexpr STextMember kTexts[] = {
     QUELTO_TEXT_MEMBER(B, description),    QUELTO_TEXT_MEMBER(B, imagehash),      QUELTO_TEXT_MEMBER(B, gpsimagehash),
-    QUELTO_TEXT_MEMBER(B, sparetext),      QUELTO_TEXT_MEMBER(B, timezoneid),     QUELTO_TEXT_MEMBER(B, masterhostname),
+    QUELTO_TEXT_MEMBER(B, spareText),      QUELTO_TEXT_MEMBER(B, timezoneid),     QUELTO_TEXT_MEMBER(B, masterhostname),
     QUELTO_TEXT_MEMBER(B, masterusername), QUELTO_TEXT_MEMBER(B, masterpassword),
 };
 
@@ -49,7 +49,7 @@ constexpr SLegacyField kLegacyFields[] = {
     QUELTO_LEGACY_WORD(30, B, masterconnectionstate),
     QUELTO_LEGACY_TEXT(31, B, description),
     QUELTO_LEGACY_TEXT(95, B, imagehash),
-    QUELTO_LEGACY_TEXT(135, B, sparetext),
+    QUELTO_LEGACY_TEXT(135, B, spareText),
     QUELTO_LEGACY_TEXT(159, B, timezoneid),
     QUELTO_LEGACY_TEXT(223, B, masterhostname),
     QUELTO_LEGACY_TEXT(287, B, masterusername),
@@ -57,13 +57,6 @@ constexpr SLegacyField kLegacyFields[] = {
 };
 
 }  // namespace
-
-void TerminateTexts(void* block, std::span<const STextMember> texts)
-{
-    auto* bytes = static_cast<uint8_t*>(block);
-    for (const STextMember& text : texts)
-        bytes[text.offset + text.width - 1] = 0;
-}
 
 CAMSystemSetup::CAMSystemSetup(uint32_t, uint32_t id) : CAMListObject("systemsetup", id)
 {

@@ -417,7 +417,7 @@ typedef struct kor_systemsetup {
     char description[64];          /*  31 */
     char imagehash[40];            /*  95 */
     char gpsimagehash[40];         /* 135 */
-    char sparetext[24];            /* 175 */
+    char spareText[24];            /* 175 */
     char timezoneid[64];           /* 199 */
     char masterhostname[64];       /* 263 */
     char masterusername[32];       /* 327 */

@@ -44,7 +44,7 @@ TEST(SdkAMRecords, SystemSetupAndCompetitorMatchTheGoldensInBothLayouts)
 {
     const char* setup =
         R"({"id": 9, "flags": 1, "statusflags": 6, "syncpulseinput": 3, "mode": 2, "description": "Track A",
-            "imagehash": "ab12", "gpsimagehash": "cd34", "sparetext": "spare", "timezoneid": "America/New_York",
+            "imagehash": "ab12", "gpsimagehash": "cd34", "spareText": "spare", "timezoneid": "America/New_York",
             "masterhostname": "master", "masterusername": "erin", "masterpassword": "pw", "databaseid": 4,
             "utcbegintime": 10, "utcendtime": 20, "userdata": {"k": "v"}})";
     const char* competitor =

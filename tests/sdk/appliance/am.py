@@ -42,9 +42,9 @@ SETUP = [("replayerutcstarttime", 0, "<q", OPEN), ("replayerutcbegintime", 8, "<
          ("replayerutcendtime", 12, "<i", -1), ("id", 16, "<I", UNSET), ("flags", 20, "<I", 0),
          ("statusflags", 24, "<I", 0), ("syncpulseinput", 28, "<B", 255), ("mode", 29, "<B", 0),
          ("masterconnectionstate", 30, "<B", 0), ("description", 31, 64, "Default"), ("imagehash", 95, 40, ""),
-         ("gpsimagehash", 135, 40, ""), ("sparetext", 175, 24, ""), ("timezoneid", 199, 64, "Europe/Amsterdam"),
+         ("gpsimagehash", 135, 40, ""), ("spareText", 175, 24, ""), ("timezoneid", 199, 64, "Europe/Amsterdam"),
          ("masterhostname", 263, 64, ""), ("masterusername", 327, 32, ""), ("masterpassword", 359, 32, "")]
-SETUP_LEGACY = {"description": 31, "imagehash": 95, "sparetext": 135, "timezoneid": 159, "masterhostname": 223,
+SETUP_LEGACY = {"description": 31, "imagehash": 95, "spareText": 135, "timezoneid": 159, "masterhostname": 223,
                 "masterusername": 287, "masterpassword": 319}
 COMPETITOR = [("id", 0, "<I", UNSET), ("maintransponder", 4, "<I", UNSET), ("backuptransponder", 8, "<I", UNSET),
               ("rftransponder", 12, "<I", UNSET), ("flags", 16, "<I", 0), ("number", 20, 8, ""),
