@@ -77,6 +77,10 @@ struct AmRecorder : quelto::CAMCommObserver {
     {
         events.push_back("received " + std::to_string(list.size()));
     }
+    void OnDataBlocksChanged(uint32_t kind, uint32_t, const std::vector<quelto::CDataBlock*>& blocks) override
+    {
+        events.push_back("blocks " + std::to_string(kind) + " " + std::to_string(blocks.size()));
+    }
     void OnTimezonesChanged(uint32_t kind, uint32_t, const std::vector<quelto::CAMTimezone*>& list) override
     {
         events.push_back("zones " + std::to_string(kind) + " " + std::to_string(list.size()));

@@ -108,8 +108,24 @@ TEST(SdkAMAppliance, AnUpdatedSetupIsCommittedAndEchoed)
     ASSERT_NE(b.comm.FindCompetitorByGuid("fresh"), nullptr);
     EXPECT_EQ(b.comm.FindCompetitorByGuid("fresh")->GetId(), 1001u);
 
+    // Data blocks: pushed, asked for by their MD5, committed and echoed; a reset reports them gone.
+    ASSERT_TRUE(b.Command(R"({"cmd": "am_blocks", "blocks": [{"name": "pushed", "data": "616263"}]})"));
+    ASSERT_TRUE(b.Saw("blocks 1 1"));
+    ASSERT_TRUE(b.Command(R"({"cmd": "am_blocks", "push": false, "blocks": [{"name": "kept", "data": "78797a"}]})"));
+    const std::string md5 = "d16fb36f0911f878998c136191af705e";  // of "xyz"
+    EXPECT_EQ(b.comm.DataBlocks().RequestBlock(md5), nullptr);
+    ASSERT_TRUE(b.bench.PumpUntil([&] { return b.comm.DataBlocks().RequestBlock(md5) != nullptr; }));
+    EXPECT_STREQ(b.comm.DataBlocks().RequestBlock(md5)->GetName(), "kept");
+    CModifyDataBlock* block = b.comm.DataBlocks().NewBlock();
+    block->SetData("made", "123", 3);
+    b.comm.CommitChanges(79);
+    EXPECT_EQ(b.FrameBody(0x10001B).substr(0, 8), "01000000");
+    ASSERT_TRUE(b.bench.PumpUntil([&] { return b.comm.DataBlocks().RequestBlock(block->GetMD5()) != nullptr; }));
+
     // Log items of an event-data handle, routed by its id.
     CAMEventData* data = b.comm.CreateEventData();
     ASSERT_TRUE(b.Command(R"({"cmd": "am_event", "id": 1048608, "context": 0, "items": [{"id": 1}, {"id": 2}]})"));
     ASSERT_TRUE(b.bench.PumpUntil([&] { return data->Logs().GetCount() == 2; }));
+    b.comm.OnModuleStopped();
+    EXPECT_EQ(b.recorder.events.end()[-2], "blocks 4 0");
 }

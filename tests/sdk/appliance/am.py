@@ -12,6 +12,9 @@ Commands of the test appliance that start with "am_" come here:
     am_batch       id (0x100032 to 0x100034 or 0x10000A to 0x10000C), items
     am_event       id (0x100020 to 0x100028), context (event-data id), items
     am_zones       names: the zones 0x100004 is answered with
+    am_blocks      blocks (list of {"name", "data" hex}): kept, and pushed (0x100019) unless push is false;
+                   a request 0x10001A is answered with the kept block of its MD5, a commit 0x10001B
+                   is kept and echoed
 
 As a command, for golden vectors and comparisons:
 
@@ -25,6 +28,7 @@ As a command, for golden vectors and comparisons:
     am.py seeds DIR                     seed inputs of the fuzz target sdk_am_messages
 """
 import datetime
+import hashlib
 import json
 import struct
 import sys
@@ -174,6 +178,32 @@ def generated(count):
              "flags": 1 | (2 if i % 3 == 0 else 0)} for i in range(count)]
 
 
+# --- data blocks -------------------------------------------------------------------------------------
+def pack_data_block(block, ident=0xFFFFFFFF):
+    """u32 id, i64 time, 40-byte MD5 text, 40-byte name, u32 length and the data."""
+    data = block["data"]
+    md5 = hashlib.md5(data).hexdigest().encode()
+    name = block["name"].encode()[:39]
+    return struct.pack("<Iq", ident, block.get("utctime", 0)) + md5 + bytes(40 - len(md5)) + name + \
+        bytes(40 - len(name)) + struct.pack("<I", len(data)) + data
+
+
+def read_data_blocks(body):
+    (count,) = struct.unpack_from("<I", body, 0)
+    at, blocks = 4, []
+    for _ in range(count):
+        _, utctime = struct.unpack_from("<Iq", body, at)
+        name = take_text(body, at + 52, 40)
+        (length,) = struct.unpack_from("<I", body, at + 92)
+        blocks.append({"name": name, "utctime": utctime, "data": body[at + 96:at + 96 + length]})
+        at += 96 + length
+    return blocks
+
+
+def pack_data_blocks(blocks):
+    return struct.pack("<I", len(blocks)) + b"".join(pack_data_block(b) for b in blocks)
+
+
 # --- the module in the test appliance ---------------------------------------------------------------
 class ApplicationManager:
     """Answers the SDK's requests to module 0x10 of the bound context and applies its commits."""
@@ -185,6 +215,7 @@ class ApplicationManager:
         self.competitors = []
         self.zones = ["UTC", "Europe/Amsterdam"]
         self.next_id = 1000
+        self.blocks = {}
 
     def frame(self, message_id, body, context=0, request=0, final=0):
         import quelto_wire as wire
@@ -210,6 +241,15 @@ class ApplicationManager:
             await self.send(0x100031, pack_batch("competitor", self.version, self.competitors))
         elif mid in (0x10000A, 0x10000B, 0x10000C, 0x100032, 0x100033, 0x100034):
             await self.commit(mid, fields, body)
+        elif mid == 0x10001A:
+            (length,) = struct.unpack_from("<I", body, 0)
+            found = self.blocks.get(body[4:4 + length].decode())
+            await self.send(0x10001A, pack_data_blocks([found] if found else []))
+        elif mid == 0x10001B:
+            blocks = read_data_blocks(body)
+            for b in blocks:
+                self.blocks[hashlib.md5(b["data"]).hexdigest()] = b
+            await self.send(0x10001B, pack_data_blocks(blocks), request=fields["request"])
 
     async def commit(self, mid, fields, body):
         """Applies the edits and echoes them with the same id (new objects with the ids given here)."""
@@ -249,6 +289,12 @@ class ApplicationManager:
                             context=command.get("context", 0))
         elif name == "am_zones":
             self.zones = command["names"]
+        elif name == "am_blocks":
+            blocks = [{"name": b["name"], "data": bytes.fromhex(b["data"])} for b in command["blocks"]]
+            for b in blocks:
+                self.blocks[hashlib.md5(b["data"]).hexdigest()] = b
+            if command.get("push", True):
+                await self.send(0x100019, pack_data_blocks(blocks))
         else:
             return False
         return True
