@@ -469,10 +469,12 @@ TEST(SdkAMSetups, SubscriptionSwitchesAndEditsOfSetups)
     EXPECT_EQ(g.recorder.events.back(), "received 0");
     EXPECT_EQ(g.comm.SystemSetups().GetCount(), 1u);
 
-    // An observer registered now hears the whole lists first.
+    // An observer registered now hears the whole lists first: setups, then competitors.
+    g.comm.SubscribeKind(true, AM_COMPETITORS);
+    g.Feed(AmBatch(0x100031, "competitor", kTwoCompetitors));
     AmRecorder late;
     ASSERT_TRUE(g.comm.AddObserver(&late));
-    EXPECT_EQ(late.events, (std::vector<std::string>{"setups 0 1"}));
+    EXPECT_EQ(late.events, (std::vector<std::string>{"setups 0 1", "competitors 0 2"}));
     EXPECT_FALSE(g.comm.AddObserver(&late));
 
     // Not implemented, unknown context.
@@ -649,11 +651,18 @@ TEST(SdkAMEventData, LogsAndSessionsByContext)
     // A changed session that is not held stays out.
     g.Feed(AmBatch(0x100027, "session", R"([{"id": 9}])", 0x100000A, 1));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"logs 0 3", "logs 1 1", "sessions 0 1"}));
+    recorder.events.clear();
     EXPECT_EQ(data->ClientSessions().Find(9), nullptr);
     EXPECT_EQ(data->Logs().GetCount(), 4u);
+    // A handle configured from inside its own notification keeps what it has.
+    recorder.during = [&] { data->Configure(0, 1, CParameters()); };
+    g.Feed(AmBatch(0x100021, "log", R"([{"id": 5}])", 0x100000A, 1));
+    recorder.during = nullptr;
+    EXPECT_EQ(data->Logs().GetCount(), 5u);
+    EXPECT_TRUE(data->Logs().IsSubscribed());
     // Another full list clears first.
     g.Feed(AmBatch(0x100020, "log", R"([{"id": 7}])", 0x100000A, 1));
-    EXPECT_EQ(recorder.events.end()[-2], "logs 4 0");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"logs 1 1", "logs 4 0", "logs 0 1"}));
 
     // Deleting sends the stop of the wanted list.
     g.sink.sent.clear();
