@@ -1,5 +1,5 @@
 #pragma once
-// Messages of module 0x10 packed by tests/sdk/appliance/am.py, the SDK's lines of a piece of code,
+// Messages of module 0x10 packed by tests/sdk/appliance/am.py, the SDK's lines a call writes,
 // and an observer of the application-manager client that records what it hears.
 
 #include <gtest/gtest.h>

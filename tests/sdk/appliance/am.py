@@ -69,23 +69,23 @@ SIZES = {"systemsetup": 392, "competitor": 208, "log": 328, "session": 152, "cou
 TABLES = {"systemsetup": SETUP, "competitor": COMPETITOR, "log": LOG, "session": SESSION, "country": COUNTRY}
 
 
-def put(block, offset, spec, value):
-    if isinstance(spec, int):
-        raw = value.encode()[:spec - 1]
-        block[offset:offset + spec] = raw + bytes(spec - len(raw))
+def put(block, offset, layout, value):
+    if isinstance(layout, int):
+        raw = value.encode()[:layout - 1]
+        block[offset:offset + layout] = raw + bytes(layout - len(raw))
     else:
-        struct.pack_into(spec, block, offset, value)
+        struct.pack_into(layout, block, offset, value)
 
 
 def pack_block(kind, values, legacy=None):
     table = TABLES[kind]
     block = bytearray(SIZES[kind] if legacy is None else legacy[0])
-    for name, offset, spec, default in table:
+    for name, offset, layout, default in table:
         if legacy is not None:
             if name not in legacy[1]:
                 continue
             offset = legacy[1][name]
-        put(block, offset, spec, values.get(name, default))
+        put(block, offset, layout, values.get(name, default))
     return bytes(block)
 
 
@@ -326,13 +326,13 @@ def read_batch(kind, version, body):
         block = body[at:at + size]
         at += size
         item = {}
-        for name, offset, spec, _ in table:
+        for name, offset, layout, _ in table:
             if legacy is not None:
                 if name not in legacy:
                     continue
                 offset = legacy[name]
-            item[name] = take_text(block, offset, spec) if isinstance(spec, int) else \
-                struct.unpack_from(spec, block, offset)[0]
+            item[name] = take_text(block, offset, layout) if isinstance(layout, int) else \
+                struct.unpack_from(layout, block, offset)[0]
         item["id"] = ident
         item["databaseid"], item["utcbegintime"], item["utcendtime"] = struct.unpack_from("<Iqq", body, at)
         at += 20
