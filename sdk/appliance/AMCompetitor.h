@@ -1,6 +1,8 @@
 #pragma once
 // A competitor of the appliance's database ("competitor"): GUID, number, names, class and up to
 // three transponders; and its edit handle.
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include "sdk/appliance/AMListObject.h"
 #include "sdk/appliance/AMRecords.h"

@@ -2,6 +2,8 @@
 // What the application manager tells of its databases, carried without interpretation: a database's
 // information (u32 number, then a 16-byte block that repeats it and holds 12 bytes of data) and the
 // index status (264 bytes).
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include <cstdint>
 #include <cstring>

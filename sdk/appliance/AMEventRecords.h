@@ -2,6 +2,8 @@
 // The application manager's event data: log items ("logitem", 328 bytes) and client sessions (152
 // bytes), each a fixed block after the CTTObject part. Binary form: u32 setup id (none), u32 id,
 // the block; reading keeps the id given at construction.
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include <cstdint>
 #include <span>

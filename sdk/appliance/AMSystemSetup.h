@@ -1,6 +1,8 @@
 #pragma once
 // A system setup of the appliance ("systemsetup"): the configuration set every module client
 // subscribes to, with its time zone and mirror master; and its edit handle.
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include "sdk/appliance/AMListObject.h"
 #include "sdk/appliance/AMRecords.h"

@@ -1,6 +1,8 @@
 #pragma once
 // A time zone of the appliance ("timezone"): its name and its table of UTC-offset switches, with
 // the offset at a time cached for the interval it holds in.
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,7 @@
 #pragma once
 // An entry of the service manager's country list: numeric code, ISO codes and names (176 bytes).
+//
+// Threads: none; objects live in their tables on the thread that pumps the SDK object.
 
 #include <cstddef>
 #include <cstdint>
