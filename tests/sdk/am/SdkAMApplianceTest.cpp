@@ -116,6 +116,10 @@ TEST(SdkAMAppliance, AnUpdatedSetupIsCommittedAndEchoed)
     EXPECT_EQ(b.comm.DataBlocks().RequestBlock(md5), nullptr);
     ASSERT_TRUE(b.bench.PumpUntil([&] { return b.comm.DataBlocks().RequestBlock(md5) != nullptr; }));
     EXPECT_STREQ(b.comm.DataBlocks().RequestBlock(md5)->GetName(), "kept");
+    ASSERT_TRUE(b.Command(R"({"cmd": "am_blocks", "legacy": true, "blocks": [{"name": "old", "data": "6f6c64"}]})"));
+    ASSERT_TRUE(b.bench.PumpUntil([&] {
+        return b.comm.DataBlocks().RequestBlock("149603e6c03516362a8da23f624db945") != nullptr;  // of "old"
+    }));
     CModifyDataBlock* block = b.comm.DataBlocks().NewBlock();
     block->SetData("made", "123", 3);
     b.comm.CommitChanges(79);

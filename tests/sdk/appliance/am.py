@@ -12,7 +12,8 @@ Commands of the test appliance that start with "am_" come here:
     am_batch       id (0x100032 to 0x100034 or 0x10000A to 0x10000C), items
     am_event       id (0x100020 to 0x100028), context (event-data id), items
     am_zones       names: the zones 0x100004 is answered with
-    am_blocks      blocks (list of {"name", "data" hex}): kept, and pushed (0x100019) unless push is false;
+    am_blocks      blocks (list of {"name", "data" hex}): kept, and pushed (0x100019) unless push is false
+                   (each as the older single block 0x10001C with legacy);
                    a request 0x10001A is answered with the kept block of its MD5, a commit 0x10001B
                    is kept and echoed
 
@@ -293,7 +294,11 @@ class ApplicationManager:
             blocks = [{"name": b["name"], "data": bytes.fromhex(b["data"])} for b in command["blocks"]]
             for b in blocks:
                 self.blocks[hashlib.md5(b["data"]).hexdigest()] = b
-            if command.get("push", True):
+            if command.get("legacy"):
+                # The older single block: 32 bytes passed over, then the counted data.
+                for b in blocks:
+                    await self.send(0x10001C, bytes(32) + struct.pack("<I", len(b["data"])) + b["data"])
+            elif command.get("push", True):
                 await self.send(0x100019, pack_data_blocks(blocks))
         else:
             return False
