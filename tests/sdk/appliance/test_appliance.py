@@ -22,6 +22,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     restart      closes everything and listens again on the same port;  quit
     os           the operating-system manager's commands (os_manager.py)
     hm_...       the hardware manager's commands (hm.py)
+    am_...       the application manager's commands (am.py); frames to module 0x10 go there too
 """
 import argparse
 import asyncio
@@ -34,6 +35,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import am  # noqa: E402
 import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
 from hm import HardwareManager  # noqa: E402
@@ -64,6 +66,8 @@ class Appliance:
         self.connections = 0
         self.os = os_manager.OSManager(self.module_frame, self.write)
         self.hm = HardwareManager(self)
+        self.bound = 0
+        self.modules = {am.MODULE: am.ApplicationManager(self)}
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -127,6 +131,16 @@ class Appliance:
         return wire.frame(message_id, body, session=self.session, **fields)
 
     async def received(self, fields, body):
+        if fields["destination_module"] in self.modules:
+            emit(event="frame", body=body.hex(), **{k: fields[k] for k in (
+                "id", "version", "session", "length", "context", "request", "destination_module",
+                "source_address", "flags", "final")})
+            if not self.silent:
+                try:
+                    await self.modules[fields["destination_module"]].received(fields, body)
+                except (ValueError, KeyError, struct.error) as e:
+                    emit(event="module_error", id=fields["id"], text=repr(e))
+            return
         line = {"event": "frame", "body": body.hex()}
         line.update({k: fields[k] for k in ("id", "version", "session", "length", "context", "request",
                                            "destination_module", "source_address", "flags")})
@@ -207,6 +221,7 @@ class Appliance:
     async def on_bind(self, fields, body, line):
         context = struct.unpack_from("<I", body, 1)[0]
         self.hm.bound(context)
+        self.bound = context
         await self.write(self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level)))
 
     # --- commands --------------------------------------------------------------------------
@@ -273,6 +288,8 @@ class Appliance:
             await self.os.command(command)
         elif name == "quit":
             return False
+        elif name.startswith("am_"):
+            await self.modules[am.MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)
