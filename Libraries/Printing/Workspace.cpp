@@ -290,6 +290,10 @@ void CWorkspace::OnDocumentLoaded(CPrintDocument* document)
 
 void CWorkspace::WriteTemplate(CTTBuffer& buffer, uint32_t origin, bool linkedNames)
 {
+    // Without linked templates every object belongs to the template itself.
+    if (linkedNames && m_headerName.empty() && m_footerName.empty())
+        for (auto& object : m_objects)
+            object->SetOrigin(CDrawObject::kTemplateOrigin);
     buffer.Write(kFormatVersion);
     buffer.WriteShortString(linkedNames ? m_headerName : std::string());
     buffer.WriteShortString(linkedNames ? m_footerName : std::string());
@@ -321,9 +325,6 @@ void CWorkspace::SaveTemplate(const std::string& name)
         return;
     if (!name.empty())
         m_templateName = name;
-    if (m_headerName.empty() && m_footerName.empty())
-        for (auto& object : m_objects)
-            object->SetOrigin(CDrawObject::kTemplateOrigin);
     {
         CPrintDocument document;
         document.Init(m_fileClient, m_rmComm, nullptr);

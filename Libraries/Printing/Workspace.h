@@ -64,7 +64,8 @@ public:
     void ClearTemplate();
     void SaveTemplate(const std::string& name);
     void SaveLinkedTemplate(uint32_t origin, const std::string& name);
-    // The bytes SaveTemplate (origin 2) or SaveLinkedTemplate (0, 1) writes.
+    // The bytes SaveTemplate (origin 2 with the linked names) or SaveLinkedTemplate (0, 1)
+    // writes.
     void WriteTemplate(CTTBuffer& buffer, uint32_t origin, bool linkedNames);
 
     CResultScreen* AddScreen();

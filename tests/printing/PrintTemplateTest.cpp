@@ -1,0 +1,379 @@
+// Print templates in the workspace: golden templates of pmt.py at every version read and written
+// back as pmt.py writes them again, the version cases of the template and its tables, hostile
+// and cut templates refused, linked names kept inside the print folder, the table's rows per
+// page and continuation, its sorting and merge columns, and the checked background bitmap.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Libraries/Printing/DibPicture.h"
+#include "Libraries/Printing/Text.h"
+#include "tests/printing/PrintTemplateSupport.h"
+
+namespace ravelo::test {
+namespace {
+
+TEST(PrintTemplateTest, GoldenTemplatesOfEveryVersionLoadAndSaveAsTheReferenceWritesThemAgain)
+{
+    TemplateBench bench;
+    for (uint32_t version : {8u, 11u, 12u, 16u, 18u, 22u}) {
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> golden = bench.Golden(version);
+        ASSERT_TRUE(bench.Load(golden));
+        const std::string upgraded = bench.Path("upgraded.pmt");
+        Tool("upgrade '" + bench.Path("golden" + std::to_string(version) + ".pmt") + "' '" + upgraded + "' 210 297 9");
+        const std::vector<uint8_t> written = WrittenTemplate(bench.Workspace());
+        if (written != BytesOf(ReadWholeFile(upgraded))) {
+            const std::string mine = bench.Path("written.pmt");
+            WriteWholeFile(mine, std::string(written.begin(), written.end()));
+            ADD_FAILURE() << Tool("diff '" + mine + "' '" + upgraded + "'");
+        }
+        if (version == 22) {
+            EXPECT_EQ(WrittenTemplate(bench.Workspace()), golden);
+        }
+    }
+}
+
+TEST(PrintTemplateTest, TheVersionCasesOfTheTemplateAndItsTables)
+{
+    struct Case {
+        const char* what;
+        uint32_t version;
+        const char* extra;  // width, height, screens for pmt.py
+        float sx, sy;
+        int listObjects, screens;
+        const char* header;
+        int32_t sourceValue2;
+    };
+    const Case cases[] = {
+        {"v8: no names, values or objects", 8, "", 0, 0, 0, 2, "", -1},
+        {"v11: portrait on paper 9", 11, "", 0, 0, 2, 2, "", 5},
+        {"v16 at 216 x 279 on A4", 16, "216 279", -6.0f / 216, 18.0f / 279, 3, 2, "", 5},
+        {"this system's file", 22, "", 0, 0, 3, 2, "\\Print\\A4\\Header.pmt", 5},
+        {"a screen count of 0", 22, "210 297 0", 0, 0, 3, 1, "\\Print\\A4\\Header.pmt", 5},
+    };
+    TemplateBench bench;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(bench.Load(bench.Golden(c.version, c.extra)));
+        CWorkspace& w = bench.Workspace();
+        EXPECT_EQ(w.GetPageSetup().GetOrientation(), SPrinterSettings::kPortrait);
+        EXPECT_EQ(w.GetPageSetup().GetPaper(), 9);
+        EXPECT_FLOAT_EQ(w.GetLastScaleX(), c.sx);
+        EXPECT_FLOAT_EQ(w.GetLastScaleY(), c.sy);
+        // A table with one continuation from v15 on: three objects in the list.
+        EXPECT_EQ(static_cast<int>(w.GetObjects().size()), c.listObjects);
+        EXPECT_EQ(w.GetScreenCount(), c.screens);
+        EXPECT_EQ(w.GetHeaderName(), c.header);
+        EXPECT_EQ(w.GetSourceValues()[1], c.sourceValue2);
+        EXPECT_EQ(w.GetCurrentScreen(), w.GetScreens().front().get());
+        if (c.version == 16) {
+            // The text stored at (120, 100) moves by the scale factors.
+            const CDrawObject* text = w.GetObjects().front().get();
+            EXPECT_EQ(text->GetX(), 120 + static_cast<int>(120 * c.sx));
+            EXPECT_EQ(text->GetY(), 100 + static_cast<int>(100 * c.sy));
+        }
+    }
+
+    // Columns before v7 have no header text, before v14 a view column index instead of a key;
+    // tables before v13 no view name, before v22 pages of their own.
+    struct ColumnCase {
+        uint32_t version;
+        const char* displayAs;
+        const char* key;
+        int32_t legacyIndex;
+        const char* viewName;
+    };
+    const ColumnCase columns[] = {{6, "", "", 1, ""},
+                                  {12, "No", "", 1, ""},
+                                  {14, "No", "lgHeader_No", -1, "lgView_Results"},
+                                  {22, "No", "lgHeader_No", -1, "lgView_Results"}};
+    for (const ColumnCase& c : columns) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(bench.Load(bench.Golden(c.version)));
+        // The first screen's own table, which every version holds.
+        const CResultScreen& first = *bench.Workspace().GetScreens().front();
+        ASSERT_EQ(first.GetOwnObjects().size(), 2u);
+        auto* table = dynamic_cast<CTable*>(first.GetOwnObjects().front().get());
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetColumns().size(), 3u);
+        EXPECT_EQ(table->GetColumns()[1]->displayAs, c.displayAs);
+        EXPECT_EQ(table->GetColumns()[1]->key, c.key);
+        EXPECT_EQ(table->GetColumns()[1]->legacyIndex, c.legacyIndex);
+        EXPECT_EQ(table->m_viewName, c.viewName);
+        EXPECT_EQ(table->m_autoCreatePages, 1u);
+    }
+}
+
+TEST(PrintTemplateTest, CutAndHostileTemplatesAreRefusedWithoutReadingPastTheirEnd)
+{
+    TemplateBench bench;
+    const std::vector<uint8_t> golden = bench.Golden(22);
+    for (size_t cut = 0; cut < golden.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> part(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(bench.Load(part));
+    }
+    // Counts far beyond what the bytes hold are refused before anything is made; an unknown type
+    // code ends the load.
+    struct Hostile {
+        const char* what;
+        size_t offset;  // of the little-endian word that is replaced
+        uint32_t value;
+    };
+    // The object count follows version, two empty names, four words, the paper and four values.
+    const size_t objectCount = 4 + 1 + 1 + 4 + 4 + 4 + 2 + 16;
+    std::vector<uint8_t> plain =
+        bench.Make(R"({"version": 22, "header": "", "footer": "", "pageWidth": 210, "pageHeight": 297, "landscape": 0,)"
+                   R"("paper": 9, "source": [-1, -1, -1], "source4": 0, "objects": [], "screens": []})");
+    const Hostile hostile[] = {{"object count", objectCount, 0xFFFFFFFF},
+                               {"screen count", objectCount + 4, 0x7FFFFFFF}};
+    for (const Hostile& h : hostile) {
+        SCOPED_TRACE(h.what);
+        std::vector<uint8_t> bytes = plain;
+        bytes.resize(std::max(bytes.size(), h.offset + 4));
+        for (int i = 0; i < 4; ++i)
+            bytes[h.offset + static_cast<size_t>(i)] = static_cast<uint8_t>(h.value >> (8 * i));
+        EXPECT_FALSE(bench.Load(bytes));
+    }
+    for (int32_t code : {2, 3, 6, 9, 4, 100}) {
+        SCOPED_TRACE(code);
+        std::vector<uint8_t> bytes = plain;
+        bytes[objectCount] = 1;
+        std::vector<uint8_t> object(24, 0);
+        for (int i = 0; i < 4; ++i)
+            object[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(code) >> (8 * i));
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(objectCount + 4), object.begin(), object.end());
+        EXPECT_FALSE(bench.Load(bytes));
+    }
+}
+
+TEST(PrintTemplateTest, LinkedNamesAreUsedOnlyInsideThePrintFolder)
+{
+    struct Case {
+        const char* stored;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"C:\\Data\\Documents\\A4\\Header.pmt", "\\Print\\A4\\Header.pmt"},
+        {"\\Print\\Letter\\Footer.pmt", "\\Print\\Letter\\Footer.pmt"},
+        {"Print\\..\\Config\\Server.xml", ""},
+        {"\\Print\\..\\Config\\Server.pmt", ""},
+        {"\\Print\\A4\\Header.xml", ""},
+        {"Print\\A4\\Header.pmt", ""},  // "Print" at the start: nothing stands before it
+        {"C:\\Other\\Header.pmt", ""},
+        {"xPrint\\A4\\Header.pmt", ""},
+        {"\\Print\\A4\\\\Header.pmt", ""},
+    };
+    TemplateBench bench;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::string json = R"({"version": 22, "header": ")";
+        for (const char* p = c.stored; *p != 0; ++p)
+            json += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
+        json += R"(", "footer": "", "pageWidth": 210, "pageHeight": 297, "landscape": 0, "paper": 9,)"
+                R"("source": [-1, -1, -1], "source4": 0, "objects": [], "screens": []})";
+        ASSERT_TRUE(bench.Load(bench.Make(json)));
+        EXPECT_EQ(bench.Workspace().GetHeaderName(), c.kept);
+        EXPECT_EQ(bench.Workspace().GetPendingLoads(), *c.kept != 0 ? 1 : 0);
+    }
+}
+
+struct SRowCase {
+    const char* what;
+    int rows;
+    int rowsPerPage;
+    int start;
+    bool reversed;
+    int continuations;
+    uint32_t owner;
+    int page;
+    std::vector<std::pair<int, int>> master;  // data row and the view row it shows, -1 for none
+    int pages;
+};
+
+TEST(PrintTemplateTest, TablesShowTheirBlockOfRowsOnEachPage)
+{
+    const SRowCase cases[] = {
+        {"45 rows, one continuation, page 1", 45, 20, 0, false, 1, 0, 1, {{0, 0}, {19, 19}}, 2},
+        {"45 rows, one continuation, page 2", 45, 20, 0, false, 1, 0, 2, {{0, 40}, {4, 44}, {5, -1}}, 2},
+        {"reversed", 45, 20, 0, true, 1, 0, 1, {{0, 44}, {19, 25}}, 2},
+        {"a list table of 10 rows, page 1", 10, 20, 0, false, 0, 0, 1, {{0, 0}, {9, 9}, {10, -1}}, 1},
+        {"a list table of 10 rows, page 3", 10, 20, 0, false, 0, 0, 3, {{0, 0}, {9, 9}, {10, -1}}, 1},
+        {"a screen's table of 10 rows", 10, 20, 0, false, 0, 2, 2, {{0, 0}, {9, 9}}, 1},
+        {"start position 5", 30, 20, 5, false, 0, 0, 1, {{0, 5}, {19, 24}}, 2},
+        {"no rows of its own per page", 30, 5, 5, false, 0, 0, 1, {{0, 5}}, 0},
+        {"one row", 1, 20, 0, false, 0, 0, 1, {{0, 0}, {1, -1}}, 0},
+    };
+    for (const SRowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateBench bench;
+        auto master = std::make_unique<CTable>(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable,
+                                               CDrawObject::kTemplateOrigin);
+        master->m_rowsPerPage = c.rowsPerPage;
+        master->m_startPosition = c.start;
+        master->m_reversedOrder = c.reversed ? 1 : 0;
+        master->SetOwnerLink(c.owner);
+        CTable* table = master.get();
+        bench.Workspace().AddObject(std::move(master));
+        std::vector<CTable*> continuations;
+        for (int k = 0; k < c.continuations; ++k)
+            continuations.push_back(static_cast<CTable*>(bench.Window().AddChildAt(table, QPoint(500, 100 + 10 * k))));
+        table->SyncContinuations();
+        CTTView* view = bench.View("lgView_Results");
+        table->BindView(view);
+        TemplateBench::Fill(*view, ResultColumns(), ResultRows(c.rows));
+        for (const auto& [r, shown] : c.master)
+            EXPECT_EQ(table->RowForCell(r, c.page), shown) << "row " << r;
+        EXPECT_EQ(table->PagesNeeded(), c.pages);
+        if (c.continuations == 1 && !c.reversed) {
+            EXPECT_EQ(continuations[0]->RowForCell(0, c.page), c.page == 1 ? 20 : -1);
+            EXPECT_EQ(continuations[0]->RowForCell(19, c.page), c.page == 1 ? 39 : -1);
+        }
+    }
+}
+
+TEST(PrintTemplateTest, ContinuationsAreNotSavedAsObjectsAndComeBackWithTheirMaster)
+{
+    TemplateBench bench;
+    ASSERT_TRUE(bench.Load(bench.Golden(22)));
+    std::vector<CTable*> tables = bench.Tables();
+    ASSERT_EQ(tables.size(), 2u);
+    CTable* continuation = tables[0]->IsGenerated() ? tables[0] : tables[1];
+    CTable* master = continuation->GetMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(continuation->GetContinuationIndex(), 1);
+    EXPECT_EQ(continuation->GetRect(), QRect(480, 200, 320, 300));
+    EXPECT_EQ(continuation->m_rowsPerPage, master->m_rowsPerPage);
+    EXPECT_EQ(continuation->GetColumns().size(), master->GetColumns().size());
+    EXPECT_EQ(continuation->Clone(), nullptr);
+    std::unique_ptr<CDrawObject> copy = master->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsGenerated());
+
+    // Saved once, with the continuation's place in its master's record; loaded again it is back.
+    const std::vector<uint8_t> saved = WrittenTemplate(bench.Workspace());
+    ASSERT_TRUE(bench.Load(saved));
+    EXPECT_EQ(bench.Tables().size(), 2u);
+    EXPECT_EQ(WrittenTemplate(bench.Workspace()), saved);
+}
+
+TEST(PrintTemplateTest, TheViewSortsByTheClassWhenAskedAndMergesLoseMissingRunColumns)
+{
+    struct Case {
+        const char* what;
+        const char* byClass;
+        bool classColumn;
+        int32_t sortColumn;
+        const char* sortKey;
+    };
+    const Case cases[] = {
+        {"by class with a sort column", "1", true, 1, "lgHeader_Class"},
+        {"by class without a class column", "1", false, -1, "lgHeader_Pos"},
+        {"the chosen column", "0", true, 1, "lgHeader_No"},
+        {"the position", "0", true, -1, "lgHeader_Pos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateBench bench;
+        CTable table(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable, CDrawObject::kTemplateOrigin);
+        table.m_sortColumn = c.sortColumn;
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", 0x40000001);
+        parameters.SetString("SortByClass", c.byClass);
+        table.OpenView("lgView_Results", parameters);
+        ASSERT_NE(table.GetView(), nullptr);
+        TemplateBench::Fill(*table.GetView(), ResultColumns(c.classColumn), ResultRows(4, c.classColumn));
+        EXPECT_EQ(table.GetSortKey(), c.sortKey);
+        EXPECT_EQ(table.GetView()->GetSortKey(), c.sortKey);
+    }
+    // Neither a class nor a position column: nothing is sorted.
+    TemplateBench bench;
+    CTable table(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable, CDrawObject::kTemplateOrigin);
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", 0x40000001);
+    parameters.SetString("SortByClass", "1");
+    table.OpenView("lgView_Results", parameters);
+    TemplateBench::Fill(*table.GetView(), {{"lgHeader_No", kCellString, "No"}}, {});
+    EXPECT_EQ(table.GetSortKey(), "");
+
+    // A merge template with run columns 1 to 4 on a merge of two runs.
+    CTable merge(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable, CDrawObject::kTemplateOrigin);
+    for (int i = 1; i <= 4; ++i) {
+        auto column = std::make_unique<CTableColumn>();
+        column->key = "lgHeader_RunName" + std::to_string(i);
+        column->displayAs = "Run " + std::to_string(i);
+        merge.Columns().push_back(std::move(column));
+    }
+    merge.m_columnCount = 5;
+    CParameters mergeParameters;
+    mergeParameters.SetUInt("UniqueID", 0x20000001);
+    merge.OpenView("lgView_MergeResults", mergeParameters);
+    TemplateBench::Fill(*merge.GetView(),
+                        {{"lgHeader_Pos", kCellString, "Pos"},
+                         {"lgHeader_RunName1", kCellString, "Heat 1"},
+                         {"lgHeader_RunName2", kCellString, "Heat 2"}},
+                        {});
+    std::vector<std::string> shown;
+    for (const auto& column : merge.GetColumns())
+        shown.push_back(column->key + "=" + column->displayAs);
+    EXPECT_EQ(shown, (std::vector<std::string>{"lgHeader_RunName1=Heat 1", "lgHeader_RunName2=Heat 2", "=", "="}));
+}
+
+// A bitmap block (info header, colour table, pixels) of width x height at the bit count.
+std::vector<uint8_t> Dib(int32_t width, int32_t height, uint16_t bits, uint32_t used, uint32_t tableEntries,
+                         size_t pixelBytes, uint32_t headerSize = 40, uint32_t compression = 0)
+{
+    std::vector<uint8_t> block(40 + 4 * tableEntries + pixelBytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            block[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(0, headerSize);
+    put32(4, static_cast<uint32_t>(width));
+    put32(8, static_cast<uint32_t>(height));
+    block[12] = 1;
+    block[14] = static_cast<uint8_t>(bits);
+    put32(16, compression);
+    put32(32, used);
+    return block;
+}
+
+TEST(PrintTemplateTest, BackgroundBitmapsAreCheckedWholeBeforeTheyAreKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"8 bits, biClrUsed 0: 256 entries", Dib(4, 2, 8, 0, 256, 8), true},
+        {"8 bits, 256 entries missing their pixels", Dib(4, 2, 8, 0, 256, 7), false},
+        {"8 bits, 16 entries used", Dib(4, 2, 8, 16, 16, 8), true},
+        {"8 bits, more entries than the bit count holds", Dib(4, 2, 8, 300, 300, 8), false},
+        {"24 bits", Dib(3, 3, 24, 0, 0, 36), true},
+        {"24 bits, rows cut short", Dib(3, 3, 24, 0, 0, 35), false},
+        {"32 bits with bit fields", Dib(2, 2, 32, 0, 3, 16, 40, 3), true},
+        {"bit fields without their masks", Dib(2, 2, 32, 0, 0, 16, 40, 3), false},
+        {"a bit count of 7", Dib(2, 2, 7, 0, 0, 64), false},
+        {"a header of another size", Dib(2, 2, 24, 0, 0, 16, 124), false},
+        {"a huge width", Dib(0x7FFFFFFF, 1, 24, 0, 0, 16), false},
+        {"run-length compression", Dib(4, 2, 8, 0, 256, 8, 40, 1), false},
+        {"a top-down bitmap", Dib(3, -3, 24, 0, 0, 36), true},
+        {"shorter than a header", std::vector<uint8_t>(39, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDibPicture picture;
+        EXPECT_EQ(picture.SetBits(c.block), c.kept);
+        EXPECT_EQ(picture.IsValid(), c.kept);
+    }
+    EXPECT_EQ(CDibPicture::ColourTableEntries(8, 0, 0), 256u);
+    EXPECT_EQ(CDibPicture::ColourTableEntries(16, 0, 3), 3u);
+}
+
+}  // namespace
+}  // namespace ravelo::test
