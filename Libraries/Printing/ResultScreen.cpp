@@ -83,9 +83,10 @@ bool CResultScreen::Serialize(CTTBuffer& buffer, uint32_t version, bool storing)
             CWorkspace::CreateObject(typeCode, CDrawObject::kTemplateOrigin, m_mainModule, m_rmComm, m_window);
         if (object == nullptr)
             break;  // an unknown type code ends this screen
-        if (m_window != nullptr)
+        if (m_window != nullptr) {
             object->SetFrameBitmaps(&m_window->GetFrameBitmaps());
-        object->CreateControls();
+            object->CreateControls();
+        }
         CDrawObject* placed = object.get();
         m_ownObjects.insert(m_ownObjects.begin(), std::move(object));
         if (!placed->Serialize(buffer, version, false))

@@ -225,9 +225,11 @@ bool CWorkspace::LoadTemplate(CPrintDocument& document, bool asMain)
             std::unique_ptr<CDrawObject> object = CreateObject(typeCode, origin, m_mainModule, m_rmComm, m_window);
             if (buffer.IsReadFailed() || object == nullptr)
                 return false;
-            if (m_window != nullptr)
+            // The controls are children of the designer window: none without one.
+            if (m_window != nullptr) {
                 object->SetFrameBitmaps(&m_window->GetFrameBitmaps());
-            object->CreateControls();
+                object->CreateControls();
+            }
             if (!object->Serialize(buffer, version, false))
                 return false;
             object->SetOwnerLink(0);

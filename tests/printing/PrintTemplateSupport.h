@@ -47,7 +47,6 @@ class TemplateBench {
 public:
     TemplateBench() : m_folder("pmt")
     {
-        RegisterLanguageTable(ControlsLanguageTable());
         m_sent.Bind(m_module, 0x38, 77, 0x0000123456789ABCll);
         m_comm = std::make_unique<CRMComm>(&m_module, 1);
         m_window = std::make_unique<CMainWnd>(m_comm.get());

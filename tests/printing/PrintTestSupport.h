@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "framework/kernel/Languages.h"
 #include "tests/support/Command.h"
@@ -22,13 +23,14 @@
 
 namespace ravelo::test {
 
-// The engine's English texts for the life of the object (and the test's application).
+// The engine's English texts (its own and the control library's) for the life of the object (and the test's application).
 class PrintingTexts {
 public:
     PrintingTexts()
     {
         QtTestApp();
         RegisterLanguageTable(PrintingLanguageTable());
+        RegisterLanguageTable(ControlsLanguageTable());
         m_languages.Init("/nonexistent/");
     }
 
