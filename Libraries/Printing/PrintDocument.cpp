@@ -17,10 +17,21 @@ void CPrintDocument::Init(CWFComm* fileClient, CRMComm* rmComm, CPrintDocumentCa
     m_callback = callback;
 }
 
+std::string CPrintDocument::ServedName(const std::string& name)
+{
+    // Linked names are kept as "\Print\A4\Header.pmt": the separator in front stands for the
+    // data folder itself, which the file module takes names relative to (it refuses absolute
+    // ones).
+    size_t start = 0;
+    while (start < name.size() && (name[start] == '\\' || name[start] == '/'))
+        ++start;
+    return name.substr(start);
+}
+
 void CPrintDocument::Load(const std::string& name)
 {
     m_name = name;
-    m_requestId = m_fileClient != nullptr ? m_fileClient->RequestFile(kDataFolder, name, this) : -1;
+    m_requestId = m_fileClient != nullptr ? m_fileClient->RequestFile(kDataFolder, ServedName(name), this) : -1;
 }
 
 void CPrintDocument::Save(const std::string& name)
@@ -30,7 +41,7 @@ void CPrintDocument::Save(const std::string& name)
     const uint8_t* data = m_buffer.GetData();
     const std::vector<char> bytes(data, data + m_buffer.GetLength());
     try {
-        m_fileClient->SendFile(kDataFolder, name, this, 0, 1, bytes);
+        m_fileClient->SendFile(kDataFolder, ServedName(name), this, 0, 1, bytes);
     } catch (...) {
     }
     // Nothing of a store comes back to the document: the caller releases it right away.

@@ -40,6 +40,9 @@ public:
     // Sends the buffer's bytes to be stored under the name (overwriting); no answer is awaited.
     void Save(const std::string& name);
 
+    // The name as the file module is asked for it: without separators in front.
+    static std::string ServedName(const std::string& name);
+
     void OnFile(uint32_t requestId, const std::vector<char>& content, bool ok, const std::string& text) override;
 
     const std::string& GetName() const { return m_name; }

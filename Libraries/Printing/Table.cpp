@@ -402,10 +402,12 @@ int CTable::RowForCell(int r, int page) const
     const int64_t k = static_cast<int64_t>(master.m_continuations.size());
     const int64_t e = n > rows ? page : static_cast<int64_t>(m_owner) + 1;
     int64_t i = r + m_startPosition + rows * ((e - 1) * (k + 1) - static_cast<int64_t>(m_owner));
-    if (m_reversedOrder != 0)
-        i = n - i - 1;
+    // A continuation's block follows its master's before the order is turned, so that a
+    // reversed page still shows consecutive blocks side by side.
     if (m_master != nullptr)
         i += static_cast<int64_t>(m_continuationIndex) * master.m_rowsPerPage;
+    if (m_reversedOrder != 0)
+        i = n - i - 1;
     return i < 0 || i >= n ? -1 : static_cast<int>(i);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The Python reference reader and writer of print templates (pmt.py), run from the tests.
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "RaveloBuildPaths.h"
 #include "tests/support/Command.h"
@@ -18,6 +20,16 @@ inline std::string Tool(const std::string& arguments, int expected = 0)
     std::string output;
     EXPECT_EQ(RunCommand("python3 '" + kPmtTool + "' " + arguments + " 2>&1", output), expected) << output;
     return output;
+}
+
+inline Json::Value ParseJson(const std::string& text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors << text;
+    return value;
 }
 
 }  // namespace ravelo::test

@@ -185,9 +185,10 @@ TEST(PrintTemplateTest, TablesShowTheirBlockOfRowsOnEachPage)
         for (const auto& [r, shown] : c.master)
             EXPECT_EQ(table->RowForCell(r, c.page), shown) << "row " << r;
         EXPECT_EQ(table->PagesNeeded(), c.pages);
-        if (c.continuations == 1 && !c.reversed) {
-            EXPECT_EQ(continuations[0]->RowForCell(0, c.page), c.page == 1 ? 20 : -1);
-            EXPECT_EQ(continuations[0]->RowForCell(19, c.page), c.page == 1 ? 39 : -1);
+        if (c.continuations == 1) {
+            // The next block beside the master, in either order.
+            EXPECT_EQ(continuations[0]->RowForCell(0, c.page), c.page == 1 ? (c.reversed ? 24 : 20) : -1);
+            EXPECT_EQ(continuations[0]->RowForCell(19, c.page), c.page == 1 ? (c.reversed ? 5 : 39) : -1);
         }
     }
 }

@@ -20,16 +20,6 @@
 namespace ravelo::test {
 namespace {
 
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors << text;
-    return value;
-}
-
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 TEST(TemplateRecordsTest, ShortStringsTakeTheShortFormBelow255AndTheLongFormFrom255)

@@ -15,6 +15,9 @@ payloads included, survives JSON, and byte blocks as hexadecimal text. Commands:
   pmt.py golden <version> <file> [<width> <height> [<screens>]]
                                                 a template of that version with text and table
                                                 objects, linked names and screens with own objects
+  pmt.py set <file> <out> <path>=<json>|del:<path> ...
+                                                the template of file with fields changed (paths
+                                                like "objects/0/rowsPerPage"), at its version
   pmt.py upgrade <file> <out> <width> <height> <paper>
                                                 the template of file as the console saves it again
                                                 (version 22) on a page of that size and paper
@@ -575,6 +578,22 @@ def main(argv):
                 except (KeyError, IndexError):
                     print("%s/%s: only in one" % (path, k))
         walk(a, b, "")
+        return 0
+    if command == "set":
+        t = read_template(Reader(open(argv[2], "rb").read()))
+        for change in argv[4:]:
+            remove = change.startswith("del:")
+            path, _, value = change[4:].partition("=") if remove else change.partition("=")
+            keys = [int(k) if k.isdigit() else k for k in path.split("/")]
+            target = t
+            for k in keys[:-1]:
+                target = target[k]
+            if remove:
+                del target[keys[-1]]
+            else:
+                target[keys[-1]] = json.loads(value)
+        with open(argv[3], "wb") as f:
+            f.write(write_template(t))
         return 0
     if command == "upgrade":
         t = read_template(Reader(open(argv[2], "rb").read()))
