@@ -162,12 +162,6 @@ void CTable::Draw(CDC* dc, bool dragging, int page)
                         dragging);
                 }
             }
-        } else {
-            for (int r = 1; r < R && HL > 0; ++r)
-                FillRect(dc,
-                         MakeRect(X + cx, Y + TH + HH + HB + r * RH - HL / 2, X + cx + c.width - 1,
-                                  Y + TH + HH + HB + r * RH + HL / 2 + 1),
-                         m_lineColour);
         }
         cx += c.width - 1;
         if (index + 1 < m_columns.size()) {

@@ -9,6 +9,7 @@
 #include "console/controls/ControlsLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 
@@ -20,12 +21,6 @@ namespace {
 // remaining bytes could hold is refused before anything is made.
 constexpr uint32_t kMinObjectBytes = 24;
 constexpr uint32_t kMinScreenBytes = 21;
-
-void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement)
-{
-    for (size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replacement.size()))
-        text.replace(at, search.size(), replacement);
-}
 
 bool EndsWithPmt(const std::string& name)
 {

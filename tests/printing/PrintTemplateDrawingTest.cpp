@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,21 +19,6 @@ namespace ravelo::test {
 namespace {
 
 constexpr int kResolution = 150;
-
-// The words of one page with their boxes in points.
-std::vector<SPdfWord> PageWords(const std::string& path, int page)
-{
-    std::string html;
-    RunCommand(
-        "pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + path + "' - 2>/dev/null",
-        html);
-    std::vector<SPdfWord> words;
-    static const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (std::sregex_iterator i(html.begin(), html.end(), word), end; i != end; ++i)
-        words.push_back({std::stod((*i)[1]), std::stod((*i)[2]), std::stod((*i)[3]), std::stod((*i)[4]), (*i)[5]});
-    return words;
-}
 
 std::string PageText(const std::string& path, int page)
 {
@@ -132,10 +116,10 @@ TEST(PrintTemplateDrawingTest, RowsFollowEachOtherOverPagesAndContinuationsWithP
     const std::string path = bench.Path("rows.pdf");
     WritePdf(bench, path);
 
-    const std::vector<SPdfWord> first = PageWords(path, 1);
+    const std::vector<SPdfWord> first = PdfWords(path, 1);
     EXPECT_EQ(Drivers(first, 430, true), Range(1, 20));
     EXPECT_EQ(Drivers(first, 430, false), Range(21, 40));
-    const std::vector<SPdfWord> second = PageWords(path, 2);
+    const std::vector<SPdfWord> second = PdfWords(path, 2);
     EXPECT_EQ(Drivers(second, 430, true), Range(41, 45));
     EXPECT_TRUE(Drivers(second, 430, false).empty());
     EXPECT_NE(PageText(path, 1).find("Page 1/2"), std::string::npos) << PageText(path, 1);
@@ -174,7 +158,7 @@ TEST(PrintTemplateDrawingTest, AOneScreenTemplatePrintsNoPageNumber)
     ASSERT_EQ(bench.Workspace().GetScreenCount(), 1);
     const std::string path = bench.Path("one.pdf");
     WritePdf(bench, path);
-    EXPECT_EQ(Drivers(PageWords(path, 1), 430, true), Range(1, 10));
+    EXPECT_EQ(Drivers(PdfWords(path, 1), 430, true), Range(1, 10));
     EXPECT_EQ(PageText(path, 1).find("Page"), std::string::npos);
 }
 
