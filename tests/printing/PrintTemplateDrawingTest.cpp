@@ -197,6 +197,11 @@ TEST(PrintTemplateDrawingTest, WhiteBackgroundsLeaveThePictureAndSpecialRowsSpan
     // Left: a pictured table whose Name column has a light data background, the others white.
     CTable* pictured = AddResultTable(bench, 120, 100, 10);
     pictured->m_pictureFolder = "Pictures\\";
+    // A name that leads out of the pictures folder is not opened, though the file is there.
+    WriteWholeFile(folders.Data("dark.bmp"), DarkBitmapFile(16, 16));
+    pictured->m_pictureFile = "..\\dark.bmp";
+    pictured->LoadPicture(false);
+    EXPECT_FALSE(pictured->HasPicture());
     pictured->m_pictureFile = "dark.bmp";
     pictured->LoadPicture(false);
     ASSERT_TRUE(pictured->HasPicture());

@@ -280,5 +280,77 @@ TEST(PrintTemplateTest, TheViewSortsByTheClassWhenAskedAndMergesLoseMissingRunCo
     EXPECT_EQ(shown, (std::vector<std::string>{"lgHeader_RunName1=Heat 1", "lgHeader_RunName2=Heat 2", "=", "="}));
 }
 
+TEST(PrintTemplateTest, ScreensFollowWhatTheObjectsNeedAndAreWalkedInHitTestOrder)
+{
+    TemplateBench bench;
+    CWorkspace& w = bench.Workspace();
+    w.ClearTemplate();
+    ASSERT_EQ(w.GetScreenCount(), 1);
+    EXPECT_EQ(w.GetScreens().front()->m_name, "Screen 1");
+    auto owned = std::make_unique<CTable>(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable,
+                                          CDrawObject::kTemplateOrigin);
+    CTable* table = owned.get();
+    table->m_rowsPerPage = 10;
+    w.AddObject(std::move(owned));
+    auto text = std::make_unique<CText>(&bench.Comm(), &bench.Window(), CDrawObject::kTemplateOrigin);
+    CDrawObject* shared = text.get();
+    w.AddObject(std::move(text));
+    CTTView* view = bench.View("lgView_Results");
+    table->BindView(view);
+    TemplateBench::Fill(*view, ResultColumns(), ResultRows(35));
+    // 35 rows of 10 a page: four screens, made as the rows arrived.
+    ASSERT_EQ(w.GetScreenCount(), 4);
+    EXPECT_TRUE(w.IsFirstScreen());
+    EXPECT_EQ(w.GetPageLabel(), "Screen 1/4");
+    w.ShowPreviousScreen();
+    EXPECT_EQ(w.GetPageLabel(), "Screen 1/4");
+    w.ShowLastScreen();
+    EXPECT_TRUE(w.IsLastScreen());
+    w.ShowNextScreen();
+    EXPECT_EQ(w.GetPageLabel(), "Screen 4/4");
+    w.ShowPreviousScreen();
+    EXPECT_EQ(w.GetPageLabel(), "Screen 3/4");
+    EXPECT_EQ(w.GetCurrentScreen()->GetPageNumberText(), "Page 3/4");
+
+    // Fewer rows: the current screen goes first, the rest are numbered again.
+    table->m_rowsPerPage = 20;
+    bench.Window().UpdateScreens();
+    ASSERT_EQ(w.GetScreenCount(), 2);
+    EXPECT_TRUE(w.IsFirstScreen());
+    EXPECT_EQ(w.GetScreens()[1]->m_number, 2);
+
+    // Own objects come first in hit-test order, then the workspace's from the top.
+    CResultScreen& screen = *w.GetScreens().front();
+    auto own = std::make_unique<CText>(&bench.Comm(), &bench.Window(), CDrawObject::kTemplateOrigin);
+    CDrawObject* mine = own.get();
+    screen.AddOwnObject(std::move(own));
+    EXPECT_EQ(screen.First(), mine);
+    EXPECT_EQ(screen.Next(), shared);
+    EXPECT_EQ(screen.Next(), table);
+    EXPECT_EQ(screen.Next(), nullptr);
+    screen.SendToBack(shared);
+    EXPECT_EQ(w.GetObjects().back().get(), shared);
+    screen.BringToFront(shared);
+    EXPECT_EQ(w.GetObjects().front().get(), shared);
+
+    // The own font takes face and character set everywhere and keeps every size.
+    LOGFONTW font;
+    font.lfFaceName = u"Liberation Serif";
+    font.lfHeight = -40;
+    w.ApplyFont(font);
+    EXPECT_EQ(table->m_titleFont.lfFaceName, u"Liberation Serif");
+    EXPECT_EQ(table->m_titleFont.lfHeight, -14);
+    EXPECT_EQ(static_cast<CText*>(mine)->m_font.lfFaceName, u"Liberation Serif");
+    EXPECT_EQ(screen.m_font.lfHeight, -11);
+
+    // Bands: header 75 high at the top; the footer 70 high, 75 in landscape reaching below the page.
+    screen.ComputeBands();
+    EXPECT_EQ(screen.GetHeaderBand(), QRect(100, 20, 677, 75));
+    EXPECT_EQ(screen.GetFooterBand(), QRect(100, 20 + 958 - 70, 677, 70));
+    w.GetPageSetup().SetDeviceMode(SPrinterSettings{"", SPrinterSettings::kLandscape, 9});
+    screen.ComputeBands();
+    EXPECT_EQ(screen.GetFooterBand(), QRect(100, 20 + 677 - 70, 958, 75));
+}
+
 }  // namespace
 }  // namespace ravelo::test
