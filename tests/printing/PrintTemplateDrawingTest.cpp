@@ -62,6 +62,7 @@ CTable* AddResultTable(TemplateBench& bench, int x, int y, int rowsPerPage)
     for (const auto& [key, width] : columns) {
         auto column = std::make_unique<CTableColumn>();
         column->key = key;
+        column->displayAs = key + 9;  // "Pos", "No", "Name" until a view gives its captions
         column->width = width;
         column->headerFont.lfHeight = -11;
         column->dataFont.lfHeight = -11;
@@ -237,6 +238,51 @@ TEST(PrintTemplateDrawingTest, WhiteBackgroundsLeaveThePictureAndSpecialRowsSpan
     Surface screen(900, 700);
     bench.Window().Draw(&screen.dc);
     screen.Done().save(QString::fromStdString(ScreenshotFolder() + "/printing_template_marks_screen.png"));
+}
+
+TEST(PrintTemplateDrawingTest, BandsTooLowForTheirTextsStayEmptyAndVerticalHeadersTurnTheirFont)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    struct Case {
+        const char* what;
+        int titleHeight;
+        int headerHeight;
+        bool title;
+        bool header;
+    };
+    const Case cases[] = {
+        {"both bands high enough", 30, 36, true, true},
+        {"a title band of 10", 10, 36, false, true},
+        {"a header band of 5", 30, 5, true, false},
+        {"no header band", 30, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateBench bench;
+        CTable* table = AddResultTable(bench, 120, 100, 3);
+        table->m_title = "Final";
+        table->m_titleHeight = c.titleHeight;
+        table->m_headerHeight = c.headerHeight;
+        bench.Workspace().AddScreen();
+        const std::string path = bench.Path("bands.pdf");
+        WritePdf(bench, path);
+        const std::string text = PageText(path, 1);
+        EXPECT_EQ(text.find("Final") != std::string::npos, c.title) << text;
+        EXPECT_EQ(text.find("Pos") != std::string::npos, c.header) << text;
+    }
+
+    TemplateBench bench;
+    CTable* table = AddResultTable(bench, 120, 100, 3);
+    Surface surface;
+    table->m_verticalHeaders = 1;
+    table->Draw(&surface.dc, false, 1);
+    EXPECT_EQ(table->GetColumns()[0]->headerFont.lfEscapement, 900);
+    EXPECT_EQ(table->GetColumns()[0]->headerVAlign, 8);
+    table->m_verticalHeaders = 0;
+    table->Draw(&surface.dc, false, 1);
+    EXPECT_EQ(table->GetColumns()[0]->headerFont.lfEscapement, 0);
+    EXPECT_EQ(table->GetColumns()[0]->headerVAlign, 4);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QPrinterInfo>
 
 #include "Libraries/Printing/Text.h"
 #include "tests/printing/PrintTemplateSupport.h"
@@ -284,6 +285,12 @@ TEST(PrintTemplateTest, ScreensFollowWhatTheObjectsNeedAndAreWalkedInHitTestOrde
 {
     TemplateBench bench;
     CWorkspace& w = bench.Workspace();
+    // Without a printer the page stays A4 portrait, without printer settings.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        w.GetPageSetup().InitFromDefaultPrinter();
+        EXPECT_FALSE(w.GetPageSetup().GetDeviceMode().has_value());
+        EXPECT_EQ(w.GetPageSetup().GetPageSize(), QSize(677, 958));
+    }
     w.ClearTemplate();
     ASSERT_EQ(w.GetScreenCount(), 1);
     EXPECT_EQ(w.GetScreens().front()->m_name, "Screen 1");
