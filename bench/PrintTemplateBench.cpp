@@ -127,6 +127,17 @@ void LoadRound(CReport& report, CMainWnd& window, CTTView& view, const std::vect
         }
     }
     const double bare = static_cast<double>(bench::NowNs() - start) / 1e6 / kRounds;
+    // The same load in a workspace without a window: no designer controls are made.
+    CWorkspace bareWorkspace(nullptr, nullptr, window.GetRMComm(), nullptr);
+    start = bench::NowNs();
+    for (int round = 0; round < kRounds; ++round) {
+        CPrintDocument document;
+        document.GetBuffer().WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        bareWorkspace.LoadTemplate(document, true);
+    }
+    const double windowless = static_cast<double>(bench::NowNs() - start) / 1e6 / kRounds;
+    report.Add("the same template loaded without a window", "ms", EBetter::kLower,
+               "the bytes read as words with CTTBuffer", windowless, bare);
     if (found != static_cast<int64_t>(kRounds) * kRows || sum == 1)
         std::fprintf(stderr, "rows found: %lld\n", static_cast<long long>(found));
     report.Add("v22 template of 50 objects loaded, 200 rows paginated", "ms", EBetter::kLower,
