@@ -2,7 +2,8 @@
 // console's workspace loads "Print\A4\Race.pmt" with its header and footer templates (the v18
 // file names them as "C:\Data\Documents\A4\..."), saves all three, and leaves the data folder
 // alone for a template whose linked name leads out of the print folder. Its table shows the
-// race's results view of 45 competitors over two pages and a continuation.
+// race's results view of 45 competitors, whose crossings come from a stand-in of module 3, over
+// two pages and a continuation.
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +21,13 @@
 #include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Workspace.h"
-#include "framework/data/ModifyPassing.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/WFComm.h"
+#include "framework/views/DMMessages.h"
 #include "tests/printing/PmtTool.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
 #include "tests/support/FileServerFixture.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -42,8 +45,7 @@ using namespace std::chrono_literals;
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 45;
 
-// The console module: the race set-up commands with 45 competitors, "laps" (every competitor's
-// first crossing, in number order), "load <name>" (a workspace of its own window loads the
+// The console module: the race set-up commands with 45 competitors, "load <name>" (a workspace of its own window loads the
 // template; notes "loaded <ok> pending <n>"), "bind" (the tables open their view of the race),
 // "state" ("state pending <n> origins <list> header <name> screens <n>"), "rows" (what the first
 // table and its continuation show, by position text: "rows <count> page <p> master <texts>
@@ -88,17 +90,7 @@ private:
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
             (line == "competitors" && AddNumberedCompetitors(kCompetitors)) || (line == "green" && GiveGreenFlag()))
             return;
-        if (line == "laps" && RaceRun() != nullptr) {
-            for (int k = 1; k <= kCompetitors; ++k) {
-                CModifyPassing* p = RaceRun()->NewPassing();
-                p->m_timelineId = kTimelineStartFinish;
-                p->SetTime(kGreenFlagTime + 60'000'000 + k * 100'000);
-                p->m_transponder = kFirstTransponder - 1 + static_cast<uint32_t>(k);
-                p->m_hits = 40;
-                p->m_strength = 90;
-            }
-            RaceRun()->Commit(0, 0);
-        } else if (verb == "load") {
+        if (verb == "load") {
             if (!m_window) {
                 m_window = std::make_unique<CMainWnd>(m_comm.get());
                 m_workspace = m_window->CreateWorkspace(this, &m_files);
@@ -218,12 +210,15 @@ protected:
              "Hostile.pmt' 'header=\"C:\\\\x\\\\Print\\\\..\\\\Config\\\\Server.pmt\"' " +
              "'footer=\"Print\\\\..\\\\Config\\\\Server.xml\"'");
         std::filesystem::remove(golden);
-        std::filesystem::create_directories(environment.DataFolder() + "Config");
+        // Module 3 is played by a stand-in (its Server.xml), as a decoder manager sends crossings.
+        EnableKorConnection(environment);
         WriteWholeFile(environment.DataFolder() + "Config/Server.pmt", "keep");
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
                                                 std::map<std::string, std::string>{{"RAVELO_DEBUG_LOG", ""}});
         ASSERT_TRUE(server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
+        decoder = StartDecoderStandIn(environment.kernelPort);
+        ASSERT_NE(decoder, nullptr);
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
         ASSERT_TRUE(console->kernel.WaitFor("files ready")) << JournalText();
@@ -231,6 +226,7 @@ protected:
     void TearDown() override
     {
         console.reset();
+        decoder.reset();
         if (server) {
             EXPECT_TRUE(server->Signal(SIGTERM));
             EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
@@ -256,6 +252,7 @@ protected:
     ServerEnvironment environment;
     std::string print;
     std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<PeerProcess> decoder;
     std::unique_ptr<SClientConsole> console;
 };
 
@@ -274,7 +271,12 @@ TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedTo
 
     // The table on the race's results view: 20 rows a page, the continuation the next 20.
     ASSERT_TRUE(Step("green", "done green"));
-    ASSERT_TRUE(Step("laps", "done laps"));
+    // Every competitor's first crossing from module 3, in number order.
+    std::vector<std::pair<uint32_t, int64_t>> crossings;
+    for (int k = 1; k <= kCompetitors; ++k)
+        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
+                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
     ASSERT_TRUE(Step("bind", "done bind"));
     const std::string rows = "rows 45 pages 2 screens 2 page 1 master " + Positions(1, 20) + " cont " +
                              Positions(21, 40) + " page 2 master " + Positions(41, 45) + " cont ";
