@@ -391,6 +391,63 @@ void CTable::OnViewDeleted(CTTView& view)
     Invalidate();
 }
 
+void CTable::AddColumn()
+{
+    auto column = std::make_unique<CTableColumn>();
+    if (!m_columns.empty())
+        column->CopyStyle(*m_columns.front());
+    column->width = 100;
+    NameNewColumn(*column, m_columns.size());
+    m_columns.push_back(std::move(column));
+    ++m_columnCount;
+    m_totalWidth += 100;
+    if (m_width < m_totalWidth) {
+        m_width += 100;
+        UpdateBounds();
+    }
+    Invalidate();
+}
+
+void CTable::AddFirstColumn(int32_t runId)
+{
+    auto column = std::make_unique<CTableColumn>();
+    column->width = 100;
+    CTableColumn& added = *column;
+    m_columns.push_back(std::move(column));
+    m_selectedColumn = 1;
+    if (runId != -1) {
+        m_followActiveRun = 0;
+        m_runId = runId;
+    }
+    FillColumnList();
+    NameNewColumn(added, m_columns.size() - 1);
+    ++m_columnCount;
+}
+
+void CTable::NameNewColumn(CTableColumn& column, size_t columnsBefore)
+{
+    static const char* const kQualify[] = {"lgHeader_Pos",     "lgHeader_No",     "lgHeader_Name",
+                                           "lgHeader_BestSpd", "lgHeader_In_Lap", "lgHeader_2nd_Spd",
+                                           "lgHeader_LastSpd", "lgHeader_Diff"};
+    static const char* const kRace[] = {"lgHeader_Pos",  "lgHeader_No",      "lgHeader_Name",    "lgHeader_Laps",
+                                        "lgHeader_Diff", "lgHeader_BestSpd", "lgHeader_SincePit"};
+    if (m_followActiveRun != 0 || m_view == nullptr)
+        return;
+    if (m_view->GetName() == "lgView_Qualify" || m_view->GetName() == "lgView_Race") {
+        const bool race = m_view->GetName() == "lgView_Race";
+        const size_t count = race ? std::size(kRace) : std::size(kQualify);
+        column.key = columnsBefore < count ? (race ? kRace : kQualify)[columnsBefore] : "";
+    }
+    const CTTColumn* viewColumn = column.key.empty() ? nullptr : m_view->FindColumn(column.key);
+    if (viewColumn == nullptr)
+        return;
+    column.caption = viewColumn->GetCaption();
+    column.displayAs = column.caption;
+    column.width = static_cast<int32_t>(viewColumn->GetWidth());
+    column.dataAlign = column.headerAlign = CTableColumn::AlignmentFromView(viewColumn->GetAlignment());
+    Invalidate();
+}
+
 int CTable::RowForCell(int r, int page) const
 {
     const CTTView* view = ShownView();

@@ -74,6 +74,14 @@ public:
                           COLORREF backColour, unsigned format, bool dragging);
     virtual void DrawShadowText(CDC* dc, const QRect& rect, const std::string& text, unsigned format);
 
+    // A column styled like the first, 100 wide, named from the view; the table grows to hold it.
+    void AddColumn();
+    // The first column of a table placed on a page, for the run unless runId is -1.
+    void AddFirstColumn(int32_t runId);
+    // The new column's key from the standard columns of the qualifying and race views, then its
+    // caption, width and alignments from the view's column of that key.
+    void NameNewColumn(CTableColumn& column, size_t columnsBefore);
+
     // The view row shown in data row r on page p; -1 for an empty cell.
     int RowForCell(int r, int page) const;
     int PagesNeeded() const;

@@ -359,5 +359,37 @@ TEST(PrintTemplateTest, ScreensFollowWhatTheObjectsNeedAndAreWalkedInHitTestOrde
     EXPECT_EQ(screen.GetFooterBand(), QRect(100, 20 + 677 - 70, 958, 75));
 }
 
+TEST(PrintTemplateTest, NewColumnsTakeTheStandardColumnsOfTheRaceView)
+{
+    TemplateBench bench;
+    CTable table(nullptr, &bench.Comm(), &bench.Window(), CDrawObject::kTable, CDrawObject::kTemplateOrigin);
+    table.SetRect(100, 100, 150, 300);
+    CTTView* view = bench.View("lgView_Race");
+    table.BindView(view);
+    TemplateBench::Fill(*view,
+                        {{"lgHeader_Pos", kCellString, "Pos"},
+                         {"lgHeader_No", kCellString, "No"},
+                         {"lgHeader_Name", kCellString, "Name"},
+                         {"lgHeader_Laps", kCellString, "Laps"}},
+                        {});
+    table.AddFirstColumn(0x40000001);
+    for (int i = 0; i < 4; ++i)
+        table.AddColumn();
+    std::vector<std::string> shown;
+    for (const auto& column : table.GetColumns())
+        shown.push_back(column->key + "=" + column->displayAs + "/" + std::to_string(column->width));
+    // The fifth standard column ("lgHeader_Diff") is not in this view: its column stays unnamed.
+    EXPECT_EQ(shown, (std::vector<std::string>{"lgHeader_Pos=Pos/50", "lgHeader_No=No/50", "lgHeader_Name=Name/50",
+                                               "lgHeader_Laps=Laps/50", "lgHeader_Diff=/100"}));
+    EXPECT_EQ(table.m_columnCount, 5);
+    EXPECT_EQ(table.m_runId, 0x40000001);
+    EXPECT_EQ(table.m_totalWidth, 14 + 400);
+    EXPECT_EQ(table.GetWidth(), 450);
+    // Right-aligned view columns print right-aligned, centred ones centred.
+    EXPECT_EQ(CTableColumn::AlignmentFromView(0), 0);
+    EXPECT_EQ(CTableColumn::AlignmentFromView(1), 2);
+    EXPECT_EQ(CTableColumn::AlignmentFromView(2), 1);
+}
+
 }  // namespace
 }  // namespace ravelo::test
