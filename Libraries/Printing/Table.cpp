@@ -152,7 +152,7 @@ bool CTable::HasColumnView() const
                                              "lgView_LapTimes",        "lgView_Passing",     "lgView_BestPassings",
                                              "lgView_MarginOfVictory", "lgView_RunInfo",     "lgView_Announcements",
                                              "lgView_MergeInfo"};
-    if (m_master != nullptr)
+    if (IsGenerated())
         return false;
     return std::none_of(std::begin(kNoColumns), std::end(kNoColumns),
                         [this](const char* name) { return m_viewName == name; });
@@ -237,7 +237,7 @@ bool CTable::Serialize(CTTBuffer& buffer, uint32_t version, bool storing)
             buffer.Read(x).Read(y);
             if (buffer.IsReadFailed())
                 return false;
-            if (m_master == nullptr && m_window != nullptr)
+            if (!IsGenerated() && m_window != nullptr)
                 m_window->AddChildAt(this, QPoint(x, y));
         }
     }
@@ -470,7 +470,7 @@ int CTable::RowForCell(int r, int page) const
 
 int CTable::PagesNeeded() const
 {
-    if (m_view == nullptr || m_view->GetRowCount() < 2 || m_master != nullptr || m_autoCreatePages == 0)
+    if (m_view == nullptr || m_view->GetRowCount() < 2 || IsGenerated() || m_autoCreatePages == 0)
         return 0;
     // A table that shows no row of its own per page asks for no pages.
     const int64_t perBlock = static_cast<int64_t>(m_rowsPerPage) - m_startPosition;
@@ -580,8 +580,9 @@ void CTable::RemoveFromDesigner()
 {
     if (m_rmComm == nullptr)
         return;
-    if (m_master != nullptr) {
-        m_master->ForgetContinuation(this);
+    if (IsGenerated()) {
+        if (m_master != nullptr)
+            m_master->ForgetContinuation(this);
         m_master = nullptr;
     } else {
         CloseView();
@@ -596,7 +597,7 @@ void CTable::RemoveFromDesigner()
 
 std::unique_ptr<CDrawObject> CTable::Clone() const
 {
-    if (m_master != nullptr)
+    if (IsGenerated())
         return nullptr;
     auto clone = std::make_unique<CTable>(m_mainModule, m_rmComm, m_window, m_typeCode, kTemplateOrigin);
     clone->Assign(*this);

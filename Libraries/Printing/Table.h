@@ -67,7 +67,9 @@ public:
     std::unique_ptr<CDrawObject> Clone() const override;
     void SetBaseFont(const LOGFONTW& font) override;
     int PageCount() override { return PagesNeeded(); }
-    bool IsGenerated() const override { return m_master != nullptr; }
+    // A continuation stays generated when its master is gone (never saved, shows nothing).
+    bool IsGenerated() const override { return m_continuationIndex != -1; }
+    bool IsOrphan() const { return m_continuationIndex != -1 && m_master == nullptr; }
     void OpenView(const std::string& viewName, const CParameters& parameters) override;
     void CloseView() override;
     virtual void DrawCell(CDC* dc, QRect cell, const CTableColumn& column, int row, int page, COLORREF textColour,

@@ -250,6 +250,11 @@ bool CWorkspace::LoadTemplate(CPrintDocument& document, bool asMain)
         if (asMain)
             m_screens.insert(m_screens.begin(), std::move(screen));
     }
+    // Continuations whose master went with a screen that was not kept.
+    std::erase_if(m_objects, [](const auto& o) {
+        const auto* table = dynamic_cast<const CTable*>(o.get());
+        return table != nullptr && table->IsOrphan();
+    });
     if (asMain) {
         for (auto& object : m_objects)
             object->ScalePosition(sx, sy);

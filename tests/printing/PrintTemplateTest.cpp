@@ -391,5 +391,32 @@ TEST(PrintTemplateTest, NewColumnsTakeTheStandardColumnsOfTheRaceView)
     EXPECT_EQ(CTableColumn::AlignmentFromView(2), 1);
 }
 
+TEST(PrintTemplateTest, LinkedTemplatesAddTheirObjectsWithTheirOriginAndLeaveNoStrayContinuation)
+{
+    TemplateBench bench;
+    ASSERT_TRUE(bench.Load(bench.Golden(22)));
+    ASSERT_EQ(bench.Workspace().GetPendingLoads(), 2);
+    const size_t before = bench.Workspace().GetObjects().size();
+    // The header template: its text, and a screen whose own table has a continuation; the
+    // screens of a linked template are not kept, nor is what they made.
+    const std::string golden = bench.Path("golden22.pmt");
+    const std::string header = bench.Path("header.pmt");
+    Tool("set '" + golden + "' '" + header + "' 'header=\"\"' 'footer=\"\"' del:objects/0 " +
+         "'screens/1/objects/1/continuations=[[500, 600]]'");
+    std::unique_ptr<CPrintDocument> document = DocumentOf(BytesOf(ReadWholeFile(header)), "\\Print\\A4\\Header.pmt");
+    ASSERT_TRUE(bench.Workspace().LoadTemplate(*document, false));
+    EXPECT_EQ(bench.Workspace().GetScreenCount(), 2);
+    ASSERT_EQ(bench.Workspace().GetObjects().size(), before + 1);
+    const CDrawObject& added = *bench.Workspace().GetObjects().front();
+    EXPECT_EQ(added.GetOrigin(), CDrawObject::kHeaderOrigin);
+    EXPECT_EQ(added.GetTypeCode(), CDrawObject::kText);
+    // Saved again: the header's text goes to the header file alone.
+    const std::vector<uint8_t> linked = WrittenTemplate(bench.Workspace(), CDrawObject::kHeaderOrigin, false);
+    WriteWholeFile(bench.Path("linked.pmt"), std::string(linked.begin(), linked.end()));
+    const Json::Value file = ParseJson(Tool("dump template 0 '" + bench.Path("linked.pmt") + "'"));
+    ASSERT_EQ(file["objects"].size(), 1u);
+    EXPECT_EQ(file["objects"][0]["text"].asString(), "Race results");
+}
+
 }  // namespace
 }  // namespace ravelo::test
