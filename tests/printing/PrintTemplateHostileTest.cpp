@@ -1,5 +1,5 @@
 // Cut and hostile print templates and background bitmaps, refused before anything is read past
-// their end or sized from their counts. No window: the loader runs as in a program without one,
+// their end or sized from their counts; a template document's answers. No window: the loader runs as in a program without one,
 // so that the sanitizer passes run these.
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "Libraries/Printing/DibPicture.h"
 #include "Libraries/Printing/Workspace.h"
+#include "platform/MessageBox.h"
 #include "tests/printing/PmtTool.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -142,6 +143,44 @@ TEST(PrintTemplateHostileTest, BackgroundBitmapsAreCheckedWholeBeforeTheyAreKept
     }
     EXPECT_EQ(CDibPicture::ColourTableEntries(8, 0, 0), 256u);
     EXPECT_EQ(CDibPicture::ColourTableEntries(16, 0, 3), 3u);
+}
+
+// Notes the documents handed to it.
+class NotedCallback : public CPrintDocumentCallback {
+public:
+    void OnDocumentLoaded(CPrintDocument* document) override { loaded.push_back(document); }
+    std::vector<CPrintDocument*> loaded;
+};
+
+TEST(PrintTemplateHostileTest, ADocumentTakesOnlyItsOwnAnswerAndShowsAFailedOne)
+{
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    NotedCallback callback;
+    CPrintDocument document;
+    document.Init(nullptr, nullptr, &callback);
+    // No file client: nothing is sent and nothing will come.
+    document.Load("Print\\A4\\Race.pmt");
+    EXPECT_EQ(document.GetRequestId(), -1);
+    // Another request's answer fills the buffer and is not handed on.
+    const std::vector<char> bytes = {'\x16', 0, 0, 0};
+    document.OnFile(7, bytes, true, "Print\\A4\\Race.pmt");
+    EXPECT_EQ(document.GetBuffer().GetLength(), 4u);
+    EXPECT_TRUE(callback.loaded.empty());
+    document.OnFile(static_cast<uint32_t>(-1), bytes, true, "Print\\A4\\Race.pmt");
+    ASSERT_EQ(callback.loaded.size(), 1u);
+    EXPECT_EQ(callback.loaded[0], &document);
+    // A failed read shows the file module's text and hands nothing on.
+    document.OnFile(static_cast<uint32_t>(-1), {}, false, "The file does not exist");
+    EXPECT_EQ(shown, std::vector<std::string>{"The file does not exist"});
+    EXPECT_EQ(callback.loaded.size(), 1u);
+    platform::SetMessageBoxHandler({});
+    // Names with a separator in front are asked for relative to the data folder.
+    EXPECT_EQ(CPrintDocument::ServedName("\\Print\\A4\\Header.pmt"), "Print\\A4\\Header.pmt");
+    EXPECT_EQ(CPrintDocument::ServedName("Print\\A4\\Race.pmt"), "Print\\A4\\Race.pmt");
 }
 
 }  // namespace
