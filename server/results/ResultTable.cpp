@@ -416,7 +416,8 @@ void CResultTable::WriteSectionResults(CMessage& message)
         const uint32_t countAt = message.GetPosition();
         uint32_t count = 0;
         message.Write(count);
-        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
+        const int results = row->GetSectionResultCount();
+        for (int i = 0; i < results; ++i) {
             BaseSectionResult* result = row->GetSectionResult(i);
             if (result != nullptr && result->m_time != kNoTime) {
                 result->Write(message);
@@ -470,11 +471,11 @@ void CResultTable::SendFullLapList(uint16_t type)
     CMessage all(type, 0, 0, 0);
     all.Write(m_id);
     WriteAllLapRows(all);
-    m_lapViewClients->SendToClients(std::move(all), 0, 0, 0);
+    SendToLapViewClients(all);
     CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
     sections.Write(m_id);
     WriteSectionResults(sections);
-    m_lapViewClients->SendToClients(std::move(sections), 0, 0, 0);
+    SendToLapViewClients(sections);
 }
 
 std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const
