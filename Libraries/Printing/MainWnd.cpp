@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/Workspace.h"
 #include "console/controls/DC.h"
 
 namespace ravelo {
@@ -16,7 +18,38 @@ CMainWnd::CMainWnd(CRMComm* rmComm, QWidget* parent)
 CMainWnd::~CMainWnd()
 {
     m_selection.clear();
+    m_workspace.reset();
     m_objects.clear();
+}
+
+CWorkspace* CMainWnd::CreateWorkspace(CBaseModule* mainModule, CWFComm* fileClient)
+{
+    if (!m_workspace)
+        m_workspace = std::make_unique<CWorkspace>(mainModule, fileClient, m_rmComm, this);
+    return m_workspace.get();
+}
+
+CDrawObject* CMainWnd::AddChildAt(CDrawObject* object, QPoint point)
+{
+    auto* table = dynamic_cast<CTable*>(object);
+    if (table == nullptr || table->IsGenerated() || !m_workspace)
+        return nullptr;
+    std::unique_ptr<CTable> continuation = table->CreateContinuation();
+    continuation->SetOwnerLink(table->GetOwnerLink());
+    continuation->SetFrameBitmaps(&m_frameBitmaps);
+    continuation->MoveTo(point);
+    CTable* placed = continuation.get();
+    m_workspace->GetObjects().insert(m_workspace->GetObjects().begin(), std::move(continuation));
+    InvalidateObject(*placed);
+    return placed;
+}
+
+void CMainWnd::UpdateScreens()
+{
+    if (!m_workspace)
+        return;
+    m_workspace->EnsureScreens();
+    m_workspace->TrimScreens();
 }
 
 void CMainWnd::ComputePrinterScale(int printableWidth, int printableHeight, QSize pageSize)
@@ -46,6 +79,18 @@ CDrawObject* CMainWnd::AddObject(std::unique_ptr<CDrawObject> object)
 void CMainWnd::DeleteObject(CDrawObject* object)
 {
     m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), object), m_selection.end());
+    if (m_workspace) {
+        CResultScreen* screen = m_workspace->GetCurrentScreen();
+        std::unique_ptr<CDrawObject> taken =
+            screen != nullptr ? screen->RemoveObject(object) : m_workspace->RemoveObject(object);
+        if (taken) {
+            InvalidateObject(*taken);
+            taken.reset();
+            UpdateScreens();
+            setCursor(Qt::ArrowCursor);
+            return;
+        }
+    }
     const auto found =
         std::find_if(m_objects.begin(), m_objects.end(), [object](const auto& o) { return o.get() == object; });
     if (found == m_objects.end())
@@ -84,6 +129,10 @@ void CMainWnd::InvalidateObject(const CDrawObject& object)
 void CMainWnd::Draw(CDC* dc)
 {
     dc->FillSolidRect(rect(), RGB(255, 255, 255));
+    if (m_workspace) {
+        m_workspace->DrawCurrentScreen(dc);
+        return;
+    }
     for (const auto& object : m_objects)
         object->Draw(dc, false, 1);
 }

@@ -17,8 +17,11 @@
 
 namespace ravelo {
 
+class CBaseModule;
 class CDC;
 class CRMComm;
+class CWFComm;
+class CWorkspace;
 
 class CMainWnd : public QWidget {
 public:
@@ -44,6 +47,17 @@ public:
     double GetPrinterScaleY() const { return m_printerScaleY; }
     // The rectangle less the page origin, times the printer scale, truncated.
     QRect ToPrinterRect(const QRect& rect) const;
+
+    // The workspace the window shows, made once; until then the window shows its own objects.
+    CWorkspace* CreateWorkspace(CBaseModule* mainModule, CWFComm* fileClient);
+    CWorkspace* GetWorkspace() const { return m_workspace.get(); }
+    bool IsModified() const { return m_modified != 0; }
+    void SetModified(bool modified) { m_modified = modified ? 1 : 0; }
+    // For a table a continuation of it (none for a continuation) at the head of the workspace's
+    // objects, at the point; other objects are not placed this way yet.
+    CDrawObject* AddChildAt(CDrawObject* object, QPoint point);
+    // Screens added or removed for what the objects need now.
+    void UpdateScreens();
 
     // The objects shown: added ones are owned; DeleteObject takes one out and deletes it.
     CDrawObject* AddObject(std::unique_ptr<CDrawObject> object);
@@ -71,6 +85,8 @@ private:
     SSelectionFrameBitmaps m_frameBitmaps;
     std::vector<std::unique_ptr<CDrawObject>> m_objects;
     std::vector<CDrawObject*> m_selection;
+    int m_modified = 0;
+    std::unique_ptr<CWorkspace> m_workspace;
 };
 
 }  // namespace ravelo

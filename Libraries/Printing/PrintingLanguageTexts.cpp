@@ -13,6 +13,9 @@ constexpr LanguageText kPrintingTexts[] = {
     {"lgHint_Text", "Text"},
     {"lgButton_Background", "Background"},
     {"lgButton_Gradient_Background", "Gradient background"},
+    {"lgLabel_Screen", "Screen"},
+    {"lgMsgGeneral_Save_Template_Modification", "The template has been changed. Save the changes?"},
+    {"lgMsgError_Unable_Open_File", "Unable to open the file."},
 };
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "framework/kernel/Languages.h"
 #include "tests/support/Command.h"
@@ -22,13 +23,14 @@
 
 namespace ravelo::test {
 
-// The engine's English texts for the life of the object (and the test's application).
+// The engine's English texts (its own and the control library's) for the life of the object (and the test's application).
 class PrintingTexts {
 public:
     PrintingTexts()
     {
         QtTestApp();
         RegisterLanguageTable(PrintingLanguageTable());
+        RegisterLanguageTable(ControlsLanguageTable());
         m_languages.Init("/nonexistent/");
     }
 
@@ -85,11 +87,12 @@ struct SPdfWord {
     std::string text;
 };
 
-// The words of the PDF's first page with their boxes in points.
-inline std::vector<SPdfWord> PdfWords(const std::string& path)
+// The words of a page of the PDF (the first unless told) with their boxes in points.
+inline std::vector<SPdfWord> PdfWords(const std::string& path, int page = 1)
 {
     std::string html;
-    RunCommand("pdftotext -bbox -f 1 -l 1 '" + path + "' - 2>/dev/null", html);
+    const std::string number = std::to_string(page);
+    RunCommand("pdftotext -bbox -f " + number + " -l " + number + " '" + path + "' - 2>/dev/null", html);
     std::vector<SPdfWord> words;
     static const std::regex word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");

@@ -11,6 +11,7 @@
 #include "Libraries/Printing/PrintDatablock.h"
 #include "Libraries/Printing/Text.h"
 #include "RaveloBuildPaths.h"
+#include "tests/printing/PmtTool.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -18,26 +19,6 @@
 
 namespace ravelo::test {
 namespace {
-
-const std::string kTool = std::string(RAVELO_SOURCE_DIR) + "/tests/printing/pmt.py";
-
-Json::Value ParseJson(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors << text;
-    return value;
-}
-
-// Runs pmt.py with the arguments; its output.
-std::string Tool(const std::string& arguments, int expected = 0)
-{
-    std::string output;
-    EXPECT_EQ(RunCommand("python3 '" + kTool + "' " + arguments + " 2>&1", output), expected) << output;
-    return output;
-}
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 

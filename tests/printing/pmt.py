@@ -12,6 +12,15 @@ payloads included, survives JSON, and byte blocks as hexadecimal text. Commands:
   pmt.py make <kind> <version> <json> <file>    writes the JSON record into file
   pmt.py roundtrip <kind> <version> <file>      reads and writes again; exit 1 when the bytes differ
   pmt.py strings <file>                         the short strings of file, one JSON list
+  pmt.py golden <version> <file> [<width> <height> [<screens>]]
+                                                a template of that version with text and table
+                                                objects, linked names and screens with own objects
+  pmt.py set <file> <out> <path>=<json>|del:<path> ...
+                                                the template of file with fields changed (paths
+                                                like "objects/0/rowsPerPage"), at its version
+  pmt.py upgrade <file> <out> <width> <height> <paper>
+                                                the template of file as the console saves it again
+                                                (version 22) on a page of that size and paper
 
 kind: "base" (the base record alone), "text", "table", "picture", "line", "grid", "lapchart",
 "object" (a type code and the record of its kind) or "template" (a whole file, whose own version
@@ -423,8 +432,174 @@ def write_record(kind, version, rec):
     return bytes(w.data)
 
 
+TABLE_DEFAULTS = {"viewName": "", "sortColumn": -1, "underlineWidth": 0, "extraColour": 0xFFFF,
+                  "reservedWord": 0, "sortMode": -1, "autoCreatePages": 1, "continuations": []}
+
+
+def upgrade_object(obj, version, in_list):
+    """The object as the console writes it at version 22 after reading it at version."""
+    obj = dict(obj)
+    obj["owner"] = 0 if in_list else obj.get("owner", 0)
+    if obj["type"] == 0xFFFFFFFF:
+        obj["type"] = 0
+    if obj["width"] < 0:
+        obj["width"] = 10
+    if obj["height"] < 0:
+        obj["height"] = 10
+    if obj["kind"] == "table":
+        for key, value in TABLE_DEFAULTS.items():
+            obj.setdefault(key, value)
+        if version < 15:
+            obj["continuations"] = []
+        # The loader forgets the stored run; reserved words are written as 0.
+        obj["runId"] = -1
+        obj["extraColour"] = 0xFFFF
+        for key in ("reserved7", "reserved8", "reserved23", "reserved24", "reserved26", "reserved39"):
+            obj[key] = 0
+        if obj["pictureFile"]:
+            obj["reserved33"] = 0
+        columns = []
+        for column in obj["columns"]:
+            column = dict(column)
+            column.setdefault("displayAs", "")
+            column.setdefault("key", "")
+            column.pop("legacyIndex", None)
+            column["reserved13"] = 0
+            columns.append(column)
+        obj["columns"] = columns
+    return obj
+
+
+def upgrade_template(t, width, height, paper):
+    v = t["version"]
+    out = {"version": 22, "header": t.get("header", ""), "footer": t.get("footer", ""), "pageWidth": width,
+           "pageHeight": height, "landscape": t.get("landscape", 0), "paper": paper,
+           "source": t.get("source", [-1, -1, -1]), "source4": t.get("source4", 0)}
+    out["objects"] = [upgrade_object(o, v, True) for o in t.get("objects", [])]
+    screens = []
+    for screen in t["screens"]:
+        screen = dict(screen)
+        screen.setdefault("enabled", 1)
+        screen.setdefault("style1", 1)
+        screen.setdefault("style2", 1)
+        screen.setdefault("secondColour", 0)
+        screen["objects"] = [upgrade_object(o, v, False) for o in screen["objects"]]
+        if screen["objects"]:
+            screens.append(screen)
+    out["screens"] = screens
+    return out
+
+
+def golden_font(face, height, weight, italic=0):
+    return {"CharSet": 0, "ClipPrecision": 0, "Escapement": 0, "FaceName": face, "Height": height,
+            "Italic": italic, "Orientation": 0, "OutPrecision": 0, "PitchAndFamily": 0, "Quality": 0,
+            "StrikeOut": 0, "Underline": 0, "Weight": weight, "Width": 0}
+
+
+def golden_text(version, x, y, text, owner=0):
+    rec = {"kind": "text", "type": 0, "x": x, "y": y, "width": 300, "height": 40, "flag": 1, "text": text,
+           "naturalWidth": 10, "textHeight": 10, "textColour": 0, "backColour": 0xFFFFFF,
+           "gradientEndColour": 0x808080, "stretch": 0, "dragOutline": 0, "outlineColour": 0, "outlineSize": 0,
+           "boxBorderColour": 0, "boxBorderSize": 0, "transparent": 1, "dataCode": -1, "hAlign": 0, "vAlign": 4,
+           "keepAspect": 0, "fontWidth": 40, "aspect_bits": 0, "gradient": 0, "gradientVertical": 1,
+           "font": golden_font("Arial", -13, 400)}
+    if has_owner_link(version):
+        rec["owner"] = owner
+    return rec
+
+
+def golden_column(version, caption, key, index, width):
+    column = {"caption": caption, "headerAlign": 0, "headerVAlign": 4, "width": width, "headerTextColour": 0,
+              "dataTextColour": 0, "headerBackColour": 0xAFAFAF, "dataBackColour": 0xFFFFFF, "dataAlign": 0,
+              "dataVAlign": 4, "reserved13": 0, "headerFont": golden_font("Arial", -7, 700),
+              "dataFont": golden_font("Arial", -7, 400)}
+    if version >= 7:
+        column["displayAs"] = caption
+    if version >= 14:
+        column["key"] = key
+    else:
+        column["legacyIndex"] = index
+    return column
+
+
+def golden_table(version, x, y, continuations=(), owner=0):
+    columns = [golden_column(version, "Pos", "lgHeader_Pos", 0, 60),
+               golden_column(version, "No", "lgHeader_No", 1, 60),
+               golden_column(version, "Name", "lgHeader_Name", 2, 200)]
+    rec = {"kind": "table", "type": 1, "x": x, "y": y, "width": 320, "height": 300, "flag": 1,
+           "headerHeight": 20, "columnCount": 3, "selectedColumn": -1, "drawWhileDragging": 1, "rowsPerPage": 12,
+           "headerSeparators": 1, "reserved7": 0, "reserved8": 0, "rowHeight": 20, "totalWidth": 320,
+           "headerLineWidth": 1, "borderWidth": 1, "hLineWidth": 1, "vLineWidth": 1, "titleHeight": 30,
+           "pictureFile": "", "textShadow": 0, "verticalHeaders": 0, "title": "Results", "titleColour": 0,
+           "shadowColour": 0, "lineColour": 0, "reserved23": 0, "reserved24": 0, "runId": -1, "reserved26": 0,
+           "sectionId": -1, "competitorId": -1, "lapNumber": -1, "viewName": "lgView_Results", "sortColumn": -1,
+           "underlineWidth": 1, "titleFont": golden_font("Arial", -14, 700, 1), "columns": columns,
+           "continuations": [list(c) for c in continuations], "reserved39": 0, "followActiveRun": 0,
+           "startPosition": 0, "reversedOrder": 0, "markSpecialFields": 1, "extraColour": 0xFFFF,
+           "reservedWord": 7, "sortMode": -1, "autoCreatePages": 1}
+    if has_owner_link(version):
+        rec["owner"] = owner
+    return rec
+
+
+def golden_template(version, width=210, height=297, screens=2):
+    t = {"version": version, "header": "\\Print\\A4\\Header.pmt", "footer": "\\Print\\A4\\Footer.pmt",
+         "pageWidth": width, "pageHeight": height, "landscape": 0, "paper": 9, "source": [-1, 5, -1], "source4": 3}
+    t["objects"] = [golden_table(version, 120, 200, [(480, 200)] if version >= 15 else []),
+                    golden_text(version, 120, 100, "Race results")]
+    t["screens"] = [{"id": n, "name": "Screen %d" % n, "colour": 0xFF8000, "showSeconds": 0, "extra": 0,
+                     "enabled": 1, "style1": 1, "style2": 1, "secondColour": 0,
+                     "objects": [golden_text(version, 150, 900, "Own text %d" % n, n)] +
+                     ([golden_table(version, 400, 600, (), n)] if n == 1 else [])}
+                    for n in range(screens, 0, -1)]
+    return t
+
+
 def main(argv):
     command = argv[1]
+    if command == "golden":
+        extra = [int(a) for a in argv[4:]]
+        with open(argv[3], "wb") as f:
+            f.write(write_template(golden_template(int(argv[2]), *extra)))
+        return 0
+    if command == "diff":
+        # The differences of two whole templates, field by field.
+        a, b = (read_template(Reader(open(name, "rb").read())) for name in argv[2:4])
+
+        def walk(x, y, path):
+            if type(x) is not type(y) or not isinstance(x, (dict, list)):
+                if x != y:
+                    print("%s: %r != %r" % (path, x, y))
+                return
+            keys = sorted(set(x) | set(y)) if isinstance(x, dict) else range(max(len(x), len(y)))
+            for k in keys:
+                try:
+                    walk(x[k], y[k], "%s/%s" % (path, k))
+                except (KeyError, IndexError):
+                    print("%s/%s: only in one" % (path, k))
+        walk(a, b, "")
+        return 0
+    if command == "set":
+        t = read_template(Reader(open(argv[2], "rb").read()))
+        for change in argv[4:]:
+            remove = change.startswith("del:")
+            path, _, value = change[4:].partition("=") if remove else change.partition("=")
+            keys = [int(k) if k.isdigit() else k for k in path.split("/")]
+            target = t
+            for k in keys[:-1]:
+                target = target[k]
+            if remove:
+                del target[keys[-1]]
+            else:
+                target[keys[-1]] = json.loads(value)
+        with open(argv[3], "wb") as f:
+            f.write(write_template(t))
+        return 0
+    if command == "upgrade":
+        t = read_template(Reader(open(argv[2], "rb").read()))
+        with open(argv[3], "wb") as f:
+            f.write(write_template(upgrade_template(t, int(argv[4]), int(argv[5]), int(argv[6]))))
+        return 0
     if command == "strings":
         r = Reader(open(argv[2], "rb").read())
         texts = []

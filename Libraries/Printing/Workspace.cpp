@@ -1,0 +1,546 @@
+#include "Libraries/Printing/Workspace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/Text.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/views/TTView.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+namespace {
+
+// The smallest object (type code and base record) and screen record: a count above what the
+// remaining bytes could hold is refused before anything is made.
+constexpr uint32_t kMinObjectBytes = 24;
+constexpr uint32_t kMinScreenBytes = 21;
+
+bool EndsWithPmt(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".pmt";
+}
+
+}  // namespace
+
+CWorkspace::CWorkspace(CBaseModule* mainModule, CWFComm* fileClient, CRMComm* rmComm, CMainWnd* window)
+    : m_mainModule(mainModule), m_fileClient(fileClient), m_rmComm(rmComm), m_window(window)
+{
+    m_ownFont.lfFaceName = u"Tahoma";
+    m_ownFont.lfHeight = -13;
+    m_ownFont.lfWeight = FW_NORMAL;
+}
+
+CWorkspace::~CWorkspace()
+{
+    m_current = nullptr;
+    m_screens.clear();
+    m_objects.clear();
+}
+
+std::unique_ptr<CDrawObject> CWorkspace::CreateObject(int32_t typeCode, uint32_t origin, CBaseModule* mainModule,
+                                                      CRMComm* rmComm, CMainWnd* window)
+{
+    // Pictures, lines, lap charts and starting grids come with the template editor.
+    switch (typeCode == -1 ? CDrawObject::kText : typeCode) {
+    case CDrawObject::kText:
+        return std::make_unique<CText>(rmComm, window, origin);
+    case CDrawObject::kTable:
+        return std::make_unique<CTable>(mainModule, rmComm, window, CDrawObject::kTable, origin);
+    default:
+        return nullptr;
+    }
+}
+
+bool CWorkspace::IsSafeLinkedName(const std::string& name)
+{
+    if (name.size() < 7 || (name[0] != '\\' && name[0] != '/'))
+        return false;
+    if (name.compare(1, 6, "Print\\") != 0 && name.compare(1, 6, "Print/") != 0)
+        return false;
+    if (name.find(':') != std::string::npos || !EndsWithPmt(name))
+        return false;
+    size_t start = 1;
+    for (;;) {
+        const size_t end = name.find_first_of("\\/", start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == ".." || (part.empty() && end != std::string::npos))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+void CWorkspace::SetLinkedNames(const std::string& header, const std::string& footer)
+{
+    m_headerName = header;
+    m_footerName = footer;
+}
+
+void CWorkspace::Redraw()
+{
+    if (m_window != nullptr)
+        m_window->update();
+}
+
+void CWorkspace::OfferSave()
+{
+    if (m_window == nullptr || !m_window->IsModified() || m_objects.empty())
+        return;
+    if (platform::ShowMessageBox(m_window, TranslateKey("lgMsgGeneral_Save_Template_Modification"), "", MB_YESNO) ==
+        IDYES)
+        SaveTemplate(std::string());
+}
+
+void CWorkspace::DeleteAll()
+{
+    if (m_window != nullptr)
+        m_window->ClearSelection();
+    m_current = nullptr;
+    m_screens.clear();
+    m_objects.clear();
+}
+
+void CWorkspace::RequestLinked(const std::string& name)
+{
+    auto document = std::make_unique<CPrintDocument>();
+    document->Init(m_fileClient, m_rmComm, this);
+    document->Load(name);
+    m_loading.push_back(std::move(document));
+    ++m_pendingLoads;
+}
+
+bool CWorkspace::LoadTemplate(CPrintDocument& document, bool asMain)
+{
+    CTTBuffer& buffer = document.GetBuffer();
+    buffer.Rewind();
+    buffer.ClearReadFailed();
+    if (asMain) {
+        OfferSave();
+        DeleteAll();
+        m_templateName = document.GetName();
+    }
+    uint32_t version = 0;
+    buffer.Read(version);
+    if (version < 18) {
+        m_headerName.clear();
+        m_footerName.clear();
+    } else {
+        std::string header;
+        std::string footer;
+        buffer.ReadShortString(header).ReadShortString(footer);
+        if (asMain) {
+            m_pendingLoads = 0;
+            ReplaceAll(header, "Documents", "Print");
+            ReplaceAll(footer, "Documents", "Print");
+            m_headerName = header;
+            m_footerName = footer;
+        }
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t landscape = 0;
+    uint16_t paper = PageSetup::kA4;
+    buffer.Read(width).Read(height);
+    if (version >= 12)
+        buffer.Read(landscape);
+    if (version >= 17)
+        buffer.Read(paper);
+    if (buffer.IsReadFailed())
+        return false;
+    float sx = 0;
+    float sy = 0;
+    if (asMain) {
+        m_pageSetup.SetOrientationAndPaper(landscape != 0 ? SPrinterSettings::kLandscape : SPrinterSettings::kPortrait,
+                                           paper);
+        if (width != 0)
+            sx = (static_cast<float>(m_pageSetup.GetWidth()) - static_cast<float>(width)) / static_cast<float>(width);
+        if (height != 0)
+            sy =
+                (static_cast<float>(m_pageSetup.GetHeight()) - static_cast<float>(height)) / static_cast<float>(height);
+        m_lastScaleX = sx;
+        m_lastScaleY = sy;
+    }
+    if (version >= 9) {
+        int32_t values[4] = {-1, -1, -1, 0};
+        buffer.Read(values[0]).Read(values[1]).Read(values[2]);
+        if (version >= 10)
+            buffer.Read(values[3]);
+        if (asMain)
+            std::copy(std::begin(values), std::end(values), m_sourceValues);
+        if (buffer.IsReadFailed())
+            return false;
+    }
+    if (asMain) {
+        for (std::string* name : {&m_footerName, &m_headerName}) {
+            if (name->empty())
+                continue;
+            const size_t at = name->find("Print");
+            if (at == std::string::npos || at == 0) {
+                DebugPrint("Print template: the linked template \"%s\" is ignored\n", name->c_str());
+                name->clear();
+                continue;
+            }
+            *name = name->substr(at - 1);
+            if (!IsSafeLinkedName(*name)) {
+                DebugPrint("Print template: the linked template \"%s\" lies outside the print folder and is ignored\n",
+                           name->c_str());
+                name->clear();
+                continue;
+            }
+            RequestLinked(*name);
+        }
+    }
+    if (version >= 11) {
+        uint32_t origin = CDrawObject::kTemplateOrigin;
+        if (!asMain)
+            origin = document.GetName() == m_headerName   ? CDrawObject::kHeaderOrigin
+                     : document.GetName() == m_footerName ? CDrawObject::kFooterOrigin
+                                                          : CDrawObject::kTemplateOrigin;
+        if (m_headerName.empty() && m_footerName.empty())
+            origin = CDrawObject::kHeaderOrigin;
+        uint32_t count = 0;
+        buffer.Read(count);
+        if (buffer.IsReadFailed() || count > buffer.GetRemaining() / kMinObjectBytes)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            int32_t typeCode = 0;
+            buffer.Read(typeCode);
+            std::unique_ptr<CDrawObject> object = CreateObject(typeCode, origin, m_mainModule, m_rmComm, m_window);
+            if (buffer.IsReadFailed() || object == nullptr)
+                return false;
+            // The controls are children of the designer window: none without one.
+            if (m_window != nullptr) {
+                object->SetFrameBitmaps(&m_window->GetFrameBitmaps());
+                object->CreateControls();
+            }
+            if (!object->Serialize(buffer, version, false))
+                return false;
+            object->SetOwnerLink(0);
+            object->UpdateBounds();
+            CDrawObject* placed = object.get();
+            m_objects.insert(m_objects.begin(), std::move(object));
+            if (auto* table = dynamic_cast<CTable*>(placed))
+                table->FillColumnList();
+        }
+    }
+    uint32_t screens = 0;
+    buffer.Read(screens);
+    if (buffer.IsReadFailed() || screens > buffer.GetRemaining() / kMinScreenBytes)
+        return false;
+    for (uint32_t i = 0; i < screens; ++i) {
+        auto screen = std::make_unique<CResultScreen>(m_mainModule, m_fileClient, m_rmComm, m_window);
+        screen->m_pictureFolder = m_pictureFolder;
+        std::copy(std::begin(m_sourceValues), std::end(m_sourceValues), screen->m_sourceValues);
+        screen->SetWorkspace(this);
+        screen->m_number = static_cast<int32_t>(i);
+        if (!screen->Serialize(buffer, version, false))
+            return false;
+        if (asMain)
+            m_screens.insert(m_screens.begin(), std::move(screen));
+    }
+    // Continuations whose master went with a screen that was not kept.
+    std::erase_if(m_objects, [](const auto& o) {
+        const auto* table = dynamic_cast<const CTable*>(o.get());
+        return table != nullptr && table->IsOrphan();
+    });
+    if (asMain) {
+        for (auto& object : m_objects)
+            object->ScalePosition(sx, sy);
+        for (auto& screen : m_screens)
+            screen->Rescale(sx, sy);
+        if (m_screens.empty())
+            AddScreen();
+        Renumber();
+        m_current = m_screens.front().get();
+        Redraw();
+        if (m_window != nullptr) {
+            m_window->SetModified(false);
+            m_window->setWindowTitle(QString::fromStdString(document.GetName()));
+        }
+    }
+    return true;
+}
+
+void CWorkspace::OnDocumentLoaded(CPrintDocument* document)
+{
+    std::unique_ptr<CPrintDocument> owned;
+    const auto found =
+        std::find_if(m_loading.begin(), m_loading.end(), [document](const auto& d) { return d.get() == document; });
+    if (found != m_loading.end()) {
+        owned = std::move(*found);
+        m_loading.erase(found);
+    }
+    --m_pendingLoads;
+    LoadTemplate(*document, false);
+    ApplyParameters();
+    if (m_useOwnFont != 0)
+        ApplyFont(m_ownFont);
+    Redraw();
+}
+
+void CWorkspace::WriteTemplate(CTTBuffer& buffer, uint32_t origin, bool linkedNames)
+{
+    // Without linked templates every object belongs to the template itself.
+    if (linkedNames && m_headerName.empty() && m_footerName.empty())
+        for (auto& object : m_objects)
+            object->SetOrigin(CDrawObject::kTemplateOrigin);
+    buffer.Write(kFormatVersion);
+    buffer.WriteShortString(linkedNames ? m_headerName : std::string());
+    buffer.WriteShortString(linkedNames ? m_footerName : std::string());
+    buffer.Write(static_cast<uint32_t>(m_pageSetup.GetWidth())).Write(static_cast<uint32_t>(m_pageSetup.GetHeight()));
+    buffer.Write(static_cast<uint32_t>(m_pageSetup.IsLandscape() ? 1 : 0)).Write(m_pageSetup.GetPaper());
+    for (int32_t value : m_sourceValues)
+        buffer.Write(value);
+    uint32_t count = 0;
+    for (const auto& object : m_objects)
+        if (object->GetOrigin() == origin && !object->IsGenerated())
+            ++count;
+    buffer.Write(count);
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+        if ((*it)->GetOrigin() == origin && !(*it)->IsGenerated())
+            (*it)->Serialize(buffer, kFormatVersion, true);
+    uint32_t screens = 0;
+    for (const auto& screen : m_screens)
+        if (screen->HasOwnObjects())
+            ++screens;
+    buffer.Write(screens);
+    for (auto it = m_screens.rbegin(); it != m_screens.rend(); ++it)
+        if ((*it)->HasOwnObjects())
+            (*it)->Serialize(buffer, kFormatVersion, true);
+}
+
+void CWorkspace::SaveTemplate(const std::string& name)
+{
+    if (name.empty() && (m_window == nullptr || !m_window->IsModified()))
+        return;
+    if (!name.empty())
+        m_templateName = name;
+    {
+        CPrintDocument document;
+        document.Init(m_fileClient, m_rmComm, nullptr);
+        WriteTemplate(document.GetBuffer(), CDrawObject::kTemplateOrigin, true);
+        document.Save(m_templateName);
+    }
+    SaveLinkedTemplate(CDrawObject::kHeaderOrigin, m_headerName);
+    SaveLinkedTemplate(CDrawObject::kFooterOrigin, m_footerName);
+    if (m_window != nullptr)
+        m_window->SetModified(false);
+}
+
+void CWorkspace::SaveLinkedTemplate(uint32_t origin, const std::string& name)
+{
+    // A linked name is kept only when it is safe (LoadTemplate); one set from elsewhere is
+    // checked again here, and an empty one is sent as it is.
+    if (!name.empty() && !IsSafeLinkedName(name)) {
+        DebugPrint("Print template: \"%s\" is not written, it lies outside the print folder\n", name.c_str());
+        return;
+    }
+    CPrintDocument document;
+    document.Init(m_fileClient, m_rmComm, nullptr);
+    WriteTemplate(document.GetBuffer(), origin, false);
+    document.Save(name);
+}
+
+void CWorkspace::ClearTemplate()
+{
+    m_current = nullptr;
+    if (m_window != nullptr)
+        m_window->ClearSelection();
+    OfferSave();
+    DeleteAll();
+    AddScreen();
+    m_current = m_screens.front().get();
+    Redraw();
+    if (m_window != nullptr)
+        m_window->SetModified(false);
+}
+
+CResultScreen* CWorkspace::AddScreen()
+{
+    auto screen = std::make_unique<CResultScreen>(m_mainModule, m_fileClient, m_rmComm, m_window);
+    const int number = static_cast<int>(m_screens.size()) + 1;
+    char name[128];
+    std::snprintf(name, sizeof name, "%s %d", TranslateKey("lgLabel_Screen").c_str(), number);
+    screen->m_name = name;
+    screen->m_number = number;
+    int32_t id = 1;
+    for (const auto& other : m_screens)
+        id = std::max(id, other->m_id);
+    screen->m_id = id;
+    screen->SetWorkspace(this);
+    screen->m_pictureFolder = m_pictureFolder;
+    std::copy(std::begin(m_sourceValues), std::end(m_sourceValues), screen->m_sourceValues);
+    m_screens.push_back(std::move(screen));
+    if (m_current == nullptr)
+        m_current = m_screens.front().get();
+    Redraw();
+    return m_screens.back().get();
+}
+
+void CWorkspace::EnsureScreens()
+{
+    for (const auto& object : m_objects)
+        while (GetScreenCount() < object->PageCount())
+            AddScreen();
+}
+
+int CWorkspace::NeededScreens() const
+{
+    int needed = 1;
+    for (const auto& object : m_objects)
+        needed = std::max(needed, object->PageCount());
+    return needed;
+}
+
+void CWorkspace::Renumber()
+{
+    int32_t number = 1;
+    for (auto& screen : m_screens)
+        screen->m_number = number++;
+}
+
+void CWorkspace::TrimScreens()
+{
+    const int needed = NeededScreens();
+    while (GetScreenCount() > needed) {
+        if (m_window != nullptr)
+            m_window->ClearSelection();
+        if (m_screens.size() == 1) {
+            m_screens.front()->Clear();
+            break;
+        }
+        const auto current =
+            std::find_if(m_screens.begin(), m_screens.end(), [this](const auto& s) { return s.get() == m_current; });
+        m_screens.erase(current != m_screens.end() ? current : m_screens.end() - 1);
+        m_current = m_screens.front().get();
+        Redraw();
+    }
+    Renumber();
+}
+
+void CWorkspace::ApplyParameters()
+{
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        auto* table = dynamic_cast<CTable*>(it->get());
+        if ((*it)->IsGenerated() || (table != nullptr && table->IsExternalView()))
+            continue;
+        (*it)->OpenView(std::string(), m_parameters);
+    }
+}
+
+void CWorkspace::BindResultViews(CTTView* source, int)
+{
+    for (auto& object : m_objects) {
+        auto* table = dynamic_cast<CTable*>(object.get());
+        if (table == nullptr)
+            continue;
+        const std::string& name = table->m_viewName;
+        if (name == "lgView_TrackResult" ||
+            (!table->IsGenerated() && (name == "lgView_MergeResults" || name == "lgView_Competitors")))
+            table->BindView(source);
+    }
+}
+
+void CWorkspace::ApplyFont(const LOGFONTW& font)
+{
+    for (auto& object : m_objects)
+        object->SetBaseFont(font);
+    for (auto& screen : m_screens)
+        screen->SetFont(font);
+}
+
+void CWorkspace::AddObject(std::unique_ptr<CDrawObject> object)
+{
+    object->SetOwnerLink(0);
+    m_objects.insert(m_objects.begin(), std::move(object));
+}
+
+std::unique_ptr<CDrawObject> CWorkspace::RemoveObject(CDrawObject* object)
+{
+    const auto found =
+        std::find_if(m_objects.begin(), m_objects.end(), [object](const auto& o) { return o.get() == object; });
+    if (found == m_objects.end())
+        return nullptr;
+    std::unique_ptr<CDrawObject> taken = std::move(*found);
+    m_objects.erase(found);
+    return taken;
+}
+
+void CWorkspace::RemoveObjectsOf(uint32_t origin)
+{
+    if (m_window != nullptr)
+        m_window->ClearSelection();
+    // Continuations first, so that no master outlives them by accident.
+    std::erase_if(m_objects, [origin](const auto& o) { return o->GetOrigin() == origin && o->IsGenerated(); });
+    std::erase_if(m_objects, [origin](const auto& o) { return o->GetOrigin() == origin; });
+}
+
+bool CWorkspace::IsFirstScreen() const { return !m_screens.empty() && m_current == m_screens.front().get(); }
+
+bool CWorkspace::IsLastScreen() const { return !m_screens.empty() && m_current == m_screens.back().get(); }
+
+std::string CWorkspace::GetPageLabel() const
+{
+    int position = 0;
+    for (size_t i = 0; i < m_screens.size(); ++i)
+        if (m_screens[i].get() == m_current)
+            position = static_cast<int>(i) + 1;
+    char label[128];
+    std::snprintf(label, sizeof label, "%s %d/%d", TranslateKey("lgLabel_Screen").c_str(), position, GetScreenCount());
+    return label;
+}
+
+bool CWorkspace::SetCurrentScreen(int number)
+{
+    if (number < 1 || number > GetScreenCount())
+        return false;
+    m_current = m_screens[static_cast<size_t>(number - 1)].get();
+    if (m_window != nullptr)
+        m_window->ClearSelection();
+    Redraw();
+    return true;
+}
+
+void CWorkspace::ShowFirstScreen() { SetCurrentScreen(1); }
+
+void CWorkspace::ShowLastScreen() { SetCurrentScreen(GetScreenCount()); }
+
+void CWorkspace::ShowNextScreen()
+{
+    for (size_t i = 0; i + 1 < m_screens.size(); ++i)
+        if (m_screens[i].get() == m_current) {
+            SetCurrentScreen(static_cast<int>(i) + 2);
+            return;
+        }
+}
+
+void CWorkspace::ShowPreviousScreen()
+{
+    for (size_t i = 1; i < m_screens.size(); ++i)
+        if (m_screens[i].get() == m_current) {
+            SetCurrentScreen(static_cast<int>(i));
+            return;
+        }
+}
+
+void CWorkspace::DrawCurrentScreen(CDC* dc)
+{
+    if (m_current == nullptr)
+        return;
+    m_pageSetup.DrawPage(dc);
+    m_current->Draw(dc);
+}
+
+}  // namespace ravelo
