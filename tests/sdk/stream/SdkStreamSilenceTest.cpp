@@ -28,8 +28,14 @@ TEST_F(SdkStreamSilence, ThreeUnansweredTimeRequestsStallTheStream)
     ASSERT_TRUE(appliance.Command(R"({"cmd":"silence","on":false})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd":"challenge"})"));
     EXPECT_TRUE(m_events.WaitState(STREAM_STATE_STREAMING));
-    const auto ids = appliance.FrameIds();
-    EXPECT_GE(std::count(ids.begin(), ids.end(), static_cast<uint32_t>(STREAM_TIME)), 3);
+    // The third request can reach the appliance's log after the commands above did.
+    const auto timeRequests = [&appliance] {
+        const auto ids = appliance.FrameIds();
+        return std::count(ids.begin(), ids.end(), static_cast<uint32_t>(STREAM_TIME));
+    };
+    while (timeRequests() < 3 && appliance.WaitFrame(STREAM_TIME)) {
+    }
+    EXPECT_GE(timeRequests(), 3);
 }
 
 }  // namespace
