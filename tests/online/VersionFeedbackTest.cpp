@@ -451,5 +451,39 @@ TEST(ConsoleVersionCheck, RaveloConsoleAsksTheVersionServiceFiveSecondsAfterStar
     EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
 }
 
+// The main console's N6 check in the real console on a real server: module 3 tells of a link to an
+// N6 server of edition 0 whose version the service knows a newer one of, and the console adds the
+// notification at the data manager, which hands it back to the console's data.
+TEST(ConsoleVersionCheck, AnOlderN6ServerBecomesANotificationAtTheServer)
+{
+    OnlineTestService service;
+    ASSERT_TRUE(service.Ready());
+    ASSERT_TRUE(service.Reply("/version/N6Server/standard", 200, "application/json",
+                              R"({"number": "2.4.0", "url": "https://downloads.example/n6.deb"})"));
+    const size_t mark = service.Mark();
+    ServerEnvironment environment;
+    std::filesystem::create_directories(environment.DataFolder() + "Config");
+    WriteWholeFile(environment.DataFolder() + "Config/Online.ini",
+                   "[Online]\nCaFile=" + service.CaFile() + "\nVersionHost=" + service.Host() +
+                       "\nN6Product=N6Server\nN6Edition0=standard\nN6Edition1=professional\n");
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    const std::string journal = environment.root + "/n6.journal";
+    ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", "n6",
+                         {"127.0.0.1", "x"},
+                         {{"QT_QPA_PLATFORM", "offscreen"},
+                          {"RAVELO_MESSAGE_BOX", "stderr"},
+                          {"RAVELO_TEST_JOURNAL", journal},
+                          {"RAVELO_TEST_SCRIPT", "n6link n6.example 10.0.0.7 2.3.0 0;notes;shutdown"}});
+    EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
+    EXPECT_NE(ReadWholeFile(journal).find("note Server: <n6.example:10.0.0.7> is running version 2.3.0 when newer "
+                                          "version 2.4.0 is available. Please update N6 Server"),
+              std::string::npos)
+        << ReadWholeFile(journal);
+    const std::vector<SRecordedRequest> seen = service.Since(mark);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].m_path, "/version/N6Server/standard");
+}
+
 }  // namespace
 }  // namespace ravelo::test
