@@ -55,8 +55,6 @@ constexpr LanguageText kConsoleTexts[] = {
     {"lgMsgGeneral_Unable_To_Connect_Error", "Unable to connect to the server."},
     {"lgTitle_Unable_To_Connect_To_Server", "Unable To Connect To Server"},
     // Dialogs.
-    {"lgButton_OK", "OK"},
-    {"lgButton_Cancel", "Cancel"},
     {"lgTitle_Select_Language", "Select Language"},
     {"lgLabel_Select_Language", "Please select a language for this program"},
     {"lgLabel_Specify_Password", "Specify Password"},

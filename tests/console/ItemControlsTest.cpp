@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -33,8 +34,10 @@
 #include "console/controls/ZTLTabCtrl.h"
 #include "console/controls/ZTLTreeCtrl.h"
 #include "console/controls/ZTLWizardDialog.h"
+#include "framework/kernel/Languages.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
+#include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -77,6 +80,8 @@ protected:
         QtTestApp();
         m_theme.Build();
         g_pUITheme = &m_theme;
+        RegisterLanguageTable(ControlsLanguageTable());
+        m_languages.Init(m_folder.Path());
     }
     void TearDown() override { g_pUITheme = nullptr; }
 
@@ -97,6 +102,9 @@ protected:
     }
 
     CUITheme m_theme;
+    TempFolder m_folder{"items"};
+    CLanguages m_languages;
+    LanguagesGuard m_languagesGuard{&m_languages};
 };
 
 TEST_F(ItemControlsTest, ListBoxSortsByKeyFindsByIdAndMovesTheLastFlag)
@@ -629,7 +637,7 @@ TEST_F(ItemControlsTest, WizardOfOnePageClosesWithOkWithoutBack)
     CTestWizard wizard(1);
     wizard.Create();
     wizard.show();
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_OK"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("OK"));
     EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isVisible());
     wizard.Page(0)->m_bValid = false;
     QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
@@ -649,7 +657,7 @@ TEST_F(ItemControlsTest, WizardSkipsBothWaysFinishesAndAdvancesByItself)
     SaveScreenshot(wizard, "ZTLWizardDialog");
     EXPECT_EQ(wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_TITLE)->text(), QStringLiteral("Event"));
     EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isEnabled());
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Wiz_Next"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("Next >"));
 
     // Skipped pages are passed over forwards and back.
     wizard.Page(1)->m_bSkipped = true;
@@ -686,7 +694,7 @@ TEST_F(ItemControlsTest, WizardSkipsBothWaysFinishesAndAdvancesByItself)
     // A finishing page reads Finish and closes with OK once it validates.
     wizard.Page(1)->m_bFinish = true;
     wizard.UpdateButtons();
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Finish"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("Finish"));
     SaveScreenshot(wizard, "ZTLWizardDialogFinish");
     wizard.Page(1)->m_bValid = false;
     QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
