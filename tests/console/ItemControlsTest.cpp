@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
@@ -300,6 +301,24 @@ TEST_F(ItemControlsTest, RaceTimeFormatsAndDaysKeptAside)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
     picker.setFocus();
     SaveScreenshot(picker, "ZTLDateTimeCtrl");
+
+    // The spin buttons step the focused field as Up and Down do.
+    picker.SetTime(hour);
+    const QList<QToolButton*> arrows =
+        picker.findChild<QWidget*>(QString::number(CZTLDateTimeCtrl::kSpinButtons))->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    int changes = 0;
+    QObject::connect(&picker, &CZTLDateTimeCtrl::DateTimeChanged, [&changes] { ++changes; });
+    const auto press = [&](QToolButton* arrow, const char* shown) {
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker.GetWindowTextUTF8() == shown; }, 2000))
+            << picker.GetWindowTextUTF8();
+    };
+    press(arrows[0], " 01:01:00.000");
+    press(arrows[0], " 01:02:00.000");
+    press(arrows[1], " 01:01:00.000");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(picker.GetFocusField(), CZTLDateTimeCtrl::FIELD_MINUTES);
 }
 
 TEST_F(ItemControlsTest, NumericEditTakesTheUsersSeparatorOnce)
