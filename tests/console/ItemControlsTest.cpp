@@ -1003,9 +1003,39 @@ TEST_F(ItemControlsTest, FolderPickerOpensOnTheStartFolderAndRefusesRejectedFold
     EXPECT_TRUE(refused);
     EXPECT_EQ(picker.m_strPath, QString::fromStdString(folder.File("results")));
 
+    // Below a root: a start folder outside it opens on the root, the parent cannot be entered or
+    // chosen, a folder inside can.
+    QDir(QString::fromStdString(folder.File("results"))).mkpath(QStringLiteral("2026"));
     CZTLDirDialog rooted;
-    rooted.m_strRoot = QString::fromStdString(folder.File("missing"));
-    EXPECT_FALSE(rooted.Browse(nullptr));
+    rooted.m_strRoot = QString::fromStdString(folder.File("results"));
+    rooted.m_strInitialFolder = QString::fromStdString(folder.File("other"));
+    QString rootOpened;
+    QString afterParent;
+    bool parentRefused = false;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        rootOpened = dialog->directory().absolutePath();
+        dialog->setDirectory(QString::fromStdString(folder.Path()));
+        Q_EMIT dialog->directoryEntered(QString::fromStdString(folder.Path()));
+        afterParent = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(folder.File("other")));
+        static_cast<QDialog*>(dialog)->accept();
+        parentRefused = dialog->isVisible();
+        // Typed, as the file model lists the folder only later.
+        dialog->setDirectory(QString::fromStdString(folder.File("results")));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("2026"));
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ASSERT_TRUE(rooted.Browse(nullptr));
+    EXPECT_EQ(rootOpened, QString::fromStdString(folder.File("results")));
+    EXPECT_EQ(afterParent, QString::fromStdString(folder.File("results")));
+    EXPECT_TRUE(parentRefused);
+    EXPECT_EQ(rooted.m_strPath.toStdString(), folder.File("results/2026"));
+
+    CZTLDirDialog missing;
+    missing.m_strRoot = QString::fromStdString(folder.File("missing"));
+    EXPECT_FALSE(missing.Browse(nullptr));
 }
 
 }  // namespace
