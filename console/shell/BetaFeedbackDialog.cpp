@@ -148,6 +148,8 @@ bool BetaFeedbackDialog::OnInitDialog()
     for (const auto& [id, picture] : {std::pair{kHappy, 283u}, {kNeutral, 284u}, {kSad, 285u}}) {
         auto* mood = GetDlgItem<CZTLButton>(id);
         mood->SetPngs(picture, picture);
+        // The chosen mood stands out on a pale blue face (also under the mouse).
+        mood->SetColor(0, RGB(196, 222, 250), false);
         mood->SetCheck(false);
         connect(mood, &QPushButton::clicked, this, [this, id = id] { ChooseMood(id); });
     }
