@@ -183,7 +183,8 @@ void CMainFrame::OpenManual()
                              g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(), MB_OK);
 }
 
-void CMainFrame::StartTimer() { m_startTimerId = startTimer(5000); }
+// Precise: a coarse timer may fire up to 5 % early.
+void CMainFrame::StartTimer() { m_startTimerId = startTimer(5000, Qt::PreciseTimer); }
 
 void CMainFrame::timerEvent(QTimerEvent* event)
 {

@@ -433,10 +433,13 @@ TEST(ConsoleVersionCheck, RaveloConsoleAsksTheVersionServiceFiveSecondsAfterStar
                    "[Online]\nCaFile=" + service.CaFile() + "\nVersionHost=" + service.Host() + "\n");
     ChildProgram server(environment, ServerProgram(), "server");
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    const auto spawned = std::chrono::steady_clock::now();
     ChildProgram console(environment, ConsoleProgram(), "console", {"127.0.0.1", "announcer"},
                          {{"QT_QPA_PLATFORM", "offscreen"}, {"RAVELO_MESSAGE_BOX", "stderr"}});
     ASSERT_TRUE(console.WaitOut("Started the preset announcer")) << console.Out() << console.Err();
     ASSERT_TRUE(WaitUntil([&] { return !service.Since(mark).empty(); }, 30s)) << console.Err();
+    // The frame's timer runs from the end of start-up.
+    EXPECT_GE(std::chrono::steady_clock::now() - spawned, 5s);
     // Every check of the timer is started (and traced) before its request reaches the service.
     const std::string log = ReadWholeFile(environment.root + "/debug.log");
     size_t started = 0;
