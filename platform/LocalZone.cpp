@@ -15,4 +15,10 @@ int64_t LocalZoneOffsetAt(int64_t utcSeconds)
     return static_cast<int64_t>(local.tm_gmtoff);
 }
 
+std::string LocalZoneName()
+{
+    ::tzset();
+    return ::tzname[0] != nullptr ? std::string(::tzname[0]) : std::string();
+}
+
 }  // namespace ravelo::platform

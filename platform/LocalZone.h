@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ravelo::platform {
 
@@ -8,5 +9,8 @@ namespace ravelo::platform {
 // 1970-01-01 UTC), by the zone rules of the process (TZ), daylight saving
 // time of that day included; 0 when it cannot be determined.
 int64_t LocalZoneOffsetAt(int64_t utcSeconds);
+
+// The standard-time name of the process's zone (TZ) as the C library gives it ("CET", "UTC").
+std::string LocalZoneName();
 
 }  // namespace ravelo::platform

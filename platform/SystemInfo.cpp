@@ -185,4 +185,13 @@ bool ReadKernelRelease(char* name, size_t nameSize, char* release, size_t releas
     return true;
 }
 
+bool ReadMachineName(char* machine, size_t size)
+{
+    struct utsname parts {};
+    if (::uname(&parts) != 0 || size == 0)
+        return false;
+    std::snprintf(machine, size, "%s", parts.machine);
+    return true;
+}
+
 }  // namespace ravelo::platform

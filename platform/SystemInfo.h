@@ -44,6 +44,9 @@ bool ReadProcessorTimes(SProcessorTimes& times);
 // The kernel's name and release as uname gives them ("Linux", "6.1.0-18-amd64"); false when unknown.
 bool ReadKernelRelease(char* name, size_t nameSize, char* release, size_t releaseSize);
 
+// The machine's hardware name as uname gives it ("x86_64", "aarch64"); false when unknown.
+bool ReadMachineName(char* machine, size_t size);
+
 // Full path of the running program file, zero-terminated; false (and "")
 // when it cannot be read or does not fit.
 bool ProgramFilePath(char* buffer, size_t size);

@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the installation for the online services: the hosts of the version service, the
-// online results service and its distributor, the N6 product and edition identifiers of the
-// version service, the live-timing API key and a CA file trusted beside the system's CAs.
+// online results service and its distributor and the reporting service, the N6 product and
+// edition identifiers of the version service, the live-timing API key and a CA file trusted
+// beside the system's CAs.
 //
 // They live in "Online.ini" beside the console's profile (section "Online"), written by whoever
 // installs the console; the console only reads them. The API key is a secret: it is read here
@@ -15,6 +16,8 @@ struct SOnlineSettings {
     std::string m_versionHost = "version.ravelo.net";
     std::string m_serviceHost = "www.veloridge.com";
     std::string m_distributorHost = "distributor.veloridge.com";
+    // Where feedback reports go; none by default, so nothing is reported before it is set.
+    std::string m_reportHost;
     std::string m_n6Product = "N6Server";
     std::string m_n6Edition0 = "standard";
     std::string m_n6Edition1 = "professional";

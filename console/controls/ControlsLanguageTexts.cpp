@@ -21,6 +21,11 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgLabel_Select_The_Columns_To_Display", "Select the columns to display:"},
     {"lgButton_Close", "Close"},
     {"lgHeader_General", "General"},
+    {"lgButton_OK", "OK"},
+    {"lgButton_Cancel", "Cancel"},
+    {"lgButton_Wiz_Back", "< Back"},
+    {"lgButton_Wiz_Next", "Next >"},
+    {"lgButton_Finish", "Finish"},
 };
 
 }  // namespace

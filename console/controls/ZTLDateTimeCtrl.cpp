@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "console/controls/Colors.h"
 #include "platform/UserLocale.h"
@@ -33,11 +36,35 @@ int DigitOf(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::K
 
 }  // namespace
 
-CZTLDateTimeCtrl::CZTLDateTimeCtrl(QWidget* parent) : QWidget(parent)
+CZTLDateTimeCtrl::CZTLDateTimeCtrl(QWidget* parent) : QWidget(parent), m_spin(new QWidget(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_spin->setObjectName(QString::number(kSpinButtons));
+    auto* arrows = new QVBoxLayout(m_spin);
+    arrows->setContentsMargins(0, 1, 1, 1);
+    arrows->setSpacing(0);
+    for (const auto& [arrow, key] : {std::pair{Qt::UpArrow, Qt::Key_Up}, {Qt::DownArrow, Qt::Key_Down}}) {
+        auto* button = new QToolButton(m_spin);
+        button->setArrowType(arrow);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(button, &QToolButton::clicked, this, [this, key = key] { PostKey(key); });
+        arrows->addWidget(button);
+    }
     SetFormat(true, true, true, 3);
+}
+
+void CZTLDateTimeCtrl::PostKey(int key)
+{
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void CZTLDateTimeCtrl::resizeEvent(QResizeEvent*)
+{
+    m_spin->setGeometry(width() - kSpinWidth, 0, kSpinWidth, height());
 }
 
 void CZTLDateTimeCtrl::SetFormat(bool hours, bool minutes, bool seconds, int decimals)
@@ -295,7 +322,7 @@ void CZTLDateTimeCtrl::mousePressEvent(QMouseEvent* event)
 QSize CZTLDateTimeCtrl::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(QStringLiteral(" -00:00:00.0000")) + 2 * MARGIN + 4,
+    return QSize(metrics.horizontalAdvance(QStringLiteral(" -00:00:00.0000")) + 2 * MARGIN + 4 + kSpinWidth,
                  metrics.height() + 2 * MARGIN);
 }
 

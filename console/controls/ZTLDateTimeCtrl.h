@@ -3,7 +3,8 @@
 // fields (hours, minutes, seconds, one to four decimals) are formatted and typed by the control
 // itself, so that hours beyond 23, negative values and any number of decimals can be shown.
 // Digits shift into the focused field from the right; Up/Down step it; Left/Right move between
-// the fields. Every accepted key ends with DateTimeChanged. The numeric edit takes only a signed
+// the fields; the spin buttons at the right edge (child 1000) act as Up and Down. Every accepted key
+// ends with DateTimeChanged. The numeric edit takes only a signed
 // decimal number with the user's decimal separator. GUI thread only.
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     static constexpr int64_t DAYS_ASIDE_FROM = 4406400000000;
 
     enum EField { FIELD_HOURS, FIELD_MINUTES, FIELD_SECONDS, FIELD_FRACTION };
+    // The spin buttons' child id and width.
+    static constexpr int kSpinButtons = 1000;
+    static constexpr int kSpinWidth = 16;
 
     explicit CZTLDateTimeCtrl(QWidget* parent = nullptr);
 
@@ -60,8 +64,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Posts press and release of the key, as the spin buttons' steps go through the key handling.
+    void PostKey(int key);
+
     struct SPiece {
         bool field;
         EField which;
@@ -73,6 +81,7 @@ private:
     void Compose(int64_t hours, int64_t minutes, int64_t seconds, int64_t fraction);
     void ParseFormat();
 
+    QWidget* m_spin = nullptr;
     int64_t m_shown = 0;
     int64_t m_daysAside = 0;
     int64_t m_maximum = DEFAULT_MAXIMUM;

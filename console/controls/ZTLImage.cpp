@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
@@ -57,11 +58,28 @@ class CFolderDialog : public QFileDialog {
 public:
     CFolderDialog(QWidget* owner, CZTLDirDialog& picker) : QFileDialog(owner), m_picker(picker) {}
     void SetStatus(QLabel* status) { m_status = status; }
+    // The tree ends at the root: nothing above it is shown or chosen.
+    void SetRoot(const QString& root)
+    {
+        m_root = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+        setSidebarUrls({QUrl::fromLocalFile(m_root)});
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& path) {
+            if (!InsideRoot(path))
+                setDirectory(m_root);
+        });
+    }
+    bool InsideRoot(const QString& path) const
+    {
+        if (m_root.isEmpty())
+            return true;
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        return clean == m_root || clean.startsWith(m_root == QLatin1String("/") ? m_root : m_root + '/');
+    }
     bool Check(const QString& path)
     {
         QString text;
-        const bool valid =
-            !path.isEmpty() && QFileInfo(path).isDir() && m_picker.IsFolderValid(QStringToUtf8(path).c_str(), text);
+        const bool valid = !path.isEmpty() && QFileInfo(path).isDir() && InsideRoot(path) &&
+                           m_picker.IsFolderValid(QStringToUtf8(path).c_str(), text);
         if (m_status != nullptr)
             m_status->setText(text);
         if (auto* buttons = findChild<QDialogButtonBox*>())
@@ -80,6 +98,7 @@ public:
 private:
     CZTLDirDialog& m_picker;
     QLabel* m_status = nullptr;  // a child, when the picker shows a status line
+    QString m_root;              // absolute; empty: the whole file system
 };
 
 }  // namespace
@@ -231,7 +250,9 @@ bool CZTLDirDialog::Browse(QWidget* owner)
     dialog.setLabelText(QFileDialog::LookIn, m_strPrompt.isEmpty() ? QStringLiteral("Open") : m_strPrompt);
     if (!m_strWindowTitle.isEmpty())
         dialog.setWindowTitle(m_strWindowTitle);
-    const QString start = !initial.isEmpty() ? initial : m_strRoot;
+    if (!m_strRoot.isEmpty())
+        dialog.SetRoot(m_strRoot);
+    const QString start = !initial.isEmpty() && dialog.InsideRoot(initial) ? initial : m_strRoot;
     if (!start.isEmpty())
         dialog.setDirectory(start);
     QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,

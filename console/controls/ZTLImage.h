@@ -64,9 +64,11 @@ public:
 
     QString m_strWindowTitle;
     QString m_strPath;
+    // The top of what can be browsed and chosen; empty: the whole file system.
     QString m_strRoot;
     QString m_strInitialFolder;
     QString m_strPrompt;
+    // The system's picture index of the chosen folder: there is none here, so always 0.
     int m_nImage = 0;
     int m_bStatusText = 0;
 };

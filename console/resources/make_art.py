@@ -233,6 +233,29 @@ def page_art(art):
               lambda x, y: (0, 0, 0, 0) if ((x - 9.5) ** 2 + (y - 9.5) ** 2) > 90 else
               (255, 255, 255, 255) if (8 <= x < 12 or 8 <= y < 12) and 3 <= x < 17 and 3 <= y < 17 else
               (120, 0, 160, 255))
+    # The online dialogs' header pictures: a globe (updates, 249) and a speech box (feedback, 280).
+    def globe(x, y):
+        d = ((x - 23.5) ** 2 + (y - 23.5) ** 2) ** 0.5
+        if d > 23.5:
+            return (0, 0, 0, 0)
+        if d > 21 or abs(x - 23.5) < 1 or abs(y - 23.5) < 1 or abs(d - 12) < 1:
+            return (20, 90, 160, 255)
+        return (120, 190, 240, 255)
+    write_png(os.path.join(art, "png249.png"), 48, 48, globe)
+    write_png(os.path.join(art, "png280.png"), 48, 48,
+              lambda x, y: (60, 140, 60, 255) if 6 <= y < 32 and 4 <= x < 44 or (32 <= y < 42 and 10 <= x < 18)
+              else (0, 0, 0, 0))
+    # The three moods of the feedback form: a face smiling (283), level (284) and sad (285).
+    for pid, colour, bend in ((283, (60, 170, 60), 1), (284, (210, 170, 30), 0), (285, (200, 60, 50), -1)):
+        def face(x, y, colour=colour, bend=bend):
+            d = ((x - 19.5) ** 2 + (y - 19.5) ** 2) ** 0.5
+            if d > 19.5:
+                return (0, 0, 0, 0)
+            eye = ((x - 13) ** 2 + (y - 14) ** 2) <= 5 or ((x - 26) ** 2 + (y - 14) ** 2) <= 5
+            mouth_y = 27 + bend * (1 - ((x - 19.5) / 8.0) ** 2) * 4
+            mouth = 11 <= x <= 28 and abs(y - mouth_y) < 1.5
+            return (30, 30, 30, 255) if eye or mouth else colour + (255,)
+        write_png(os.path.join(art, "png%d.png" % pid), 40, 40, face)
     # The task bar's bottom picture.
     write_png(os.path.join(art, "png17100.png"), 120, 40,
               lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))

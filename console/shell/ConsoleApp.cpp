@@ -30,6 +30,7 @@
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
+#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
@@ -477,9 +478,17 @@ void CConsoleApp::OnCommand(unsigned command)
     case kCmdToggleFullScreen:
         OnToggleFullScreen();
         break;
+    case kCmdCheckForUpdates:
+    case IConsoleWindow::kCheckForUpdates: {
+        CVersionCheckDialog dialog(m_frame.get());
+        dialog.DoModal();
+        break;
+    }
+    case IConsoleWindow::kFeedback:
+        m_frame->OfferFeedback(true);
+        break;
     default:
-        // Updates and technical support come with the online services; the rest belongs to the
-        // active module's pages.
+        // The rest belongs to the active module's pages.
         if (auto* child = dynamic_cast<CFrameLibraryChildWnd*>(m_frame->GetMdiArea()->currentSubWindow()))
             child->OnCommand(command);
         else if (auto* child = dynamic_cast<CFrameLibraryChildWnd*>(m_frame->GetMdiArea()->activeSubWindow()))

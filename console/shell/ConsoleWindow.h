@@ -13,6 +13,7 @@ namespace ravelo {
 class IConsoleWindow {
 public:
     // Window messages of the main window.
+    static constexpr unsigned kCheckForUpdates = 1149;
     static constexpr unsigned kFeedback = 1150;
     static constexpr unsigned kToggleFullScreen = 1151;
 

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QPlainTextEdit>
 
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLDialog.h"
@@ -120,6 +121,98 @@ void BuildAbout(CZTLDialog& d)
     column->addLayout(row);
 }
 
+// The band of the online dialogs: picture 162 beside the title 241 and its note 242.
+QHBoxLayout* HeaderBand(CZTLDialog& d)
+{
+    auto* band = new QHBoxLayout();
+    auto* picture = Control<CZTLStatic>(d, 162);
+    picture->setFixedSize(48, 48);
+    band->addWidget(picture, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->addWidget(Control<CZTLStatic>(d, 241));
+    auto* note = Control<CZTLStatic>(d, 242);
+    note->setWordWrap(true);
+    texts->addWidget(note);
+    texts->addStretch();
+    band->addLayout(texts, 1);
+    return band;
+}
+
+CZTLButton* Button(CZTLDialog& d, int id, const char* text, int width = 100)
+{
+    auto* button = Control<CZTLButton>(d, id, text);
+    button->setMinimumWidth(width);
+    return button;
+}
+
+void BuildVersionCheck(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgLabel_Check_For_Updates"));
+    d.setMinimumWidth(460);
+    auto* column = new QVBoxLayout(&d);
+    column->addLayout(HeaderBand(d));
+    auto* status = Control<CZTLStatic>(d, 273);
+    status->setWordWrap(true);
+    status->setMinimumHeight(64);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(status, 1);
+    auto* row = new QHBoxLayout();
+    row->addWidget(Button(d, 275, "lgButton_TryAgain"));
+    row->addWidget(Button(d, 271, "lgButton_DownloadUpdate", 130));
+    row->addStretch();
+    auto* close = Button(d, IDCANCEL, "lgButton_Close", 80);
+    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    row->addWidget(close);
+    column->addLayout(row);
+}
+
+void BuildUpdatesAvailable(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgobsLabel_Updates_Available"));
+    d.setMinimumWidth(420);
+    auto* column = new QVBoxLayout(&d);
+    column->addLayout(HeaderBand(d));
+    auto* text = Control<CZTLStatic>(d, 277);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* yes = Button(d, IDOK, "lgLabel_Yes", 80);
+    yes->setDefault(true);
+    QObject::connect(yes, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
+    auto* no = Button(d, IDCANCEL, "lgLabel_No", 80);
+    QObject::connect(no, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    row->addWidget(yes);
+    row->addWidget(no);
+    column->addLayout(row);
+}
+
+void BuildBetaFeedback(CZTLDialog& d)
+{
+    d.setMinimumWidth(460);
+    auto* column = new QVBoxLayout(&d);
+    column->addLayout(HeaderBand(d));
+    column->addWidget(Control<CZTLStatic>(d, 279));
+    auto* moods = new QHBoxLayout();
+    for (int id : {286, 287, 288}) {
+        auto* mood = Control<CZTLButton>(d, id);
+        mood->setFixedSize(56, 56);
+        moods->addWidget(mood);
+    }
+    moods->addStretch();
+    column->addLayout(moods);
+    column->addWidget(Control<CZTLStatic>(d, 282));
+    auto* message = Control<QPlainTextEdit>(d, 281);
+    message->setMinimumHeight(120);
+    column->addWidget(message, 1);
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* send = Button(d, IDOK, "lgobsLabel_Send", 80);
+    QObject::connect(send, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
+    row->addWidget(send);
+    column->addLayout(row);
+}
+
 }  // namespace
 
 void RegisterConsoleDialogTemplates()
@@ -129,6 +222,9 @@ void RegisterConsoleDialogTemplates()
     RegisterDialogTemplate(kSetPasswordTemplate, BuildSetPassword);
     RegisterDialogTemplate(kSplashTemplate, BuildSplash);
     RegisterDialogTemplate(kAboutTemplate, BuildAbout);
+    RegisterDialogTemplate(kVersionCheckTemplate, BuildVersionCheck);
+    RegisterDialogTemplate(kUpdatesAvailableTemplate, BuildUpdatesAvailable);
+    RegisterDialogTemplate(kBetaFeedbackTemplate, BuildBetaFeedback);
 }
 
 }  // namespace ravelo

@@ -11,6 +11,9 @@ enum : unsigned {
     kSetPasswordTemplate = 164,
     kSelectPresetTemplate = 165,
     kLaunchPadTemplate = 166,
+    kVersionCheckTemplate = 168,
+    kUpdatesAvailableTemplate = 274,
+    kBetaFeedbackTemplate = 278,
 };
 
 // Registers the builders of the shell's dialog templates (idempotent).

@@ -7,8 +7,13 @@
 #include "console/shell/DialogLib.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
+#include "framework/data/ModifyNotification.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
+#include "framework/views/DMRecords.h"
+#include "platform/SystemClock.h"
 
 namespace ravelo {
 
@@ -48,6 +53,7 @@ CMain::~CMain()
         CDialogLib::Destroy();
     // The data store's subjects outlive nothing that observes them here.
     m_dataStore.reset();
+    m_n6Check.reset();
     m_n6Comm.reset();
     m_wfComm.reset();
     m_dmComm.reset();
@@ -62,6 +68,8 @@ void CMain::OnInitialize()
     m_wfComm = std::make_unique<CWFComm>(this);
     m_n6Comm = std::make_unique<CN6DataComm>(this);
     m_dataStore = std::make_unique<CClientDataComm>(this, nullptr);
+    m_n6Check = std::make_unique<VersionCheckN6>(
+        [this](int32_t result, int32_t edition) { OnN6ServerVersion(result, edition); });
     m_dataStore->GetData()->Open(kDataManager, 0x01000000, 1);
     CRMCommObserver::AttachComm(m_rmComm.get());
     m_dmComm->AddObserver(this);
@@ -131,6 +139,39 @@ void CMain::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comput
     // The pages are not told, but the start-up watch needs to know where the result manager runs.
     if (m_childWnd && m_childWnd->GetContainer() != nullptr)
         m_childWnd->GetContainer()->OnModuleState(moduleId, kernelId, computerId, static_cast<int>(active));
+}
+
+void CMain::OnConnectionSettings(const std::string&, const std::string&, const std::string&, const std::string&,
+                                 uint32_t connected, uint32_t applianceInUse, uint32_t)
+{
+    if (connected == 0 || !m_dmComm || !m_n6Check || m_dmComm->GetAppliances().GetCount() == 0)
+        return;
+    // The link names its appliance by the low half of the id.
+    const CKORAppliance* appliance = nullptr;
+    CObjectMap<uint64_t, CKORAppliance>::Position at;
+    for (CKORAppliance* a = m_dmComm->GetAppliances().GetFirst(at); a != nullptr && appliance == nullptr;
+         a = m_dmComm->GetAppliances().GetNext(at))
+        if (static_cast<uint32_t>(a->m_id) == applianceInUse)
+            appliance = a;
+    if (appliance == nullptr || appliance->m_state > 1)
+        return;
+    const std::string version = FormatVersion(m_dmComm->GetConnectionSettings().m_settingsValue);
+    m_n6Check->CheckForUpdate(version.c_str(), appliance->m_state);
+}
+
+void CMain::OnN6ServerVersion(int32_t result, int32_t edition)
+{
+    if (result != 3 || !m_rmComm || !m_dmComm || g_pLanguages == nullptr)
+        return;
+    const SDMConnectionSettings& server = m_dmComm->GetConnectionSettings();
+    CModifyNotification* notification = m_rmComm->GetData()->NewNotification(nullptr);
+    if (notification == nullptr)
+        return;
+    notification->m_text =
+        g_pLanguages->TranslateFormat(std::string_view("lgobsLabel_N6Server_Version"), server.m_name, server.m_host,
+                                      FormatVersion(server.m_settingsValue), m_n6Check->GetLatestVersion(edition));
+    notification->m_dateTime = static_cast<uint32_t>(platform::UtcMicroseconds() / 1'000'000);
+    m_rmComm->Commit(0, 0);
 }
 
 void CMain::OnLogItem(const CLogItem& item)

@@ -2,13 +2,15 @@
 // The main module (0x38 "Main Module"), the Administration console: the console's clients of the
 // server modules (result manager, decoder manager, file server, N6 data manager), its data store
 // of the event data, the command library, the child window with every page, and the routing of
-// every incoming message to the client of the module that sent it. The pages come once the
+// every incoming message to the client of the module that sent it, and the version check of the
+// N6 server the decoder manager is linked to. The pages come once the
 // result manager's views are there and go when the data starts over; F11 asks the main window for
 // full screen; a page that refuses to close keeps the console. Runs on the window thread.
 
 #include <functional>
 #include <memory>
 
+#include "Libraries/Online/VersionCheck.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/kernel/BaseModule.h"
@@ -46,6 +48,13 @@ public:
     CRMComm* GetRMComm() const { return m_rmComm.get(); }
     CClientDataComm* GetDataStore() const { return m_dataStore.get(); }
     CFrameLibraryChildWnd* GetChildWnd() const { return m_childWnd.get(); }
+    VersionCheckN6* GetN6VersionCheck() const { return m_n6Check.get(); }
+
+    // The appliance link as the decoder manager reports it: a connected N6 server of edition 0
+    // or 1 has its version checked.
+    void OnConnectionSettings(const std::string& name, const std::string& host, const std::string& userName,
+                              const std::string& password, uint32_t connected, uint32_t applianceInUse,
+                              uint32_t connectValue) override;
 
     // Where the module's window commands go (the main window's command handling); the
     // application sets it before the module starts.
@@ -58,12 +67,16 @@ protected:
     void OnActiveRunChanged(CBaseRun* run) override;
 
 private:
+    // A newer N6 server version (result 3) becomes a notification at the data manager.
+    void OnN6ServerVersion(int32_t result, int32_t edition);
+
     std::unique_ptr<CFrameLibraryChildWnd> m_childWnd;
     std::unique_ptr<CRMComm> m_rmComm;
     std::unique_ptr<CDMComm> m_dmComm;
     std::unique_ptr<CWFComm> m_wfComm;
     std::unique_ptr<CN6DataComm> m_n6Comm;
     std::unique_ptr<CClientDataComm> m_dataStore;
+    std::unique_ptr<VersionCheckN6> m_n6Check;
 };
 
 }  // namespace ravelo

@@ -11,9 +11,14 @@
 #include <QTimerEvent>
 #include <QUrl>
 
+#include "Libraries/Online/VersionCheck.h"
 #include "console/controls/Profile.h"
 #include "console/resources/Resources.h"
+#include "console/shell/AboutDlg.h"
+#include "console/shell/BetaFeedbackDialog.h"
 #include "console/shell/ConsoleApp.h"
+#include "console/shell/UpdatesAvailableDialog.h"
+#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
@@ -25,7 +30,19 @@ namespace {
 
 std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
+std::string VersionText() { return g_pPackage != nullptr ? g_pPackage->GetVersionText() : std::string(); }
+
+// The about box's build number as the short revision text ("d36e844").
+std::string RevisionText()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", CAboutDlg::kBuildNumber);
+    return text;
+}
+
 }  // namespace
+
+bool IsBetaBuild() { return VersionText().find("beta") != std::string::npos; }
 
 CMainFrame::CMainFrame(CConsoleApp* app) : m_app(app), m_mdiArea(new QMdiArea(this))
 {
@@ -166,21 +183,64 @@ void CMainFrame::OpenManual()
                              g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(), MB_OK);
 }
 
-void CMainFrame::StartTimer() { m_startTimerId = startTimer(5000); }
+// Precise: a coarse timer may fire up to 5 % early.
+void CMainFrame::StartTimer() { m_startTimerId = startTimer(5000, Qt::PreciseTimer); }
 
 void CMainFrame::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_startTimerId)
         return;
-    // The version checks of the online services run here once they are part of the console.
     killTimer(m_startTimerId);
     m_startTimerId = 0;
+    const int checks = IsBetaBuild() ? 2 : 1;
+    for (int kind = 0; kind < checks; ++kind) {
+        m_versionChecks[kind] = std::make_unique<CVersionCheck>(this);
+        m_versionChecks[kind]->CheckForUpdate(CheckedProductName().c_str(), CheckedVersion().c_str(), 0, kind);
+    }
+}
+
+CVersionCheck* CMainFrame::GetVersionCheck(int index) const
+{
+    return index == 0 || index == 1 ? m_versionChecks[index].get() : nullptr;
+}
+
+void CMainFrame::OnVersionCheckResult(int state, int index)
+{
+    if (state == CVersionCheck::kChecking || (index != 0 && index != 1))
+        return;
+    if (state != CVersionCheck::kNewer) {
+        m_versionChecks[index].reset();
+        return;
+    }
+    if (!m_versionChecks[index])
+        return;
+    CUpdatesAvailableDialog dialog(this, std::move(m_versionChecks[index]));
+    dialog.DoModal();
+}
+
+void CMainFrame::OfferFeedback(bool forced)
+{
+    if (!IsBetaBuild())
+        return;
+    CProfile& profile = AppProfile();
+    if (!forced && profile.GetProfileString("Beta", "Feedback", "") == VersionText())
+        return;
+    BetaFeedbackDialog dialog(this);
+    dialog.SetApplicationInfo(CheckedProductName(), VersionText(), RevisionText(), CAboutDlg::kReleaseDate,
+                              g_pPackage != nullptr ? g_pPackage->GetFolder(CPackage::kFolderProgram) : std::string());
+    if (dialog.DoModal() == IDOK)
+        profile.WriteProfileString("Beta", "Feedback", VersionText());
 }
 
 bool CMainFrame::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(kNotificationEvent)) {
         m_app->DrainNotifications();
+        return true;
+    }
+    if (event->type() == static_cast<QEvent::Type>(CVersionCheckNotice::kType)) {
+        const auto* notice = static_cast<const CVersionCheckNotice*>(event);
+        OnVersionCheckResult(notice->m_state, notice->m_kind);
         return true;
     }
     return QMainWindow::event(event);
@@ -193,6 +253,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
+    OfferFeedback(false);
     if (!m_app->GetProfileName().empty() && isVisible()) {
         CProfile& profile = AppProfile();
         const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();

@@ -1,9 +1,12 @@
 #pragma once
 // RaveloConsole's main window: a frame whose central area holds the console modules' child
 // windows, with the File, View and Help menus, its placement in the profile, the product name and
-// version as title, and the window end of kernel notifications (event 0x4C8). Closing asks the
-// kernel for a shutdown; the frame goes when the kernel reports it. Window thread only.
+// version as title, the window end of kernel notifications (event 0x4C8), the version checks five
+// seconds after start-up (timer 1111, notices 34987) and the feedback form of test builds. Closing
+// offers that form, then asks the kernel for a shutdown; the frame goes when the kernel reports it.
+// Window thread only.
 
+#include <array>
 #include <memory>
 
 #include <QMainWindow>
@@ -15,6 +18,7 @@
 namespace ravelo {
 
 class CConsoleApp;
+class CVersionCheck;
 
 class CMainFrame : public QMainWindow, public IConsoleWindow {
 public:
@@ -34,6 +38,11 @@ public:
     void OpenManual();
     void SetFrameIcon(unsigned iconId);
     void StartTimer();
+    // Test builds (a version text with "beta") only: the feedback form, unless it was sent for
+    // this version already ("Beta"/"Feedback") and forced is clear.
+    void OfferFeedback(bool forced);
+    // The two background checks: 0 this program, 1 the beta line; null when none runs.
+    CVersionCheck* GetVersionCheck(int index) const;
     // The kernel has stopped: the frame closes for real.
     void CloseForShutdown();
 
@@ -50,6 +59,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void OnVersionCheckResult(int state, int index);
+
     CConsoleApp* m_app;
     QMdiArea* m_mdiArea;
     // The menu bar: a menu of pop-ups (File, View, Help, and what pages insert).
@@ -57,6 +68,10 @@ private:
     bool m_savedBeep = false;
     bool m_closing = false;
     int m_startTimerId = 0;
+    std::array<std::unique_ptr<CVersionCheck>, 2> m_versionChecks;
 };
+
+// Whether the package's version text marks a test build ("beta").
+bool IsBetaBuild();
 
 }  // namespace ravelo

@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -33,8 +35,10 @@
 #include "console/controls/ZTLTabCtrl.h"
 #include "console/controls/ZTLTreeCtrl.h"
 #include "console/controls/ZTLWizardDialog.h"
+#include "framework/kernel/Languages.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
+#include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -77,6 +81,8 @@ protected:
         QtTestApp();
         m_theme.Build();
         g_pUITheme = &m_theme;
+        RegisterLanguageTable(ControlsLanguageTable());
+        m_languages.Init(m_folder.Path());
     }
     void TearDown() override { g_pUITheme = nullptr; }
 
@@ -97,6 +103,9 @@ protected:
     }
 
     CUITheme m_theme;
+    TempFolder m_folder{"items"};
+    CLanguages m_languages;
+    LanguagesGuard m_languagesGuard{&m_languages};
 };
 
 TEST_F(ItemControlsTest, ListBoxSortsByKeyFindsByIdAndMovesTheLastFlag)
@@ -292,6 +301,24 @@ TEST_F(ItemControlsTest, RaceTimeFormatsAndDaysKeptAside)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
     picker.setFocus();
     SaveScreenshot(picker, "ZTLDateTimeCtrl");
+
+    // The spin buttons step the focused field as Up and Down do.
+    picker.SetTime(hour);
+    const QList<QToolButton*> arrows =
+        picker.findChild<QWidget*>(QString::number(CZTLDateTimeCtrl::kSpinButtons))->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    int changes = 0;
+    QObject::connect(&picker, &CZTLDateTimeCtrl::DateTimeChanged, [&changes] { ++changes; });
+    const auto press = [&](QToolButton* arrow, const char* shown) {
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker.GetWindowTextUTF8() == shown; }, 2000))
+            << picker.GetWindowTextUTF8();
+    };
+    press(arrows[0], " 01:01:00.000");
+    press(arrows[0], " 01:02:00.000");
+    press(arrows[1], " 01:01:00.000");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(picker.GetFocusField(), CZTLDateTimeCtrl::FIELD_MINUTES);
 }
 
 TEST_F(ItemControlsTest, NumericEditTakesTheUsersSeparatorOnce)
@@ -629,7 +656,7 @@ TEST_F(ItemControlsTest, WizardOfOnePageClosesWithOkWithoutBack)
     CTestWizard wizard(1);
     wizard.Create();
     wizard.show();
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_OK"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("OK"));
     EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isVisible());
     wizard.Page(0)->m_bValid = false;
     QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
@@ -649,7 +676,7 @@ TEST_F(ItemControlsTest, WizardSkipsBothWaysFinishesAndAdvancesByItself)
     SaveScreenshot(wizard, "ZTLWizardDialog");
     EXPECT_EQ(wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_TITLE)->text(), QStringLiteral("Event"));
     EXPECT_FALSE(wizard.Button(CZTLWizardDialog::ID_BACK)->isEnabled());
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Wiz_Next"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("Next >"));
 
     // Skipped pages are passed over forwards and back.
     wizard.Page(1)->m_bSkipped = true;
@@ -686,7 +713,7 @@ TEST_F(ItemControlsTest, WizardSkipsBothWaysFinishesAndAdvancesByItself)
     // A finishing page reads Finish and closes with OK once it validates.
     wizard.Page(1)->m_bFinish = true;
     wizard.UpdateButtons();
-    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("lgButton_Finish"));
+    EXPECT_EQ(wizard.Button(CZTLWizardDialog::ID_NEXT)->text(), QStringLiteral("Finish"));
     SaveScreenshot(wizard, "ZTLWizardDialogFinish");
     wizard.Page(1)->m_bValid = false;
     QTest::mouseClick(wizard.Button(CZTLWizardDialog::ID_NEXT), Qt::LeftButton);
@@ -976,9 +1003,39 @@ TEST_F(ItemControlsTest, FolderPickerOpensOnTheStartFolderAndRefusesRejectedFold
     EXPECT_TRUE(refused);
     EXPECT_EQ(picker.m_strPath, QString::fromStdString(folder.File("results")));
 
+    // Below a root: a start folder outside it opens on the root, the parent cannot be entered or
+    // chosen, a folder inside can.
+    QDir(QString::fromStdString(folder.File("results"))).mkpath(QStringLiteral("2026"));
     CZTLDirDialog rooted;
-    rooted.m_strRoot = QString::fromStdString(folder.File("missing"));
-    EXPECT_FALSE(rooted.Browse(nullptr));
+    rooted.m_strRoot = QString::fromStdString(folder.File("results"));
+    rooted.m_strInitialFolder = QString::fromStdString(folder.File("other"));
+    QString rootOpened;
+    QString afterParent;
+    bool parentRefused = false;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        rootOpened = dialog->directory().absolutePath();
+        dialog->setDirectory(QString::fromStdString(folder.Path()));
+        Q_EMIT dialog->directoryEntered(QString::fromStdString(folder.Path()));
+        afterParent = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(folder.File("other")));
+        static_cast<QDialog*>(dialog)->accept();
+        parentRefused = dialog->isVisible();
+        // Typed, as the file model lists the folder only later.
+        dialog->setDirectory(QString::fromStdString(folder.File("results")));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("2026"));
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ASSERT_TRUE(rooted.Browse(nullptr));
+    EXPECT_EQ(rootOpened, QString::fromStdString(folder.File("results")));
+    EXPECT_EQ(afterParent, QString::fromStdString(folder.File("results")));
+    EXPECT_TRUE(parentRefused);
+    EXPECT_EQ(rooted.m_strPath.toStdString(), folder.File("results/2026"));
+
+    CZTLDirDialog missing;
+    missing.m_strRoot = QString::fromStdString(folder.File("missing"));
+    EXPECT_FALSE(missing.Browse(nullptr));
 }
 
 }  // namespace

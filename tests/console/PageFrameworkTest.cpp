@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLStatic.h"
@@ -175,6 +176,7 @@ protected:
     {
         QtTestApp();
         RegisterLanguageTable(ConsoleLanguageTable());
+        RegisterLanguageTable(ControlsLanguageTable());
         m_languages.Init(m_environment.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
         AppProfile().SetPath(m_environment.ConfigFile("Ravelo.ini"));

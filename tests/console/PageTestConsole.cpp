@@ -15,6 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
+//   n6link NAME ADDRESS VERSION EDITION | notes |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -80,6 +81,8 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMLapView.h"
 #include "framework/views/TTView.h"
@@ -882,6 +885,39 @@ public:
             // The next what's-new dialog is ticked "do not show again" when asked.
             WhatIsNewTicked() = a.size() > 1 && a[1] == "tick";
             CDialogLib::Instance()->ShowWhatIsNewOnce();
+        } else if (a[0] == "n6link") {
+            // Module 3 tells of one appliance (its state byte the N6 edition) and a link to it,
+            // whose settings value is the N6 server's version ("2.3.0" as 0x02030000).
+            CDMComm* dm = m_services.dmComm;
+            constexpr uint64_t kAppliance = 0x00000042000000B1ull;
+            auto fromModule3 = [dm](uint16_t type) {
+                auto message = std::make_unique<CMessage>(type, 0x38, 0, 0);
+                message->SetSource(3, dm->GetBoundKernel(), dm->GetBoundComputer());
+                return message;
+            };
+            std::unique_ptr<CMessage> appliances = fromModule3(DM_APPLIANCE_LIST);
+            appliances->Write(int32_t{1}).Write(kAppliance).WriteText(a[1]).Write(uint32_t{0});
+            appliances->Write(static_cast<uint8_t>(std::stoul(a[4])));
+            appliances->Rewind();
+            dm->OnMessage(*appliances);
+            unsigned major = 0, minor = 0, patch = 0;
+            std::sscanf(a[3].c_str(), "%u.%u.%u", &major, &minor, &patch);
+            std::unique_ptr<CMessage> link = fromModule3(DM_CONNECTION_SETTINGS);
+            link->WriteText(a[1]).WriteText(a[2]).Write(static_cast<uint32_t>(major << 24 | minor << 16 | patch));
+            link->WriteText("admin").WriteText("").Write(uint32_t{1}).Write(static_cast<uint32_t>(kAppliance));
+            link->Write(uint32_t{0});
+            link->Rewind();
+            dm->OnMessage(*link);
+        } else if (a[0] == "notes") {
+            // Waits for a notification, then lists the texts the data manager holds.
+            m_script.WaitFor([this] {
+                if (Data().GetFirstNotification() == nullptr)
+                    return false;
+                for (CBaseNotification* n = Data().GetFirstNotification(); n != nullptr;
+                     n = Data().GetNextNotification())
+                    ScriptJournal("note " + n->GetText());
+                return true;
+            });
         } else if (a[0] == "notifications") {
             // The header's notification button, as clicked.
             auto* child =

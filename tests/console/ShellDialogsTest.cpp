@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
@@ -44,6 +45,7 @@ protected:
     {
         QtTestApp();
         RegisterLanguageTable(ConsoleLanguageTable());
+        RegisterLanguageTable(ControlsLanguageTable());
         m_languages.Init(m_environment.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
         RegisterConsoleDialogTemplates();

@@ -236,17 +236,8 @@ public:
         m_service.WriteSettings(
             {"VersionHost=" + m_service.Host(), "N6Product=N6Server", "N6Edition0=lite", "N6Edition1=pro"});
     }
-    // A PATH whose xdg-open notes its arguments in a file.
-    std::string RecordingOpener()
-    {
-        const std::string bin = m_service.Folder() + "/bin";
-        std::filesystem::create_directories(bin);
-        test::WriteWholeFile(bin + "/xdg-open",
-                             "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_service.Folder() + "/opened.txt'\n");
-        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-        return bin + ":" + std::getenv("PATH");
-    }
-    std::string Opened() const { return test::ReadWholeFile(m_service.Folder() + "/opened.txt"); }
+    std::string RecordingOpener() { return m_service.RecordingOpener(); }
+    std::string Opened() const { return m_service.Opened(); }
 };
 
 TEST_F(VersionChecks, TheConsolesCheckEndsInTheStateOfItsReply)

@@ -35,8 +35,10 @@ inline QCoreApplication& OnlineTestApp()
     static int argc = 1;
     static char name[] = "ravelo-online-test";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: the transport is its child and Qt's statics go first at exit.
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    // Never destroyed: the transport is its child and Qt's statics go first at exit. A window
+    // test's application, made before, serves as well.
+    static QCoreApplication* app =
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *app;
 }
 
@@ -142,6 +144,18 @@ public:
             text += line + "\n";
         WriteWholeFile(m_folder.File("Config/Online.ini"), text);
     }
+
+    // A PATH whose xdg-open notes its arguments in the service's "opened.txt".
+    std::string RecordingOpener() const
+    {
+        const std::string bin = m_folder.File("bin");
+        std::filesystem::create_directories(bin);
+        WriteWholeFile(bin + "/xdg-open",
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_folder.File("opened.txt") + "'\n");
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        return bin + ":" + std::getenv("PATH");
+    }
+    std::string Opened() const { return ReadWholeFile(m_folder.File("opened.txt")); }
 
     bool Reply(const std::string& path, int status, const std::string& contentType, const std::string& body)
     {
