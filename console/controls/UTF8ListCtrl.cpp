@@ -317,7 +317,7 @@ bool CUTF8ListCtrl::DeleteColumn(int column)
     if (column < 0 || column >= GetColumnCount())
         return false;
     if (column == m_header->sortIndicatorSection())
-        SetSortArrow(-1, true);
+        SetSortState(-1, true);
     m_headerModel->removeColumn(column);
     for (auto& row : m_rows) {
         if (column < static_cast<int>(row.texts.size()))
@@ -408,7 +408,7 @@ bool CUTF8ListCtrl::SetColumnOrderArray(const std::vector<int>& order)
     return true;
 }
 
-void CUTF8ListCtrl::SetSortArrow(int column, bool ascending)
+void CUTF8ListCtrl::SetSortState(int column, bool ascending)
 {
     if (column < 0 || column >= GetColumnCount()) {
         m_header->setSortIndicatorShown(false);
@@ -419,15 +419,15 @@ void CUTF8ListCtrl::SetSortArrow(int column, bool ascending)
     m_header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-int CUTF8ListCtrl::GetSortArrowColumn() const
+int CUTF8ListCtrl::GetSortState(bool* ascending) const
 {
+    if (ascending != nullptr)
+        *ascending = m_header->sortIndicatorOrder() == Qt::AscendingOrder;
     if (!m_header->isSortIndicatorShown())
         return -1;
     const int column = m_header->sortIndicatorSection();
     return column >= 0 && column < GetColumnCount() ? column : -1;
 }
-
-bool CUTF8ListCtrl::IsSortArrowAscending() const { return m_header->sortIndicatorOrder() == Qt::AscendingOrder; }
 
 void CUTF8ListCtrl::SetExtendedStyle(unsigned style)
 {

@@ -136,11 +136,11 @@ public:
     std::vector<int> GetColumnOrderArray() const;
     // Ignored unless it is a permutation of the column indices.
     bool SetColumnOrderArray(const std::vector<int>& order);
-    // The sort arrow on one column (-1: none).
-    void SetSortArrow(int column, bool ascending);
-    // The column whose arrow shows, -1 when none.
-    int GetSortArrowColumn() const;
-    bool IsSortArrowAscending() const;
+    // The header's sort state: the arrow on one column (-1: none), repainted; the list itself is
+    // not re-sorted.
+    void SetSortState(int column, bool ascending);
+    // The column whose arrow shows, -1 when none; and its direction when asked.
+    int GetSortState(bool* ascending = nullptr) const;
 
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
     void SetExtendedStyle(unsigned style);

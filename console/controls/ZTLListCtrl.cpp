@@ -210,7 +210,7 @@ void CZTLListCtrl::SetSortColumn(int key, bool ascending)
 {
     m_bSortAscending = ascending ? 1 : 0;
     m_nSortColumn = key;
-    SetSortArrow(key < 0 ? -1 : FindColumnIndex(static_cast<unsigned long>(key)), ascending);
+    SetSortState(key < 0 ? -1 : FindColumnIndex(static_cast<unsigned long>(key)), ascending);
     Resort();
 }
 
@@ -227,7 +227,7 @@ void CZTLListCtrl::OnColumnClick(int column)
     const bool ascending = key != m_nSortColumn || m_bSortAscending == 0;
     m_nSortColumn = key;
     m_bSortAscending = ascending ? 1 : 0;
-    SetSortArrow(FindColumnIndex(static_cast<unsigned long>(key)), ascending);
+    SetSortState(FindColumnIndex(static_cast<unsigned long>(key)), ascending);
     Resort();
 }
 

@@ -422,8 +422,9 @@ TEST_F(ListCtrlTest, HeaderClicksSortAscendingDescendingAscendingWithOneArrow)
         EXPECT_EQ(ascending, step.ascending);
         EXPECT_EQ(list.m_sorts, ++sorts);
         EXPECT_EQ(names(), step.order);
-        EXPECT_EQ(list.GetSortArrowColumn(), list.FindColumnIndex(step.key));
-        EXPECT_EQ(list.IsSortArrowAscending(), step.ascending);
+        bool ascending = !step.ascending;
+        EXPECT_EQ(list.GetSortState(&ascending), list.FindColumnIndex(step.key));
+        EXPECT_EQ(ascending, step.ascending);
     }
     SaveScreenshot(list, "ListCtrlSorted");
 }
