@@ -422,9 +422,9 @@ TEST_F(ListCtrlTest, HeaderClicksSortAscendingDescendingAscendingWithOneArrow)
         EXPECT_EQ(ascending, step.ascending);
         EXPECT_EQ(list.m_sorts, ++sorts);
         EXPECT_EQ(names(), step.order);
-        bool ascending = !step.ascending;
-        EXPECT_EQ(list.GetSortState(&ascending), list.FindColumnIndex(step.key));
-        EXPECT_EQ(ascending, step.ascending);
+        bool arrowAscending = !step.ascending;
+        EXPECT_EQ(list.GetSortState(&arrowAscending), list.FindColumnIndex(step.key));
+        EXPECT_EQ(arrowAscending, step.ascending);
     }
     SaveScreenshot(list, "ListCtrlSorted");
 }
