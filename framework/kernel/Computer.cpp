@@ -187,7 +187,7 @@ void CComputer::SendToRemoteProcesses(const CMessage& msg)
         if (p->GetKernelId() == ownProcess)
             continue;
         auto* copy = new CMessage(msg.GetType(), 0, p->GetKernelId(), m_id);
-        copy->CopyBody(msg);
+        copy->ShareBody(msg);
         copy->SetSource(0, ownProcess, OwnComputerId());
         p->Deliver(copy);
     }

@@ -164,7 +164,7 @@ void CKernelThread::SendToLocalPeers(const CMessage& msg)
         if (p->IsLocal() || p->GetLink() == nullptr || !p->GetLink()->IsLocalPeer())
             continue;
         auto* copy = new CMessage(msg.GetType(), 0, p->GetKernelId(), OwnComputerId());
-        copy->CopyBody(msg);
+        copy->ShareBody(msg);
         copy->SetSource(0, m_ownKernelId, OwnComputerId());
         p->Deliver(copy);
     }

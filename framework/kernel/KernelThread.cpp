@@ -403,7 +403,7 @@ void CKernelThread::SendToLocalModules(const CMessage& msg)
         if (!c->IsActive())
             continue;
         auto* copy = new CMessage(msg.GetType(), c->GetModuleId(), m_ownKernelId, computerId);
-        copy->CopyBody(msg);
+        copy->ShareBody(msg);
         copy->SetSource(0, m_ownKernelId, computerId);
         m_localComputer->Deliver(m_ownKernelId, copy);
     }
