@@ -11,7 +11,7 @@
 #include <QPdfWriter>
 #include <QRawFont>
 
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 #include "Libraries/Printing/TLFontInfo.h"
 #include "Libraries/Printing/TLTextLayout.h"
 #include "bench/BenchSupport.h"

@@ -5,7 +5,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/ObjectButton.h"
 #include "console/controls/DC.h"

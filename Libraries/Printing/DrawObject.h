@@ -15,7 +15,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 #include "console/controls/Colors.h"
 #include "framework/views/TTViewObserver.h"
 

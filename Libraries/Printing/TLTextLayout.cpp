@@ -4,7 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 #include "Libraries/Printing/TLFontInfo.h"
 #include "Libraries/Printing/TLStringParser.h"
 #include "console/controls/DC.h"

@@ -15,7 +15,7 @@
 #include <QRawFont>
 #include <QRect>
 
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 #include "Libraries/Printing/TLTextLine.h"
 
 namespace ravelo {

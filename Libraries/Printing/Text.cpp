@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/PrintDatablock.h"
 #include "console/controls/DC.h"
