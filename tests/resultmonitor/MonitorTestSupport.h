@@ -3,6 +3,11 @@
 // control painted into an image, the image kept as a screenshot, and pixels read back.
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QObject>
 
 #include <QColor>
 #include <QImage>
@@ -37,6 +42,27 @@ inline std::string SaveImage(const QImage& image, const std::string& name)
     const std::string path = ScreenshotFolder() + "/" + name + ".png";
     return image.save(QString::fromStdString(path)) ? path : std::string();
 }
+
+// A sequence window's side: the redraw requests posted to it.
+class CRedrawRecorder : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kRedrawRectEvent)
+            return QObject::event(e);
+        rects.push_back(static_cast<CRedrawRectEvent*>(e)->m_rect);
+        return true;
+    }
+    // The requests posted so far, delivered and forgotten.
+    std::vector<QRect> Take()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return std::exchange(rects, {});
+    }
+    int TakeCount() { return static_cast<int>(Take().size()); }
+
+    std::vector<QRect> rects;
+};
 
 inline COLORREF PixelAt(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
 

@@ -50,24 +50,6 @@ public:
     int themeChanges = 0;
 };
 
-// The sequence window's side: every redraw request posted to it.
-class CRedrawRecorder : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != kRedrawRectEvent)
-            return QObject::event(e);
-        rects.push_back(static_cast<CRedrawRectEvent*>(e)->m_rect);
-        return true;
-    }
-    std::vector<QRect> Take()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return std::exchange(rects, {});
-    }
-    std::vector<QRect> rects;
-};
-
 class ResultControlTest : public ::testing::Test {
 protected:
     void SetUp() override

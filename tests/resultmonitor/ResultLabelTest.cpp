@@ -23,24 +23,6 @@ const CViewWriter& Writer()
     return writer;
 }
 
-// Counts the redraw requests the label posts to its window.
-class CRepaints : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != kRedrawRectEvent)
-            return QObject::event(e);
-        ++count;
-        return true;
-    }
-    int Take()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return std::exchange(count, 0);
-    }
-    int count = 0;
-};
-
 void Load(CResultLabel& label, const std::string& text)
 {
     CXmlDocument document;
@@ -53,7 +35,7 @@ class ResultLabelTest : public ::testing::Test {
 protected:
     ViewClient m_client;
     CResultTheme m_theme;
-    CRepaints m_window;
+    CRedrawRecorder m_window;
 };
 
 TEST_F(ResultLabelTest, FixedAndViewPiecesJoinAndOnlyAChangedTextAsksForARepaint)
@@ -74,17 +56,17 @@ TEST_F(ResultLabelTest, FixedAndViewPiecesJoinAndOnlyAChangedTextAsksForARepaint
     EXPECT_EQ(label.GetText(), "Lap 12");
 
     label.OnTick();
-    EXPECT_EQ(m_window.Take(), 1);
+    EXPECT_EQ(m_window.TakeCount(), 1);
     for (int i = 0; i < 10; ++i)
         label.OnTick();
-    EXPECT_EQ(m_window.Take(), 0) << "ten unchanged ticks";
+    EXPECT_EQ(m_window.TakeCount(), 0) << "ten unchanged ticks";
     Writer().ApplyChanged(view, {}, {{1, 0, {"7", "13"}}});
     label.OnTick();
-    EXPECT_EQ(m_window.Take(), 1);
+    EXPECT_EQ(m_window.TakeCount(), 1);
     label.Activate(false);
     label.Activate(true);
     label.OnTick();
-    EXPECT_EQ(m_window.Take(), 1) << "the first tick after the pane shows again";
+    EXPECT_EQ(m_window.TakeCount(), 1) << "the first tick after the pane shows again";
 
     // Rows out of range, unknown columns and a view that goes show empty pieces.
     const std::pair<int32_t, const char*> rows[] = {{1, "Lap 11"}, {2, "Lap "}, {-1, "Lap "}};

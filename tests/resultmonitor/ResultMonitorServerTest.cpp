@@ -43,24 +43,6 @@ constexpr COLORREF kEvenBg = RGB(30, 30, 30);
 constexpr COLORREF kOddBg = RGB(70, 70, 70);
 constexpr COLORREF kBestLap = RGB(255, 0, 255);
 
-// The sequence window's side: the controls' redraw requests.
-class CRepaints : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != kRedrawRectEvent)
-            return QObject::event(e);
-        ++count;
-        return true;
-    }
-    int Take()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return std::exchange(count, 0);
-    }
-    int count = 0;
-};
-
 const char* const kTable =
     "<table xpos=\"0\" ypos=\"0\" width=\"420\" height=\"150\" view=\"lgView_RaceResults\" "
     "sort_column=\"lgHeader_Pos\" sort_ascending=\"1\" bg_color=\"rgb(0, 0, 48)\" even_bg_color=\"#1e1e1e\" "
@@ -92,8 +74,8 @@ public:
     }
 
     CResultTheme theme;
-    CRepaints window;
-    CRepaints labelWindow;
+    CRedrawRecorder window;
+    CRedrawRecorder labelWindow;
     std::unique_ptr<CResultListCtrl> table;
     std::unique_ptr<CResultLabel> label;
 
@@ -191,17 +173,17 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     ASSERT_FALSE(laps.empty());
     ASSERT_TRUE(run([&] { return label.GetText() == "Lap " + laps; })) << label.GetText();
     label.OnTick();
-    EXPECT_EQ(monitor.labelWindow.Take(), 1);
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 1);
     for (int i = 0; i < 10; ++i)
         label.OnTick();
-    EXPECT_EQ(monitor.labelWindow.Take(), 0) << "ten ticks without a change";
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 0) << "ten ticks without a change";
 
     // 2 laps again in 57 s, the best lap of the race, and 1 follows.
     ASSERT_TRUE(send({{1002, 145 * kSec}, {1001, 152 * kSec}}, 6));
     const std::string more = std::to_string(std::stoi(laps) + 1);
     ASSERT_TRUE(run([&] { return label.GetText() == "Lap " + more; })) << label.GetText() << JournalText();
     label.OnTick();
-    EXPECT_EQ(monitor.labelWindow.Take(), 1) << "the leader's laps changed";
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 1) << "the leader's laps changed";
     label.m_color = "#ffffff";
     label.m_borderColor = "#a00000";
     label.m_nBorderWidth = 2;
@@ -239,6 +221,21 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     EXPECT_GT(magenta(54, 160, 270), 5) << "1's personal best";
     EXPECT_EQ(magenta(54, 0, 160), 0);
     EXPECT_EQ(magenta(30, 0, 420), 0) << "the leader's last lap was no best";
+
+    // From the bottom: the leader in the lowest slot, the other two above.
+    table.m_nStartAtBottom = 1;
+    const QImage bottom = PaintControl(table, 420, 150);
+    SaveImage(bottom, "ResultMonitorServer_race_results_from_bottom");
+    const std::pair<QPoint, COLORREF> slots[] = {
+        {{2, 127}, kEvenBg}, {{2, 103}, kOddBg}, {{2, 79}, kEvenBg}, {{2, 55}, kOddBg} /* empty */};
+    for (const auto& [point, colour] : slots)
+        EXPECT_EQ(PixelAt(bottom, point.x(), point.y()), colour) << point.y();
+    int moved = 0;
+    for (int y = 102; y < 126; ++y)
+        for (int x = 160; x < 270; ++x)
+            moved += PixelAt(bottom, x, y) == kBestLap;
+    EXPECT_GT(moved, 5) << "1's personal best one slot above the bottom";
+    table.m_nStartAtBottom = 0;
 
     // A merge id wins over the run id: the table asks for the merge's results.
     table.SetMergeId(0x20000001);
