@@ -2,9 +2,9 @@
 
 namespace ravelo {
 
-SResultDesigner& ResultDesigner()
+CResultDesigner& ResultDesigner()
 {
-    static SResultDesigner designer;
+    static CResultDesigner designer;
     return designer;
 }
 

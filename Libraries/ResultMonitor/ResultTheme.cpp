@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
@@ -289,6 +290,12 @@ void CResultTheme::Serialize(CXmlDocument& document, bool read)
     document.LeaveElement();
 }
 
+void CResultTheme::Edit()
+{
+    if (const auto& edit = ResultDesigner().editTheme)
+        edit(*this);
+}
+
 COLORREF CResultTheme::ResolveColor(const std::string& text) const
 {
     std::string current = Lower(text);
@@ -337,7 +344,7 @@ int CResultTheme::GetFontHeight(const std::string& name) const
     const QFont* font = GetFont(name);
     if (font == nullptr)
         return 10;
-    return QFontMetrics(*font).boundingRect(QStringLiteral("||||")).height();
+    return QFontMetrics(*font).size(Qt::TextSingleLine, QStringLiteral("||||")).height();
 }
 
 CColorInfo* CResultTheme::FindOrAddColor(const std::string& name)

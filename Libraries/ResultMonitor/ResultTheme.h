@@ -90,6 +90,9 @@ public:
     // Reads or writes the theme element at the document's current level.
     void Serialize(CXmlDocument& document, bool read);
 
+    // The designer's theme editor, modally; nothing without a designer.
+    void Edit();
+
     // Colour names, special-colour names and colour texts; anything else, an empty text and a
     // chain longer than kMaxColorSteps give black.
     COLORREF ResolveColor(const std::string& text) const;

@@ -398,8 +398,15 @@ def monitor_art(art):
         d = max(abs(u - 0.5), abs(v - 0.5), (abs(u - 0.5) + abs(v - 0.5)) / 1.3)
         if d > 0.46:
             return None
-        bars = 0.42 <= v <= 0.58 and 0.2 <= u <= 0.8 and int((u - 0.2) * 20) % 4 != 3
-        return (255, 255, 255, 255) if bars else (200, 20, 20, 255)
+        # The word STOP in a 3 x 5 pixel font, each letter 4 cells wide with its gap.
+        glyphs = {"S": ["111", "100", "111", "001", "111"], "T": ["111", "010", "010", "010", "010"],
+                  "O": ["111", "101", "101", "101", "111"], "P": ["111", "101", "111", "100", "100"]}
+        cx = int((u - 0.14) / 0.045)
+        cy = int((v - 0.38) / 0.05)
+        if 0 <= cy < 5 and 0 <= cx < 16 and cx % 4 != 3 and u >= 0.14:
+            if glyphs["STOP"[cx // 4]][cy][cx % 4] == "1":
+                return (255, 255, 255, 255)
+        return (200, 20, 20, 255)
     flags = [flag((140, 40, 170, 255)), flag((30, 170, 60, 255)), flag((240, 210, 20, 255)),
              flag((210, 30, 30, 255)), chequered, stop]
     for n, shape in enumerate(flags):

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/DC.h"
 #include "framework/kernel/XmlDocument.h"
@@ -224,6 +225,25 @@ TEST_F(ResultThemeTest, PicturesPathsAndWebAddresses)
         }
     }
 
+    // Every picture on one sheet: the large and small status pictures, then the flags.
+    CZTLBitmapDC sheet(11 * 52, 52 + 20 + 52, nullptr, RGB(128, 128, 128));
+    int column = 0;
+    for (int code = 1; code <= 13; ++code) {
+        if (CZTLPng* large = theme.GetStatusPicture(static_cast<uint8_t>(code), true)) {
+            EXPECT_TRUE(large->Draw(&sheet, column * 52 + 2, 2));
+            EXPECT_TRUE(theme.GetStatusPicture(static_cast<uint8_t>(code), false)->Draw(&sheet, column * 52 + 18, 54));
+            ++column;
+        }
+    }
+    for (int n = 0; n < 6; ++n)
+        theme.GetFlagPicture(static_cast<uint8_t>(shownBy[n].first), static_cast<uint8_t>(shownBy[n].second))
+            ->Draw(&sheet, n * 52 + 2, 72);
+    const QImage drawn = sheet.RestoreBitmap();
+    SaveImage(drawn, "ResultTheme_status_and_flag_pictures");
+    const COLORREF disc = PixelAt(drawn, 26, 26);
+    EXPECT_TRUE(GetGValue(disc) > 170 && GetRValue(disc) < 40 && GetBValue(disc) < 70) << "status 1, a green disc";
+    EXPECT_EQ(PixelAt(drawn, 0, 0), RGB(128, 128, 128)) << "transparent around it";
+
     const std::string pictures = m_environment.Package().GetFolder(CPackage::kFolderSharedData) + "Pictures/";
     EXPECT_EQ(theme.GetPicturesFolder(), pictures);
     EXPECT_TRUE(std::filesystem::is_directory(pictures)) << "made at construction";
@@ -249,6 +269,23 @@ TEST_F(ResultThemeTest, PicturesPathsAndWebAddresses)
     };
     for (const auto& [address, url] : urls)
         EXPECT_EQ(theme.GetWebUrl(address), url) << address;
+}
+
+// The editor is the designer's and changes the theme in place; without one nothing opens.
+TEST_F(ResultThemeTest, EditOpensTheDesignersEditorOnTheTheme)
+{
+    CResultTheme theme;
+    theme.Edit();
+    int opened = 0;
+    ResultDesigner().editTheme = [&](CResultTheme& edited) {
+        ++opened;
+        EXPECT_EQ(&edited, &theme);
+        edited.FindOrAddColor("added")->m_value = "#010203";
+    };
+    theme.Edit();
+    ResultDesigner().editTheme = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(theme.ResolveColor("added"), RGB(1, 2, 3));
 }
 
 // FillBackground, DrawBorder and DrawText on the pixels; every probe image is kept.
