@@ -29,6 +29,8 @@ constexpr COLORREF kOverall = RGB(0, 128, 255);
 constexpr COLORREF kWorse = RGB(255, 0, 0);
 
 constexpr LanguageText kTestTexts[] = {{"lgHeader_Position", "Position"}};
+// Registered before any test's client reads the languages.
+const bool kTextsRegistered = RegisterLanguageTable(MakeLanguageTable("monitortest", kTestTexts));
 
 const CViewWriter& Writer()
 {
@@ -89,8 +91,7 @@ class ResultListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool registered = RegisterLanguageTable(MakeLanguageTable("monitortest", kTestTexts));
-        (void)registered;
+        ASSERT_TRUE(kTextsRegistered);
         m_theme.GetSpecialColorEntry("personalbest")->m_value = "#00ff00";
         m_theme.GetSpecialColorEntry("overallbest")->m_value = "rgb(0, 128, 255)";
         m_theme.GetSpecialColorEntry("worse")->m_value = "#ff0000";
