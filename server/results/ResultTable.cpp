@@ -416,7 +416,8 @@ void CResultTable::WriteSectionResults(CMessage& message)
         const uint32_t countAt = message.GetPosition();
         uint32_t count = 0;
         message.Write(count);
-        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
+        const int results = row->GetSectionResultCount();
+        for (int i = 0; i < results; ++i) {
             BaseSectionResult* result = row->GetSectionResult(i);
             if (result != nullptr && result->m_time != kNoTime) {
                 result->Write(message);
