@@ -140,9 +140,10 @@ TEST_F(ResultListCtrlTest, TheElementReadsWritesAndNumbersItsColumnsOnward)
     CResultListCtrl table(nullptr, &themed, m_client.Comm());
     EXPECT_EQ(table.m_font, "big") << "a new table takes the theme's defaults";
     EXPECT_EQ(table.m_headerColor, "white");
-    Load(table,
-         "<table view=\"lgView_RaceResults\" sort_col=\"lgHeader_Laps\" section_speed_decimals=\"2\">"
-         "<column column=\"a\"/><column column=\"b\"/><column column=\"c\"/></table>");
+    const char* const three =
+        "<table view=\"lgView_RaceResults\" sort_col=\"lgHeader_Laps\" section_speed_decimals=\"2\">"
+        "<column column=\"a\"/><column column=\"b\"/><column column=\"c\"/></table>";
+    Load(table, three);
     EXPECT_EQ(table.m_font, "") << "an absent attribute overwrites the default";
     EXPECT_EQ(table.m_headerColor, "");
     EXPECT_EQ(table.m_sortColumn, "lgHeader_Laps") << "the designer's spelling";
@@ -153,12 +154,17 @@ TEST_F(ResultListCtrlTest, TheElementReadsWritesAndNumbersItsColumnsOnward)
     for (const auto& column : table.GetColumns())
         ids.push_back(column->m_nId);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    Load(table, three);
+    ids.clear();
+    for (const auto& column : table.GetColumns())
+        ids.push_back(column->m_nId);
+    EXPECT_EQ(ids, (std::vector<int>{4, 5, 6})) << "read twice: the numbers go on";
 
     Load(table, kTable);
     ids.clear();
     for (const auto& column : table.GetColumns())
         ids.push_back(column->m_nId);
-    EXPECT_EQ(ids, (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(ids, (std::vector<int>{7, 8, 9, 10, 11}));
     EXPECT_EQ(table.m_sortColumn, "lgHeader_Pos");
     EXPECT_EQ(table.GetColumns()[1]->m_nAlignment, DT_RIGHT);
 
