@@ -1,6 +1,6 @@
 #pragma once
 // One column of a result table: which view column its cells come from, its header text, width,
-// alignment and colours that override the table's. Element "column".
+// alignment and the fonts and colours that override the table's. Element "column".
 //
 // Thread: the GUI thread.
 
@@ -11,7 +11,22 @@ namespace ravelo {
 
 class CXmlDocument;
 
-class CResultColumn {
+// The fonts and colour texts that a table has and each of its columns may override (theme font
+// names; colour texts or theme colour names).
+struct SCellStyle {
+    std::string m_font;
+    std::string m_headerFont;
+    std::string m_color;
+    std::string m_bgColor;
+    std::string m_evenBgColor;
+    std::string m_oddBgColor;
+    std::string m_evenColor;
+    std::string m_oddColor;
+    std::string m_headerBgColor;
+    std::string m_headerColor;
+};
+
+class CResultColumn : public SCellStyle {
 public:
     explicit CResultColumn(int32_t id = 0) : m_nId(id) {}
 
@@ -26,16 +41,6 @@ public:
     int32_t m_nMargin = 0;
     uint32_t m_nAlignment = 0;
     std::string m_column;  // the view column's key
-    std::string m_font;
-    std::string m_headerFont;
-    std::string m_color;
-    std::string m_bgColor;
-    std::string m_evenBgColor;
-    std::string m_oddBgColor;
-    std::string m_evenColor;
-    std::string m_oddColor;
-    std::string m_headerBgColor;
-    std::string m_headerColor;
 };
 
 }  // namespace ravelo

@@ -34,13 +34,10 @@ int ReadInt(const CXmlDocument& document, const char* name)
 }  // namespace
 
 CResultListCtrl::CResultListCtrl(QObject* parent, CResultTheme* theme, CRMComm* comm)
-    : CResultControl(parent, theme, comm, kTableIcon),
-      m_font(ThemeDefault(theme, "font")),
-      m_headerFont(ThemeDefault(theme, "font")),
-      m_evenColor(ThemeDefault(theme, "fontcolor")),
-      m_oddColor(ThemeDefault(theme, "fontcolor")),
-      m_headerColor(ThemeDefault(theme, "fontcolor"))
+    : CResultControl(parent, theme, comm, kTableIcon)
 {
+    m_font = m_headerFont = ThemeDefault(theme, "font");
+    m_evenColor = m_oddColor = m_headerColor = ThemeDefault(theme, "fontcolor");
 }
 
 CResultListCtrl::~CResultListCtrl()

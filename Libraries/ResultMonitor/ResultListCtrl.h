@@ -24,7 +24,7 @@ class CTTView;
 class CTTViewCell;
 class CTTViewRow;
 
-class CResultListCtrl : public CResultControl, public CTTViewObserver {
+class CResultListCtrl : public CResultControl, public CTTViewObserver, public SCellStyle {
 public:
     static constexpr int kAvailableViewCount = 10;
 
@@ -74,16 +74,6 @@ public:
     int m_nSortAscending = 0;
     int m_nShowGroups = 0;
     int m_nStartAtBottom = 0;
-    std::string m_font;
-    std::string m_headerFont;
-    std::string m_color;
-    std::string m_bgColor;
-    std::string m_evenBgColor;
-    std::string m_oddBgColor;
-    std::string m_evenColor;
-    std::string m_oddColor;
-    std::string m_headerBgColor;
-    std::string m_headerColor;
     int m_nStartRow = 0;
     int m_nFixedRowHeight = 10;
     int m_nHasFixedRowHeight = 0;
