@@ -150,13 +150,15 @@ public:
 
     // -- requests ------------------------------------------------------------------------------
 
-    void SetConnection(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t protocolVersion)
+    // The hardware manager (module 3) unless another module is named.
+    void SetConnection(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t protocolVersion,
+                       uint16_t destinationModule = 3)
     {
         m_sink = sink;
         m_connectionId = connectionId;
         m_contextId = contextId;
         m_version = protocolVersion;
-        m_destinationModule = 3;
+        m_destinationModule = destinationModule;
     }
     void SetRequestWindow(int64_t begin, int64_t end, const CParameters& parameters)
     {

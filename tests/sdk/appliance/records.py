@@ -7,6 +7,7 @@ Used by the test appliance and, as a command, by the tests for golden vectors:
     records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
                               the JSON written under masks all, 0 and 0x5)
     records.py devices        the device-information records: wire bytes and what a read gives
+    records.py os             the operating-system manager's blocks and list items (os_manager.py)
     records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
                               a sample record (its block, extras, wire bytes and the block an object
                               constructed with other keys holds after reading them), JSON texts with
@@ -1157,6 +1158,9 @@ def main(argv):
         print(json.dumps(goldens()))
     elif command == "devices":
         print(json.dumps(device_goldens()))
+    elif command == "os":
+        import os_manager
+        print(json.dumps(os_manager.goldens()))
     elif command == "events":
         print(json.dumps(event_goldens()))
     elif command == "pack":

@@ -20,6 +20,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
     close        ends the TCP connection;  silence on (nothing more is answered or sent)
     restart      closes everything and listens again on the same port;  quit
+    os           the operating-system manager's commands (os_manager.py)
 """
 import argparse
 import asyncio
@@ -32,6 +33,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
 
 DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
@@ -58,6 +60,7 @@ class Appliance:
         self.session = 0x5E550000
         self.silent = False
         self.connections = 0
+        self.os = os_manager.OSManager(self.module_frame, self.write)
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -117,6 +120,9 @@ class Appliance:
         return wire.frame(message_id, body, session=self.session if session is None else session,
                           source_module=0x25)
 
+    def module_frame(self, message_id, body, **fields):
+        return wire.frame(message_id, body, session=self.session, **fields)
+
     async def received(self, fields, body):
         line = {"event": "frame", "body": body.hex()}
         line.update({k: fields[k] for k in ("id", "version", "session", "length", "context", "request",
@@ -127,7 +133,12 @@ class Appliance:
             except (ValueError, UnicodeDecodeError) as e:
                 line["login"] = {"error": str(e)}
         emit(**line)
-        if self.silent or fields["version"] != wire.STREAM_VERSION:
+        if self.silent:
+            return
+        if fields["destination_module"] == os_manager.MODULE:
+            await self.os.received(fields, body)
+            return
+        if fields["version"] != wire.STREAM_VERSION:
             return
         handler = {0x25000A: self.on_hello, 0x25000B: self.on_login, 0x25000C: self.on_description,
                    0x25000E: self.on_time, 0x25000F: self.on_leap, 0x250013: self.on_bind}.get(fields["id"])
@@ -254,6 +265,8 @@ class Appliance:
             self.server.close()
             await self.server.wait_closed()
             await self.listen()
+        elif name == "os":
+            await self.os.command(command)
         elif name == "quit":
             return False
         emit(event="done", cmd=name)
