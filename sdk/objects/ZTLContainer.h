@@ -137,6 +137,24 @@ public:
         m_changes.DeleteAll();
     }
 
+    // The four batches of the kind (base id + 0 to + 3); false for another id. The caller keeps the
+    // message.
+    bool HandleBatch(CMessage& message)
+    {
+        const uint32_t id = message.GetId();
+        if (id == m_baseId)
+            OnFullLoad(message);
+        else if (id == m_baseId + 1)
+            OnItemsAdded(message);
+        else if (id == m_baseId + 2)
+            OnItemsChanged(message);
+        else if (id == m_baseId + 3)
+            OnItemsRemoved(message);
+        else
+            return false;
+        return true;
+    }
+
     // The whole table (or, with caching off, the empty change list) to a newly registered observer,
     // as kind 0 with request id 0; nothing before the first full list. notify(list).
     template <class F>

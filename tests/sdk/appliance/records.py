@@ -1152,6 +1152,24 @@ def goldens():
             "settings_defaults": SETTINGS_DEFAULTS}
 
 
+def batch_item(name, version, given):
+    """One configuration batch item (its values over the kind's defaults): the key words (the
+    setup id also for a loop preset, whose filter tests it), the record."""
+    kind = KINDS[name]
+    values = defaults(kind, given.get("systemsetupid", 0), given["id"])
+    values.update({k: v for k, v in given.items() if k in values})
+    extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+    extras.update({k: v for k, v in given.items() if k in extras})
+    data = None
+    if kind is DEVICE:
+        data = device_defaults()
+        data.update(given.get("device", {}))
+    packed = pack_record(kind, version, values, extras, data)
+    if kind is LOOPPRESET:
+        packed = struct.pack("<I", given.get("systemsetupid", 0)) + packed[4:]
+    return packed
+
+
 def main(argv):
     command = argv[1]
     if command == "goldens":
@@ -1183,11 +1201,7 @@ def main(argv):
                 values.update({k: v for k, v in given.items() if k in values})
                 body += pack_event(kind, version, values, {name: given.get(name, 0) for name, _, _ in kind.own})
             else:
-                kind = KINDS[argv[2]]
-                values = defaults(kind, given.get("systemsetupid", 0), given["id"])
-                values.update({k: v for k, v in given.items() if k in values})
-                extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
-                body += pack_record(kind, version, values, extras, None)
+                body += batch_item(argv[2], version, given)
         print(body.hex())
     elif command == "read":
         kind = KINDS[argv[2]]
