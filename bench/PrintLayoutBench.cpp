@@ -11,11 +11,11 @@
 #include <QPdfWriter>
 #include <QRawFont>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/TLFontInfo.h"
 #include "Libraries/Printing/TLTextLayout.h"
 #include "bench/BenchSupport.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "framework/kernel/DebugPrint.h"
 #include "tests/support/TempFolder.h"
 

@@ -5,10 +5,10 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/ObjectButton.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/resources/Resources.h"
 #include "framework/kernel/TTBuffer.h"

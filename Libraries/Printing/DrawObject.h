@@ -15,8 +15,8 @@
 #include <QPoint>
 #include <QRect>
 
-#include "Libraries/Printing/LogFont.h"
 #include "console/controls/Colors.h"
+#include "console/controls/LogFont.h"
 #include "framework/views/TTViewObserver.h"
 
 class QWidget;

@@ -1,7 +1,7 @@
 #pragma once
 // The byte stream of a print template and the font record that its objects store.
 
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {

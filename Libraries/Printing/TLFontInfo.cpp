@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 
 namespace ravelo {
 

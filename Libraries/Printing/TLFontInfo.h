@@ -14,7 +14,7 @@
 
 #include <QRawFont>
 
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 
 namespace ravelo {
 

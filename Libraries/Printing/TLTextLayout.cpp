@@ -4,10 +4,10 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/TLFontInfo.h"
 #include "Libraries/Printing/TLStringParser.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "framework/kernel/TextConversion.h"
 
 namespace ravelo {

@@ -15,8 +15,8 @@
 #include <QRawFont>
 #include <QRect>
 
-#include "Libraries/Printing/LogFont.h"
 #include "Libraries/Printing/TLTextLine.h"
+#include "console/controls/LogFont.h"
 
 namespace ravelo {
 

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/PrintDatablock.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"

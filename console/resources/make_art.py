@@ -101,6 +101,7 @@ def main():
     widget_art(art)
     chart_art(art)
     print_art(art)
+    monitor_art(art)
     decoder_art(art)
 
 
@@ -382,6 +383,108 @@ def print_art(art):
               lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
     write_png(os.path.join(art, "bmp17751.png"), 4, 64,
               lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))
+
+
+def monitor_art(art):
+    """The result monitor: status pictures of result cells (48 x 48 and 16 x 16 per status code),
+    the six flag pictures (48 x 48) and the design icons of the controls (32 x 32)."""
+    clear = (0, 0, 0, 0)
+
+    def scaled(shape, size):
+        # shape(u, v) on a unit square -> colour or None.
+        def pixel(x, y):
+            colour = shape((x + 0.5) / size, (y + 0.5) / size)
+            return clear if colour is None else colour
+        return pixel
+
+    def round_disc(colour):
+        return lambda u, v: colour if (u - 0.5) ** 2 + (v - 0.5) ** 2 <= 0.2 else None
+
+    def cross(u, v):
+        return (210, 30, 30, 255) if 0.15 <= u <= 0.85 and (abs(u - v) < 0.12 or abs(u - (1 - v)) < 0.12) else None
+
+    def arrow(colour, up):
+        def shape(u, v):
+            w = v if up else 1 - v
+            if 0.1 <= w < 0.5 and abs(u - 0.5) <= (w - 0.1) * 1.0:
+                return colour
+            if 0.5 <= w <= 0.9 and abs(u - 0.5) <= 0.15:
+                return colour
+            return None
+        return shape
+
+    def chequered(u, v):
+        if u < 0.1 or u > 0.9 or v < 0.15 or v > 0.75:
+            return (90, 60, 30, 255) if u < 0.14 and v > 0.1 else None
+        return (0, 0, 0, 255) if (int(u * 8) + int(v * 8)) % 2 else (255, 255, 255, 255)
+
+    def letter_p(ink, square):
+        def shape(u, v):
+            if not (0.08 <= u <= 0.92 and 0.08 <= v <= 0.92):
+                return None
+            stem = 0.3 <= u <= 0.42 and 0.2 <= v <= 0.8
+            bowl = 0.42 <= u <= 0.7 and 0.2 <= v <= 0.55 and not (0.42 <= u <= 0.58 and 0.3 <= v <= 0.45)
+            return ink if stem or bowl else square
+        return shape
+
+    def spanner(u, v):
+        on_handle = abs((u - v)) < 0.1 and 0.25 <= u <= 0.85
+        head = (u - 0.25) ** 2 + (v - 0.25) ** 2 <= 0.03 and not (u < 0.25 and v < 0.25)
+        return (150, 150, 160, 255) if on_handle or head else None
+
+    statuses = {1: round_disc((30, 180, 60, 255)), 2: round_disc((30, 200, 210, 255)), 3: cross,
+                4: arrow((30, 170, 60, 255), True), 5: arrow((210, 30, 30, 255), False), 6: chequered,
+                7: letter_p((255, 255, 255, 255), (30, 190, 210, 255)), 9: chequered,
+                11: letter_p((220, 20, 20, 255), (30, 190, 210, 255)),
+                12: letter_p((255, 255, 255, 255), (10, 10, 10, 255)), 13: spanner}
+    for code, shape in statuses.items():
+        write_png(os.path.join(art, "png%d.png" % (22000 + code)), 48, 48, scaled(shape, 48))
+        write_png(os.path.join(art, "png%d.png" % (22100 + code)), 16, 16, scaled(shape, 16))
+
+    def flag(colour):
+        def shape(u, v):
+            if 0.1 <= u <= 0.16 and 0.08 <= v <= 0.95:
+                return (90, 60, 30, 255)
+            return colour if 0.16 < u <= 0.9 and 0.1 <= v <= 0.6 else None
+        return shape
+
+    def stop(u, v):
+        d = max(abs(u - 0.5), abs(v - 0.5), (abs(u - 0.5) + abs(v - 0.5)) / 1.3)
+        if d > 0.46:
+            return None
+        # The word STOP in a 3 x 5 pixel font, each letter 4 cells wide with its gap.
+        glyphs = {"S": ["111", "100", "111", "001", "111"], "T": ["111", "010", "010", "010", "010"],
+                  "O": ["111", "101", "101", "101", "111"], "P": ["111", "101", "111", "100", "100"]}
+        cx = int((u - 0.14) / 0.045)
+        cy = int((v - 0.38) / 0.05)
+        if 0 <= cy < 5 and 0 <= cx < 16 and cx % 4 != 3 and u >= 0.14:
+            if glyphs["STOP"[cx // 4]][cy][cx % 4] == "1":
+                return (255, 255, 255, 255)
+        return (200, 20, 20, 255)
+    flags = [flag((140, 40, 170, 255)), flag((30, 170, 60, 255)), flag((240, 210, 20, 255)),
+             flag((210, 30, 30, 255)), chequered, stop]
+    for n, shape in enumerate(flags):
+        write_png(os.path.join(art, "png%d.png" % (22200 + n)), 48, 48, scaled(shape, 48))
+
+    def icon(colour, kind):
+        def shape(u, v):
+            if u < 0.06 or u > 0.94 or v < 0.06 or v > 0.94:
+                return (70, 70, 70, 255)
+            if kind == "table":
+                return (70, 70, 70, 255) if int(v * 32) % 6 == 0 or int(u * 32) % 11 == 0 else colour
+            if kind == "label":
+                return (40, 40, 40, 255) if 0.4 <= v <= 0.6 and 0.15 <= u <= 0.85 else colour
+            if kind == "web":
+                return (40, 40, 40, 255) if abs((u - 0.5) ** 2 + (v - 0.5) ** 2 - 0.1) < 0.02 else colour
+            if kind == "picture":
+                return (40, 130, 40, 255) if v > 0.9 - u * 0.6 else colour
+            return (200, 40, 40, 255) if abs(v - 0.5) < 0.08 else colour
+        return shape
+    icons = {22301: ((230, 240, 250, 255), "table"), 22302: ((250, 245, 225, 255), "label"),
+             22303: ((225, 240, 250, 255), "web"), 22304: ((210, 230, 250, 255), "picture"),
+             22305: ((240, 240, 240, 255), "line")}
+    for pid, (colour, kind) in icons.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 32, 32, scaled(icon(colour, kind), 32))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 
 namespace ravelo {
 

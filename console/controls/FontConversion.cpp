@@ -1,4 +1,4 @@
-#include "Libraries/Printing/FontConversion.h"
+#include "console/controls/FontConversion.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-// The font description that print templates store: the fields of a Windows LOGFONTW. Heights
+// The font description that print templates and result themes store: the fields of a Windows LOGFONTW. Heights
 // follow the Windows rule: negative is the character (em) height in pixels, positive the cell
 // height. FontConversion.h makes QFonts of it.
 

@@ -1,0 +1,41 @@
+#pragma once
+// The designer's entry points that the controls and the theme call: the properties dialog with
+// the pages a control asks for, and the theme editor. The designer fills the table at console
+// start; with an entry left empty the call opens nothing.
+//
+// Thread: the GUI thread.
+
+#include <functional>
+#include <vector>
+
+class QObject;
+
+namespace ravelo {
+
+class CResultControl;
+class CResultTheme;
+
+// The property pages of the controls, in the order a control lists them.
+enum class EResultPage {
+    kPosition,
+    kListView,
+    kListColumns,
+    kListStyle,
+    kLabelText,
+    kLabelStyle,
+    kSimpleLabelText,
+};
+
+class CResultDesigner {
+public:
+    // Runs the properties dialog of the control with the pages, modally over the parent
+    // window; true on OK. On Cancel the dialog itself restores the control.
+    std::function<bool(QObject* parent, CResultControl& control, const std::vector<EResultPage>& pages)> showProperties;
+    // Runs the theme editor modally on the theme, which it changes in place.
+    std::function<void(CResultTheme& theme)> editTheme;
+};
+
+// The table of the process.
+CResultDesigner& ResultDesigner();
+
+}  // namespace ravelo

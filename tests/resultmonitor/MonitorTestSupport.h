@@ -1,0 +1,69 @@
+#pragma once
+// What the result-monitor tests share: the offscreen application with the monitor's texts, a
+// control painted into an image, the image kept as a screenshot, and pixels read back.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <QColor>
+#include <QImage>
+
+#include "Libraries/ResultMonitor/ResultControl.h"
+#include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "console/controls/Colors.h"
+#include "console/controls/ZTLBitmapDC.h"
+#include "framework/kernel/LanguageTable.h"
+#include "tests/support/QtTestApp.h"
+
+namespace ravelo::test {
+
+inline void MonitorTestApp()
+{
+    QtTestApp();
+    static const bool registered = RegisterLanguageTable(ResultMonitorLanguageTable());
+    (void)registered;
+}
+
+// The control painted as its pane paints it, on a background of the fill colour.
+inline QImage PaintControl(CResultControl& control, int width, int height, COLORREF fill = RGB(40, 40, 40))
+{
+    CZTLBitmapDC dc(width, height, nullptr, fill);
+    control.Paint(&dc);
+    return dc.RestoreBitmap();
+}
+
+// <build>/screenshots/<name>.png; the path, empty when it could not be written.
+inline std::string SaveImage(const QImage& image, const std::string& name)
+{
+    const std::string path = ScreenshotFolder() + "/" + name + ".png";
+    return image.save(QString::fromStdString(path)) ? path : std::string();
+}
+
+// A sequence window's side: the redraw requests posted to it.
+class CRedrawRecorder : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kRedrawRectEvent)
+            return QObject::event(e);
+        rects.push_back(static_cast<CRedrawRectEvent*>(e)->m_rect);
+        return true;
+    }
+    // The requests posted so far, delivered and forgotten.
+    std::vector<QRect> Take()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return std::exchange(rects, {});
+    }
+    int TakeCount() { return static_cast<int>(Take().size()); }
+
+    std::vector<QRect> rects;
+};
+
+inline COLORREF PixelAt(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
+
+}  // namespace ravelo::test

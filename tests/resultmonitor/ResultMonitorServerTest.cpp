@@ -1,0 +1,255 @@
+// The table and the label on the live views of a real RaveloServer: a console module of this
+// process (on the test thread, as the console's window thread runs it) sets a race up through
+// module 5 and holds the controls; passings come from the module-3 stand-in. The table shows the
+// server's rows in order, paints its header, rows and the best lap's special colour, and follows
+// the merge before the run; the label follows the leader's laps and asks for repaints only when
+// they change.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Libraries/ResultMonitor/ResultLabel.h"
+#include "Libraries/ResultMonitor/ResultListCtrl.h"
+#include "Libraries/ResultMonitor/ResultTheme.h"
+#include "framework/kernel/XmlDocument.h"
+#include "framework/views/DMMessages.h"
+#include "framework/views/TTView.h"
+#include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
+#include "tests/views/RaceSetupModule.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kConsoleModule = 0x38;
+constexpr int64_t kSec = 1000000;
+constexpr COLORREF kTableBg = RGB(0, 0, 48);
+constexpr COLORREF kHeaderBg = RGB(160, 0, 0);
+constexpr COLORREF kEvenBg = RGB(30, 30, 30);
+constexpr COLORREF kOddBg = RGB(70, 70, 70);
+constexpr COLORREF kBestLap = RGB(255, 0, 255);
+
+const char* const kTable =
+    "<table xpos=\"0\" ypos=\"0\" width=\"420\" height=\"150\" view=\"lgView_RaceResults\" "
+    "sort_column=\"lgHeader_Pos\" sort_ascending=\"1\" bg_color=\"rgb(0, 0, 48)\" even_bg_color=\"#1e1e1e\" "
+    "odd_bg_color=\"#464646\" even_color=\"#e0e0e0\" odd_color=\"#e0e0e0\" header_bg_color=\"#a00000\" "
+    "header_color=\"#ffffff\" fixed_rowheight=\"24\" has_fixed_rowheight=\"1\" fixed_header_rowheight=\"30\" "
+    "has_fixed_header_rowheight=\"1\">"
+    "<column name=\"Pos\" column=\"lgHeader_Pos\" alignment=\"right;vcenter\" width=\"50\"/>"
+    "<column name=\"No\" column=\"lgHeader_No\" alignment=\"right;vcenter\" width=\"50\"/>"
+    "<column name=\"Laps\" column=\"lgHeader_Laps\" alignment=\"right;vcenter\" width=\"60\"/>"
+    "<column name=\"Last\" column=\"lgHeader_LastTm\" alignment=\"right;vcenter\" width=\"110\"/>"
+    "<column name=\"Best\" column=\"lgHeader_BestTm\" alignment=\"right;vcenter\" width=\"110\"/>"
+    "</table>";
+
+// The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 3), "green", and
+// "monitor": the table and the label made for the race, noted "monitor <run id>".
+class MonitorConsole : public RaceSetupModule {
+public:
+    static MonitorConsole*& Current()
+    {
+        static MonitorConsole* console = nullptr;
+        return console;
+    }
+    MonitorConsole() { Current() = this; }
+    ~MonitorConsole() override
+    {
+        table.reset();
+        label.reset();
+        Current() = nullptr;
+    }
+
+    CResultTheme theme;
+    CRedrawRecorder window;
+    CRedrawRecorder labelWindow;
+    std::unique_ptr<CResultListCtrl> table;
+    std::unique_ptr<CResultLabel> label;
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "competitors" && AddNumberedCompetitors(3)) || (line == "green" && GiveGreenFlag()))
+            return;
+        if (line == "monitor" && Race() != nullptr) {
+            theme.GetSpecialColorEntry("personalbest")->m_value = "#ff00ff";
+            theme.GetSpecialColorEntry("overallbest")->m_value = "#00c000";
+            table = std::make_unique<CResultListCtrl>(&window, &theme, m_comm.get());
+            table->SetPaneSize(420, 150);
+            table->SetRunId(static_cast<int32_t>(Race()->m_id));
+            CXmlDocument document;
+            document.SetDocumentUtf8(kTable);
+            document.FindElement(u"table");
+            table->Serialize(document, true);
+            label = std::make_unique<CResultLabel>(&theme, m_comm.get(), &labelWindow);
+            label->SetPaneSize(420, 150);
+            label->SetRunId(static_cast<int32_t>(Race()->m_id));
+            label->AddText(CResultLabel::kFixedText, "Lap ", "", -1);
+            label->AddText(CResultLabel::kViewText, "lgView_RaceResults", "lgHeader_Laps", 0);
+            Note("monitor " + std::to_string(Race()->m_id));
+            return;
+        }
+        Note("done " + line);
+    }
+};
+
+CBaseModule* MakeConsole() { return new MonitorConsole(); }
+
+std::string JournalText()
+{
+    std::string all;
+    for (const std::string& entry : TheJournal().Entries())
+        all += entry + "\n";
+    return all;
+}
+
+// The column of the table's visible rows, as far as the view has rows.
+std::vector<std::string> Shown(CResultListCtrl& table, int column)
+{
+    std::vector<std::string> texts;
+    const int rows = table.GetOpenView() != nullptr ? table.GetOpenView()->GetRowCount() : 0;
+    for (int i = 0; i < rows; ++i)
+        texts.push_back(table.GetCellText(i, column));
+    return texts;
+}
+
+TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
+{
+    MonitorTestApp();
+    ServerEnvironment environment;
+    EnableKorConnection(environment);
+    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(decoder, nullptr);
+
+    // Thread flag 1: the module runs on this thread while the host waits.
+    SClientConsole console(kConsoleModule, &MakeConsole, 1);
+    ASSERT_TRUE(SetUpRace(console, environment.kernelPort)) << JournalText();
+    console.Command("green");
+    ASSERT_TRUE(console.kernel.WaitFor("done green")) << JournalText();
+    console.Command("monitor");
+    ASSERT_TRUE(console.kernel.Host().RunUntil(
+        [] { return MonitorConsole::Current() && MonitorConsole::Current()->label; }, kProgramWait));
+    MonitorConsole& monitor = *MonitorConsole::Current();
+    CResultListCtrl& table = *monitor.table;
+    CResultLabel& label = *monitor.label;
+    const auto run = [&](const std::function<bool()>& done) { return console.kernel.Host().RunUntil(done, 30s); };
+    ASSERT_TRUE(run([&] { return table.GetOpenView() != nullptr && table.GetOpenView()->GetRowCount() == 3; }))
+        << JournalText();
+    EXPECT_EQ(table.GetColumnHeaderText(3), "Last");
+
+    // First crossings, then laps of 56, 61 and 70 s for 2, 1 and 3.
+    const auto send = [&](const std::vector<std::pair<uint32_t, int64_t>>& passings, uint32_t idsAfter) {
+        return decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " +
+                             records::DecoderPassingsHex(passings, idsAfter));
+    };
+    ASSERT_TRUE(send({{1003, 30 * kSec}, {1001, 31 * kSec}, {1002, 32 * kSec}}, 0));
+    ASSERT_TRUE(send({{1002, 88 * kSec}, {1001, 92 * kSec}, {1003, 100 * kSec}}, 3));
+    const auto allTimed = [&] {
+        const std::vector<std::string> last = Shown(table, 3);
+        return last.size() == 3 &&
+               std::none_of(last.begin(), last.end(), [](const std::string& t) { return t.empty(); });
+    };
+    ASSERT_TRUE(run(allTimed)) << ::testing::PrintToString(Shown(table, 2)) << JournalText();
+    EXPECT_EQ(Shown(table, 1), (std::vector<std::string>{"2", "1", "3"})) << "the server's order";
+    EXPECT_EQ(Shown(table, 0), (std::vector<std::string>{"1", "2", "3"}));
+    const std::string laps = Shown(table, 2)[0];
+    ASSERT_FALSE(laps.empty());
+    ASSERT_TRUE(run([&] { return label.GetText() == "Lap " + laps; })) << label.GetText();
+    label.OnTick();
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 1);
+    for (int i = 0; i < 10; ++i)
+        label.OnTick();
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 0) << "ten ticks without a change";
+
+    // 2 laps again in 57 s, the best lap of the race, and 1 follows.
+    ASSERT_TRUE(send({{1002, 145 * kSec}, {1001, 152 * kSec}}, 6));
+    const std::string more = std::to_string(std::stoi(laps) + 1);
+    ASSERT_TRUE(run([&] { return label.GetText() == "Lap " + more; })) << label.GetText() << JournalText();
+    label.OnTick();
+    EXPECT_EQ(monitor.labelWindow.TakeCount(), 1) << "the leader's laps changed";
+    label.m_color = "#ffffff";
+    label.m_borderColor = "#a00000";
+    label.m_nBorderWidth = 2;
+    label.m_nBorderMargin = 2;
+    label.m_nAlignment = DT_CENTER | DT_VCENTER;
+    label.SetGeometry(0, 0, 160, 40, 0);
+    SaveImage(PaintControl(label, 160, 40), "ResultMonitorServer_leader_laps_label");
+    ASSERT_TRUE(run([&] {
+        return Shown(table, 2) == std::vector<std::string>{more, more, laps};
+    })) << ::testing::PrintToString(Shown(table, 2));
+    EXPECT_EQ(Shown(table, 1), (std::vector<std::string>{"2", "1", "3"}));
+
+    // 1's last lap is a personal best: that cell in the theme's colour of it, the leader's
+    // slower last lap not.
+    CTTView& view = *table.GetOpenView();
+    const CTTViewCell* best = view.GetCell(*view.GetOrderedRows()[1], "lgHeader_LastTm");
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(CResultTheme::AttributeName(best->GetAttribute()), "personalbest");
+    const QImage image = PaintControl(table, 420, 150);
+    SaveImage(image, "ResultMonitorServer_race_results");
+    const std::pair<QPoint, COLORREF> probes[] = {
+        {{2, 2}, kHeaderBg},   {{2, 27}, kTableBg}, {{2, 31}, kEvenBg},
+        {{2, 55}, kOddBg},     {{2, 79}, kEvenBg},  {{2, 103}, kOddBg} /* an empty slot */,
+        {{415, 40}, kTableBg},
+    };
+    for (const auto& [point, colour] : probes)
+        EXPECT_EQ(PixelAt(image, point.x(), point.y()), colour) << point.x() << "," << point.y();
+    const auto magenta = [&](int top, int left, int right) {
+        int n = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = left; x < right; ++x)
+                n += PixelAt(image, x, y) == kBestLap;
+        return n;
+    };
+    EXPECT_GT(magenta(54, 160, 270), 5) << "1's personal best";
+    EXPECT_EQ(magenta(54, 0, 160), 0);
+    EXPECT_EQ(magenta(30, 0, 420), 0) << "the leader's last lap was no best";
+
+    // From the bottom: the leader in the lowest slot, the other two above.
+    table.m_nStartAtBottom = 1;
+    const QImage bottom = PaintControl(table, 420, 150);
+    SaveImage(bottom, "ResultMonitorServer_race_results_from_bottom");
+    const std::pair<QPoint, COLORREF> slots[] = {
+        {{2, 127}, kEvenBg}, {{2, 103}, kOddBg}, {{2, 79}, kEvenBg}, {{2, 55}, kOddBg} /* empty */};
+    for (const auto& [point, colour] : slots)
+        EXPECT_EQ(PixelAt(bottom, point.x(), point.y()), colour) << point.y();
+    int moved = 0;
+    for (int y = 102; y < 126; ++y)
+        for (int x = 160; x < 270; ++x)
+            moved += PixelAt(bottom, x, y) == kBestLap;
+    EXPECT_GT(moved, 5) << "1's personal best one slot above the bottom";
+    table.m_nStartAtBottom = 0;
+
+    // A merge id wins over the run id: the table asks for the merge's results.
+    table.SetMergeId(0x20000001);
+    std::string unique;
+    ASSERT_NE(table.GetOpenView(), nullptr);
+    EXPECT_TRUE(table.GetOpenView()->GetParameters().GetString("UniqueID", unique));
+    EXPECT_EQ(unique, std::to_string(0x20000001));
+    table.SetMergeId(-1);
+    ASSERT_TRUE(run([&] { return Shown(table, 1) == std::vector<std::string>{"2", "1", "3"}; })) << "back on the run";
+
+    console.kernel.Host().RunUntil([] { return false; }, 10ms);
+    decoder.reset();
+    EXPECT_TRUE(server.Running());
+}
+
+}  // namespace
+}  // namespace ravelo::test
