@@ -12,13 +12,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Text.h"
 #include "Libraries/Printing/Workspace.h"
 #include "bench/BenchSupport.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/views/RMComm.h"
 #include "tests/support/BoundModule.h"

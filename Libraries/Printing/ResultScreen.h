@@ -13,7 +13,7 @@
 #include <QRect>
 
 #include "Libraries/Printing/DrawObject.h"
-#include "Libraries/Printing/LogFont.h"
+#include "console/controls/LogFont.h"
 
 namespace ravelo {
 

@@ -4,11 +4,11 @@
 
 #include <QPainter>
 
-#include "Libraries/Printing/FontConversion.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/Table.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
+#include "console/controls/FontConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/TTView.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/Printing/LogFont.h"
 #include "Libraries/Printing/PageSetup.h"
 #include "Libraries/Printing/PrintDocument.h"
 #include "Libraries/Printing/ResultScreen.h"
+#include "console/controls/LogFont.h"
 #include "framework/kernel/Parameters.h"
 
 namespace ravelo {
