@@ -26,4 +26,16 @@ uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum)
     return std::max(value, minimum);
 }
 
+uint16_t PortOverride(const char* name, uint16_t fallback, uint16_t minimum)
+{
+    const auto text = EnvironmentValue(name);
+    if (!text)
+        return fallback;
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < minimum || value > 65535)
+        return fallback;
+    return static_cast<uint16_t>(value);
+}
+
 }  // namespace ravelo::platform
