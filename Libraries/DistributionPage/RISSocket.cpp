@@ -12,7 +12,6 @@ CRISSocket::CRISSocket(SocketHandle handle, uint32_t address, std::string name, 
     : CBaseTCPIPSocket(handle, address, std::move(name), log, std::move(socket))
 {
     SetReady(false);
-    m_queue.reserve(kInitialCapacity);
 }
 
 void CRISSocket::Queue(const std::vector<uint8_t>& message)
@@ -26,66 +25,103 @@ void CRISSocket::Queue(const std::vector<uint8_t>& message)
         Log(FormatText("RISSocket buffer exceeds maximum limit of %llu bytes",
                        static_cast<unsigned long long>(kMaxWaitingBytes)));
         MarkClosed();
-        m_queue.clear();
+        m_blocks.clear();
+        m_headOffset = 0;
         m_pending.store(0);
         return;
     }
-    const size_t capacity = m_queue.capacity();
+    const size_t frame = 4 + message.size();
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < frame) {
+        const bool extends = !m_blocks.empty();
+        m_blocks.emplace_back().reserve(std::max(kBlockSize, frame));
+        if (extends)
+            Log(FormatText("RISSocket buffer extended to %lu Bytes", static_cast<unsigned long>(GetCapacityLocked())));
+    }
+    std::vector<uint8_t>& block = m_blocks.back();
     const auto length = static_cast<uint32_t>(message.size());
-    const size_t needed = m_queue.size() + 4 + message.size();
-    if (needed > capacity)
-        m_queue.reserve(std::max(needed, capacity + capacity / 2));
     for (int shift = 0; shift < 32; shift += 8)
-        m_queue.push_back(static_cast<uint8_t>(length >> shift));
-    m_queue.insert(m_queue.end(), message.begin(), message.end());
-    m_pending.fetch_add(4 + message.size());
+        block.push_back(static_cast<uint8_t>(length >> shift));
+    block.insert(block.end(), message.begin(), message.end());
+    m_pending.fetch_add(frame);
     m_counter2.store(static_cast<uint32_t>(GetWaitingBytes()));
-    if (m_queue.capacity() != capacity)
-        Log(FormatText("RISSocket buffer extended to %lu Bytes", static_cast<unsigned long>(m_queue.capacity())));
+}
+
+size_t CRISSocket::GetCapacityLocked() const
+{
+    size_t capacity = 0;
+    for (const std::vector<uint8_t>& block : m_blocks)
+        capacity += block.capacity();
+    return capacity;
+}
+
+size_t CRISSocket::GetCapacity()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return GetCapacityLocked();
 }
 
 size_t CRISSocket::TakeBytes(uint8_t* buffer, size_t max)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const size_t n = std::min(m_queue.size(), max);
-    if (n == 0)
-        return 0;
-    std::memcpy(buffer, m_queue.data(), n);
-    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
-    m_pending.fetch_sub(n);
-    if (m_queue.size() > kShrinkAbove && m_queue.capacity() > 2 * m_queue.size()) {
-        m_queue.shrink_to_fit();
-        Log(FormatText("RISSocket buffer shrinked to %lu Bytes", static_cast<unsigned long>(m_queue.capacity())));
+    size_t moved = 0;
+    while (moved < max && !m_blocks.empty()) {
+        const std::vector<uint8_t>& front = m_blocks.front();
+        const size_t n = std::min(max - moved, front.size() - m_headOffset);
+        std::memcpy(buffer + moved, front.data() + m_headOffset, n);
+        moved += n;
+        m_headOffset += n;
+        if (m_headOffset == front.size()) {
+            m_blocks.pop_front();
+            m_headOffset = 0;
+        }
     }
-    return n;
+    m_pending.fetch_sub(moved);
+    return moved;
+}
+
+bool CRISSocket::TakeQueued(std::vector<uint8_t>& chunk)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_blocks.empty())
+        return false;
+    chunk = std::move(m_blocks.front());
+    m_blocks.pop_front();
+    if (m_headOffset > 0) {
+        chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(m_headOffset));
+        m_headOffset = 0;
+    }
+    m_unsent.store(chunk.size());
+    m_pending.fetch_sub(chunk.size());
+    return true;
 }
 
 int CRISSocket::Write()
 {
+    size_t budget = kSendPerWrite;
     while (IsOpen()) {
         if (m_chunkOffset >= m_chunk.size()) {
-            m_chunk.resize(std::min(kChunkSize, static_cast<size_t>(m_pending.load())));
-            const size_t taken = TakeBytes(m_chunk.data(), m_chunk.size());
-            m_chunk.resize(taken);
+            m_chunk.clear();
             m_chunkOffset = 0;
-            m_unsent.store(taken);
-            if (taken == 0)
+            if (!TakeQueued(m_chunk))
                 return 1;
         }
-        Expected<size_t> sent =
-            Socket().Send(GetHandle(), m_chunk.data() + m_chunkOffset, m_chunk.size() - m_chunkOffset);
+        if (budget == 0)
+            return 0;  // the rest goes at the next pass
+        const size_t piece = std::min(budget, m_chunk.size() - m_chunkOffset);
+        Expected<size_t> sent = Socket().Send(GetHandle(), m_chunk.data() + m_chunkOffset, piece);
         if (!sent) {
             Log("RISSocket::Write Error on send " + std::to_string(sent.error().code));
             MarkClosed();
             return 0;
         }
         m_chunkOffset += *sent;
+        budget -= *sent;
         m_unsent.fetch_sub(*sent);
         m_sent.fetch_add(*sent);
         m_counter1.store(static_cast<uint32_t>(m_sent.load()));
         m_counter2.store(static_cast<uint32_t>(GetWaitingBytes()));
-        if (m_chunkOffset < m_chunk.size())
-            return 0;  // the socket takes no more now; the rest goes at the next pass
+        if (*sent < piece)
+            return 0;  // the socket takes no more now
     }
     return 0;
 }
