@@ -28,6 +28,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
+#include "tests/support/Gate.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
@@ -47,12 +48,16 @@ constexpr int kCompetitors = 20;
 constexpr uint32_t kPitIn = 0x0601;
 constexpr uint32_t kPitLine = 0x0102;
 
+// Where "held" waits once the feed listens, before the module reads its next message.
+Gate g_afterListening{true};
+
 // The console module that hosts the feed. Besides the race set-up of RaceSetupModule:
 // "timelines" (the simulator's, 0x0601 the pit entry and 0x0102 in the pit), "sections" (a time
 // section, a speed trap with the best-time mark, the pit lane), "activate" (the event becomes
 // the active one), "competitors" (20 numbered), "green"; "feed" (the feed made and enabled,
-// ticked every second), "manual" (the same, ticked by "tick" only), "port" (notes "port <n>"
-// once listening), "waiting" and "clients" (note the counts), "status" (notes "status <text>"),
+// ticked every second), "manual" (the same, ticked by "tick" only), "held" (as "manual", then
+// notes "port <n>" once listening and waits at g_afterListening, so that the feed's views get
+// nothing meanwhile), "port" (notes "port <n>" once listening), "waiting" and "clients" (note the counts), "status" (notes "status <text>"),
 // "disable", "enable", "results" (notes one "result ..." line per row of the race's results
 // view as the Python client prints it), "remove" (the race is deleted).
 class FeedHostModule : public RaceSetupModule {
@@ -124,11 +129,15 @@ private:
         } else if (line == "activate" && Event() != nullptr) {
             Data().ModifyEvent(Event())->m_flags |= CBaseEvent::kFlagActive;
             Data().Commit(11, 0);
-        } else if ((line == "feed" || line == "manual") && !m_feed) {
+        } else if ((line == "feed" || line == "manual" || line == "held") && !m_feed) {
             m_feed = std::make_unique<CProtoBufFeed>(m_comm.get(), m_decoders.get());
             m_feed->Enable(true);
             m_ticking = line == "feed";
             RegisterTimer(1000);
+            if (line == "held" && WaitUntil([&] { return m_feed->GetServer().IsListening(); })) {
+                Note("port " + std::to_string(m_feed->GetPort()));
+                g_afterListening.Pass();
+            }
         } else if (line == "tick" && m_feed) {
             m_feed->ProcessNewClient();
         } else if (line == "port" && m_feed && m_feed->GetServer().IsListening()) {
@@ -413,6 +422,74 @@ TEST(AppFeedProgram, AClientMidRaceGetsTheSnapshotThenTheChangesAndEndsAsTheServ
         kProgramWait))
         << a.State();
     EXPECT_TRUE(race.server->Running());
+}
+
+TEST(AppFeedProgram, ConnectionsWaitForTheRunsViewAreServedOneATickAndEndWithTheFeed)
+{
+    SFeedRace race;
+    ASSERT_TRUE(race.server->Started());
+    ASSERT_TRUE(race.Link()) << race.server->Err() << JournalText();
+    ASSERT_TRUE(race.SetUp(false)) << JournalText();
+    // A client connects while the runs view has delivered nothing yet.
+    g_afterListening.Close();
+    race.console.Command("held");
+    uint16_t port = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& e : TheJournal().Entries())
+                if (e.starts_with("port "))
+                    port = static_cast<uint16_t>(std::stoul(e.substr(5)));
+            return port != 0;
+        },
+        kProgramWait))
+        << JournalText();
+    auto early = std::make_unique<AppClient>(race.environment, "early", port);
+    // Connected (its state says so), and nothing read.
+    ASSERT_TRUE(WaitUntil([&] { return early->Frames() == 0; }, kProgramWait)) << early->Program().Err();
+    g_afterListening.Open();
+    ASSERT_TRUE(race.console.kernel.WaitFor("done held", kProgramWait));
+    // The runs view's first data opens accepting.
+    EXPECT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
+    auto second = std::make_unique<AppClient>(race.environment, "second", port);
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 2; }, kProgramWait));
+    EXPECT_EQ(early->Frames(), 0);
+    // One client per tick, in the order they came.
+    ASSERT_TRUE(race.Step("tick", "done tick"));
+    EXPECT_TRUE(WaitUntil([&] { return early->Frames() > 0; }, kProgramWait)) << early->State();
+    EXPECT_EQ(race.Count("waiting"), 1);
+    EXPECT_EQ(second->Frames(), 0);
+    ASSERT_TRUE(race.Step("tick", "done tick"));
+    EXPECT_TRUE(WaitUntil([&] { return second->Frames() > 0; }, kProgramWait));
+    EXPECT_EQ(race.Count("waiting"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return second->Rows() == early->Rows(); }, kProgramWait)) << second->Rows() << "---\n"
+                                                                                          << early->Rows();
+    EXPECT_EQ(race.Noted("status", "status "), "status Connections: 2\n");
+
+    // Up to eleven clients are held; the twelfth is closed at once, before any data.
+    std::vector<std::unique_ptr<AppClient>> more;
+    for (int i = 0; i < 9; ++i)
+        more.push_back(std::make_unique<AppClient>(race.environment, "more" + std::to_string(i), port));
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("clients") == 11; }, kProgramWait));
+    AppClient twelfth(race.environment, "twelfth", port);
+    EXPECT_EQ(twelfth.Program().WaitExit(kProgramWait), 0);
+    EXPECT_NE(twelfth.Program().Out().find("closed after 0 frames"), std::string::npos) << twelfth.Program().Out();
+    EXPECT_EQ(race.Count("clients"), 11);
+
+    // Disabled, the feed drops every client, those still waiting included.
+    EXPECT_EQ(race.Count("waiting"), 9);
+    ASSERT_TRUE(race.Step("disable", "done disable"));
+    EXPECT_EQ(race.Count("waiting"), 0);
+    EXPECT_EQ(race.Count("clients"), 0);
+    EXPECT_EQ(early->Program().WaitExit(kProgramWait), 0);
+    EXPECT_EQ(more.back()->Program().WaitExit(kProgramWait), 0);
+    EXPECT_EQ(race.Noted("status", "status "), "status Status: Disabled\n");
+    // Enabled again, it serves a new client.
+    ASSERT_TRUE(race.Step("enable", "done enable"));
+    const uint16_t again = race.FeedPort();
+    AppClient back(race.environment, "back", again);
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
+    ASSERT_TRUE(race.Step("tick", "done tick"));
+    EXPECT_TRUE(WaitUntil([&] { return back.Frames() > 0; }, kProgramWait));
 }
 
 }  // namespace
