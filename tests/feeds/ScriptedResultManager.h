@@ -74,6 +74,7 @@ struct SEventSpec {
     std::string shortName;
     uint32_t parentId = CBaseEvent::kNone;
     uint32_t trackId = CBaseEvent::kNone;
+    uint8_t flags = 0;
 };
 
 struct SRunSpec {
@@ -142,6 +143,7 @@ inline void WriteEvent(CTTBuffer& out, const SEventSpec& spec)
     event.m_shortName = spec.shortName;
     event.m_parentId = spec.parentId;
     event.m_trackId = spec.trackId;
+    event.m_flags = spec.flags;
     event.Serialize(out, false);
 }
 
