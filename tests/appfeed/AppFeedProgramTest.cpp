@@ -25,6 +25,7 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "tests/appfeed/ProgramText.h"
 #include "tests/support/Command.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
@@ -39,9 +40,6 @@ namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
-const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}};
 
 constexpr uint16_t kFeedModule = 0x38;
 constexpr int kCompetitors = 20;
@@ -195,32 +193,6 @@ private:
 };
 
 CBaseModule* MakeFeedHost() { return new FeedHostModule(); }
-
-std::string JournalText()
-{
-    std::string all;
-    for (const std::string& entry : TheJournal().Entries())
-        all += entry + "\n";
-    return all;
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with(prefix))
-            lines.push_back(line);
-    return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
 
 // The number after "<key> " in the text; -1 without one.
 long long NumberAfter(const std::string& text, const std::string& key)

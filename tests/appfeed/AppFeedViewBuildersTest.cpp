@@ -29,6 +29,7 @@
 #include "framework/views/RMLapView.h"
 #include "framework/views/TTView.h"
 #include "tests/appfeed/BuildingObserver.h"
+#include "tests/appfeed/ScriptedViewFixture.h"
 #include "tests/feeds/ScriptedResultManager.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
@@ -97,56 +98,16 @@ SDataSet DataSet()
 
 class Silent : public CCompetitorsObserver, public CAnnouncementsObserver {};
 
-class AppFeedViewBuilders : public ::testing::Test {
+class AppFeedViewBuilders : public ScriptedViewFixture {
 protected:
-    AppFeedViewBuilders()
-    {
-        m_sent.Bind(m_module, 0x38, 77, kTestComputer);
-        m_comm = std::make_unique<CRMComm>(&m_module, 1);
-        m_rm = std::make_unique<CScriptedResultManager>(*m_comm, m_sent);
-    }
-    ~AppFeedViewBuilders() override
-    {
-        if (m_view != nullptr)
-            m_observer->DetachView(m_view);
-    }
-
     // The view of the name opened on the run (or on the owner id) with these columns and rows,
     // followed by the builder.
     void Open(const std::string& name, std::vector<SViewColumn> columns, std::vector<SViewRow> rows,
               BasePBView& builder, uint32_t owner = kRunId)
     {
-        m_rm->DefineView(name, std::move(columns), std::move(rows));
-        m_rm->Connect(DataSet());
-        m_run = dynamic_cast<CRun*>(m_comm->GetRun(kRunId));
-        ASSERT_NE(m_run, nullptr);
-        m_observer = std::make_unique<BuildingObserver>(builder, m_run);
-        CParameters parameters;
-        parameters.SetString("UniqueID", std::to_string(owner));
-        m_view = m_comm->GetView(name, false, parameters, 0);
-        m_observer->AttachView(m_view);
-        m_rm->Pump();
-        ASSERT_TRUE(builder.IsConnected());
+        OpenView(name, std::move(columns), std::move(rows), builder, DataSet(), kRunId, owner);
     }
-    RaveloViews::View Last() const
-    {
-        RaveloViews::View view;
-        EXPECT_FALSE(m_observer->messages.empty());
-        if (!m_observer->messages.empty()) {
-            EXPECT_TRUE(view.ParseFromArray(m_observer->messages.back().data(),
-                                            static_cast<int>(m_observer->messages.back().size())));
-        }
-        return view;
-    }
-
-    TestEnvironment m_env;
-    OwnerModule m_module;
-    SentMessages m_sent;
-    std::unique_ptr<CRMComm> m_comm;
-    std::unique_ptr<CScriptedResultManager> m_rm;
-    std::unique_ptr<BuildingObserver> m_observer;
-    CTTView* m_view = nullptr;
-    CRun* m_run = nullptr;
+    RaveloViews::View Last() const { return LastMessage(); }
 };
 
 const std::vector<SViewColumn> kRunColumns = {

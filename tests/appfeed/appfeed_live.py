@@ -12,25 +12,16 @@ Commands:
 The state file starts with the number of frames, the milliseconds from connecting to the first
 frame and the number of messages per envelope member; then one line per row held; "end".
 """
-import importlib
 import os
 import select
 import socket
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def load_schema(proto_dir):
-    out = tempfile.mkdtemp(prefix="appfeed_live_")
-    files = sorted(f for f in os.listdir(proto_dir) if f.endswith(".proto"))
-    subprocess.run(["protoc", "-I", proto_dir, "--python_out", out] + files, check=True)
-    sys.path.insert(0, out)
-    return {f[:-6]: importlib.import_module(f[:-6] + "_pb2") for f in files}
+sys.path.insert(0, HERE)
+from appfeed_client import load_schema  # noqa: E402
 
 
 class State:
