@@ -33,19 +33,6 @@ constexpr uint32_t kEventId = 0x80000001;
 constexpr uint32_t kRunId = 0x40000001;
 constexpr int64_t kLap = int64_t{1} << 48;
 
-CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = order + 1;
-    s.m_name = name;
-    s.m_shortName = name;
-    s.m_order = order;
-    s.m_flags = flags;
-    s.m_entryTimelineId = 0x0101;
-    s.m_exitTimelineId = 0x0101;
-    return s;
-}
-
 CBaseField CompetitorField(const char* name, int index)
 {
     CBaseField f;

@@ -51,17 +51,6 @@ CBaseField Field(const char* name, const char* key)
     return f;
 }
 
-CBaseSection Section(uint8_t order, const char* name, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = order + 1;
-    s.m_name = name;
-    s.m_shortName = name;
-    s.m_order = order;
-    s.m_flags = flags;
-    return s;
-}
-
 // A track with two sections carrying the best-time mark around one without; three custom run
 // fields, of which the view shows the first and the third; a staggered race that ignores two
 // timelines and finishes by method 2.
@@ -76,8 +65,8 @@ SDataSet DataSet()
                           1.5,
                           false,
                           {},
-                          {Section(0, "Alpha", CBaseSection::kFlagBestLap), Section(1, "Beta", 0),
-                           Section(2, "Gamma", CBaseSection::kFlagBestLap)}});
+                          {MakeSection(0, "Alpha", CBaseSection::kFlagBestLap), MakeSection(1, "Beta", 0),
+                           MakeSection(2, "Gamma", CBaseSection::kFlagBestLap)}});
     set.events.push_back({kEventId, "Meeting", "M", CBaseEvent::kNone, kTrackId});
     set.events.push_back({kOtherEventId, "Other", "O", CBaseEvent::kNone, kTrackId});
     SRunSpec race{kRunId, kEventId, "Final", "F", CBaseRun::kTypeRace};
@@ -446,7 +435,7 @@ TEST(AppFeedNotificationBuilders, SectionsSayWhereTheyLieAndWhatTheyMeasure)
          true},
     };
     for (const SCase& c : cases) {
-        CBaseSection section = Section(0, "S", c.flags);
+        CBaseSection section = MakeSection(0, "S", c.flags);
         section.m_trackIndex = c.trackIndex;
         section.m_pitIndex = c.pitIndex;
         const auto row =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Libraries/DistributionPage/AppFeed/BasePBView.h"
+#include "framework/data/BaseSection.h"
 #include "framework/data/Run.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
@@ -20,6 +21,20 @@
 #include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
+
+// A section of the order (its UniqueID one more), named and flagged, on the lap line.
+inline CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
+{
+    CBaseSection s;
+    s.m_uniqueId = order + 1;
+    s.m_name = name;
+    s.m_shortName = name;
+    s.m_order = order;
+    s.m_flags = flags;
+    s.m_entryTimelineId = 0x0101;
+    s.m_exitTimelineId = 0x0101;
+    return s;
+}
 
 class ScriptedViewFixture : public ::testing::Test {
 protected:
