@@ -4,6 +4,7 @@
 // the call (PutLittleEndian<uint32_t>), so that the width never follows
 // whatever type an argument happens to have.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -28,5 +29,30 @@ T GetLittleEndian(const uint8_t* in)
         bits = static_cast<U>(bits | (static_cast<U>(in[i]) << (8 * i)));
     return static_cast<T>(bits);
 }
+
+// A record of fixed size packed field by field on the stack, for a writer that puts many records
+// into one buffer: the buffer then takes each record as one field instead of one per member.
+template <size_t N>
+class CPackedRecord {
+public:
+    template <typename T>
+    CPackedRecord& Put(std::type_identity_t<T> value)
+    {
+        assert(m_at + sizeof(T) <= N);
+        PutLittleEndian<T>(m_bytes + m_at, value);
+        m_at += sizeof(T);
+        return *this;
+    }
+    // The record, every byte of it put.
+    const uint8_t* Bytes() const
+    {
+        assert(m_at == N);
+        return m_bytes;
+    }
+
+private:
+    uint8_t m_bytes[N];
+    size_t m_at = 0;
+};
 
 }  // namespace ravelo

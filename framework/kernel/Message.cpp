@@ -220,6 +220,13 @@ void CMessage::CopyBody(const CMessage& other)
     m_origin = other.m_origin;
 }
 
+void CMessage::MoveBody(CMessage& other)
+{
+    TakeBody(other);
+    m_context = other.m_context;
+    m_origin = other.m_origin;
+}
+
 std::string CMessage::Describe(int64_t now) const
 {
     constexpr uint16_t kTimerEvent = 49;

@@ -159,6 +159,24 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
     m_writeFailed = false;
 }
 
+void CTTBuffer::TakeBody(CTTBuffer& other)
+{
+    if (&other != this) {
+        uint8_t* empty = AllocateBody(kCachedBodySize);
+        FreeBody(m_body, m_capacity);
+        m_body = other.m_body;
+        m_capacity = other.m_capacity;
+        m_used = other.m_used;
+        other.m_body = empty;
+        other.m_capacity = kCachedBodySize;
+        other.Truncate();
+    }
+    m_position = 0;
+    m_growable = true;
+    m_readFailed = false;
+    m_writeFailed = false;
+}
+
 bool CTTBuffer::PrepareWrite(uint32_t n)
 {
     bool fits = m_growable ? Grow(n) : static_cast<uint64_t>(m_position) + n <= m_capacity;

@@ -128,6 +128,9 @@ protected:
     // Replaces the body with a copy of n bytes; capacity and step become n
     // (at least 1), the buffer stays growable and the position is rewound.
     void AssignBody(const uint8_t* data, uint32_t n);
+    // Takes other's body as it stands instead of a copy (used bytes, position rewound, growable);
+    // other is left empty.
+    void TakeBody(CTTBuffer& other);
 
 private:
     bool PrepareWrite(uint32_t n);

@@ -4,6 +4,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/TTBuffer.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
@@ -224,10 +225,15 @@ int64_t CLapRow::GetPassingTime(int order) const
 
 void CLapRow::Write(CTTBuffer& buffer) const
 {
-    buffer.Write(m_passingId).Write(m_competitorId).Write(m_transponder).Write(m_driver).Write(m_secondTransponder);
-    buffer.Write(m_timelineId).Write(m_status).Write(m_lapCount).Write(m_leaderLap).Write(m_lapTime);
-    buffer.Write(m_timeOfDay).Write(m_secondPassingTime).Write(m_raceTime).Write(m_photocellTime).Write(m_rtcTime);
-    buffer.Write(m_utcTime).Write(static_cast<uint32_t>(m_timeOffset)).Write(m_hits).Write(m_strength).Write(m_noise);
+    CPackedRecord<kRecordSize> record;
+    record.Put<uint32_t>(m_passingId).Put<uint32_t>(m_competitorId).Put<uint32_t>(m_transponder);
+    record.Put<uint8_t>(m_driver).Put<uint32_t>(m_secondTransponder).Put<uint32_t>(m_timelineId);
+    record.Put<uint32_t>(m_status).Put<uint16_t>(m_lapCount).Put<uint16_t>(m_leaderLap).Put<int64_t>(m_lapTime);
+    record.Put<int64_t>(m_timeOfDay).Put<int64_t>(m_secondPassingTime).Put<int64_t>(m_raceTime);
+    record.Put<int64_t>(m_photocellTime).Put<int64_t>(m_rtcTime).Put<int64_t>(m_utcTime);
+    record.Put<uint32_t>(static_cast<uint32_t>(m_timeOffset)).Put<uint16_t>(m_hits).Put<uint16_t>(m_strength);
+    record.Put<uint8_t>(m_noise);
+    buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
 void CLapRow::Read(CTTBuffer& buffer)

@@ -86,11 +86,7 @@ void CResultRow::SetCompetitor(CBaseCompetitor* competitor)
         m_openLapRow->m_competitorId = m_competitorId;
 }
 
-CLapRow* CResultRow::AddLapRow()
-{
-    m_lapRows.push_back(std::make_unique<CLapRow>(this, m_table, m_matrix));
-    return m_lapRows.back().get();
-}
+CLapRow* CResultRow::AddLapRow() { return m_lapRows.Emplace(this, m_table, m_matrix); }
 
 void CResultRow::Reset()
 {
@@ -104,8 +100,8 @@ void CResultRow::Reset()
     m_pitResults.clear();
     m_driverResults.clear();
     m_trackResults.clear();
-    m_sectionResults.clear();
-    m_lapRows.clear();
+    m_sectionResults.Clear();
+    m_lapRows.Clear();
     m_emptyLapRow.reset();
 
     m_totalTime = m_lastLineTime = kNoTime;
@@ -397,7 +393,7 @@ int64_t CResultRow::GetPitOutTime() const
 
 CLapRow* CResultRow::GetLapRow(int index) const
 {
-    return index >= 0 && index < GetLapRowCount() ? m_lapRows[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetLapRowCount() ? &m_lapRows[static_cast<size_t>(index)] : nullptr;
 }
 CPitResult* CResultRow::GetPitResult(int index) const
 {
@@ -409,7 +405,7 @@ CTrackResult* CResultRow::GetTrackResult(int index) const
 }
 BaseSectionResult* CResultRow::GetSectionResult(int index) const
 {
-    return index >= 0 && index < GetSectionResultCount() ? m_sectionResults[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetSectionResultCount() ? &m_sectionResults[static_cast<size_t>(index)] : nullptr;
 }
 
 CDriverResult* CResultRow::GetDriverResult(uint8_t driver, bool countFirst)
@@ -514,11 +510,11 @@ CLapRow* CResultRow::GetLapRowAtLeaderLap(uint16_t n)
     if (m_lastLapRow->m_leaderLap < n)
         return m_lastLapRow;
     for (size_t i = m_lapRows.size() - 1; i-- > 0;) {
-        CLapRow* lap = m_lapRows[i].get();
+        CLapRow* lap = &m_lapRows[i];
         if ((lap->m_status & CLapRow::kStatusDeleted) == 0 && lap->m_leaderLap <= n)
             return lap;
     }
-    return m_lapRows.front().get();
+    return &m_lapRows.front();
 }
 
 void CResultRow::SetSlot(std::vector<BaseSectionResult*>& v, int i, BaseSectionResult* result)

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "framework/kernel/ObjectVector.h"
+#include "framework/kernel/StableStore.h"
 
 namespace ravelo {
 
 class BaseSectionResult;
+class CSectionResult;
 class CBaseCompetitor;
 class CBaseDataCommInterface;
 class CBasePassing;
@@ -271,11 +273,12 @@ private:
     CBaseDataCommInterface* m_store;          // not owned
     uint32_t m_competitorId = kNoId;
 
-    std::vector<std::unique_ptr<CLapRow>> m_lapRows;
+    // Chunks sized for a long race: laps and section results come one by one with its passings.
+    CStableStore<CLapRow, 64> m_lapRows;
     std::vector<std::unique_ptr<CPitResult>> m_pitResults;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_driverResults;
     std::vector<std::unique_ptr<CTrackResult>> m_trackResults;
-    std::vector<std::unique_ptr<BaseSectionResult>> m_sectionResults;
+    CStableStore<CSectionResult, 128> m_sectionResults;
     std::vector<BaseSectionResult*> m_openSections;  // by section order
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;

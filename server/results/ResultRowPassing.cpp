@@ -242,8 +242,7 @@ void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
             continue;
         BaseSectionResult* r = m_openSections[static_cast<size_t>(i)];
         if (r == nullptr) {
-            m_sectionResults.push_back(std::make_unique<CSectionResult>(s, m_competitorId));
-            r = m_sectionResults.back().get();
+            r = m_sectionResults.Emplace(s, m_competitorId);
             if (!s->IsBestLap() || !Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter))
                 m_viewSections[static_cast<size_t>(i)] = r;
             if (s->IsBestLap()) {

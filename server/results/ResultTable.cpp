@@ -23,6 +23,19 @@
 
 namespace ravelo {
 
+namespace {
+
+// Room for n more bytes at the position in one allocation; a list beyond what a message can
+// hold is left to fail as it is written.
+void ReserveMore(CTTBuffer& buffer, uint64_t n)
+{
+    const uint64_t total = uint64_t{buffer.GetPosition()} + n;
+    if (total <= 0xFFFFFFFFu)
+        buffer.Reserve(static_cast<uint32_t>(total));
+}
+
+}  // namespace
+
 CResultTable::CResultTable(CBaseModule* module, CData* data)
     : CRMRun(module, data),
       m_lapViewClients(std::make_unique<CClientList>(module)),
@@ -384,6 +397,8 @@ void CResultTable::SendLapRows(uint16_t type, const std::vector<CLapRow*>& rows)
 
 void CResultTable::WriteAllLapRows(CMessage& message) const
 {
+    // Sized once: a long race's list would otherwise be copied at every doubling.
+    ReserveMore(message, 4 + static_cast<uint64_t>(m_lapRows.size()) * CLapRow::kRecordSize);
     message.Write(static_cast<uint32_t>(m_lapRows.size()));
     for (CLapRow* row : m_lapRows)
         row->Write(message);
@@ -391,20 +406,27 @@ void CResultTable::WriteAllLapRows(CMessage& message) const
 
 void CResultTable::WriteSectionResults(CMessage& message)
 {
+    uint64_t most = 4;
+    for (const CResultRow* row : m_list0)
+        most += 4 + static_cast<uint64_t>(row->GetSectionResultCount()) * BaseSectionResult::kRecordSize;
+    ReserveMore(message, most);
     message.Write(static_cast<uint32_t>(m_list0.size()));
     for (CResultRow* row : m_list0) {
+        // One walk over the results: the count goes in front of them once they are written.
+        const uint32_t countAt = message.GetPosition();
         uint32_t count = 0;
-        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
-            BaseSectionResult* result = row->GetSectionResult(i);
-            if (result != nullptr && result->m_time != kNoTime)
-                ++count;
-        }
         message.Write(count);
-        for (int i = 0; i < row->GetSectionResultCount(); ++i) {
+        const int results = row->GetSectionResultCount();
+        for (int i = 0; i < results; ++i) {
             BaseSectionResult* result = row->GetSectionResult(i);
-            if (result != nullptr && result->m_time != kNoTime)
+            if (result != nullptr && result->m_time != kNoTime) {
                 result->Write(message);
+                ++count;
+            }
         }
+        const uint32_t end = message.SetPosition(countAt);
+        message.Write(count);
+        message.SetPosition(end);
     }
 }
 
@@ -449,11 +471,11 @@ void CResultTable::SendFullLapList(uint16_t type)
     CMessage all(type, 0, 0, 0);
     all.Write(m_id);
     WriteAllLapRows(all);
-    SendToLapViewClients(all);
+    m_lapViewClients->SendToClients(std::move(all), 0, 0, 0);
     CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
     sections.Write(m_id);
     WriteSectionResults(sections);
-    SendToLapViewClients(sections);
+    m_lapViewClients->SendToClients(std::move(sections), 0, 0, 0);
 }
 
 std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const

@@ -4,6 +4,7 @@
 
 #include "framework/data/BasePassing.h"
 #include "framework/data/Section.h"
+#include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TimeTexts.h"
 #include "server/results/LapRow.h"
@@ -17,13 +18,15 @@ constexpr double kShortestHours = 3e-10;
 
 void BaseSectionResult::Write(CTTBuffer& buffer) const
 {
-    buffer.Write(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Write(m_competitorId);
-    buffer.Write(static_cast<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0)).Write(m_time);
-    buffer.Write(std::bit_cast<uint64_t>(m_speed));
-    buffer.Write(static_cast<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_lapCount : 0));
-    buffer.Write(static_cast<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_leaderLap : 0)).Write(m_relativeTime);
-    buffer.Write(m_startPassing != nullptr ? m_startPassing->m_timeOfDay : kNoTime);
-    buffer.Write(m_endPassing != nullptr ? m_endPassing->m_timeOfDay : kNoTime);
+    CPackedRecord<kRecordSize> record;
+    record.Put<uint32_t>(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Put<uint32_t>(m_competitorId);
+    record.Put<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0).Put<int64_t>(m_time);
+    record.Put<uint64_t>(std::bit_cast<uint64_t>(m_speed));
+    record.Put<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_lapCount : 0);
+    record.Put<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_leaderLap : 0).Put<int64_t>(m_relativeTime);
+    record.Put<int64_t>(m_startPassing != nullptr ? m_startPassing->m_timeOfDay : kNoTime);
+    record.Put<int64_t>(m_endPassing != nullptr ? m_endPassing->m_timeOfDay : kNoTime);
+    buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
 void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)

@@ -74,18 +74,13 @@
 #include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "tests/support/ScriptSteps.h"
 
 namespace ravelo {
 namespace {
 
-void Journal(const std::string& line)
-{
-    const char* path = std::getenv("RAVELO_TEST_JOURNAL");
-    if (path == nullptr)
-        return;
-    std::ofstream out(path, std::ios::app);
-    out << line << "\n";
-}
+using test::ScriptJournal;
+using test::SplitScript;
 
 bool& AnswerNo()
 {
@@ -97,16 +92,6 @@ bool& WhatIsNewTicked()
 {
     static bool ticked = false;
     return ticked;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, separator);)
-        if (!part.empty())
-            parts.push_back(part);
-    return parts;
 }
 
 // The script outlives the pages: a restart removes them while it runs.
@@ -168,12 +153,12 @@ private:
         for (int index = 0; index < picker->GetCount(); ++index) {
             std::string text;
             picker->GetLBTextUTF8(index, text);
-            Journal(name + " item " + std::to_string(picker->GetItemIndent(index)) + " " +
-                    std::to_string(picker->GetItemImage(index)) + " " + std::to_string(picker->GetItemData(index)) +
-                    " " + text);
+            ScriptJournal(name + " item " + std::to_string(picker->GetItemIndent(index)) + " " +
+                          std::to_string(picker->GetItemImage(index)) + " " +
+                          std::to_string(picker->GetItemData(index)) + " " + text);
         }
-        Journal(name + " width " + std::to_string(picker->GetDroppedWidth()) + " enabled " +
-                (picker->isEnabled() ? "1" : "0"));
+        ScriptJournal(name + " width " + std::to_string(picker->GetDroppedWidth()) + " enabled " +
+                      (picker->isEnabled() ? "1" : "0"));
     }
 
     // The steps that set a race up and time it: timelines, competitors, flag and passings.
@@ -186,12 +171,12 @@ private:
             timeline->m_name = "Finish";
             timeline->m_flags = CBaseTimeline::kFlagLapCounter;
             Data().Commit(0, 0);
-            m_waitFor = [track] { return track->GetTimelineCount() > 0; };
+            m_script.WaitFor([track] { return track->GetTimelineCount() > 0; });
         } else if (a[0] == "follow") {
             // The run's competitors come from the server once followed.
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             run->AddObserver(&m_competitorsFollower);
-            m_waitFor = [run] { return run->GetCompetitors() != nullptr; };
+            m_script.WaitFor([run] { return run->GetCompetitors() != nullptr; });
         } else if (a[0] == "competitors") {
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             for (int k = 1; k <= std::stoi(a[2]); ++k) {
@@ -200,7 +185,7 @@ private:
                 competitor->m_transponders = {1000u + static_cast<uint32_t>(k)};
             }
             run->Commit(0, 0);
-            m_waitFor = [run, count = std::stoi(a[2])] { return run->GetCompetitors()->GetCount() >= count; };
+            m_script.WaitFor([run, count = std::stoi(a[2])] { return run->GetCompetitors()->GetCount() >= count; });
         } else if (a[0] == "green" || a[0] == "passing") {
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             CModifyPassing* passing = run->NewPassing();
@@ -235,7 +220,7 @@ private:
             std::string order;
             for (size_t i = 1; i < a.size(); ++i)
                 order += (i > 1 ? " " : "") + a[i];
-            m_waitFor = [this, order] { return ListedNumbers(false) == order; };
+            m_script.WaitFor([this, order] { return ListedNumbers(false) == order; });
         } else if (a[0] == "rmselect") {
             CTTView* view = m_rmList->GetOpenView();
             const int column = view->FindColumnIndex("lgHeader_No");
@@ -261,9 +246,9 @@ private:
                 std::string value;
                 line += std::string(" ") + key + (parameters.GetString(key, value) ? "=" + value : " absent");
             }
-            Journal(line);
+            ScriptJournal(line);
         } else if (a[0] == "rrrows") {
-            m_waitFor = [this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; };
+            m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; });
         } else if (a[0] == "rrselect") {
             CTTView* view = m_rrList->GetOpenView();
             const int column = view->FindColumnIndex("lgHeader_No");
@@ -276,7 +261,7 @@ private:
         } else if (a[0] == "rrctrla") {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
             QApplication::sendEvent(m_rrList, &press);
-            Journal("rrctrla selected " + std::to_string(m_rrList->GetSelectedCount()));
+            ScriptJournal("rrctrla selected " + std::to_string(m_rrList->GetSelectedCount()));
         } else if (a[0] == "rrcommand") {
             m_rrList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
         } else if (a[0] == "rrshot") {
@@ -298,17 +283,17 @@ private:
             };
             if (a[0] == "statuses") {
                 run->AddObserver(&m_competitorsFollower);
-                m_waitFor = [this, statuses, name = a[1]] {
+                m_script.WaitFor([this, statuses, name = a[1]] {
                     const CCompetitorContainer* competitors = dynamic_cast<CRun*>(Run(name))->GetCompetitors();
                     if (competitors == nullptr || competitors->GetCount() == 0)
                         return false;
-                    Journal("statuses" + statuses());
+                    ScriptJournal("statuses" + statuses());
                     return true;
-                };
+                });
             } else {
-                m_waitFor = [statuses, part = " " + a[2] + "=" + a[3]] {
+                m_script.WaitFor([statuses, part = " " + a[2] + "=" + a[3]] {
                     return (statuses() + " ").find(part + " ") != std::string::npos;
-                };
+                });
             }
         } else if (a[0] == "correct") {
             // An official's correction of one result value of a competitor.
@@ -324,13 +309,13 @@ private:
                     change->m_correctionBestLapTime = 1000000;
             }
             run->Commit(0, 0);
-            m_waitFor = [run, number = a[2]] {
+            m_script.WaitFor([run, number = a[2]] {
                 CCompetitorContainer* competitors = run->GetCompetitors();
                 for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
                     if (c->m_number == number && (c->m_correctionPosition != 0 || c->m_correctionBestLapTime != 0))
                         return true;
                 return false;
-            };
+            });
         } else if (a[0] == "rrmenu") {
             CZTLMenu menu;
             std::string items;
@@ -349,7 +334,7 @@ private:
             };
             if (m_rrList->BuildContextMenu(menu))
                 walk(menu);
-            Journal("rrmenu" + items);
+            ScriptJournal("rrmenu" + items);
         } else if (a[0] == "rrimages") {
             CTTView* view = m_rrList->GetOpenView();
             const int number = view->FindColumnIndex("lgHeader_No");
@@ -368,7 +353,7 @@ private:
                     if (column == 0 || column == best)
                         line += std::string(column == 0 ? " first=" : " best=") + std::to_string(item.iImage);
                 }
-                Journal(line);
+                ScriptJournal(line);
             }
         } else if (a[0] == "report") {
             if (m_report == nullptr) {
@@ -381,11 +366,11 @@ private:
             }
             m_report->OpenReport(Run(a[1])->GetId(), std::stoi(a[2]), "", a.size() > 3 ? std::stoi(a[3]) : 0);
             CTTView* view = m_report->GetOpenView();
-            Journal("report " + a[2] + (view != nullptr ? " view " + view->GetName() : std::string(" closed")));
+            ScriptJournal("report " + a[2] + (view != nullptr ? " view " + view->GetName() : std::string(" closed")));
             if (view != nullptr)
-                m_waitFor = [view = QPointer<CRMReportListCtrl>(m_report)] {
+                m_script.WaitFor([view = QPointer<CRMReportListCtrl>(m_report)] {
                     return view->GetOpenView() != nullptr && view->GetOpenView()->GetColumnCount() > 0;
-                };
+                });
         } else if (a[0] == "reportparams") {
             std::string line = "reportparams";
             for (const char* key : {"UniqueID", "Random", "LeadLap", "Report", "ClassFilter"}) {
@@ -393,15 +378,16 @@ private:
                 if (m_report->GetOpenView()->GetParameters().GetString(key, value))
                     line += std::string(" ") + key + "=" + value;
             }
-            Journal(line + " settings=" + m_report->GetSettingsName() + " template=" + m_report->GetPrintTemplate());
+            ScriptJournal(line + " settings=" + m_report->GetSettingsName() +
+                          " template=" + m_report->GetPrintTemplate());
         } else if (a[0] == "reportkeys") {
             std::string keys;
             CTTView* view = m_report->GetOpenView();
             for (int column : m_report->GetVisibleColumns())
                 keys += " " + view->GetColumn(static_cast<int>(m_report->GetColumnParam(column)))->GetKey();
-            Journal("reportkeys" + keys);
+            ScriptJournal("reportkeys" + keys);
         } else if (a[0] == "reportrows") {
-            m_waitFor = [this, rows = std::stoi(a[1])] { return m_report->GetItemCount() >= rows; };
+            m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_report->GetItemCount() >= rows; });
         } else if (a[0] == "reportselectall" || a[0] == "reportctrla") {
             if (a[0] == "reportselectall") {
                 m_report->SelectAll(true);
@@ -409,7 +395,7 @@ private:
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
                 QApplication::sendEvent(m_report, &press);
             }
-            Journal(a[0] + " selected " + std::to_string(m_report->GetSelectedCount()));
+            ScriptJournal(a[0] + " selected " + std::to_string(m_report->GetSelectedCount()));
         } else if (a[0] == "reportcolours") {
             // The first row's cell colours as painted: a pixel in each shown column.
             const QImage image = m_report->grab().toImage();
@@ -428,7 +414,7 @@ private:
             char expected[32];
             std::snprintf(expected, sizeof expected, " green %02x%02x%02x", GetRValue(green), GetGValue(green),
                           GetBValue(green));
-            Journal(line + expected);
+            ScriptJournal(line + expected);
         } else if (a[0] == "reportshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
@@ -438,7 +424,7 @@ private:
         } else if (a[0] == "rundate") {
             Data().ModifyRun(Run(a[1]))->SetDateTime(static_cast<uint32_t>(std::stoul(a[2])));
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1], date = std::stoul(a[2])] { return Run(name)->GetDateTime() == date; };
+            m_script.WaitFor([this, name = a[1], date = std::stoul(a[2])] { return Run(name)->GetDateTime() == date; });
         } else if (a[0] == "eventpicker" || a[0] == "runpicker") {
             // A picker on the console's data: its items as "<name> item <indent> <image> <data> <text>".
             CUTF8ComboBoxEx* picker = nullptr;
@@ -470,8 +456,8 @@ private:
                     QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
             m_picker->hidePopup();
         } else if (a[0] == "rmdump") {
-            Journal("rmlist order " + ListedNumbers(false));
-            Journal("rmlist selected " + ListedNumbers(true));
+            ScriptJournal("rmlist order " + ListedNumbers(false));
+            ScriptJournal("rmlist selected " + ListedNumbers(true));
         } else if (a[0] == "rmshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
@@ -489,46 +475,26 @@ public:
             std::string flat = text;
             for (size_t at = flat.find("\r\n"); at != std::string::npos; at = flat.find("\r\n"))
                 flat.replace(at, 2, "|");
-            Journal("box " + caption + ": " + flat);
+            ScriptJournal("box " + caption + ": " + flat);
             return (type & 0x0F) == MB_YESNO ? (AnswerNo() ? IDNO : IDYES) : IDOK;
         });
-        m_steps = Split(std::getenv("RAVELO_TEST_SCRIPT"), ';');
-        m_timer = std::make_unique<QTimer>();
-        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Tick(); });
-        m_timer->start(50);
+        m_script.Start();
     }
 
-    // One step at a time: a step runs when the one before is done.
-    void Tick()
+    void Step(const std::vector<std::string>& a)
     {
-        ++m_ticks;
-        if (m_waitFor) {
-            if (!m_waitFor() && ++m_waited < 200)
-                return;
-            if (m_waited >= 200)
-                Journal("timeout " + m_steps[m_next - 1]);
-            m_waitFor = nullptr;
-        }
-        if (m_next >= m_steps.size()) {
-            m_timer->stop();
-            return;
-        }
-        m_waited = 0;
-        const std::string step = m_steps[m_next++];
-        const std::vector<std::string> a = Split(step, ' ');
-        Journal("step " + step);
         if (RaceStep(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1]] { return Track(name) != nullptr; };
+            m_script.WaitFor([this, name = a[1]] { return Track(name) != nullptr; });
         } else if (a[0] == "event") {
             CModifyEvent* event = Data().NewEvent(nullptr);
             event->m_name = a[1];
             event->m_trackId = Track(a[2]) != nullptr ? Track(a[2])->m_id : CBaseEvent::kNone;
             event->m_parentId = a.size() > 3 ? Event(a[3])->m_id : CBaseEvent::kNone;
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1]] { return Event(name) != nullptr; };
+            m_script.WaitFor([this, name = a[1]] { return Event(name) != nullptr; });
         } else if (a[0] == "eventdate" || a[0] == "eventactive") {
             // An event's start date (seconds) or its active flag, as an operator's edit sets them.
             CModifyEvent* event = Data().ModifyEvent(Event(a[1]));
@@ -537,10 +503,10 @@ public:
             else
                 event->m_flags |= CBaseEvent::kFlagActive;
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1], date = a[0] == "eventdate" ? std::stoul(a[2]) : 0ul] {
+            m_script.WaitFor([this, name = a[1], date = a[0] == "eventdate" ? std::stoul(a[2]) : 0ul] {
                 const CBaseEvent* e = Event(name);
                 return e != nullptr && (date != 0 ? e->m_startDate == date : e->IsActive());
-            };
+            });
         } else if (a[0] == "run") {
             CModifyRun* run = Data().NewRun(nullptr);
             run->SetName(a[1]);
@@ -548,12 +514,12 @@ public:
             if (a.size() > 3 && a[3] == "race")
                 run->m_type = CBaseRun::kTypeRace;
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1]] { return Run(name) != nullptr; };
+            m_script.WaitFor([this, name = a[1]] { return Run(name) != nullptr; });
         } else if (a[0] == "activate") {
             CModifyRun* run = Data().ModifyRun(Run(a[1]));
             run->m_flags |= CBaseRun::kFlagActive;
             Data().Commit(0, 0);
-            m_waitFor = [this] { return Data().GetActiveRun() != nullptr; };
+            m_script.WaitFor([this] { return Data().GetActiveRun() != nullptr; });
         } else if (a[0] == "merge") {
             CModifyMerge* merge = Data().NewMerge(nullptr);
             merge->m_name = a[1];
@@ -561,15 +527,15 @@ public:
             if (a.size() > 3)
                 merge->m_flags |= 0x04;
             Data().Commit(0, 0);
-            m_waitFor = [this, name = a[1]] { return Merge(name) != nullptr; };
+            m_script.WaitFor([this, name = a[1]] { return Merge(name) != nullptr; });
         } else if (a[0] == "deletemerge") {
             CDialogLib::Instance()->DeleteMerge(Merge(a[1])->m_id);
-            const int start = m_ticks;
-            m_waitFor = [this, start, name = a[1]] { return Merge(name)->IsDeleted() || m_ticks - start > 40; };
+            m_script.WaitFor([this, until = m_script.Ticks() + 40, name = a[1]] {
+                return Merge(name)->IsDeleted() || m_script.Ticks() > until;
+            });
         } else if (a[0] == "delete") {
             CDialogLib::Instance()->DeleteEventOrGroup(Event(a[1])->m_id);
-            const int start = m_ticks;
-            m_waitFor = [this, start] { return m_ticks - start > 20; };
+            m_script.WaitMs(1050);
         } else if (a[0] == "groupmenu") {
             CDialogLib::PopupMenuHandler() = [](CZTLMenu& menu) -> unsigned {
                 std::string items;
@@ -577,19 +543,19 @@ public:
                     const CZTLMenuData* item = menu.GetItem(i);
                     items += " " + std::to_string(item->m_nCommand) + "=" + item->m_pszText.toStdString();
                 }
-                Journal("menu" + items);
+                ScriptJournal("menu" + items);
                 // The title item: no group chosen.
                 return CDialogLib::kSelectGroupCommand;
             };
             const bool chosen = CDialogLib::Instance()->NewRunInGroup(Event(a[1])->m_id);
-            Journal(std::string("groupmenu ") + (chosen ? "true" : "false"));
+            ScriptJournal(std::string("groupmenu ") + (chosen ? "true" : "false"));
         } else if (a[0] == "dump") {
             for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
-                Journal("event " + e->GetName() + (e->IsDeleted() ? " deleted" : " kept"));
+                ScriptJournal("event " + e->GetName() + (e->IsDeleted() ? " deleted" : " kept"));
             for (CBaseMerge* m = Data().GetFirstMerge(); m != nullptr; m = Data().GetNextMerge())
-                Journal("merge " + m->GetName() + (m->IsDeleted() ? " deleted" : " kept"));
+                ScriptJournal("merge " + m->GetName() + (m->IsDeleted() ? " deleted" : " kept"));
             for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
-                Journal("track " + t->GetName() + (t->IsDeleted() ? " deleted" : " kept"));
+                ScriptJournal("track " + t->GetName() + (t->IsDeleted() ? " deleted" : " kept"));
         } else if (a[0] == "shot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr && ConsoleMainWindow() != nullptr)
@@ -627,21 +593,21 @@ public:
             std::string shown;
             for (int column : m_list->GetVisibleColumns())
                 shown += " " + std::to_string(m_list->GetColumnParam(column));
-            Journal("list columns" + shown);
-            Journal("list rows " + std::to_string(m_list->GetItemCount()));
+            ScriptJournal("list columns" + shown);
+            ScriptJournal("list rows " + std::to_string(m_list->GetItemCount()));
         } else if (a[0] == "listhide") {
             m_list->HideColumn(std::stoul(a[1]));
         } else if (a[0] == "listsave") {
             m_list->SaveColumnSettings("TestEvents");
         } else if (a[0] == "listexport") {
-            Journal(std::string("listexport ") + (m_list->WriteCsv(a[1]) ? "true" : "false"));
+            ScriptJournal(std::string("listexport ") + (m_list->WriteCsv(a[1]) ? "true" : "false"));
         } else if (a[0] == "listshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
                 m_list->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "param") {
             const int64_t value = m_services.rmComm->GetInt64Parameter(a[1]);
-            Journal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
+            ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
         } else if (a[0] == "profile") {
@@ -661,7 +627,7 @@ public:
         } else if (a[0] == "cardriver") {
             CDialogLib::Instance()->OpenCarDriverDialog(7, 70, false);
             CDialogLib::Instance()->NewCompetitor(0x80000000, "12");
-            Journal("queue after " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size()));
+            ScriptJournal("queue after " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size()));
         } else if (a[0] == "backup") {
             Data().RequestBackup(a[1]);
         } else if (a[0] == "restore") {
@@ -674,22 +640,20 @@ public:
                 CZTLDialog first(0, ConsoleMainWindow()->GetWindow());
                 QTimer::singleShot(100, [] {
                     CZTLDialog second(0, ConsoleMainWindow()->GetWindow());
-                    Journal("modal second open");
+                    ScriptJournal("modal second open");
                     second.DoModal();
-                    Journal("modal second closed");
+                    ScriptJournal("modal second closed");
                 });
-                Journal("modal first open");
+                ScriptJournal("modal first open");
                 first.DoModal();
-                Journal("modal first closed");
+                ScriptJournal("modal first closed");
             });
         } else if (a[0] == "state") {
-            Journal(std::string("fullscreen ") + (g_pConsoleApp->IsFullScreen() ? "on" : "off"));
+            ScriptJournal(std::string("fullscreen ") + (g_pConsoleApp->IsFullScreen() ? "on" : "off"));
         } else if (a[0] == "shutdown") {
             g_pConsoleApp->GetKernelThread()->RequestShutdown(0);
         } else if (a[0] == "wait") {
-            const int start = m_ticks;
-            const int ticks = std::stoi(a[1]) / 50;
-            m_waitFor = [this, start, ticks] { return m_ticks - start >= ticks; };
+            m_script.WaitMs(std::stoi(a[1]));
         }
     }
 
@@ -702,12 +666,7 @@ public:
     struct SFollower : CCompetitorsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
     } m_competitorsFollower;
-    std::vector<std::string> m_steps;
-    size_t m_next = 0;
-    std::unique_ptr<QTimer> m_timer;
-    std::function<bool()> m_waitFor;
-    int m_waited = 0;
-    int m_ticks = 0;
+    test::CScriptSteps m_script{10000, [this](const std::vector<std::string>& words) { Step(words); }};
 };
 
 class TestPage : public CFrameLibraryPage {
@@ -721,9 +680,9 @@ public:
             label->setObjectName(QStringLiteral("1000"));
             column->addWidget(label);
         });
-        Journal("page " + m_caption);
+        ScriptJournal("page " + m_caption);
     }
-    ~TestPage() override { Journal("gone " + m_caption); }
+    ~TestPage() override { ScriptJournal("gone " + m_caption); }
     int GetDialogId() const override { return 17300 + m_number; }
     int GetButtonPictureId() const override { return 17000; }
     std::string GetCaption() const override { return m_caption; }
@@ -735,7 +694,7 @@ public:
     }
     void OnStart() override
     {
-        Journal("start " + m_caption);
+        ScriptJournal("start " + m_caption);
         static std::unique_ptr<ScriptRunner> runner;
         if (m_number == 2 && !runner && std::getenv("RAVELO_TEST_SCRIPT") != nullptr) {
             runner = std::make_unique<ScriptRunner>(m_services);
@@ -744,13 +703,13 @@ public:
     }
     void SelectEvent(CBaseEvent* event) override
     {
-        Journal("select " + m_caption + " " + (event != nullptr ? event->GetName() : std::string("none")));
+        ScriptJournal("select " + m_caption + " " + (event != nullptr ? event->GetName() : std::string("none")));
     }
     bool CanClose() override
     {
         const char* refuse = std::getenv("RAVELO_TEST_REFUSE_CLOSE");
         const bool can = refuse == nullptr || m_caption != refuse;
-        Journal("canclose " + m_caption + (can ? " yes" : " no"));
+        ScriptJournal("canclose " + m_caption + (can ? " yes" : " no"));
         return can;
     }
 
@@ -779,18 +738,18 @@ void RegisterTestPages()
         });
     }
     RegisterDialogFactory(EDialogKind::kNotifications, [](CDialogLib&, const SDialogRequest&) {
-        Journal("dialog notifications");
+        ScriptJournal("dialog notifications");
         return SDialogResult{};
     });
     RegisterDialogFactory(EDialogKind::kWhatIsNew, [](CDialogLib&, const SDialogRequest&) {
-        Journal("dialog whatisnew");
+        ScriptJournal("dialog whatisnew");
         SDialogResult result;
         result.code = IDOK;
         result.flag = WhatIsNewTicked();
         return result;
     });
     RegisterDialogFactory(EDialogKind::kAutoUpload, [](CDialogLib&, const SDialogRequest& request) {
-        Journal("dialog autoupload run " + std::to_string(request.id) + " event " + std::to_string(request.id2));
+        ScriptJournal("dialog autoupload run " + std::to_string(request.id) + " event " + std::to_string(request.id2));
         return SDialogResult{};
     });
     RegisterDialogFactory(EDialogKind::kPrintTemplate, [](CDialogLib&, const SDialogRequest& request) {
@@ -799,11 +758,11 @@ void RegisterTestPages()
             std::string value;
             line += std::string(" ") + key + (request.parameters.GetString(key, value) ? "=" + value : " absent");
         }
-        Journal(line);
+        ScriptJournal(line);
         return SDialogResult{};
     });
     RegisterDialogFactory(EDialogKind::kExport, [](CDialogLib&, const SDialogRequest& request) {
-        Journal("dialog export " + std::to_string(request.id));
+        ScriptJournal("dialog export " + std::to_string(request.id));
         return SDialogResult{};
     });
     // While open, another request comes in: it is not remembered.
@@ -812,9 +771,9 @@ void RegisterTestPages()
         for (const SCarDriverRequest& r : request.carDriverQueue)
             queue += " " + std::to_string(r.kind) + ":" + std::to_string(r.value1) + ":" + std::to_string(r.value2) +
                      ":" + r.text;
-        Journal("dialog cardriver" + queue);
+        ScriptJournal("dialog cardriver" + queue);
         library.OpenCarDriverDialog(8, 80, false);
-        Journal("queue while open " + std::to_string(library.GetCarDriverQueue().size()));
+        ScriptJournal("queue while open " + std::to_string(library.GetCarDriverQueue().size()));
         SDialogResult result;
         result.code = IDOK;
         return result;

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include <QGridLayout>
-#include <QTimer>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
@@ -38,30 +37,14 @@
 #include "framework/data/BaseTrack.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "tests/support/ScriptSteps.h"
 
 namespace ravelo {
 namespace {
 
+using test::ScriptJournal;
+
 constexpr int kPageTemplate = 17390;
-
-void Journal(const std::string& line)
-{
-    const char* path = std::getenv("RAVELO_TEST_JOURNAL");
-    if (path == nullptr)
-        return;
-    std::ofstream out(path, std::ios::app);
-    out << line << "\n";
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, separator);)
-        if (!part.empty())
-            parts.push_back(part);
-    return parts;
-}
 
 std::unique_ptr<CBaseTrack> MakeTrack()
 {
@@ -89,7 +72,7 @@ public:
     {
         RegisterDialogTemplate(kPageTemplate, [](CZTLDialog& d) { new QGridLayout(&d); });
     }
-    ~DecoderWidgetsPage() override { m_timer.stop(); }
+    ~DecoderWidgetsPage() override { m_script.Stop(); }
 
     int GetDialogId() const override { return kPageTemplate; }
     int GetButtonPictureId() const override { return 17000; }
@@ -122,15 +105,12 @@ public:
 
     void OnStart() override
     {
-        Journal("start");
+        ScriptJournal("start");
         platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, uint32_t) {
-            Journal("box " + caption + ": " + text);
+            ScriptJournal("box " + caption + ": " + text);
             return IDYES;
         });
-        const char* script = std::getenv("RAVELO_TEST_SCRIPT");
-        m_steps = Split(script != nullptr ? script : "", ';');
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
-        m_timer.start(50);
+        m_script.Start();
     }
 
 private:
@@ -152,11 +132,11 @@ private:
             line +=
                 " " + std::to_string(m_list->GetRowKey(row)) + "/" + colour + "/" + m_list->GetCellText(row, 31).text;
         }
-        Journal(line);
+        ScriptJournal(line);
         line = "box";
         for (int i = 0; i < m_box->GetCount(); ++i)
             line += " " + std::to_string(m_box->GetItem(i)->GetId());
-        Journal(line);
+        ScriptJournal(line);
         line = "timelines";
         for (int i = 0; i < m_timelines->GetCount(); ++i) {
             const bool decoder = dynamic_cast<CDMDecoderTimelineItem*>(m_timelines->GetItem(i)) != nullptr;
@@ -165,38 +145,24 @@ private:
                 item && item->GetLoopTrigger())
                 line += "+trigger";
         }
-        Journal(line);
+        ScriptJournal(line);
         line = "markers";
         for (const auto& item : m_overview->GetItems()) {
             line += " " + std::to_string(item->m_id) + ":";
             for (uint32_t id : item->GetDecoderIds())
                 line += std::to_string(id) + ",";
         }
-        Journal(line);
+        ScriptJournal(line);
     }
 
-    void Tick()
+    void Step(const std::vector<std::string>& a)
     {
-        ++m_ticks;
-        if (m_waitFor) {
-            if (!m_waitFor() && ++m_waited < 1200)
-                return;
-            if (m_waited >= 1200)
-                Journal("timeout " + m_steps[m_next - 1]);
-            m_waitFor = nullptr;
-        }
-        if (m_next >= m_steps.size())
-            return;
-        m_waited = 0;
-        const std::string step = m_steps[m_next++];
-        const std::vector<std::string> a = Split(step, ' ');
-        Journal("step " + step);
         if (a[0] == "rows") {
             const int rows = std::stoi(a[1]);
-            m_waitFor = [this, rows] { return m_list->GetItemCount() == rows; };
+            m_script.WaitFor([this, rows] { return m_list->GetItemCount() == rows; });
         } else if (a[0] == "decoders") {
             const int count = std::stoi(a[1]);
-            m_waitFor = [this, count] { return m_services.dmComm->GetDecoderCount() == count; };
+            m_script.WaitFor([this, count] { return m_services.dmComm->GetDecoderCount() == count; });
         } else if (a[0] == "dump") {
             Dump();
         } else if (a[0] == "select") {
@@ -214,17 +180,15 @@ private:
             const CDMTrackItem* marker = m_overview->FindItem(static_cast<uint32_t>(std::stoul(a[2])));
             const bool taken =
                 marker != nullptr && m_overview->DropText(QString::fromStdString(a[1]), marker->GetRect().center());
-            Journal(std::string("drop ") + (taken ? "taken" : "refused"));
+            ScriptJournal(std::string("drop ") + (taken ? "taken" : "refused"));
         } else if (a[0] == "shot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
                 grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "empty") {
-            m_waitFor = [this] { return Empty() && (Journal("empty"), true); };
+            m_script.WaitFor([this] { return Empty() && (ScriptJournal("empty"), true); });
         } else if (a[0] == "wait") {
-            const int start = m_ticks;
-            const int ticks = std::stoi(a[1]) / 50;
-            m_waitFor = [this, start, ticks] { return m_ticks - start >= ticks; };
+            m_script.WaitMs(std::stoi(a[1]));
         }
     }
 
@@ -234,12 +198,7 @@ private:
     CDMDecoderListBox* m_box = nullptr;
     CDMTimelineListBox* m_timelines = nullptr;
     CDMTrackOverview* m_overview = nullptr;
-    QTimer m_timer;
-    std::vector<std::string> m_steps;
-    size_t m_next = 0;
-    std::function<bool()> m_waitFor;
-    int m_waited = 0;
-    int m_ticks = 0;
+    test::CScriptSteps m_script{60000, [this](const std::vector<std::string>& words) { Step(words); }};
 };
 
 }  // namespace

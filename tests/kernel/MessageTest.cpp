@@ -115,6 +115,44 @@ TEST(MessageCopyBody, CopiesPayloadContextAndOriginOnly)
     EXPECT_EQ(copy.GetData()[0], 7);
 }
 
+TEST(MessageMoveBody, TakesPayloadContextAndOriginAndLeavesBothUsable)
+{
+    CMessage other(77, 4, 0x11, kComputerX);
+    other.SetOrigin(18, 0x33, 99);
+    other.SetContext(-5);
+    other.WriteText("payload").Write(uint64_t{0x1122334455667788});
+    const uint8_t* body = other.GetData();
+    const uint32_t length = other.GetLength();
+
+    CMessage taker(8, 56, 0x44, 1);
+    taker.WriteRaw("old old old", 11);
+    taker.MoveBody(other);
+
+    EXPECT_EQ(taker.GetData(), body);
+    EXPECT_EQ(taker.GetLength(), length);
+    EXPECT_EQ(taker.GetPosition(), 0u);
+    EXPECT_EQ(taker.GetContext(), -5);
+    EXPECT_EQ(taker.GetOrigin(), (SMessageAddress{18, 0x33, 99}));
+    EXPECT_EQ(taker.GetType(), 8);
+    EXPECT_EQ(taker.GetDestination(), (SMessageAddress{56, 0x44, 1}));
+    std::string text;
+    taker.ReadText(text);
+    EXPECT_EQ(text, "payload");
+    // Both go on growing: the taker past its taken bytes, the other from empty.
+    taker.SetPosition(length);
+    for (int i = 0; i < 5000; ++i)
+        taker.Write(uint8_t{9});
+    EXPECT_EQ(taker.GetLength(), length + 5000);
+    EXPECT_EQ(other.GetLength(), 0u);
+    EXPECT_EQ(other.GetPosition(), 0u);
+    for (int i = 0; i < 5000; ++i)
+        other.Write(uint8_t{3});
+    EXPECT_EQ(other.GetLength(), 5000u);
+    EXPECT_FALSE(taker.IsWriteFailed() || other.IsWriteFailed());
+    EXPECT_EQ(taker.GetData()[length + 4999], 9);
+    EXPECT_EQ(other.GetData()[4999], 3);
+}
+
 struct CopyGrowthCase {
     const char* name;
     uint32_t copied;

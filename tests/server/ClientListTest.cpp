@@ -133,6 +133,45 @@ TEST_F(ClientListTest, FanOutReachesExactlyTheKeySetInOrderAndLeavesTheTemplate)
     EXPECT_TRUE(sent.Messages().empty()) << "keys nobody holds";
 }
 
+// A long race's lap list goes to every lap view: the last one takes the list itself, no copy.
+TEST_F(ClientListTest, AGivenUpTemplateReachesEveryEntryWholeAndTheLastTakesItsBody)
+{
+    for (const int subscribers : {1, 3}) {
+        SCOPED_TRACE(subscribers);
+        list.RemoveAll();
+        sent.Clear();
+        for (int i = 0; i < subscribers; ++i)
+            list.AddClientByAddress(static_cast<uint16_t>(40 + i), 1, 11, 0, 0, 0);
+        CMessage templ(0x8006, 0, 0, 0);
+        for (uint32_t i = 0; i < 50000; ++i)
+            templ.Write(i * 2654435761u);
+        templ.SetContext(17);
+        templ.SetOrigin(5, 6, 7);
+        const uint8_t* body = templ.GetData();
+        const uint32_t length = templ.GetLength();
+
+        list.SendToClients(std::move(templ), 0, 0, 0);
+
+        ASSERT_EQ(sent.Messages().size(), static_cast<size_t>(subscribers));
+        for (CMessage* m : sent.Messages()) {
+            EXPECT_EQ(m->GetType(), 0x8006);
+            EXPECT_EQ(m->GetContext(), 17);
+            EXPECT_EQ(m->GetOrigin(), (SMessageAddress{5, 6, 7}));
+            ASSERT_EQ(m->GetLength(), length);
+            EXPECT_EQ(m->GetPosition(), 0u);
+            bool whole = true;
+            for (uint32_t i = 0; i < 50000 && whole; ++i) {
+                uint32_t value = 0;
+                m->Read(value);
+                whole = value == i * 2654435761u;
+            }
+            EXPECT_TRUE(whole);
+        }
+        EXPECT_EQ(sent.Messages().back()->GetData(), body) << "the last entry takes the body";
+        EXPECT_EQ(templ.GetLength(), 0u);  // left empty, as the call says
+    }
+}
+
 TEST_F(ClientListTest, FanOutToOthersSkipsTheRequester)
 {
     CMessage templ(66, 0, 0, 0);
