@@ -7,6 +7,10 @@ Commands:
                                    applies the delete notices, and after each burst of frames
                                    writes what it holds to STATE_FILE (written whole, then
                                    renamed). Ends when the server closes the connection.
+  stamps PROTO_DIR PORT OUT_FILE  connects as live does and, for the results only, writes one
+                                   line "rx <number> <laps> <monotonic ns>" when a decoded row
+                                   first shows a competitor on more laps, and at the end
+                                   "bytes <n> <first ns> <last ns>" (what it read, when).
   run-passings DATA_DIR RUN_ID     prints the ids of the run's passings in Passings.data, the
                                    flag and dropped kinds (4, 5) left out, one line "passings ...".
 The state file starts with the number of frames, the milliseconds from connecting to the first
@@ -180,6 +184,45 @@ def live(proto_dir, port, state_file):
     print("closed after %d frames" % frames)
 
 
+def stamps(proto_dir, port, out_file):
+    modules = load_schema(proto_dir)
+    View = modules["RaveloViews"].View
+    s = socket.create_connection(("127.0.0.1", int(port)))
+    seen = {}
+    lines = []
+    data = b""
+    total = 0
+    first = last = 0
+    while True:
+        chunk = s.recv(1 << 20)
+        if not chunk:
+            break
+        now = time.monotonic_ns()
+        first = first or now
+        last = now
+        total += len(chunk)
+        data += chunk
+        at = 0
+        while len(data) - at >= 4:
+            (length,) = struct.unpack_from("<I", data, at)
+            if len(data) - at - 4 < length:
+                break
+            view = View()
+            view.ParseFromString(data[at + 4:at + 4 + length])
+            at += 4 + length
+            if view.WhichOneof("msg") != "result_view":
+                continue
+            decoded = time.monotonic_ns()
+            for r in view.result_view.result_view_row:
+                number = int(r.competitor.number or 0)
+                if r.lap > seen.get(number, -1):
+                    seen[number] = r.lap
+                    lines.append("rx %d %d %d" % (number, r.lap, decoded))
+        data = data[at:]
+    with open(out_file, "w") as f:
+        f.write("\n".join(lines + ["bytes %d %d %d" % (total, first, last)]) + "\n")
+
+
 def run_passings(data_dir, run_id):
     sys.path.insert(0, os.path.join(HERE, "..", "server"))
     import check_data_folder as c
@@ -212,5 +255,7 @@ def run_passings(data_dir, run_id):
 if __name__ == "__main__":
     if sys.argv[1] == "live":
         live(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "stamps":
+        stamps(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         run_passings(sys.argv[2], sys.argv[3])

@@ -163,8 +163,11 @@ void CProtoBufFeed::SetRun(CRun* run)
     if (run == nullptr || run == m_run)
         return;
     ReleaseRun();
-    if (!m_enabled)
+    if (!m_enabled) {
+        // Forgotten, so that enabling follows the data's active run instead of none.
+        m_run = nullptr;
         return;
+    }
     m_run = run;
     AttachRun();
     SendRunSnapshot(nullptr);

@@ -71,7 +71,8 @@ public:
     void Enable(bool enabled);
     bool IsEnabled() const { return m_enabled; }
     // The run selection: a null run or the current one changes nothing; otherwise the current
-    // run is released and, while enabled, the run is attached and its snapshot goes to all.
+    // run is released and, while enabled, the run is attached and its snapshot goes to all;
+    // while disabled no run stays current.
     void SetRun(CRun* run);
     CRun* GetCurrentRun() const { return m_run; }
     CBaseTrack* GetCurrentTrack() const { return m_track; }
