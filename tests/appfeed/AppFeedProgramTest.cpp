@@ -462,6 +462,23 @@ TEST(AppFeedProgram, ConnectionsWaitForTheRunsViewAreServedOneATickAndEndWithThe
     ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
     ASSERT_TRUE(race.Step("tick", "done tick"));
     EXPECT_TRUE(WaitUntil([&] { return back.Frames() > 0; }, kProgramWait));
+
+    // The server goes away: the console's data and views go with it, and the feed keeps going.
+    TheJournal().Clear();
+    ASSERT_TRUE(race.server->Signal(SIGTERM));
+    EXPECT_EQ(race.server->WaitExit(kProgramWait), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& line : TheJournal().Entries())
+                if (line.starts_with("module:5:") && line.ends_with(":0"))
+                    return true;
+            return false;
+        },
+        kProgramWait))
+        << JournalText();
+    ASSERT_TRUE(race.Step("disable", "done disable"));
+    ASSERT_TRUE(race.Step("enable", "done enable"));
+    EXPECT_EQ(race.Noted("status", "status "), "status Status: Enabled\n");
 }
 
 }  // namespace

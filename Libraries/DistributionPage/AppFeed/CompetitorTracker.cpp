@@ -214,6 +214,12 @@ void CompetitorTracker::Update(int action, CBaseRun* run, int, int)
     }
 }
 
+void CompetitorTracker::OnViewDeleted(CTTView& view)
+{
+    // The client's views go with its data: the list is no longer followed.
+    std::erase_if(m_entries, [&](const auto& entry) { return entry->view == &view; });
+}
+
 void CompetitorTracker::OnViewOpened(CTTView& view)
 {
     SEntry* entry = FindEntryOf(view);

@@ -45,6 +45,7 @@ public:
 
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
+    void OnViewDeleted(CTTView& view) override;
     void Update(int action, CBaseRun* run, int value1, int value2) override;
     void Update(int action, CBaseEvent* event, int value1, int value2) override;
 

@@ -185,10 +185,26 @@ void CProtoBufFeed::ReleaseRun()
         CAnnouncementsObserver::DetachSubject(m_run);
         UnlinkObserver(static_cast<CPassingsObserver*>(this), static_cast<CPassingsSubject*>(m_run));
     }
-    if (m_lapView != nullptr) {
-        DetachLapView(m_lapView);
-        m_lapView = nullptr;
-    }
+    if (CRMLapView* held = HeldLapView())
+        DetachLapView(held);
+    m_lapView = nullptr;
+}
+
+CRMLapView* CProtoBufFeed::HeldLapView() const
+{
+    // The client drops its lap views when its data goes (the server went away) and tells
+    // nobody: the view is used only while the client still files it.
+    return m_lapView != nullptr && m_client->FindLapView(m_lapViewRunId) == m_lapView ? m_lapView : nullptr;
+}
+
+void CProtoBufFeed::OnViewDeleted(CTTView& view)
+{
+    // The client's views go with its data: a view held here is forgotten with its builder's
+    // binding.
+    if (BasePBView* builder = FindBuilder(view); builder != nullptr && builder->GetView() == &view)
+        builder->Connect(nullptr, nullptr);
+    std::erase(m_runViews, &view);
+    std::erase(m_eventViews, &view);
 }
 
 void CProtoBufFeed::AttachRun()
@@ -198,6 +214,7 @@ void CProtoBufFeed::AttachRun()
     CAnnouncementsObserver::AttachSubject(m_run);
     LinkObserver(static_cast<CPassingsObserver*>(this), static_cast<CPassingsSubject*>(m_run));
     m_lapView = m_client->GetLapView(m_run->m_id, kLapViewKind);
+    m_lapViewRunId = m_run->m_id;
     if (m_lapView != nullptr) {
         AttachLapView(m_lapView);
         m_lapView->Sort(kLapViewSortColumn, true);
@@ -228,8 +245,8 @@ void CProtoBufFeed::Send(const std::vector<uint8_t>& bytes, CRISSocket* client)
 void CProtoBufFeed::SendRunSnapshot(CRISSocket* client)
 {
     Send(PassingPBView(m_decoders).BuildPassings(m_run), client);
-    Send(LaptimesPBView().BuildLapTimes(m_run, m_lapView), client);
-    Send(SectionTimePBView().BuildSectionTimes(m_run, m_lapView), client);
+    Send(LaptimesPBView().BuildLapTimes(m_run, HeldLapView()), client);
+    Send(SectionTimePBView().BuildSectionTimes(m_run, HeldLapView()), client);
 }
 
 void CProtoBufFeed::SendTrackSnapshot(CBaseTrack* track, CRISSocket* client)

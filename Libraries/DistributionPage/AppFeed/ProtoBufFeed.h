@@ -102,6 +102,7 @@ public:
     void OnClientRemoved(CRISSocket* client) override;
 
     void OnViewOpened(CTTView& view) override;
+    void OnViewDeleted(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
     void Update(int action, CBaseEvent* event, int value1, int value2) override;
     void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) override;
@@ -125,13 +126,15 @@ private:
     void FollowTrack(CBaseTrack* track);
     void Send(const std::vector<uint8_t>& bytes, CRISSocket* client);
     uint16_t ConfiguredPort() const;
+    CRMLapView* HeldLapView() const;
 
     CRun* m_run = nullptr;          // not owned
     CBaseTrack* m_track = nullptr;  // not owned
     CRMComm* m_client;              // not owned
     CDMComm* m_decoders;            // not owned; may be null
     std::unique_ptr<CRISTCPServer> m_server;
-    CRMLapView* m_lapView = nullptr;  // owned by the client
+    CRMLapView* m_lapView = nullptr;  // owned by the client; see HeldLapView
+    uint32_t m_lapViewRunId = 0;
     std::string m_statusText;
     bool m_enabled = false;
     bool m_runsViewSeen = false;
