@@ -21,6 +21,15 @@ inline int64_t NowNs()
         .count();
 }
 
+// The wall time the body takes, in milliseconds.
+template <typename Body>
+double Millis(Body&& body)
+{
+    const int64_t start = NowNs();
+    body();
+    return static_cast<double>(NowNs() - start) / 1e6;
+}
+
 inline double CpuSeconds(clockid_t clock)
 {
     timespec t{};

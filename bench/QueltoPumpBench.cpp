@@ -108,14 +108,6 @@ std::vector<int64_t> BareLatencies()
 // Lettered ids of type 0 across the range; the baseline writes the same ids in decimal.
 uint32_t Id(int i) { return 0x6000000u + static_cast<uint32_t>(i % 3375) * 100000u + static_cast<uint32_t>(i % 99999); }
 
-template <typename Body>
-double Millis(Body&& body)
-{
-    const int64_t start = NowNs();
-    body();
-    return static_cast<double>(NowNs() - start) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

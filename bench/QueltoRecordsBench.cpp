@@ -32,14 +32,6 @@ constexpr int kJsonLoops = 10000;
 constexpr uint32_t kCurrent = 0x1000045;
 constexpr uint32_t kLegacy = 0x1000042;
 
-template <typename Body>
-double Millis(Body&& body)
-{
-    const int64_t start = NowNs();
-    body();
-    return static_cast<double>(NowNs() - start) / 1e6;
-}
-
 template <class T>
 std::vector<std::unique_ptr<T>> Objects(int count = kRecords)
 {

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "fuzz/ContainerChecks.h"
 #include "fuzz/FuzzSupport.h"
 #include "sdk/hardware/EventContainers.h"
 #include "sdk/hardware/PassingContainer.h"
@@ -25,13 +26,7 @@ struct SChecker : CHMEventDataObserver {
     template <class T>
     void List(uint32_t kind, CCursorVector<T>& list)
     {
-        Require(kind <= 4, "change kind");
-        if (kind == 4)
-            Require(list.IsEmpty(), "a clear hands over an empty list");
-        uint32_t n = 0;
-        for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
-            ++n;
-        Require(n == list.GetCount(), "the walk covers the list, none of it null");
+        ravelo::fuzz::CheckNotifiedList(kind, list);
     }
     void OnCANMessages(uint32_t k, uint32_t, CCursorVector<CHMCANMessage>& l) override { List(k, l); }
     void OnDateActivities(uint32_t k, uint32_t, CCursorVector<CDateActivity>& l) override { List(k, l); }
@@ -70,17 +65,7 @@ struct SChecker : CHMEventDataObserver {
 template <class C>
 void Consistent(C& container)
 {
-    std::set<const void*> items;
-    uint32_t n = 0;
-    for (auto* item = container.GetHead(); item != nullptr; item = container.GetNext(), ++n)
-        items.insert(item);
-    Require(n == container.GetCount() && items.size() == n, "the table walks once over distinct items");
-    if (!container.IsIndexed())
-        Require(container.GetIndex().GetCount() == 0, "no index without indexing");
-    for (const auto& [key, item] : container.GetIndex()) {
-        Require(items.count(item) == 1, "every indexed item is in the table");
-        Require(C::KeyOf(*item) == key, "indexed under its own id");
-    }
+    const std::set<const void*> items = ravelo::fuzz::CheckTable(container);
     if constexpr (requires { container.GetCurrentHead(); }) {
         uint32_t current = 0;
         for (auto* record = container.GetCurrentHead(); record != nullptr; record = container.GetCurrentNext())

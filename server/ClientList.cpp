@@ -10,14 +10,7 @@ namespace ravelo {
 CMessage* CClient::CreateMessage(const CMessage& templateMessage) const
 {
     auto* msg = new CMessage(templateMessage.GetType(), m_moduleId, m_kernelId, m_computerId);
-    msg->CopyBody(templateMessage);
-    return msg;
-}
-
-CMessage* CClient::TakeMessage(CMessage& templateMessage) const
-{
-    auto* msg = new CMessage(templateMessage.GetType(), m_moduleId, m_kernelId, m_computerId);
-    msg->MoveBody(templateMessage);
+    msg->ShareBody(templateMessage);
     return msg;
 }
 
@@ -84,26 +77,21 @@ void CClientList::RemoveAll() { m_entries.RemoveAll(); }
 
 void CClientList::SendToClients(const CMessage& templateMessage, int32_t key1, int32_t key2, int32_t key3)
 {
-    Fanout(templateMessage, nullptr, false, 0, 0, 0, key1, key2, key3);
-}
-
-void CClientList::SendToClients(CMessage&& templateMessage, int32_t key1, int32_t key2, int32_t key3)
-{
-    Fanout(templateMessage, &templateMessage, false, 0, 0, 0, key1, key2, key3);
+    Fanout(templateMessage, false, 0, 0, 0, key1, key2, key3);
 }
 
 void CClientList::SendToOtherClients(const CMessage& templateMessage, uint16_t moduleId, uint32_t kernelId,
                                      int64_t computerId, int32_t key1, int32_t key2, int32_t key3)
 {
-    Fanout(templateMessage, nullptr, true, moduleId, kernelId, computerId, key1, key2, key3);
+    Fanout(templateMessage, true, moduleId, kernelId, computerId, key1, key2, key3);
 }
 
-void CClientList::Fanout(const CMessage& templateMessage, CMessage* movable, bool skipAddress, uint16_t moduleId,
-                         uint32_t kernelId, int64_t computerId, int32_t key1, int32_t key2, int32_t key3)
+void CClientList::Fanout(const CMessage& templateMessage, bool skipAddress, uint16_t moduleId, uint32_t kernelId,
+                         int64_t computerId, int32_t key1, int32_t key2, int32_t key3)
 {
     // The subscribers are picked first and sent to afterwards: sending never runs inside the
-    // walk, so nothing that the owner does while sending can disturb the list's cursor. Each copy
-    // is made only as it is sent: a big message is never held once per subscriber at a time.
+    // walk, so nothing that the owner does while sending can disturb the list's cursor. The
+    // payload is held once for all of them.
     std::vector<CClient> chosen;
     for (CClient* c = m_entries.GetFirst(); c != nullptr; c = m_entries.GetNext()) {
         if (!c->HasKeys(key1, key2, key3))
@@ -114,11 +102,8 @@ void CClientList::Fanout(const CMessage& templateMessage, CMessage* movable, boo
     }
     if (m_owner == nullptr)
         return;
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const bool last = i + 1 == chosen.size();
-        m_owner->SendMessage(last && movable != nullptr ? chosen[i].TakeMessage(*movable)
-                                                        : chosen[i].CreateMessage(templateMessage));
-    }
+    for (const CClient& client : chosen)
+        m_owner->SendMessage(client.CreateMessage(templateMessage));
 }
 
 void CClientList::WriteLog(const std::string& category, const std::string& text, uint8_t priority, uint32_t code)

@@ -27,11 +27,9 @@ public:
     {
         return m_key1 == key1 && m_key2 == key2 && m_key3 == key3;
     }
-    // A new message of the template's type addressed to this subscriber, with the template's
-    // payload, context and origin; the caller owns it.
+    // A new message of the template's type addressed to this subscriber, holding the template's
+    // payload (shared, not copied), context and origin; the caller owns it.
     CMessage* CreateMessage(const CMessage& templateMessage) const;
-    // The same, taking the template's payload; the template is left empty.
-    CMessage* TakeMessage(CMessage& templateMessage) const;
 
     uint16_t GetModuleId() const { return m_moduleId; }
     uint32_t GetKernelId() const { return m_kernelId; }
@@ -74,12 +72,9 @@ public:
                               int32_t key3);
     void RemoveAll();
 
-    // One copy of the template to every entry with these keys, in list order; the template stays
-    // the caller's, unchanged.
+    // The template to every entry with these keys, in list order, its payload written once and
+    // shared by all; the template stays the caller's, unchanged.
     void SendToClients(const CMessage& templateMessage, int32_t key1, int32_t key2, int32_t key3);
-    // The same for a template the caller gives up: the last entry takes its payload, one copy
-    // fewer (the only one for a single subscriber).
-    void SendToClients(CMessage&& templateMessage, int32_t key1, int32_t key2, int32_t key3);
     // The same, skipping entries whose address is the given one (normally the requester, who
     // gets the change as its reply).
     void SendToOtherClients(const CMessage& templateMessage, uint16_t moduleId, uint32_t kernelId, int64_t computerId,
@@ -92,9 +87,8 @@ public:
     CClient* GetAt(unsigned index) { return m_entries.GetAt(index); }
 
 private:
-    // movable: the template when its payload may go to the last entry.
-    void Fanout(const CMessage& templateMessage, CMessage* movable, bool skipAddress, uint16_t moduleId,
-                uint32_t kernelId, int64_t computerId, int32_t key1, int32_t key2, int32_t key3);
+    void Fanout(const CMessage& templateMessage, bool skipAddress, uint16_t moduleId, uint32_t kernelId,
+                int64_t computerId, int32_t key1, int32_t key2, int32_t key3);
 
     CObjectVector<CClient> m_entries;  // owns
     CBaseModule* m_owner;

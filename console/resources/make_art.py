@@ -99,6 +99,7 @@ def main():
 
     page_art(art)
     widget_art(art)
+    chart_art(art)
     print_art(art)
     decoder_art(art)
 
@@ -294,6 +295,36 @@ def widget_art(art):
     # The lap progress bar's track: 1000 x 30, a dark band with a tick every tenth.
     write_png(os.path.join(art, "bmp14517.png"), 1000, 30,
               lambda x, y: (200, 200, 200, 255) if x % 100 == 0 else (40, 60 + y * 2, 90 + y * 3, 255))
+
+
+def chart_art(art):
+    """The charts: the lap chart's 16 x 16 icons (14527), its cell tiles (14520: 12 tiles of 40 x 18,
+    each in the fill colour that picks it) and the result-marker icons (14522), all on magenta."""
+    def icons(colours):
+        def pixel(x, y):
+            i, lx = x // 16, x % 16
+            if colours[i] is None:
+                return (255, 0, 255, 255)
+            d = ((lx - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+            return colours[i] + (255,) if d < 6 else (255, 0, 255, 255)
+        return pixel
+    # 0 none, 1 manual passing (hand blue), 2 photocell (orange), 3, 4, 5 low battery, 6 low signal.
+    lap_icons = [None, (40, 90, 200), (230, 150, 20), (120, 120, 120), (90, 160, 90), (200, 40, 40), (150, 40, 160)]
+    write_png(os.path.join(art, "bmp14527.png"), 16 * len(lap_icons), 16, icons(lap_icons))
+    # Marker icons by result marker value: 0 none, then coloured dots.
+    markers = [None, (40, 160, 60), (200, 40, 40), (60, 60, 60), (220, 180, 40), (40, 120, 200), (150, 150, 150),
+               (230, 120, 20)]
+    write_png(os.path.join(art, "bmp14522.png"), 16 * len(markers), 16, icons(markers))
+    # Tile i in the colour (COLORREF 0xBBGGRR) that selects it, darker towards the bottom.
+    fills = [0xE6E6E6, 0xD99117, 0xFE6FF, 0x3C3CDE, 0xFE7FF, 0xC52780, 0x1FA6E0, 0x3232DE, 0x27B154, 0xC7E2,
+             0x000000, 0x808080]
+
+    def tile(x, y):
+        c = fills[x // 40]
+        r, g, b = c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF
+        shade = 1.0 - 0.25 * (y / 18.0)
+        return (int(r * shade), int(g * shade), int(b * shade), 255)
+    write_png(os.path.join(art, "bmp14520.png"), 40 * len(fills), 18, tile)
 
 
 def print_art(art):

@@ -220,9 +220,9 @@ void CMessage::CopyBody(const CMessage& other)
     m_origin = other.m_origin;
 }
 
-void CMessage::MoveBody(CMessage& other)
+void CMessage::ShareBody(const CMessage& other)
 {
-    TakeBody(other);
+    CTTBuffer::ShareBody(other);
     m_context = other.m_context;
     m_origin = other.m_origin;
 }

@@ -56,8 +56,8 @@ public:
     // Payload = exact copy of other's used bytes; context and origin copied;
     // type, destination, source, version and flags stay this message's own.
     void CopyBody(const CMessage& other);
-    // The same, taking other's payload instead of a copy; other is left with an empty one.
-    void MoveBody(CMessage& other);
+    // The same, holding other's payload with it (see CTTBuffer::ShareBody): a message to many.
+    void ShareBody(const CMessage& other);
 
     // The message-trace line at the given package time; empty for a timer
     // event from the kernel.

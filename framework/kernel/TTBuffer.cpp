@@ -59,10 +59,57 @@ CTTBuffer::CTTBuffer(uint32_t initialSize)
     m_step = size;
 }
 
-CTTBuffer::~CTTBuffer() { FreeBody(m_body, m_capacity); }
+CTTBuffer::~CTTBuffer() { ReleaseBody(); }
+
+void CTTBuffer::ReleaseBody()
+{
+    if (m_shared == nullptr) {
+        FreeBody(m_body, m_capacity);
+    } else if (m_shared->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        FreeBody(m_shared->body, m_shared->capacity);
+        delete m_shared;
+    }
+    m_shared = nullptr;
+    m_body = nullptr;
+}
+
+void CTTBuffer::UnshareBody()
+{
+    if (m_shared->holders.load(std::memory_order_acquire) == 1) {
+        // The other holders are gone: the body is this buffer's alone again.
+        delete m_shared;
+        m_shared = nullptr;
+        return;
+    }
+    uint8_t* body = AllocateBody(m_capacity);
+    std::memcpy(body, m_body, m_used);
+    const uint32_t capacity = m_capacity;
+    ReleaseBody();
+    m_body = body;
+    m_capacity = capacity;
+}
+
+void CTTBuffer::ShareBody(const CTTBuffer& other)
+{
+    if (&other != this) {
+        if (other.m_shared == nullptr)
+            other.m_shared = new SSharedBody{{1}, other.m_body, other.m_capacity};
+        other.m_shared->holders.fetch_add(1, std::memory_order_relaxed);
+        ReleaseBody();
+        m_shared = other.m_shared;
+        m_body = other.m_body;
+        m_capacity = other.m_capacity;
+        m_used = other.m_used;
+    }
+    m_position = 0;
+    m_growable = true;
+    m_readFailed = false;
+    m_writeFailed = false;
+}
 
 bool CTTBuffer::Grow(uint32_t n)
 {
+    Unshare();
     uint64_t required = static_cast<uint64_t>(m_position) + n;
     if (required > kMaxSize) {
         return false;
@@ -77,7 +124,7 @@ bool CTTBuffer::Grow(uint32_t n)
         capacity = std::min(capacity, kMaxSize);
         uint8_t* body = AllocateBody(capacity);
         std::memcpy(body, m_body, m_capacity);
-        FreeBody(m_body, m_capacity);
+        ReleaseBody();
         m_body = body;
         m_capacity = static_cast<uint32_t>(capacity);
     }
@@ -92,6 +139,7 @@ void CTTBuffer::Reserve(uint32_t n)
     if (n <= m_capacity) {
         return;
     }
+    Unshare();
     // realloc can move a large body by remapping it, without a second copy
     // of it in memory.
     void* body = std::realloc(m_body, n);
@@ -115,7 +163,7 @@ void CTTBuffer::SetLength(uint32_t n)
     }
     uint8_t* body = AllocateBody(capacity);
     std::memcpy(body, m_body, std::min(m_used, n));
-    FreeBody(m_body, m_capacity);
+    ReleaseBody();
     m_body = body;
     m_capacity = static_cast<uint32_t>(capacity);
     m_used = n;
@@ -137,7 +185,7 @@ void CTTBuffer::Truncate()
     m_writeFailed = false;
 }
 
-uint8_t* CTTBuffer::Rewind()
+const uint8_t* CTTBuffer::Rewind()
 {
     m_position = 0;
     return m_body;
@@ -149,7 +197,7 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
     if (n > 0) {
         std::memcpy(body, data, n);
     }
-    FreeBody(m_body, m_capacity);
+    ReleaseBody();
     m_body = body;
     m_capacity = n;
     m_used = n;
@@ -159,26 +207,9 @@ void CTTBuffer::AssignBody(const uint8_t* data, uint32_t n)
     m_writeFailed = false;
 }
 
-void CTTBuffer::TakeBody(CTTBuffer& other)
-{
-    if (&other != this) {
-        uint8_t* empty = AllocateBody(kCachedBodySize);
-        FreeBody(m_body, m_capacity);
-        m_body = other.m_body;
-        m_capacity = other.m_capacity;
-        m_used = other.m_used;
-        other.m_body = empty;
-        other.m_capacity = kCachedBodySize;
-        other.Truncate();
-    }
-    m_position = 0;
-    m_growable = true;
-    m_readFailed = false;
-    m_writeFailed = false;
-}
-
 bool CTTBuffer::PrepareWrite(uint32_t n)
 {
+    Unshare();
     bool fits = m_growable ? Grow(n) : static_cast<uint64_t>(m_position) + n <= m_capacity;
     if (!fits) {
         m_writeFailed = true;

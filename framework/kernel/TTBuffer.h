@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,13 @@ namespace ravelo {
 // capacity is refused whole (nothing written, position unchanged) and sets a
 // sticky write-failure flag.
 //
-// Threads: none of its own; one thread at a time uses a buffer (whoever holds it).
+// A body can be shared (ShareBody): a message fanned out to many receivers is written once and
+// its bytes held by all of them, immutable while shared. Whatever could change the bytes (a
+// write, growth, a writable pointer) first gives this buffer a copy of its own; the last holder
+// frees the body.
+//
+// Threads: none of its own; one thread at a time uses a buffer (whoever holds it). Buffers that
+// share a body may be used on different threads.
 class CTTBuffer {
 public:
     // Bodies of exactly this size (that of every new kernel message) come
@@ -100,9 +107,18 @@ public:
     void Truncate();
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
-    uint8_t* Rewind();
+    const uint8_t* Rewind();
 
-    uint8_t* GetData() { return m_body; }
+    // Holds other's used bytes without copying them (position rewound, growable); both keep
+    // them until one of them changes its own.
+    void ShareBody(const CTTBuffer& other);
+    bool IsShared() const { return m_shared != nullptr; }
+    // A writable pointer: a shared body is copied first.
+    uint8_t* GetData()
+    {
+        Unshare();
+        return m_body;
+    }
     const uint8_t* GetData() const { return m_body; }
     uint32_t GetLength() const { return m_used; }
     uint32_t GetPosition() const { return m_position; }
@@ -128,11 +144,23 @@ protected:
     // Replaces the body with a copy of n bytes; capacity and step become n
     // (at least 1), the buffer stays growable and the position is rewound.
     void AssignBody(const uint8_t* data, uint32_t n);
-    // Takes other's body as it stands instead of a copy (used bytes, position rewound, growable);
-    // other is left empty.
-    void TakeBody(CTTBuffer& other);
 
 private:
+    // The holders of one body and what it was allocated as.
+    struct SSharedBody {
+        std::atomic<uint32_t> holders;
+        uint8_t* body;
+        uint32_t capacity;
+    };
+    void Unshare()
+    {
+        if (m_shared != nullptr)
+            UnshareBody();
+    }
+    void UnshareBody();
+    // Frees the body, or leaves it to its other holders.
+    void ReleaseBody();
+
     bool PrepareWrite(uint32_t n);
     bool PrepareRead(uint32_t n);
     void PutBytes(const void* data, uint32_t n);
@@ -145,6 +173,9 @@ private:
     CTTBuffer& ReadLittle(T& value);
 
     uint8_t* m_body = nullptr;
+    // Set while the body may be held by other buffers too; mutable as sharing a buffer's body
+    // changes none of its bytes.
+    mutable SSharedBody* m_shared = nullptr;
     uint32_t m_position = 0;
     uint32_t m_capacity = 0;
     uint32_t m_step = 0;

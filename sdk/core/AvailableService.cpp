@@ -34,6 +34,11 @@ void CAvailableService::Serialize(CTTBuffer& buffer, bool read)
             buffer.Write(key).Write(value);
         return;
     }
+    ReadComplete(buffer);
+}
+
+bool CAvailableService::ReadComplete(CTTBuffer& buffer)
+{
     uint32_t low = 0;
     uint32_t high = 0;
     uint32_t count = 0;
@@ -42,7 +47,8 @@ void CAvailableService::Serialize(CTTBuffer& buffer, bool read)
     m_key = uint64_t{high} << 32 | low;
     m_txt.clear();
     // Each entry needs at least its two counts: a count from outside sizes nothing.
-    for (uint32_t i = 0; i < count && buffer.GetRemaining() >= 8; ++i) {
+    uint32_t read = 0;
+    for (; read < count && buffer.GetRemaining() >= 8; ++read) {
         std::string key;
         std::string value;
         buffer.Read(key).Read(value);
@@ -50,6 +56,7 @@ void CAvailableService::Serialize(CTTBuffer& buffer, bool read)
             break;
         m_txt[key] = value;
     }
+    return !buffer.IsReadFailed() && read == count;
 }
 
 }  // namespace quelto

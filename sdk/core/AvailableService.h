@@ -18,6 +18,8 @@ public:
     CAvailableService(const std::string& name, const std::string& type, const std::string& domain);
 
     void Serialize(CTTBuffer& buffer, bool read) override;
+    // The read form; false when the body ends before every field and announced TXT entry.
+    bool ReadComplete(CTTBuffer& buffer);
 
     // The hexadecimal number between "(" and ")" of an instance name; 0 without one.
     static uint64_t KeyOfName(const std::string& name);

@@ -72,18 +72,11 @@ public:
     // load); false for another id. The caller keeps the message.
     bool HandleBatch(CMessage& message)
     {
-        const uint32_t id = message.GetId();
-        if (id == this->m_baseId || (m_currentId != 0 && id == m_currentId))
+        if (m_currentId != 0 && message.GetId() == m_currentId) {
             this->OnFullLoad(message);
-        else if (id == this->m_baseId + 1)
-            this->OnItemsAdded(message);
-        else if (id == this->m_baseId + 2)
-            this->OnItemsChanged(message);
-        else if (id == this->m_baseId + 3)
-            this->OnItemsRemoved(message);
-        else
-            return false;
-        return true;
+            return true;
+        }
+        return Base::HandleBatch(message);
     }
 
     uint32_t GetCurrentId() const { return m_currentId; }

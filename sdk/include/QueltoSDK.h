@@ -402,6 +402,51 @@ typedef struct kor_transponderactivity {
     uint8_t reserved[4];       /*  44 */
 } kor_transponderactivity;
 
+/* A system setup of the appliance (392 bytes). flags bit 0: the setup the appliance runs. Texts are
+   NUL-terminated within their width. */
+typedef struct kor_systemsetup {
+    int64_t replayerutcstarttime;  /*   0 */
+    int32_t replayerutcbegintime;  /*   8 */
+    int32_t replayerutcendtime;    /*  12 */
+    uint32_t id;                   /*  16 */
+    uint32_t flags;                /*  20 */
+    uint32_t statusflags;          /*  24 */
+    uint8_t syncpulseinput;        /*  28 */
+    uint8_t mode;                  /*  29 */
+    uint8_t masterconnectionstate; /*  30 */
+    char description[64];          /*  31 */
+    char imagehash[40];            /*  95 */
+    char gpsimagehash[40];         /* 135 */
+    char spareText[24];            /* 175 */
+    char timezoneid[64];           /* 199 */
+    char masterhostname[64];       /* 263 */
+    char masterusername[32];       /* 327 */
+    char masterpassword[32];       /* 359 */
+    uint8_t reserved[1];           /* 391 */
+} kor_systemsetup;
+
+/* A competitor of the appliance's database (208 bytes). flags bit 0 main, bit 1 backup, bit 2 RF
+   transponder in use. */
+typedef struct kor_competitor {
+    uint32_t id;                /*   0 */
+    uint32_t maintransponder;   /*   4 */
+    uint32_t backuptransponder; /*   8 */
+    uint32_t rftransponder;     /*  12 */
+    uint32_t flags;             /*  16 */
+    char number[8];             /*  20 */
+    char firstname[32];         /*  28 */
+    char lastname[32];          /*  60 */
+    char competitorclass[32];   /*  92 */
+    char imagehash[40];         /* 124 */
+    char guid[40];              /* 164 */
+    uint8_t reserved[4];        /* 204 */
+} kor_competitor;
+
+/* A time zone: its name (64 bytes). */
+typedef struct kor_timezone {
+    char name[64]; /*   0 */
+} kor_timezone;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

@@ -156,7 +156,8 @@ private:
         auto* handle = new TModify();
         auto& object = HandleObject(*handle);
         if (source == nullptr) {
-            object.m_block.systemsetupid = setupId;
+            if constexpr (requires { object.m_block.systemsetupid; })
+                object.m_block.systemsetupid = setupId;
             object.m_block.id = id;
         } else if constexpr (requires { *handle = *source; }) {
             *handle = *source;

@@ -137,6 +137,24 @@ public:
         m_changes.DeleteAll();
     }
 
+    // The four batches of the kind (base id + 0 to + 3); false for another id. The caller keeps the
+    // message.
+    bool HandleBatch(CMessage& message)
+    {
+        const uint32_t id = message.GetId();
+        if (id == m_baseId)
+            OnFullLoad(message);
+        else if (id == m_baseId + 1)
+            OnItemsAdded(message);
+        else if (id == m_baseId + 2)
+            OnItemsChanged(message);
+        else if (id == m_baseId + 3)
+            OnItemsRemoved(message);
+        else
+            return false;
+        return true;
+    }
+
     // The whole table (or, with caching off, the empty change list) to a newly registered observer,
     // as kind 0 with request id 0; nothing before the first full list. notify(list).
     template <class F>
@@ -150,13 +168,15 @@ public:
 
     // -- requests ------------------------------------------------------------------------------
 
-    void SetConnection(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t protocolVersion)
+    // The hardware manager (module 3) unless another module is named.
+    void SetConnection(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t protocolVersion,
+                       uint16_t destinationModule = 3)
     {
         m_sink = sink;
         m_connectionId = connectionId;
         m_contextId = contextId;
         m_version = protocolVersion;
-        m_destinationModule = 3;
+        m_destinationModule = destinationModule;
     }
     void SetRequestWindow(int64_t begin, int64_t end, const CParameters& parameters)
     {

@@ -471,11 +471,11 @@ void CResultTable::SendFullLapList(uint16_t type)
     CMessage all(type, 0, 0, 0);
     all.Write(m_id);
     WriteAllLapRows(all);
-    m_lapViewClients->SendToClients(std::move(all), 0, 0, 0);
+    SendToLapViewClients(all);
     CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
     sections.Write(m_id);
     WriteSectionResults(sections);
-    m_lapViewClients->SendToClients(std::move(sections), 0, 0, 0);
+    SendToLapViewClients(sections);
 }
 
 std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const

@@ -233,6 +233,89 @@ TEST_F(ConsolePagesProgramTest, TheResultListKeepsItsSelectionWhilePassingsResor
     EXPECT_EQ(Starting(lines, "rmlist selected "), (std::vector<std::string>{"2 4", "4 2"})) << all;
 }
 
+// The lap chart of the live race at the server: the cells follow the committed passings into
+// one column per lead lap, in crossing order, a competitor a lap down marked; a manual passing
+// dragged onto the upper half of a cell comes back from the server 1 ms before that passing, onto
+// the lower half 1 ms after it, onto itself not at all; a timed passing does not drag; the same
+// block dropped from a second chart of the run moves nothing.
+TEST_F(ConsolePagesProgramTest, TheLapChartFollowsTheLiveRaceAndMovesManualPassingsAtTheServer)
+{
+    auto console = StartConsole(
+        "lapchart",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;activate Race;"
+        "green Race;lapchart Race;passing Race 1 60;passing Race 2 61;passing Race 3 62;passing Race 4 63;"
+        "passing Race 1 120;passing Race 2 121;passing Race 3 122;passing Race 1 180;passing Race 2 181;"
+        "manual Race 4 130;lapwait 11;wait 300;lapdump;lapshot RMLapchartProgram;"
+        "lapdrag 4 2 upper;lapmoved 4 180.999;lapdrag 4 1 lower;lapmoved 4 180.001;"
+        "lapdrag 4 4 self;wait 500;laptime 4;lapdrag 4 2 other;wait 500;laptime 4;"
+        "lapdrag 3 3 timed;wait 300;lapdump;lapshot RMLapchartProgramMoved;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("lapchart");
+    const std::string all = ReadWholeFile(Journal("lapchart"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> columns = Starting(lines, "lapcol ");
+    ASSERT_FALSE(columns.empty()) << all;
+    // The first crossing after the green is lead lap 0; the manual passing of 4 (in lap 2 of the
+    // leader, 4 a lap down) carries the lapped mark.
+    EXPECT_EQ(columns.front(), "0 count 4 flag 1 2 3 4") << all;
+    EXPECT_TRUE(Has(columns, "1 count 3 1 2 3")) << all;
+    EXPECT_TRUE(Has(columns, "2 count 3 ??mL 1 2")) << all;
+    EXPECT_TRUE(Has(Starting(lines, "lapdrag dropped "), "yes")) << all;
+    EXPECT_EQ(Starting(lines, "laptime 4 "), (std::vector<std::string>{"180001000", "180001000"})) << all;
+    EXPECT_EQ(Starting(lines, "lapdrag dropped "), (std::vector<std::string>{"yes", "yes", "no", "no"})) << all;
+}
+
+// The competitor chart and the run info boxes on the live race: boxes in the result order of the
+// server's view, and the run info view's time to go and flag.
+TEST_F(ConsolePagesProgramTest, TheCompetitorChartAndRunInfoFollowTheLiveRace)
+{
+    auto console = StartConsole(
+        "compchart",
+        "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 10;follow "
+        "Race;"
+        "competitors Race 4;activate Race;green Race;compchart Race;infobox Race;passing Race 3 60;"
+        "passing Race 1 61;passing Race 4 62;passing Race 2 63;passing Race 3 120;compwait 4;wait 300;compdump;"
+        "compshot RMCompetitorChartProgram;infowait;infodump;infoshot RMResultInfoBoxProgram;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("compchart");
+    const std::string all = ReadWholeFile(Journal("compchart"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "comp method "), (std::vector<std::string>{"3 order 3@1 1@2 4@3 2@4"})) << all;
+    const std::vector<std::string> info = Starting(lines, "info togo ");
+    ASSERT_EQ(info.size(), 1u) << all;
+    EXPECT_NE(info[0].find("laps to go|bar 27B154|picture 1"), std::string::npos) << info[0];
+}
+
+// The sequencer on a track of three track and two pit timelines: five squares, the first pit
+// square 15 pixels further, "Pit" over it; a timeline without short name headed by its id; the
+// run's ignored timeline drops out when the run changes at the server; odd positions grey with
+// darker squares.
+TEST_F(ConsolePagesProgramTest, TheSequencerShowsTheTracksTimelinesAndFollowsTheRunsIgnoredOnes)
+{
+    auto console = StartConsole(
+        "sequencer",
+        "track Sim;timelines Sim;sectors Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;"
+        "activate Race;green Race;seq Race;passing Race 1 60;passing Race 2 61;passing Race 3 62;seqwait 3 5;"
+        "wait 500;seqdump;seqshot RMSequencerProgram;ignore Race 0x0A01;seqdump;seqshot RMSequencerProgramIgnored;"
+        "shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("sequencer");
+    const std::string all = ReadWholeFile(Journal("sequencer"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> layouts = Starting(lines, "seq start ");
+    ASSERT_EQ(layouts.size(), 2u) << all;
+    EXPECT_NE(layouts[0].find(" xs 0 15 30 60 75 pit 60"), std::string::npos) << layouts[0];
+    EXPECT_NE(layouts[1].find(" xs 0 15 45 60 pit 45"), std::string::npos) << layouts[1];
+    // The start/finish line has no short name either.
+    EXPECT_EQ(Starting(lines, "seq heads "), (std::vector<std::string>{"257 I1 2562 PIN POUT", "257 2562 PIN POUT"}))
+        << all;
+    // Passed start/finish green; the other lines not passed: darker grey at odd positions, blue in
+    // the pit.
+    const std::vector<std::string> rows = Starting(lines, "seq row ");
+    EXPECT_TRUE(Has(rows, "1 bg EBEBEB squares 00E100 808080 808080 963C32 963C32")) << all;
+    EXPECT_TRUE(Has(rows, "2 bg FFFFFF squares 00E100 8C8C8C 8C8C8C B43C32 B43C32")) << all;
+}
+
 // The run result list on the server: a status command writes the status of every selected
 // competitor, as a second console reads back; a delete answered No changes nothing; print sends
 // the selected competitors (none: an empty filter) and export the run.

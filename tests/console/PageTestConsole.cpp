@@ -7,6 +7,10 @@
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
+//   sectors T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
+//   lapdrag FROM TO upper|lower|self|other | lapmoved NO SECONDS | lapshot NAME |
+//   compchart R | compwait ROWS | compdump | compclick NO | compshot NAME |
+//   seq R | seqwait ROWS SHOWN | seqdump | seqshot NAME | infobox R | infowait | infodump | infoshot NAME |
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
@@ -28,8 +32,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,11 +52,15 @@
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
+#include "console/widgets/RMCompetitorChart.h"
 #include "console/widgets/RMEventComboBox.h"
+#include "console/widgets/RMLapchart.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMReportListCtrl.h"
+#include "console/widgets/RMResultInfoBox.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "console/widgets/RMRunResultListCtrl.h"
+#include "console/widgets/RMSequencerWnd.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -62,6 +73,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyPassing.h"
+#include "framework/data/ModifyRun.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/Run.h"
 #include "framework/data/Track.h"
@@ -69,6 +81,7 @@
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/RMLapView.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
@@ -161,6 +174,256 @@ private:
                       (picker->isEnabled() ? "1" : "0"));
     }
 
+    static void Shot(QWidget* widget, const std::string& name)
+    {
+        const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+        if (folder != nullptr && widget != nullptr)
+            widget->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+    }
+    static std::string Hex(COLORREF color)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%06X", color);
+        return text;
+    }
+    uint32_t CompetitorId(CBaseRun* run, const std::string& number)
+    {
+        CCompetitorContainer* competitors = dynamic_cast<CRun*>(run)->GetCompetitors();
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            if (c->m_number == number)
+                return c->m_id;
+        return CBasePassing::kNoCompetitor;
+    }
+    // The lap chart's cell of the run's manual passing, or the competitor's latest timed passing.
+    const CRMLapchartCell* LapCell(const std::string& number, bool manual) const
+    {
+        const CRMLapchartCell* found = nullptr;
+        for (int i = 0; i < m_lapchart->GetColumnCount(); ++i)
+            for (const auto& cell : m_lapchart->GetColumn(i)->m_cells) {
+                const CRMLapViewRow& row = *cell->m_row;
+                // The result manager links no competitor to a manual row: the run's one manual passing.
+                if (row.IsManual() != manual || (!manual && row.GetCompetitorNumber() != number))
+                    continue;
+                if (found == nullptr || cell->m_time > found->m_time)
+                    found = cell.get();
+            }
+        return found;
+    }
+    static void Mouse(QWidget* target, QEvent::Type type, QPoint point, Qt::MouseButton button)
+    {
+        QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static QPoint Centre(const CRMLapchartCell* cell, int dy)
+    {
+        return QPoint(cell->m_visible.left + cell->m_visible.Width() / 2, cell->m_visible.top + dy);
+    }
+
+    // The live charts of a run: lap chart, competitor chart, sequencer and run info boxes.
+    bool ChartStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "sectors") {
+            // Two more track timelines (one without short name) and two in the pit lane.
+            auto* track = dynamic_cast<CTrack*>(Track(a[1]));
+            const struct {
+                uint32_t id;
+                const char* shortName;
+                uint8_t flags;
+            } lines[] = {{0x0A01, "I1", 0},
+                         {0x0A02, "", 0},
+                         {0x0501, "PIN", CBaseTimeline::kFlagInPit},
+                         {0x0601, "POUT", CBaseTimeline::kFlagInPit}};
+            uint8_t order = 1;
+            for (const auto& line : lines) {
+                CModifyTimeline* timeline = track->NewTimeline();
+                timeline->m_id = line.id;
+                timeline->m_name = std::string("Line ") + std::to_string(order);
+                timeline->m_shortName = line.shortName;
+                timeline->m_flags = line.flags;
+                timeline->m_order = order++;
+            }
+            Data().Commit(0, 0);
+            m_script.WaitFor([track] { return track->GetTimelineCount() >= 5; });
+        } else if (a[0] == "manual") {
+            CBaseRun* run = Run(a[1]);
+            CModifyPassing* passing = dynamic_cast<CRun*>(run)->NewPassing();
+            passing->m_timelineId = kTimelineStartFinish;
+            passing->m_bits = CBasePassing::kKindManual;
+            passing->m_competitorId = CompetitorId(run, a[2]);
+            passing->SetTime(static_cast<int64_t>(std::stod(a[3]) * 1e6));
+            dynamic_cast<CRun*>(run)->Commit(0, 0);
+        } else if (a[0] == "finish") {
+            CModifyRun* run = Data().ModifyRun(Run(a[1]));
+            run->m_finishMethod = CBaseRun::kFinishLaps;
+            run->m_raceDistance = static_cast<uint16_t>(std::stoi(a[2]));
+            Data().Commit(0, 0);
+            m_script.WaitFor([this, name = a[1]] { return Run(name)->m_finishMethod == CBaseRun::kFinishLaps; });
+        } else if (a[0] == "ignore") {
+            CModifyRun* run = Data().ModifyRun(Run(a[1]));
+            run->SetIgnoredTimelines({static_cast<uint32_t>(std::stoul(a[2], nullptr, 0))});
+            Data().Commit(0, 0);
+            m_script.WaitFor([this, name = a[1], id = static_cast<uint32_t>(std::stoul(a[2], nullptr, 0))] {
+                return Run(name)->IsTimelineIgnored(id) && m_sequencer != nullptr &&
+                       m_sequencer->GetShownTimelines().size() == 4;
+            });
+        } else if (a[0] == "lapchart") {
+            for (QPointer<CRMLapchart>* chart : {&m_lapchart, &m_lapchart2}) {
+                delete chart->data();
+                *chart = new CRMLapchart();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, chart->data(),
+                                 [c = *chart] { delete c.data(); });
+                (*chart)->Init(14527, 14520, nullptr);
+                (*chart)->SetCursors(14596, 14592, 14597, 14593, 14594, 14595);
+                (*chart)->SetComm(m_services.rmComm);
+                (*chart)->resize(640, 240);
+                (*chart)->SetRun(Run(a[1])->GetId());
+            }
+            m_lapchart->show();
+        } else if (a[0] == "lapwait") {
+            m_script.WaitFor([this, cells = std::stoi(a[1])] { return m_lapchart->GetCellCount() >= cells; });
+        } else if (a[0] == "lapdump") {
+            for (int i = 0; i < m_lapchart->GetColumnCount(); ++i) {
+                const CRMLapchartColumn& column = *m_lapchart->GetColumn(i);
+                std::string line =
+                    "lapcol " + std::to_string(column.m_lap) + " count " + std::to_string(column.m_count);
+                for (const auto& cell : column.m_cells) {
+                    const CRMLapViewRow& row = *cell->m_row;
+                    line += " " + (row.GetKind() == CRMLapViewRow::kKindFlag ? std::string("flag")
+                                                                             : row.GetCompetitorNumber());
+                    if (row.IsManual())
+                        line += "m";
+                    if ((cell->m_flags & CRMLapchartCell::kLeadLap) == 0)
+                        line += "L";
+                }
+                ScriptJournal(line);
+            }
+        } else if (a[0] == "lapdrag") {
+            const CRMLapchartCell* from = LapCell(a[1], a[3] != "timed");
+            const CRMLapchartCell* to = a[3] == "self" ? from : LapCell(a[2], false);
+            const int dy = a[3] == "lower" ? 17 : 4;
+            const QPoint drop = Centre(to, dy);
+            ScriptJournal("lapdrag " + a[3] + " from " + std::to_string(from->m_time) + " onto " +
+                          std::to_string(to->m_time));
+            CRMLapchart* source = a[3] == "other" ? m_lapchart2.data() : m_lapchart.data();
+            CRMLapchart* target = m_lapchart.data();
+            source->SetDragRunner([target, drop](QDrag& drag) {
+                target->DragOver(drop, drag.mimeData());
+                ScriptJournal(std::string("lapdrag dropped ") + (target->Drop(drop, drag.mimeData()) ? "yes" : "no"));
+            });
+            const CRMLapchartCell* pressed = source == target ? from : source->FindCell(from->m_row->m_key);
+            if (source != target)
+                source->show();
+            Mouse(source->viewport(), QEvent::MouseMove, Centre(pressed, 5), Qt::NoButton);
+            Mouse(source->viewport(), QEvent::MouseButtonPress, Centre(pressed, 5), Qt::LeftButton);
+            Mouse(source->viewport(), QEvent::MouseButtonRelease, Centre(pressed, 5), Qt::LeftButton);
+            if (source != target)
+                source->hide();
+        } else if (a[0] == "lapmoved") {
+            m_script.WaitFor([this, number = a[1], time = static_cast<int64_t>(std::stod(a[2]) * 1e6)] {
+                const CRMLapchartCell* cell = LapCell(number, true);
+                return cell != nullptr && cell->m_time == time;
+            });
+        } else if (a[0] == "laptime") {
+            ScriptJournal("laptime " + a[1] + " " + std::to_string(LapCell(a[1], true)->m_time));
+        } else if (a[0] == "lapshot") {
+            Shot(m_lapchart, a[1]);
+        } else if (a[0] == "compchart") {
+            delete m_compchart.data();
+            m_compchart = new CRMCompetitorChart();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_compchart.data(),
+                             [c = m_compchart] { delete c.data(); });
+            m_compchart->LoadResources(14596, 14597, 14594, 14595, 14522, 14527);
+            m_compchart->SetComm(m_services.rmComm);
+            m_compchart->resize(250, 130);
+            m_compchart->show();
+            m_compchart->SetRun(Run(a[1])->GetId());
+        } else if (a[0] == "compwait") {
+            m_script.WaitFor([this, rows = std::stoul(a[1])] {
+                size_t with = 0;
+                for (const auto& box : m_compchart->GetBoxes())
+                    with += box->GetRow() != nullptr && box->GetPosition() > 0 ? 1 : 0;
+                return with >= rows;
+            });
+        } else if (a[0] == "compdump") {
+            std::string line = "comp method " + std::to_string(m_compchart->GetSortMethod()) + " order";
+            for (const auto& box : m_compchart->GetBoxes())
+                line += " " + box->GetCompetitor()->GetNumber() + "@" + std::to_string(box->GetPosition());
+            ScriptJournal(line);
+        } else if (a[0] == "compshot") {
+            Shot(m_compchart, a[1]);
+        } else if (a[0] == "seq") {
+            delete m_sequencer.data();
+            m_sequencer = new CRMSequencerWnd();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_sequencer.data(),
+                             [c = m_sequencer] { delete c.data(); });
+            m_sequencer->SetIconBitmap(14522);
+            m_sequencer->SetComm(m_services.rmComm);
+            m_sequencer->resize(420, 200);
+            m_sequencer->show();
+            m_sequencer->SetRun(Run(a[1]));
+        } else if (a[0] == "seqwait") {
+            m_script.WaitFor([this, rows = std::stoi(a[1]), shown = std::stoul(a[2])] {
+                CTTView* view = m_sequencer->GetSequencerView();
+                return view != nullptr && view->GetRowCount() >= rows &&
+                       m_sequencer->GetShownTimelines().size() == shown;
+            });
+        } else if (a[0] == "seqdump") {
+            std::string line = "seq start " + std::to_string(m_sequencer->GetSquaresStart()) + " xs";
+            for (int x : m_sequencer->SquareXs())
+                line += " " + std::to_string(x - m_sequencer->GetSquaresStart());
+            line += " pit " + std::to_string(m_sequencer->PitHeadingX() - m_sequencer->GetSquaresStart());
+            ScriptJournal(line);
+            std::string heads = "seq heads";
+            for (const CBaseTimeline* t : m_sequencer->GetShownTimelines())
+                heads += " " + (t->m_shortName.empty() ? std::to_string(t->m_id) : t->m_shortName);
+            ScriptJournal(heads);
+            // Pixel probes of each row: its background and its first square.
+            const QImage image = m_sequencer->viewport()->grab().toImage();
+            CTTView* view = m_sequencer->GetSequencerView();
+            const int pos = view->FindColumnIndex("lgHeader_Pos");
+            for (size_t i = 0; i < view->GetOrderedRows().size(); ++i) {
+                const int y = 81 + 15 * static_cast<int>(i);
+                if (y + 8 >= image.height())
+                    break;
+                std::string row = "seq row " + std::string(view->GetOrderedRows()[i]->GetCell(pos)->GetText()) +
+                                  " bg " + Hex(FromQColor(image.pixelColor(4, y + 8))) + " squares";
+                for (int x : m_sequencer->SquareXs())
+                    row += " " + Hex(FromQColor(image.pixelColor(x + 7, y + 6)));
+                ScriptJournal(row);
+            }
+        } else if (a[0] == "seqshot") {
+            Shot(m_sequencer, a[1]);
+        } else if (a[0] == "infobox") {
+            for (QPointer<CRMResultInfoBox>* box : {&m_infoCompact, &m_infoFull}) {
+                delete box->data();
+                *box = new CRMResultInfoBox();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, box->data(), [b = *box] { delete b.data(); });
+                CZTLPng* pictures[5] = {};
+                (*box)->Init(m_services.rmComm, pictures, box == &m_infoCompact);
+                (*box)->resize(900, box == &m_infoCompact ? 84 : 104);
+                (*box)->show();
+                (*box)->SetRun(Run(a[1]));
+            }
+        } else if (a[0] == "infowait") {
+            m_script.WaitFor([this] {
+                CTTView* view = m_infoFull->GetView();
+                return view != nullptr && !view->GetOrderedRows().empty() &&
+                       !m_infoFull->GetInfoItem()->ToGoText().empty();
+            });
+        } else if (a[0] == "infodump") {
+            const CRMResultInfoItem& item = *m_infoFull->GetInfoItem();
+            ScriptJournal("info togo " + item.ToGoText() + "|bar " + Hex(m_infoCompact->GetInfoItem()->BarColor()) +
+                          "|picture " + std::to_string(item.Picture()));
+        } else if (a[0] == "infoshot") {
+            Shot(m_infoCompact, a[1] + "_compact");
+            Shot(m_infoFull, a[1] + "_full");
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // The steps that set a race up and time it: timelines, competitors, flag and passings.
     bool RaceStep(const std::vector<std::string>& a)
     {
@@ -182,6 +445,7 @@ private:
             for (int k = 1; k <= std::stoi(a[2]); ++k) {
                 CModifyCompetitor* competitor = run->NewCompetitor();
                 competitor->m_number = std::to_string(k);
+                competitor->m_registration = std::to_string(k);
                 competitor->m_transponders = {1000u + static_cast<uint32_t>(k)};
             }
             run->Commit(0, 0);
@@ -483,7 +747,7 @@ public:
 
     void Step(const std::vector<std::string>& a)
     {
-        if (RaceStep(a)) {
+        if (RaceStep(a) || ChartStep(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -663,6 +927,12 @@ public:
     QPointer<CUTF8ComboBoxEx> m_picker;
     QPointer<CRMRunResultListCtrl> m_rrList;
     QPointer<CRMReportListCtrl> m_report;
+    QPointer<CRMLapchart> m_lapchart;
+    QPointer<CRMLapchart> m_lapchart2;  // a second chart of the run, whose drags offer the same format
+    QPointer<CRMCompetitorChart> m_compchart;
+    QPointer<CRMSequencerWnd> m_sequencer;
+    QPointer<CRMResultInfoBox> m_infoCompact;
+    QPointer<CRMResultInfoBox> m_infoFull;
     struct SFollower : CCompetitorsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
     } m_competitorsFollower;

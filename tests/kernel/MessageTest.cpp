@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/KernelMessages.h"
@@ -115,42 +119,91 @@ TEST(MessageCopyBody, CopiesPayloadContextAndOriginOnly)
     EXPECT_EQ(copy.GetData()[0], 7);
 }
 
-TEST(MessageMoveBody, TakesPayloadContextAndOriginAndLeavesBothUsable)
+TEST(MessageShareBody, HoldsThePayloadWithoutACopyUntilEitherSideWrites)
 {
     CMessage other(77, 4, 0x11, kComputerX);
     other.SetOrigin(18, 0x33, 99);
     other.SetContext(-5);
     other.WriteText("payload").Write(uint64_t{0x1122334455667788});
-    const uint8_t* body = other.GetData();
     const uint32_t length = other.GetLength();
 
-    CMessage taker(8, 56, 0x44, 1);
-    taker.WriteRaw("old old old", 11);
-    taker.MoveBody(other);
+    CMessage holder(8, 56, 0x44, 1);
+    holder.WriteRaw("old old old", 11);
+    holder.ShareBody(other);
 
-    EXPECT_EQ(taker.GetData(), body);
-    EXPECT_EQ(taker.GetLength(), length);
-    EXPECT_EQ(taker.GetPosition(), 0u);
-    EXPECT_EQ(taker.GetContext(), -5);
-    EXPECT_EQ(taker.GetOrigin(), (SMessageAddress{18, 0x33, 99}));
-    EXPECT_EQ(taker.GetType(), 8);
-    EXPECT_EQ(taker.GetDestination(), (SMessageAddress{56, 0x44, 1}));
+    EXPECT_TRUE(holder.IsShared() && other.IsShared());
+    EXPECT_EQ(std::as_const(holder).GetData(), std::as_const(other).GetData());
+    EXPECT_EQ(holder.GetLength(), length);
+    EXPECT_EQ(holder.GetPosition(), 0u);
+    EXPECT_EQ(holder.GetContext(), -5);
+    EXPECT_EQ(holder.GetOrigin(), (SMessageAddress{18, 0x33, 99}));
+    EXPECT_EQ(holder.GetType(), 8);
+    EXPECT_EQ(holder.GetDestination(), (SMessageAddress{56, 0x44, 1}));
     std::string text;
-    taker.ReadText(text);
+    holder.ReadText(text);
     EXPECT_EQ(text, "payload");
-    // Both go on growing: the taker past its taken bytes, the other from empty.
-    taker.SetPosition(length);
-    for (int i = 0; i < 5000; ++i)
-        taker.Write(uint8_t{9});
-    EXPECT_EQ(taker.GetLength(), length + 5000);
-    EXPECT_EQ(other.GetLength(), 0u);
-    EXPECT_EQ(other.GetPosition(), 0u);
-    for (int i = 0; i < 5000; ++i)
-        other.Write(uint8_t{3});
-    EXPECT_EQ(other.GetLength(), 5000u);
-    EXPECT_FALSE(taker.IsWriteFailed() || other.IsWriteFailed());
-    EXPECT_EQ(taker.GetData()[length + 4999], 9);
-    EXPECT_EQ(other.GetData()[4999], 3);
+
+    // Each way of changing bytes leaves the other side's bytes as they were.
+    const struct {
+        const char* what;
+        void (*change)(CMessage&);
+    } changes[] = {
+        {"write", [](CMessage& m) { m.SetPosition(0), m.Write(uint8_t{0xEE}); }},
+        {"grow", [](CMessage& m) { m.SetPosition(0), m.Grow(1), m.GetData()[0] = 0xEE; }},
+        {"writable pointer", [](CMessage& m) { m.GetData()[0] = 0xEE; }},
+        {"fixed length", [](CMessage& m) { m.SetLength(m.GetLength() + 1), m.GetData()[0] = 0xEE; }},
+        {"reserve", [](CMessage& m) { m.Reserve(m.GetCapacity() + 4096), m.GetData()[0] = 0xEE; }},
+    };
+    for (const auto& c : changes) {
+        for (const bool changeTheHolder : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (changeTheHolder ? " by the holder" : " by the source"));
+            CMessage source(1, 0, 0, 0);
+            source.WriteText("payload");
+            CMessage held(1, 0, 0, 0);
+            held.ShareBody(source);
+            CMessage& changed = changeTheHolder ? held : source;
+            const CMessage& kept = changeTheHolder ? source : held;
+            c.change(changed);
+            EXPECT_NE(std::as_const(changed).GetData(), kept.GetData());
+            EXPECT_EQ(std::as_const(changed).GetData()[0], 0xEE);
+            EXPECT_EQ(kept.GetData()[0], 7) << "the length byte of \"payload\"";
+            EXPECT_FALSE(changed.IsShared()) << "a copy of its own";
+        }
+    }
+}
+
+// Receivers on other threads read and drop their shares while the sender writes again: the
+// last holder frees the body (the sanitizer passes see a race or a leak).
+TEST(MessageShareBody, SharesReadAndDroppedOnOtherThreads)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto source = std::make_unique<CMessage>(1, 0, 0, 0);
+        for (uint32_t i = 0; i < 1000; ++i)
+            source->Write(i);
+        std::vector<std::unique_ptr<CMessage>> shares;
+        for (int i = 0; i < 4; ++i) {
+            shares.push_back(std::make_unique<CMessage>(1, 0, 0, 0));
+            shares.back()->ShareBody(*source);
+        }
+        std::vector<std::thread> readers;
+        std::atomic<int> whole{0};
+        for (auto& share : shares)
+            readers.emplace_back([&whole, held = std::move(share)] {
+                bool ok = true;
+                for (uint32_t i = 0; i < 1000; ++i) {
+                    uint32_t value = 0;
+                    held->Read(value);
+                    ok = ok && value == i;
+                }
+                whole += ok ? 1 : 0;
+            });
+        source->SetPosition(0);
+        source->Write(uint32_t{0xFFFFFFFF});
+        source.reset();
+        for (std::thread& t : readers)
+            t.join();
+        EXPECT_EQ(whole.load(), 4);
+    }
 }
 
 struct CopyGrowthCase {

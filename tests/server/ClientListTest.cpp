@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "server/ClientList.h"
@@ -133,42 +134,47 @@ TEST_F(ClientListTest, FanOutReachesExactlyTheKeySetInOrderAndLeavesTheTemplate)
     EXPECT_TRUE(sent.Messages().empty()) << "keys nobody holds";
 }
 
-// A long race's lap list goes to every lap view: the last one takes the list itself, no copy.
-TEST_F(ClientListTest, AGivenUpTemplateReachesEveryEntryWholeAndTheLastTakesItsBody)
+// A long race's lap list goes to every lap view: written once, its bytes held by all.
+TEST_F(ClientListTest, TheFannedOutPayloadIsHeldOnceAndAReceiverThatWritesGetsItsOwn)
 {
-    for (const int subscribers : {1, 3}) {
-        SCOPED_TRACE(subscribers);
-        list.RemoveAll();
-        sent.Clear();
-        for (int i = 0; i < subscribers; ++i)
-            list.AddClientByAddress(static_cast<uint16_t>(40 + i), 1, 11, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        list.AddClientByAddress(static_cast<uint16_t>(40 + i), 1, 11, 0, 0, 0);
+    const uint32_t kValues = 50000;
+    {
         CMessage templ(0x8006, 0, 0, 0);
-        for (uint32_t i = 0; i < 50000; ++i)
+        for (uint32_t i = 0; i < kValues; ++i)
             templ.Write(i * 2654435761u);
         templ.SetContext(17);
         templ.SetOrigin(5, 6, 7);
-        const uint8_t* body = templ.GetData();
-        const uint32_t length = templ.GetLength();
-
-        list.SendToClients(std::move(templ), 0, 0, 0);
-
-        ASSERT_EQ(sent.Messages().size(), static_cast<size_t>(subscribers));
-        for (CMessage* m : sent.Messages()) {
-            EXPECT_EQ(m->GetType(), 0x8006);
-            EXPECT_EQ(m->GetContext(), 17);
-            EXPECT_EQ(m->GetOrigin(), (SMessageAddress{5, 6, 7}));
-            ASSERT_EQ(m->GetLength(), length);
-            EXPECT_EQ(m->GetPosition(), 0u);
-            bool whole = true;
-            for (uint32_t i = 0; i < 50000 && whole; ++i) {
-                uint32_t value = 0;
-                m->Read(value);
-                whole = value == i * 2654435761u;
-            }
-            EXPECT_TRUE(whole);
+        list.SendToClients(templ, 0, 0, 0);
+        const uint8_t* body = std::as_const(templ).GetData();
+        for (const CMessage* m : sent.Messages())
+            EXPECT_EQ(m->GetData(), body) << "no copy";
+        // The sender goes on writing its template: the receivers keep what was sent.
+        templ.SetPosition(0);
+        templ.Write(uint32_t{0xDEAD});
+    }
+    ASSERT_EQ(sent.Messages().size(), 3u);
+    // The first receiver writes into its message; the others still read the list as sent,
+    // also after the template is gone.
+    sent.Messages()[0]->SetPosition(0);
+    sent.Messages()[0]->Write(uint32_t{0xBEEF});
+    EXPECT_NE(std::as_const(*sent.Messages()[0]).GetData(), std::as_const(*sent.Messages()[1]).GetData());
+    for (size_t n = 0; n < 3; ++n) {
+        CMessage* m = sent.Messages()[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(m->GetType(), 0x8006);
+        EXPECT_EQ(m->GetContext(), 17);
+        EXPECT_EQ(m->GetOrigin(), (SMessageAddress{5, 6, 7}));
+        ASSERT_EQ(m->GetLength(), kValues * 4);
+        m->SetPosition(0);
+        bool whole = true;
+        for (uint32_t i = 0; i < kValues && whole; ++i) {
+            uint32_t value = 0;
+            m->Read(value);
+            whole = value == (n == 0 && i == 0 ? 0xBEEFu : i * 2654435761u);
         }
-        EXPECT_EQ(sent.Messages().back()->GetData(), body) << "the last entry takes the body";
-        EXPECT_EQ(templ.GetLength(), 0u);  // left empty, as the call says
+        EXPECT_TRUE(whole);
     }
 }
 

@@ -7,6 +7,7 @@ Used by the test appliance and, as a command, by the tests for golden vectors:
     records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
                               the JSON written under masks all, 0 and 0x5)
     records.py devices        the device-information records: wire bytes and what a read gives
+    records.py os             the operating-system manager's blocks and list items (os_manager.py)
     records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
                               a sample record (its block, extras, wire bytes and the block an object
                               constructed with other keys holds after reading them), JSON texts with
@@ -1151,12 +1152,33 @@ def goldens():
             "settings_defaults": SETTINGS_DEFAULTS}
 
 
+def batch_item(name, version, given):
+    """One configuration batch item (its values over the kind's defaults): the key words (the
+    setup id also for a loop preset, whose filter tests it), the record."""
+    kind = KINDS[name]
+    values = defaults(kind, given.get("systemsetupid", 0), given["id"])
+    values.update({k: v for k, v in given.items() if k in values})
+    extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+    extras.update({k: v for k, v in given.items() if k in extras})
+    data = None
+    if kind is DEVICE:
+        data = device_defaults()
+        data.update(given.get("device", {}))
+    packed = pack_record(kind, version, values, extras, data)
+    if kind is LOOPPRESET:
+        packed = struct.pack("<I", given.get("systemsetupid", 0)) + packed[4:]
+    return packed
+
+
 def main(argv):
     command = argv[1]
     if command == "goldens":
         print(json.dumps(goldens()))
     elif command == "devices":
         print(json.dumps(device_goldens()))
+    elif command == "os":
+        import os_manager
+        print(json.dumps(os_manager.goldens()))
     elif command == "events":
         print(json.dumps(event_goldens()))
     elif command == "pack":
@@ -1179,11 +1201,7 @@ def main(argv):
                 values.update({k: v for k, v in given.items() if k in values})
                 body += pack_event(kind, version, values, {name: given.get(name, 0) for name, _, _ in kind.own})
             else:
-                kind = KINDS[argv[2]]
-                values = defaults(kind, given.get("systemsetupid", 0), given["id"])
-                values.update({k: v for k, v in given.items() if k in values})
-                extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
-                body += pack_record(kind, version, values, extras, None)
+                body += batch_item(argv[2], version, given)
         print(body.hex())
     elif command == "read":
         kind = KINDS[argv[2]]

@@ -20,6 +20,9 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
     close        ends the TCP connection;  silence on (nothing more is answered or sent)
     restart      closes everything and listens again on the same port;  quit
+    os           the operating-system manager's commands (os_manager.py)
+    hm_...       the hardware manager's commands (hm.py)
+    am_...       the application manager's commands (am.py); frames to module 0x10 go there too
 """
 import argparse
 import asyncio
@@ -32,7 +35,10 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import am  # noqa: E402
+import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
+from hm import HardwareManager  # noqa: E402
 
 DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
 
@@ -58,6 +64,10 @@ class Appliance:
         self.session = 0x5E550000
         self.silent = False
         self.connections = 0
+        self.os = os_manager.OSManager(self.module_frame, self.write)
+        self.hm = HardwareManager(self)
+        self.bound = 0
+        self.modules = {am.MODULE: am.ApplicationManager(self)}
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -117,7 +127,20 @@ class Appliance:
         return wire.frame(message_id, body, session=self.session if session is None else session,
                           source_module=0x25)
 
+    def module_frame(self, message_id, body, **fields):
+        return wire.frame(message_id, body, session=self.session, **fields)
+
     async def received(self, fields, body):
+        if fields["destination_module"] in self.modules:
+            emit(event="frame", body=body.hex(), **{k: fields[k] for k in (
+                "id", "version", "session", "length", "context", "request", "destination_module",
+                "source_address", "flags", "final")})
+            if not self.silent:
+                try:
+                    await self.modules[fields["destination_module"]].received(fields, body)
+                except (ValueError, KeyError, struct.error) as e:
+                    emit(event="module_error", id=fields["id"], text=repr(e))
+            return
         line = {"event": "frame", "body": body.hex()}
         line.update({k: fields[k] for k in ("id", "version", "session", "length", "context", "request",
                                            "destination_module", "source_address", "flags")})
@@ -127,7 +150,12 @@ class Appliance:
             except (ValueError, UnicodeDecodeError) as e:
                 line["login"] = {"error": str(e)}
         emit(**line)
-        if self.silent or fields["version"] != wire.STREAM_VERSION:
+        if self.silent:
+            return
+        if fields["destination_module"] == os_manager.MODULE:
+            await self.os.received(fields, body)
+            return
+        if await self.hm.received(fields, body) or fields["version"] != wire.STREAM_VERSION:
             return
         handler = {0x25000A: self.on_hello, 0x25000B: self.on_login, 0x25000C: self.on_description,
                    0x25000E: self.on_time, 0x25000F: self.on_leap, 0x250013: self.on_bind}.get(fields["id"])
@@ -192,6 +220,8 @@ class Appliance:
 
     async def on_bind(self, fields, body, line):
         context = struct.unpack_from("<I", body, 1)[0]
+        self.hm.bound(context)
+        self.bound = context
         await self.write(self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level)))
 
     # --- commands --------------------------------------------------------------------------
@@ -254,8 +284,14 @@ class Appliance:
             self.server.close()
             await self.server.wait_closed()
             await self.listen()
+        elif name == "os":
+            await self.os.command(command)
         elif name == "quit":
             return False
+        elif name.startswith("am_"):
+            await self.modules[am.MODULE].command(command)
+        elif await self.hm.command(command):
+            pass
         emit(event="done", cmd=name)
         return True
 

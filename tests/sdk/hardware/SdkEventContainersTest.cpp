@@ -19,26 +19,13 @@ namespace {
 
 using ravelo::test::FromHex;
 using ravelo::test::Hex;
+using ravelo::test::Ids;
+using ravelo::test::Line;
 using ravelo::test::PackedBatch;
 using ravelo::test::RecordingSink;
 using ravelo::test::SdkLines;
 
 constexpr uint32_t kVersion = 0x1000045;
-
-template <class T>
-std::string Ids(CCursorVector<T>& list)
-{
-    std::string out;
-    for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
-        out += (out.empty() ? "" : ",") + std::to_string(item->m_block.id);
-    return "[" + out + "]";
-}
-
-template <class T>
-std::string Line(const char* what, uint32_t kind, uint32_t requestId, CCursorVector<T>& list)
-{
-    return std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " " + Ids(list);
-}
 
 // Every report of the containers as one line: "<kind name> <change> r<request> [ids]" for lists,
 // "current <change> <id>" for records.

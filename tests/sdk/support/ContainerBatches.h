@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "sdk/core/Message.h"
+#include "sdk/core/ZTLMessageQueue.h"
+#include "sdk/objects/CursorVector.h"
 #include "sdk/objects/MessageSink.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
@@ -35,9 +37,43 @@ inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::str
     return message;
 }
 
+// A notified list as its ids, "[1,2,3]".
+template <class T>
+std::string Ids(quelto::CCursorVector<T>& list)
+{
+    std::string out;
+    for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
+        out += (out.empty() ? "" : ",") + std::to_string(item->m_block.id);
+    return "[" + out + "]";
+}
+
+// A notification as one line: "<what> <change kind> r<request id> [ids]".
+template <class T>
+std::string Line(const char* what, uint32_t kind, uint32_t requestId, quelto::CCursorVector<T>& list)
+{
+    return std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " " + Ids(list);
+}
+
 class RecordingSink : public quelto::CMessageSink {
 public:
     void SendMessage(quelto::CMessage* message) override { sent.emplace_back(message); }
+    std::vector<std::unique_ptr<quelto::CMessage>> sent;
+};
+
+// A module client's sending queue that keeps what it is given.
+class RecordingQueue : public quelto::CBaseMessageQueue {
+public:
+    void Push(quelto::CMessage* message) override { sent.emplace_back(message); }
+    uint64_t GetQueuedBytes() override { return 0; }
+    // The ids sent so far, and forgets them.
+    std::vector<uint32_t> TakeIds()
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& m : sent)
+            ids.push_back(m->GetId());
+        sent.clear();
+        return ids;
+    }
     std::vector<std::unique_ptr<quelto::CMessage>> sent;
 };
 
