@@ -216,6 +216,17 @@ void CBMBeaconLog::SerializeParameters(CParameters& parameters, bool read)
     SerializeFields(parameters, read, &m_block, kLogFields);
 }
 
+void CBMBeaconLog::TakeContentOf(CBMBeaconLog& read)
+{
+    const uint32_t id = m_block.id;
+    const uint32_t setupId = m_block.systemsetupid;
+    m_block = read.m_block;
+    m_block.id = id;
+    m_block.systemsetupid = setupId;
+    m_data = std::move(read.m_data);
+    m_cursor = 0;
+}
+
 CBMBeaconData* CBMBeaconLog::GetHeadData()
 {
     m_cursor = 0;

@@ -119,6 +119,8 @@ public:
     CBMBeaconData* GetNextData();
     size_t GetDataCount() const { return m_data.size(); }
     void AddData(std::unique_ptr<CBMBeaconData> data) { m_data.push_back(std::move(data)); }
+    // A log read again: its block (this log's keys kept) and its readings replace these.
+    void TakeContentOf(CBMBeaconLog& read);
 
 private:
     std::vector<std::unique_ptr<CBMBeaconData>> m_data;

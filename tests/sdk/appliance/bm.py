@@ -6,6 +6,7 @@ As a command, for golden vectors:
 
     bm.py pack KIND JSON     the wire bytes (hex) of a record (KIND config, trigger, status, log); a log's
                              "readings" is a list of [utcoffset, rssi], those with rssi 0 left out
+    bm.py batch KIND JSON    a batch body (hex): u32 count and the records of the JSON list
 """
 import json
 import struct
@@ -62,6 +63,9 @@ def pack_batch(kind, items):
 def main(argv):
     if len(argv) == 4 and argv[1] == "pack":
         print(pack_record(argv[2], json.loads(argv[3])).hex())
+        return 0
+    if len(argv) == 4 and argv[1] == "batch":
+        print(pack_batch(argv[2], json.loads(argv[3])).hex())
         return 0
     print(__doc__, file=sys.stderr)
     return 2

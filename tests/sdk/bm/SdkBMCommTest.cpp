@@ -1,12 +1,16 @@
-// The beacon manager's records on bytes packed by bm.py: binary forms, defaults and named forms.
+// The beacon-manager client on messages packed by bm.py: its records, the setup subscription, the
+// rights and edits of the configurations, the routing of event data, the status and trigger tables
+// under their options and the beacon logs.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "sdk/appliance/BMRecords.h"
+#include "sdk/appliance/BMComm.h"
 #include "sdk/core/Message.h"
+#include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/RecordingConnection.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
 
@@ -15,17 +19,102 @@ using namespace ravelo::test;
 
 namespace {
 
-std::string BmPack(const std::string& kind, const std::string& values)
+std::string BmScript(const std::string& command, const std::string& kind, const std::string& values)
 {
     std::string output;
-    const std::string command =
-        "python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/bm.py pack " + kind + " '" + values + "'";
-    EXPECT_EQ(RunCommand(command, output), 0) << command;
+    const std::string line = "python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/bm.py " + command +
+                             " " + kind + " '" + values + "'";
+    EXPECT_EQ(RunCommand(line, output), 0) << line;
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
     return FromHex(output);
 }
 
+std::string BmPack(const std::string& kind, const std::string& values) { return BmScript("pack", kind, values); }
+
+// A message of the module (source 0x29, the connection id 7 in word 36).
+std::unique_ptr<CMessage> BmMessage(uint32_t id, const std::string& body = {}, uint32_t context = 0,
+                                    uint32_t requestId = 0)
+{
+    auto message = std::make_unique<CMessage>(id, 0, 0, kBMVersion);
+    message->SetSource(kBMModule, 7);
+    message->SetContextId(context);
+    message->SetRequestId(requestId);
+    message->WriteBlock(body.data(), body.size());
+    message->Rewind();
+    return message;
+}
+
+std::unique_ptr<CMessage> BmBatch(uint32_t id, const std::string& kind, const std::string& items, uint32_t context = 0,
+                                  uint32_t requestId = 0)
+{
+    return BmMessage(id, BmScript("batch", kind, items), context, requestId);
+}
+
+std::string U32(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+struct ConfigRecorder : CBMCommObserver {
+    std::vector<std::string> heard;  // "kind count request", or the module event
+    std::vector<std::vector<uint32_t>> ids;
+    void OnModuleStarted() override { heard.push_back("started"); }
+    void OnModuleStopped() override { heard.push_back("stopped"); }
+    void OnModuleStopping() override { heard.push_back("stopping"); }
+    void OnSystemSetupSubscribed(uint32_t setupId) override { heard.push_back("setup " + std::to_string(setupId)); }
+    void OnBeaconDownloadConfigs(uint32_t kind, uint32_t requestId,
+                                 const CCursorVector<CBMBeaconDownloadConfig>& list) override
+    {
+        heard.push_back(std::to_string(kind) + " " + std::to_string(list.GetCount()) + " " + std::to_string(requestId));
+        std::vector<uint32_t> seen;
+        CCursorVector<CBMBeaconDownloadConfig> walk = list;
+        for (CBMBeaconDownloadConfig* c = walk.GetHead(); c != nullptr; c = walk.GetNext())
+            seen.push_back(c->m_block.id);
+        ids.push_back(seen);
+    }
+};
+
+// Sent messages as "0x290004 <body hex>".
+std::vector<std::string> Take(RecordingSink& sink)
+{
+    std::vector<std::string> out;
+    for (const auto& m : sink.sent) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%06X", m->GetId());
+        out.push_back(std::string(id) + " " +
+                      Hex(std::string(reinterpret_cast<const char*>(m->GetBody()), m->GetBodyLength())));
+    }
+    sink.sent.clear();
+    return out;
+}
+
+// The data request body of a setup (window open, value none) with its on byte and the empty set.
+std::string Request(uint32_t setupId, bool on)
+{
+    CMessage body(0, 0, 0, kBMVersion);
+    body.Write(setupId).Write(kOpenTime).Write(kOpenTime).Write(kUnsetId).Write(static_cast<uint8_t>(on ? 1 : 0));
+    CParameters().Serialize(body, false);
+    return Hex(std::string(reinterpret_cast<const char*>(body.GetBody()), body.GetBodyLength()));
+}
+
+// A client started on connection 7 with setup 3 subscribed and its configurations 5 and 6 held.
+struct LoadedComm {
+    RecordingSink sink;
+    CBMComm comm{&sink};
+    ConfigRecorder recorder;
+
+    explicit LoadedComm(uint32_t level = 10)
+    {
+        comm.AddObserver(&recorder);
+        comm.SetUserLevel(level);
+        comm.SubscribeObjectData(true, BM_CONFIGS);
+        Feed(BmMessage(CBMComm::kStarted));
+        comm.SubscribeSystemSetup(3);
+        Feed(BmMessage(CBMComm::kSubscribeSetup, U32(3)));
+        Feed(BmBatch(0x290006, "config", R"([{"id": 5, "systemsetupid": 3}, {"id": 6, "systemsetupid": 3}])"));
+        sink.sent.clear();
+        recorder.heard.clear();
+    }
+    void Feed(std::unique_ptr<CMessage> message) { comm.OnMessage(message.release()); }
+};
 std::unique_ptr<CMessage> BodyMessage(const std::string& body)
 {
     auto message = std::make_unique<CMessage>(0, 0, 0, 0x1000006);
@@ -175,4 +264,230 @@ TEST(SdkBMRecords, NamedFormsFollowTheirKeysAndMasks)
     CBMBeaconDownloadStatus status(4, 6);
     EXPECT_EQ(Named(status, 0).GetValue("requestnr"), "255");
     EXPECT_EQ(Named(status, 0).GetValue("acknowledgedtime"), "9223372036854775807");
+}
+
+TEST(SdkBMComm, SetupSubscriptionFollowsTheLastWishAndDropsTheOldConfigurations)
+{
+    RecordingSink sink;
+    CBMComm comm(&sink);
+    ConfigRecorder recorder;
+    comm.AddObserver(&recorder);
+    auto feed = [&](std::unique_ptr<CMessage> m) { comm.OnMessage(m.release()); };
+
+    // Before the start the wish is only recorded.
+    EXPECT_TRUE(comm.SubscribeObjectData(true, BM_CONFIGS));
+    EXPECT_FALSE(comm.SubscribeObjectData(true, 2));
+    EXPECT_TRUE(Take(sink).empty());
+    feed(BmMessage(CBMComm::kStarted));
+    EXPECT_EQ(comm.GetConnectionId(), 7u);
+    EXPECT_TRUE(Take(sink).empty());
+
+    comm.SubscribeSystemSetup(3);
+    comm.SubscribeSystemSetup(3);
+    EXPECT_EQ(Take(sink), std::vector<std::string>{"0x290004 03000000"});
+    feed(BmMessage(CBMComm::kSubscribeSetup, U32(3)));
+    EXPECT_EQ(Take(sink), std::vector<std::string>{"0x290006 " + Request(3, true)});
+
+    // A full load with one item of another setup: two held.
+    const std::string lines = SdkLines([&] {
+        feed(BmBatch(0x290006, "config",
+                     R"([{"id": 5, "systemsetupid": 3}, {"id": 8, "systemsetupid": 9}, {"id": 6, "systemsetupid": 3}])",
+                     0, 11));
+    });
+    EXPECT_NE(lines.find("[SDK] All data (  2 items, 'beacon-download config') has been received.\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(comm.Configs().GetCount(), 2u);
+    EXPECT_EQ(recorder.heard.back(), "0 2 11");
+
+    // A switch drops what is held at once; a second switch while pending follows the reply.
+    recorder.heard.clear();
+    comm.SubscribeSystemSetup(4);
+    EXPECT_EQ(recorder.heard, std::vector<std::string>{"4 0 0"});
+    EXPECT_EQ(comm.Configs().GetCount(), 0u);
+    comm.SubscribeSystemSetup(5);
+    EXPECT_EQ(Take(sink), std::vector<std::string>{"0x290004 04000000"});
+    feed(BmMessage(CBMComm::kSubscribeSetup, U32(4)));
+    EXPECT_EQ(Take(sink), (std::vector<std::string>{"0x290006 " + Request(4, true), "0x290004 05000000"}));
+    EXPECT_TRUE(comm.IsSetupRequestPending());
+
+    // A reply without its id ends the request; stop and reset drop the setup, the wish stays.
+    const std::string dropped = SdkLines([&] { feed(BmMessage(CBMComm::kSubscribeSetup)); });
+    EXPECT_NE(dropped.find("holds no id"), std::string::npos);
+    EXPECT_FALSE(comm.IsSetupRequestPending());
+    recorder.heard.clear();
+    feed(BmMessage(CBMComm::kStopping));
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"stopping", "stopped"}));
+    EXPECT_EQ(comm.GetConnectionId(), kUnsetId);
+    EXPECT_TRUE(comm.Configs().IsWanted());
+}
+
+TEST(SdkBMComm, RightsFollowTheUserLevel)
+{
+    struct Case {
+        uint32_t level;
+        bool insert, update, remove;
+    };
+    const Case cases[] = {
+        {100, false, false, false}, {90, false, false, false}, {60, true, true, false}, {49, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        LoadedComm loaded(c.level);
+        CBMComm& comm = loaded.comm;
+        EXPECT_TRUE(comm.IsAllowed(BM_CONFIGS, BM_READ));
+        EXPECT_EQ(comm.IsAllowed(BM_CONFIGS, BM_INSERT), c.insert);
+        EXPECT_EQ(comm.IsAllowed(BM_CONFIGS, BM_UPDATE), c.update);
+        EXPECT_EQ(comm.IsAllowed(BM_CONFIGS, BM_DELETE), c.remove);
+        EXPECT_FALSE(comm.IsAllowed(2, BM_READ));
+        EXPECT_FALSE(comm.IsAllowed(BM_CONFIGS, 4));
+        std::string lines = SdkLines([&] {
+            EXPECT_EQ(comm.InsertBeaconDownloadConfig(kUnsetId) != nullptr, c.insert);
+            EXPECT_EQ(comm.UpdateBeaconDownloadConfig(5) != nullptr, c.update);
+            EXPECT_EQ(comm.DeleteBeaconDownloadConfig(5), c.remove);
+        });
+        EXPECT_EQ(lines.find("not allowed to insert a beacon-download configuration.\n") != std::string::npos,
+                  !c.insert);
+        EXPECT_EQ(lines.find("not allowed to update the beacon-download configuration.\n") != std::string::npos,
+                  !c.update);
+        EXPECT_EQ(lines.find("not allowed to delete a beacon-download configuration.\n") != std::string::npos,
+                  !c.remove);
+        comm.RollbackChanges();
+    }
+    // Without a setup nothing is allowed, nor cancel or manual download.
+    RecordingSink sink;
+    CBMComm idle(&sink);
+    idle.SetUserLevel(0);
+    const std::string lines = SdkLines([&] {
+        EXPECT_EQ(idle.InsertBeaconDownloadConfig(kUnsetId), nullptr);
+        EXPECT_FALSE(idle.CancelBeaconDownload());
+        EXPECT_FALSE(idle.StartManualBeaconDownload(1, 2));
+    });
+    EXPECT_NE(lines.find("[SDK] Not subscribed to a system-setup.\n"), std::string::npos);
+    EXPECT_FALSE(idle.IsAllowed(BM_CONFIGS, BM_READ));
+    EXPECT_TRUE(sink.sent.empty());
+
+    LoadedComm loaded(100);
+    EXPECT_TRUE(loaded.comm.CancelBeaconDownload());
+    EXPECT_TRUE(loaded.comm.StartManualBeaconDownload(9, -2));
+    EXPECT_EQ(Take(loaded.sink), (std::vector<std::string>{"0x290013 ", "0x290014 09000000feffffffffffffff"}));
+}
+
+TEST(SdkBMComm, EditsCollectUntilOneCommitPerList)
+{
+    // Before the full load: updates wait for the data, inserts without an id do not.
+    {
+        RecordingSink sink;
+        CBMComm comm(&sink);
+        comm.SetUserLevel(10);
+        comm.OnMessage(BmMessage(CBMComm::kStarted).release());
+        comm.SubscribeObjectData(true, BM_CONFIGS);
+        comm.SubscribeSystemSetup(3);
+        comm.OnMessage(BmMessage(CBMComm::kSubscribeSetup, U32(3)).release());
+        std::string lines = SdkLines([&] { EXPECT_EQ(comm.UpdateBeaconDownloadConfig(5), nullptr); });
+        EXPECT_EQ(lines, "[SDK] The beacon-download config data is not yet available.\n");
+        CBMModifyBeaconDownloadConfig* fresh = comm.InsertBeaconDownloadConfig(kUnsetId);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->m_block->id, kUnsetId);
+        EXPECT_EQ(fresh->m_block->systemsetupid, 3u);
+    }
+    LoadedComm loaded;
+    CBMComm& comm = loaded.comm;
+    CBMModifyBeaconDownloadConfig* update = comm.UpdateBeaconDownloadConfig(5);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(comm.UpdateBeaconDownloadConfig(5), update);
+    update->m_block->duration = 300;
+    EXPECT_EQ(comm.Configs().Find(5)->m_block.duration, kUnsetId);
+    std::string lines = SdkLines([&] {
+        EXPECT_EQ(comm.InsertBeaconDownloadConfig(5), nullptr);
+        EXPECT_EQ(comm.UpdateBeaconDownloadConfig(9), nullptr);
+    });
+    EXPECT_NE(lines.find("[SDK] The beacon-download config ID '5' is already in use.\n"), std::string::npos);
+    EXPECT_NE(lines.find("[SDK] The beacon-download config ID '9' is not found.\n"), std::string::npos);
+    CBMModifyBeaconDownloadConfig* insert = comm.InsertBeaconDownloadConfig(kUnsetId);
+    ASSERT_NE(insert, nullptr);
+    insert->m_block->transponderid = 77;
+    EXPECT_TRUE(comm.DeleteBeaconDownloadConfig(6));
+    EXPECT_TRUE(comm.DeleteBeaconDownloadConfig(6));
+
+    comm.CommitChanges(0);
+    ASSERT_EQ(loaded.sink.sent.size(), 3u);
+    const uint32_t ids[] = {0x290007, 0x290008, 0x290009};
+    const uint32_t counts[] = {1, 1, 2};
+    for (size_t i = 0; i < 3; ++i) {
+        CMessage& m = *loaded.sink.sent[i];
+        EXPECT_EQ(m.GetId(), ids[i]);
+        EXPECT_EQ(m.GetRequestId(), 0u);
+        EXPECT_TRUE(m.IsFinal());
+        EXPECT_EQ(m.GetDestinationModule(), kBMModule);
+        m.Rewind();
+        uint32_t count = 0;
+        m.Read(count);
+        EXPECT_EQ(count, counts[i]);
+        EXPECT_EQ(m.GetBodyLength(), 4 + count * 56);
+    }
+    // The held records change only by the module's answer.
+    EXPECT_EQ(comm.Configs().Find(5)->m_block.duration, kUnsetId);
+    EXPECT_TRUE(comm.Configs().GetModifyVector().IsEmpty());
+    loaded.Feed(BmBatch(0x290008, "config", R"([{"id": 5, "systemsetupid": 3, "duration": 300}])", 0, 4));
+    EXPECT_EQ(comm.Configs().Find(5)->m_block.duration, 300u);
+    EXPECT_EQ(loaded.recorder.heard.back(), "2 1 4");
+    loaded.Feed(BmBatch(0x290009, "config", R"([{"id": 6, "systemsetupid": 3}])"));
+    EXPECT_EQ(comm.Configs().Find(6), nullptr);
+    loaded.recorder.heard.clear();
+    loaded.Feed(BmBatch(0x290008, "config", R"([{"id": 44, "systemsetupid": 3}])"));
+    EXPECT_TRUE(loaded.recorder.heard.empty());
+}
+
+TEST(SdkBMComm, EventMessagesGoToTheirHandleByContextId)
+{
+    LoadedComm loaded;
+    CBMComm& comm = loaded.comm;
+    // A late observer hears everything held.
+    ConfigRecorder late;
+    EXPECT_TRUE(comm.AddObserver(&late));
+    EXPECT_FALSE(comm.AddObserver(&late));
+    EXPECT_EQ(late.heard, std::vector<std::string>{"0 2 0"});
+    EXPECT_EQ(late.ids.back(), (std::vector<uint32_t>{5, 6}));
+
+    CBMEventData* first = comm.CreateEventData();
+    CBMEventData* second = comm.CreateEventData();
+    EXPECT_EQ(first->GetId(), 1u);
+    EXPECT_EQ(second->GetId(), 2u);
+    EXPECT_EQ(first->GetSetupId(), 3u);
+    EXPECT_TRUE(comm.DeleteEventData(2));
+    EXPECT_FALSE(comm.DeleteEventData(2));
+    EXPECT_FALSE(comm.DeleteEventData(40));
+
+    struct Case {
+        uint32_t id;
+        uint32_t context;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x29000A, 2, "[SDK] Received message 0x0029000A for unknown container (2)\n"},
+        {0x290010, 1, "Message 0x00290010 not implemented (0x0029 -> 0x0000)!\r\n"},
+        {0x290005, 1, "Message 0x00290005 not implemented (0x0029 -> 0x0000)!\r\n"},
+        {0x290014, 1, "Message 0x00290014 not implemented (0x0029 -> 0x0000)!\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string lines = SdkLines([&] { loaded.Feed(BmMessage(c.id, U32(0), c.context)); });
+        EXPECT_EQ(lines, c.line);
+    }
+    // A released handle's triggers go nowhere; a live one's arrive.
+    const std::string lines =
+        SdkLines([&] { loaded.Feed(BmBatch(0x29000E, "trigger", R"([{"id": 1, "systemsetupid": 3}])", 1)); });
+    EXPECT_NE(lines.find("'beacon-download trigger'"), std::string::npos) << lines;
+    EXPECT_TRUE(first->Triggers().IsAllDataReceived());
+
+    // Observers leave with their destructor; the comm's end tells those still there.
+    {
+        ConfigRecorder brief;
+        comm.AddObserver(&brief);
+    }
+    auto doomed = std::make_unique<CBMComm>(&loaded.sink);
+    ConfigRecorder survivor;
+    survivor.Attach(doomed.get());
+    EXPECT_EQ(survivor.GetSubject(), doomed.get());
+    doomed.reset();
+    EXPECT_EQ(survivor.GetSubject(), nullptr);
 }
