@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "sdk/appliance/BMComm.h"
 #include "sdk/core/Message.h"
@@ -490,4 +492,238 @@ TEST(SdkBMComm, EventMessagesGoToTheirHandleByContextId)
     EXPECT_EQ(survivor.GetSubject(), doomed.get());
     doomed.reset();
     EXPECT_EQ(survivor.GetSubject(), nullptr);
+}
+
+namespace {
+
+struct EventRecorder : CBMEventDataObserver {
+    std::vector<std::string> heard;  // "status 0 2", "trigger 1 1", "logs 4 0"
+    std::function<void()> during;    // run inside the next notification
+    template <class T>
+    void Note(const char* what, uint32_t kind, const CCursorVector<T>& list)
+    {
+        heard.push_back(std::string(what) + " " + std::to_string(kind) + " " + std::to_string(list.GetCount()));
+        if (auto call = std::exchange(during, nullptr))
+            call();
+    }
+    void OnBeaconDownloadStatus(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconDownloadStatus>& list) override
+    {
+        Note("status", kind, list);
+    }
+    void OnBeaconDownloadTrigger(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconDownloadTrigger>& list) override
+    {
+        Note("trigger", kind, list);
+    }
+    void OnBeaconLogs(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconLog>& list) override
+    {
+        Note("logs", kind, list);
+    }
+};
+
+// A started client with one event-data handle (id 1) under a window and its observer.
+struct EventBench {
+    RecordingSink sink;
+    CBMComm comm{&sink};
+    EventRecorder recorder;
+    CBMEventData* eventData = nullptr;
+
+    EventBench()
+    {
+        comm.OnMessage(BmMessage(CBMComm::kStarted).release());
+        eventData = comm.CreateEventData();
+        eventData->SetTimeRange(100, 200, CParameters());
+        eventData->AddObserver(&recorder);
+        recorder.heard.clear();
+    }
+    void Feed(std::unique_ptr<CMessage> message) { comm.OnMessage(message.release()); }
+    void SubscribeSetup(uint32_t setupId)
+    {
+        comm.SubscribeSystemSetup(setupId);
+        Feed(BmMessage(CBMComm::kSubscribeSetup, U32(setupId)));
+    }
+};
+
+// A window request body of the handle's window.
+std::string WindowRequest(uint32_t setupId, int64_t begin, int64_t end, uint32_t value, bool on)
+{
+    CMessage body(0, 0, 0, kBMVersion);
+    body.Write(setupId).Write(begin).Write(end).Write(value).Write(static_cast<uint8_t>(on ? 1 : 0));
+    CParameters().Serialize(body, false);
+    return Hex(std::string(reinterpret_cast<const char*>(body.GetBody()), body.GetBodyLength()));
+}
+
+}  // namespace
+
+TEST(SdkBMEventData, SubscriptionsWaitForASetupAndFollowTheWindow)
+{
+    EventBench bench;
+    CBMEventData& eventData = *bench.eventData;
+    eventData.SetOptions(BM_STATUS, true, true, 5);
+    eventData.SetOptions(BM_TRIGGERS, false, true, 6);
+    EXPECT_TRUE(eventData.Subscribe(true, BM_STATUS));
+    EXPECT_TRUE(eventData.Subscribe(true, BM_TRIGGERS));
+    EXPECT_FALSE(eventData.Subscribe(true, 3));
+    EXPECT_TRUE(Take(bench.sink).empty());
+
+    bench.SubscribeSetup(7);
+    auto sent = Take(bench.sink);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], "0x29000A " + WindowRequest(7, 100, 200, 5, true));
+    EXPECT_EQ(sent[2], "0x29000E " + WindowRequest(7, 100, 200, 6, true));
+    EXPECT_EQ(bench.sink.sent.size(), 0u);
+
+    // A new window empties the tables and asks again at once.
+    bench.Feed(BmBatch(0x29000A, "status", R"([{"id": 1, "systemsetupid": 7}])", 1));
+    EXPECT_EQ(bench.recorder.heard, std::vector<std::string>{"status 0 1"});
+    bench.recorder.heard.clear();
+    eventData.SetTimeRange(300, 400, CParameters());
+    EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{"status 4 0", "logs 4 0"}));
+    sent = Take(bench.sink);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "0x29000A " + WindowRequest(7, 300, 400, 5, true));
+
+    // Inside a callback the window waits for the end of the message.
+    bench.recorder.during = [&] {
+        eventData.SetTimeRange(500, 600, CParameters());
+        EXPECT_TRUE(bench.sink.sent.empty());
+        EXPECT_EQ(eventData.Statuses().GetCount(), 2u);
+    };
+    bench.Feed(BmBatch(0x29000A, "status", R"([{"id": 1, "systemsetupid": 7}, {"id": 2, "systemsetupid": 7}])", 1));
+    sent = Take(bench.sink);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "0x29000A " + WindowRequest(7, 500, 600, 5, true));
+    EXPECT_EQ(eventData.Statuses().GetCount(), 0u);
+
+    // A released handle unsubscribes what it asked for.
+    EXPECT_TRUE(bench.comm.DeleteEventData(1));
+    sent = Take(bench.sink);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "0x29000A " + WindowRequest(7, 500, 600, 5, false));
+}
+
+TEST(SdkBMEventData, IndexAndKeepDecideWhatTheTablesHoldFindAndTell)
+{
+    struct Case {
+        bool indexed, keep;
+        // held after the full load of 1 and 2; Find(1); heard for change of 1, removal of 1, trigger removal
+        uint32_t held;
+        bool found;
+        const char* change;
+        const char* removal;
+        uint32_t heldAfter;
+        const char* triggerRemoval;
+    };
+    const Case cases[] = {
+        {true, true, 2, true, "status 2 1", "status 3 1", 1, "trigger 3 1"},
+        {false, true, 2, false, nullptr, nullptr, 2, nullptr},
+        {true, false, 0, false, "status 2 1", nullptr, 0, nullptr},
+        {false, false, 0, false, "status 2 1", nullptr, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.indexed) + std::to_string(c.keep));
+        EventBench bench;
+        CBMEventData& eventData = *bench.eventData;
+        eventData.SetOptions(BM_STATUS, c.indexed, c.keep, kUnsetId);
+        eventData.SetOptions(BM_TRIGGERS, c.indexed, c.keep, kUnsetId);
+        eventData.Subscribe(true, BM_STATUS);
+        eventData.Subscribe(true, BM_TRIGGERS);
+        bench.SubscribeSetup(7);
+        const std::string two = R"([{"id": 1, "systemsetupid": 7}, {"id": 2, "systemsetupid": 7}])";
+        bench.Feed(BmBatch(0x29000A, "status", two, 1));
+        bench.Feed(BmBatch(0x29000E, "trigger", two, 1));
+        EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{"status 0 2", "trigger 0 2"}));
+        EXPECT_EQ(eventData.Statuses().GetCount(), c.held);
+        EXPECT_EQ(eventData.Statuses().Find(1) != nullptr, c.found);
+
+        bench.recorder.heard.clear();
+        bench.Feed(BmBatch(0x29000C, "status", R"([{"id": 1, "systemsetupid": 7, "status": 3}])", 1));
+        EXPECT_EQ(bench.recorder.heard,
+                  c.change == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.change});
+        if (c.found) {
+            EXPECT_EQ(eventData.Statuses().Find(1)->m_block.status, 3);
+        }
+
+        bench.recorder.heard.clear();
+        bench.Feed(BmBatch(0x29000D, "status", R"([{"id": 1, "systemsetupid": 7}])", 1));
+        bench.Feed(BmBatch(0x290011, "trigger", R"([{"id": 1, "systemsetupid": 7}])", 1));
+        std::vector<std::string> expected;
+        if (c.removal != nullptr)
+            expected.push_back(c.removal);
+        if (c.triggerRemoval != nullptr)
+            expected.push_back(c.triggerRemoval);
+        EXPECT_EQ(bench.recorder.heard, expected);
+        EXPECT_EQ(eventData.Statuses().GetCount(), c.heldAfter);
+        EXPECT_EQ(eventData.Statuses().Find(1), nullptr);
+    }
+}
+
+TEST(SdkBMEventData, BeaconLogsArePerTriggerAndReplacedInPlace)
+{
+    EventBench bench;
+    CBMEventData& eventData = *bench.eventData;
+    const std::string refused = SdkLines([&] { EXPECT_FALSE(eventData.RequestBeaconLogs(12)); });
+    EXPECT_EQ(refused, "[SDK] Not subscribed to a system-setup.\n");
+    bench.SubscribeSetup(7);
+    Take(bench.sink);
+    EXPECT_TRUE(eventData.RequestBeaconLogs(12));
+    EXPECT_TRUE(eventData.RequestBeaconLogs(12));
+    EXPECT_EQ(Take(bench.sink), (std::vector<std::string>{"0x290012 070000000c000000", "0x290012 070000000c000000"}));
+    EXPECT_EQ(bench.sink.sent.size(), 0u);
+
+    bench.Feed(BmBatch(0x290012, "log",
+                       R"([{"id": 3, "systemsetupid": 7, "triggerid": 12, "readings": [[1, 5]]},
+                           {"id": 1, "systemsetupid": 7, "triggerid": 12, "readings": [[1, 5], [2, 6]]}])",
+                       1));
+    EXPECT_EQ(bench.recorder.heard, std::vector<std::string>{"logs 0 2"});
+    CBDLogContainer& logs = eventData.Logs();
+    EXPECT_EQ(logs.GetLogCount(12), 2u);
+    EXPECT_EQ(logs.GetFirstLog(12)->GetId(), 1u);
+    EXPECT_EQ(logs.GetNextLog(12)->GetId(), 3u);
+    EXPECT_EQ(logs.GetNextLog(12), nullptr);
+    EXPECT_EQ(logs.GetFirstLog(13), nullptr);
+    const std::string again = SdkLines([&] { EXPECT_FALSE(eventData.RequestBeaconLogs(12)); });
+    EXPECT_EQ(again, "[SDK] Beacon-log(s) already requested for trigger with ID: 12.\n");
+
+    // A repeated log is refilled in place; no new log, no notification.
+    CBMBeaconLog* one = logs.FindLog(12, 1);
+    bench.recorder.heard.clear();
+    bench.Feed(
+        BmBatch(0x290012, "log", R"([{"id": 1, "systemsetupid": 9, "triggerid": 12, "readings": [[8, 9]]}])", 1));
+    EXPECT_TRUE(bench.recorder.heard.empty());
+    EXPECT_EQ(logs.FindLog(12, 1), one);
+    ASSERT_EQ(one->GetDataCount(), 1u);
+    EXPECT_EQ(one->GetHeadData()->m_block.utcoffset, 8u);
+    EXPECT_EQ(one->GetSystemSetupId(), 7u);
+
+    // Updates always tell, also empty; a body that does not fit changes nothing.
+    bench.Feed(BmBatch(0x290013, "log", "[]", 1));
+    bench.Feed(BmBatch(0x290013, "log", R"([{"id": 4, "systemsetupid": 7, "triggerid": 20}])", 1));
+    EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{"logs 1 0", "logs 1 1"}));
+    const std::string body = BmScript("batch", "log", R"([{"id": 5, "triggerid": 21, "readings": [[1, 2]]}])");
+    const std::string cut = SdkLines([&] { bench.Feed(BmMessage(0x290013, body.substr(0, body.size() - 1), 1)); });
+    EXPECT_NE(cut.find("it is dropped"), std::string::npos);
+    EXPECT_EQ(logs.GetLogCount(21), 0u);
+    EXPECT_EQ(bench.recorder.heard.size(), 2u);
+
+    // A clear tells even when empty.
+    bench.recorder.heard.clear();
+    eventData.Clear(false);
+    eventData.Clear(false);
+    EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{"logs 4 0", "logs 4 0"}));
+    EXPECT_EQ(logs.GetLogCount(12), 0u);
+}
+
+TEST(SdkBMEventDataDeathTest, ModuleStartInsideANotificationEndsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            EventBench bench;
+            bench.eventData->SetOptions(BM_STATUS, true, true, kUnsetId);
+            bench.eventData->Subscribe(true, BM_STATUS);
+            bench.SubscribeSetup(7);
+            bench.recorder.during = [&] { bench.Feed(BmMessage(CBMComm::kStarted)); };
+            quelto::SetSdkLogToStderr(true);
+            bench.Feed(BmBatch(0x29000A, "status", "[]", 1));
+        },
+        "Attempt to clear event-data handle while handling notifications");
 }
