@@ -1,6 +1,24 @@
 #!/usr/bin/env python3
-"""The beacon manager's records (module 0x29) packed apart from the SDK's code: download
-configurations (48 bytes), triggers (56), statuses (72) and beacon logs (64) with their readings.
+"""The test appliance's beacon manager (module 0x29), and its records packed apart from the SDK's
+code: download configurations (48 bytes), triggers (56), statuses (72) and beacon logs (64) with
+their readings.
+
+Commands of the test appliance that start with "bm_" come here:
+
+    bm_start     0x290001 to the bound context (its connection id in header word 36)
+    bm_configs   configs (list of field dicts): what a configuration request of their setup is answered with
+    bm_stream    kind ("status" or "trigger"), items: kept; answered by a subscription within its window
+                 (createdtime or utctime in [begin, end) unless both are open), pushed as additions
+                 (0x29000B, 0x29000F) to every subscribed context when push is true
+    bm_logs      logs (list of field dicts with "triggerid" and "readings"): what a log request of a
+                 trigger is answered with (0x290012); pushed as an update (0x290013) to every context
+                 subscribed to triggers when update is true
+    bm_batch     id, kind, items, context: one batch as it is given
+    bm_setup     id: the setup the next 0x290004 is answered with (otherwise the one asked for)
+
+Configuration commits (0x290007 to 0x290009) are applied (ids given for -1) and echoed with the
+request id and final bit; 0x290013 (cancel) and 0x290014 (manual download) only appear in the frame
+lines.
 
 As a command, for golden vectors:
 
@@ -13,6 +31,7 @@ import struct
 import sys
 
 UNSET = 0xFFFFFFFF
+MODULE = 0x29
 OPEN = 0x7FFFFFFFFFFFFFFF
 
 # name, offset, format, default
@@ -58,6 +77,120 @@ def pack_record(kind, values):
 
 def pack_batch(kind, items):
     return struct.pack("<I", len(items)) + b"".join(pack_record(kind, item) for item in items)
+
+
+def read_configs(body):
+    (count,) = struct.unpack_from("<I", body, 0)
+    items = []
+    for i in range(count):
+        at = 4 + i * 56
+        block = body[at + 8:at + 56]
+        items.append({name: struct.unpack_from(layout, block, offset)[0] for name, offset, layout, _ in CONFIG})
+    return items
+
+
+def in_window(item, field, begin, end):
+    if begin == OPEN and end == OPEN:
+        return True
+    value = item.get(field, OPEN)
+    return (begin == OPEN or value >= begin) and (end == OPEN or value < end)
+
+
+# --- the module in the test appliance ---------------------------------------------------------------
+class BeaconManager:
+    """Answers the SDK's requests to module 0x29 of the bound context and applies its commits."""
+
+    VERSION = 0x1000006
+    STREAMS = {0x29000A: ("status", "createdtime"), 0x29000E: ("trigger", "utctime")}
+
+    def __init__(self, appliance):
+        self.appliance = appliance
+        self.configs = []
+        self.streams = {"status": [], "trigger": []}
+        self.subscribed = {}  # request id -> {context: (setup, begin, end)}
+        self.logs = []
+        self.setup = None
+        self.next_id = 500
+
+    def frame(self, message_id, body, context=0, request=0, final=0):
+        import quelto_wire as wire
+        return wire.header(message_id, len(body), version=self.VERSION, session=self.appliance.session,
+                           source_address=self.appliance.bound, context=context, request=request,
+                           source_module=MODULE, final=final) + body
+
+    async def send(self, message_id, body, **fields):
+        await self.appliance.write(self.frame(message_id, body, **fields))
+
+    async def received(self, fields, body):
+        mid = fields["id"]
+        if mid == 0x290004:
+            answer = struct.pack("<I", self.setup) if self.setup is not None else body[:4]
+            await self.send(0x290004, answer)
+        elif mid == 0x290006 and body[24:25] == b"\x01":
+            (setup,) = struct.unpack_from("<I", body, 0)
+            await self.send(0x290006, pack_batch("config", [c for c in self.configs
+                                                            if c.get("systemsetupid", UNSET) == setup]))
+        elif mid in (0x290007, 0x290008, 0x290009):
+            await self.commit(mid, fields, body)
+        elif mid in self.STREAMS:
+            kind, field = self.STREAMS[mid]
+            setup, begin, end = struct.unpack_from("<Iqq", body, 0)
+            subscribers = self.subscribed.setdefault(mid, {})
+            if body[24:25] != b"\x01":
+                subscribers.pop(fields["context"], None)
+                return
+            subscribers[fields["context"]] = (setup, begin, end)
+            items = [i for i in self.streams[kind]
+                     if i.get("systemsetupid", UNSET) == setup and in_window(i, field, begin, end)]
+            await self.send(mid, pack_batch(kind, items), context=fields["context"])
+        elif mid == 0x290012:
+            _, trigger = struct.unpack_from("<II", body, 0)
+            await self.send(0x290012, pack_batch("log", [g for g in self.logs if g.get("triggerid") == trigger]),
+                            context=fields["context"])
+
+    async def commit(self, mid, fields, body):
+        items = read_configs(body)
+        for item in items:
+            if mid == 0x290007:
+                if item["id"] == UNSET:
+                    self.next_id += 1
+                    item["id"] = self.next_id
+                self.configs.append(item)
+            elif mid == 0x290008:
+                self.configs[:] = [item if c["id"] == item["id"] else c for c in self.configs]
+            else:
+                self.configs[:] = [c for c in self.configs if c["id"] != item["id"]]
+        await self.send(mid, pack_batch("config", items), request=fields["request"], final=fields["final"])
+
+    async def command(self, command):
+        name = command["cmd"]
+        if name == "bm_start":
+            await self.send(0x290001, b"")
+        elif name == "bm_configs":
+            self.configs = [dict(c) for c in command["configs"]]
+        elif name == "bm_stream":
+            kind = command["kind"]
+            items = [dict(i) for i in command["items"]]
+            self.streams[kind].extend(items)
+            if command.get("push"):
+                mid = 0x29000A if kind == "status" else 0x29000E
+                for context, (setup, _, _) in self.subscribed.get(mid, {}).items():
+                    await self.send(mid + 1, pack_batch(kind, [i for i in items
+                                                              if i.get("systemsetupid", UNSET) == setup]),
+                                    context=context)
+        elif name == "bm_logs":
+            self.logs.extend(dict(g) for g in command["logs"])
+            if command.get("update"):
+                for context in self.subscribed.get(0x29000E, {}):
+                    await self.send(0x290013, pack_batch("log", command["logs"]), context=context)
+        elif name == "bm_batch":
+            await self.send(command["id"], pack_batch(command["kind"], command["items"]),
+                            context=command.get("context", 0))
+        elif name == "bm_setup":
+            self.setup = command["id"]
+        else:
+            return False
+        return True
 
 
 def main(argv):
