@@ -25,6 +25,7 @@ As a command, for golden vectors:
     bm.py pack KIND JSON     the wire bytes (hex) of a record (KIND config, trigger, status, log); a log's
                              "readings" is a list of [utcoffset, rssi], those with rssi 0 left out
     bm.py batch KIND JSON    a batch body (hex): u32 count and the records of the JSON list
+    bm.py seeds DIR          seed inputs of the fuzz target sdk_bm_messages
 """
 import json
 import struct
@@ -193,9 +194,47 @@ class BeaconManager:
         return True
 
 
+FUZZ_IDS = [0x290001, 0x290002, 0x290003, 0x290004, 0x290005, 0x290006, 0x290007, 0x290008, 0x290009, 0x29000A,
+            0x29000B, 0x29000C, 0x29000D, 0x29000E, 0x29000F, 0x290010, 0x290011, 0x290012, 0x290013, 0x290014]
+
+
+def fuzz_message(mid, body, context=0, start=False, request_logs=False):
+    flags = context | (4 if start else 0) | (8 if request_logs else 0)
+    return struct.pack("<BBH", FUZZ_IDS.index(mid), flags, len(body)) + body
+
+
+def seeds(folder):
+    import os
+    os.makedirs(folder, exist_ok=True)
+    configs = [{"id": 5, "systemsetupid": 3}, {"id": 6, "systemsetupid": 3}, {"id": 7, "systemsetupid": 4}]
+    two = [{"id": 1, "systemsetupid": 3}, {"id": 2, "systemsetupid": 3}]
+    logs = [{"id": 3, "systemsetupid": 3, "triggerid": 12, "readings": [[1, 5], [2, 6]]},
+            {"id": 1, "systemsetupid": 3, "triggerid": 12}]
+    cases = {
+        "configs": fuzz_message(0x290006, pack_batch("config", configs), start=True) +
+        fuzz_message(0x290008, pack_batch("config", configs[:1])) +
+        fuzz_message(0x290009, pack_batch("config", configs[1:2])) +
+        fuzz_message(0x290004, struct.pack("<I", 4)),
+        "streams": fuzz_message(0x29000A, pack_batch("status", two), 1, start=True) +
+        fuzz_message(0x29000C, pack_batch("status", two[:1]), 1) +
+        fuzz_message(0x29000D, pack_batch("status", two[1:]), 1) +
+        fuzz_message(0x29000E, pack_batch("trigger", two), 2) +
+        fuzz_message(0x290011, pack_batch("trigger", two), 2),
+        "logs": fuzz_message(0x290012, pack_batch("log", logs), 1, start=True, request_logs=True) +
+        fuzz_message(0x290013, pack_batch("log", logs[:1]), 1) +
+        fuzz_message(0x290012, pack_batch("log", logs[1:]), 3),
+    }
+    for name, data in cases.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "pack":
         print(pack_record(argv[2], json.loads(argv[3])).hex())
+        return 0
+    if len(argv) == 3 and argv[1] == "seeds":
+        seeds(argv[2])
         return 0
     if len(argv) == 4 and argv[1] == "batch":
         print(pack_batch(argv[2], json.loads(argv[3])).hex())
