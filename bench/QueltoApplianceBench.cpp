@@ -3,14 +3,19 @@
 //   10,000 status messages of ten mixed ids (statuses, time records, VPN state, host, hardware)
 //   through COSComm with one observer;
 //   a full list of 1,000 firmware packages (with their two texts) through COSComm, beside reading
-//   the items into a vector of COSFirmware.
+//   the items into a vector of COSFirmware;
+//   a beacon-download status stream (a full load of 100,000 records, then 1,000 change batches of
+//   10) through CBMComm to an event-data handle, with the index on and off, beside a std::map of
+//   the same blocks.
 // Each case works on copies of messages made before its clock starts; medians of the rounds.
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "sdk/appliance/BMComm.h"
 #include "sdk/appliance/OSComm.h"
 
 using namespace ravelo::bench;
@@ -75,6 +80,7 @@ Messages Copies(const Messages& messages)
         copy->Assign(*m);
         copy->SetId(m->GetId());
         copy->SetSource(m->GetSourceModule(), m->GetSourceAddress());
+        copy->SetContextId(m->GetContextId());
         copy->Rewind();
         copies.push_back(std::move(copy));
     }
@@ -167,6 +173,78 @@ uint64_t FirmwareReadersAlone(Messages& messages)
     return items.size();
 }
 
+constexpr uint32_t kStatuses = 100000;
+constexpr uint32_t kChangeBatches = 1000;
+constexpr uint32_t kChangeSize = 10;
+
+// The full load (0x29000A), then the change batches (0x29000C), to event-data handle 1.
+Messages StatusStream()
+{
+    Messages messages;
+    auto batch = [&](uint32_t id, uint32_t count, auto idOf) {
+        auto message = std::make_unique<CMessage>(id, 0, 0, kBMVersion);
+        message->SetSource(kBMModule, 1);
+        message->SetContextId(1);
+        message->Write(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            CBMBeaconDownloadStatus status(3, idOf(i));
+            status.m_block.createdtime = i;
+            status.m_block.status = static_cast<uint8_t>(i);
+            status.Serialize(*message, false);
+        }
+        message->Rewind();
+        messages.push_back(std::move(message));
+    };
+    batch(0x29000A, kStatuses, [](uint32_t i) { return i + 1; });
+    for (uint32_t b = 0; b < kChangeBatches; ++b)
+        batch(0x29000C, kChangeSize, [b](uint32_t i) { return (b * 7919 + i * 104729) % kStatuses + 1; });
+    return messages;
+}
+
+struct SStatusCounter : CBMEventDataObserver {
+    uint64_t records = 0;
+    void OnBeaconDownloadStatus(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconDownloadStatus>& list) override
+    {
+        if (kind != 4)
+            records += list.GetCount();
+    }
+};
+
+uint64_t StatusesThroughComm(Messages& messages, bool indexed)
+{
+    CBMComm comm(nullptr);
+    SStatusCounter counter;
+    CBMEventData* eventData = comm.CreateEventData();
+    eventData->AddObserver(&counter);
+    eventData->SetOptions(BM_STATUS, indexed, true, kUnsetId);
+    for (auto& m : messages)
+        comm.OnMessage(m.release());
+    return counter.records;
+}
+
+// The same blocks into a map by id: the full load inserted, the changes assigned.
+uint64_t StatusesIntoMap(Messages& messages)
+{
+    std::map<uint32_t, kor_beacondownloadstatus> held;
+    uint64_t records = 0;
+    for (auto& m : messages) {
+        uint32_t count = 0;
+        m->Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t setup = 0, id = 0;
+            kor_beacondownloadstatus block;
+            m->Read(setup).Read(id).ReadBlock(&block, sizeof block);
+            if (m->GetId() == 0x29000A)
+                held.emplace(id, block);
+            else if (auto at = held.find(id); at != held.end())
+                at->second = block;
+            ++records;
+        }
+        m.reset();
+    }
+    return records;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +254,7 @@ int main(int argc, char** argv)
     CReport report("QueltoSDK OS-manager client");
     const Messages statuses = StatusMessages();
     const Messages firmware = FirmwareList();
+    const Messages stream = arguments.Runs("beacon") ? StatusStream() : Messages();
     for (int round = 0; round < arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round + 1);
         if (arguments.Runs("statuses")) {
@@ -198,6 +277,19 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "firmware reports %llu, reads %llu\n", static_cast<unsigned long long>(reports),
                              static_cast<unsigned long long>(reads));
             report.Add("1,000-item firmware list, x20", "ms", EBetter::kLower, "record readers alone", comm, alone);
+        }
+        if (arguments.Runs("beacon")) {
+            uint64_t indexed = 0, plain = 0, mapped = 0;
+            const double withIndex = Timed(stream, [&](Messages& m) { indexed += StatusesThroughComm(m, true); });
+            const double withoutIndex = Timed(stream, [&](Messages& m) { plain += StatusesThroughComm(m, false); });
+            const double map = Timed(stream, [&](Messages& m) { mapped += StatusesIntoMap(m); });
+            report.Add("100,000 beacon statuses + 1,000 change batches of 10, index on, x20", "ms", EBetter::kLower,
+                       "std::map of the same blocks", withIndex, map);
+            report.Add("100,000 beacon statuses + 1,000 change batches of 10, index off, x20", "ms", EBetter::kLower,
+                       "std::map of the same blocks", withoutIndex, map);
+            if (indexed != mapped)
+                std::fprintf(stderr, "statuses told %llu, mapped %llu\n", static_cast<unsigned long long>(indexed),
+                             static_cast<unsigned long long>(mapped));
         }
     }
     report.Print();

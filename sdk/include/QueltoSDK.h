@@ -447,6 +447,84 @@ typedef struct kor_timezone {
     char name[64]; /*   0 */
 } kor_timezone;
 
+/* A beacon-download configuration (48 bytes): which transponder is read out where, and how. */
+typedef struct kor_beacondownloadconfig {
+    uint32_t id;                 /*   0 */
+    uint32_t systemsetupid;      /*   4 */
+    uint32_t loopid;             /*   8 */
+    uint32_t ioterminalid;       /*  12 */
+    uint32_t type;               /*  16 */
+    uint32_t transponderid;      /*  20 */
+    uint32_t transpondershortid; /*  24 */
+    uint32_t resolution;         /*  28 */
+    uint32_t timeout;            /*  32 */
+    uint32_t offset;             /*  36 */
+    uint32_t duration;           /*  40 */
+    uint8_t input;               /*  44 */
+    uint8_t reserved[3];         /*  45 */
+} kor_beacondownloadconfig;
+
+/* The trigger that started a beacon download (56 bytes); times in microseconds. */
+typedef struct kor_beacondownloadtrigger {
+    int64_t utctime;             /*   0 */
+    int64_t timeofday;           /*   8 */
+    uint32_t id;                 /*  16 */
+    uint32_t sourceid;           /*  20 */
+    uint32_t systemsetupid;      /*  24 */
+    uint32_t loopid;             /*  28 */
+    uint32_t ioterminalid;       /*  32 */
+    uint32_t transponderid;      /*  36 */
+    uint32_t transpondershortid; /*  40 */
+    uint32_t type;               /*  44 */
+    uint8_t input;               /*  48 */
+    uint8_t reserved[7];         /*  49 */
+} kor_beacondownloadtrigger;
+
+/* The progress of one beacon-download request (72 bytes). */
+typedef struct kor_beacondownloadstatus {
+    int64_t createdtime;         /*   0 */
+    int64_t queuedtime;          /*   8 */
+    int64_t senttime;            /*  16 */
+    int64_t acknowledgedtime;    /*  24 */
+    uint32_t id;                 /*  32 */
+    uint32_t transponderid;      /*  36 */
+    uint32_t transpondershortid; /*  40 */
+    uint32_t systemsetupid;      /*  44 */
+    uint32_t loopid;             /*  48 */
+    uint32_t reserved1;          /*  52 */
+    uint32_t triggerid;          /*  56 */
+    uint8_t status;              /*  60 */
+    uint8_t requestnr;           /*  61 */
+    uint8_t beaconcount;         /*  62 */
+    uint8_t beaconindex;         /*  63 */
+    uint8_t packetcount;         /*  64 */
+    uint8_t packetindex;         /*  65 */
+    uint8_t reserved[6];         /*  66 */
+} kor_beacondownloadstatus;
+
+/* A downloaded beacon log (64 bytes); its readings are walked apart. */
+typedef struct kor_beaconlog {
+    int64_t utcbegintime;        /*   0 */
+    int64_t utcendtime;          /*   8 */
+    int64_t begintimeofday;      /*  16 */
+    int64_t endtimeofday;        /*  24 */
+    uint32_t id;                 /*  32 */
+    uint32_t beaconid;           /*  36 */
+    uint32_t systemsetupid;      /*  40 */
+    uint32_t triggerid;          /*  44 */
+    uint32_t transponderid;      /*  48 */
+    uint32_t transpondershortid; /*  52 */
+    uint32_t resolution;         /*  56 */
+    uint8_t reserved[4];         /*  60 */
+} kor_beaconlog;
+
+/* One reading of a beacon log (8 bytes): its offset in the log's window and its signal strength. */
+typedef struct kor_beacondata {
+    uint32_t utcoffset;  /*   0 */
+    uint8_t rssi;        /*   4 */
+    uint8_t reserved[3]; /*   5 */
+} kor_beacondata;
+
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the
    library and otherwise ignored. */

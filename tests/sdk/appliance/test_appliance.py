@@ -23,6 +23,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     os           the operating-system manager's commands (os_manager.py)
     hm_...       the hardware manager's commands (hm.py)
     am_...       the application manager's commands (am.py); frames to module 0x10 go there too
+    bm_...       the beacon manager's commands (bm.py); frames to module 0x29 go there too
 """
 import argparse
 import asyncio
@@ -36,6 +37,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import am  # noqa: E402
+import bm  # noqa: E402
 import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
 from hm import HardwareManager  # noqa: E402
@@ -67,7 +69,7 @@ class Appliance:
         self.os = os_manager.OSManager(self.module_frame, self.write)
         self.hm = HardwareManager(self)
         self.bound = 0
-        self.modules = {am.MODULE: am.ApplicationManager(self)}
+        self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self)}
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -290,6 +292,8 @@ class Appliance:
             return False
         elif name.startswith("am_"):
             await self.modules[am.MODULE].command(command)
+        elif name.startswith("bm_"):
+            await self.modules[bm.MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)
