@@ -34,6 +34,8 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgHint_Switch_to_the_Current_Run", "Switch to active run"},
     {"lgMsgGeneral_Clear_results_of_Run", "Clear the results of %s?"},
     {"lgTitle_Confirm_Clear_Results", "Confirm Clear Results"},
+    {"lgLabel_Select_a_Run_To_Time", "Select a run to time"},
+    {"lgLabel_Qualification_Requirements", "Qualification requirements"},
 };
 
 }  // namespace
