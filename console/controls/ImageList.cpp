@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
 namespace ravelo {
@@ -47,6 +48,22 @@ QImage CImageList::GetImage(int index) const
     if (index < 0 || index >= m_count)
         return {};
     return m_bitmap.copy(index * m_cx, 0, m_cx, m_bitmap.height());
+}
+
+void CImageList::Draw(QPainter& painter, int index, QPoint at, bool blend) const
+{
+    QImage icon = GetImage(index);
+    if (icon.isNull())
+        return;
+    icon = icon.convertToFormat(QImage::Format_ARGB32);
+    if (blend) {
+        const QColor selection = ToQColor(GetSysColor(COLOR_HIGHLIGHT));
+        QPainter mix(&icon);
+        mix.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        mix.setOpacity(0.5);
+        mix.fillRect(icon.rect(), selection);
+    }
+    painter.drawImage(at, icon);
 }
 
 bool CImageList::BeginDrag(int image, const QPoint& hotSpot)

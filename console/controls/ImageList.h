@@ -8,6 +8,7 @@
 
 #include "console/controls/Colors.h"
 
+class QPainter;
 class QWidget;
 
 namespace ravelo {
@@ -25,6 +26,8 @@ public:
     int GetImageCount() const { return m_count; }
     // The picture with its transparency; null when out of range.
     QImage GetImage(int index) const;
+    // Blend: mixed half with the selection colour. Nothing for an index out of range.
+    void Draw(QPainter& painter, int index, QPoint at, bool blend) const;
 
     // The drag: picture index with the hot spot (the cursor's point in it).
     bool BeginDrag(int image, const QPoint& hotSpot);

@@ -22,21 +22,6 @@ constexpr int kBackgroundTimer = 1;
 
 }  // namespace
 
-void CImageList::Draw(QPainter& painter, int index, QPoint at, bool blend) const
-{
-    if (index < 0 || index >= GetImageCount())
-        return;
-    QImage icon = m_strip.copy(index * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
-    if (blend) {
-        const QColor selection = ToQColor(GetSysColor(COLOR_HIGHLIGHT));
-        QPainter mix(&icon);
-        mix.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        mix.setOpacity(0.5);
-        mix.fillRect(icon.rect(), selection);
-    }
-    painter.drawImage(at, icon);
-}
-
 CZTLTasksControl::CZTLTasksControl() : m_scrollBar(new QScrollBar(Qt::Vertical, this))
 {
     m_scrollBar->hide();

@@ -17,23 +17,12 @@
 #include <QWidget>
 
 #include "console/controls/Colors.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/ZTLPng.h"
 
 class QScrollBar;
 
 namespace ravelo {
-
-// A strip of 16 x 16 icons, one after another from the left.
-class CImageList {
-public:
-    explicit CImageList(QImage strip = QImage()) : m_strip(std::move(strip)) {}
-    int GetImageCount() const { return m_strip.isNull() ? 0 : m_strip.width() / 16; }
-    // Blend: mixed half with the selection colour.
-    void Draw(QPainter& painter, int index, QPoint at, bool blend) const;
-
-private:
-    QImage m_strip;
-};
 
 struct CTaskItem {
     unsigned m_nState = 0;  // bit 0: hot

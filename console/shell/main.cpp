@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "Libraries/TimingPage/TimingPage.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     if (!ravelo::InstallErrorReport())
         ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
+    ravelo::RegisterTimingPage();
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);

@@ -103,6 +103,57 @@ protected:
     std::unique_ptr<ChildProgram> m_server;
 };
 
+// The real timing page in the console: which run it shows as runs start, stop and are picked.
+TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksWhileTiming)
+{
+    auto console = StartConsole("timing-follow",
+                                "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
+                                "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
+                                "stop B;tppick B;tpshown;tppick C;tpshown;tpshot TimingPageFollow;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-follow"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // Shown at once while none is shown; B starting while A is shown, and C picked while A runs,
+    // change nothing; once stopped, B (with results) is not taken from the tree, C (without) is.
+    EXPECT_EQ(Starting(JournalLines("timing-follow"), "timing shown "),
+              (std::vector<std::string>{"none", "A", "A", "A", "C"}))
+        << all;
+}
+
+// "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
+// the Clear results question is open (then only after it); Clear results reaches the server in
+// one commit that a second client reads back.
+TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRunsResults)
+{
+    auto console = StartConsole(
+        "timing-clear",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
+        "tpwait Race;announce Race Hello;announce Race Again;dirty Race 1;finishtime Race 10;stop Race;wait 600;"
+        "tpstate;tpoval 1;wait 700;tpstate;tpoval 1;wait 700;tpstate;tpshot TimingPage;answer no;tpclear;"
+        "answer yes;tpoval 0 question;tpstate;wait 700;tpstate;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-clear");
+    const std::string all = ReadWholeFile(Journal("timing-clear"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "timing lineup "),
+              (std::vector<std::string>{"0 builds 1 pending 0 shown Race", "1 builds 2 pending 0 shown Race",
+                                        "1 builds 2 pending 0 shown Race", "0 builds 2 pending 1 shown Race",
+                                        "0 builds 3 pending 0 shown Race"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "during question pending 1 same header 1 rebuilt 0")) << all;
+    EXPECT_EQ(Starting(lines, "box Confirm Clear Results: ").size(), 2u) << all;
+    EXPECT_TRUE(Has(lines, "box Confirm Clear Results: Clear the results of Race?")) << all;
+
+    auto reader = StartConsole("timing-read", "follow Race;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-read"));
+    EXPECT_TRUE(Has(read, "cleared flags 0 distance 65535 announcements 0")) << readAll;
+    EXPECT_TRUE(Has(read, "cleared 1 points 0 status 0 corrections 0,0,0,0 start 3 position 1")) << readAll;
+}
+
 // The seven pages in their order, each by its condition: the server on this computer or another
 // (another computer id for the console), "enable_remote_timing_console", "Replayer" 2001, and
 // "upload_setting" from the profile.

@@ -43,6 +43,7 @@ QImage IconStrip()
 struct TaskBar {
     explicit TaskBar(int height)
     {
+        icons.Create(IconStrip(), 16, RGB(255, 0, 255));
         bar.Create(QRect(0, 0, 220, height), nullptr, 3000);
         bar.Setup(&icons, RGB(255, 255, 255), 17100);
         bar.OnCommand = [this](int command) { commands.push_back(command); };
@@ -61,7 +62,7 @@ struct TaskBar {
     const CTaskItem& Task(int group, int task) const { return *bar.GetGroups()[group]->m_tasks[task]; }
     QPoint Centre(int group, int task) const { return Task(group, task).m_rcText.center(); }
 
-    CImageList icons{IconStrip()};
+    CImageList icons;
     CZTLTasksControl bar;
     std::vector<int> commands;
 };

@@ -16,6 +16,8 @@
 //   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes |
+//   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
+//   tpshown | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -42,11 +45,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingPage.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
+#include "console/controls/ZTLTasksControl.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleWindow.h"
 #include "console/shell/DialogLib.h"
@@ -63,6 +69,8 @@
 #include "console/widgets/RMRunResultListCtrl.h"
 #include "console/widgets/RMSequencerWnd.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/AnnouncementContainer.h"
+#include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
@@ -102,6 +110,21 @@ bool& AnswerNo()
 {
     static bool no = false;
     return no;
+}
+
+// Runs inside the next question box, before it is answered.
+std::function<void()>& DuringQuestion()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+CTimingPage* TimingPage()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* page = dynamic_cast<CTimingPage*>(widget))
+            return page;
+    return nullptr;
 }
 
 bool& WhatIsNewTicked()
@@ -427,6 +450,127 @@ private:
         return true;
     }
 
+    std::string ShownRunName() const
+    {
+        const CBaseRun* run = TimingPage() != nullptr ? TimingPage()->GetShownRun() : nullptr;
+        return run != nullptr ? run->GetName() : "none";
+    }
+    void ChangeRun(const std::string& name, const std::function<void(CModifyRun&)>& change,
+                   const std::function<bool(const CBaseRun&)>& done)
+    {
+        change(*Data().ModifyRun(Run(name)));
+        Data().Commit(0, 0);
+        m_script.WaitFor([this, name, done] { return done(*Run(name)); });
+    }
+
+    // The steps of the timing page: runs started and stopped, results made dirty and cleared.
+    bool TimingStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "running") {
+            ChangeRun(
+                a[1], [](CModifyRun& r) { r.m_flags |= CBaseRun::kFlagActive; },
+                [](const CBaseRun& r) { return r.IsActive(); });
+        } else if (a[0] == "stop") {
+            ChangeRun(
+                a[1],
+                [](CModifyRun& r) { r.m_flags = (r.m_flags & ~CBaseRun::kFlagActive) | CBaseRun::kFlagHasResults; },
+                [](const CBaseRun& r) { return !r.IsActive() && (r.m_flags & CBaseRun::kFlagHasResults) != 0; });
+        } else if (a[0] == "finishtime") {
+            const auto laps = static_cast<uint16_t>(std::stoi(a[2]));
+            ChangeRun(
+                a[1],
+                [laps](CModifyRun& r) {
+                    r.m_finishMethod = CBaseRun::kFinishTime;
+                    r.m_raceDistance = laps;
+                },
+                [laps](const CBaseRun& r) { return r.m_raceDistance == laps; });
+        } else if (a[0] == "dirty") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            const uint32_t id = CompetitorId(run, a[2]);
+            CModifyCompetitor* change = run->ModifyCompetitor(id);
+            change->m_points = 7;
+            change->m_status = 2;
+            change->m_startPosition = 3;
+            change->m_correctionLaps = 1;
+            change->m_correctionPoints = 2;
+            change->m_correctionTotalTime = 3000000;
+            change->m_correctionBestLapTime = 1000000;
+            change->m_correctionPosition = 1;
+            run->Commit(0, 0);
+            m_script.WaitFor([run, id] {
+                CCompetitorContainer* competitors = run->GetCompetitors();
+                for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                    if (c->m_id == id && c->m_points == 7)
+                        return true;
+                return false;
+            });
+        } else if (a[0] == "announce") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            const int before = run->GetAnnouncements()->GetCount();
+            CModifyAnnouncement* announcement = run->NewAnnouncement();
+            announcement->m_text = a[2];
+            announcement->m_timestamp = 5000000;
+            run->Commit(0, 0);
+            m_script.WaitFor([run, before] { return run->GetAnnouncements()->GetCount() > before; });
+        } else if (a[0] == "cleared") {
+            // What a second client reads back of the run: flags, distance, competitors, announcements.
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            ScriptJournal("cleared flags " + std::to_string(run->m_flags & 0x6) + " distance " +
+                          std::to_string(run->m_raceDistance) + " announcements " +
+                          std::to_string(run->GetAnnouncements()->GetCount()));
+            CCompetitorContainer* competitors = run->GetCompetitors();
+            for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                ScriptJournal(
+                    "cleared " + c->m_number + " points " + std::to_string(static_cast<int>(c->m_points)) + " status " +
+                    std::to_string(c->m_status) + " corrections " + std::to_string(c->m_correctionLaps) + "," +
+                    std::to_string(static_cast<int>(c->m_correctionPoints)) + "," +
+                    std::to_string(c->m_correctionTotalTime) + "," + std::to_string(c->m_correctionBestLapTime) +
+                    " start " + std::to_string(c->m_startPosition) + " position " +
+                    std::to_string(c->m_correctionPosition));
+        } else if (a[0] == "tpshown") {
+            ScriptJournal("timing shown " + ShownRunName());
+        } else if (a[0] == "tpwait") {
+            m_script.WaitFor([this, name = a[1]] { return ShownRunName() == name; });
+        } else if (a[0] == "tppick") {
+            TimingPage()->SelectRun(Run(a[1]));
+        } else if (a[0] == "tpclear") {
+            TimingPage()->OnCommand(CTimingPage::kClearResults);
+        } else if (a[0] == "tpoval") {
+            const int64_t value = std::stoll(a[1]);
+            if (a.size() > 2) {
+                // Changed while the Clear results question is open: the header stays until it closes.
+                DuringQuestion() = [this, value] {
+                    CTimingPage* page = TimingPage();
+                    const int builds = page->GetHeaderBuilds();
+                    m_services.rmComm->SetInt64Parameter("Enable Oval", value);
+                    QPointer<CTimingContainer> header = page->GetHeader();
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (!page->IsRebuildPending() && waited.elapsed() < 5000)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                    ScriptJournal(std::string("during question pending ") + (page->IsRebuildPending() ? "1" : "0") +
+                                  " same header " + (header == page->GetHeader() ? "1" : "0") + " rebuilt " +
+                                  std::to_string(page->GetHeaderBuilds() - builds));
+                };
+                TimingPage()->OnCommand(CTimingPage::kClearResults);
+            } else {
+                m_services.rmComm->SetInt64Parameter("Enable Oval", value);
+                m_script.WaitFor(
+                    [this, value] { return m_services.rmComm->GetInt64Parameter("Enable Oval") == value; });
+            }
+        } else if (a[0] == "tpstate") {
+            CTimingPage* page = TimingPage();
+            ScriptJournal(std::string("timing lineup ") + (page->HasLineupTask() ? "1" : "0") + " builds " +
+                          std::to_string(page->GetHeaderBuilds()) + " pending " +
+                          (page->IsRebuildPending() ? "1" : "0") + " shown " + ShownRunName());
+        } else if (a[0] == "tpshot") {
+            Shot(TimingPage(), a[1]);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // The steps that set a race up and time it: timelines, competitors, flag and passings.
     bool RaceStep(const std::vector<std::string>& a)
     {
@@ -441,8 +585,9 @@ private:
         } else if (a[0] == "follow") {
             // The run's competitors come from the server once followed.
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
-            run->AddObserver(&m_competitorsFollower);
-            m_script.WaitFor([run] { return run->GetCompetitors() != nullptr; });
+            run->AddObserver(static_cast<CCompetitorsObserver*>(&m_competitorsFollower));
+            run->AddObserver(static_cast<CAnnouncementsObserver*>(&m_competitorsFollower));
+            m_script.WaitFor([run] { return run->GetCompetitors() != nullptr && run->GetAnnouncements() != nullptr; });
         } else if (a[0] == "competitors") {
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             for (int k = 1; k <= std::stoi(a[2]); ++k) {
@@ -549,7 +694,7 @@ private:
                 return line;
             };
             if (a[0] == "statuses") {
-                run->AddObserver(&m_competitorsFollower);
+                run->AddObserver(static_cast<CCompetitorsObserver*>(&m_competitorsFollower));
                 m_script.WaitFor([this, statuses, name = a[1]] {
                     const CCompetitorContainer* competitors = dynamic_cast<CRun*>(Run(name))->GetCompetitors();
                     if (competitors == nullptr || competitors->GetCount() == 0)
@@ -743,6 +888,11 @@ public:
             for (size_t at = flat.find("\r\n"); at != std::string::npos; at = flat.find("\r\n"))
                 flat.replace(at, 2, "|");
             ScriptJournal("box " + caption + ": " + flat);
+            if (DuringQuestion()) {
+                const std::function<void()> hook = std::move(DuringQuestion());
+                DuringQuestion() = nullptr;
+                hook();
+            }
             return (type & 0x0F) == MB_YESNO ? (AnswerNo() ? IDNO : IDYES) : IDOK;
         });
         m_script.Start();
@@ -750,7 +900,7 @@ public:
 
     void Step(const std::vector<std::string>& a)
     {
-        if (RaceStep(a) || ChartStep(a)) {
+        if (RaceStep(a) || ChartStep(a) || TimingStep(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -969,8 +1119,9 @@ public:
     QPointer<CRMSequencerWnd> m_sequencer;
     QPointer<CRMResultInfoBox> m_infoCompact;
     QPointer<CRMResultInfoBox> m_infoFull;
-    struct SFollower : CCompetitorsObserver {
+    struct SFollower : CCompetitorsObserver, CAnnouncementsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}
+        void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
     test::CScriptSteps m_script{10000, [this](const std::vector<std::string>& words) { Step(words); }};
 };
@@ -1096,6 +1247,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
     std::signal(SIGPIPE, SIG_IGN);
     ravelo::RegisterTestPages();
+    // The real timing page in place of the test page of its kind.
+    if (std::getenv("RAVELO_TEST_TIMING_PAGE") != nullptr)
+        ravelo::RegisterTimingPage();
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     int code = 0;
     {
