@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/ManagerDialog.h"
+#include "Libraries/Printing/PrintingDialog.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Text.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -39,6 +41,12 @@ CWorkspace::CWorkspace(CBaseModule* mainModule, CWFComm* fileClient, CRMComm* rm
     m_ownFont.lfFaceName = u"Tahoma";
     m_ownFont.lfHeight = -13;
     m_ownFont.lfWeight = FW_NORMAL;
+    if (m_window != nullptr) {
+        m_printingDialog = std::make_unique<CPrintingDialog>(m_window);
+        m_printingDialog->Create();
+        m_managerDialog = std::make_unique<CManagerDialog>(m_window, m_window);
+        m_managerDialog->Create();
+    }
 }
 
 CWorkspace::~CWorkspace()
@@ -86,6 +94,16 @@ void CWorkspace::SetLinkedNames(const std::string& header, const std::string& fo
 {
     m_headerName = header;
     m_footerName = footer;
+}
+
+void CWorkspace::EditHeaderFooter()
+{
+    if (!m_managerDialog)
+        return;
+    m_managerDialog->SetHeaderName(m_headerName);
+    m_managerDialog->SetFooterName(m_footerName);
+    m_managerDialog->show();
+    m_managerDialog->raise();
 }
 
 void CWorkspace::Redraw()

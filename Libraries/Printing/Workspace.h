@@ -22,6 +22,8 @@
 namespace ravelo {
 
 class CBaseModule;
+class CManagerDialog;
+class CPrintingDialog;
 class CTable;
 class CTTViewList;
 
@@ -104,6 +106,13 @@ public:
     const std::string& GetHeaderName() const { return m_headerName; }
     const std::string& GetFooterName() const { return m_footerName; }
     void SetLinkedNames(const std::string& header, const std::string& footer);
+    // Asks the file module for a linked template; the document comes back to OnDocumentLoaded.
+    void RequestLinked(const std::string& name);
+    // The header and footer dialog with the current names, shown modeless.
+    void EditHeaderFooter();
+    // Made hidden with the workspace when it has a window; null without one.
+    CPrintingDialog* GetPrintingDialog() const { return m_printingDialog.get(); }
+    CManagerDialog* GetManagerDialog() const { return m_managerDialog.get(); }
     CParameters& GetParameters() { return m_parameters; }
     const int32_t* GetSourceValues() const { return m_sourceValues; }
     // The scale factors of the last main load.
@@ -121,7 +130,6 @@ private:
     void Redraw();
     // Asks whether to save unsaved changes of a template that holds objects.
     void OfferSave();
-    void RequestLinked(const std::string& name);
     void Renumber();
     int NeededScreens() const;
 
@@ -142,6 +150,8 @@ private:
     PrintJob m_printJob;
     // Header and footer documents on their way; each is handed back through OnDocumentLoaded.
     std::vector<std::unique_ptr<CPrintDocument>> m_loading;
+    std::unique_ptr<CPrintingDialog> m_printingDialog;
+    std::unique_ptr<CManagerDialog> m_managerDialog;
     float m_lastScaleX = 0;
     float m_lastScaleY = 0;
 };
