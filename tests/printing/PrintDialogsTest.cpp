@@ -2,10 +2,13 @@
 // workspace (folders kept aside, both linked templates asked for again on OK), the editing hint
 // the user can switch off, and the file name made usable as one.
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -13,12 +16,15 @@
 #include "Libraries/Printing/FileNameDialog.h"
 #include "Libraries/Printing/InfoDialog.h"
 #include "Libraries/Printing/ManagerDialog.h"
+#include "Libraries/Printing/OwnFontDialog.h"
 #include "Libraries/Printing/PrintingDialog.h"
 #include "console/controls/Profile.h"
 #include "framework/kernel/ProductPackage.h"
+#include "framework/kernel/TextConversion.h"
 #include "tests/printing/PrintTemplateSupport.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -200,6 +206,91 @@ TEST(PrintDialogsTest, TheTemplateFileNameComesBackUsableAsAFileName)
         EXPECT_EQ(dialog.result(), IDOK);
     }
     EXPECT_TRUE(screenshot);
+}
+
+TEST(PrintDialogsTest, ScriptNamesGiveTheirCharacterSetsAndUnknownOnesTheDefault)
+{
+    const struct {
+        const char* script;
+        int charset;
+    } cases[] = {{"Western", 0}, {"ansi", 0},     {"Default", 1},   {"SHIFT JIS", 128},      {"Chinese Big5", 136},
+                 {"Greek", 161}, {"Hebrew", 177}, {"Russian", 204}, {"Eastern Europe", 238}, {"OEM/DOS", 255},
+                 {"OEM", 255},   {"Klingon", 1},  {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(COwnFontDialog::CharsetOfScript(c.script), c.charset);
+    }
+}
+
+// A face that exists only in bold: DejaVu Sans Bold under another family name of the same length.
+QString AddBoldOnlyFace()
+{
+    std::string bytes = ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    if (bytes.empty())
+        return {};
+    // The name table holds the family both as bytes and as UTF-16 (big-endian).
+    const auto wide = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += std::string(1, '\0') + c;
+        return out;
+    };
+    ReplaceAll(bytes, "DejaVu Sans", "Ravelo Bold");
+    ReplaceAll(bytes, wide("DejaVu Sans"), wide("Ravelo Bold"));
+    const int id = QFontDatabase::addApplicationFontFromData(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.front();
+}
+
+TEST(PrintDialogsTest, TheOwnFontDialogOffersRegularFacesAndRedrawsItsSampleOnceChangesPause)
+{
+    PrintingTexts texts;
+    const QString boldOnly = AddBoldOnlyFace();
+    ASSERT_FALSE(boldOnly.isEmpty());
+    ASSERT_FALSE(COwnFontDialog::HasRegularFace(boldOnly));
+
+    LOGFONTW given;
+    given.lfFaceName = u"DejaVu Sans";
+    given.lfHeight = -13;
+    COwnFontDialog dialog(&given, 0, nullptr, nullptr);
+    dialog.m_title = "Own font";
+    dialog.Initialise();
+    dialog.show();
+    auto* faces = dialog.findChild<QComboBox*>(QString::number(COwnFontDialog::kFaceList));
+    auto* sizes = dialog.findChild<QComboBox*>(QString::number(COwnFontDialog::kSizeList));
+    ASSERT_NE(faces, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Own font");
+    EXPECT_EQ(faces->currentText(), "DejaVu Sans");
+    EXPECT_LT(faces->findText(boldOnly), 0) << "a face without a regular weight is not offered";
+    EXPECT_GE(faces->findText(QStringLiteral("Liberation Serif")), 0);
+    // Shown at once, then again when the first 50 ms are over.
+    EXPECT_EQ(dialog.GetSampleUpdates(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return dialog.GetSampleUpdates() == 2;
+    }));
+
+    // A size typed and a face chosen in quick succession: one update, with both.
+    sizes->setCurrentText(QStringLiteral("1"));
+    sizes->setCurrentText(QStringLiteral("16"));
+    faces->setCurrentText(QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(dialog.GetSampleUpdates(), 2);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return dialog.GetSampleUpdates() == 3;
+    }));
+    QTest::qWait(3 * COwnFontDialog::kSampleDelayMs);
+    EXPECT_EQ(dialog.GetSampleUpdates(), 3);
+    const LOGFONTW& sample = dialog.GetSampleFont();
+    EXPECT_EQ(sample.lfFaceName, u"Liberation Serif");
+    EXPECT_EQ(sample.lfHeight, -std::lround(16 * dialog.logicalDpiY() / 72.0));
+    EXPECT_EQ(sample.lfWeight, 400);
+    EXPECT_EQ(sample.lfCharSet, 0) << "Western";
+    LOGFONTW chosen;
+    dialog.GetCurrentFont(&chosen);
+    EXPECT_EQ(chosen, sample);
+    EXPECT_FALSE(SaveScreenshot(dialog, "printing_own_font_dialog").empty());
 }
 
 }  // namespace
