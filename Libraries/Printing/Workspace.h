@@ -19,6 +19,8 @@
 #include "console/controls/LogFont.h"
 #include "framework/kernel/Parameters.h"
 
+class QPrinter;
+
 namespace ravelo {
 
 class CBaseModule;
@@ -94,6 +96,15 @@ public:
     PrintJob GetPrintJob() const { return m_printJob; }
     void SetPrintJob(const PrintJob& job) { m_printJob = job; }
     void DrawCurrentScreen(CDC* dc);
+    // Every screen as a page, copies times, on the printer of the name; false after a failure
+    // (reported in a message box). The second form prints on a printer the caller set up.
+    bool Print(const std::string& printerName, const SPrinterSettings& settings);
+    bool Print(QPrinter& printer);
+    // Asks for the file (defaultFileName, else the template's name) and writes one page per
+    // screen; false when cancelled or when the file could not be written (reported).
+    bool SaveAsPdf(const std::string& defaultFileName);
+    // The same into the path, without asking; the file appears whole or not at all.
+    bool WritePdf(const std::string& path);
     // Makes the screen (1-based) current; false when there is none.
     bool SetCurrentScreen(int number);
 
