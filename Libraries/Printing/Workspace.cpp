@@ -1,13 +1,26 @@
 #include "Libraries/Printing/Workspace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/ManagerDialog.h"
+#include "Libraries/Printing/PrintingDialog.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Text.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/DC.h"
+#include "console/controls/FileDialog.h"
+#include "console/controls/Profile.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
@@ -39,6 +52,12 @@ CWorkspace::CWorkspace(CBaseModule* mainModule, CWFComm* fileClient, CRMComm* rm
     m_ownFont.lfFaceName = u"Tahoma";
     m_ownFont.lfHeight = -13;
     m_ownFont.lfWeight = FW_NORMAL;
+    if (m_window != nullptr) {
+        m_printingDialog = std::make_unique<CPrintingDialog>(m_window);
+        m_printingDialog->Create();
+        m_managerDialog = std::make_unique<CManagerDialog>(m_window, m_window);
+        m_managerDialog->Create();
+    }
 }
 
 CWorkspace::~CWorkspace()
@@ -86,6 +105,16 @@ void CWorkspace::SetLinkedNames(const std::string& header, const std::string& fo
 {
     m_headerName = header;
     m_footerName = footer;
+}
+
+void CWorkspace::EditHeaderFooter()
+{
+    if (!m_managerDialog)
+        return;
+    m_managerDialog->SetHeaderName(m_headerName);
+    m_managerDialog->SetFooterName(m_footerName);
+    m_managerDialog->show();
+    m_managerDialog->raise();
 }
 
 void CWorkspace::Redraw()
@@ -541,6 +570,181 @@ void CWorkspace::DrawCurrentScreen(CDC* dc)
         return;
     m_pageSetup.DrawPage(dc);
     m_current->Draw(dc);
+}
+
+namespace {
+
+const char kPdfSection[] = "Modules\\Printmanager\\SaveAsPDF";
+const char kPdfEntry[] = "LastPDFPath";
+// 1680 layout units onto 1400 canvas units (points), 70 to the left.
+constexpr double kCanvasScale = 1400.0 / 1680.0;
+constexpr double kCanvasLeft = -70.0;
+
+QPageLayout PageLayoutOf(const PageSetup& setup)
+{
+    const int32_t shortSide = std::min(setup.GetWidth(), setup.GetHeight());
+    const int32_t longSide = std::max(setup.GetWidth(), setup.GetHeight());
+    return QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter),
+                       setup.IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+std::string LastPdfFolder()
+{
+    std::vector<unsigned char> bytes;
+    if (!AppProfile().GetProfileBinary(kPdfSection, kPdfEntry, bytes) || bytes.size() < 2)
+        return {};
+    std::u16string wide;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        wide.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return WideStringToUtf8(wide);
+}
+
+void StoreLastPdfFolder(const std::string& folder)
+{
+    std::vector<unsigned char> bytes;
+    for (char16_t c : Utf8StringToWide(folder)) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    AppProfile().WriteProfileBinary(kPdfSection, kPdfEntry, bytes);
+}
+
+}  // namespace
+
+bool CWorkspace::Print(const std::string& printerName, const SPrinterSettings& settings)
+{
+    (void)settings;  // paper and orientation come from the page setup
+    if (m_printingDialog)
+        m_printingDialog->show();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName.substr(0, 1023)));
+    if (info.isNull()) {
+        if (m_printingDialog)
+            m_printingDialog->hide();
+        platform::ShowMessageBox(m_window, TranslateKey("lgMsgWarning_Printer_Not_Found"), "", MB_OK);
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    return Print(printer);
+}
+
+bool CWorkspace::Print(QPrinter& printer)
+{
+    const int copies = std::max(m_copies, 0);
+    if (m_printingDialog) {
+        m_printingDialog->show();
+        m_printingDialog->SetProgressRange(copies * GetScreenCount());
+    }
+    const auto hide = [this] {
+        if (m_printingDialog)
+            m_printingDialog->hide();
+    };
+    printer.setPageLayout(PageLayoutOf(m_pageSetup));
+    printer.setFullPage(false);
+    printer.setDocName(QString::fromStdString(m_templateName));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        hide();
+        platform::ShowMessageBox(m_window, TranslateKey("lgMsgWarning_StartDocError"), "", MB_OK);
+        return false;
+    }
+    const QRect printable = printer.pageRect(QPrinter::DevicePixel).toRect();
+    if (m_window != nullptr)
+        m_window->ComputePrinterScale(printable.width(), printable.height(), m_pageSetup.GetPageSize());
+    CUTF8DC dc(&painter);
+    CResultScreen* current = m_current;
+    int started = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const auto& screen : m_screens) {
+            if (started > 0 && !printer.newPage()) {
+                painter.end();
+                hide();
+                platform::ShowMessageBox(m_window, "Could not start page", "", MB_OK);
+                m_current = current;
+                return false;
+            }
+            ++started;
+            if (m_printingDialog)
+                m_printingDialog->SetProgress(started);
+            m_current = screen.get();
+            screen->Draw(&dc);
+        }
+    }
+    m_current = current;
+    hide();
+    if (!painter.end()) {
+        platform::ShowMessageBox(m_window, "End Doc Error", "", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CWorkspace::WritePdf(const std::string& path)
+{
+    if (m_printingDialog) {
+        m_printingDialog->show();
+        m_printingDialog->SetProgressRange(GetScreenCount());
+    }
+    const int error = ReplaceFileAtomically(path, 0644, [this](const std::string& temporaryPath) {
+        QPdfWriter writer(QString::fromStdString(temporaryPath));
+        // One device unit is one point, as on the canvas.
+        writer.setResolution(72);
+        writer.setPageLayout(PageLayoutOf(m_pageSetup));
+        if (g_pPackage != nullptr)
+            writer.setCreator(QString::fromStdString(g_pPackage->GetProductName()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return EIO;
+        // The objects map layout units through the printer scale after taking off the page
+        // origin; shifting by what that takes off gives the canvas mapping exactly.
+        if (m_window != nullptr)
+            m_window->ComputePrinterScale(1400, 1400, QSize(1680, 1680));
+        const QPoint origin = m_pageSetup.GetPageOrigin();
+        painter.translate(origin.x() * kCanvasScale + kCanvasLeft, origin.y() * kCanvasScale);
+        CUTF8DC dc(&painter);
+        CResultScreen* current = m_current;
+        int page = 0;
+        for (const auto& screen : m_screens) {
+            if (page > 0 && !writer.newPage())
+                break;
+            ++page;
+            if (m_printingDialog)
+                m_printingDialog->SetProgress(page);
+            m_current = screen.get();
+            screen->Draw(&dc);
+        }
+        m_current = current;
+        const bool complete = page == GetScreenCount();
+        return painter.end() && complete ? 0 : EIO;
+    });
+    if (m_printingDialog)
+        m_printingDialog->hide();
+    if (error != 0) {
+        platform::ShowMessageBox(m_window, "The PDF file \"" + path + "\" could not be written", "error", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CWorkspace::SaveAsPdf(const std::string& defaultFileName)
+{
+    std::string folder = LastPdfFolder();
+    if (folder.empty() && g_pPackage != nullptr)
+        folder = g_pPackage->GetFolder(2);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    CFileDialog dialog(false, folder + (defaultFileName.empty() ? m_printJob.templateName : defaultFileName),
+                       OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_PATHMUSTEXIST,
+                       TranslateKey("lgLabel_PDF_Files").substr(0, 511) + " (*.pdf)|*.pdf||", m_window);
+    dialog.m_strTitle = TranslateKey("lgTitle_Save_PDF_File").substr(0, 511);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::string path = dialog.GetPathName();
+    if (path.find(".pdf") == std::string::npos)
+        path += ".pdf";
+    const size_t cut = path.rfind('/');
+    if (cut != std::string::npos)
+        StoreLastPdfFolder(path.substr(0, cut + 1));
+    return WritePdf(path);
 }
 
 }  // namespace ravelo

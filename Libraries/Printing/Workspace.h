@@ -19,9 +19,13 @@
 #include "console/controls/LogFont.h"
 #include "framework/kernel/Parameters.h"
 
+class QPrinter;
+
 namespace ravelo {
 
 class CBaseModule;
+class CManagerDialog;
+class CPrintingDialog;
 class CTable;
 class CTTViewList;
 
@@ -92,6 +96,15 @@ public:
     PrintJob GetPrintJob() const { return m_printJob; }
     void SetPrintJob(const PrintJob& job) { m_printJob = job; }
     void DrawCurrentScreen(CDC* dc);
+    // Every screen as a page, copies times, on the printer of the name; false after a failure
+    // (reported in a message box). The second form prints on a printer the caller set up.
+    bool Print(const std::string& printerName, const SPrinterSettings& settings);
+    bool Print(QPrinter& printer);
+    // Asks for the file (defaultFileName, else the template's name) and writes one page per
+    // screen; false when cancelled or when the file could not be written (reported).
+    bool SaveAsPdf(const std::string& defaultFileName);
+    // The same into the path, without asking; the file appears whole or not at all.
+    bool WritePdf(const std::string& path);
     // Makes the screen (1-based) current; false when there is none.
     bool SetCurrentScreen(int number);
 
@@ -104,6 +117,13 @@ public:
     const std::string& GetHeaderName() const { return m_headerName; }
     const std::string& GetFooterName() const { return m_footerName; }
     void SetLinkedNames(const std::string& header, const std::string& footer);
+    // Asks the file module for a linked template; the document comes back to OnDocumentLoaded.
+    void RequestLinked(const std::string& name);
+    // The header and footer dialog with the current names, shown modeless.
+    void EditHeaderFooter();
+    // Made hidden with the workspace when it has a window; null without one.
+    CPrintingDialog* GetPrintingDialog() const { return m_printingDialog.get(); }
+    CManagerDialog* GetManagerDialog() const { return m_managerDialog.get(); }
     CParameters& GetParameters() { return m_parameters; }
     const int32_t* GetSourceValues() const { return m_sourceValues; }
     // The scale factors of the last main load.
@@ -121,7 +141,6 @@ private:
     void Redraw();
     // Asks whether to save unsaved changes of a template that holds objects.
     void OfferSave();
-    void RequestLinked(const std::string& name);
     void Renumber();
     int NeededScreens() const;
 
@@ -142,6 +161,8 @@ private:
     PrintJob m_printJob;
     // Header and footer documents on their way; each is handed back through OnDocumentLoaded.
     std::vector<std::unique_ptr<CPrintDocument>> m_loading;
+    std::unique_ptr<CPrintingDialog> m_printingDialog;
+    std::unique_ptr<CManagerDialog> m_managerDialog;
     float m_lastScaleX = 0;
     float m_lastScaleY = 0;
 };

@@ -5,11 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
 
 #include "console/controls/Profile.h"
+#include "console/controls/ZTLButton.h"
 #include "framework/kernel/Languages.h"
 
 namespace ravelo {
@@ -75,6 +77,24 @@ void SetControlText(QWidget* widget, const QString& text)
         group->setTitle(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(text);
+}
+
+QHBoxLayout* DialogOkCancel(CZTLDialog& dialog, bool withCancel)
+{
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* ok = DialogControl<CZTLButton>(dialog, IDOK, "lgButton_OK");
+    ok->setDefault(true);
+    ok->setMinimumWidth(80);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnOK(); });
+    row->addWidget(ok);
+    if (withCancel) {
+        auto* cancel = DialogControl<CZTLButton>(dialog, IDCANCEL, "lgButton_Cancel");
+        cancel->setMinimumWidth(80);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnCancel(); });
+        row->addWidget(cancel);
+    }
+    return row;
 }
 
 CZTLDialog::CZTLDialog(unsigned templateId, QWidget* parent) : CUTF8Dialog(parent), m_nTemplateId(templateId) {}

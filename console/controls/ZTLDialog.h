@@ -12,6 +12,8 @@
 
 #include <QRect>
 
+class QHBoxLayout;
+
 #include "console/controls/UTF8Controls.h"
 #include "platform/MessageBox.h"
 
@@ -31,6 +33,14 @@ int GetControlId(const QWidget* widget);
 // The text a control shows (label, button, group box, line edit); empty for other widgets.
 QString GetControlText(const QWidget* widget);
 void SetControlText(QWidget* widget, const QString& text);
+
+// A control of a template builder: a child of the dialog named by its id, with its language key.
+template <typename T>
+T* DialogControl(CZTLDialog& dialog, int id, const char* text = nullptr);
+
+// The right-aligned "lgButton_OK" (default) and "lgButton_Cancel" row of a template, wired to
+// OnOK and OnCancel; OK alone without the cancel button.
+QHBoxLayout* DialogOkCancel(CZTLDialog& dialog, bool withCancel = true);
 
 class CZTLDialog : public CUTF8Dialog {
 public:
@@ -78,5 +88,15 @@ private:
     unsigned m_nTemplateId;
     bool m_initialised = false;
 };
+
+template <typename T>
+T* DialogControl(CZTLDialog& dialog, int id, const char* text)
+{
+    auto* control = new T(&dialog);
+    control->setObjectName(QString::number(id));
+    if (text != nullptr)
+        SetControlText(control, QString::fromUtf8(text));
+    return control;
+}
 
 }  // namespace ravelo

@@ -16,27 +16,7 @@ namespace {
 template <typename T>
 T* Control(CZTLDialog& dialog, int id, const char* text = nullptr)
 {
-    auto* control = new T(&dialog);
-    control->setObjectName(QString::number(id));
-    if (text != nullptr)
-        SetControlText(control, QString::fromUtf8(text));
-    return control;
-}
-
-QHBoxLayout* OkCancel(CZTLDialog& dialog)
-{
-    auto* row = new QHBoxLayout();
-    row->addStretch();
-    auto* ok = Control<CZTLButton>(dialog, IDOK, "lgButton_OK");
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnOK(); });
-    auto* cancel = Control<CZTLButton>(dialog, IDCANCEL, "lgButton_Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.OnCancel(); });
-    ok->setMinimumWidth(80);
-    cancel->setMinimumWidth(80);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
+    return DialogControl<T>(dialog, id, text);
 }
 
 void BuildConnectServer(CZTLDialog& d)
@@ -67,7 +47,7 @@ void BuildLanguage(CZTLDialog& d)
     grid->addWidget(Control<CZTLStatic>(d, 201, "lgTitle_Select_Language"), 0, 1);
     grid->addWidget(Control<CZTLStatic>(d, 202, "lgLabel_Select_Language"), 1, 1);
     grid->addWidget(Control<CUTF8ComboBox>(d, 200), 2, 1);
-    grid->addLayout(OkCancel(d), 3, 0, 1, 2);
+    grid->addLayout(DialogOkCancel(d), 3, 0, 1, 2);
 }
 
 void BuildSetPassword(CZTLDialog& d)
@@ -88,7 +68,7 @@ void BuildSetPassword(CZTLDialog& d)
     auto* confirmation = Control<CUTF8Edit>(d, 237);
     confirmation->setEchoMode(QLineEdit::Password);
     grid->addWidget(confirmation, 4, 2);
-    grid->addLayout(OkCancel(d), 5, 0, 1, 3);
+    grid->addLayout(DialogOkCancel(d), 5, 0, 1, 3);
 }
 
 void BuildSplash(CZTLDialog& d)

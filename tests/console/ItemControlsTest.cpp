@@ -890,25 +890,6 @@ TEST_F(ItemControlsTest, TreeAndListDragOntoEachOther)
     EXPECT_FALSE(list.IsDragging());
 }
 
-// Answers the next modal dialog of type T once it is open (the opener blocks in its own loop).
-template <typename T>
-void WhenOpen(std::function<void(T*)> answer)
-{
-    auto* timer = new QTimer();
-    timer->setInterval(10);
-    auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, polls] {
-        auto* open = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (open != nullptr || ++*polls > 1000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        if (open != nullptr)
-            answer(open);
-    });
-    timer->start();
-}
-
 std::string CommandOutput(const std::string& command)
 {
     std::string output;

@@ -1,13 +1,17 @@
 #pragma once
 // The QApplication of an in-process window test (offscreen, Fusion style, made once per test
-// program) and the screenshots every page and dialog test writes.
+// program), the screenshots every page and dialog test writes, and modal dialogs answered once
+// they are open.
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 
 namespace ravelo::test {
@@ -41,6 +45,25 @@ inline std::string SaveScreenshot(QWidget& widget, const std::string& name)
 {
     const std::string path = ScreenshotFolder() + "/" + name + ".png";
     return widget.grab().save(QString::fromStdString(path)) ? path : std::string();
+}
+
+// Answers the next modal dialog of type T once it is open (the opener blocks in its own loop).
+template <typename T>
+inline void WhenOpen(std::function<void(T*)> answer)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, polls] {
+        auto* open = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (open != nullptr || ++*polls > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (open != nullptr)
+            answer(open);
+    });
+    timer->start();
 }
 
 }  // namespace ravelo::test
