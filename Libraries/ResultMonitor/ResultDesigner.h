@@ -24,6 +24,11 @@ enum class EResultPage {
     kLabelText,
     kLabelStyle,
     kSimpleLabelText,
+    kPicture,
+    kSimplePicture,
+    kColorStyle,
+    kLineStyle,
+    kWeatherData,
 };
 
 class CResultDesigner {
