@@ -29,6 +29,7 @@ enum class EResultPage {
     kColorStyle,
     kLineStyle,
     kWeatherData,
+    kPracticeStyle,
 };
 
 class CResultDesigner {
