@@ -17,10 +17,7 @@ namespace {
 
 void Load(CResultBackground& background, const std::string& text)
 {
-    CXmlDocument document;
-    ASSERT_TRUE(document.SetDocumentUtf8(text));
-    ASSERT_TRUE(document.FindElement(u"background"));
-    background.Serialize(document, true);
+    ASSERT_TRUE(LoadElement(background, text, u"background"));
 }
 
 class ResultBackgroundTest : public ::testing::Test {

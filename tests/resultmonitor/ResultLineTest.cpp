@@ -29,10 +29,7 @@ const CViewWriter& RunInfo()
 template <typename Control>
 void Load(Control& control, const std::string& text, const char16_t* element)
 {
-    CXmlDocument document;
-    ASSERT_TRUE(document.SetDocumentUtf8(text));
-    ASSERT_TRUE(document.FindElement(element));
-    control.Serialize(document, true);
+    ASSERT_TRUE(LoadElement(control, text, element));
 }
 
 class ResultLineTest : public ::testing::Test {

@@ -13,13 +13,7 @@
 namespace ravelo::test {
 namespace {
 
-void Load(CResultPane& pane, const std::string& text)
-{
-    CXmlDocument document;
-    ASSERT_TRUE(document.SetDocumentUtf8(text));
-    ASSERT_TRUE(document.FindElement(u"pane"));
-    pane.Serialize(document, true);
-}
+void Load(CResultPane& pane, const std::string& text) { ASSERT_TRUE(LoadElement(pane, text, u"pane")); }
 
 class ResultPaneTest : public ::testing::Test {
 protected:

@@ -24,13 +24,7 @@ const CViewWriter& Practice()
     return writer;
 }
 
-void Load(CResultPractice& practice, const std::string& text)
-{
-    CXmlDocument document;
-    ASSERT_TRUE(document.SetDocumentUtf8(text));
-    ASSERT_TRUE(document.FindElement(u"practice"));
-    practice.Serialize(document, true);
-}
+void Load(CResultPractice& practice, const std::string& text) { ASSERT_TRUE(LoadElement(practice, text, u"practice")); }
 
 class ResultPracticeTest : public ::testing::Test {
 protected:
