@@ -24,6 +24,12 @@ enum class EResultPage {
     kLabelText,
     kLabelStyle,
     kSimpleLabelText,
+    kPicture,
+    kSimplePicture,
+    kColorStyle,
+    kLineStyle,
+    kWeatherData,
+    kPracticeStyle,
 };
 
 class CResultDesigner {

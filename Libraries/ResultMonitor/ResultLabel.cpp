@@ -9,15 +9,6 @@
 
 namespace ravelo {
 
-namespace {
-
-std::string ThemeDefault(const CResultTheme* theme, const char* key)
-{
-    return theme != nullptr && theme->HasDefault(key) ? theme->GetDefault(key) : std::string();
-}
-
-}  // namespace
-
 CResultLabel::CResultLabel(CResultTheme* theme, CRMComm* comm, QObject* window)
     : CResultControl(window, theme, comm, kLabelIcon),
       m_font(ThemeDefault(theme, "font")),

@@ -21,11 +21,6 @@ constexpr const char* kAvailableViews[CResultListCtrl::kAvailableViewCount] = {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 
-std::string ThemeDefault(const CResultTheme* theme, const char* key)
-{
-    return theme != nullptr && theme->HasDefault(key) ? theme->GetDefault(key) : std::string();
-}
-
 int ReadInt(const CXmlDocument& document, const char* name)
 {
     return std::atoi(document.GetAttributeText(name).c_str());

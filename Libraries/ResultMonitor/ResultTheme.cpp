@@ -412,6 +412,11 @@ void CResultTheme::SetPicturesFolder(const std::string& folder)
     (void)platform::CreateFolder(m_picturesFolder.c_str());
 }
 
+std::string ThemeDefault(const CResultTheme* theme, const char* key)
+{
+    return theme != nullptr && theme->HasDefault(key) ? theme->GetDefault(key) : std::string();
+}
+
 std::string CResultTheme::GetPicturePath(const std::string& name) const
 {
     return IsPathFull(name) ? name : m_picturesFolder + name;

@@ -174,6 +174,9 @@ constexpr unsigned kWebIcon = 22303;
 constexpr unsigned kPictureIcon = 22304;
 constexpr unsigned kLineIcon = 22305;
 
+// The theme's default of the key, empty without a theme or without that default.
+std::string ThemeDefault(const CResultTheme* theme, const char* key);
+
 // True for a name that may stand as an XML element name: letters, digits, "_", "-", "." and
 // non-ASCII bytes, not starting with a digit, "-" or ".".
 bool IsValidXmlName(const std::string& name);

@@ -17,6 +17,7 @@
 #include "console/controls/Colors.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/LanguageTable.h"
+#include "framework/kernel/XmlDocument.h"
 #include "tests/support/QtTestApp.h"
 
 namespace ravelo::test {
@@ -63,6 +64,17 @@ public:
 
     std::vector<QRect> rects;
 };
+
+// Reads a control or pane from the first element of the name in the text.
+template <typename Readable>
+bool LoadElement(Readable& readable, const std::string& text, const char16_t* element)
+{
+    CXmlDocument document;
+    if (!document.SetDocumentUtf8(text) || !document.FindElement(element))
+        return false;
+    readable.Serialize(document, true);
+    return true;
+}
 
 inline COLORREF PixelAt(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
 

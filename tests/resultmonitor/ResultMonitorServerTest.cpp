@@ -1,4 +1,4 @@
-// The table and the label on the live views of a real RaveloServer: a console module of this
+// The table, the label and the flag line on the live views of a real RaveloServer: a console module of this
 // process (on the test thread, as the console's window thread runs it) sets a race up through
 // module 5 and holds the controls; passings come from the module-3 stand-in. The table shows the
 // server's rows in order, paints its header, rows and the best lap's special colour, and follows
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Libraries/ResultMonitor/ResultLabel.h"
+#include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "framework/kernel/XmlDocument.h"
@@ -70,14 +71,17 @@ public:
     {
         table.reset();
         label.reset();
+        flagLine.reset();
         Current() = nullptr;
     }
 
     CResultTheme theme;
     CRedrawRecorder window;
     CRedrawRecorder labelWindow;
+    CRedrawRecorder lineWindow;
     std::unique_ptr<CResultListCtrl> table;
     std::unique_ptr<CResultLabel> label;
+    std::unique_ptr<CResultLine> flagLine;
 
 private:
     void Run(const std::string& line) override
@@ -100,6 +104,12 @@ private:
             label->SetRunId(static_cast<int32_t>(Race()->m_id));
             label->AddText(CResultLabel::kFixedText, "Lap ", "", -1);
             label->AddText(CResultLabel::kViewText, "lgView_RaceResults", "lgHeader_Laps", 0);
+            theme.GetSpecialColorEntry("flag_green")->m_value = "#00e000";
+            flagLine = std::make_unique<CResultLine>(&theme, m_comm.get(), &lineWindow);
+            flagLine->SetPaneSize(420, 150);
+            flagLine->SetGeometry(0, 0, 300, 40, 0);
+            flagLine->SetRunId(static_cast<int32_t>(Race()->m_id));
+            flagLine->SetFlagOptions(true, false);
             Note("monitor " + std::to_string(Race()->m_id));
             return;
         }
@@ -153,6 +163,12 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     ASSERT_TRUE(run([&] { return table.GetOpenView() != nullptr && table.GetOpenView()->GetRowCount() == 3; }))
         << JournalText();
     EXPECT_EQ(table.GetColumnHeaderText(3), "Last");
+    // The race's green flag from the server's run information, in the theme's colour.
+    CResultLine& line = *monitor.flagLine;
+    ASSERT_TRUE(run([&] { return line.GetLineColor() == "flag_green"; })) << line.GetLineColor();
+    const QImage bar = PaintControl(line, 420, 150);
+    SaveImage(bar, "ResultMonitorServer_green_flag_line");
+    EXPECT_EQ(PixelAt(bar, 150, 2), RGB(0, 0xe0, 0));
 
     // First crossings, then laps of 56, 61 and 70 s for 2, 1 and 3.
     const auto send = [&](const std::vector<std::pair<uint32_t, int64_t>>& passings, uint32_t idsAfter) {
