@@ -256,6 +256,7 @@ public:
     T* GetNext() { return m_items.GetNext(); }
     T* GetTail() { return m_items.GetTail(); }
     T* GetPrevious() { return m_items.GetPrevious(); }
+    T* GetAt(uint32_t index) { return m_items.GetAt(index); }
     uint32_t GetCount() const { return m_items.GetCount(); }
     CCursorVector<T>& GetItems() { return m_items; }
     const CIndexMap<K, T>& GetIndex() const { return m_index; }
