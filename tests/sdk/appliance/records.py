@@ -904,6 +904,7 @@ ACTIVITY = event(Kind("transponderactivity", 48, [
     F(40, "flags", "u32", mask=0x100, read=True), spare(44, 4),
 ], ["utcbegintime", "utcendtime", "id", "systemsetupid", "transponderid", "competitorid", "localdate",
     "firsttrackoffset", "flags"]), keys="block")
+EVENTS[ACTIVITY.name] = ACTIVITY
 
 
 def group_goldens():
