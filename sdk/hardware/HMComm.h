@@ -175,6 +175,8 @@ public:
     CHMEventData* CreateEventData();
     bool RemoveEventData(uint32_t key);
     CHMEventData* FindEventData(uint32_t key) const { return m_eventData.Find(key); }
+    // The ids routed to the event-data clients.
+    static bool IsEventDataId(uint32_t id);
 
     // -- what the tables report (passed on to every observer in table order) ---------------------
     void OnDevicesChanged(uint32_t kind, uint32_t requestId, CCursorVector<CHMDevice>& list) override;
@@ -252,7 +254,6 @@ private:
     void OnSetupReply(CMessage& message);
     bool RouteBatch(CMessage& message);
     void RouteEventData(std::unique_ptr<CMessage> message);
-    static bool IsEventDataId(uint32_t id);
     // Subscribed setup and the level's threshold, logging the first that fails.
     bool MayChange(uint32_t threshold, const char* refusal) const
     {
