@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/ContainerChecks.h"
+#include "fuzz/EventChecks.h"
 #include "sdk/hardware/HMComm.h"
 
 using namespace quelto;
@@ -39,52 +40,7 @@ const std::vector<uint32_t>& EventIds()
     return ids;
 }
 
-struct SChecker : CHMEventDataObserver {
-    template <class T>
-    void List(uint32_t kind, CCursorVector<T>& list)
-    {
-        ravelo::fuzz::CheckNotifiedList(kind, list);
-        for (T* item = list.GetHead(); item != nullptr; item = list.GetNext())
-            m_sum += static_cast<uint64_t>(item->m_block.id);  // reads each object
-    }
-    template <class T>
-    void Record(uint32_t kind, T* record)
-    {
-        Require(kind <= 4, "change kind");
-        if (record != nullptr)
-            m_sum += reinterpret_cast<const uint8_t*>(record)[0];
-    }
-    uint64_t m_sum = 0;
-    void OnCANMessages(uint32_t k, uint32_t, CCursorVector<CHMCANMessage>& l) override { List(k, l); }
-    void OnDateActivities(uint32_t k, uint32_t, CCursorVector<CDateActivity>& l) override { List(k, l); }
-    void OnDeviceStatuses(uint32_t k, uint32_t, CCursorVector<CHMDeviceStatus>& l) override { List(k, l); }
-    void OnDriverInfos(uint32_t k, uint32_t, CCursorVector<CHMDriverInfo>& l) override { List(k, l); }
-    void OnIOEvents(uint32_t k, uint32_t, CCursorVector<CHMIOEvent>& l) override { List(k, l); }
-    void OnIOStatuses(uint32_t k, uint32_t, CCursorVector<CHMIOStatus>& l) override { List(k, l); }
-    void OnLoopTriggers(uint32_t k, uint32_t, CCursorVector<CHMLoopTrigger>& l) override { List(k, l); }
-    void OnLoopStatuses(uint32_t k, uint32_t, CCursorVector<CHMLoopStatus>& l) override { List(k, l); }
-    void OnManualEvents(uint32_t k, uint32_t, CCursorVector<CHMManualEvent>& l) override { List(k, l); }
-    void OnPassings(uint32_t k, uint32_t, CCursorVector<CHMPassing>& l) override { List(k, l); }
-    void OnPassingTriggers(uint32_t k, uint32_t, CCursorVector<CHMPassingTrigger>& l) override { List(k, l); }
-    void OnRFTransponderGPSInfos(uint32_t k, uint32_t, CCursorVector<CHMRFTransponderGPSInfo>& l) override
-    {
-        List(k, l);
-    }
-    void OnRFTransponderSpeedInfos(uint32_t k, uint32_t, CCursorVector<CHMRFTransponderSpeedInfo>& l) override
-    {
-        List(k, l);
-    }
-    void OnTransponderActivities(uint32_t k, uint32_t, CCursorVector<CTransponderActivity>& l) override { List(k, l); }
-    void OnTransponderStatuses(uint32_t k, uint32_t, CCursorVector<CHMTransponderStatus>& l) override { List(k, l); }
-    void OnCurrentDeviceStatus(uint32_t k, CHMDeviceStatus* r) override { Record(k, r); }
-    void OnCurrentDriverInfo(uint32_t k, CHMDriverInfo* r) override { Record(k, r); }
-    void OnCurrentIOStatus(uint32_t k, CHMIOStatus* r) override { Record(k, r); }
-    void OnCurrentLoopStatus(uint32_t k, CHMLoopStatus* r) override { Record(k, r); }
-    void OnCurrentLoopTrigger(uint32_t k, CHMLoopTrigger* r) override { Record(k, r); }
-    void OnCurrentTransponderStatus(uint32_t k, CHMTransponderStatus* r) override { Record(k, r); }
-    void OnPassingInfo(uint32_t k, CPassingInfo* r) override { Record(k, r); }
-    void OnCANMessageBoxDiagnostics(uint32_t k, CCANMessageBoxDiagnostics* r) override { Record(k, r); }
-};
+using SChecker = ravelo::fuzz::EventListChecker;
 
 void Call(CHMEventData& client, SChecker& checker, uint8_t call, uint32_t argument)
 {
@@ -162,21 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             client.ApplyDeferredWindow();
         }
         at += length;
-        ravelo::fuzz::CheckTable(client.CANMessages());
-        ravelo::fuzz::CheckTable(client.DateActivities());
-        ravelo::fuzz::CheckTable(client.DeviceStatuses());
-        ravelo::fuzz::CheckTable(client.DriverInfos());
-        ravelo::fuzz::CheckTable(client.IOEvents());
-        ravelo::fuzz::CheckTable(client.IOStatuses());
-        ravelo::fuzz::CheckTable(client.LoopTriggers());
-        ravelo::fuzz::CheckTable(client.LoopStatuses());
-        ravelo::fuzz::CheckTable(client.ManualEvents());
-        ravelo::fuzz::CheckTable(client.Passings());
-        ravelo::fuzz::CheckTable(client.PassingTriggers());
-        ravelo::fuzz::CheckTable(client.GPSInfos());
-        ravelo::fuzz::CheckTable(client.SpeedInfos());
-        ravelo::fuzz::CheckTable(client.TransponderActivities());
-        ravelo::fuzz::CheckTable(client.TransponderStatuses());
+        ravelo::fuzz::Consistent(client.CANMessages());
+        ravelo::fuzz::Consistent(client.DateActivities());
+        ravelo::fuzz::Consistent(client.DeviceStatuses());
+        ravelo::fuzz::Consistent(client.DriverInfos());
+        ravelo::fuzz::Consistent(client.IOEvents());
+        ravelo::fuzz::Consistent(client.IOStatuses());
+        ravelo::fuzz::Consistent(client.LoopTriggers());
+        ravelo::fuzz::Consistent(client.LoopStatuses());
+        ravelo::fuzz::Consistent(client.ManualEvents());
+        ravelo::fuzz::Consistent(client.Passings());
+        ravelo::fuzz::Consistent(client.PassingTriggers());
+        ravelo::fuzz::Consistent(client.GPSInfos());
+        ravelo::fuzz::Consistent(client.SpeedInfos());
+        ravelo::fuzz::Consistent(client.TransponderActivities());
+        ravelo::fuzz::Consistent(client.TransponderStatuses());
     }
     return 0;
 }
