@@ -325,6 +325,24 @@ TEST(SdkHMEventData, OtherMessagesReachTheirSlotsOrAreNamed)
     EXPECT_EQ(c.client.Passings().GetCount(), 1u);
 }
 
+TEST(SdkHMEventData, HeldItemsStayWhenCachingIsSwitchedOff)
+{
+    SClient c;
+    c.Ready();
+    c.SubscribePassings(true);
+    c.Passings(0, "12");
+    c.client.SetSubscriptionOptions(22, true, false, 0);
+    c.recorder.Take();
+    c.Passings(2, "14");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 2 r0 [1,4]"}));
+    ASSERT_EQ(c.client.Passings().GetCount(), 2u) << "the held ones stay listed";
+    EXPECT_EQ(c.client.Passings().GetHead()->m_block.id, 1u) << "and readable";
+    EXPECT_EQ(c.client.Passings().GetNext()->m_block.id, 2u);
+    c.Passings(0, "5");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 4 r0 []", "passing 0 r0 [5]"}));
+    EXPECT_EQ(c.client.Passings().GetCount(), 0u) << "the next full load lets them go";
+}
+
 TEST(SdkHMEventData, TransponderActivitiesByIndexEndAtTheCount)
 {
     SClient c;
