@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "fuzz/ContainerChecks.h"
+#include "fuzz/EventChecks.h"
 #include "fuzz/FuzzSupport.h"
 #include "sdk/hardware/EventContainers.h"
 #include "sdk/hardware/PassingContainer.h"
@@ -19,61 +20,6 @@ using ravelo::fuzz::Require;
 namespace {
 
 constexpr uint32_t kVersions[] = {0x1000042, 0x1000043, 0x1000044, 0x1000045};
-
-// Every list it is handed holds live items; a clear hands over an empty one; a deletion hands over
-// items no longer in the table.
-struct SChecker : CHMEventDataObserver {
-    template <class T>
-    void List(uint32_t kind, CCursorVector<T>& list)
-    {
-        ravelo::fuzz::CheckNotifiedList(kind, list);
-    }
-    void OnCANMessages(uint32_t k, uint32_t, CCursorVector<CHMCANMessage>& l) override { List(k, l); }
-    void OnDateActivities(uint32_t k, uint32_t, CCursorVector<CDateActivity>& l) override { List(k, l); }
-    void OnDeviceStatuses(uint32_t k, uint32_t, CCursorVector<CHMDeviceStatus>& l) override { List(k, l); }
-    void OnDriverInfos(uint32_t k, uint32_t, CCursorVector<CHMDriverInfo>& l) override { List(k, l); }
-    void OnIOEvents(uint32_t k, uint32_t, CCursorVector<CHMIOEvent>& l) override { List(k, l); }
-    void OnIOStatuses(uint32_t k, uint32_t, CCursorVector<CHMIOStatus>& l) override { List(k, l); }
-    void OnLoopTriggers(uint32_t k, uint32_t, CCursorVector<CHMLoopTrigger>& l) override { List(k, l); }
-    void OnLoopStatuses(uint32_t k, uint32_t, CCursorVector<CHMLoopStatus>& l) override { List(k, l); }
-    void OnManualEvents(uint32_t k, uint32_t, CCursorVector<CHMManualEvent>& l) override { List(k, l); }
-    void OnPassings(uint32_t k, uint32_t, CCursorVector<CHMPassing>& l) override { List(k, l); }
-    void OnPassingTriggers(uint32_t k, uint32_t, CCursorVector<CHMPassingTrigger>& l) override { List(k, l); }
-    void OnRFTransponderGPSInfos(uint32_t k, uint32_t, CCursorVector<CHMRFTransponderGPSInfo>& l) override
-    {
-        List(k, l);
-    }
-    void OnRFTransponderSpeedInfos(uint32_t k, uint32_t, CCursorVector<CHMRFTransponderSpeedInfo>& l) override
-    {
-        List(k, l);
-    }
-    void OnTransponderActivities(uint32_t k, uint32_t, CCursorVector<CTransponderActivity>& l) override { List(k, l); }
-    void OnTransponderStatuses(uint32_t k, uint32_t, CCursorVector<CHMTransponderStatus>& l) override { List(k, l); }
-    template <class T>
-    void Record(uint32_t kind, T* record)
-    {
-        Require((kind == 4) == (record == nullptr), "a record with every kind but 4");
-    }
-    void OnCurrentDeviceStatus(uint32_t k, CHMDeviceStatus* r) override { Record(k, r); }
-    void OnCurrentDriverInfo(uint32_t k, CHMDriverInfo* r) override { Record(k, r); }
-    void OnCurrentIOStatus(uint32_t k, CHMIOStatus* r) override { Record(k, r); }
-    void OnCurrentLoopStatus(uint32_t k, CHMLoopStatus* r) override { Record(k, r); }
-    void OnCurrentLoopTrigger(uint32_t k, CHMLoopTrigger* r) override { Record(k, r); }
-    void OnCurrentTransponderStatus(uint32_t k, CHMTransponderStatus* r) override { Record(k, r); }
-};
-
-template <class C>
-void Consistent(C& container)
-{
-    const std::set<const void*> items = ravelo::fuzz::CheckTable(container);
-    if constexpr (requires { container.GetCurrentHead(); }) {
-        uint32_t current = 0;
-        for (auto* record = container.GetCurrentHead(); record != nullptr; record = container.GetCurrentNext())
-            Require(items.count(record) == 0 && ++current <= container.GetCurrentCount(),
-                    "current records are own copies");
-        Require(current == container.GetCurrentCount(), "the current walk covers the index");
-    }
-}
 
 template <class C>
 void Apply(C& container, uint8_t operation, uint8_t flags, CMessage& message)
@@ -97,15 +43,15 @@ void Apply(C& container, uint8_t operation, uint8_t flags, CMessage& message)
     }
     if ((flags & 8) != 0)
         container.Clear((flags & 16) != 0);
-    Consistent(container);
+    ravelo::fuzz::Consistent(container);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SChecker checker;
-    SChecker* o = &checker;
+    ravelo::fuzz::EventListChecker checker;
+    ravelo::fuzz::EventListChecker* o = &checker;
     std::tuple<CCANMessageContainer, CDateActivityContainer, CDeviceStatusContainer, CDriverInfoContainer,
                CIOEventContainer, CIOStatusContainer, CLoopTriggerContainer, CLoopStatusContainer,
                CManualEventContainer, CPassingContainer, CPassingTriggerContainer, CRFTransponderGPSInfoContainer,

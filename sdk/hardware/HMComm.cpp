@@ -209,10 +209,7 @@ void CHMComm::RouteEventData(std::unique_ptr<CMessage> message)
     client->m_dispatching = true;
     client->OnMessage(message.release());
     client->m_dispatching = false;
-    if (client->m_deferredWindow) {
-        client->m_deferredWindow = false;
-        client->SetTimeWindow();
-    }
+    client->ApplyDeferredWindow();
 }
 
 // -- observers -----------------------------------------------------------------------------------
@@ -248,7 +245,7 @@ bool CHMComm::RemoveObserver(CHMCommObserver* observer)
 
 void CHMComm::OnDevicesChanged(uint32_t kind, uint32_t requestId, CCursorVector<CHMDevice>& list)
 {
-    std::vector<int64_t> gone;
+    std::vector<const CHMDevice*> gone;
     for (CHMDevice* device = list.GetHead(); device != nullptr; device = list.GetNext()) {
         const auto id = static_cast<int64_t>(device->m_block.id);
         if (kind == 0 || kind == 1) {
@@ -258,9 +255,9 @@ void CHMComm::OnDevicesChanged(uint32_t kind, uint32_t requestId, CCursorVector<
             if (IsConnected(*device))
                 m_onlineDevices.insert(id);
             else if (m_onlineDevices.erase(id) != 0)
-                gone.push_back(id);
+                gone.push_back(device);
         } else if (kind == 3 && m_onlineDevices.erase(id) != 0) {
-            gone.push_back(id);
+            gone.push_back(device);
         }
     }
     if (!gone.empty())
@@ -354,19 +351,6 @@ void CHMComm::SetUserLevel(uint32_t level)
 }
 
 // -- changes -------------------------------------------------------------------------------------
-
-bool CHMComm::MayChange(uint32_t threshold, const char* refusal) const
-{
-    if (m_setupId == kNoSetup) {
-        WriteSdkLog("[SDK] Not subscribed to a system-setup.\n");
-        return false;
-    }
-    if (m_userLevel >= threshold) {
-        WriteSdkLog("[SDK] The user is not allowed to %s.\n", refusal);
-        return false;
-    }
-    return true;
-}
 
 template <class Table>
 auto* CHMComm::InsertInto(Table& table, uint32_t id, const char* refusal)

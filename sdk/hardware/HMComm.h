@@ -20,7 +20,9 @@
 
 #include "sdk/core/TTLogWriter.h"
 #include "sdk/core/ZTLMessageQueue.h"
+#include "sdk/hardware/ContextSink.h"
 #include "sdk/hardware/CursorMap.h"
+#include "sdk/hardware/EditRights.h"
 #include "sdk/hardware/HMConfigContainers.h"
 #include "sdk/hardware/HMEventData.h"
 #include "sdk/objects/HMHardwareManagerSettings.h"
@@ -173,6 +175,8 @@ public:
     CHMEventData* CreateEventData();
     bool RemoveEventData(uint32_t key);
     CHMEventData* FindEventData(uint32_t key) const { return m_eventData.Find(key); }
+    // The ids routed to the event-data clients.
+    static bool IsEventDataId(uint32_t id);
 
     // -- what the tables report (passed on to every observer in table order) ---------------------
     void OnDevicesChanged(uint32_t kind, uint32_t requestId, CCursorVector<CHMDevice>& list) override;
@@ -223,16 +227,6 @@ public:
     CTransponderGroupContainer& TransponderGroups() { return m_transponderGroups; }
 
 private:
-    // What the tables send goes to the context.
-    class CContextSink final : public CMessageSink {
-    public:
-        explicit CContextSink(CBaseMessageQueue& context) : m_context(context) {}
-        void SendMessage(CMessage* message) override { m_context.Push(message); }
-
-    private:
-        CBaseMessageQueue& m_context;
-    };
-
     template <class T>
     void Forward(void (CHMCommObserver::*slot)(uint32_t, uint32_t, CCursorVector<T>&), uint32_t kind,
                  uint32_t requestId, CCursorVector<T>& list)
@@ -260,9 +254,11 @@ private:
     void OnSetupReply(CMessage& message);
     bool RouteBatch(CMessage& message);
     void RouteEventData(std::unique_ptr<CMessage> message);
-    static bool IsEventDataId(uint32_t id);
     // Subscribed setup and the level's threshold, logging the first that fails.
-    bool MayChange(uint32_t threshold, const char* refusal) const;
+    bool MayChange(uint32_t threshold, const char* refusal) const
+    {
+        return quelto::MayChange(m_setupId, m_userLevel, threshold, refusal);
+    }
     template <class Table>
     auto* InsertInto(Table& table, uint32_t id, const char* refusal);
     // The configuration tables by HM type; null for another type.

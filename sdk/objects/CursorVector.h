@@ -54,6 +54,14 @@ public:
         m_cursor = m_items.size() - 1;
         return m_items[m_cursor];
     }
+    // Moves the cursor to index; null (cursor unchanged) at or beyond the count.
+    T* GetAt(size_t index)
+    {
+        if (index >= m_items.size())
+            return nullptr;
+        m_cursor = index;
+        return m_items[index];
+    }
     T* GetPrevious()
     {
         if (m_cursor == 0 || m_cursor == kInvalid)

@@ -102,22 +102,24 @@ public:
     }
 
     // A held object takes the incoming state; one not held is listed only by a table that keeps
-    // nothing (it passes every batch through).
+    // nothing (it passes every batch through). Objects still held when caching was switched off
+    // stay until the next full load or clear: only the passed-through ones are deleted.
     void OnItemsChanged(CMessage& message)
     {
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        std::vector<std::unique_ptr<T>> passed;
         for (SIncoming& in : incoming) {
-            if (T* held = UpdateHeld(in))
+            if (T* held = UpdateHeld(in)) {
                 m_changes.Push(held);
-            else if (!m_keepItems && !Filtered(in.setupId))
-                m_changes.Push(in.item.release());
+            } else if (!m_keepItems && !Filtered(in.setupId)) {
+                m_changes.Push(in.item.get());
+                passed.push_back(std::move(in.item));
+            }
         }
         if (!m_changes.IsEmpty())
             NotifyChanges(2, message.GetRequestId());
-        if (!m_keepItems)
-            m_changes.DeleteAll();
         m_changes.Clear();
     }
 
@@ -256,6 +258,7 @@ public:
     T* GetNext() { return m_items.GetNext(); }
     T* GetTail() { return m_items.GetTail(); }
     T* GetPrevious() { return m_items.GetPrevious(); }
+    T* GetAt(uint32_t index) { return m_items.GetAt(index); }
     uint32_t GetCount() const { return m_items.GetCount(); }
     CCursorVector<T>& GetItems() { return m_items; }
     const CIndexMap<K, T>& GetIndex() const { return m_index; }

@@ -1194,9 +1194,11 @@ def main(argv):
         items = json.loads(argv[4])
         version = int(argv[3], 0)
         body = struct.pack("<I", len(items))
+        # Transponder activities batch like the event kinds but have no event goldens.
+        events = dict(EVENTS, **{ACTIVITY.name: ACTIVITY})
         for given in items:
-            if argv[2] in EVENTS:
-                kind = EVENTS[argv[2]]
+            if argv[2] in events:
+                kind = events[argv[2]]
                 values = defaults(kind, given.get("systemsetupid", 0), given["id"])
                 values.update({k: v for k, v in given.items() if k in values})
                 body += pack_event(kind, version, values, {name: given.get(name, 0) for name, _, _ in kind.own})

@@ -11,6 +11,7 @@
 #include "sdk/hardware/PassingContainer.h"
 #include "sdk/objects/HMLoop.h"
 #include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/EventRecorder.h"
 #include "tests/sdk/support/RecordingConnection.h"
 #include "tests/sdk/support/WireScript.h"
 
@@ -24,79 +25,9 @@ using ravelo::test::Line;
 using ravelo::test::PackedBatch;
 using ravelo::test::RecordingSink;
 using ravelo::test::SdkLines;
+using SRecorder = ravelo::test::EventRecorder;
 
 constexpr uint32_t kVersion = 0x1000045;
-
-// Every report of the containers as one line: "<kind name> <change> r<request> [ids]" for lists,
-// "current <change> <id>" for records.
-struct SRecorder : CHMEventDataObserver {
-    std::vector<std::string> lines;
-
-    void OnPassings(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
-    {
-        lines.push_back(Line("passing", k, r, l));
-    }
-    void OnManualEvents(uint32_t k, uint32_t r, CCursorVector<CHMManualEvent>& l) override
-    {
-        lines.push_back(Line("manual", k, r, l));
-    }
-    void OnDeviceStatuses(uint32_t k, uint32_t r, CCursorVector<CHMDeviceStatus>& l) override
-    {
-        lines.push_back(Line("device", k, r, l));
-    }
-    void OnIOStatuses(uint32_t k, uint32_t r, CCursorVector<CHMIOStatus>& l) override
-    {
-        lines.push_back(Line("io", k, r, l));
-    }
-    void OnLoopStatuses(uint32_t k, uint32_t r, CCursorVector<CHMLoopStatus>& l) override
-    {
-        lines.push_back(Line("loopstatus", k, r, l));
-    }
-    void OnLoopTriggers(uint32_t k, uint32_t r, CCursorVector<CHMLoopTrigger>& l) override
-    {
-        lines.push_back(Line("trigger", k, r, l));
-    }
-    void OnDriverInfos(uint32_t k, uint32_t r, CCursorVector<CHMDriverInfo>& l) override
-    {
-        lines.push_back(Line("driver", k, r, l));
-    }
-    void OnTransponderStatuses(uint32_t k, uint32_t r, CCursorVector<CHMTransponderStatus>& l) override
-    {
-        lines.push_back(Line("transponder", k, r, l));
-    }
-    template <class T>
-    void Current(uint32_t k, T* record)
-    {
-        lines.push_back("current " + std::to_string(k) + " " + (record ? std::to_string(record->m_block.id) : "null"));
-    }
-    void OnCurrentDeviceStatus(uint32_t k, CHMDeviceStatus* s) override { Current(k, s); }
-    void OnCurrentIOStatus(uint32_t k, CHMIOStatus* s) override { Current(k, s); }
-    void OnCurrentLoopStatus(uint32_t k, CHMLoopStatus* s) override { Current(k, s); }
-    void OnCurrentLoopTrigger(uint32_t k, CHMLoopTrigger* s) override { Current(k, s); }
-    void OnCurrentDriverInfo(uint32_t k, CHMDriverInfo* s) override { Current(k, s); }
-    void OnCurrentTransponderStatus(uint32_t k, CHMTransponderStatus* s) override { Current(k, s); }
-    void OnDeviceStatusRequestItems(uint32_t k, uint32_t r, CCursorVector<CHMDeviceStatus>& l) override
-    {
-        lines.push_back(Line("device items", k, r, l));
-    }
-    void OnDeviceStatusRequestEnd(uint32_t k, uint32_t r, uint32_t a, uint32_t b) override
-    {
-        lines.push_back("device end r" + std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b));
-    }
-    void OnPassingRequestItems(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
-    {
-        lines.push_back(Line("passing items", k, r, l));
-    }
-    void OnCANMessageBoxDiagnostics(uint32_t k, CCANMessageBoxDiagnostics* box) override
-    {
-        lines.push_back("box " + std::to_string(k) + " " + std::to_string(box->m_block[0]));
-    }
-    void OnPassingInfo(uint32_t k, CPassingInfo* info) override
-    {
-        lines.push_back("info " + std::to_string(k) + " " + std::to_string(info->m_recordId));
-    }
-    std::vector<std::string> Take() { return std::exchange(lines, {}); }
-};
 
 // The configuration client's loop table as the template makes it.
 class CLoopTable final : public CModifyContainer<uint32_t, CHMLoop, CHMModifyLoop> {

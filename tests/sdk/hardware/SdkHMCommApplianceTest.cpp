@@ -94,11 +94,11 @@ TEST(SdkHMCommAppliance, AsksForWhatIsWantedAndCommitsThroughTheAppliance)
     ASSERT_TRUE(output.has_value());
     EXPECT_EQ((*output)["body"].asString(), "05000000070000000301");
 
-    // The device goes offline: the event-data client hears of it.
+    // The device goes offline: it leaves the online set the event-data clients are told from.
     ASSERT_TRUE(appliance.Command(
         R"({"cmd": "hm_batch", "kind": "device", "op": 2, "items": [{"id": 4294967298, "systemsetupid": 5, "statusflags": 1}]})"));
-    ASSERT_TRUE(
-        bench.PumpUntil([&] { return !events->m_calls.empty() && events->m_calls.back() == "remove 4294967298"; }));
+    ASSERT_TRUE(bench.PumpUntil([&] { return comm.GetOnlineDevices().empty(); }));
+    EXPECT_EQ(events->GetSystemSetupId(), 5u) << "the event-data client follows the setup";
 
     // A module restart: every wanted kind is asked for again, with no new call.
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_restart"})"));

@@ -526,27 +526,38 @@ TEST(SdkHMComm, GoneDevicesAndEventDataReachTheEventClients)
     c.comm.SetObjectDataRequested(true, 1);
     CHMEventData* first = c.comm.CreateEventData();
     CHMEventData* second = c.comm.CreateEventData();
-    EXPECT_EQ(first->m_calls, (std::vector<std::string>{"level 100", "connection 42 0x1000045", "setup 5 on"}));
-    first->m_calls.clear();
-    second->m_calls.clear();
+    EXPECT_EQ(first->GetUserLevel(), 100u);
+    EXPECT_EQ(first->GetSystemSetupId(), 5u);
+    // Each client holds a current status of device 1 (and of device 2, which stays).
+    for (CHMEventData* client : {first, second}) {
+        auto statuses = PackedBatch(0x30124, "devicestatus", 0x1000043, R"([{"id":1,"deviceid":1,"systemsetupid":5},
+            {"id":2,"deviceid":2,"systemsetupid":5}])");
+        statuses->SetContextId(client->GetKey());
+        c.comm.OnMessage(statuses.release());
+        ASSERT_NE(client->DeviceStatuses().FindCurrent(1), nullptr);
+    }
     const auto device = [](uint32_t id, uint32_t status) {
         return "[{\"id\":" + std::to_string(id) + ",\"systemsetupid\":5,\"statusflags\":" + std::to_string(status) +
                "}]";
     };
     c.Feed(0x30012, "device", device(1, 2), 0, 0x1000045);
     c.Feed(0x30014, "device", device(1, 1), 0, 0x1000045);
+    for (CHMEventData* client : {first, second}) {
+        EXPECT_EQ(client->DeviceStatuses().FindCurrent(1), nullptr) << "gone once it disconnects";
+        EXPECT_NE(client->DeviceStatuses().FindCurrent(2), nullptr);
+    }
     c.Feed(0x30014, "device", device(1, 1), 0, 0x1000045);
     c.Feed(0x30014, "device", device(1, 3), 0, 0x1000045);
     c.Feed(0x30015, "device", device(1, 3), 0, 0x1000045);
-    EXPECT_EQ(first->m_calls, (std::vector<std::string>{"remove 1", "remove 1"}));
-    EXPECT_EQ(second->m_calls, first->m_calls);
     EXPECT_TRUE(c.comm.GetOnlineDevices().empty());
 
     // Event data by the context id; the configuration client logs what nobody takes.
     auto passings = std::make_unique<CMessage>(0x30032, 3, 0, 0x1000045);
+    passings->Write(uint32_t{0});
     passings->SetContextId(1);
     c.comm.OnMessage(passings.release());
-    EXPECT_EQ(second->m_calls.back(), "message 0x30032");
+    EXPECT_TRUE(second->Passings().IsAllDataReceived());
+    EXPECT_FALSE(first->Passings().IsAllDataReceived());
     auto lost = std::make_unique<CMessage>(0x30032, 3, 0, 0x1000045);
     lost->SetContextId(3);
     EXPECT_EQ(SdkLines([&] { c.comm.OnMessage(lost.release()); }),

@@ -1,0 +1,379 @@
+// The hardware manager's event-data client over a recording queue: batches that records.py packs
+// reach the stores and the observer, subscriptions go out with the versions and rights the client
+// gives, a time window asked for inside a notification waits for the message, and clearing while
+// notifying ends the process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sdk/hardware/HMEventData.h"
+#include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/EventRecorder.h"
+#include "tests/sdk/support/RecordingConnection.h"
+
+namespace quelto {
+namespace {
+
+using ravelo::test::EventRecorder;
+using ravelo::test::PackedBatch;
+using ravelo::test::RecordingQueue;
+using ravelo::test::SdkLines;
+
+constexpr uint32_t kKey = 7;
+constexpr uint32_t kVersion = 0x1000045;
+
+// The recorder with a hook run after each passing notification.
+struct SHookedRecorder : EventRecorder {
+    std::function<void()> during;
+    void OnPassings(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
+    {
+        EventRecorder::OnPassings(k, r, l);
+        if (during)
+            during();
+    }
+};
+
+// The recorder outlives the client, which lets go of it.
+struct SClient {
+    RecordingQueue queue;
+    SHookedRecorder recorder;
+    CHMEventData client{kKey, queue};
+
+    SClient() { recorder.AttachEventData(&client); }
+    // Connected at version, ready with the open window and setup 5 subscribed.
+    void Ready(uint32_t version = kVersion, uint32_t level = 100)
+    {
+        client.SetUserLevel(level);
+        client.SetConnection(42, version);
+        client.SetTimeWindow(CHMEventData::kOpenTime, CHMEventData::kOpenTime, CParameters());
+        client.SetSystemSetup(5, true);
+    }
+    // As CHMComm hands a message over: dispatching, then a deferred window.
+    void Feed(std::unique_ptr<CMessage> message)
+    {
+        message->SetContextId(kKey);
+        client.m_dispatching = true;
+        client.OnMessage(message.release());
+        client.m_dispatching = false;
+        client.ApplyDeferredWindow();
+    }
+    void Passings(uint32_t offset, const std::string& ids, uint32_t requestId = 0)
+    {
+        std::string items;
+        for (char id : ids)
+            items += std::string(items.empty() ? "" : ",") + "{\"id\":" + id + ",\"systemsetupid\":5}";
+        Feed(PackedBatch(0x30032 + offset, "passing", kVersion, "[" + items + "]", requestId));
+    }
+    // Passings subscribed (indexed) with the caching choice.
+    void SubscribePassings(bool keep)
+    {
+        client.SetSubscriptionOptions(22, true, keep, 0);
+        EXPECT_TRUE(client.Subscribe(true, 22));
+    }
+};
+
+std::unique_ptr<CMessage> Bare(uint32_t id, const std::vector<uint32_t>& words = {}, uint32_t requestId = 0)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, kVersion);
+    message->SetSource(3, 0);
+    message->SetRequestId(requestId);
+    for (uint32_t w : words)
+        message->Write(w);
+    message->Rewind();
+    return message;
+}
+
+TEST(SdkHMEventData, LateObserverHearsWhatIsHeldOnce)
+{
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        SClient c;
+        c.Ready();
+        c.SubscribePassings(keep);
+        SHookedRecorder early;
+        c.recorder.DetachEventData(&c.client);
+        EXPECT_TRUE(c.client.AddObserver(&early));
+        EXPECT_TRUE(early.Take().empty()) << "nothing before the first full load";
+        EXPECT_FALSE(c.client.AddObserver(&early)) << "the same observer twice";
+        c.Passings(0, "12", 22);
+        c.Passings(1, "3");
+        EXPECT_EQ(early.Take(), (std::vector<std::string>{"passing 0 r22 [1,2]", "passing 1 r0 [3]"}));
+
+        EXPECT_TRUE(c.client.RemoveObserver(&early));
+        EXPECT_FALSE(c.client.RemoveObserver(&early));
+        SHookedRecorder late;
+        late.AttachEventData(&c.client);
+        EXPECT_EQ(late.Take(), (std::vector<std::string>{keep ? "passing 0 r0 [1,2,3]" : "passing 0 r0 []"}));
+    }
+}
+
+TEST(SdkHMEventData, AnObserverLeavesTheClientAndTheClientForgetsItsObserver)
+{
+    RecordingQueue queue;
+    auto client = std::make_unique<CHMEventData>(kKey, queue);
+    {
+        EventRecorder recorder;
+        recorder.AttachEventData(client.get());
+        EXPECT_EQ(recorder.GetEventData(), client.get());
+        EXPECT_FALSE(client->AddObserver(&recorder));
+    }
+    EventRecorder next;
+    EXPECT_TRUE(client->AddObserver(&next)) << "the gone observer left its entry";
+    EXPECT_TRUE(client->RemoveObserver(&next));
+    next.AttachEventData(client.get());
+    client.reset();
+    EXPECT_EQ(next.GetEventData(), nullptr);
+}
+
+TEST(SdkHMEventData, RightsFollowTheLevelAndTheSetup)
+{
+    struct Case {
+        uint32_t level, number, access;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {49, 22, 1, true},  {50, 22, 1, false}, {49, 32, 2, true},  {50, 32, 2, false}, {29, 32, 1, true},
+        {30, 32, 1, false}, {89, 21, 2, true},  {90, 21, 2, false}, {89, 1, 1, true},   {90, 1, 1, false},
+        {0, 1, 2, false},   {0, 21, 3, false},  {0, 22, 3, false},  {0, 5, 1, false},   {100, 5, 0, true},
+        {0, 22, 4, false},  {0, 1, 4, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.level << " " << k.number << " " << k.access);
+        SClient c;
+        EXPECT_FALSE(c.client.IsAllowed(k.number, k.access)) << "no setup";
+        c.Ready(kVersion, k.level);
+        EXPECT_EQ(c.client.IsAllowed(k.number, k.access), k.allowed);
+    }
+
+    SClient none;
+    EXPECT_EQ(SdkLines([&] {
+                  EXPECT_EQ(none.client.InsertManualEvent(), nullptr);
+                  EXPECT_EQ(none.client.UpdatePassing(1), nullptr);
+              }),
+              "[SDK] Not subscribed to a system-setup.\n[SDK] Not subscribed to a system-setup.\n");
+}
+
+TEST(SdkHMEventData, EditsCheckTheLevelThenTheStoreAndCommitOnce)
+{
+    struct Case {
+        uint32_t level;
+        bool passing, activity;
+    };
+    for (const Case& k : {Case{89, true, false}, Case{90, false, false}, Case{49, true, true}}) {
+        SCOPED_TRACE(k.level);
+        SClient c;
+        c.Ready(kVersion, k.level);
+        c.SubscribePassings(true);
+        c.client.SetSubscriptionOptions(32, true, true, 0);
+        c.client.Subscribe(true, 32);
+        c.Passings(0, "1");
+        c.Feed(PackedBatch(0x30100, "transponderactivity", kVersion, R"([{"id":4,"systemsetupid":5}])"));
+        const std::string log = SdkLines([&] {
+            EXPECT_EQ(c.client.UpdatePassing(1) != nullptr, k.passing);
+            EXPECT_EQ(c.client.UpdateTransponderActivity(4) != nullptr, k.activity);
+        });
+        EXPECT_EQ(log.find("update a passing") != std::string::npos, !k.passing) << log;
+        EXPECT_EQ(log.find("update a transponder-activity") != std::string::npos, !k.activity) << log;
+        c.queue.sent.clear();
+        c.client.CommitChanges(9);
+        std::vector<uint32_t> expected;
+        if (k.passing)
+            expected.push_back(0x30034);
+        if (k.activity)
+            expected.push_back(0x30102);
+        EXPECT_EQ(c.queue.TakeIds(), expected);
+    }
+}
+
+TEST(SdkHMEventData, RequestNumbersChooseTheStoreAndTheRequest)
+{
+    // The current-state numbers configure their kind's store as the data numbers do.
+    for (uint32_t number : {16u, 17u, 18u, 19u}) {
+        SCOPED_TRACE(number);
+        SClient c;
+        c.client.SetSubscriptionOptions(number, false, false, 5);
+        const bool io = number < 18;
+        EXPECT_EQ(io ? c.client.IOStatuses().KeepsItems() : c.client.LoopStatuses().KeepsItems(), false);
+        EXPECT_EQ(io ? c.client.IOStatuses().IsIndexed() : c.client.LoopStatuses().IsIndexed(), false);
+        EXPECT_EQ(io ? c.client.LoopStatuses().KeepsItems() : c.client.IOStatuses().KeepsItems(), true)
+            << "the other store is untouched";
+    }
+
+    struct Case {
+        uint32_t number;
+        bool known;
+        std::vector<uint32_t> sent;
+    };
+    const Case cases[] = {
+        {14, false, {}},       {36, false, {}},       {0, false, {}},        {2, false, {}},
+        {17, true, {0x30063}}, {19, true, {0x3005E}}, {22, true, {0x30032}}, {23, true, {0x3005B}},
+        {9, true, {0x30124}},  {29, true, {0x30210}}, {34, true, {0x30219}}, {20, true, {0x3002A}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.number);
+        SClient c;
+        c.Ready();
+        c.queue.sent.clear();
+        EXPECT_EQ(c.client.Subscribe(true, k.number), k.known);
+        EXPECT_EQ(c.queue.TakeIds(), k.sent);
+    }
+
+    // Wanted before the window: the first window sends it, under the client's key.
+    SClient c;
+    c.client.SetConnection(42, kVersion);
+    c.client.SetSystemSetup(5, true);
+    EXPECT_TRUE(c.client.Subscribe(true, 22));
+    EXPECT_TRUE(c.queue.sent.empty()) << "not ready";
+    c.client.SetTimeWindow(CHMEventData::kOpenTime, CHMEventData::kOpenTime, CParameters());
+    ASSERT_EQ(c.queue.sent.size(), 1u);
+    EXPECT_EQ(c.queue.sent[0]->GetId(), 0x30032u);
+    EXPECT_EQ(c.queue.sent[0]->GetContextId(), kKey);
+}
+
+TEST(SdkHMEventData, StoresAskWithTheirCappedVersions)
+{
+    struct Case {
+        uint32_t module, passings;
+        bool deviceStatuses;
+    };
+    for (const Case& k : {Case{0x1000042, 0x1000042, false}, Case{0x1000043, 0x1000042, true},
+                          Case{0x1000044, 0x1000044, true}, Case{0x1000045, 0x1000044, true}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.module);
+        SClient c;
+        c.Ready(k.module);
+        c.queue.sent.clear();
+        c.client.Subscribe(true, 22);
+        c.client.Subscribe(true, 8);
+        c.client.Subscribe(true, 18);
+        ASSERT_EQ(c.queue.sent.size(), k.deviceStatuses ? 3u : 2u);
+        EXPECT_EQ(c.queue.sent[0]->GetVersion(), k.passings);
+        if (k.deviceStatuses) {
+            EXPECT_EQ(c.queue.sent[1]->GetId(), 0x30120u);
+            EXPECT_EQ(c.queue.sent[1]->GetVersion(), 0x1000043u);
+        } else {
+            EXPECT_TRUE(c.client.DeviceStatuses().IsWanted()) << "stays wanted without a sender";
+        }
+        EXPECT_EQ(c.queue.sent.back()->GetVersion(), std::min(k.module, 0x1000043u)) << "loop statuses";
+    }
+}
+
+TEST(SdkHMEventData, AWindowAskedForInsideANotificationComesAfterTheMessage)
+{
+    SClient c;
+    c.Ready();
+    c.SubscribePassings(true);
+    c.Passings(0, "12");
+    c.recorder.Take();
+    c.queue.sent.clear();
+    CParameters parameters;
+    bool asked = false;
+    c.recorder.during = [&] {
+        if (std::exchange(asked, true))
+            return;
+        c.client.SetTimeWindow(100, 200, parameters);
+        EXPECT_EQ(c.client.Passings().GetCount(), 3u) << "nothing changes inside the call";
+        EXPECT_TRUE(c.queue.sent.empty());
+    };
+    c.Passings(1, "3");
+    c.recorder.during = nullptr;
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 1 r0 [3]", "passing 4 r0 []"}));
+    EXPECT_EQ(c.client.Passings().GetCount(), 0u);
+    ASSERT_EQ(c.queue.sent.size(), 1u) << "asked again with the new window";
+    EXPECT_EQ(c.queue.sent[0]->GetId(), 0x30032u);
+    uint32_t setup = 0;
+    int64_t begin = 0, end = 0;
+    c.queue.sent[0]->Rewind();
+    c.queue.sent[0]->Read(setup).Read(begin).Read(end);
+    EXPECT_EQ(setup, 5u);
+    EXPECT_EQ(begin, 100);
+    EXPECT_EQ(end, 200);
+}
+
+TEST(SdkHMEventData, OtherMessagesReachTheirSlotsOrAreNamed)
+{
+    SClient c;
+    c.Ready();
+    for (uint32_t id : {0x3006Au, 0x3006Cu, 0x3006Eu})
+        c.Feed(Bare(id, {7, 9}, 5));
+    EXPECT_EQ(c.recorder.Take(),
+              (std::vector<std::string>{"ioevent end r5 7 9", "device end r5 7 9", "passing end r5 7 9"}));
+
+    for (uint32_t id : {0x3005Au, 0x30117u}) {
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "Message 0x%08X not implemented (0x0003 -> 0x0003)!\r\n", id);
+        EXPECT_EQ(SdkLines([&] { c.Feed(Bare(id)); }), expected);
+    }
+    EXPECT_TRUE(c.recorder.Take().empty());
+
+    // An empty full load counts as all data.
+    EXPECT_EQ(SdkLines([&] { c.Feed(Bare(0x3002E, {0})); }),
+              "[SDK] All data (  0 items, 'manual-event') has been received.\n");
+    EXPECT_TRUE(c.client.ManualEvents().IsAllDataReceived());
+
+    // A batch that does not hold its count is dropped whole.
+    c.SubscribePassings(true);
+    c.Passings(0, "1");
+    c.recorder.Take();
+    const std::string log = SdkLines([&] { c.Feed(Bare(0x30033, {3, 1})); });
+    EXPECT_NE(log.find("does not hold its 3 items"), std::string::npos) << log;
+    EXPECT_TRUE(c.recorder.Take().empty());
+    EXPECT_EQ(c.client.Passings().GetCount(), 1u);
+}
+
+TEST(SdkHMEventData, HeldItemsStayWhenCachingIsSwitchedOff)
+{
+    SClient c;
+    c.Ready();
+    c.SubscribePassings(true);
+    c.Passings(0, "12");
+    c.client.SetSubscriptionOptions(22, true, false, 0);
+    c.recorder.Take();
+    c.Passings(2, "14");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 2 r0 [1,4]"}));
+    ASSERT_EQ(c.client.Passings().GetCount(), 2u) << "the held ones stay listed";
+    EXPECT_EQ(c.client.Passings().GetHead()->m_block.id, 1u) << "and readable";
+    EXPECT_EQ(c.client.Passings().GetNext()->m_block.id, 2u);
+    c.Passings(0, "5");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 4 r0 []", "passing 0 r0 [5]"}));
+    EXPECT_EQ(c.client.Passings().GetCount(), 0u) << "the next full load lets them go";
+}
+
+TEST(SdkHMEventData, TransponderActivitiesByIndexEndAtTheCount)
+{
+    SClient c;
+    c.Ready();
+    c.client.SetSubscriptionOptions(32, true, true, 0);
+    c.client.Subscribe(true, 32);
+    c.Feed(PackedBatch(0x30100, "transponderactivity", kVersion,
+                       R"([{"id":4,"systemsetupid":5},{"id":6,"systemsetupid":5}])"));
+    auto& activities = c.client.TransponderActivities();
+    ASSERT_NE(activities.GetAt(1), nullptr);
+    EXPECT_EQ(activities.GetAt(1)->m_block.id, 6u);
+    EXPECT_EQ(activities.GetAt(2), nullptr);
+    EXPECT_EQ(activities.GetAt(0xFFFFFFFF), nullptr);
+    EXPECT_EQ(activities.GetPrevious()->m_block.id, 4u) << "the cursor stays at the last valid index";
+}
+
+TEST(SdkHMEventDataDeathTest, ClearingWhileNotifyingEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetSdkLogToStderr(true);
+            auto c = std::make_unique<SClient>();
+            c->Ready();
+            c->SubscribePassings(true);
+            c->recorder.during = [&] { c->client.Clear(true); };
+            c->Passings(0, "1");
+        },
+        "Attempt to clear event-data handle while handling notifications in message-queue. This is a client "
+        "programming error. Aborting...");
+}
+
+}  // namespace
+}  // namespace quelto
