@@ -15,6 +15,7 @@
 
 #include "sdk/core/Message.h"
 #include "sdk/objects/ObjectJson.h"
+#include "sdk/trackmodel/MirrorSettings.h"
 #include "sdk/trackmodel/TMRecords.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
@@ -449,6 +450,51 @@ TEST(SdkTMRecords, EditHandlesCopyTheHeldObject)
     handle.m_block->order = 6;
     handle = handle.GetObject();
     EXPECT_EQ(handle.m_block->order, 6u);
+}
+
+TEST(SdkTMRecords, MirrorRecordsReadWholeOrNotAtAll)
+{
+    const std::string empty3 = std::string(12, '\0');
+    struct SCase {
+        std::string bytes;
+        bool on;
+        std::string first;  // the first text afterwards
+    };
+    const SCase cases[] = {
+        {"\x02" + empty3, false, ""},
+        {"\x01" + empty3, true, ""},
+        {std::string("\x01\x03\0\0\0abc", 8) + std::string(8, '\0'), true, "abc"},
+        // The second text claims more than the body holds: nothing changes.
+        {std::string("\x01\x01\0\0\0z\xff\0\0\0", 10), false, "kept"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(ravelo::test::Hex(c.bytes));
+        CMirrorSettings settings;
+        settings.m_texts[0] = "kept";
+        auto message = Holding(c.bytes);
+        settings.Serialize(*message, true);
+        EXPECT_EQ(settings.m_on, c.on);
+        EXPECT_EQ(settings.m_texts[0], c.first);
+    }
+
+    CModifyMirrorSettings edit;
+    edit.m_on = true;
+    edit.m_texts[2] = "host";
+    CMessage out(0x2B0001, 0, 0x2B, 0x1000008);
+    edit.Serialize(out, false);
+    EXPECT_EQ(BodyBytes(out), std::string("\x01\0\0\0\0\0\0\0\0\x04\0\0\0host", 17));
+
+    CMirrorStatus status;
+    CMessage written(0x2B0002, 0, 0x2B, 0x1000008);
+    status.m_state = 3;
+    status.m_text = "syncing";
+    status.Serialize(written, false);
+    CMirrorStatus read;
+    auto message = Holding(BodyBytes(written));
+    read.Serialize(*message, true);
+    EXPECT_EQ(read.m_state, 3u);
+    EXPECT_EQ(read.m_text, "syncing");
+    EXPECT_STREQ(read.GetTypeName(), "mirrorstatus");
 }
 
 }  // namespace
