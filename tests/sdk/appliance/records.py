@@ -5,6 +5,8 @@ terminal's layout of 0x1000042 and older), the extras and user data, and the nam
 Used by the test appliance and, as a command, by the tests for golden vectors:
 
     records.py trackmodel     the track model's six kinds: wire bytes and the JSON of a sample each
+    records.py trackbatch KIND JSON       a batch body of track-model objects (a segment's
+                              "bitmask" as hex)
     records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
                               the JSON written under masks all, 0 and 0x5)
     records.py devices        the device-information records: wire bytes and what a read gives
@@ -1262,6 +1264,19 @@ def track_goldens():
 TRACK_HEX_KEYS = {key for key, _, _ in TRACK_HEX}
 
 
+def track_batch(name, items):
+    """A batch body: u32 count, then each item (its values over the kind's defaults) packed."""
+    kind = TRACK_KINDS[name]
+    body = struct.pack("<I", len(items))
+    for given in items:
+        values = track_defaults(kind, given.get("systemsetupid", 0), given["id"])
+        values.update({k: v for k, v in given.items() if k in values})
+        extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+        extras.update({k: v for k, v in given.items() if k in extras})
+        body += pack_track(kind, values, extras, bytes.fromhex(given.get("bitmask", "")))
+    return body
+
+
 def batch_item(name, version, given):
     """One configuration batch item (its values over the kind's defaults): the key words (the
     setup id also for a loop preset, whose filter tests it), the record."""
@@ -1293,6 +1308,8 @@ def main(argv):
         print(json.dumps(event_goldens()))
     elif command == "trackmodel":
         print(json.dumps(track_goldens()))
+    elif command == "trackbatch":
+        print(track_batch(argv[2], json.loads(argv[3])).hex())
     elif command == "pack":
         kind = KINDS[argv[2]]
         given = json.loads(argv[4])
