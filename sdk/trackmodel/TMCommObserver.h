@@ -12,9 +12,15 @@
 
 namespace quelto {
 
+class CTMComm;
+
 class CTMCommObserver {
 public:
-    virtual ~CTMCommObserver() = default;
+    CTMCommObserver() = default;
+    CTMCommObserver(const CTMCommObserver&) = delete;
+    CTMCommObserver& operator=(const CTMCommObserver&) = delete;
+    // Unregisters from the client it is attached to.
+    virtual ~CTMCommObserver();
     virtual void OnModuleStarted() {}
     virtual void OnModuleStopped() {}
     virtual void OnModuleReset() {}
@@ -33,6 +39,19 @@ public:
                                               const CCursorVector<CTMTrackSolutionGroup>& list)
     {
     }
+
+    // Attaching an attached observer does nothing; detaching clears the client only when it is the
+    // one given.
+    void Attach(CTMComm& client);
+    void Detach(const CTMComm* client)
+    {
+        if (m_client == client)
+            m_client = nullptr;
+    }
+    CTMComm* GetClient() const { return m_client; }
+
+private:
+    CTMComm* m_client = nullptr;
 };
 
 }  // namespace quelto

@@ -1,0 +1,220 @@
+// The track-model client over messages as the module sends them (batches packed by records.py):
+// its life cycle, the setup subscription and its pending rule, the request order, reports and
+// replay, rights and finds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/core/Message.h"
+#include "sdk/trackmodel/TMComm.h"
+#include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/WireScript.h"
+#include "tests/support/BufferBytes.h"
+#include "tests/support/Command.h"
+
+namespace quelto {
+namespace {
+
+using ravelo::test::Line;
+using ravelo::test::RecordingSink;
+
+std::unique_ptr<CMessage> TrackBatch(uint32_t id, const std::string& kind, const std::string& items,
+                                     uint32_t requestId = 0)
+{
+    std::string output;
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
+    EXPECT_EQ(ravelo::test::RunCommand("python3 " + script + " trackbatch " + kind + " '" + items + "'", output), 0);
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    const std::string body = ravelo::test::FromHex(output);
+    auto message = std::make_unique<CMessage>(id, 0, 0, kTMVersion);
+    message->SetSource(kTMModule, 0);
+    message->SetRequestId(requestId);
+    message->WriteBlock(body.data(), body.size());
+    message->Rewind();
+    return message;
+}
+
+CMessage* ModuleMessage(uint32_t id, uint32_t sourceAddress = 0, const std::string& body = {})
+{
+    auto* message = new CMessage(id, 0, 0, kTMVersion);
+    message->SetSource(kTMModule, sourceAddress);
+    message->WriteBlock(body.data(), body.size());
+    message->Rewind();
+    return message;
+}
+
+CMessage* SetupReply(uint32_t setupId)
+{
+    return ModuleMessage(CTMComm::kSubscribeSetup, 0, std::string(reinterpret_cast<const char*>(&setupId), 4));
+}
+
+class Recorder : public CTMCommObserver {
+public:
+    void OnModuleStarted() override { lines.push_back("started"); }
+    void OnModuleStopped() override { lines.push_back("stopped"); }
+    void OnModuleReset() override { lines.push_back("reset"); }
+    void OnSystemSetupSubscribed(uint32_t setupId) override { lines.push_back("setup " + std::to_string(setupId)); }
+    void OnSectorsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSector>& list) override
+    {
+        CCursorVector<CTMSector> copy = list;
+        lines.push_back(Line("sector", kind, requestId, copy));
+        if (during)
+            during();
+    }
+    void OnSegmentsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSegment>& list) override
+    {
+        CCursorVector<CTMSegment> copy = list;
+        lines.push_back(Line("segment", kind, requestId, copy));
+    }
+
+    std::vector<std::string> lines;
+    std::function<void()> during;
+};
+
+// A client whose module has started (connection id 0x55).
+struct StartedComm {
+    StartedComm() { comm.OnMessage(ModuleMessage(CTMComm::kStarted, 0x55)); }
+    std::vector<uint32_t> SentIds()
+    {
+        std::vector<uint32_t> ids;
+        for (auto& message : sink.sent)
+            ids.push_back(message->GetId());
+        return ids;
+    }
+    RecordingSink sink;
+    CTMComm comm{&sink};
+};
+
+TEST(SdkTMComm, KindsAreRequestedInOrderAfterTheSetupReply)
+{
+    StartedComm s;
+    for (uint32_t kind = 1; kind <= 6; ++kind)
+        EXPECT_TRUE(s.comm.RequestObjectData(true, kind));
+    EXPECT_TRUE(s.comm.RequestObjectData(true, 0));
+    EXPECT_FALSE(s.comm.RequestObjectData(true, 7));
+    EXPECT_TRUE(s.sink.sent.empty());
+
+    s.comm.SubscribeSystemSetup(4);
+    ASSERT_EQ(s.SentIds(), std::vector<uint32_t>{CTMComm::kSubscribeSetup});
+    CMessage& subscribe = *s.sink.sent[0];
+    EXPECT_EQ(subscribe.GetDestinationModule(), kTMModule);
+    EXPECT_EQ(subscribe.GetDestinationAddress(), 0x55u);
+    EXPECT_EQ(ravelo::test::Hex(ravelo::test::BodyBytes(subscribe)), "04000000");
+    s.sink.sent.clear();
+
+    s.comm.OnMessage(SetupReply(4));
+    const std::vector<uint32_t> order = {0x13001A, 0x130016, 0x130006, 0x130012, 0x13000A, 0x13000E};
+    EXPECT_EQ(s.SentIds(), order);
+    for (auto& request : s.sink.sent) {
+        EXPECT_EQ(request->GetDestinationAddress(), 0x55u);
+        EXPECT_EQ(request->GetVersion(), kTMVersion);
+        EXPECT_EQ(ravelo::test::Hex(ravelo::test::BodyBytes(*request)),
+                  "04000000ffffffffffffff7fffffffffffffff7fffffffff010000000000000000");
+    }
+}
+
+TEST(SdkTMComm, SetupSubscriptionsWaitForTheirReply)
+{
+    StartedComm s;
+    Recorder recorder;
+    recorder.Attach(s.comm);
+    s.comm.SubscribeSystemSetup(5);
+    // Asked again while the reply is out: the last one asked for follows the reply.
+    s.comm.SubscribeSystemSetup(6);
+    s.comm.SubscribeSystemSetup(7);
+    EXPECT_EQ(s.sink.sent.size(), 1u);
+    s.comm.OnMessage(SetupReply(5));
+    ASSERT_EQ(s.sink.sent.size(), 2u);
+    EXPECT_EQ(ravelo::test::Hex(ravelo::test::BodyBytes(*s.sink.sent[1])), "07000000");
+    s.comm.OnMessage(SetupReply(7));
+    EXPECT_EQ(s.comm.GetSetupId(), 7u);
+    // The setup already held: nothing sent.
+    s.comm.SubscribeSystemSetup(7);
+    EXPECT_EQ(s.sink.sent.size(), 2u);
+    // Asking again for the pending one drops the later wish.
+    s.comm.SubscribeSystemSetup(8);
+    s.comm.SubscribeSystemSetup(9);
+    s.comm.SubscribeSystemSetup(8);
+    s.comm.OnMessage(SetupReply(8));
+    EXPECT_EQ(s.sink.sent.size(), 3u);
+    const std::vector<std::string> heard = {"setup 5", "setup 7", "setup 8"};
+    EXPECT_EQ(recorder.lines, heard);
+}
+
+TEST(SdkTMComm, BatchesReachObserversInOrder)
+{
+    StartedComm s;
+    Recorder first;
+    first.Attach(s.comm);
+    s.comm.RequestObjectData(true, CTMComm::kSectors);
+    s.comm.SubscribeSystemSetup(0);
+    s.comm.OnMessage(SetupReply(0));
+    s.comm.OnMessage(TrackBatch(0x130012, "sector", R"([{"id": 1}, {"id": 2}])", 3).release());
+    s.comm.OnMessage(TrackBatch(0x130012, "sector", R"([{"id": 3}, {"id": 4}])", 4).release());
+    EXPECT_EQ(s.comm.Sectors().GetCount(), 2u);
+    // A change for an id not held creates nothing.
+    s.comm.OnMessage(TrackBatch(0x130014, "sector", R"([{"id": 9}])", 5).release());
+    EXPECT_EQ(s.comm.FindSector(9), nullptr);
+    ASSERT_NE(s.comm.FindSector(4), nullptr);
+    first.during = [&] {
+        if (first.lines.back().rfind("sector 3", 0) == 0) {
+            EXPECT_EQ(s.comm.FindSector(4), nullptr);
+        }
+    };
+    s.comm.OnMessage(TrackBatch(0x130015, "sector", R"([{"id": 4}])", 6).release());
+    EXPECT_EQ(s.comm.FindSector(4), nullptr);
+
+    // A late observer is replayed the complete kinds alone; the first hears nothing of it.
+    Recorder late;
+    late.Attach(s.comm);
+    EXPECT_FALSE(s.comm.AddObserver(&late));
+    const std::vector<std::string> replayed = {"sector 0 r0 [3]"};
+    EXPECT_EQ(late.lines, replayed);
+    const std::vector<std::string> heard = {"setup 0", "sector 0 r3 [1,2]", "sector 4 r0 []", "sector 0 r4 [3,4]",
+                                            "sector 3 r6 [4]"};
+    EXPECT_EQ(first.lines, heard);
+
+    // Stopped, the data go and the kind stays wanted for the next setup reply.
+    s.comm.OnMessage(ModuleMessage(CTMComm::kReset));
+    const std::vector<std::string> after = {"sector 0 r0 [3]", "reset", "stopped", "sector 4 r0 []"};
+    EXPECT_EQ(late.lines, after);
+    EXPECT_TRUE(s.comm.Sectors().IsWanted());
+    EXPECT_EQ(s.comm.GetSetupId(), kNoSetup);
+}
+
+TEST(SdkTMComm, RightsFollowTheUserLevel)
+{
+    StartedComm s;
+    EXPECT_FALSE(s.comm.IsAllowed(CTMComm::kSectors, CTMComm::kRead));  // no setup yet
+    s.comm.SubscribeSystemSetup(1);
+    s.comm.OnMessage(SetupReply(1));
+    struct SCase {
+        uint32_t level;
+        bool read, insert, update, remove;
+    };
+    const SCase cases[] = {{100, true, false, false, false},
+                           {90, true, false, false, false},
+                           {89, true, true, true, false},
+                           {50, true, true, true, false},
+                           {49, true, true, true, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        s.comm.SetUserLevel(c.level);
+        for (uint32_t kind = 1; kind <= 6; ++kind) {
+            EXPECT_EQ(s.comm.IsAllowed(kind, CTMComm::kRead), c.read);
+            EXPECT_EQ(s.comm.IsAllowed(kind, CTMComm::kInsert), c.insert);
+            EXPECT_EQ(s.comm.IsAllowed(kind, CTMComm::kUpdate), c.update);
+            EXPECT_EQ(s.comm.IsAllowed(kind, CTMComm::kDelete), c.remove);
+            EXPECT_FALSE(s.comm.IsAllowed(kind, 4));
+        }
+        EXPECT_FALSE(s.comm.IsAllowed(0, CTMComm::kRead));
+        EXPECT_FALSE(s.comm.IsAllowed(7, CTMComm::kRead));
+    }
+}
+
+}  // namespace
+}  // namespace quelto
