@@ -245,6 +245,42 @@ CTMTrackSolution* CTMComm::FindTrackSolution(uint32_t id)
     return FindCached(m_trackSolutionCache, m_trackSolutions, id);
 }
 
+bool CTMComm::CheckEdit(uint32_t kind, uint32_t access, const char* what, const char* name) const
+{
+    if (m_setupId == kNoSetup) {
+        WriteSdkLog("[SDK] Not subscribed to a system-setup.\n");
+        return false;
+    }
+    if (!IsAllowed(kind, access)) {
+        WriteSdkLog("[SDK] The user is not allowed to %s a %s.\n", what, name);
+        return false;
+    }
+    return true;
+}
+
+bool CTMComm::CommitChanges(uint32_t requestId)
+{
+    bool sent = true;
+    auto commit = [&](auto& table) { sent = table.Commit(requestId, true) && sent; };
+    commit(m_groups);
+    commit(m_trackSolutions);
+    commit(m_sequences);
+    commit(m_segments);
+    commit(m_sequenceSegments);
+    commit(m_sectors);
+    return sent;
+}
+
+void CTMComm::RollbackChanges()
+{
+    m_groups.ClearModify();
+    m_trackSolutions.ClearModify();
+    m_sequences.ClearModify();
+    m_segments.ClearModify();
+    m_sequenceSegments.ClearModify();
+    m_sectors.ClearModify();
+}
+
 bool CTMComm::AddObserver(CTMCommObserver* observer)
 {
     if (observer == nullptr || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/objects/MessageSink.h"
@@ -56,6 +57,80 @@ public:
         return m_sequenceSegments.FindSequenceSegmentOf(trackSolutionId, segmentId);
     }
 
+    // -- edits: each needs a subscribed setup and the user's right (one log line otherwise) ------
+    // An id of -1 leaves the choice to the appliance and is never compared with the held data.
+    CTMModifySector* InsertSector(uint32_t trackSolutionId, uint32_t id)
+    {
+        return Insert(m_sectors, kSectors, trackSolutionId, id);
+    }
+    CTMModifySegment* InsertSegment(uint32_t id) { return Insert(m_segments, kSegments, kNoSetup, id); }
+    CTMModifySequence* InsertSequence(uint32_t trackSolutionId, uint32_t id)
+    {
+        return Insert(m_sequences, kSequences, trackSolutionId, id);
+    }
+    CTMModifySequenceSegment* InsertSequenceSegment(uint32_t trackSolutionId, uint32_t id)
+    {
+        return Insert(m_sequenceSegments, kSequenceSegments, trackSolutionId, id);
+    }
+    CTMModifyTrackSolution* InsertTrackSolution(uint32_t id)
+    {
+        return Insert(m_trackSolutions, kTrackSolutions, kNoSetup, id);
+    }
+    CTMModifyTrackSolutionGroup* InsertTrackSolutionGroup(uint32_t id)
+    {
+        return Insert(m_groups, kGroups, kNoSetup, id);
+    }
+
+    // One update handle per object: a second update returns the open one.
+    CTMModifySector* UpdateSector(uint32_t id) { return Update(m_sectors, kSectors, id); }
+    CTMModifySegment* UpdateSegment(uint32_t id) { return Update(m_segments, kSegments, id); }
+    CTMModifySequence* UpdateSequence(uint32_t id) { return Update(m_sequences, kSequences, id); }
+    CTMModifySequenceSegment* UpdateSequenceSegment(uint32_t id)
+    {
+        return Update(m_sequenceSegments, kSequenceSegments, id);
+    }
+    CTMModifyTrackSolution* UpdateTrackSolution(uint32_t id) { return Update(m_trackSolutions, kTrackSolutions, id); }
+    CTMModifyTrackSolutionGroup* UpdateTrackSolutionGroup(uint32_t id) { return Update(m_groups, kGroups, id); }
+
+    bool DeleteSector(uint32_t id) { return Delete(m_sectors, kSectors, id); }
+    bool DeleteSegment(uint32_t id) { return Delete(m_segments, kSegments, id); }
+    bool DeleteSequence(uint32_t id) { return Delete(m_sequences, kSequences, id); }
+    bool DeleteSequenceSegment(uint32_t id) { return Delete(m_sequenceSegments, kSequenceSegments, id); }
+    bool DeleteTrackSolution(uint32_t id) { return Delete(m_trackSolutions, kTrackSolutions, id); }
+    bool DeleteTrackSolutionGroup(uint32_t id) { return Delete(m_groups, kGroups, id); }
+
+    // The open insert or update handle behind a record handed out; delete handles are never found.
+    CTMModifySector* GetModifySector(const ZEV::CModifySector* record)
+    {
+        return GetModify(m_sectors, kSectors, record);
+    }
+    CTMModifySegment* GetModifySegment(const ZEV::CModifySegment* record)
+    {
+        return GetModify(m_segments, kSegments, record);
+    }
+    CTMModifySequence* GetModifySequence(const ZEV::CModifySequence* record)
+    {
+        return GetModify(m_sequences, kSequences, record);
+    }
+    CTMModifySequenceSegment* GetModifySequenceSegment(const ZEV::CModifySequenceSegment* record)
+    {
+        return GetModify(m_sequenceSegments, kSequenceSegments, record);
+    }
+    CTMModifyTrackSolution* GetModifyTrackSolution(const ZEV::CModifyTrackSolution* record)
+    {
+        return GetModify(m_trackSolutions, kTrackSolutions, record);
+    }
+    CTMModifyTrackSolutionGroup* GetModifyTrackSolutionGroup(const ZEV::CModifyTrackSolutionGroup* record)
+    {
+        return GetModify(m_groups, kGroups, record);
+    }
+
+    // Sends every open handle, groups, track solutions, sequences, segments, sequence segments,
+    // then sectors. Without a context nothing is sent, the edits stay pending and the result is
+    // false.
+    bool CommitChanges(uint32_t requestId);
+    void RollbackChanges();
+
     bool AddObserver(CTMCommObserver* observer);
     bool RemoveObserver(CTMCommObserver* observer);
 
@@ -82,6 +157,43 @@ public:
                                       const CCursorVector<CTMTrackSolutionGroup>& list) override;
 
 private:
+    // The checks in front of every edit; access 1 insert, 2 update, 3 delete.
+    bool CheckEdit(uint32_t kind, uint32_t access, const char* what, const char* name) const;
+    template <class Table>
+    auto Insert(Table& table, uint32_t kind, uint32_t trackSolutionId, uint32_t id)
+        -> decltype(table.Insert(0, 0, false))
+    {
+        using Handle = std::remove_pointer_t<decltype(table.Insert(0, 0, false))>;
+        if (!CheckEdit(kind, kInsert, "insert", table.GetTypeName()))
+            return static_cast<Handle*>(nullptr);
+        Handle* handle = table.Insert(m_setupId, id, id != kUnsetId);
+        if constexpr (requires { handle->m_block->tracksolutionid; })
+            if (handle != nullptr)
+                handle->m_block->tracksolutionid = trackSolutionId;
+        return handle;
+    }
+    template <class Table>
+    auto Update(Table& table, uint32_t kind, uint32_t id) -> decltype(table.Update(0))
+    {
+        using Handle = std::remove_pointer_t<decltype(table.Update(0))>;
+        if (!CheckEdit(kind, kUpdate, "update", table.GetTypeName()))
+            return static_cast<Handle*>(nullptr);
+        return table.Update(id);
+    }
+    template <class Table>
+    bool Delete(Table& table, uint32_t kind, uint32_t id)
+    {
+        return CheckEdit(kind, kDelete, "delete", table.GetTypeName()) && table.Delete(id);
+    }
+    template <class Table, class Record>
+    auto GetModify(Table& table, uint32_t kind, const Record* record) -> decltype(table.GetModifyHandle(record))
+    {
+        using Handle = std::remove_pointer_t<decltype(table.GetModifyHandle(record))>;
+        if (!CheckEdit(kind, kUpdate, "update", table.GetTypeName()))
+            return static_cast<Handle*>(nullptr);
+        return table.GetModifyHandle(record);
+    }
+
     void HandleModuleStarted(const CMessage& message);
     void HandleSystemSetupSubscribed(CMessage& message);
     void ClearSystemSetup();

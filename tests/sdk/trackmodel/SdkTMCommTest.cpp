@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdk/core/Message.h"
+#include "sdk/core/SdkLog.h"
 #include "sdk/trackmodel/TMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
 #include "tests/sdk/support/WireScript.h"
@@ -214,6 +215,135 @@ TEST(SdkTMComm, RightsFollowTheUserLevel)
         EXPECT_FALSE(s.comm.IsAllowed(0, CTMComm::kRead));
         EXPECT_FALSE(s.comm.IsAllowed(7, CTMComm::kRead));
     }
+}
+
+// What f logged through the SDK's log.
+std::string LoggedBy(const std::function<void()>& f)
+{
+    SetSdkLogToStderr(true);
+    testing::internal::CaptureStderr();
+    f();
+    std::string log = testing::internal::GetCapturedStderr();
+    SetSdkLogToStderr(false);
+    return log;
+}
+
+TEST(SdkTMComm, EditsAreCheckedInOrder)
+{
+    StartedComm s;
+    EXPECT_EQ(LoggedBy([&] { EXPECT_EQ(s.comm.InsertSector(1, kUnsetId), nullptr); }),
+              "[SDK] Not subscribed to a system-setup.\n");
+    s.comm.SubscribeSystemSetup(2);
+    s.comm.OnMessage(SetupReply(2));
+    EXPECT_EQ(LoggedBy([&] { EXPECT_EQ(s.comm.InsertSegment(kUnsetId), nullptr); }),
+              "[SDK] The user is not allowed to insert a segment.\n");
+    s.comm.SetUserLevel(89);
+    // An id left to the appliance needs no data.
+    CTMModifySector* sector = s.comm.InsertSector(7, kUnsetId);
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(sector->m_block->tracksolutionid, 7u);
+    EXPECT_EQ(sector->m_block->systemsetupid, 2u);
+    EXPECT_EQ(LoggedBy([&] { EXPECT_EQ(s.comm.InsertSector(7, 3), nullptr); }),
+              "[SDK] The sector data is not requested.\n");
+    s.comm.RequestObjectData(true, CTMComm::kSequenceSegments);
+    EXPECT_EQ(LoggedBy([&] { EXPECT_EQ(s.comm.UpdateSequenceSegment(3), nullptr); }),
+              "[SDK] The sequence-segment data is not yet available.\n");
+    s.comm.OnMessage(TrackBatch(0x13000E, "sequencesegment", R"([{"id": 3, "systemsetupid": 2}])").release());
+
+    struct SCase {
+        std::function<bool()> edit;
+        const char* log;
+    };
+    const SCase cases[] = {
+        {[&] { return s.comm.InsertSequenceSegment(1, 3) != nullptr; },
+         "[SDK] The sequence-segment ID '3' is already in use.\n"},
+        {[&] { return s.comm.InsertSequenceSegment(1, 4) != nullptr; }, ""},
+        {[&] { return s.comm.InsertSequenceSegment(1, 4) != nullptr; },
+         "[SDK] The sequence-segment ID '4' is already in use.\n"},
+        {[&] { return s.comm.UpdateSequenceSegment(5) != nullptr; },
+         "[SDK] The sequence-segment ID '5' is not found.\n"},
+        {[&] { return s.comm.DeleteSequenceSegment(3); },
+         "[SDK] The user is not allowed to delete a sequence-segment.\n"},
+    };
+    const bool results[] = {false, true, false, false, false};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        bool result = true;
+        EXPECT_EQ(LoggedBy([&] { result = cases[i].edit(); }), cases[i].log);
+        EXPECT_EQ(result, results[i]);
+    }
+
+    CTMModifySequenceSegment* update = s.comm.UpdateSequenceSegment(3);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(s.comm.UpdateSequenceSegment(3), update);
+    EXPECT_EQ(s.comm.GetModifySequenceSegment(update), update);
+    s.comm.SetUserLevel(49);
+    ASSERT_TRUE(s.comm.DeleteSequenceSegment(3));
+    CTMModifySequenceSegment* removal = s.comm.SequenceSegments().GetModifyVector().m_deleted.GetHead();
+    EXPECT_EQ(LoggedBy([&] { EXPECT_EQ(s.comm.GetModifySequenceSegment(removal), nullptr); }),
+              "[SDK] The sequence-segment modify handle is not found.\n");
+    s.comm.RollbackChanges();
+    EXPECT_TRUE(s.comm.SequenceSegments().GetModifyVector().IsEmpty());
+    EXPECT_TRUE(s.comm.Sectors().GetModifyVector().IsEmpty());
+    EXPECT_TRUE(s.comm.CommitChanges(1));
+    EXPECT_EQ(s.SentIds().size(), 1u + 1u);  // the subscription and the one request
+}
+
+TEST(SdkTMComm, CommitsGoOutKindByKind)
+{
+    StartedComm s;
+    s.comm.SubscribeSystemSetup(2);
+    s.comm.OnMessage(SetupReply(2));
+    s.comm.SetUserLevel(10);
+    s.comm.RequestObjectData(true, CTMComm::kSegments);
+    s.comm.OnMessage(TrackBatch(0x13001A, "segment", R"([{"id": 8, "systemsetupid": 2}])").release());
+    s.sink.sent.clear();
+    ASSERT_NE(s.comm.InsertSector(1, kUnsetId), nullptr);
+    ASSERT_NE(s.comm.InsertSequenceSegment(1, kUnsetId), nullptr);
+    ASSERT_TRUE(s.comm.DeleteSegment(8));
+    CTMModifySegment* drawn = s.comm.UpdateSegment(8);
+    ASSERT_NE(drawn, nullptr);
+    drawn->CreateBitmask(0, 0, 8, 1);
+    drawn->SetBit(0, 0);
+    ASSERT_NE(s.comm.InsertSegment(kUnsetId), nullptr);
+    ASSERT_NE(s.comm.InsertSequence(1, kUnsetId), nullptr);
+    ASSERT_NE(s.comm.InsertTrackSolution(kUnsetId), nullptr);
+    ASSERT_NE(s.comm.InsertTrackSolution(kUnsetId), nullptr);
+    ASSERT_NE(s.comm.InsertTrackSolutionGroup(kUnsetId), nullptr);
+
+    // Without a context the edits wait for the next commit.
+    CTMComm unconnected(nullptr);
+    unconnected.OnMessage(ModuleMessage(CTMComm::kStarted, 0x55));
+    unconnected.SubscribeSystemSetup(2);
+    unconnected.OnMessage(SetupReply(2));
+    unconnected.SetUserLevel(10);
+    ASSERT_NE(unconnected.InsertTrackSolutionGroup(kUnsetId), nullptr);
+    EXPECT_NE(LoggedBy([&] {
+                  EXPECT_FALSE(unconnected.CommitChanges(3));
+              }).find("The track-solution group changes are not sent (no connection); they stay pending."),
+              std::string::npos);
+    EXPECT_EQ(unconnected.Groups().GetModifyVector().m_new.GetCount(), 1u);
+    ASSERT_TRUE(s.comm.CommitChanges(3));
+    const std::vector<uint32_t> order = {0x130017, 0x130007, 0x13000B, 0x13001B,
+                                         0x13001C, 0x13001D, 0x13000F, 0x130013};
+    EXPECT_EQ(s.SentIds(), order);
+    const uint32_t counts[] = {1, 2, 1, 1, 1, 1, 1, 1};
+    for (size_t i = 0; i < s.sink.sent.size(); ++i) {
+        CMessage& message = *s.sink.sent[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(message.GetRequestId(), 3u);
+        EXPECT_TRUE(message.IsFinal());
+        EXPECT_EQ(message.GetDestinationAddress(), 0x55u);
+        message.Rewind();
+        uint32_t count = 0;
+        message.Read(count);
+        EXPECT_EQ(count, counts[i]);
+    }
+    // The changed segment carries its bitmask after its user data.
+    const std::string changed = ravelo::test::BodyBytes(*s.sink.sent[4]);
+    EXPECT_EQ(ravelo::test::Hex(changed.substr(changed.size() - 6)), "020000008000");
+    EXPECT_TRUE(s.comm.CommitChanges(4));
+    EXPECT_EQ(s.sink.sent.size(), order.size());
 }
 
 }  // namespace
