@@ -1,6 +1,7 @@
 #include "sdk/trackmodel/TMComm.h"
 
 #include <algorithm>
+#include <set>
 
 #include "sdk/core/Message.h"
 #include "sdk/core/SdkLog.h"
@@ -84,6 +85,7 @@ void CTMComm::Reset(bool forget)
     m_sectorCache = nullptr;
     m_sequenceCache = nullptr;
     m_trackSolutionCache = nullptr;
+    ClearRoutes();
 }
 
 void CTMComm::HandleModuleStarted(const CMessage& message)
@@ -304,32 +306,72 @@ bool CTMComm::RemoveObserver(CTMCommObserver* observer)
     return true;
 }
 
+namespace {
+
+// The track solutions the listed objects name.
+template <class T>
+std::vector<uint32_t> SolutionsOf(const CCursorVector<T>& list)
+{
+    std::vector<uint32_t> ids;
+    for (const T* item : list)
+        ids.push_back(item->m_block.tracksolutionid);
+    return ids;
+}
+
+}  // namespace
+
 void CTMComm::OnSectorsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSector>& list)
 {
     m_sectorCache = nullptr;
+    if (kind == 0)
+        ComputeAllRoutes();
+    else
+        RecomputeFor(SolutionsOf(list));
     Forward(&CTMCommObserver::OnSectorsChanged, kind, requestId, list);
 }
 
 void CTMComm::OnSegmentsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSegment>& list)
 {
+    if (kind == 0) {
+        ComputeAllRoutes();
+    } else {
+        std::set<uint32_t> segments;
+        for (const CTMSegment* segment : list)
+            segments.insert(segment->m_block.id);
+        std::vector<uint32_t> solutions;
+        for (const CTMSequenceSegment* part : m_sequenceSegments.GetItems())
+            if (segments.count(part->m_block.segmentid) != 0)
+                solutions.push_back(part->m_block.tracksolutionid);
+        RecomputeFor(std::move(solutions));
+    }
     Forward(&CTMCommObserver::OnSegmentsChanged, kind, requestId, list);
 }
 
 void CTMComm::OnSequencesChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSequence>& list)
 {
     m_sequenceCache = nullptr;
+    if (kind == 0)
+        ComputeAllRoutes();
+    else
+        RecomputeFor(SolutionsOf(list));
     Forward(&CTMCommObserver::OnSequencesChanged, kind, requestId, list);
 }
 
 void CTMComm::OnSequenceSegmentsChanged(uint32_t kind, uint32_t requestId,
                                         const CCursorVector<CTMSequenceSegment>& list)
 {
+    if (kind == 0)
+        ComputeAllRoutes();
+    else
+        RecomputeFor(SolutionsOf(list));
     Forward(&CTMCommObserver::OnSequenceSegmentsChanged, kind, requestId, list);
 }
 
 void CTMComm::OnTrackSolutionsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMTrackSolution>& list)
 {
     m_trackSolutionCache = nullptr;
+    if (kind == 0)
+        ComputeAllRoutes();
     Forward(&CTMCommObserver::OnTrackSolutionsChanged, kind, requestId, list);
 }
 

@@ -7,6 +7,7 @@
 // Threads: the thread that pumps the SDK object; nothing is locked.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -131,6 +132,20 @@ public:
     bool CommitChanges(uint32_t requestId);
     void RollbackChanges();
 
+    // -- routes: derived from the held data in the notification slots ---------------------------
+    bool SequenceOrderLess(const CTMSequenceSegment* a, const CTMSequenceSegment* b);
+    bool PreferredSequenceLess(const CTMSequenceSegment* a, const CTMSequenceSegment* b, uint32_t preferred);
+    static bool SectorOrderLess(const CTMSector* a, const CTMSector* b);
+    void RebuildIndexes();
+    void SelectTrackSolution(uint32_t trackSolutionId);
+    // The sequence-segment ids from entry to exit loop: every route with allRoutes, else the
+    // first found, preferring at a branch the sequence being followed.
+    void FindRoute(uint32_t trackSolutionId, uint32_t entryLoop, uint32_t exitLoop, bool allRoutes,
+                   std::vector<uint32_t>& out);
+    void ComputeSectorRoutes(uint32_t trackSolutionId);
+    void ComputeAllRoutes();
+    bool IsDataComplete() const;
+
     bool AddObserver(CTMCommObserver* observer);
     bool RemoveObserver(CTMCommObserver* observer);
 
@@ -194,6 +209,15 @@ private:
         return table.GetModifyHandle(record);
     }
 
+    // From one sequence segment along single successors: the sequence segment where the walk
+    // reached target or a branch (its ids appended to out), or null.
+    CTMSequenceSegment* WalkRoute(uint32_t avoidLoop, uint32_t targetLoop, bool allRoutes, CTMSequenceSegment* start,
+                                  std::vector<uint32_t>& out);
+    const std::vector<CTMSequenceSegment*>* SuccessorsOf(uint32_t loop) const;
+    void ClearRoutes();
+    // Rebuilds the indexes and recomputes the routes of the track solutions named.
+    void RecomputeFor(std::vector<uint32_t> trackSolutionIds);
+
     void HandleModuleStarted(const CMessage& message);
     void HandleSystemSetupSubscribed(CMessage& message);
     void ClearSystemSetup();
@@ -236,6 +260,10 @@ private:
     CTMSequence* m_sequenceCache = nullptr;
     CTMTrackSolution* m_trackSolutionCache = nullptr;
     std::vector<CTMCommObserver*> m_observers;
+    std::map<uint32_t, std::vector<CTMSequenceSegment*>> m_partsBySolution;
+    std::map<uint32_t, std::vector<CTMSector*>> m_sectorsBySolution;
+    std::map<uint32_t, std::vector<CTMSequenceSegment*>> m_successors;  // of the selected solution
+    uint32_t m_selectedSolution = kNoSetup;
 };
 
 }  // namespace quelto
