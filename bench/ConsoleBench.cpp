@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "bench/QtKernelHost.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "console/controls/ZTLPng.h"
@@ -183,10 +184,8 @@ void PictureRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench<QGuiApplication> bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::bench::CReport report("RaveloConsole's window thread");
     for (int r = 0; r < rounds; ++r) {
         ravelo::test::NotificationRound(report);

@@ -17,6 +17,7 @@
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/views/DMMessages.h"
 #include "tests/decoderwidgets/DecoderSpecs.h"
@@ -167,10 +168,8 @@ void SyncRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TestEnvironment environment;
     ravelo::bench::CReport report("The decoder widgets' periodic work");
     for (int r = 0; r < rounds; ++r) {

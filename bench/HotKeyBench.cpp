@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "bench/QtKernelHost.h"
 #include "console/shell/HotKeyFilter.h"
 #include "framework/kernel/DebugPrint.h"
@@ -110,10 +111,8 @@ void KeyRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const ravelo::bench::SArguments arguments(argc, argv);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const ravelo::bench::SArguments& arguments = bench.arguments;
     ravelo::bench::CReport report("RaveloConsole's hot keys");
     for (int r = 0; r < arguments.rounds; ++r)
         ravelo::test::KeyRound(report);

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/DC.h"
 #include "console/controls/EventWait.h"
 #include "console/controls/UITheme.h"
@@ -142,9 +143,8 @@ void StallRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::CUITheme theme;
     theme.Build();
     ravelo::g_pUITheme = &theme;

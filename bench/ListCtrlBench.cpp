@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "tests/support/KernelTestHost.h"
@@ -125,9 +126,8 @@ void ExportRound(CReport& report, CBenchList& list, const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TestEnvironment environment;
     ravelo::CUITheme theme;
     theme.Build();

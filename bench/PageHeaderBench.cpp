@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/UITheme.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "tests/support/KernelTestHost.h"
@@ -50,9 +51,8 @@ void HeaderRound(CReport& report, CFrameLibraryDialog& container)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TestEnvironment environment;
     ravelo::CUITheme theme;
     theme.Build();

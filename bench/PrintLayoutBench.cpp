@@ -14,6 +14,7 @@
 #include "Libraries/Printing/TLFontInfo.h"
 #include "Libraries/Printing/TLTextLayout.h"
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
 #include "framework/kernel/DebugPrint.h"
@@ -151,10 +152,8 @@ void FaceRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench<QGuiApplication> bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TempFolder folder("printbench");
     ravelo::bench::CReport report("The print engine's text layout");
     for (int r = 0; r < rounds; ++r) {

@@ -17,6 +17,7 @@
 #include "Libraries/Printing/Text.h"
 #include "Libraries/Printing/Workspace.h"
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
 #include "framework/kernel/DebugPrint.h"
@@ -184,10 +185,8 @@ void PaintRound(CReport& report, CMainWnd& window, CTTView& view)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     // A result-manager client whose sends are recorded: tables draw only with one.
     ravelo::test::OwnerModule module;
     ravelo::test::SentMessages sent;

@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMCompetitorChart.h"
@@ -266,9 +267,8 @@ void CompetitorChartRound(CReport& report, CClient& client)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TestEnvironment environment;
     ravelo::CUITheme theme;
     theme.Build();

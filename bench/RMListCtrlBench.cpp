@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/views/RMComm.h"
@@ -156,9 +157,8 @@ void SelectionRound(CReport& report, CRMComm& comm)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::TestEnvironment environment;
     ravelo::CUITheme theme;
     theme.Build();

@@ -17,6 +17,7 @@
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/XmlDocument.h"
@@ -219,10 +220,8 @@ void ColourRound(CReport& report)
 
 int main(int argc, char** argv)
 {
-    const int rounds = ravelo::bench::SArguments(argc, argv).rounds;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ravelo::SetDebugPrintConsole(false);
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
     ravelo::test::SScreen screen;
     ravelo::bench::CReport report("The result monitor's paint");
     for (int r = 0; r < rounds; ++r) {

@@ -239,6 +239,47 @@ protected:
     // After the relay of passings has been counted.
     virtual void OnRelayed() {}
 
+    // A lap-counter crossing of the competitor on its lap (lap 0: the first, from the green flag)
+    // into the next 113, 300 s a lap with the competitors 1 s apart so that every crossing keeps
+    // time order; CommitCrossings sends them in one 113.
+    void AddCrossing(int competitor, int64_t lap)
+    {
+        constexpr int64_t kSecondUs = 1'000'000;
+        constexpr int64_t kLapUs = 300 * kSecondUs;
+        CModifyPassing* p = m_comm->NewPassing();
+        p->m_timelineId = kTimelineStartFinish;
+        p->SetTime(test::kGreenFlagTime + lap * kLapUs + competitor * kSecondUs);
+        p->m_transponder = test::kFirstTransponder - 1 + static_cast<uint32_t>(competitor);
+        p->m_hits = 40;
+        p->m_strength = 90;
+        m_pendingNumbers.push_back(competitor);
+    }
+    void CommitCrossings()
+    {
+        const uint32_t count = static_cast<uint32_t>(m_pendingNumbers.size());
+        Sending(NowNs(), m_pendingNumbers, count);
+        m_comm->CommitPassings(0, 0);
+        m_pendingNumbers.clear();
+    }
+    // Commands "warmup" (every competitor's first crossing in one 113) and "send" (the next
+    // competitor's next crossing, one 113 each); false for another command.
+    bool RunCrossingCommand(const std::string& line)
+    {
+        if (line == "warmup") {
+            for (int c = 1; c <= kBenchCompetitors; ++c)
+                AddCrossing(c, 0);
+            CommitCrossings();
+        } else if (line == "send") {
+            const int c = 1 + static_cast<int>(m_step % kBenchCompetitors);
+            AddCrossing(c, 1 + static_cast<int64_t>(m_step / kBenchCompetitors));
+            ++m_step;
+            CommitCrossings();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // A 113 with count passings is sent now (stamp: its NowNs just before the send), the numbers
     // of the competitors who crossed the lap counter in it, in order.
     void Sending(int64_t stamp, const std::vector<int>& lapNumbers, uint32_t count)
@@ -269,6 +310,8 @@ protected:
     uint32_t m_race = 0;
 
 private:
+    uint64_t m_step = 0;
+    std::vector<int> m_pendingNumbers;
     struct SSend {
         int64_t stamp;
         bool measured;

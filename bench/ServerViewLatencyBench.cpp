@@ -25,50 +25,16 @@
 namespace ravelo::bench {
 namespace {
 
-constexpr int64_t kSecondUs = 1'000'000;
-// A lap of 300 s with the competitors 1 s apart keeps every crossing in time order.
-constexpr int64_t kLapUs = 300 * kSecondUs;
 constexpr auto kPace = 20ms;
 
-// Sends the crossings: "warmup" (everyone's first crossing in one 113) and "send" (the next
-// competitor's next crossing, one 113 each).
+// Sends the crossings (LatencyModule::RunCrossingCommand).
 class ViewLatencyModule : public LatencyModule {
 private:
     void Run(const std::string& line) override
     {
-        if (line == "warmup") {
-            for (int c = 1; c <= kBenchCompetitors; ++c)
-                Crossing(c, 0);
-            Commit();
-        } else if (line == "send") {
-            const int c = 1 + static_cast<int>(m_step % kBenchCompetitors);
-            Crossing(c, 1 + static_cast<int64_t>(m_step / kBenchCompetitors));
-            ++m_step;
-            Commit();
-        } else {
+        if (!RunCrossingCommand(line))
             LatencyModule::Run(line);
-        }
     }
-    void Crossing(int competitor, int64_t lap)
-    {
-        CModifyPassing* p = m_comm->NewPassing();
-        p->m_timelineId = kTimelineStartFinish;
-        p->SetTime(test::kGreenFlagTime + lap * kLapUs + competitor * kSecondUs);
-        p->m_transponder = test::kFirstTransponder - 1 + static_cast<uint32_t>(competitor);
-        p->m_hits = 40;
-        p->m_strength = 90;
-        m_numbers.push_back(competitor);
-    }
-    void Commit()
-    {
-        const uint32_t count = static_cast<uint32_t>(m_numbers.size());
-        Sending(NowNs(), m_numbers, count);
-        m_comm->CommitPassings(0, 0);
-        m_numbers.clear();
-    }
-
-    uint64_t m_step = 0;
-    std::vector<int> m_numbers;
 };
 
 // Sends n crossings at the pace, one at a time, and waits for the last rows.

@@ -29,6 +29,8 @@ namespace ravelo::platform {
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
 //   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
 //                            servers on one machine can each have theirs
+//   RAVELO_APPFEED_PORT      replaces 50050 as the console's app feed port (0 to 65535; 0: a free port
+//                            the system picks, which the feed reports)
 //   QUELTO_CA_FILE           QueltoSDK: the PEM certificate of the one CA whose appliance certificates it
 //                            trusts; without it no appliance connection is verified
 //   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
@@ -53,6 +55,7 @@ inline constexpr const char* kEnvDiscoveryPassMs = "RAVELO_DISCOVERY_PASS_MS";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
+inline constexpr const char* kEnvAppFeedPort = "RAVELO_APPFEED_PORT";
 inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
 inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 
@@ -61,5 +64,8 @@ std::optional<std::string> EnvironmentValue(const char* name);
 
 // A period in milliseconds from an override: fallback when unset or no number, at least minimum.
 uint32_t PeriodOverride(const char* name, uint32_t fallback, uint32_t minimum);
+
+// A port from an override: fallback when unset, no number, below minimum or above 65535.
+uint16_t PortOverride(const char* name, uint16_t fallback, uint16_t minimum);
 
 }  // namespace ravelo::platform

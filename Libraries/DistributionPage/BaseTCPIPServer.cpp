@@ -118,7 +118,8 @@ void CBaseTCPIPServer::RunLoop()
     while (m_running.load()) {
         poll.Clear();
         polled.clear();
-        const size_t listenerIndex = poll.Add(m_listener, true, false);
+        const bool taking = IsTakingConnections();
+        const size_t listenerIndex = taking ? poll.Add(m_listener, true, false) : 0;
         const size_t wakeIndex = poll.Add(m_wake.Handle(), true, false);
         {
             std::lock_guard<std::mutex> lock(m_clientLock);
@@ -135,7 +136,7 @@ void CBaseTCPIPServer::RunLoop()
         if (poll.IsReadable(wakeIndex))
             m_wake.Reset();
         CloseDeadSockets(poll, polled);
-        if (poll.IsReadable(listenerIndex))
+        if (taking && poll.IsReadable(listenerIndex))
             OnAccept();
         std::lock_guard<std::mutex> lock(m_clientLock);
         for (const SPolled& entry : polled) {
@@ -184,7 +185,9 @@ void CBaseTCPIPServer::CloseDeadSockets(const platform::CSocketPoll& poll, std::
     {
         std::lock_guard<std::mutex> lock(m_clientLock);
         for (SPolled& entry : polled) {
-            if (!entry.client->IsReady() || !IsDeadSocket(*entry.client, poll, entry.index))
+            // A client still waiting for its snapshot goes too when its peer has gone; the
+            // owner hears of it below.
+            if (!IsDeadSocket(*entry.client, poll, entry.index))
                 continue;
             for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
                 if (it->get() == entry.client) {
@@ -195,8 +198,10 @@ void CBaseTCPIPServer::CloseDeadSockets(const platform::CSocketPoll& poll, std::
             entry.client = nullptr;
         }
     }
-    if (!dead.empty())
+    if (!dead.empty()) {
         DebugPrint("Closing %d socket(s)\r\n", static_cast<int>(dead.size()));
+        OnClientsRemoved(dead);
+    }
 }
 
 void CBaseTCPIPServer::OnAccept()
@@ -246,6 +251,8 @@ void CBaseTCPIPServer::DeleteSockets()
         std::lock_guard<std::mutex> lock(m_clientLock);
         gone.swap(m_clients);
     }
+    if (!gone.empty())
+        OnClientsRemoved(gone);
 }
 
 size_t CBaseTCPIPServer::GetClientCount()
@@ -269,6 +276,15 @@ void CBaseTCPIPServer::WriteStatus(CTTBuffer& out)
     out.Write(static_cast<uint32_t>(m_clients.size()));
     for (const auto& client : m_clients)
         client->Serialize(out);
+}
+
+std::optional<uint32_t> CBaseTCPIPServer::FindSocketAddress(SocketHandle handle)
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    for (const auto& client : m_clients)
+        if (client->GetHandle() == handle)
+            return client->GetAddress();
+    return std::nullopt;
 }
 
 bool CBaseTCPIPServer::CheckNewClient()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,8 @@ public:
 
     size_t GetClientCount();
     std::vector<SocketHandle> GetSocketHandles();
+    // The address (network byte order) of the client with the handle; nothing when none has it.
+    std::optional<uint32_t> FindSocketAddress(SocketHandle handle);
     // u32 number of clients, then each client's Serialize.
     void WriteStatus(CTTBuffer& out);
     // True when a client was accepted since the previous check.
@@ -75,6 +78,12 @@ protected:
     // the list is over the limit, otherwise sets its options and appends the
     // client that make builds. The new client, or null.
     CBaseTCPIPSocket* AcceptClient(const ClientFactory& make);
+    // On the server thread: whether the listener is watched; a server that takes no connections
+    // now leaves them waiting in the listen queue (and its pass does not spin on them).
+    virtual bool IsTakingConnections() const { return true; }
+    // On the server thread, without the client-list lock: the clients have left the list and
+    // are destroyed after the call.
+    virtual void OnClientsRemoved(const std::vector<std::unique_ptr<CBaseTCPIPSocket>>& /*gone*/) {}
     // Lets the server thread look at the clients' queues now.
     void Wake() { m_wake.Signal(); }
     CTTLogWriter* GetLog() const { return m_log; }

@@ -45,7 +45,7 @@ public:
     bool IsOpen() const { return m_open.load() != 0; }
     // Marks the client for removal at the server's next pass.
     void MarkClosed() { m_open.store(0); }
-    // A client that is not ready is never removed.
+    // Set by an owner once a client's first data is queued.
     bool IsReady() const { return m_ready.load(); }
     void SetReady(bool ready) { m_ready.store(ready); }
     // The one-shot mark of a client that nobody has been told of yet.

@@ -114,6 +114,8 @@ public:
 
     // --- Data state and observers -------------------------------------------------
     CRMData& GetRMData() { return *m_data; }
+    // The module that owns the client, whose log writer its helpers share.
+    CBaseModule* GetModule() const { return m_module; }
     // As given at construction: the subscription carries it.
     uint32_t GetFlags() const { return m_flags; }
     CClientDataComm& GetDataComm() { return m_data->GetDataComm(); }

@@ -148,6 +148,8 @@ public:
     const std::string& GetName() const { return m_name; }
     uint32_t GetId() const { return m_id; }
     const CParameters& GetParameters() const { return m_parameters; }
+    // A parameter as a 64-bit number; INT64_MAX when absent or not a number.
+    int64_t GetParameterInt64(std::string_view name) const { return m_parameters.GetInt64OrMax(name); }
     bool IsPrivate() const { return m_private; }
     uint32_t GetGrouping() const { return m_grouping; }
     bool HasRawRows() const { return m_rawRows; }

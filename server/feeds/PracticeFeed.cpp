@@ -64,15 +64,7 @@ void CPracticeFeed::Stop()
     m_server->Stop();
 }
 
-uint16_t CPracticeFeed::ListenPort()
-{
-    const std::optional<std::string> value = platform::EnvironmentValue(platform::kEnvPracticePort);
-    if (!value)
-        return kPort;
-    char* end = nullptr;
-    const unsigned long port = std::strtoul(value->c_str(), &end, 10);
-    return end != nullptr && *end == '\0' && port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : kPort;
-}
+uint16_t CPracticeFeed::ListenPort() { return platform::PortOverride(platform::kEnvPracticePort, kPort, 1); }
 
 void CPracticeFeed::RecordPort() { m_module.SetSetting(kPortSetting, static_cast<int>(kPort)); }
 

@@ -20,6 +20,7 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewRow.h"
 #include "tests/appfeed/BuildingObserver.h"
+#include "tests/appfeed/ScriptedViewFixture.h"
 #include "tests/feeds/ScriptedResultManager.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
@@ -31,19 +32,6 @@ constexpr uint32_t kTrackId = 3;
 constexpr uint32_t kEventId = 0x80000001;
 constexpr uint32_t kRunId = 0x40000001;
 constexpr int64_t kLap = int64_t{1} << 48;
-
-CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = order + 1;
-    s.m_name = name;
-    s.m_shortName = name;
-    s.m_order = order;
-    s.m_flags = flags;
-    s.m_entryTimelineId = 0x0101;
-    s.m_exitTimelineId = 0x0101;
-    return s;
-}
 
 CBaseField CompetitorField(const char* name, int index)
 {
@@ -98,57 +86,16 @@ const std::vector<SViewColumn> kColumns = {
     {"lgHeader_Driver_Laps_0", kCellInteger},
 };
 
-class AppFeedBuilders : public ::testing::Test {
+class AppFeedBuilders : public ScriptedViewFixture {
 protected:
-    AppFeedBuilders()
-    {
-        m_sent.Bind(m_module, 0x38, 77, kTestComputer);
-        m_comm = std::make_unique<CRMComm>(&m_module, 1);
-        m_rm = std::make_unique<CScriptedResultManager>(*m_comm, m_sent);
-    }
-    ~AppFeedBuilders() override
-    {
-        if (m_view != nullptr)
-            m_observer->DetachView(m_view);
-    }
-
     // The results view opened on the run with these rows, followed by the builder.
     void Open(std::vector<SViewRow> rows, BasePBView& builder)
     {
-        m_rm->DefineView("lgView_Results", kColumns, std::move(rows));
-        m_rm->Connect(DataSet());
-        m_run = dynamic_cast<CRun*>(m_comm->GetRun(kRunId));
-        ASSERT_NE(m_run, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenView("lgView_Results", kColumns, std::move(rows), builder, DataSet(), kRunId, kRunId));
         ASSERT_NE(m_run->GetTrack(), nullptr);
-        m_observer = std::make_unique<BuildingObserver>(builder, m_run);
-        CParameters parameters;
-        parameters.SetString("UniqueID", std::to_string(kRunId));
-        m_view = m_comm->GetView("lgView_Results", false, parameters, 0);
-        ASSERT_NE(m_view, nullptr);
-        m_observer->AttachView(m_view);
-        m_rm->Pump();
-        ASSERT_TRUE(builder.IsConnected());
     }
     const CTTViewRow& Row(uint32_t id) { return *m_view->FindRow(id); }
-    RaveloViews::View LastMessage() const
-    {
-        RaveloViews::View view;
-        EXPECT_FALSE(m_observer->messages.empty());
-        if (!m_observer->messages.empty()) {
-            EXPECT_TRUE(view.ParseFromArray(m_observer->messages.back().data(),
-                                            static_cast<int>(m_observer->messages.back().size())));
-        }
-        return view;
-    }
-
-    TestEnvironment m_env;
-    OwnerModule m_module;
-    SentMessages m_sent;
-    std::unique_ptr<CRMComm> m_comm;
-    std::unique_ptr<CScriptedResultManager> m_rm;
-    std::unique_ptr<BuildingObserver> m_observer;
-    CTTView* m_view = nullptr;
-    CRun* m_run = nullptr;
 };
 
 const std::string kUnknownLaps = "Error: GetValue from unknown column lgHeader_Laps2 in view lgView_Results\r\n";

@@ -33,6 +33,7 @@
 #include "framework/views/TTViewObserver.h"
 #include "framework/views/TTViewRow.h"
 #include "tests/appfeed/BuildingObserver.h"
+#include "tests/appfeed/ProgramText.h"
 #include "tests/support/Command.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -45,9 +46,6 @@ namespace ravelo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
-const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}};
 
 constexpr uint16_t kFeedModule = 0x38;
 constexpr uint16_t kReaderModule = 0x39;
@@ -236,22 +234,6 @@ private:
 
 CBaseModule* MakeReader() { return new ReaderModule(); }
 
-std::string JournalText()
-{
-    std::string all;
-    for (const std::string& entry : TheJournal().Entries())
-        all += entry + "\n";
-    return all;
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
-
 // The race's id as the feed module noted it.
 std::string NotedRace()
 {
@@ -259,16 +241,6 @@ std::string NotedRace()
         if (entry.starts_with("race "))
             return entry.substr(5);
     return "";
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with(prefix))
-            lines.push_back(line);
-    return lines;
 }
 
 TEST(ResultPBViewProgram, ARaceThroughTheRealServerArrivesAsTheViewShowsIt)

@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -143,18 +145,31 @@ protected:
         qt_handleKeyEvent(m_window.windowHandle(), QEvent::KeyRelease, key, modifiers);
         QCoreApplication::processEvents();
     }
-    // Presses the sentinel and returns what the modules got before it.
-    std::vector<std::string> Delivered()
+    // Presses the sentinel and returns what the modules got before it. The sentinel goes to
+    // kFirst, in order with what kFirst gets; another module's keys run on its own thread and
+    // may land after it, so a test expecting them says how many.
+    std::vector<std::string> Delivered(size_t fromOtherModules = 0)
     {
         m_clock.Advance(CKernelHooks::kRepeatMicros);
         Press({Qt::Key_Z});
         Release(Qt::Key_Z);
         const std::string sentinel = "56:0x5a:" + std::to_string(m_clock.Get());
         EXPECT_TRUE(TheJournal().WaitFor(sentinel)) << sentinel;
-        std::vector<std::string> got;
-        for (const std::string& e : TheJournal().Entries())
-            if (e.rfind("init:", 0) != 0 && e != sentinel)
-                got.push_back(e);
+        const auto taken = [&sentinel] {
+            std::vector<std::string> got;
+            for (const std::string& e : TheJournal().Entries())
+                if (e.rfind("init:", 0) != 0 && e != sentinel)
+                    got.push_back(e);
+            return got;
+        };
+        const std::string other = std::to_string(kSecond) + ":";
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<std::string> got = taken();
+            return static_cast<size_t>(std::count_if(got.begin(), got.end(), [&](const std::string& e) {
+                       return e.rfind(other, 0) == 0;
+                   })) >= fromOtherModules;
+        }));
+        std::vector<std::string> got = taken();
         TheJournal().Clear();
         return got;
     }
@@ -324,7 +339,7 @@ TEST_F(HotKeyTest, TheFirstRegistrantKeepsAKeyAndOnlyItUnregistersIt)
         const int64_t t0 = m_clock.Get();
         Press({Qt::Key_A});
         Release(Qt::Key_A);
-        const std::vector<std::string> got = Delivered();
+        const std::vector<std::string> got = Delivered(step.holder == kSecond ? 1 : 0);
         if (step.holder == 0) {
             EXPECT_TRUE(got.empty());
         } else {

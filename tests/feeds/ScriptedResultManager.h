@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
@@ -73,6 +74,7 @@ struct SEventSpec {
     std::string shortName;
     uint32_t parentId = CBaseEvent::kNone;
     uint32_t trackId = CBaseEvent::kNone;
+    uint8_t flags = 0;
 };
 
 struct SRunSpec {
@@ -83,14 +85,19 @@ struct SRunSpec {
     uint8_t type;
     uint32_t flags = CBaseRun::kFlagAlwaysSet;
     uint32_t dateTime = 0;
+    uint8_t finishMethod = CBaseRun::kFinishNone;
+    std::vector<uint32_t> ignoredTimelines = {};
 };
 
 struct SDataSet {
+    std::vector<CBaseField> eventFields;       // kind 1
+    std::vector<CBaseField> runFields;         // kind 2
     std::vector<CBaseField> additionalFields;  // kind 3
     std::vector<STrackSpec> tracks;
     std::vector<SEventSpec> events;
     std::vector<SRunSpec> runs;
-    std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;  // by run id
+    std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
+    std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
 };
 
 inline void WriteTrack(CTTBuffer& out, const STrackSpec& spec)
@@ -123,6 +130,8 @@ inline void WriteRun(CTTBuffer& out, const SRunSpec& spec)
     run.m_type = spec.type;
     run.m_flags = spec.flags;
     run.m_dateTime = spec.dateTime;
+    run.m_finishMethod = spec.finishMethod;
+    run.SetIgnoredTimelines(spec.ignoredTimelines);
     run.Serialize(out, false);
 }
 
@@ -134,6 +143,7 @@ inline void WriteEvent(CTTBuffer& out, const SEventSpec& spec)
     event.m_shortName = spec.shortName;
     event.m_parentId = spec.parentId;
     event.m_trackId = spec.trackId;
+    event.m_flags = spec.flags;
     event.Serialize(out, false);
 }
 
@@ -143,7 +153,10 @@ inline void WriteDataSet(CTTBuffer& out, const SDataSet& set)
 {
     for (uint32_t kind = 0; kind < 4; ++kind) {
         const std::vector<CBaseField> none;
-        const auto& fields = kind == 3 ? set.additionalFields : none;
+        const auto& fields = kind == 1   ? set.eventFields
+                             : kind == 2 ? set.runFields
+                             : kind == 3 ? set.additionalFields
+                                         : none;
         out.Write(static_cast<uint32_t>(fields.size()));
         for (CBaseField field : fields)
             field.Serialize(out, false);
@@ -398,7 +411,14 @@ private:
                 CBaseCompetitor competitor = it->second[i];
                 competitor.Serialize(m, false);
             }
-            m.Write(uint32_t{0});  // announcements
+            const auto held = m_set.announcements.find(runId);
+            const uint32_t announcements =
+                held != m_set.announcements.end() ? static_cast<uint32_t>(held->second.size()) : 0;
+            m.Write(announcements);
+            for (uint32_t i = 0; i < announcements; ++i) {
+                CBaseAnnouncement announcement = held->second[i];
+                announcement.Serialize(m, false);
+            }
         });
     }
 

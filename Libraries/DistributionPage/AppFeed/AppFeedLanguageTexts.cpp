@@ -11,6 +11,11 @@ namespace {
 constexpr LanguageText kAppFeedTexts[] = {
     // Named with its number: "Driver 1" to "Driver 6".
     {"lgHeader_Driver", "Driver"},
+    // The feed's status line.
+    {"lgLabel_Connections", "Connections:"},
+    {"lgLabel_Status", "Status"},
+    {"lgLabel_Enabled", "Enabled"},
+    {"lgLabel_Disabled", "Disabled"},
 };
 
 }  // namespace

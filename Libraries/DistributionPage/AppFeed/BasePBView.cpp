@@ -242,6 +242,29 @@ void BasePBView::FillCompetitorInformation(const CTTViewRow& row, RaveloBaseMess
     info->set_main_transponder(static_cast<uint32_t>(GetValueInt(row, "lgHeader_Main_Transponder")));
 }
 
+void BasePBView::FillAdditionalFields(const CTTViewRow& row, uint32_t type,
+                                      google::protobuf::RepeatedPtrField<std::string>* out)
+{
+    const int fields = m_client != nullptr ? m_client->GetFieldCount(type) : 0;
+    for (int t = 0; t < fields; ++t) {
+        const CBaseField* field = m_client->GetField(type, static_cast<uint32_t>(t));
+        if (field == nullptr || m_columns.find(field->m_secondText) == m_columns.end())
+            continue;
+        std::unique_ptr<std::string> value = GetValueString(row, field->m_secondText);
+        if (value != nullptr && !value->empty())
+            out->Add(std::move(*value));
+    }
+}
+
+std::vector<uint32_t> BasePBView::RemovedRowIds() const
+{
+    std::vector<uint32_t> ids;
+    if (m_view != nullptr)
+        for (const auto& row : m_view->GetRemovedRows())
+            ids.push_back(row->GetId());
+    return ids;
+}
+
 RaveloBaseEnums::TimeIndicator BasePBView::TimeIndicatorOf(uint32_t attribute)
 {
     switch (attribute) {

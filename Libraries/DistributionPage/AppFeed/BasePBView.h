@@ -105,6 +105,13 @@ public:
     static RaveloBaseEnums::TimeIndicator TimeIndicatorOf(uint32_t attribute);
 
 protected:
+    // The texts of the custom fields of the type (1 events, 2 runs), in definition order; a
+    // field without column or text adds nothing.
+    void FillAdditionalFields(const CTTViewRow& row, uint32_t type,
+                              google::protobuf::RepeatedPtrField<std::string>* out);
+    // The ids of the rows the view's latest change removed, in that order.
+    std::vector<uint32_t> RemovedRowIds() const;
+
     // The text made valid UTF-8; the first repair of a connection is reported with where the
     // text came from.
     std::string ValidText(std::string text, std::string_view source);

@@ -1,0 +1,261 @@
+#include "Libraries/DistributionPage/AppFeed/CompetitorTracker.h"
+
+#include <string>
+
+#include "Libraries/DistributionPage/RISTCPServer.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/Data.h"
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/TTView.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr int kAdded = 1;
+constexpr int kChanged = 2;
+constexpr int kRemoved = 3;
+
+}  // namespace
+
+CBaseEvent* GetActiveEvent(CRMComm* client)
+{
+    if (client == nullptr)
+        return nullptr;
+    for (CBaseEvent* event = client->GetFirstEvent(); event != nullptr; event = client->GetNextEvent()) {
+        if (event->IsDeleted() || event->m_name == CBaseEvent::kTemplateName)
+            continue;
+        if (event->IsActive())
+            return event;
+    }
+    return nullptr;
+}
+
+CompetitorTracker::CompetitorTracker(CRMComm* client) : m_client(client) {}
+
+CompetitorTracker::~CompetitorTracker()
+{
+    if (CData* data = m_client->GetData()) {
+        UnlinkObserver(static_cast<CRunsObserver*>(this), static_cast<CRunsSubject*>(data));
+        UnlinkObserver(static_cast<CEventsObserver*>(this), static_cast<CEventsSubject*>(data));
+    }
+    DisconnectCompetitorViews(false, false);
+}
+
+void CompetitorTracker::Start(CRISTCPServer* server)
+{
+    m_server = server;
+    ConnectCompetitorView(kAllCompetitors);
+    if (CBaseRun* run = m_client->GetActiveRun())
+        ConnectCompetitorView(run->m_id);
+    m_activeEvent = GetActiveEvent(m_client);
+    if (m_activeEvent != nullptr)
+        ConnectActiveEventViews();
+    if (CData* data = m_client->GetData()) {
+        LinkObserver(static_cast<CEventsObserver*>(this), static_cast<CEventsSubject*>(data));
+        LinkObserver(static_cast<CRunsObserver*>(this), static_cast<CRunsSubject*>(data));
+    }
+}
+
+CompetitorTracker::SEntry* CompetitorTracker::FindEntry(uint32_t id)
+{
+    for (const auto& entry : m_entries)
+        if (entry->id == id)
+            return entry.get();
+    return nullptr;
+}
+
+CompetitorTracker::SEntry* CompetitorTracker::FindEntryOf(const CTTView& view)
+{
+    for (const auto& entry : m_entries)
+        if (entry->view == &view)
+            return entry.get();
+    return nullptr;
+}
+
+void CompetitorTracker::ConnectCompetitorView(uint32_t id)
+{
+    if (FindEntry(id) != nullptr) {
+        DebugPrint("\t\tCompetitorTracker::ConnectCompetitorView() --> id: 0x%X already added\r\n", id);
+        return;
+    }
+    CParameters parameters;
+    parameters.SetString("UniqueID", std::to_string(id));
+    parameters.SetString("UseStandardizedLocale", "1");
+    parameters.SetString("UseFullTransponderNumber", "1");
+    CTTView* view = m_client->GetView(CompetitorPBView::kViewName, true, parameters, 0);
+    if (view == nullptr)
+        return;
+    m_entries.push_back(std::make_unique<SEntry>(SEntry{id, view, nullptr}));
+    AttachView(view);
+    DebugPrint("\t\tCompetitorTracker::ConnectCompetitorView() --> id: 0x%X added\r\n", id);
+}
+
+void CompetitorTracker::RemoveEntry(size_t index)
+{
+    std::unique_ptr<SEntry> entry = std::move(m_entries[index]);
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+    DetachView(entry->view);
+}
+
+void CompetitorTracker::DisconnectCompetitorView(uint32_t id)
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i]->id == id) {
+            RemoveEntry(i);
+            return;
+        }
+}
+
+void CompetitorTracker::DisconnectCompetitorViews(bool keepAllCompetitors, bool keepActiveRuns)
+{
+    for (size_t i = 0; i < m_entries.size();) {
+        const uint32_t id = m_entries[i]->id;
+        bool keep = keepAllCompetitors && id == kAllCompetitors;
+        if (!keep && keepActiveRuns && (id & CRMComm::kRunBit) != 0) {
+            const CBaseRun* run = m_client->GetRun(id);
+            keep = run != nullptr && run->IsActive();
+        }
+        if (keep)
+            ++i;
+        else
+            RemoveEntry(i);
+    }
+}
+
+void CompetitorTracker::ConnectActiveEventViews()
+{
+    // Collected first: connecting may reach the data, whose run walk shares one cursor.
+    std::vector<CBaseRun*> runs;
+    for (CBaseRun* run = m_client->GetFirstRun(); run != nullptr; run = m_client->GetNextRun())
+        runs.push_back(run);
+    for (CBaseRun* run : runs) {
+        if (run->IsDeleted() || run->GetEvent() == nullptr || m_activeEvent == nullptr)
+            continue;
+        const CBaseEvent* root = m_client->GetRootEvent(run->GetEvent());
+        if (root == nullptr || root->m_id != m_activeEvent->m_id)
+            continue;
+        ConnectCompetitorView(run->GetEvent()->m_id);
+        if (!run->IsActive())
+            ConnectCompetitorView(run->m_id);
+    }
+}
+
+bool CompetitorTracker::IsInActiveEvent(CBaseEvent* event)
+{
+    if (m_activeEvent == nullptr || event == nullptr)
+        return false;
+    const CBaseEvent* root = m_client->GetRootEvent(event);
+    return root != nullptr && root->m_id == m_activeEvent->m_id;
+}
+
+void CompetitorTracker::SendDeleteCompetitors(uint32_t id)
+{
+    SEntry* entry = FindEntry(id);
+    if (entry == nullptr || entry->builder == nullptr)
+        return;
+    entry->builder->SetDeleteAll();
+    std::vector<uint8_t> bytes = entry->builder->BuildDelete();
+    if (m_server != nullptr && !bytes.empty())
+        m_server->SendToAll(bytes);
+}
+
+void CompetitorTracker::Update(int action, CBaseEvent* event, int, int)
+{
+    if (event == nullptr)
+        return;
+    CBaseEvent* active = GetActiveEvent(m_client);
+    if (active == nullptr) {
+        DebugPrint("\t\tCompetitorTracker::OnNotify() --> No active event\r\n");
+        DisconnectCompetitorViews(true, true);
+        m_activeEvent = nullptr;
+        return;
+    }
+    if (active != m_activeEvent) {
+        m_activeEvent = active;
+        DebugPrint("\t\tCompetitorTracker::OnNotify() --> Active event id: 0x%X, name %s\r\n", active->m_id,
+                   active->m_name.c_str());
+        DisconnectCompetitorViews(true, true);
+        ConnectActiveEventViews();
+        return;
+    }
+    const CBaseEvent* root = m_client->GetRootEvent(event);
+    if (root == nullptr || root->m_id != m_activeEvent->m_id)
+        return;
+    if (action == kAdded) {
+        ConnectCompetitorView(event->m_id);
+    } else if (action == kRemoved) {
+        SendDeleteCompetitors(event->m_id);
+        DisconnectCompetitorView(event->m_id);
+    }
+}
+
+void CompetitorTracker::Update(int action, CBaseRun* run, int, int)
+{
+    if (run == nullptr)
+        return;
+    const uint32_t id = run->m_id;
+    if (action == kAdded) {
+        if (IsInActiveEvent(run->GetEvent()) || run->IsActive())
+            ConnectCompetitorView(id);
+    } else if (action == kRemoved) {
+        SendDeleteCompetitors(id);
+        DisconnectCompetitorView(id);
+    } else if (action == kChanged) {
+        if (run->IsActive()) {
+            if (FindEntry(id) == nullptr)
+                ConnectCompetitorView(id);
+        } else if (FindEntry(id) != nullptr && !IsInActiveEvent(run->GetEvent())) {
+            DisconnectCompetitorView(id);
+        }
+    }
+}
+
+void CompetitorTracker::OnViewDeleted(CTTView& view)
+{
+    // The client's views go with its data: the list is no longer followed.
+    std::erase_if(m_entries, [&](const auto& entry) { return entry->view == &view; });
+}
+
+void CompetitorTracker::OnViewOpened(CTTView& view)
+{
+    SEntry* entry = FindEntryOf(view);
+    if (entry == nullptr || entry->builder != nullptr)
+        return;
+    if (m_client->GetRun(entry->id) == nullptr && m_client->GetEvent(entry->id) == nullptr)
+        return;
+    entry->builder = std::make_unique<CompetitorPBView>(m_client);
+    entry->builder->Connect(&view, nullptr);
+}
+
+void CompetitorTracker::OnViewUpdate(int code, CTTView& view)
+{
+    SEntry* entry = FindEntryOf(view);
+    if (entry == nullptr || entry->builder == nullptr || m_server == nullptr || !m_enabled)
+        return;
+    DebugPrint("\t\tCompetitorTracker::OnNotifyData() --> nType = %d, UniqueId: 0x%X\r\n", code, entry->id);
+    std::vector<uint8_t> bytes =
+        code == CTTView::kNotifyRowsRemoved ? entry->builder->BuildDelete() : entry->builder->Build();
+    if (!bytes.empty())
+        m_server->SendToAll(bytes);
+}
+
+void CompetitorTracker::SendAll(CRISSocket* client)
+{
+    if (m_server == nullptr)
+        return;
+    for (const auto& entry : m_entries) {
+        if (entry->builder == nullptr || !entry->builder->IsConnected())
+            continue;
+        entry->builder->SetChangedRowsOnly(false);
+        std::vector<uint8_t> bytes = entry->builder->Build();
+        entry->builder->SetChangedRowsOnly(true);
+        if (!bytes.empty())
+            m_server->SendTo(bytes, client);
+    }
+}
+
+}  // namespace ravelo
