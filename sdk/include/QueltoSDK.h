@@ -479,19 +479,19 @@ typedef struct kor_tracksolution {
 
 /* A stretch of track between two loops (104 bytes), with the rectangle of its picture bitmask. */
 typedef struct kor_segment {
-    int64_t length;          /*   0 */
-    uint32_t id;             /*   8 */
-    uint32_t systemsetupid;  /*  12 */
-    uint32_t loopid1;        /*  16 */
-    uint32_t loopid2;        /*  20 */
-    uint32_t flags;          /*  24 */
-    uint16_t bitmaskx;       /*  28 */
-    uint16_t bitmasky;       /*  30 */
-    uint16_t bitmaskwidth;   /*  32 */
-    uint16_t bitmaskheight;  /*  34 */
-    char name[16];           /*  36 */
-    char description[50];    /*  52 */
-    uint8_t filler[2];       /* 102 */
+    int64_t length;         /*   0 */
+    uint32_t id;            /*   8 */
+    uint32_t systemsetupid; /*  12 */
+    uint32_t loopid1;       /*  16 */
+    uint32_t loopid2;       /*  20 */
+    uint32_t flags;         /*  24 */
+    uint16_t bitmaskx;      /*  28 */
+    uint16_t bitmasky;      /*  30 */
+    uint16_t bitmaskwidth;  /*  32 */
+    uint16_t bitmaskheight; /*  34 */
+    char name[16];          /*  36 */
+    char description[50];   /*  52 */
+    uint8_t filler[2];      /* 102 */
 } kor_segment;
 
 /* A named, weighted sequence of a track solution (96 bytes). */

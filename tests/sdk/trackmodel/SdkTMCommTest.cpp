@@ -28,18 +28,7 @@ using ravelo::test::RecordingSink;
 std::unique_ptr<CMessage> TrackBatch(uint32_t id, const std::string& kind, const std::string& items,
                                      uint32_t requestId = 0)
 {
-    std::string output;
-    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-    EXPECT_EQ(ravelo::test::RunCommand("python3 " + script + " trackbatch " + kind + " '" + items + "'", output), 0);
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    const std::string body = ravelo::test::FromHex(output);
-    auto message = std::make_unique<CMessage>(id, 0, 0, kTMVersion);
-    message->SetSource(kTMModule, 0);
-    message->SetRequestId(requestId);
-    message->WriteBlock(body.data(), body.size());
-    message->Rewind();
-    return message;
+    return ravelo::test::PackedTrackBatch(id, kind, items, requestId);
 }
 
 CMessage* ModuleMessage(uint32_t id, uint32_t sourceAddress = 0, const std::string& body = {})
