@@ -13,6 +13,7 @@
 
 #include "sdk/appliance/AMObservers.h"
 #include "sdk/objects/ModifyContainer.h"
+#include "sdk/objects/NotifyingContainer.h"
 
 namespace quelto {
 
@@ -51,26 +52,11 @@ public:
     }
 };
 
-// A table that tells its owner's slot of its kind (Slot, a member of Owner) and hands its whole list
-// to a new observer once its full list is there.
+// A table of module 0x10 that tells its owner's slot of its kind.
 template <class Base, class Owner, auto Slot>
-class CAMNotifyingTable : public CAMTable<Base> {
+class CAMNotifyingTable : public CNotifyingContainer<CAMTable<Base>, Owner, Slot> {
 public:
-    CAMNotifyingTable(Owner& owner, uint32_t baseId, const char* typeName)
-        : CAMTable<Base>(baseId, typeName), m_owner(owner)
-    {
-    }
-    void NotifyChanges(uint32_t kind, uint32_t requestId) override
-    {
-        (m_owner.*Slot)(kind, requestId, this->ReportedList(kind));
-    }
-    void ReplayTo(Owner& observer)
-    {
-        Base::ReplayTo([&](const auto& list) { (observer.*Slot)(0, 0, list); });
-    }
-
-protected:
-    Owner& m_owner;
+    using CNotifyingContainer<CAMTable<Base>, Owner, Slot>::CNotifyingContainer;
 };
 
 class CCompetitorContainer final

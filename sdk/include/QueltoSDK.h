@@ -524,6 +524,94 @@ typedef struct kor_beacondata {
     uint8_t rssi;        /*   4 */
     uint8_t reserved[3]; /*   5 */
 } kor_beacondata;
+/* The track model of a system setup. Ids are 0xFFFFFFFF for none; loops are hardware-manager
+   loop ids. */
+
+/* A named group of track solutions (80 bytes). */
+typedef struct kor_tracksolutiongroup {
+    uint32_t id;            /*   0 */
+    uint32_t systemsetupid; /*   4 */
+    uint32_t flags;         /*   8 */
+    char name[16];          /*  12 */
+    char description[48];   /*  28 */
+    uint8_t reserved[4];    /*  76 */
+} kor_tracksolutiongroup;
+
+/* A timing layout of one system setup (184 bytes); inputs are four opaque descriptors. */
+typedef struct kor_tracksolution {
+    int64_t length;          /*   0 */
+    uint8_t inputs[32];      /*   8 */
+    uint32_t id;             /*  40 */
+    uint32_t systemsetupid;  /*  44 */
+    uint32_t flags;          /*  48 */
+    uint32_t groupid;        /*  52 */
+    uint32_t blendline;      /*  56 */
+    uint32_t pitins[2];      /*  60 */
+    uint32_t pitcounters[2]; /*  68 */
+    uint32_t pitouts[2];     /*  76 */
+    uint32_t lapcounters[4]; /*  84 */
+    char name[32];           /* 100 */
+    char description[52];    /* 132 */
+} kor_tracksolution;
+
+/* A stretch of track between two loops (104 bytes), with the rectangle of its picture bitmask. */
+typedef struct kor_segment {
+    int64_t length;         /*   0 */
+    uint32_t id;            /*   8 */
+    uint32_t systemsetupid; /*  12 */
+    uint32_t loopid1;       /*  16 */
+    uint32_t loopid2;       /*  20 */
+    uint32_t flags;         /*  24 */
+    uint16_t bitmaskx;      /*  28 */
+    uint16_t bitmasky;      /*  30 */
+    uint16_t bitmaskwidth;  /*  32 */
+    uint16_t bitmaskheight; /*  34 */
+    char name[16];          /*  36 */
+    char description[50];   /*  52 */
+    uint8_t filler[2];      /* 102 */
+} kor_segment;
+
+/* A named, weighted sequence of a track solution (96 bytes). */
+typedef struct kor_sequence {
+    uint32_t id;              /*   0 */
+    uint32_t systemsetupid;   /*   4 */
+    uint32_t tracksolutionid; /*   8 */
+    uint32_t flags;           /*  12 */
+    uint32_t weight;          /*  16 */
+    char name[16];            /*  20 */
+    char description[56];     /*  36 */
+    uint8_t reserved[4];      /*  92 */
+} kor_sequence;
+
+/* One segment used within one sequence (40 bytes). */
+typedef struct kor_sequencesegment {
+    uint32_t id;              /*   0 */
+    uint32_t systemsetupid;   /*   4 */
+    uint32_t tracksolutionid; /*   8 */
+    uint32_t sequenceid;      /*  12 */
+    uint32_t flags;           /*  16 */
+    uint32_t segmentid;       /*  20 */
+    uint32_t order;           /*  24 */
+    uint32_t entryloopid;     /*  28 */
+    uint32_t exitloopid;      /*  32 */
+    uint8_t status;           /*  36 */
+    uint8_t filler[3];        /*  37 */
+} kor_sequencesegment;
+
+/* A named stretch of a track solution from an entry to an exit loop (96 bytes); flags bit 3 selects
+   the route rule. */
+typedef struct kor_sector {
+    uint32_t id;              /*   0 */
+    uint32_t systemsetupid;   /*   4 */
+    uint32_t tracksolutionid; /*   8 */
+    uint32_t flags;           /*  12 */
+    uint32_t order;           /*  16 */
+    uint32_t entryloopid;     /*  20 */
+    uint32_t exitloopid;      /*  24 */
+    char name[16];            /*  28 */
+    char description[48];     /*  44 */
+    uint8_t reserved[4];      /*  92 */
+} kor_sector;
 
 /* Runs on the library thread that queued a message, with no library lock held: wake the pumping
    thread and return; do not call into the SDK from here. The result is handed back to the

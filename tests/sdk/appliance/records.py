@@ -4,6 +4,9 @@ SDK's code: fixed blocks, the binary forms of every protocol version (the loop's
 terminal's layout of 0x1000042 and older), the extras and user data, and the named-field form.
 Used by the test appliance and, as a command, by the tests for golden vectors:
 
+    records.py trackmodel     the track model's six kinds: wire bytes and the JSON of a sample each
+    records.py trackbatch KIND JSON       a batch body of track-model objects (a segment's
+                              "bitmask" as hex)
     records.py events         the same for the event records at 0x1000042 to 0x1000045 (no extras;
                               the JSON written under masks all, 0 and 0x5)
     records.py devices        the device-information records: wire bytes and what a read gives
@@ -355,6 +358,64 @@ EVENT_VERSIONS = (0x1000042, 0x1000043, 0x1000044, 0x1000045)
 
 KINDS = {k.name: k for k in (LOOP, LOOPPRESET, RFBASESTATION, RFBASESTATIONGROUP, IOTERMINAL, RFTRANSPONDER,
                              TRANSPONDER, TRANSPONDERGROUP, DEVICE)}
+
+# The track model's six kinds (module 0x13). The track solution's loop and input fields travel in
+# the named form as hexadecimal text (TRACK_HEX); its table order holds the others.
+TRACKSOLUTIONGROUP = Kind("tracksolutiongroup", 80, [
+    F(0, "id", "u32", mask=0x1, read=True), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "flags", "u32", mask=0x4, read=True), T(12, "name", 16, 0x8), T(28, "description", 48, 0x10), spare(76, 4),
+], ["id", "systemsetupid", "flags", "name", "description"], extras_bit=0x20, json_mask=0xFFFFFFFFFFFFFFDF)
+
+TRACKSOLUTION = Kind("tracksolution", 184, [
+    F(0, "length", "i64", mask=0x8, read=True), Field(8, "inputs", "u8", 32, 0, None),
+    F(40, "id", "u32", mask=0x1, read=True), F(44, "systemsetupid", "u32", mask=0x2),
+    F(48, "flags", "u32", 0x30000, 0x4, True), F(52, "groupid", "u32", mask=0x10, read=True),
+    Field(56, "blendline", "u8", 4, 0xFF, None), Field(60, "pitins", "u8", 8, 0xFF, None),
+    Field(68, "pitcounters", "u8", 8, 0xFF, None), Field(76, "pitouts", "u8", 8, 0xFF, None),
+    Field(84, "lapcounters", "u8", 16, 0xFF, None), T(100, "name", 32, 0x20), T(132, "description", 52, 0x40),
+], ["id", "systemsetupid", "flags", "length", "groupid", "name", "description"],
+    extras_bit=0x2000, json_mask=0xFFFFFFFFFFFFDFFF)
+TRACK_INPUT = [0x90, 0x41, 0x01, 0xF0, 0xFF, 0xFF, 0xFF, 0x0F]
+# (key, mask bit, read) after the table's keys, in the writer's order.
+TRACK_HEX = [("lapcounters", 0x80, True), ("pitins", 0x100, True), ("pitcounters", 0x200, True),
+             ("pitouts", 0x400, False), ("blendline", 0x800, True), ("inputs", 0x1000, True)]
+
+SEGMENT = Kind("segment", 104, [
+    F(0, "length", "i64", mask=0x20, read=True), F(8, "id", "u32", mask=0x1),
+    F(12, "systemsetupid", "u32", mask=0x2, read=True), F(16, "loopid1", "u32", UNSET, 0x4, True),
+    F(20, "loopid2", "u32", UNSET, 0x8, True), F(24, "flags", "u32", mask=0x10, read=True),
+    F(28, "bitmaskx", "u16", mask=0x40, read=True), F(30, "bitmasky", "u16", mask=0x80, read=True),
+    F(32, "bitmaskwidth", "u16", mask=0x100, read=True), F(34, "bitmaskheight", "u16", mask=0x200, read=True),
+    T(36, "name", 16, 0x800), T(52, "description", 50, 0x1000), spare(102, 2),
+], ["id", "systemsetupid", "loopid1", "loopid2", "flags", "length", "bitmaskx", "bitmasky", "bitmaskwidth",
+    "bitmaskheight", "name", "description"], extras_bit=0x2000, json_mask=0xFFFFFFFFFFFFDFFF)
+
+SEQUENCE = Kind("sequence", 96, [
+    F(0, "id", "u32", mask=0x1, read=True), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "tracksolutionid", "u32", mask=0x4, read=True), F(12, "flags", "u32", mask=0x40),
+    F(16, "weight", "u32", UNSET, 0x8, True), T(20, "name", 16, 0x10), T(36, "description", 56, 0x20), spare(92, 4),
+], ["id", "systemsetupid", "tracksolutionid", "weight", "name", "description", "flags"],
+    extras_bit=0x80, json_mask=0xFFFFFFFFFFFFFF7F)
+
+SEQUENCESEGMENT = Kind("sequencesegment", 40, [
+    F(0, "id", "u32", mask=0x1, read=True), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "tracksolutionid", "u32", mask=0x4, read=True), F(12, "sequenceid", "u32", UNSET, 0x8, True),
+    F(16, "flags", "u32", mask=0x200), F(20, "segmentid", "u32", UNSET, 0x10, True),
+    F(24, "order", "u32", mask=0x20, read=True), F(28, "entryloopid", "u32", UNSET, 0x40, True),
+    F(32, "exitloopid", "u32", UNSET, 0x80, True), F(36, "status", "u8", mask=0x100, read=True), spare(37, 3),
+], ["id", "systemsetupid", "tracksolutionid", "sequenceid", "segmentid", "order", "status", "entryloopid",
+    "exitloopid", "flags"], extras_bit=0x400, json_mask=0xFFFFFFFFFFFFFBFF)
+
+SECTOR = Kind("sector", 96, [
+    F(0, "id", "u32", mask=0x1, read=True), F(4, "systemsetupid", "u32", mask=0x2),
+    F(8, "tracksolutionid", "u32", mask=0x4, read=True), F(12, "flags", "u32", mask=0x100, read=True),
+    F(16, "order", "u32", UNSET, 0x8, True), F(20, "entryloopid", "u32", UNSET, 0x10, True),
+    F(24, "exitloopid", "u32", UNSET, 0x20, True), T(28, "name", 16, 0x40), T(44, "description", 48, 0x80),
+    spare(92, 4),
+], ["id", "systemsetupid", "tracksolutionid", "order", "entryloopid", "exitloopid", "name", "description", "flags"],
+    extras_bit=0x200, json_mask=0xFFFFFFFFFFFFFDFF)
+
+TRACK_KINDS = {k.name: k for k in (TRACKSOLUTIONGROUP, TRACKSOLUTION, SEGMENT, SEQUENCE, SEQUENCESEGMENT, SECTOR)}
 
 # The device's members after its extras: (name, type, default, key mask); 0x200000 is its extras bit.
 DEVICE_DATA = [("gateway", "u32", 0, 0x20000), ("dnsserver", "u32", 0, 0x200000), ("word0", "u32", 0, 0),
@@ -1152,6 +1213,70 @@ def goldens():
             "settings_defaults": SETTINGS_DEFAULTS}
 
 
+def track_defaults(kind, setup, number):
+    values = defaults(kind, setup, number)
+    if kind is TRACKSOLUTION:
+        values["inputs"] = TRACK_INPUT * 4
+    return values
+
+
+def pack_track(kind, values, extras, bitmask=None):
+    """A track-model object's wire form: key words, block, extras, and a segment's counted bitmask."""
+    out = struct.pack("<II", values["systemsetupid"], values["id"]) + pack_block(kind, values) + pack_extras(extras)
+    if kind is SEGMENT:
+        out += struct.pack("<I", len(bitmask or b"")) + (bitmask or b"")
+    return out
+
+
+def write_track_named(kind, values, mask):
+    """The named texts of a track-model object under mask (extras left out)."""
+    out = write_named(kind, values, mask)
+    if kind is TRACKSOLUTION:
+        for key, bit, _ in TRACK_HEX:
+            if mask & bit:
+                out[key] = bytes(values[key]).hex().upper()
+    return out
+
+
+def track_goldens():
+    """For every track-model kind a sample object: its block, extras and wire bytes (the segment
+    with 8 bitmask bytes and with none), and the texts its JSON holds under the C interface's mask."""
+    records = []
+    for kind in TRACK_KINDS.values():
+        for bitmask in ([bytes(range(0x11, 0x19)), b""] if kind is SEGMENT else [None]):
+            values = track_defaults(kind, 3, 21)
+            values.update({k: v for k, v in sample(kind, 3, 21).items() if k not in TRACK_HEX_KEYS})
+            if kind is TRACKSOLUTION:
+                values["pitins"] = [1, 2, 3, 4, 5, 6, 7, 8]
+                values["blendline"] = [0xA1, 0xB2, 0xC3, 0xD4]
+            if kind is SEGMENT:
+                values.update(bitmaskwidth=16, bitmaskheight=3 if bitmask else 0)
+            extras = sample_extras(21)
+            entry = {"kind": kind.name, "keys": [3, 21], "block": pack_block(kind, values).hex(), "extras": extras,
+                     "wire": pack_track(kind, values, extras, bitmask).hex(), "mask": "%d" % kind.json_mask,
+                     "fields": write_track_named(kind, values, kind.json_mask)}
+            if kind is SEGMENT:
+                entry["bitmask"] = bitmask.hex()
+            records.append(entry)
+    return {"records": records}
+
+
+TRACK_HEX_KEYS = {key for key, _, _ in TRACK_HEX}
+
+
+def track_batch(name, items):
+    """A batch body: u32 count, then each item (its values over the kind's defaults) packed."""
+    kind = TRACK_KINDS[name]
+    body = struct.pack("<I", len(items))
+    for given in items:
+        values = track_defaults(kind, given.get("systemsetupid", 0), given["id"])
+        values.update({k: v for k, v in given.items() if k in values})
+        extras = {"databaseid": 0, "utcbegintime": UNSET_TIME, "utcendtime": UNSET_TIME, "userdata": {}}
+        extras.update({k: v for k, v in given.items() if k in extras})
+        body += pack_track(kind, values, extras, bytes.fromhex(given.get("bitmask", "")))
+    return body
+
+
 def batch_item(name, version, given):
     """One configuration batch item (its values over the kind's defaults): the key words (the
     setup id also for a loop preset, whose filter tests it), the record."""
@@ -1181,6 +1306,10 @@ def main(argv):
         print(json.dumps(os_manager.goldens()))
     elif command == "events":
         print(json.dumps(event_goldens()))
+    elif command == "trackmodel":
+        print(json.dumps(track_goldens()))
+    elif command == "trackbatch":
+        print(track_batch(argv[2], json.loads(argv[3])).hex())
     elif command == "pack":
         kind = KINDS[argv[2]]
         given = json.loads(argv[4])

@@ -17,15 +17,14 @@
 
 namespace ravelo::test {
 
-// A message of id (version in the header) whose body is the batch of items (a JSON list of the
-// kind's fields, unnamed ones at their defaults) as records.py packs it; empty body on failure.
-inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::string& kind, uint32_t version,
-                                                     const std::string& items, uint32_t requestId = 0)
+// A message of id (version in the header) whose body records.py writes for the command line
+// arguments; empty body on failure.
+inline std::unique_ptr<quelto::CMessage> RecordsMessage(uint32_t id, uint32_t version, const std::string& arguments,
+                                                        uint32_t requestId)
 {
     std::string output;
     const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-    const std::string command =
-        "python3 " + script + " batch " + kind + " " + std::to_string(version) + " '" + items + "'";
+    const std::string command = "python3 " + script + " " + arguments;
     EXPECT_EQ(RunCommand(command, output), 0) << command;
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
@@ -34,6 +33,24 @@ inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::str
     message->SetRequestId(requestId);
     message->WriteBlock(body.data(), body.size());
     message->Rewind();
+    return message;
+}
+
+// A message of id (version in the header) whose body is the batch of items (a JSON list of the
+// kind's fields, unnamed ones at their defaults) as records.py packs it; empty body on failure.
+inline std::unique_ptr<quelto::CMessage> PackedBatch(uint32_t id, const std::string& kind, uint32_t version,
+                                                     const std::string& items, uint32_t requestId = 0)
+{
+    return RecordsMessage(id, version, "batch " + kind + " " + std::to_string(version) + " '" + items + "'", requestId);
+}
+
+// The same for the track model's kinds (a segment's "bitmask" as hex), from module 0x13 at its
+// protocol 0x1000008.
+inline std::unique_ptr<quelto::CMessage> PackedTrackBatch(uint32_t id, const std::string& kind,
+                                                          const std::string& items, uint32_t requestId = 0)
+{
+    auto message = RecordsMessage(id, 0x1000008, "trackbatch " + kind + " '" + items + "'", requestId);
+    message->SetSource(0x13, 0);
     return message;
 }
 
