@@ -137,10 +137,14 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRu
     const std::vector<std::string> lines = JournalLines("timing-clear");
     const std::string all = ReadWholeFile(Journal("timing-clear"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
-    EXPECT_EQ(Starting(lines, "timing lineup "),
-              (std::vector<std::string>{"0 builds 1 pending 0 shown Race", "1 builds 2 pending 0 shown Race",
-                                        "1 builds 2 pending 0 shown Race", "0 builds 2 pending 1 shown Race",
-                                        "0 builds 3 pending 0 shown Race"}))
+    // Right after the question the rebuild is still pending or, on a slow machine, the page's
+    // timer has done it already; inside the question it waits (below).
+    std::vector<std::string> states = Starting(lines, "timing lineup ");
+    if (states.size() == 5 && states[3] == "0 builds 3 pending 0 shown Race")
+        states[3] = "0 builds 2 pending 1 shown Race";
+    EXPECT_EQ(states, (std::vector<std::string>{"0 builds 1 pending 0 shown Race", "1 builds 2 pending 0 shown Race",
+                                                "1 builds 2 pending 0 shown Race", "0 builds 2 pending 1 shown Race",
+                                                "0 builds 3 pending 0 shown Race"}))
         << all;
     EXPECT_TRUE(Has(lines, "during question pending 1 same header 1 rebuilt 0")) << all;
     EXPECT_EQ(Starting(lines, "box Confirm Clear Results: ").size(), 2u) << all;
