@@ -92,10 +92,10 @@ void CProtoBufFeed::SubjectGone(CPassingsSubject* subject)
 
 void CProtoBufFeed::SubjectGone(CTimelinesSubject* subject)
 {
-    if (m_track != nullptr && subject == static_cast<CTimelinesSubject*>(m_track)) {
-        UnlinkObserver(static_cast<CSectionsObserver*>(this), static_cast<CSectionsSubject*>(m_track));
+    // Each of the track's subjects lets go of its observers as it goes, in either order: the
+    // other one may be gone already and is not touched.
+    if (m_track != nullptr && subject == static_cast<CTimelinesSubject*>(m_track))
         m_track = nullptr;
-    }
 }
 
 CProtoBufFeed::~CProtoBufFeed()

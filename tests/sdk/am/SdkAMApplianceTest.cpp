@@ -122,9 +122,11 @@ TEST(SdkAMAppliance, AnUpdatedSetupIsCommittedAndEchoed)
     }));
     CModifyDataBlock* block = b.comm.DataBlocks().NewBlock();
     block->SetData("made", "123", 3);
+    // The commit sends the pending blocks and lets go of them.
+    const std::string made = block->GetMD5();
     b.comm.CommitChanges(79);
     EXPECT_EQ(b.FrameBody(0x10001B).substr(0, 8), "01000000");
-    ASSERT_TRUE(b.bench.PumpUntil([&] { return b.comm.DataBlocks().RequestBlock(block->GetMD5()) != nullptr; }));
+    ASSERT_TRUE(b.bench.PumpUntil([&] { return b.comm.DataBlocks().RequestBlock(made) != nullptr; }));
 
     // Log items of an event-data handle, routed by its id.
     CAMEventData* data = b.comm.CreateEventData();
