@@ -24,6 +24,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     hm_...       the hardware manager's commands (hm.py)
     am_...       the application manager's commands (am.py); frames to module 0x10 go there too
     bm_...       the beacon manager's commands (bm.py); frames to module 0x29 go there too
+    tm_...       the track model's commands (tm.py); frames to module 0x13 go there too
 """
 import argparse
 import asyncio
@@ -40,6 +41,7 @@ import am  # noqa: E402
 import bm  # noqa: E402
 import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
+import tm  # noqa: E402
 from hm import HardwareManager  # noqa: E402
 
 DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
@@ -69,7 +71,8 @@ class Appliance:
         self.os = os_manager.OSManager(self.module_frame, self.write)
         self.hm = HardwareManager(self)
         self.bound = 0
-        self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self)}
+        self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
+                        tm.MODULE: tm.TrackModel(self, emit)}
 
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
@@ -294,6 +297,8 @@ class Appliance:
             await self.modules[am.MODULE].command(command)
         elif name.startswith("bm_"):
             await self.modules[bm.MODULE].command(command)
+        elif name.startswith("tm_"):
+            await self.modules[tm.MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)
