@@ -26,6 +26,7 @@
 #include "sdk/hardware/HMConfigContainers.h"
 #include "sdk/hardware/HMEventData.h"
 #include "sdk/objects/HMHardwareManagerSettings.h"
+#include "sdk/objects/SetupRequest.h"
 
 namespace quelto {
 
@@ -60,7 +61,7 @@ public:
     void SubscribeSystemSetup(uint32_t setupId);
     void UnsubscribeSystemSetup();
     uint32_t GetSystemSetupId() const { return m_setupId; }
-    bool IsSetupRequestPending() const { return m_setupPending; }
+    bool IsSetupRequestPending() const { return m_setupRequest.IsPending(); }
     // HM types 1 and 3 to 10; true when a request went out.
     bool SetObjectDataRequested(bool request, uint32_t type);
     bool IsObjectDataAllowed(uint32_t type, uint32_t access) const;
@@ -271,10 +272,7 @@ private:
     CContextSink m_sink{m_context};
     CTTLogWriter* m_logWriter;
     uint32_t m_userLevel = 100;
-    bool m_setupPending = false;
-    // The id the pending request asked for, and one asked for while it was pending.
-    uint32_t m_pendingSetup = kNoSetup;
-    uint32_t m_laterSetup = kNoSetup;
+    CSetupRequest m_setupRequest;
     uint32_t m_nextKey = 0;
     CCursorMap<uint32_t, CHMEventData> m_eventData;
     std::unique_ptr<CHMHardwareManagerSettings> m_settings = std::make_unique<CHMHardwareManagerSettings>();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdk/objects/MessageSink.h"
+#include "sdk/objects/SetupRequest.h"
 #include "sdk/trackmodel/TMContainers.h"
 
 namespace quelto {
@@ -156,7 +157,7 @@ public:
     CTrackSolutionContainer& TrackSolutions() { return m_trackSolutions; }
     CTrackSolutionGroupContainer& Groups() { return m_groups; }
     uint32_t GetSetupId() const { return m_setupId; }
-    bool IsSubscribePending() const { return m_subscribePending; }
+    bool IsSubscribePending() const { return m_setupRequest.IsPending(); }
     uint32_t GetModuleConnectionId() const { return m_moduleConnectionId; }
     uint16_t GetUserLevel() const { return m_userLevel; }
 
@@ -245,9 +246,7 @@ private:
 
     CMessageSink* m_context;
     uint32_t m_setupId = kNoSetup;
-    bool m_subscribePending = false;
-    uint32_t m_pendingSetup = kNoSetup;
-    uint32_t m_laterSetup = kNoSetup;
+    CSetupRequest m_setupRequest;
     uint16_t m_userLevel = kLevelUnknown;
     uint32_t m_moduleConnectionId = 0xFFFFFFFF;
     CSectorContainer m_sectors;
