@@ -11,8 +11,7 @@
 
 #include "sdk/trackmodel/TMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
-#include "tests/sdk/support/TestAppliance.h"
-#include "tests/support/Command.h"
+#include "tests/sdk/support/ScriptJson.h"
 
 namespace ravelo::test {
 
@@ -49,13 +48,11 @@ private:
     }
 };
 
-// What tm.py prints for its arguments, parsed.
 inline Json::Value TrackScript(const std::string& arguments)
 {
-    std::string output;
-    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/tm.py";
-    EXPECT_EQ(RunCommand("python3 " + script + " " + arguments, output), 0) << output;
-    return ParseJson(output).value_or(Json::Value());
+    Json::Value parsed = ScriptJson("tm.py", arguments);
+    EXPECT_FALSE(parsed.isNull()) << "tm.py " << arguments;
+    return parsed;
 }
 
 // The scripted track, kind name -> items.

@@ -13,6 +13,7 @@
 #include "sdk/core/SdkLog.h"
 #include "sdk/trackmodel/TMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/TestAppliance.h"
 #include "tests/sdk/support/TrackModelScript.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/BufferBytes.h"
