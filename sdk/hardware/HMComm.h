@@ -48,6 +48,8 @@ public:
     // Forgets the module (instance word, version, setup, a pending setup request), clears every
     // table and event-data client and empties the online devices.
     void Reset(bool forgetSetup);
+    // The module stopped: every observer hears it, then the data go.
+    void HandleModuleStopped();
 
     // -- observers -----------------------------------------------------------------------------
     // False when already registered or the table is full; a new observer first gets what the
@@ -251,7 +253,6 @@ private:
     }
 
     void HandleModuleStarted(const CMessage& message);
-    void HandleModuleStopped();
     void OnSetupReply(CMessage& message);
     bool RouteBatch(CMessage& message);
     void RouteEventData(std::unique_ptr<CMessage> message);
