@@ -204,3 +204,29 @@ TEST(SdkContextAppliance, TwoContextsOfOneConnectionSeeTheirOwnData)
     });
     EXPECT_TRUE(unbind.has_value());
 }
+
+TEST(SdkContextAppliance, TheTimeSyncChangeTakesTheOldVersionBeforeSoftware46)
+{
+    struct SCase {
+        uint32_t software, sent;
+    };
+    const SCase cases[] = {{0x4050000, 0x1000000}, {0x4060000, 0x1000001}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.software);
+        ContextRig rig;
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "hello_version": )" + std::to_string(c.software) + "}"));
+        CKORContext* context = rig.Add(1);
+        ASSERT_TRUE(rig.LogIn());
+        ASSERT_TRUE(rig.Bind(*context));
+        EXPECT_EQ(context->GetServerVersion(), c.software);
+        // Another message of the module keeps its version.
+        context->Push(new CMessage(0x20010, 2, 0, 0x1000001));
+        context->Push(new CMessage(CServerContext::kOSTimeSyncMessage, 2, 0, 0x1000001));
+        const auto other = rig.appliance.WaitFrame(0x20010);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ((*other)["version"].asUInt(), 0x1000001u);
+        const auto frame = rig.appliance.WaitFrame(CServerContext::kOSTimeSyncMessage);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ((*frame)["version"].asUInt(), c.sent);
+    }
+}
