@@ -64,8 +64,8 @@ public:
     virtual void OnModuleStopped(uint16_t module);
     virtual void NotifyConnect(bool online) {}
     virtual void NotifyConnectionState(int32_t state) {}
-    void NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource);
-    void NotifyLeapSeconds(int64_t switchTime, uint8_t before, uint8_t after);
+    virtual void NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource);
+    virtual void NotifyLeapSeconds(int64_t switchTime, uint8_t before, uint8_t after);
     virtual void CommitChanges(uint32_t requestId);
     virtual void RollbackChanges();
 

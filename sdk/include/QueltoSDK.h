@@ -679,6 +679,81 @@ ZEV_API char* zev_transponder_type_to_string(char* buf, uint32_t len, uint32_t t
 ZEV_API uint32_t zev_string_to_looptrigger(const char* text);
 ZEV_API char* zev_looptrigger_to_string(char* buf, uint32_t len, uint32_t id);
 
+/* -- Appliance handles ------------------------------------------------------------------------ */
+
+/* One timing appliance: made on an SDK object, bound to the appliance's services once connected. */
+typedef struct kor_handle kor_handle;
+
+/* A system setup's picture: state 2 when its data arrived (the notification), 0 when asked for. */
+typedef struct kor_systemsetuppicture {
+    uint32_t systemsetupid; /* 0 */
+    uint32_t state;         /* 4 */
+} kor_systemsetuppicture;
+
+/* connected is 1 when streaming starts, 0 when the connection is lost. */
+typedef void (*kor_connect_callback)(kor_handle* handle, bool connected, void* context);
+/* state 0 initial, 1 connecting, 2 connect failed, 3 authenticating, 4 authentication failed,
+   5 streaming, 6 stopped streaming, 7 auto-reconnect, 8 disconnect forced, 9 forced by the server. */
+typedef void (*kor_connectionstate_callback)(kor_handle* handle, uint32_t state, void* context);
+/* Called when the synced flag or the sync source changes. */
+typedef void (*kor_timesync_callback)(kor_handle* handle, bool synced, void* context);
+/* The system setup the hardware manager now serves. */
+typedef void (*kor_systemsetup_switched_callback)(kor_handle* handle, uint32_t systemsetupid, void* context);
+/* kind is always 1; the record lives until the next notification of the handle. */
+typedef void (*kor_systemsetuppicture_callback)(kor_handle* handle, uint32_t kind,
+                                                const kor_systemsetuppicture* picture, void* context);
+
+/* A handle on the SDK object (null for a null object); context is handed back to its callbacks. */
+ZEV_API kor_handle* kor_handle_alloc(zev_sdk* sdk, void* context);
+ZEV_API void kor_handle_dealloc(zev_sdk* sdk, kor_handle* handle);
+/* address: "host" or "host:port" (port 443 when missing or unreadable; the host at most 127
+   characters). The fifth argument is not read. */
+ZEV_API bool kor_connect(kor_handle* handle, const char* address, const char* user, const char* password,
+                         uint32_t unused);
+ZEV_API void kor_disconnect(kor_handle* handle);
+ZEV_API bool kor_is_connected(kor_handle* handle);
+ZEV_API bool kor_is_authenticated(kor_handle* handle);
+ZEV_API uint32_t kor_get_connectionstate(kor_handle* handle);
+/* The last close reason the appliance sent (0 and "" when none; cleared at login). */
+ZEV_API uint32_t kor_get_connection_error_number(kor_handle* handle);
+ZEV_API const char* kor_get_connection_error_string(kor_handle* handle);
+ZEV_API const char* kor_get_hostname(kor_handle* handle);
+/* The 1360-byte account block of the last login; all zero before it. */
+ZEV_API const uint8_t* kor_get_user(kor_handle* handle);
+ZEV_API uint32_t kor_get_ipaddress(kor_handle* handle);
+ZEV_API int64_t kor_get_macaddress(kor_handle* handle);
+/* Major in bits 24-31, minor in 16-23, build in 0-15; 0 before the login, all ones without handle. */
+ZEV_API uint32_t kor_get_version(kor_handle* handle);
+
+/* The appliance's clock as the handle keeps it. */
+ZEV_API bool kor_time_is_synced(kor_handle* handle);
+ZEV_API int64_t kor_time_get_utc(kor_handle* handle);
+ZEV_API uint32_t kor_time_get_utcsyncsource(kor_handle* handle);
+/* Needs a user level below 30. */
+ZEV_API bool kor_time_set_utcsyncsource(kor_handle* handle, uint32_t source, uint32_t argument);
+/* The time plus the time-zone correction of the current system setup. */
+ZEV_API int64_t kor_time_get_local(kor_handle* handle, int64_t utc);
+ZEV_API int64_t kor_time_get_timezone_correction(kor_handle* handle, int64_t utc);
+
+/* The current system setup's picture: its record (state 0), its bytes (null and 0 while they are
+   not held; asking requests them). */
+ZEV_API const kor_systemsetuppicture* kor_systemsetuppicture_get(kor_handle* handle);
+ZEV_API const uint8_t* kor_systemsetuppicture_get_data(kor_handle* handle);
+ZEV_API uint32_t kor_systemsetuppicture_get_data_length(kor_handle* handle);
+/* Uploads the bytes as the current setup's picture with the next commit; needs a level below 90. */
+ZEV_API void kor_systemsetuppicture_set_data(kor_handle* handle, uint32_t unused, const void* data, uint32_t length);
+/* Not supported: null and false. */
+ZEV_API void* kor_systemsetuppicture_update(kor_handle* handle);
+ZEV_API bool kor_systemsetuppicture_to_json(kor_handle* handle, uint32_t a, uint32_t b, uint32_t c);
+ZEV_API bool kor_systemsetuppicture_from_json(kor_handle* handle, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+/* Register a callback of the handle (again: replaces it; null: switches it off). */
+ZEV_API void kor_notify_connect(kor_handle* handle, kor_connect_callback callback);
+ZEV_API void kor_notify_connectionstate(kor_handle* handle, kor_connectionstate_callback callback);
+ZEV_API void kor_notify_timesync(kor_handle* handle, kor_timesync_callback callback);
+ZEV_API void kor_notify_systemsetup_switched(kor_handle* handle, kor_systemsetup_switched_callback callback);
+ZEV_API void kor_notify_systemsetuppicture(kor_handle* handle, kor_systemsetuppicture_callback callback);
+
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */
 ZEV_API int zev_kbhit(void);

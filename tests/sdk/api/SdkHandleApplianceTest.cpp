@@ -1,0 +1,164 @@
+// The appliance handle through the C interface against the test appliance: its callbacks from
+// connecting to the system setup the appliance serves, the getters, the clock, the address forms
+// of kor_connect and the neutral results without a handle.
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "QueltoSDK.h"
+#include "sdk/api/QueltoClientSDK.h"
+#include "sdk/core/Clocks.h"
+#include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/PumpSdk.h"
+#include "tests/sdk/support/TestAppliance.h"
+#include "tests/support/EnvironmentGuard.h"
+
+using namespace ravelo::test;
+
+namespace {
+
+struct Heard {
+    std::vector<int> connects;
+    std::vector<uint32_t> states;
+    std::vector<uint32_t> switched;
+    int timeSyncs = 0;
+};
+
+Heard& Of(void* context) { return *static_cast<Heard*>(context); }
+
+struct HandleRig {
+    TestCertificates certificates;
+    EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
+    TestAppliance appliance{certificates};
+    zev_sdk* sdk = zev_sdk_alloc("HandleRig", nullptr);
+    Heard heard;
+    kor_handle* handle = kor_handle_alloc(sdk, &heard);
+
+    HandleRig()
+    {
+        kor_notify_connect(handle, [](kor_handle*, bool connected, void* c) { Of(c).connects.push_back(connected); });
+        kor_notify_connectionstate(handle, [](kor_handle*, uint32_t state, void* c) { Of(c).states.push_back(state); });
+        kor_notify_systemsetup_switched(handle,
+                                        [](kor_handle*, uint32_t id, void* c) { Of(c).switched.push_back(id); });
+        kor_notify_timesync(handle, [](kor_handle*, bool, void* c) { ++Of(c).timeSyncs; });
+    }
+    ~HandleRig()
+    {
+        kor_handle_dealloc(sdk, handle);
+        zev_sdk_dealloc(sdk);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(appliance.Port()); }
+    template <typename Condition>
+    bool Pump(Condition done)
+    {
+        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, std::chrono::seconds(10));
+    }
+};
+
+int64_t RealtimeMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
+{
+    HandleRig rig;
+    ASSERT_NE(rig.handle, nullptr);
+    ASSERT_TRUE(rig.appliance.Started());
+    EXPECT_EQ(kor_get_version(rig.handle), 0u);
+    EXPECT_EQ(kor_get_macaddress(rig.handle), INT64_MAX);
+    // The appliance answers the SDK's monotonic send time plus this offset: its GPS time, 18 leap
+    // seconds after the epoch less 19 seconds.
+    const int64_t gps = RealtimeMicroseconds() - 315964781000000 + 18000000;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                      std::to_string(gps - quelto::MonotonicMicroseconds()) + "}"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    ASSERT_TRUE(kor_connect(rig.handle, rig.Address().c_str(), "operator", "secret", 1));
+    ASSERT_TRUE(rig.Pump([&] { return !rig.heard.connects.empty() && kor_time_is_synced(rig.handle); }));
+    EXPECT_EQ(rig.heard.connects, std::vector<int>{1});
+    EXPECT_EQ(rig.heard.states, (std::vector<uint32_t>{1, 3, 5}));
+    EXPECT_TRUE(kor_is_connected(rig.handle));
+    EXPECT_TRUE(kor_is_authenticated(rig.handle));
+    EXPECT_EQ(kor_get_connectionstate(rig.handle), 5u);
+    EXPECT_STREQ(kor_get_hostname(rig.handle), "127.0.0.1");
+    EXPECT_EQ(kor_get_macaddress(rig.handle), 0x0000A1B2C3D4E5F6);
+    EXPECT_EQ(kor_get_version(rig.handle), 0x04010000u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(kor_get_user(rig.handle)) + 6, "operator");
+    EXPECT_GE(rig.heard.timeSyncs, 1);
+    EXPECT_LT(std::abs(kor_time_get_utc(rig.handle) - RealtimeMicroseconds()), 20000);
+
+    // The hardware manager and the application manager start; the appliance's active setup is served.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    ASSERT_TRUE(rig.Pump([&] { return !rig.heard.switched.empty(); }));
+    EXPECT_EQ(rig.heard.switched, std::vector<uint32_t>{4});
+    const kor_systemsetuppicture* picture = kor_systemsetuppicture_get(rig.handle);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->systemsetupid, 4u);
+    EXPECT_EQ(picture->state, 0u);
+    EXPECT_EQ(kor_systemsetuppicture_get_data(rig.handle), nullptr);
+
+    kor_disconnect(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return rig.heard.connects.size() == 2; }));
+    EXPECT_EQ(rig.heard.connects.back(), 0);
+}
+
+TEST(SdkHandleAppliance, AddressFormsChooseThePort)
+{
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Started());
+    const std::string port = std::to_string(rig.appliance.Port());
+    const std::string longHost(200, 'h');
+    struct SCase {
+        std::string address;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"appliance.example", "[SDK] Connect(operator, appliance.example:443)"},
+        {"appliance.example:8443", "[SDK] Connect(operator, appliance.example:8443)"},
+        {"appliance.example:", "[SDK] Connect(operator, appliance.example:443)"},
+        {"appliance.example:port", "[SDK] Connect(operator, appliance.example:443)"},
+        {longHost, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        quelto::SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(kor_connect(rig.handle, c.address.c_str(), "operator", "secret", 1));
+        const std::string log = testing::internal::GetCapturedStderr();
+        quelto::SetSdkLogToStderr(false);
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(std::string(kor_get_hostname(rig.handle)), longHost.substr(0, 127));
+        }
+        kor_disconnect(rig.handle);
+    }
+}
+
+TEST(SdkHandleAppliance, CallsWithoutAHandleGiveTheirNeutralResults)
+{
+    EXPECT_EQ(kor_handle_alloc(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(kor_connect(nullptr, "127.0.0.1:1", "a", "b", 1));
+    EXPECT_FALSE(kor_is_connected(nullptr));
+    EXPECT_EQ(kor_get_connectionstate(nullptr), 0u);
+    EXPECT_EQ(kor_get_version(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(kor_get_ipaddress(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(kor_get_macaddress(nullptr), INT64_MAX);
+    EXPECT_EQ(kor_get_connection_error_string(nullptr), nullptr);
+    EXPECT_EQ(kor_time_get_utc(nullptr), 0);
+    EXPECT_EQ(kor_time_get_local(nullptr, 1234), 1234);
+    EXPECT_EQ(kor_systemsetuppicture_get(nullptr), nullptr);
+    EXPECT_EQ(kor_systemsetuppicture_update(nullptr), nullptr);
+    EXPECT_FALSE(kor_systemsetuppicture_to_json(nullptr, 0, 0, 0));
+    kor_disconnect(nullptr);
+    kor_handle_dealloc(nullptr, nullptr);
+}
