@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QueltoSDK.h"
+#include "sdk/api/KORClient.h"
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
@@ -161,4 +162,38 @@ TEST(SdkHandleAppliance, CallsWithoutAHandleGiveTheirNeutralResults)
     EXPECT_FALSE(kor_systemsetuppicture_to_json(nullptr, 0, 0, 0));
     kor_disconnect(nullptr);
     kor_handle_dealloc(nullptr, nullptr);
+}
+
+TEST(SdkHandleAppliance, APictureUploadNeedsTheRightFirst)
+{
+    struct SCase {
+        const char* user;
+        bool uploaded;
+    };
+    for (const SCase& c : {SCase{"viewer", false}, SCase{"operator", true}}) {
+        SCOPED_TRACE(c.user);
+        HandleRig rig;
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "accounts": {
+            "operator": {"password": "secret", "level": 10}, "viewer": {"password": "secret", "level": 95}}})"));
+        ASSERT_TRUE(rig.appliance.Command(
+            R"({"cmd": "am_setups", "setups": [{"id": 4, "description": "Main"}], "active": 4})"));
+        ASSERT_TRUE(kor_connect(rig.handle, rig.Address().c_str(), c.user, "secret", 1));
+        ASSERT_TRUE(rig.Pump([&] { return kor_is_authenticated(rig.handle); }));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+        quelto::CKORClientObserver* handle = quelto::CKORClientObserver::FromHandle(rig.handle);
+        ASSERT_TRUE(rig.Pump([&] { return handle->AM().GetSubscribedSetupId() == 4; }));
+
+        quelto::SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        const char bytes[] = "picture";
+        kor_systemsetuppicture_set_data(rig.handle, 0, bytes, sizeof bytes);
+        const std::string log = testing::internal::GetCapturedStderr();
+        quelto::SetSdkLogToStderr(false);
+        EXPECT_EQ(handle->AM().DataBlocks().GetPendingCount(), 0u);
+        if (c.uploaded) {
+            EXPECT_TRUE(rig.appliance.WaitFrame(0x10001B).has_value());
+        } else {
+            EXPECT_NE(log.find("[SDK] The user is not allowed to update a system-setup.\n"), std::string::npos) << log;
+        }
+    }
 }
