@@ -1,5 +1,7 @@
 #include "sdk/api/KORClient.h"
 
+#include "sdk/api/ObjectFamily.h"
+
 #include <cstring>
 #include <string>
 
@@ -42,16 +44,20 @@ private:
 
 class CKORClientObserver::CHMAdapter final : public CHMCommObserver {
 public:
-    CHMAdapter(CHMComm& client, CKORClientDelegate& handle) : m_client(client), m_handle(handle)
+    CHMAdapter(CHMComm& client, CKORClientObserver& handle) : m_client(client), m_handle(handle)
     {
         m_client.AddObserver(this);
     }
     ~CHMAdapter() override { m_client.RemoveObserver(this); }
     void OnSystemSetupSubscribed(uint32_t setupId) override { m_handle.OnSystemSetupSwitched(setupId); }
+    void OnLoopsChanged(uint32_t kind, uint32_t, CCursorVector<CHMLoop>& list) override
+    {
+        CObjectFamily<SLoopRow>::Notify(m_handle, kind, list);
+    }
 
 private:
     CHMComm& m_client;
-    CKORClientDelegate& m_handle;
+    CKORClientObserver& m_handle;
 };
 
 // -- CKORClientObserver --------------------------------------------------------------------------

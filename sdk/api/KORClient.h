@@ -5,6 +5,7 @@
 //
 // Threads: the thread that pumps the SDK object; callbacks run inside its pump.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -72,6 +73,12 @@ public:
     void SetPictureData(const void* data, uint32_t length);
     void SetPictureSubscribed(bool on) { m_pictureSubscribed = on; }
 
+    // The per-kind notifications of the object kinds (0 to 18), as the family casts them.
+    static constexpr uint32_t kKinds = 19;
+    void SetKindCallback(uint32_t kind, void* callback) { m_kindCallbacks.at(kind) = callback; }
+    void* GetKindCallback(uint32_t kind) const { return m_kindCallbacks.at(kind); }
+    void* GetCallerContext() const { return m_callerContext; }
+
     kor_connect_callback connectCallback = nullptr;
     kor_connectionstate_callback stateCallback = nullptr;
     kor_timesync_callback timeSyncCallback = nullptr;
@@ -89,6 +96,7 @@ private:
     std::unique_ptr<CAMAdapter> m_amAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
     bool m_pictureSubscribed = false;
+    std::array<void*, kKinds> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.
     kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};

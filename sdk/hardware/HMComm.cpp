@@ -323,6 +323,11 @@ bool CHMComm::SetObjectDataRequested(bool request, uint32_t type)
     return WithTable(type, [&](auto& table) { return table.SubscribeData(request, true, m_setupId); });
 }
 
+bool CHMComm::IsObjectDataAvailable(uint32_t type)
+{
+    return WithTable(type, [](auto& table) { return table.IsAllDataReceived(); });
+}
+
 bool CHMComm::IsObjectDataAllowed(uint32_t type, uint32_t access) const
 {
     if (m_setupId == kNoSetup || access > ACCESS_DELETE || type == 0 || type == 2 || type > 10)

@@ -67,6 +67,8 @@ public:
     // HM types 1 and 3 to 10; true when a request went out.
     bool SetObjectDataRequested(bool request, uint32_t type);
     bool IsObjectDataAllowed(uint32_t type, uint32_t access) const;
+    // The whole table of the type has been received (false for an unknown type).
+    bool IsObjectDataAvailable(uint32_t type);
     void SetUserLevel(uint32_t level);
     uint32_t GetUserLevel() const { return m_userLevel; }
     uint32_t GetInstance() const { return m_instance; }

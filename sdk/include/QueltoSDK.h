@@ -754,6 +754,44 @@ ZEV_API void kor_notify_timesync(kor_handle* handle, kor_timesync_callback callb
 ZEV_API void kor_notify_systemsetup_switched(kor_handle* handle, kor_systemsetup_switched_callback callback);
 ZEV_API void kor_notify_systemsetuppicture(kor_handle* handle, kor_systemsetuppicture_callback callback);
 
+/* -- Object data ------------------------------------------------------------------------------ */
+
+/* Object kinds: 0 devices, 1 I/O terminals, 2 loops, 3 loop presets, 4 RF base stations, 5 RF
+   base-station groups, 6 RF transponders, 7 transponders, 8 transponder groups, 9 beacon-download
+   configurations, 10 sectors, 11 segments, 12 sequences, 13 sequence segments, 14 track
+   solutions, 15 track-solution groups, 16 competitors, 17 system setups, 18 the system-setup
+   picture. Access codes: 0 read, 1 insert, 2 update, 3 delete. */
+ZEV_API bool kor_objectdata_subscribe(kor_handle* handle, uint32_t kind);
+ZEV_API bool kor_objectdata_unsubscribe(kor_handle* handle, uint32_t kind);
+ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32_t access);
+/* The whole table of the kind has been received. */
+ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind);
+/* Sends every pending edit of the handle; rollback drops them. */
+ZEV_API void kor_changes_commit(kor_handle* handle);
+ZEV_API void kor_changes_rollback(kor_handle* handle);
+
+/* A kind's notification: change kind (0 all data, 1 added, 2 changed, 3 deleted, 4 cleared) and the
+   public records, valid during the call. */
+typedef void (*kor_loop_callback)(kor_handle* handle, uint32_t kind, const kor_loop** records, uint32_t count,
+                                  void* context);
+ZEV_API void kor_notify_loop(kor_handle* handle, kor_loop_callback callback);
+/* The table's records, one cursor: head resets it. Valid while the loop is held. */
+ZEV_API const kor_loop* kor_loop_get_head(kor_handle* handle);
+ZEV_API const kor_loop* kor_loop_get_next(kor_handle* handle);
+ZEV_API const kor_loop* kor_loop_find(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_loop_get_count(kor_handle* handle);
+/* Edits (id -1: the appliance chooses one); the records stay open until commit or rollback. */
+ZEV_API kor_loop* kor_loop_insert(kor_handle* handle, uint32_t id);
+ZEV_API kor_loop* kor_loop_update(kor_handle* handle, uint32_t id);
+ZEV_API bool kor_loop_delete(kor_handle* handle, uint32_t id);
+ZEV_API bool kor_loop_add_userdata(kor_handle* handle, const kor_loop* record, const char* key, const char* value);
+ZEV_API bool kor_loop_remove_userdata(kor_handle* handle, const kor_loop* record, const char* key);
+/* False when the key is absent or its value does not fit. */
+ZEV_API bool kor_loop_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len);
+/* False when the text does not fit (the buffer then holds its first len - 1 bytes). */
+ZEV_API bool kor_loop_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);
+ZEV_API bool kor_loop_from_json(kor_handle* handle, const kor_loop* record, const char* text, uint32_t len);
+
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */
 ZEV_API int zev_kbhit(void);

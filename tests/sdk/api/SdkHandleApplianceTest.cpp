@@ -53,6 +53,13 @@ struct HandleRig {
         zev_sdk_dealloc(sdk);
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(appliance.Port()); }
+    // Connected and the handle bound: what the appliance sends from now on reaches the handle.
+    bool ConnectAndBind(const char* user)
+    {
+        const auto* context = quelto::CKORClientObserver::FromHandle(handle);
+        return kor_connect(handle, Address().c_str(), user, "secret", 1) &&
+               Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; });
+    }
     template <typename Condition>
     bool Pump(Condition done)
     {
@@ -97,6 +104,8 @@ TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
     EXPECT_LT(std::abs(kor_time_get_utc(rig.handle) - RealtimeMicroseconds()), 20000);
 
     // The hardware manager and the application manager start; the appliance's active setup is served.
+    const auto* context = quelto::CKORClientObserver::FromHandle(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; }));
     ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_start"})"));
     ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
     ASSERT_TRUE(rig.Pump([&] { return !rig.heard.switched.empty(); }));
@@ -177,8 +186,7 @@ TEST(SdkHandleAppliance, APictureUploadNeedsTheRightFirst)
             "operator": {"password": "secret", "level": 10}, "viewer": {"password": "secret", "level": 95}}})"));
         ASSERT_TRUE(rig.appliance.Command(
             R"({"cmd": "am_setups", "setups": [{"id": 4, "description": "Main"}], "active": 4})"));
-        ASSERT_TRUE(kor_connect(rig.handle, rig.Address().c_str(), c.user, "secret", 1));
-        ASSERT_TRUE(rig.Pump([&] { return kor_is_authenticated(rig.handle); }));
+        ASSERT_TRUE(rig.ConnectAndBind(c.user));
         ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
         quelto::CKORClientObserver* handle = quelto::CKORClientObserver::FromHandle(rig.handle);
         ASSERT_TRUE(rig.Pump([&] { return handle->AM().GetSubscribedSetupId() == 4; }));
@@ -196,4 +204,64 @@ TEST(SdkHandleAppliance, APictureUploadNeedsTheRightFirst)
             EXPECT_NE(log.find("[SDK] The user is not allowed to update a system-setup.\n"), std::string::npos) << log;
         }
     }
+}
+
+TEST(SdkHandleAppliance, LoopsAreLoadedWalkedInsertedAndCommitted)
+{
+    HandleRig rig;
+    static std::vector<std::string> loopReports;
+    loopReports.clear();
+    kor_notify_loop(rig.handle, [](kor_handle*, uint32_t kind, const kor_loop** loops, uint32_t count, void*) {
+        std::string line = std::to_string(kind) + ":";
+        for (uint32_t i = 0; i < count; ++i)
+            line += " " + std::to_string(loops[i]->id);
+        loopReports.push_back(line);
+    });
+    // Before a setup is served the hardware manager answers false, and asks once it is.
+    EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 2));
+    EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 3));
+    EXPECT_FALSE(kor_objectdata_is_allowed(rig.handle, 2, 1));  // nothing bound yet
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [
+        {"id": 7, "systemsetupid": 4, "name": "Finish"}, {"id": 8, "systemsetupid": 4}, {"id": 9, "systemsetupid": 3}]}})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    ASSERT_TRUE(rig.Pump([&] { return kor_objectdata_is_available(rig.handle, 2); }));
+    EXPECT_EQ(loopReports, std::vector<std::string>{"0: 7 8"});
+    std::vector<uint32_t> walked;
+    for (const kor_loop* loop = kor_loop_get_head(rig.handle); loop != nullptr; loop = kor_loop_get_next(rig.handle))
+        walked.push_back(loop->id);
+    EXPECT_EQ(walked, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(kor_loop_get_next(rig.handle), nullptr);
+    EXPECT_EQ(kor_loop_get_count(rig.handle), 2u);
+    EXPECT_STREQ(kor_loop_find(rig.handle, 7)->name, "Finish");
+    EXPECT_TRUE(kor_objectdata_is_allowed(rig.handle, 2, 1));
+    EXPECT_FALSE(kor_objectdata_is_allowed(rig.handle, 2, 4));
+
+    kor_loop* added = kor_loop_insert(rig.handle, 0xFFFFFFFF);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(kor_loop_insert(rig.handle, 7), nullptr);
+    EXPECT_TRUE(kor_loop_add_userdata(rig.handle, added, "colour", "red"));
+    const char json[] = R"({"loop": {"name": "Pit in", "order": "5"}})";
+    EXPECT_TRUE(kor_loop_from_json(rig.handle, added, json, sizeof json - 1));
+    EXPECT_STREQ(added->name, "Pit in");
+    kor_changes_commit(rig.handle);
+    const auto frame = rig.appliance.WaitFrame(0x30027);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_NE((*frame)["body"].asString().find("636f6c6f7572"), std::string::npos);  // "colour"
+    ASSERT_TRUE(rig.Pump([&] { return loopReports.size() == 2; }));
+    EXPECT_EQ(loopReports.back(), "1: 1000");
+
+    char text[1024];
+    ASSERT_TRUE(kor_loop_to_json(rig.handle, 1000, text, sizeof text));
+    EXPECT_NE(std::string(text).find("Pit in"), std::string::npos) << text;
+    EXPECT_EQ(std::string(text).find("databaseid"), std::string::npos) << text;
+    char short_text[10];
+    EXPECT_FALSE(kor_loop_to_json(rig.handle, 1000, short_text, sizeof short_text));
+    EXPECT_EQ(std::string(short_text), std::string(text, 9));
+    char value[8];
+    EXPECT_TRUE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, sizeof value));
+    EXPECT_STREQ(value, "red");
+    EXPECT_FALSE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, 3));
 }
