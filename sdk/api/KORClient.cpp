@@ -50,13 +50,66 @@ public:
     }
     ~CHMAdapter() override { m_client.RemoveObserver(this); }
     void OnSystemSetupSubscribed(uint32_t setupId) override { m_handle.OnSystemSetupSwitched(setupId); }
+    void OnIOTerminalsChanged(uint32_t kind, uint32_t, CCursorVector<CHMIOTerminal>& list) override
+    {
+        CObjectFamily<SIOTerminalRow>::Notify(m_handle, kind, list);
+    }
     void OnLoopsChanged(uint32_t kind, uint32_t, CCursorVector<CHMLoop>& list) override
     {
         CObjectFamily<SLoopRow>::Notify(m_handle, kind, list);
     }
+    void OnRFBaseStationGroupsChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFBaseStationGroup>& list) override
+    {
+        CObjectFamily<SRFBaseStationGroupRow>::Notify(m_handle, kind, list);
+    }
+    void OnRFTranspondersChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFTransponder>& list) override
+    {
+        CObjectFamily<SRFTransponderRow>::Notify(m_handle, kind, list);
+    }
+    void OnTranspondersChanged(uint32_t kind, uint32_t, CCursorVector<CHMTransponder>& list) override
+    {
+        CObjectFamily<STransponderRow>::Notify(m_handle, kind, list);
+    }
+    void OnTransponderGroupsChanged(uint32_t kind, uint32_t, CCursorVector<CHMTransponderGroup>& list) override
+    {
+        CObjectFamily<STransponderGroupRow>::Notify(m_handle, kind, list);
+    }
 
 private:
     CHMComm& m_client;
+    CKORClientObserver& m_handle;
+};
+
+class CKORClientObserver::CTMAdapter final : public CTMCommObserver {
+public:
+    CTMAdapter(CTMComm& client, CKORClientObserver& handle) : m_handle(handle) { Attach(client); }
+    void OnSectorsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSector>& list) override
+    {
+        CObjectFamily<SSectorRow>::Notify(m_handle, kind, list);
+    }
+    void OnSegmentsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSegment>& list) override
+    {
+        CObjectFamily<SSegmentRow>::Notify(m_handle, kind, list);
+    }
+    void OnSequencesChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSequence>& list) override
+    {
+        CObjectFamily<SSequenceRow>::Notify(m_handle, kind, list);
+    }
+    void OnSequenceSegmentsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSequenceSegment>& list) override
+    {
+        CObjectFamily<SSequenceSegmentRow>::Notify(m_handle, kind, list);
+    }
+    void OnTrackSolutionsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMTrackSolution>& list) override
+    {
+        CObjectFamily<STrackSolutionRow>::Notify(m_handle, kind, list);
+    }
+    void OnTrackSolutionGroupsChanged(uint32_t kind, uint32_t,
+                                      const CCursorVector<CTMTrackSolutionGroup>& list) override
+    {
+        CObjectFamily<STrackSolutionGroupRow>::Notify(m_handle, kind, list);
+    }
+
+private:
     CKORClientObserver& m_handle;
 };
 
@@ -68,7 +121,8 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_callerContext(callerContext),
       m_connection(connection),
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
-      m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this))
+      m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
+      m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
 {
 }
 
@@ -76,6 +130,7 @@ CKORClientObserver::~CKORClientObserver()
 {
     m_amAdapter.reset();
     m_hmAdapter.reset();
+    m_tmAdapter.reset();
 }
 
 void CKORClientObserver::NotifyConnect(bool online)

@@ -122,24 +122,32 @@ ZEV_API void kor_changes_rollback(kor_handle* handle)
         Guarded("kor_changes_rollback", [&] { CKORClientObserver::FromHandle(handle)->RollbackChanges(); });
 }
 
-// One kind's family: every export calls the family template of its row.
-#define KOR_OBJECT_FAMILY(name, Row)                                                                                   \
-    ZEV_API void kor_notify_##name(kor_handle* h, kor_##name##_callback callback)                                      \
-    {                                                                                                                  \
-        CObjectFamily<Row>::SetCallback(h, callback);                                                                  \
-    }                                                                                                                  \
-    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* h) { return CObjectFamily<Row>::Head(h); }             \
-    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* h) { return CObjectFamily<Row>::Next(h); }             \
-    ZEV_API const kor_##name* kor_##name##_find(kor_handle* h, uint32_t id)                                            \
-    {                                                                                                                  \
-        return CObjectFamily<Row>::Find(h, id);                                                                        \
-    }                                                                                                                  \
-    ZEV_API uint32_t kor_##name##_get_count(kor_handle* h) { return CObjectFamily<Row>::Count(h); }                    \
-    ZEV_API kor_##name* kor_##name##_insert(kor_handle* h, uint32_t id)                                                \
-    {                                                                                                                  \
-        return Guarded("kor_" #name "_insert", static_cast<kor_##name*>(nullptr),                                      \
-                       [&] { return CObjectFamily<Row>::Insert(h, id); });                                             \
-    }                                                                                                                  \
+// A kind's family: every export calls the family template of its row.
+#define KOR_FAMILY_READ(name, Row, count)                                                                  \
+    ZEV_API void kor_notify_##name(kor_handle* h, kor_##name##_callback callback)                          \
+    {                                                                                                      \
+        CObjectFamily<Row>::SetCallback(h, callback);                                                      \
+    }                                                                                                      \
+    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* h) { return CObjectFamily<Row>::Head(h); } \
+    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* h) { return CObjectFamily<Row>::Next(h); } \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* h, uint32_t id)                                \
+    {                                                                                                      \
+        return CObjectFamily<Row>::Find(h, id);                                                            \
+    }                                                                                                      \
+    ZEV_API uint32_t kor_##name##_##count(kor_handle* h) { return CObjectFamily<Row>::Count(h); }
+#define KOR_FAMILY_INSERT(name, Row)                                              \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* h, uint32_t id)           \
+    {                                                                             \
+        return Guarded("kor_" #name "_insert", static_cast<kor_##name*>(nullptr), \
+                       [&] { return CObjectFamily<Row>::Insert(h, id); });        \
+    }
+#define KOR_FAMILY_OWNED_INSERT(name, Row)                                                              \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* h, const kor_tracksolution* owner, uint32_t id) \
+    {                                                                                                   \
+        return Guarded("kor_" #name "_insert", static_cast<kor_##name*>(nullptr),                       \
+                       [&] { return CObjectFamily<Row>::InsertOwned(h, owner, id); });                  \
+    }
+#define KOR_FAMILY_EDIT(name, Row)                                                                                     \
     ZEV_API kor_##name* kor_##name##_update(kor_handle* h, uint32_t id)                                                \
     {                                                                                                                  \
         return Guarded("kor_" #name "_update", static_cast<kor_##name*>(nullptr),                                      \
@@ -175,7 +183,30 @@ ZEV_API void kor_changes_rollback(kor_handle* handle)
         return Guarded("kor_" #name "_from_json", false,                                                               \
                        [&] { return CObjectFamily<Row>::FromJson(h, record, text, length); });                         \
     }
+#define KOR_FAMILY(name, Row) \
+    KOR_FAMILY_READ(name, Row, get_count) KOR_FAMILY_INSERT(name, Row) KOR_FAMILY_EDIT(name, Row)
+#define KOR_OWNED_FAMILY(name, Row) \
+    KOR_FAMILY_READ(name, Row, count) KOR_FAMILY_OWNED_INSERT(name, Row) KOR_FAMILY_EDIT(name, Row)
 
-KOR_OBJECT_FAMILY(loop, quelto::SLoopRow)
+#define KOR_MODEL_FAMILY(name, Row) \
+    KOR_FAMILY_READ(name, Row, count) KOR_FAMILY_INSERT(name, Row) KOR_FAMILY_EDIT(name, Row)
+
+KOR_FAMILY(ioterminal, quelto::SIOTerminalRow)
+KOR_FAMILY(loop, quelto::SLoopRow)
+KOR_FAMILY(rfbasestationgroup, quelto::SRFBaseStationGroupRow)
+KOR_FAMILY(rftransponder, quelto::SRFTransponderRow)
+KOR_FAMILY(transponder, quelto::STransponderRow)
+KOR_FAMILY(transpondergroup, quelto::STransponderGroupRow)
+KOR_OWNED_FAMILY(sector, quelto::SSectorRow)
+KOR_FAMILY(segment, quelto::SSegmentRow)
+KOR_OWNED_FAMILY(sequence, quelto::SSequenceRow)
+KOR_OWNED_FAMILY(sequencesegment, quelto::SSequenceSegmentRow)
+KOR_MODEL_FAMILY(tracksolution, quelto::STrackSolutionRow)
+KOR_MODEL_FAMILY(tracksolutiongroup, quelto::STrackSolutionGroupRow)
+
+ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)
+{
+    return h == nullptr ? 0 : CKORClientObserver::FromHandle(h)->GetSectorLength(id);
+}
 
 }  // extern "C"

@@ -76,7 +76,20 @@ struct CObjectFamily {
     {
         Object* object = h == nullptr ? nullptr : Row::Table(*Of(h)).Find(id);
         bool cut = false;
-        return object != nullptr && ObjectToJson(*object, object->GetJsonMask(), buffer, length, &cut) && !cut;
+        return object != nullptr && ObjectToJson(*object, JsonMask(*object), buffer, length, &cut) && !cut;
+    }
+    static uint64_t JsonMask(const Object& object)
+    {
+        if constexpr (requires { object.GetJsonMask(); })
+            return object.GetJsonMask();
+        else
+            return Object::kJsonMask;
+    }
+    // The kinds whose records belong to a track solution: its id goes into the new record.
+    static Record* InsertOwned(kor_handle* h, const kor_tracksolution* owner, uint32_t id)
+    {
+        auto* modify = h == nullptr || owner == nullptr ? nullptr : Row::Insert(*Of(h), owner->id, id);
+        return modify == nullptr ? nullptr : modify->m_block;
     }
     static bool FromJson(kor_handle* h, const Record* record, const char* text, uint32_t length)
     {
@@ -105,14 +118,53 @@ struct CObjectFamily {
 
 // -- the rows -------------------------------------------------------------------------------------
 
-struct SLoopRow {
-    using Record = kor_loop;
-    using Object = CHMLoop;
-    static constexpr uint32_t kKind = 2;
-    static CLoopContainer& Table(CKORClientObserver& h) { return h.HM().Loops(); }
-    static CHMModifyLoop* Insert(CKORClientObserver& h, uint32_t id) { return h.HM().InsertLoop(id); }
-    static CHMModifyLoop* Update(CKORClientObserver& h, uint32_t id) { return h.HM().UpdateLoop(id); }
-    static bool Delete(CKORClientObserver& h, uint32_t id) { return h.HM().DeleteLoop(id); }
-};
+// A kind of the hardware manager: its public record, object, kind number, table and edit calls.
+#define QUELTO_HM_ROW(Row, RecordType, ObjectType, kindNumber, TableName, Name)                     \
+    struct Row {                                                                                    \
+        using Record = RecordType;                                                                  \
+        using Object = ObjectType;                                                                  \
+        static constexpr uint32_t kKind = kindNumber;                                               \
+        static auto& Table(CKORClientObserver& h) { return h.HM().TableName(); }                    \
+        static auto* Insert(CKORClientObserver& h, uint32_t id) { return h.HM().Insert##Name(id); } \
+        static auto* Update(CKORClientObserver& h, uint32_t id) { return h.HM().Update##Name(id); } \
+        static bool Delete(CKORClientObserver& h, uint32_t id) { return h.HM().Delete##Name(id); }  \
+    };
+
+QUELTO_HM_ROW(SIOTerminalRow, kor_ioterminal, CHMIOTerminal, 1, IOTerminals, IOTerminal)
+QUELTO_HM_ROW(SLoopRow, kor_loop, CHMLoop, 2, Loops, Loop)
+QUELTO_HM_ROW(SRFBaseStationGroupRow, kor_rfbasestationgroup, CHMRFBaseStationGroup, 5, RFBaseStationGroups,
+              RFBaseStationGroup)
+QUELTO_HM_ROW(SRFTransponderRow, kor_rftransponder, CHMRFTransponder, 6, RFTransponders, RFTransponder)
+QUELTO_HM_ROW(STransponderRow, kor_transponder, CHMTransponder, 7, Transponders, Transponder)
+QUELTO_HM_ROW(STransponderGroupRow, kor_transpondergroup, CHMTransponderGroup, 8, TransponderGroups, TransponderGroup)
+
+// A kind of the track model; owned kinds insert under a track solution.
+#define QUELTO_TM_ROW(Row, RecordType, ObjectType, kindNumber, TableName, Name, ...)                \
+    struct Row {                                                                                    \
+        using Record = RecordType;                                                                  \
+        using Object = ObjectType;                                                                  \
+        static constexpr uint32_t kKind = kindNumber;                                               \
+        static auto& Table(CKORClientObserver& h) { return h.TM().TableName(); }                    \
+        static auto* Insert(CKORClientObserver& h, __VA_ARGS__ uint32_t id)                         \
+        {                                                                                           \
+            return h.TM().Insert##Name(QUELTO_TM_OWNER_##Name id);                                  \
+        }                                                                                           \
+        static auto* Update(CKORClientObserver& h, uint32_t id) { return h.TM().Update##Name(id); } \
+        static bool Delete(CKORClientObserver& h, uint32_t id) { return h.TM().Delete##Name(id); }  \
+    };
+#define QUELTO_TM_OWNER_Sector owner,
+#define QUELTO_TM_OWNER_Sequence owner,
+#define QUELTO_TM_OWNER_SequenceSegment owner,
+#define QUELTO_TM_OWNER_Segment
+#define QUELTO_TM_OWNER_TrackSolution
+#define QUELTO_TM_OWNER_TrackSolutionGroup
+
+QUELTO_TM_ROW(SSectorRow, kor_sector, CTMSector, 10, Sectors, Sector, uint32_t owner, )
+QUELTO_TM_ROW(SSegmentRow, kor_segment, CTMSegment, 11, Segments, Segment)
+QUELTO_TM_ROW(SSequenceRow, kor_sequence, CTMSequence, 12, Sequences, Sequence, uint32_t owner, )
+QUELTO_TM_ROW(SSequenceSegmentRow, kor_sequencesegment, CTMSequenceSegment, 13, SequenceSegments, SequenceSegment,
+              uint32_t owner, )
+QUELTO_TM_ROW(STrackSolutionRow, kor_tracksolution, CTMTrackSolution, 14, TrackSolutions, TrackSolution)
+QUELTO_TM_ROW(STrackSolutionGroupRow, kor_tracksolutiongroup, CTMTrackSolutionGroup, 15, Groups, TrackSolutionGroup)
 
 }  // namespace quelto

@@ -770,27 +770,63 @@ ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind);
 ZEV_API void kor_changes_commit(kor_handle* handle);
 ZEV_API void kor_changes_rollback(kor_handle* handle);
 
-/* A kind's notification: change kind (0 all data, 1 added, 2 changed, 3 deleted, 4 cleared) and the
-   public records, valid during the call. */
-typedef void (*kor_loop_callback)(kor_handle* handle, uint32_t kind, const kor_loop** records, uint32_t count,
-                                  void* context);
-ZEV_API void kor_notify_loop(kor_handle* handle, kor_loop_callback callback);
-/* The table's records, one cursor: head resets it. Valid while the loop is held. */
-ZEV_API const kor_loop* kor_loop_get_head(kor_handle* handle);
-ZEV_API const kor_loop* kor_loop_get_next(kor_handle* handle);
-ZEV_API const kor_loop* kor_loop_find(kor_handle* handle, uint32_t id);
-ZEV_API uint32_t kor_loop_get_count(kor_handle* handle);
-/* Edits (id -1: the appliance chooses one); the records stay open until commit or rollback. */
-ZEV_API kor_loop* kor_loop_insert(kor_handle* handle, uint32_t id);
-ZEV_API kor_loop* kor_loop_update(kor_handle* handle, uint32_t id);
-ZEV_API bool kor_loop_delete(kor_handle* handle, uint32_t id);
-ZEV_API bool kor_loop_add_userdata(kor_handle* handle, const kor_loop* record, const char* key, const char* value);
-ZEV_API bool kor_loop_remove_userdata(kor_handle* handle, const kor_loop* record, const char* key);
-/* False when the key is absent or its value does not fit. */
-ZEV_API bool kor_loop_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len);
-/* False when the text does not fit (the buffer then holds its first len - 1 bytes). */
-ZEV_API bool kor_loop_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);
-ZEV_API bool kor_loop_from_json(kor_handle* handle, const kor_loop* record, const char* text, uint32_t len);
+/* Each object kind has a family of calls named from its prefix, told here on loops:
+     kor_notify_loop(handle, callback)         change kind (0 all data, 1 added, 2 changed, 3 deleted,
+                                               4 cleared) and the public records, valid during the call
+     kor_loop_get_head / _get_next (handle)    the table's records over one cursor (head resets it)
+     kor_loop_find(handle, id), kor_loop_get_count(handle)
+     kor_loop_insert(handle, id)               a modify record (id -1: the appliance chooses one),
+                                               open until commit or rollback
+     kor_loop_update(handle, id), kor_loop_delete(handle, id)
+     kor_loop_add_userdata / _remove_userdata (handle, modify record, key[, value])
+     kor_loop_get_userdata(handle, id, key, buf, len)   false when absent or when it does not fit
+     kor_loop_to_json(handle, id, buf, len)    false when the text does not fit (buf then holds its
+                                               first len - 1 bytes)
+     kor_loop_from_json(handle, modify record, text, len)
+   The track model's kinds count with kor_<kind>_count; sectors, sequences and sequence segments
+   insert under a track solution's record. */
+#define KOR_DECLARE_READ(name, count)                                                                     \
+    typedef void (*kor_##name##_callback)(kor_handle * handle, uint32_t kind, const kor_##name** records, \
+                                          uint32_t number, void* context);                                \
+    ZEV_API void kor_notify_##name(kor_handle* handle, kor_##name##_callback callback);                   \
+    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* handle);                                  \
+    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* handle);                                  \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, uint32_t id);                         \
+    ZEV_API uint32_t kor_##name##_##count(kor_handle* handle);
+#define KOR_DECLARE_INSERT(name) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, uint32_t id);
+#define KOR_DECLARE_OWNED_INSERT(name) \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const kor_tracksolution* owner, uint32_t id);
+#define KOR_DECLARE_EDIT(name)                                                                                         \
+    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, uint32_t id);                                          \
+    ZEV_API bool kor_##name##_delete(kor_handle* handle, uint32_t id);                                                 \
+    ZEV_API bool kor_##name##_add_userdata(kor_handle* handle, const kor_##name* record, const char* key,              \
+                                           const char* value);                                                         \
+    ZEV_API bool kor_##name##_remove_userdata(kor_handle* handle, const kor_##name* record, const char* key);          \
+    ZEV_API bool kor_##name##_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len); \
+    ZEV_API bool kor_##name##_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);                       \
+    ZEV_API bool kor_##name##_from_json(kor_handle* handle, const kor_##name* record, const char* text, uint32_t len);
+#define KOR_DECLARE_FAMILY(name) KOR_DECLARE_READ(name, get_count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
+
+/* The track model's kinds: counted with _count; owned ones insert under a track solution. */
+#define KOR_DECLARE_MODEL_FAMILY(name) KOR_DECLARE_READ(name, count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
+#define KOR_DECLARE_OWNED_FAMILY(name) \
+    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name) KOR_DECLARE_EDIT(name)
+
+KOR_DECLARE_FAMILY(ioterminal)
+KOR_DECLARE_FAMILY(loop)
+KOR_DECLARE_FAMILY(rfbasestationgroup)
+KOR_DECLARE_FAMILY(rftransponder)
+KOR_DECLARE_FAMILY(transponder)
+KOR_DECLARE_FAMILY(transpondergroup)
+KOR_DECLARE_OWNED_FAMILY(sector)
+KOR_DECLARE_FAMILY(segment)
+KOR_DECLARE_OWNED_FAMILY(sequence)
+KOR_DECLARE_OWNED_FAMILY(sequencesegment)
+KOR_DECLARE_MODEL_FAMILY(tracksolution)
+KOR_DECLARE_MODEL_FAMILY(tracksolutiongroup)
+
+/* The length of a sector's route (0 when it is not held). */
+ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
 
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */

@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
 #include "tests/sdk/support/PumpSdk.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/EnvironmentGuard.h"
 
@@ -264,4 +266,53 @@ TEST(SdkHandleAppliance, LoopsAreLoadedWalkedInsertedAndCommitted)
     EXPECT_TRUE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, sizeof value));
     EXPECT_STREQ(value, "red");
     EXPECT_FALSE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, 3));
+}
+
+TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
+{
+    HandleRig rig;
+    static std::vector<std::string> sectorReports;
+    sectorReports.clear();
+    kor_notify_sector(rig.handle, [](kor_handle*, uint32_t kind, const kor_sector**, uint32_t count, void*) {
+        sectorReports.push_back(std::to_string(kind) + " " + std::to_string(count));
+    });
+    for (uint32_t kind = 10; kind <= 15; ++kind)
+        EXPECT_TRUE(kor_objectdata_subscribe(rig.handle, kind));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_track", "setup": 4})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    quelto::CKORClientObserver* handle = quelto::CKORClientObserver::FromHandle(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return handle->AM().GetSubscribedSetupId() == 4; }));
+    // The module starting after the setup is known subscribes it.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] {
+        for (uint32_t kind = 10; kind <= 15; ++kind)
+            if (!kor_objectdata_is_available(rig.handle, kind))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(kor_sector_count(rig.handle), 4u);
+    EXPECT_EQ(kor_sequencesegment_count(rig.handle), 10u);
+    const Json::Value routes = ScriptJson("tm.py", "routes");
+    for (const kor_sector* sector = kor_sector_get_head(rig.handle); sector != nullptr;
+         sector = kor_sector_get_next(rig.handle))
+        EXPECT_EQ(kor_sector_get_length(rig.handle, sector->id),
+                  routes["sectors"][std::to_string(sector->id)]["length"].asInt64())
+            << sector->id;
+    EXPECT_NE(std::find(sectorReports.begin(), sectorReports.end(), "0 4"), sectorReports.end());
+
+    EXPECT_EQ(kor_sequencesegment_insert(rig.handle, nullptr, 0xFFFFFFFF), nullptr);
+    kor_sequencesegment* part =
+        kor_sequencesegment_insert(rig.handle, kor_tracksolution_find(rig.handle, 1), 0xFFFFFFFF);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->tracksolutionid, 1u);
+    part->entryloopid = 6;
+    part->exitloopid = 2;
+    kor_changes_commit(rig.handle);
+    const auto commit = rig.appliance.WaitNamed("tm_commit");
+    ASSERT_TRUE(commit.has_value());
+    EXPECT_EQ((*commit)["id"].asUInt(), 0x13000Fu);
+    EXPECT_EQ((*commit)["items"][0]["entryloopid"].asUInt(), 6u);
+    ASSERT_TRUE(rig.Pump([&] { return kor_sequencesegment_count(rig.handle) == 11; }));
 }
