@@ -232,6 +232,21 @@ void CKORClientObserver::SetPictureData(const void* data, uint32_t length)
     AM().CommitChanges(0);
 }
 
+CTMSequenceSegment* CKORClientObserver::SequenceSegmentAt(uint32_t trackSolutionId, uint32_t x, uint32_t y)
+{
+    if (!IsApplicationManagerBound())
+        return nullptr;
+    for (CTMSegment* segment : TM().Segments().GetItems()) {
+        const auto& b = segment->m_block;
+        if (x < b.bitmaskx || y < b.bitmasky || x - b.bitmaskx >= b.bitmaskwidth || y - b.bitmasky >= b.bitmaskheight)
+            continue;
+        CTMSequenceSegment* part = TM().FindSequenceSegmentOf(trackSolutionId, b.id);
+        if (part != nullptr && segment->IsBitSet(x - b.bitmaskx, y - b.bitmasky))
+            return part;
+    }
+    return nullptr;
+}
+
 int64_t CKORClientObserver::GetSectorLength(uint32_t sectorId)
 {
     // The track model keeps the last sector found; a pointer kept here could outlive its sector.

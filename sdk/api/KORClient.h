@@ -63,6 +63,11 @@ public:
     uint32_t GetCurrentSystemSetupId() const override;
     bool IsCurrentSystemSetupActive() const override { return IsCurrentSystemSetup(); }
 
+    // The track solution's sequence segment whose segment's bitmask holds the point: the
+    // rectangle is half-open (x from its x up to but not including x + width, likewise y), so
+    // the column and row past the mask are outside; null without one or before the AM is bound.
+    CTMSequenceSegment* SequenceSegmentAt(uint32_t trackSolutionId, uint32_t x, uint32_t y);
+
     // The sector's length from the track model; 0 when it is not found.
     int64_t GetSectorLength(uint32_t sectorId);
 

@@ -204,6 +204,54 @@ KOR_OWNED_FAMILY(sequencesegment, quelto::SSequenceSegmentRow)
 KOR_MODEL_FAMILY(tracksolution, quelto::STrackSolutionRow)
 KOR_MODEL_FAMILY(tracksolutiongroup, quelto::STrackSolutionGroupRow)
 
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
+{
+    quelto::CTMSector* sector = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id);
+    return sector == nullptr ? quelto::kUnsetId : sector->SequenceSegments().First();
+}
+
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
+{
+    quelto::CTMSector* sector = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id);
+    return sector == nullptr ? quelto::kUnsetId : sector->SequenceSegments().Next();
+}
+
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
+{
+    quelto::CTMSequence* sequence = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id);
+    return sequence == nullptr ? quelto::kUnsetId : sequence->SequenceSegments().First();
+}
+
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
+{
+    quelto::CTMSequence* sequence = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id);
+    return sequence == nullptr ? quelto::kUnsetId : sequence->SequenceSegments().Next();
+}
+
+ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* h, const kor_tracksolution* solution,
+                                                                    uint32_t x, uint32_t y)
+{
+    if (h == nullptr || solution == nullptr)
+        return nullptr;
+    quelto::CTMSequenceSegment* part = CKORClientObserver::FromHandle(h)->SequenceSegmentAt(solution->id, x, y);
+    return part == nullptr ? nullptr : &part->m_block;
+}
+
+ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tracksolution* solution, uint32_t x,
+                                                    uint32_t y, uint8_t state)
+{
+    if (h == nullptr || solution == nullptr)
+        return false;
+    CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
+    quelto::CTMSequenceSegment* part = handle.SequenceSegmentAt(solution->id, x, y);
+    quelto::CTMModifySequenceSegment* modify =
+        part == nullptr ? nullptr : handle.TM().UpdateSequenceSegment(part->m_block.id);
+    if (modify == nullptr)
+        return false;
+    modify->m_block->status = state;
+    return true;
+}
+
 ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)
 {
     return h == nullptr ? 0 : CKORClientObserver::FromHandle(h)->GetSectorLength(id);

@@ -825,6 +825,20 @@ KOR_DECLARE_OWNED_FAMILY(sequencesegment)
 KOR_DECLARE_MODEL_FAMILY(tracksolution)
 KOR_DECLARE_MODEL_FAMILY(tracksolutiongroup)
 
+/* The sequence-segment ids of a sector's route or a sequence, one cursor each: -1 at the end and
+   for an id not held. */
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* handle, uint32_t id);
+/* The track solution's sequence segment whose segment bitmask holds the point (the rectangle from
+   bitmaskx up to but not including bitmaskx + bitmaskwidth, likewise y), or null; set_state
+   opens its modify record and sets its status. */
+ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* handle,
+                                                                    const kor_tracksolution* solution, uint32_t x,
+                                                                    uint32_t y);
+ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* handle, const kor_tracksolution* solution, uint32_t x,
+                                                    uint32_t y, uint8_t state);
 /* The length of a sector's route (0 when it is not held). */
 ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
 

@@ -302,6 +302,29 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
             << sector->id;
     EXPECT_NE(std::find(sectorReports.begin(), sectorReports.end(), "0 4"), sectorReports.end());
 
+    // Segment 101 draws 8 x 2 cells at (10, 20): the first row whole, the second its first cell.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_batch", "kind": "segment", "op": 2, "items": [{"id": 101,
+        "systemsetupid": 4, "length": 100, "bitmaskx": 10, "bitmasky": 20, "bitmaskwidth": 8, "bitmaskheight": 2,
+        "bitmask": "ff80"}]})"));
+    ASSERT_TRUE(rig.Pump([&] { return kor_segment_find(rig.handle, 101)->bitmaskwidth == 8; }));
+    const kor_tracksolution* solution = kor_tracksolution_find(rig.handle, 1);
+    struct SPoint {
+        uint32_t x, y;
+        bool hit;
+    };
+    const SPoint points[] = {{10, 20, true}, {17, 20, true},  {18, 20, false}, {9, 20, false},
+                             {10, 21, true}, {11, 21, false}, {10, 22, false}};
+    for (const SPoint& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const kor_sequencesegment* at = kor_sequencesegment_get_at_point(rig.handle, solution, p.x, p.y);
+        EXPECT_EQ(at != nullptr, p.hit);
+        if (at != nullptr) {
+            EXPECT_EQ(at->id, 1u);
+        }
+    }
+    EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 22), routes["sectors"]["22"]["ids"][0].asUInt());
+    EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 99), 0xFFFFFFFFu);
+
     EXPECT_EQ(kor_sequencesegment_insert(rig.handle, nullptr, 0xFFFFFFFF), nullptr);
     kor_sequencesegment* part =
         kor_sequencesegment_insert(rig.handle, kor_tracksolution_find(rig.handle, 1), 0xFFFFFFFF);
