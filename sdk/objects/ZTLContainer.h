@@ -32,6 +32,16 @@ inline constexpr uint32_t kNoItemLimit = 0xFFFFFFFF;
 inline constexpr int64_t kOpenTime = 0x7FFFFFFFFFFFFFFF;
 inline constexpr uint32_t kNoSetup = 0xFFFFFFFF;
 
+// The body of every data request: setup id, window, requested limit, the on byte, the request
+// parameters.
+inline void WriteDataRequest(CMessage& message, uint32_t setupId, int64_t begin, int64_t end, uint32_t limit, bool on,
+                             CParameters& parameters)
+{
+    message.Write(setupId).Write(begin).Write(end).Write(limit);
+    message.Write(static_cast<uint8_t>(on ? 1 : 0));
+    parameters.Serialize(message, false);
+}
+
 template <class K, class T>
 class CZTLContainer {
 public:
@@ -283,13 +293,10 @@ protected:
         std::unique_ptr<T> item;
     };
 
-    // The request body: setup id, window, requested limit, the on byte, the request parameters.
     void SendRequest(uint32_t messageId, bool on, uint32_t setupId)
     {
         auto message = NewMessage(messageId);
-        message->Write(setupId).Write(m_begin).Write(m_end).Write(m_requestedLimit);
-        message->Write(static_cast<uint8_t>(on ? 1 : 0));
-        m_requestParameters.Serialize(*message, false);
+        WriteDataRequest(*message, setupId, m_begin, m_end, m_requestedLimit, on, m_requestParameters);
         Send(std::move(message));
     }
 

@@ -1,0 +1,128 @@
+#include "sdk/hardware/DeviceInfoContainer.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quelto {
+
+void CDeviceInfoContainer::SetSink(CMessageSink* sink, uint32_t connectionId, uint32_t contextId,
+                                   uint32_t moduleVersion)
+{
+    m_route.sink = sink;
+    m_route.module = 3;
+    m_route.connectionId = connectionId;
+    m_route.contextId = contextId;
+    for (CRecordSubscription& subscription : m_subscriptions)
+        subscription.SetVersion(moduleVersion);
+}
+
+bool CDeviceInfoContainer::Subscribe(ESubscription kind, bool on, bool ready, uint32_t setupId)
+{
+    return kind < SUBSCRIPTION_COUNT && m_subscriptions[kind].Switch(m_route, on, ready, setupId, true);
+}
+
+void CDeviceInfoContainer::Resubscribe(bool on, bool ready, uint32_t setupId)
+{
+    for (CRecordSubscription& subscription : m_subscriptions)
+        if (subscription.IsWanted())
+            subscription.Switch(m_route, on, ready, setupId, true);
+}
+
+bool CDeviceInfoContainer::HandleMessage(CMessage& message)
+{
+    // Each record kind with the owner's notification of its kind.
+    auto one = [&](auto& map, const char* what, auto slot) {
+        map.ReadOne(message, what, [&](uint32_t kind, auto* record) { (m_owner->*slot)(kind, record); });
+    };
+    auto list = [&](auto& map, const char* what, auto slot) {
+        map.ReadList(message, what, [&](uint32_t kind, auto* record) { (m_owner->*slot)(kind, record); });
+    };
+    switch (message.GetId()) {
+    case 0x30055:
+        one(m_firmware, "firmware-update information", &CHMEventDataObserver::OnDeviceFirmwareUpdateInfo);
+        break;
+    case 0x30056:
+        OnLoopReceiverInfo(message);
+        break;
+    case 0x30057:
+        list(m_gps, "GPS information", &CHMEventDataObserver::OnDeviceGPSInfo);
+        break;
+    case 0x30058:
+        one(m_log, "log information", &CHMEventDataObserver::OnDeviceLogInfo);
+        break;
+    case 0x30059:
+        list(m_ntp, "NTP information", &CHMEventDataObserver::OnDeviceNTPInfo);
+        break;
+    case 0x3005C:
+        one(m_resend, "resend-data information", &CHMEventDataObserver::OnDeviceResendDataInfo);
+        break;
+    case 0x3005D:
+        list(m_system, "system information", &CHMEventDataObserver::OnDeviceSystemInfo);
+        break;
+    case 0x3005F:
+        list(m_version, "version information", &CHMEventDataObserver::OnDeviceVersionInfo);
+        break;
+    case 0x30115:
+        list(m_connection, "connection information", &CHMEventDataObserver::OnDeviceConnectionInfo);
+        break;
+    case 0x30116:
+        one(m_latency, "latency histogram", &CHMEventDataObserver::OnLatencyHistogram);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Reported once as new, all of them (none is an empty list), then let go.
+void CDeviceInfoContainer::OnLoopReceiverInfo(CMessage& message)
+{
+    std::vector<std::pair<uint64_t, std::unique_ptr<CLoopReceiverInfo>>> read;
+    if (!ReadKeyedRecords<CLoopReceiverInfo>(message, "loop-receiver information", read))
+        return;
+    CCursorVector<CLoopReceiverInfo> records;
+    for (auto& entry : read)
+        records.Push(entry.second.get());
+    m_owner->OnLoopReceiverInfos(1, records);
+}
+
+void CDeviceInfoContainer::RemoveDevice(uint64_t deviceId)
+{
+    auto remove = [&](auto& map, auto slot) {
+        map.Remove(deviceId, [&](uint32_t kind, auto* record) { (m_owner->*slot)(kind, record); });
+    };
+    remove(m_firmware, &CHMEventDataObserver::OnDeviceFirmwareUpdateInfo);
+    remove(m_gps, &CHMEventDataObserver::OnDeviceGPSInfo);
+    remove(m_log, &CHMEventDataObserver::OnDeviceLogInfo);
+    remove(m_ntp, &CHMEventDataObserver::OnDeviceNTPInfo);
+    remove(m_resend, &CHMEventDataObserver::OnDeviceResendDataInfo);
+    remove(m_system, &CHMEventDataObserver::OnDeviceSystemInfo);
+    remove(m_version, &CHMEventDataObserver::OnDeviceVersionInfo);
+    remove(m_connection, &CHMEventDataObserver::OnDeviceConnectionInfo);
+    remove(m_latency, &CHMEventDataObserver::OnLatencyHistogram);
+}
+
+void CDeviceInfoContainer::Clear(bool forgetSetup)
+{
+    if (!m_gps.IsEmpty())
+        m_owner->OnDeviceGPSInfo(4, nullptr);
+    if (!m_ntp.IsEmpty())
+        m_owner->OnDeviceNTPInfo(4, nullptr);
+    if (!m_system.IsEmpty())
+        m_owner->OnDeviceSystemInfo(4, nullptr);
+    m_firmware.Clear();
+    m_gps.Clear();
+    m_log.Clear();
+    m_ntp.Clear();
+    m_resend.Clear();
+    m_system.Clear();
+    m_version.Clear();
+    m_connection.Clear();
+    m_latency.Clear();
+    if (forgetSetup)
+        for (CRecordSubscription& subscription : m_subscriptions)
+            subscription.Forget();
+}
+
+}  // namespace quelto
