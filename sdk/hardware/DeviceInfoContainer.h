@@ -36,16 +36,28 @@ public:
 
     // Each kind asks with the module's version up to its cap.
     void SetSink(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t moduleVersion);
-    void SetWindow(int64_t begin, int64_t end, const CParameters& parameters) { m_route.SetWindow(begin, end, parameters); }
+    void SetWindow(int64_t begin, int64_t end, const CParameters& parameters)
+    {
+        m_route.SetWindow(begin, end, parameters);
+    }
     // The switch of one requested kind.
     bool Subscribe(ESubscription kind, bool on, bool ready, uint32_t setupId);
-    bool SubscribeFirmwareUpdateInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(FIRMWARE_UPDATE, on, ready, setupId); }
+    bool SubscribeFirmwareUpdateInfo(bool on, bool ready, uint32_t setupId)
+    {
+        return Subscribe(FIRMWARE_UPDATE, on, ready, setupId);
+    }
     bool SubscribeGPSInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(GPS, on, ready, setupId); }
     bool SubscribeNTPInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(NTP, on, ready, setupId); }
-    bool SubscribeResendDataInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(RESEND_DATA, on, ready, setupId); }
+    bool SubscribeResendDataInfo(bool on, bool ready, uint32_t setupId)
+    {
+        return Subscribe(RESEND_DATA, on, ready, setupId);
+    }
     bool SubscribeSystemInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(SYSTEM, on, ready, setupId); }
     bool SubscribeVersionInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(VERSION, on, ready, setupId); }
-    bool SubscribeConnectionInfo(bool on, bool ready, uint32_t setupId) { return Subscribe(CONNECTION, on, ready, setupId); }
+    bool SubscribeConnectionInfo(bool on, bool ready, uint32_t setupId)
+    {
+        return Subscribe(CONNECTION, on, ready, setupId);
+    }
     // The re-subscription pass: every wanted kind again with (on, ready, setup).
     void Resubscribe(bool on, bool ready, uint32_t setupId);
     const CRecordSubscription& GetSubscription(ESubscription kind) const { return m_subscriptions[kind]; }

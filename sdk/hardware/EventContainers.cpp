@@ -61,7 +61,8 @@ void CCANMessageContainer::OnChanged(CMessage& message)
     if (m_allData) {
         OnItemsChanged(message);
     } else if (m_subscribed) {
-        auto copy = std::make_unique<CMessage>(message.GetId(), message.GetDestinationModule(), 0, message.GetVersion());
+        auto copy =
+            std::make_unique<CMessage>(message.GetId(), message.GetDestinationModule(), 0, message.GetVersion());
         copy->Assign(message);
         copy->SetId(message.GetId());
         m_queued.Push(copy.release());

@@ -440,7 +440,8 @@ bool CHMEventData::Subscribe(bool on, uint32_t requestNumber)
         store.SubscribeCurrent(on, m_ready, m_setupId);
         return true;
     };
-    auto windowed = [&](auto& store) -> auto& {
+    auto windowed = [&](auto& store) -> auto&
+    {
         store.SetRequestWindow(m_begin, m_end, m_parameters);
         return store;
     };

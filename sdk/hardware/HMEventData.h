@@ -55,7 +55,8 @@ public:
     void OnRFBaseStationDiagnostics(uint32_t kind, CRFBaseStationDiagnostics* record) override;
     void OnRFBaseStationReceiverInfo(uint32_t kind, CRFBaseStationReceiverInfo* record) override;
     void OnRFBaseStationReceiverDiagnostics(uint32_t kind, CRFBaseStationReceiverDiagnostics* record) override;
-    void OnRFBaseStationTransponderDiagnostics(uint32_t kind, CRFBaseStationTransponderDiagnosticsGroup* record) override;
+    void OnRFBaseStationTransponderDiagnostics(uint32_t kind,
+                                               CRFBaseStationTransponderDiagnosticsGroup* record) override;
     void OnDMKInterfaceDiagnostics(uint32_t kind, DMKInterfaceDiagnostics* record) override;
     void OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record) override;
     void OnCurrentDriverInfo(uint32_t kind, CHMDriverInfo* record) override;

@@ -17,8 +17,7 @@ class CInterfaceDiagnosticsContainer {
 public:
     static constexpr uint32_t kMessageId = 0x3021A;
 
-    CInterfaceDiagnosticsContainer(CHMEventDataObserver* owner, CMessageSink* sink, uint32_t contextId)
-        : m_owner(owner)
+    CInterfaceDiagnosticsContainer(CHMEventDataObserver* owner, CMessageSink* sink, uint32_t contextId) : m_owner(owner)
     {
         m_route.sink = sink;
         m_route.contextId = contextId;
@@ -30,7 +29,10 @@ public:
         m_route.connectionId = connectionId;
         m_subscription.SetVersion(moduleVersion);
     }
-    void SetWindow(int64_t begin, int64_t end, const CParameters& parameters) { m_route.SetWindow(begin, end, parameters); }
+    void SetWindow(int64_t begin, int64_t end, const CParameters& parameters)
+    {
+        m_route.SetWindow(begin, end, parameters);
+    }
     bool Subscribe(bool on, bool ready, uint32_t setupId)
     {
         return m_subscription.Switch(m_route, on, ready, setupId, false);
@@ -39,10 +41,9 @@ public:
 
     void OnDiagnostics(CMessage& message)
     {
-        m_records.ReadOne(message, "interface diagnostics",
-                          [&](uint32_t kind, DMKInterfaceDiagnostics* record) {
-                              m_owner->OnDMKInterfaceDiagnostics(kind, record);
-                          });
+        m_records.ReadOne(message, "interface diagnostics", [&](uint32_t kind, DMKInterfaceDiagnostics* record) {
+            m_owner->OnDMKInterfaceDiagnostics(kind, record);
+        });
     }
     void Remove(uint64_t key)
     {

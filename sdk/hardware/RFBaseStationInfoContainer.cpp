@@ -77,9 +77,9 @@ void CRFBaseStationInfoContainer::ReadTransponderDiagnosticsGroup(CMessage& mess
 
 void CRFBaseStationInfoContainer::ReadDiagnostics(CMessage& message)
 {
-    m_diagnostics.ReadOne(message, "RF base-station diagnostics", [&](uint32_t kind, CRFBaseStationDiagnostics* record) {
-        m_owner->OnRFBaseStationDiagnostics(kind, record);
-    });
+    m_diagnostics.ReadOne(
+        message, "RF base-station diagnostics",
+        [&](uint32_t kind, CRFBaseStationDiagnostics* record) { m_owner->OnRFBaseStationDiagnostics(kind, record); });
 }
 
 void CRFBaseStationInfoContainer::RemoveDevice(int64_t deviceId)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/core/Message.h"
@@ -85,7 +86,7 @@ public:
             return;
         if (m_allData)
             Clear(false);
-        ApplyItems(incoming);
+        ApplyItems(incoming, true);
         WriteSdkLog("[SDK] All data (%3u items, '%s') has been received.\n", m_changes.GetCount(), m_typeName);
         if (m_keepItems)
             m_changes.Clear();
@@ -354,20 +355,39 @@ protected:
     }
 
     // Objects of the subscribed setup go to the change list and, kept, to the table and the index
-    // (a newer object of a key already indexed takes the index entry; both stay in the table).
-    void ApplyItems(std::vector<SIncoming>& incoming)
+    // (a newer object of a key already indexed takes the index entry; both stay in the table). A
+    // full list (asOneTable) names each key once: an object of a key the table holds already (from
+    // new batches before the list, or earlier in the list) brings the held object to its state.
+    void ApplyItems(std::vector<SIncoming>& incoming, bool asOneTable = false)
     {
+        const bool merge = asOneTable && m_keepItems;
+        std::unordered_map<K, T*> held;
+        if (merge)
+            for (T* item : m_items)
+                held[KeyOf(*item)] = item;
         if (m_keepItems)
             m_items.Reserve(m_items.GetCount() + incoming.size());
         m_changes.Reserve(incoming.size());
         for (SIncoming& in : incoming) {
             if (Filtered(in.setupId))
                 continue;
+            const K key = KeyOf(*in.item);
+            if (merge) {
+                auto at = held.find(key);
+                if (at != held.end()) {
+                    *at->second = *in.item;
+                    if (!m_changes.Contains(at->second))
+                        m_changes.Push(at->second);
+                    continue;
+                }
+            }
             T* item = in.item.release();
             if (m_keepItems) {
                 m_items.Push(item);
                 if (m_indexed)
-                    m_index.Set(KeyOf(*item), item);
+                    m_index.Set(key, item);
+                if (merge)
+                    held[key] = item;
             }
             m_changes.Push(item);
         }

@@ -88,6 +88,32 @@ std::unique_ptr<CMessage> Bare(uint32_t id, const std::vector<uint32_t>& words =
     return message;
 }
 
+// A message of keyed records (each as the record writes itself: its device id, then its form),
+// with a leading count when counted.
+template <class T>
+std::unique_ptr<CMessage> Keyed(uint32_t id, const std::vector<uint64_t>& keys, bool counted,
+                                uint32_t version = kVersion)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, version);
+    message->SetSource(3, 0);
+    if (counted)
+        message->Write(static_cast<uint32_t>(keys.size()));
+    for (uint64_t key : keys) {
+        std::unique_ptr<T> record = MakeKeyedRecord<T>(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+        record->Serialize(*message, false);
+    }
+    message->Rewind();
+    return message;
+}
+
+// A device gone from the configuration, with its loop.
+std::unique_ptr<CHMDevice> Device(uint64_t id)
+{
+    auto device = std::make_unique<CHMDevice>(5, id);
+    device->m_block.loopid = 77;
+    return device;
+}
+
 TEST(SdkHMEventData, LateObserverHearsWhatIsHeldOnce)
 {
     for (bool keep : {true, false}) {
@@ -210,9 +236,12 @@ TEST(SdkHMEventData, RequestNumbersChooseTheStoreAndTheRequest)
         std::vector<uint32_t> sent;
     };
     const Case cases[] = {
-        {14, false, {}},       {36, false, {}},       {0, false, {}},        {2, false, {}},
+        {14, false, {}},       {36, false, {}},       {0, false, {}},        {2, true, {0x3012A}},
         {17, true, {0x30063}}, {19, true, {0x3005E}}, {22, true, {0x30032}}, {23, true, {0x3005B}},
         {9, true, {0x30124}},  {29, true, {0x30210}}, {34, true, {0x30219}}, {20, true, {0x3002A}},
+        {4, true, {0x30055}},  {5, true, {0x30057}},  {6, true, {0x30059}},  {7, true, {0x3005C}},
+        {10, true, {0x3005D}}, {11, true, {0x3005F}}, {12, true, {0x30115}}, {25, true, {0x30214}},
+        {26, true, {0x30212}}, {27, true, {0x30213}}, {35, true, {0x3021A}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.number);
@@ -357,6 +386,206 @@ TEST(SdkHMEventData, TransponderActivitiesByIndexEndAtTheCount)
     EXPECT_EQ(activities.GetAt(2), nullptr);
     EXPECT_EQ(activities.GetAt(0xFFFFFFFF), nullptr);
     EXPECT_EQ(activities.GetPrevious()->m_block.id, 4u) << "the cursor stays at the last valid index";
+}
+
+TEST(SdkHMEventData, RecordRequestsAskOnceWithTheirCappedVersions)
+{
+    struct Case {
+        uint32_t number, id, module, version;
+    };
+    const Case cases[] = {
+        {2, 0x3012A, 0x1000045, 0x1000043},  {4, 0x30055, 0x1000045, 0x1000042},  {5, 0x30057, 0x1000045, 0x1000043},
+        {5, 0x30057, 0x1000042, 0x1000042},  {12, 0x30115, 0x1000045, 0x1000042}, {25, 0x30214, 0x1000045, 0x1000043},
+        {27, 0x30213, 0x1000045, 0x1000043}, {35, 0x3021A, 0x1000045, 0x1000044}, {35, 0x3021A, 0x1000043, 0x1000043},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.number << " at " << std::hex << k.module);
+        SClient c;
+        c.client.SetConnection(42, k.module);
+        c.client.SetTimeWindow(100, 200, CParameters());
+        EXPECT_TRUE(c.client.Subscribe(true, k.number));
+        EXPECT_TRUE(c.queue.sent.empty()) << "no setup yet";
+        c.client.SetSystemSetup(5, true);
+        ASSERT_EQ(c.queue.sent.size(), 1u) << "the pass sends what was wanted";
+        const CMessage& request = *c.queue.sent[0];
+        EXPECT_EQ(request.GetId(), k.id);
+        EXPECT_EQ(request.GetVersion(), k.module == kVersion ? k.version : std::min(k.module, k.version));
+        EXPECT_EQ(request.GetContextId(), kKey);
+        uint32_t setup = 0, limit = 0;
+        int64_t begin = 0, end = 0;
+        uint8_t on = 0;
+        c.queue.sent[0]->Rewind();
+        c.queue.sent[0]->Read(setup).Read(begin).Read(end).Read(limit).Read(on);
+        EXPECT_EQ(setup, 5u);
+        EXPECT_EQ(begin, 100);
+        EXPECT_EQ(end, 200);
+        // The box diagnostics ask with the CAN table's limit, the other records with none.
+        EXPECT_EQ(limit, 0xFFFFFFFFu);
+        EXPECT_EQ(on, 1);
+        c.queue.sent.clear();
+        c.client.Subscribe(true, k.number);
+        EXPECT_TRUE(c.queue.sent.empty()) << "subscribed already";
+        c.client.SetSystemSetup(5, false);
+        ASSERT_EQ(c.queue.TakeIds(), std::vector<uint32_t>{k.id}) << "the stop";
+    }
+}
+
+TEST(SdkHMEventData, DeviceRecordsAreKeptPerDeviceUntilItGoes)
+{
+    SClient c;
+    c.Ready();
+    c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {9}, true));
+    const void* first = c.recorder.lastRecord;
+    c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {9, 11}, true));
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"gps 1 9", "gps 2 9", "gps 1 11"}));
+    EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(9), first) << "updated in place";
+    c.Feed(Keyed<CDeviceVersionInfo>(0x3005F, {9}, true));
+    c.Feed(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {9}, false));
+    c.Feed(Keyed<DMKInterfaceDiagnostics>(0x3021A, {9}, false));
+    c.Feed(Keyed<CRFBaseStationDiagnostics>(0x30214, {9}, false));
+    c.Feed(Keyed<CRFBaseStationReceiverDiagnostics>(0x30212, {9}, false));
+    c.Feed(Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {9}, false));
+    c.Feed(Keyed<CRFBaseStationReceiverInfo>(0x30211, {9}, false));
+    c.Feed(Keyed<CLoopReceiverInfo>(0x30056, {}, true));
+    c.Feed(Keyed<CLoopReceiverInfo>(0x30056, {9, 10}, true));
+    EXPECT_EQ(c.recorder.Take(),
+              (std::vector<std::string>{"version 1 9", "firmware 1 9", "dmk 1 9", "rf 1 9", "rf receiver 1 9",
+                                        "rf transponders 1 9", "rf receiver info 1 9", "loopreceiver 1 []",
+                                        "loopreceiver 1 [9,10]"}));
+
+    const std::unique_ptr<CHMDevice> gone = Device(9);
+    c.client.RemoveDevices({gone.get(), nullptr});
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"firmware 3 9", "gps 3 9", "version 3 9", "rf 3 9",
+                                                           "rf receiver 3 9", "rf transponders 3 9", "dmk 3 9"}));
+    EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(9), nullptr);
+    EXPECT_NE(c.client.DeviceInfo().FindGPSInfo(11), nullptr) << "the other device stays";
+    EXPECT_EQ(c.client.RFBaseStationInfo().FindDiagnostics(9), nullptr);
+
+    // A clear reports only the GPS, NTP and system kinds; firmware records go silently.
+    c.Feed(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {3}, false));
+    c.recorder.Take();
+    c.client.Clear(false);
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"gps 4 null"}));
+    c.client.Clear(false);
+    EXPECT_TRUE(c.recorder.Take().empty());
+    EXPECT_EQ(c.client.DeviceInfo().FindFirmwareUpdateInfo(3), nullptr);
+}
+
+TEST(SdkHMEventData, RecordMessagesThatDoNotFitAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CMessage>()> make;
+    };
+    auto cut = [](std::unique_ptr<CMessage> message, uint32_t bytes) {
+        message->SetWord32(8, message->GetBodyLength() - bytes);
+        return message;
+    };
+    const Case cases[] = {
+        {"gps list cut",
+         [&] {
+             return cut(Keyed<CDeviceGPSInfo>(0x30057, {1, 2}, true), 1);
+         }},
+        {"count beyond the body",
+         [&] {
+             return Bare(0x3005D, {1000, 1, 0});
+         }},
+        {"firmware cut", [&] { return cut(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {1}, false), 4); }},
+        {"dmk key only",
+         [&] {
+             return Bare(0x3021A, {1, 0});
+         }},
+        {"rf group cut", [&] { return cut(Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {1}, false), 1); }},
+        {"hit-group count beyond the body",
+         [&] {
+             return Bare(0x3001E, {50, 1});
+         }},
+        {"empty box diagnostics", [&] { return Bare(0x3012A); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SClient c;
+        c.Ready();
+        c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {1}, true));
+        c.recorder.Take();
+        const std::string log = SdkLines([&] { c.Feed(k.make()); });
+        EXPECT_NE(log.find("dropped"), std::string::npos) << log;
+        EXPECT_TRUE(c.recorder.Take().empty());
+        EXPECT_NE(c.client.DeviceInfo().FindGPSInfo(1), nullptr);
+        EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(2), nullptr) << "nothing of a dropped list is kept";
+    }
+}
+
+TEST(SdkHMEventData, RFBaseStationRequestsFollowTheClearsFlags)
+{
+    SClient c;
+    c.Ready();
+    c.queue.sent.clear();
+    EXPECT_TRUE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5));
+    c.Feed(Keyed<CRFBaseStationDiagnostics>(0x30214, {uint64_t(-3)}, false));
+    c.recorder.Take();
+    c.client.RFBaseStationInfo().Clear(false);
+    EXPECT_TRUE(c.recorder.Take().empty()) << "a clear reports nothing";
+    EXPECT_EQ(c.client.RFBaseStationInfo().FindDiagnostics(-3), nullptr);
+    EXPECT_FALSE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5)) << "still subscribed";
+    c.client.RFBaseStationInfo().Clear(true);
+    EXPECT_TRUE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5));
+    EXPECT_EQ(c.queue.TakeIds(), (std::vector<uint32_t>{0x30214, 0x30214}));
+}
+
+// Groups: u32 id, two u32, two i64, two u16, the hit count and the hits.
+std::unique_ptr<CMessage> HitGroups(uint32_t id, const std::vector<uint32_t>& groups, bool counted, uint32_t requestId)
+{
+    auto message = Bare(id, {}, requestId);
+    if (counted)
+        message->Write(static_cast<uint32_t>(groups.size()));
+    for (uint32_t group : groups) {
+        message->Write(group).Write(uint32_t{0}).Write(uint32_t{0}).Write(int64_t{0}).Write(int64_t{0});
+        message->Write(uint16_t{0}).Write(uint16_t{0}).Write(uint32_t{1});
+        message->Write(uint16_t{1}).Write(uint16_t{2}).Write(uint32_t{3}).Write(uint16_t{4});
+    }
+    message->Rewind();
+    return message;
+}
+
+TEST(SdkHMEventData, HitGroupsKeepTheLastList)
+{
+    SClient c;
+    c.Ready();
+    c.Feed(HitGroups(0x3001E, {1, 2, 3}, true, 4));
+    c.Feed(HitGroups(0x3001F, {9}, false, 5));
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetCount(), 3u) << "a single group is not kept";
+    c.Feed(HitGroups(0x3001E, {7, 8}, true, 6));
+    EXPECT_EQ(c.recorder.Take(),
+              (std::vector<std::string>{"hitgroups 0 r4 [1,2,3]", "hitgroups 1 r5 [9]", "hitgroups 0 r6 [7,8]"}));
+    ASSERT_EQ(c.client.HitGroups().GetGroups().GetCount(), 2u);
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetHead()->GetCount(), 1u);
+    c.Feed(HitGroups(0x3001E, {}, true, 0));
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"hitgroups 0 r0 []"}));
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetCount(), 0u);
+}
+
+TEST(SdkHMEventData, ChangedCANBatchesWaitForTheFullList)
+{
+    SClient c;
+    c.Ready();
+    auto can = [&](uint32_t offset, const std::string& items) {
+        c.Feed(PackedBatch(0x3004A + offset, "canmessage", kVersion, items));
+    };
+    can(2, R"([{"id":1,"systemsetupid":5}])");
+    EXPECT_EQ(c.client.CANMessages().GetQueuedCount(), 0u) << "not subscribed: dropped";
+    c.client.SetSubscriptionOptions(1, true, true, 0);
+    c.client.Subscribe(true, 1);
+    can(2, R"([{"id":1,"systemsetupid":5,"flags":1}])");
+    can(2, R"([{"id":2,"systemsetupid":5}])");
+    can(1, R"([{"id":3,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 1 r0 [3]"})) << "new batches at once";
+    can(0, R"([{"id":1,"systemsetupid":5},{"id":2,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 0 r0 [3,1,2]", "can 2 r0 [1]", "can 2 r0 [2]"}))
+        << "the new batch before the list stays";
+    EXPECT_EQ(c.client.CANMessages().GetQueuedCount(), 0u);
+    can(2, R"([{"id":2,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 2 r0 [2]"})) << "loaded: at once";
 }
 
 TEST(SdkHMEventDataDeathTest, ClearingWhileNotifyingEndsTheProcess)
