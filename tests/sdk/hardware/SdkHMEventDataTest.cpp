@@ -588,6 +588,139 @@ TEST(SdkHMEventData, ChangedCANBatchesWaitForTheFullList)
     EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 2 r0 [2]"})) << "loaded: at once";
 }
 
+// A batch of n items of the given size: setup 5, id 1 + i, the rest zero.
+std::unique_ptr<CMessage> ZeroBatch(uint32_t id, uint32_t version, uint32_t n, uint32_t itemBytes)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, version);
+    message->SetSource(3, 0);
+    message->Write(n);
+    const std::vector<uint8_t> rest(itemBytes - 8, 0);
+    for (uint32_t i = 0; i < n; ++i)
+        message->Write(uint32_t{5}).Write(1 + i).WriteBlock(rest.data(), rest.size());
+    message->Rewind();
+    return message;
+}
+
+// "<what> <kind>" of a list line ("<what> <kind> r<request> [ids]"); empty for other lines.
+std::string WhatAndKind(const std::string& line, const std::string& what)
+{
+    if (line.rfind(what + " ", 0) != 0 || line.find(" r") == std::string::npos)
+        return "";
+    const std::string rest = line.substr(what.size() + 1);
+    const std::string kind = rest.substr(0, rest.find(' '));
+    return kind.find_first_not_of("0123456789") == std::string::npos ? what + " " + kind : "";
+}
+
+// Every id of the hardware manager's event data, at the item sizes of its version.
+TEST(SdkHMEventData, EveryEventDataIdReachesItsStoreAndSlot)
+{
+    struct Kind {
+        uint32_t base, current, version, itemBytes;
+        const char* slot;
+        const char* name;
+    };
+    const Kind kinds[] = {
+        {0x30032, 0, 0x1000045, 68, "passing", "passing"},
+        {0x30032, 0, 0x1000044, 68, "passing", "passing"},
+        {0x30032, 0, 0x1000043, 60, "passing", "passing"},
+        {0x30108, 0, kVersion, 56, "passingtrigger", "passingtrigger"},
+        {0x3002E, 0, kVersion, 48, "manual", "manual-event"},
+        {0x3002A, 0, kVersion, 48, "trigger", "loop-trigger"},
+        {0x30016, 0x3005E, kVersion, 48, "loopstatus", "Loop-status"},
+        {0x30016, 0x3005E, 0x1000042, 108, "loopstatus", "Loop-status"},
+        {0x3000E, 0x30063, kVersion, 64, "io", "I/O-status"},
+        {0x3000A, 0, kVersion, 48, "ioevent", "I/O-event"},
+        {0x3001A, 0, kVersion, 48, "driver", "driver-info"},
+        {0x30120, 0x30124, kVersion, 100, "device", "device-status"},
+        {0x30046, 0x30062, kVersion, 56, "transponder", "transponder-status"},
+        {0x3020C, 0x30210, kVersion, 72, "rfgps", "rftranspondergpsinfo"},
+        {0x30215, 0x30219, kVersion, 64, "rfspeed", "rftransponderspeedinfo"},
+        {0x30100, 0, kVersion, 56, "activity", "transponder-activity"},
+        {0x30104, 0, kVersion, 48, "date", "date-activity"},
+        {0x3004A, 0, kVersion, 88, "can", "CAN message"},
+        {0x3004A, 0, 0x1000042, 72, "can", "CAN message"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(testing::Message() << k.name << " at " << std::hex << k.version);
+        SClient c;
+        c.Ready(k.version);
+        const std::string loaded = SdkLines([&] { c.Feed(ZeroBatch(k.base, k.version, 0, k.itemBytes)); });
+        EXPECT_EQ(loaded, std::string("[SDK] All data (  0 items, '") + k.name + "') has been received.\n");
+        c.Feed(ZeroBatch(k.base, k.version, 1, k.itemBytes));
+        for (uint32_t offset = 1; offset <= 3; ++offset)
+            c.Feed(ZeroBatch(k.base + offset, k.version, 1, k.itemBytes));
+        std::vector<std::string> expected;
+        for (const char* kind : {"0", "4", "0", "1", "2", "3"})
+            expected.push_back(std::string(k.slot) + " " + kind);
+        if (k.current != 0) {
+            c.Feed(ZeroBatch(k.current, k.version, 1, k.itemBytes));
+            expected.push_back(std::string(k.slot) + " 4");
+            expected.push_back(std::string(k.slot) + " 0");
+        }
+        std::vector<std::string> seen;
+        for (const std::string& line : c.recorder.Take())
+            if (const std::string got = WhatAndKind(line, k.slot); !got.empty())
+                seen.push_back(got);
+        EXPECT_EQ(seen, expected);
+    }
+
+    struct Other {
+        uint32_t id;
+        std::function<std::unique_ptr<CMessage>()> make;
+        std::string line;
+    };
+    const Other others[] = {
+        {0x3001E, [] { return HitGroups(0x3001E, {}, true, 0); }, "hitgroups 0 r0 []"},
+        {0x3001F, [] { return HitGroups(0x3001F, {9}, false, 0); }, "hitgroups 1 r0 [9]"},
+        {0x30055, [] { return Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {9}, false); }, "firmware 1 9"},
+        {0x30056, [] { return Keyed<CLoopReceiverInfo>(0x30056, {9}, true); }, "loopreceiver 1 [9]"},
+        {0x30057, [] { return Keyed<CDeviceGPSInfo>(0x30057, {9}, true); }, "gps 1 9"},
+        {0x30057, [] { return Keyed<CDeviceGPSInfo>(0x30057, {9}, true, 0x1000042); }, "gps 1 9"},
+        {0x30058, [] { return Keyed<CDeviceLogInfo>(0x30058, {9}, false); }, "log 1 9"},
+        {0x30059, [] { return Keyed<CDeviceNTPInfo>(0x30059, {9}, true); }, "ntp 1 9"},
+        {0x3005B, [] { return Keyed<CPassingInfo>(0x3005B, {9}, false); }, "info 1 0"},
+        {0x3005C, [] { return Keyed<CDeviceResendDataInfo>(0x3005C, {9}, false); }, "resend 1 9"},
+        {0x3005D, [] { return Keyed<CDeviceSystemInfo>(0x3005D, {9}, true); }, "system 1 9"},
+        {0x3005F, [] { return Keyed<CDeviceVersionInfo>(0x3005F, {9}, true); }, "version 1 9"},
+        {0x3006A,
+         [] {
+             return Bare(0x3006A, {7, 9}, 5);
+         },
+         "ioevent end r5 7 9"},
+        {0x3006B, [] { return ZeroBatch(0x3006B, kVersion, 1, 48); }, "ioevent items 0 r0 [1]"},
+        {0x3006C,
+         [] {
+             return Bare(0x3006C, {7, 9}, 5);
+         },
+         "device end r5 7 9"},
+        {0x3006D, [] { return ZeroBatch(0x3006D, kVersion, 1, 100); }, "device items 0 r0 [1]"},
+        {0x3006E,
+         [] {
+             return Bare(0x3006E, {7, 9}, 5);
+         },
+         "passing end r5 7 9"},
+        {0x3006F, [] { return ZeroBatch(0x3006F, kVersion, 1, 68); }, "passing items 0 r0 [1]"},
+        {0x30115, [] { return Keyed<CDeviceConnectionInfo>(0x30115, {9}, true); }, "connection 1 9"},
+        {0x30116, [] { return Keyed<CLatencyHistogram>(0x30116, {9}, false); }, "latency 1 9"},
+        {0x3012A, [] { return Bare(0x3012A, std::vector<uint32_t>(56, 0)); }, "box 1 0"},
+        {0x30211, [] { return Keyed<CRFBaseStationReceiverInfo>(0x30211, {9}, false); }, "rf receiver info 1 9"},
+        {0x30212, [] { return Keyed<CRFBaseStationReceiverDiagnostics>(0x30212, {9}, false); }, "rf receiver 1 9"},
+        {0x30213, [] { return Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {9}, false); },
+         "rf transponders 1 9"},
+        {0x30214, [] { return Keyed<CRFBaseStationDiagnostics>(0x30214, {9}, false); }, "rf 1 9"},
+        {0x3021A, [] { return Keyed<DMKInterfaceDiagnostics>(0x3021A, {9}, false); }, "dmk 1 9"},
+    };
+    for (const Other& k : others) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.id);
+        SClient c;
+        c.Ready();
+        auto message = k.make();
+        EXPECT_EQ(message->GetId(), k.id);
+        EXPECT_EQ(SdkLines([&] { c.Feed(std::move(message)); }), "");
+        EXPECT_EQ(c.recorder.Take(), std::vector<std::string>{k.line});
+    }
+}
+
 TEST(SdkHMEventDataDeathTest, ClearingWhileNotifyingEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

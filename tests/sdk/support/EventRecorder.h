@@ -73,7 +73,7 @@ struct EventRecorder : quelto::CHMEventDataObserver {
     }
     void OnCANMessageBoxDiagnostics(uint32_t k, quelto::CCANMessageBoxDiagnostics* box) override
     {
-        lines.push_back("box " + std::to_string(k) + " " + std::to_string(box->m_block[0]));
+        lines.push_back("box " + std::to_string(k) + " " + (box ? std::to_string(box->m_block[0]) : "null"));
     }
     void OnPassingInfo(uint32_t k, quelto::CPassingInfo* info) override
     {
@@ -90,6 +90,38 @@ struct EventRecorder : quelto::CHMEventDataObserver {
     void OnCANMessages(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMCANMessage>& l) override
     {
         lines.push_back(Line("can", k, r, l));
+    }
+
+    void OnDateActivities(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CDateActivity>& l) override
+    {
+        lines.push_back(Line("date", k, r, l));
+    }
+    void OnIOEvents(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMIOEvent>& l) override
+    {
+        lines.push_back(Line("ioevent", k, r, l));
+    }
+    void OnIOEventRequestItems(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMIOEvent>& l) override
+    {
+        lines.push_back(Line("ioevent items", k, r, l));
+    }
+    void OnPassingTriggers(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMPassingTrigger>& l) override
+    {
+        lines.push_back(Line("passingtrigger", k, r, l));
+    }
+    void OnRFTransponderGPSInfos(uint32_t k, uint32_t r,
+                                 quelto::CCursorVector<quelto::CHMRFTransponderGPSInfo>& l) override
+    {
+        lines.push_back(Line("rfgps", k, r, l));
+    }
+    void OnRFTransponderSpeedInfos(uint32_t k, uint32_t r,
+                                   quelto::CCursorVector<quelto::CHMRFTransponderSpeedInfo>& l) override
+    {
+        lines.push_back(Line("rfspeed", k, r, l));
+    }
+    void OnTransponderActivities(uint32_t k, uint32_t r,
+                                 quelto::CCursorVector<quelto::CTransponderActivity>& l) override
+    {
+        lines.push_back(Line("activity", k, r, l));
     }
 
     // Keyed records: "<what> <change> <device id>" ("null" for a clear).
