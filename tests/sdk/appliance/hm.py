@@ -20,7 +20,8 @@ activity and CAN commits are applied and echoed like the configuration ones.
 
     hm_events    kind, items, or generate n (ids 1..n, utctime = id, transponder id % 7 + 1)
     hm_live      kind, items or generate n (first id), batch: sends the items as added batches
-                 to the open stream, emitting "hm_live_sent" (count, send time in ns) per batch
+                 to the open stream, emitting "hm_live_sent" (count, send time in ns) per batch;
+                 with "unbound" the same frames go out with no stream (context 0), for a bare reader
     hm_result    id (0x3006A to 0x3006F), request, words (ends) or kind and items (items)
 """
 import struct
@@ -252,6 +253,8 @@ class HardwareManager:
         """Added batches to the kind's open stream, packed before the first goes out."""
         base = EVENT_BASES[command["kind"]]
         stream = self.streams.get(base)
+        if command.get("unbound"):
+            stream = {"context": 0, "request": 0, "version": self.version, "name": command["kind"]}
         if stream is None:
             self.appliance.emit_event(event="hm_no_stream", id=base)
             return
@@ -261,6 +264,7 @@ class HardwareManager:
                   for at in range(0, len(items), step)]
         self.events.setdefault(stream["name"], []).extend(items)
         for body in bodies:
+            sent = time.monotonic_ns()
             await self.send(base + 1, body, stream["version"], stream["request"] + 1, stream["context"])
             (count,) = struct.unpack_from("<I", body, 0)
-            self.appliance.emit_event(event="hm_live_sent", count=count, ns=time.monotonic_ns())
+            self.appliance.emit_event(event="hm_live_sent", count=count, ns=sent)
