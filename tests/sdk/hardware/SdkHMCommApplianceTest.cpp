@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/hardware/HMComm.h"
+#include "sdk/hardware/KORResendDataContainer.h"
 #include "tests/sdk/support/ModuleBench.h"
 
 namespace quelto {
@@ -265,6 +266,34 @@ TEST(SdkHMCommAppliance, APerTransponderRequestCarriesOnlyTheTransponder)
     ASSERT_TRUE(live.Start(CHMEventData::kOpenTime, CParameters(),
                            R"({"cmd": "hm_events", "kind": "passing", "generate": 70})"));
     EXPECT_EQ(live.counter.reports, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
+}
+
+// A client resuming after a resend handle asks with the keys of the ids the handle holds only, and
+// the appliance sends what came after them.
+TEST(SdkHMCommAppliance, ResumingAfterAResendHandleNamesOnlyItsIds)
+{
+    struct Case {
+        uint32_t passing, ioEvent, manualEvent;
+        const char* parameters;
+        uint32_t history;
+    };
+    const uint32_t none = CKORResendDataContainer::kNone;
+    const Case cases[] = {
+        {none, none, none, "{}", 70},
+        {60, none, none, R"({"lastpassingid":"60"})", 10},
+        {none, 4, 5, R"({"lastioeventid":"4","lastmanualeventid":"5"})", 70},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.parameters);
+        const CKORResendDataContainer resend(nullptr, k.passing, k.ioEvent, k.manualEvent);
+        SPassingBench b;
+        ASSERT_TRUE(b.Start(CKORResendDataContainer::kResumeBegin, resend.GetResumeParameters(),
+                            R"({"cmd": "hm_events", "kind": "passing", "generate": 70})"));
+        auto request = b.bench.Appliance().WaitNamed("hm_request");
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(ravelo::test::JsonText((*request)["parameters"]), k.parameters);
+        EXPECT_EQ(b.counter.reports, (std::vector<std::pair<uint32_t, uint32_t>>{{0, k.history}}));
+    }
 }
 
 TEST(SdkHMCommApplianceDeathTest, FreeingTheClientInsideItsNotificationEndsTheProcess)
