@@ -15,12 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "bench/BareTlsClient.h"
 #include "bench/BenchSupport.h"
 #include "sdk/hardware/HMComm.h"
 #include "tests/sdk/support/ModuleBench.h"
@@ -251,25 +246,16 @@ SStreamFigures PassingsReadBare()
     ravelo::test::TestAppliance appliance(certificates);
     if (!appliance.Started())
         return {};
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_cipher_list(context, "AES128-SHA:@SECLEVEL=0");
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(appliance.Port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    SSL* tls = SSL_new(context);
+    CBareTlsClient client(appliance.Port());
     std::vector<int64_t> arrived;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SSL_set_fd(tls, fd) &&
-        SSL_connect(tls) == 1) {
+    if (client.IsConnected()) {
         appliance.WaitNamed("connected");
         appliance.Post(kLive + ", \"unbound\": true}");
         std::vector<char> buffer(1 << 16);
         size_t total = 0;
         const size_t want = kLiveFrameBytes * (kLivePassings / kBatch);
         while (total < want) {
-            const int n = SSL_read(tls, buffer.data(), static_cast<int>(buffer.size()));
+            const int n = client.Read(buffer.data(), static_cast<int>(buffer.size()));
             if (n <= 0)
                 break;
             const size_t before = total / kLiveFrameBytes;
@@ -279,9 +265,6 @@ SStreamFigures PassingsReadBare()
                 arrived.push_back(now);
         }
     }
-    SSL_free(tls);
-    ::close(fd);
-    SSL_CTX_free(context);
     return Figures(SendTimes(appliance, kLivePassings / kBatch), arrived);
 }
 

@@ -9,10 +9,7 @@ namespace quelto {
 void CDeviceInfoContainer::SetSink(CMessageSink* sink, uint32_t connectionId, uint32_t contextId,
                                    uint32_t moduleVersion)
 {
-    m_route.sink = sink;
-    m_route.module = 3;
-    m_route.connectionId = connectionId;
-    m_route.contextId = contextId;
+    m_route.Address(sink, connectionId, contextId);
     for (CRecordSubscription& subscription : m_subscriptions)
         subscription.SetVersion(moduleVersion);
 }

@@ -25,8 +25,7 @@ public:
 
     void SetSink(uint32_t connectionId, uint32_t moduleVersion)
     {
-        m_route.module = 3;
-        m_route.connectionId = connectionId;
+        m_route.Address(m_route.sink, connectionId, m_route.contextId);
         m_subscription.SetVersion(moduleVersion);
     }
     void SetWindow(int64_t begin, int64_t end, const CParameters& parameters)

@@ -7,10 +7,7 @@ namespace quelto {
 void CRFBaseStationInfoContainer::Configure(CMessageSink* sink, uint32_t connectionId, uint32_t contextId,
                                             uint32_t moduleVersion)
 {
-    m_route.sink = sink;
-    m_route.module = 3;
-    m_route.connectionId = connectionId;
-    m_route.contextId = contextId;
+    m_route.Address(sink, connectionId, contextId);
     m_diagnosticsRequest.SetVersion(moduleVersion);
     m_receiverRequest.SetVersion(moduleVersion);
     m_transponderRequest.SetVersion(moduleVersion);

@@ -25,6 +25,14 @@ struct SRequestRoute {
     int64_t end = kOpenTime;
     CParameters parameters;
 
+    // To the hardware manager.
+    void Address(CMessageSink* to, uint32_t connection, uint32_t context)
+    {
+        sink = to;
+        module = 3;
+        connectionId = connection;
+        contextId = context;
+    }
     void SetWindow(int64_t windowBegin, int64_t windowEnd, const CParameters& windowParameters)
     {
         begin = windowBegin;
