@@ -361,10 +361,17 @@ protected:
     void ApplyItems(std::vector<SIncoming>& incoming, bool asOneTable = false)
     {
         const bool merge = asOneTable && m_keepItems;
-        std::unordered_map<K, T*> held;
-        if (merge)
+        // The index names what the table holds; a table kept without one is looked up here.
+        std::unordered_map<K, T*> unindexed;
+        if (merge && !m_indexed)
             for (T* item : m_items)
-                held[KeyOf(*item)] = item;
+                unindexed[KeyOf(*item)] = item;
+        auto held = [&](K key) -> T* {
+            if (m_indexed)
+                return m_index.Find(key);
+            auto at = unindexed.find(key);
+            return at == unindexed.end() ? nullptr : at->second;
+        };
         if (m_keepItems)
             m_items.Reserve(m_items.GetCount() + incoming.size());
         m_changes.Reserve(incoming.size());
@@ -373,11 +380,10 @@ protected:
                 continue;
             const K key = KeyOf(*in.item);
             if (merge) {
-                auto at = held.find(key);
-                if (at != held.end()) {
-                    *at->second = *in.item;
-                    if (!m_changes.Contains(at->second))
-                        m_changes.Push(at->second);
+                if (T* kept = held(key)) {
+                    *kept = *in.item;
+                    if (!m_changes.Contains(kept))
+                        m_changes.Push(kept);
                     continue;
                 }
             }
@@ -386,8 +392,8 @@ protected:
                 m_items.Push(item);
                 if (m_indexed)
                     m_index.Set(key, item);
-                if (merge)
-                    held[key] = item;
+                else if (merge)
+                    unindexed[key] = item;
             }
             m_changes.Push(item);
         }

@@ -366,7 +366,7 @@ TEST(SdkEventContainers, BatchesFollowTheirConfiguration)
              c.HandleBatch(*Events(0x3010B, "passingtrigger", Items({"2"})));
              EXPECT_EQ(c.GetCount(), 2u);
          },
-         {}},
+         {"passingtrigger 0 r0 [1,2]"}},
         {"keeping nothing reports and deletes",
          [](SRecorder& o) {
              CManualEventContainer c(&o);
