@@ -173,6 +173,18 @@ struct SPassingCounter : CHMEventDataObserver {
         if (during)
             during();
     }
+    // The results of item requests the appliance sends on its own.
+    std::vector<std::string> results;
+    void OnPassingRequestItems(uint32_t kind, uint32_t requestId, CCursorVector<CHMPassing>& list) override
+    {
+        results.push_back("items " + std::to_string(kind) + " r" + std::to_string(requestId) + " " +
+                          std::to_string(list.GetCount()));
+    }
+    void OnPassingRequestEnd(uint32_t kind, uint32_t requestId, uint32_t first, uint32_t second) override
+    {
+        results.push_back("end " + std::to_string(kind) + " r" + std::to_string(requestId) + " " +
+                          std::to_string(first) + " " + std::to_string(second));
+    }
 };
 
 // The module started with setup 5 subscribed, an event-data client with the window and the
@@ -240,6 +252,14 @@ TEST(SdkHMCommAppliance, PassingsComeFromTheHistoryThenLiveAndCommitOnce)
     EXPECT_EQ(b.events->Passings().Find(5)->m_block.loopid, 9u);
     const auto frames = appliance.FrameIds();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), 0x30034u), 1) << "exactly one commit";
+
+    // Results of a passing request come as the appliance scripts them, under their request id.
+    ASSERT_TRUE(appliance.Command(
+        R"({"cmd": "hm_result", "id": 196719, "request": 5, "kind": "passing", "items": [{"id": 1}, {"id": 2}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_result", "id": 196718, "request": 5, "words": [7, 9]})"));
+    ASSERT_TRUE(b.bench.PumpUntil([&] { return b.counter.results.size() == 2; }));
+    EXPECT_EQ(b.counter.results, (std::vector<std::string>{"items 0 r5 2", "end 0 r5 7 9"}));
+    EXPECT_EQ(b.events->Passings().GetCount(), 11000u) << "request results are not kept";
 
     // A stop ends the stream: the appliance has nowhere to send live passings.
     EXPECT_TRUE(b.events->Subscribe(false, 22));
