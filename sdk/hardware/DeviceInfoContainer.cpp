@@ -26,50 +26,106 @@ void CDeviceInfoContainer::Resubscribe(bool on, bool ready, uint32_t setupId)
             subscription.Switch(m_route, on, ready, setupId, true);
 }
 
+namespace {
+
+// Each record kind with the owner's notification of its kind.
+template <class Map, class Slot>
+void ReadOne(CHMEventDataObserver* owner, Map& map, CMessage& message, const char* what, Slot slot)
+{
+    map.ReadOne(message, what, [&](uint32_t kind, auto* record) { (owner->*slot)(kind, record); });
+}
+
+template <class Map, class Slot>
+void ReadList(CHMEventDataObserver* owner, Map& map, CMessage& message, const char* what, Slot slot)
+{
+    map.ReadList(message, what, [&](uint32_t kind, auto* record) { (owner->*slot)(kind, record); });
+}
+
+}  // namespace
+
 bool CDeviceInfoContainer::HandleMessage(CMessage& message)
 {
-    // Each record kind with the owner's notification of its kind.
-    auto one = [&](auto& map, const char* what, auto slot) {
-        map.ReadOne(message, what, [&](uint32_t kind, auto* record) { (m_owner->*slot)(kind, record); });
-    };
-    auto list = [&](auto& map, const char* what, auto slot) {
-        map.ReadList(message, what, [&](uint32_t kind, auto* record) { (m_owner->*slot)(kind, record); });
-    };
     switch (message.GetId()) {
     case 0x30055:
-        one(m_firmware, "firmware-update information", &CHMEventDataObserver::OnDeviceFirmwareUpdateInfo);
+        OnFirmwareUpdateInfo(message);
         break;
     case 0x30056:
         OnLoopReceiverInfo(message);
         break;
     case 0x30057:
-        list(m_gps, "GPS information", &CHMEventDataObserver::OnDeviceGPSInfo);
+        OnGPSInfo(message);
         break;
     case 0x30058:
-        one(m_log, "log information", &CHMEventDataObserver::OnDeviceLogInfo);
+        OnLogInfo(message);
         break;
     case 0x30059:
-        list(m_ntp, "NTP information", &CHMEventDataObserver::OnDeviceNTPInfo);
+        OnNTPInfo(message);
         break;
     case 0x3005C:
-        one(m_resend, "resend-data information", &CHMEventDataObserver::OnDeviceResendDataInfo);
+        OnResendDataInfo(message);
         break;
     case 0x3005D:
-        list(m_system, "system information", &CHMEventDataObserver::OnDeviceSystemInfo);
+        OnSystemInfo(message);
         break;
     case 0x3005F:
-        list(m_version, "version information", &CHMEventDataObserver::OnDeviceVersionInfo);
+        OnVersionInfo(message);
         break;
     case 0x30115:
-        list(m_connection, "connection information", &CHMEventDataObserver::OnDeviceConnectionInfo);
+        OnConnectionInfo(message);
         break;
     case 0x30116:
-        one(m_latency, "latency histogram", &CHMEventDataObserver::OnLatencyHistogram);
+        OnLatencyHistogram(message);
         break;
     default:
         return false;
     }
     return true;
+}
+
+void CDeviceInfoContainer::OnFirmwareUpdateInfo(CMessage& message)
+{
+    ReadOne(m_owner, m_firmware, message, "firmware-update information",
+            &CHMEventDataObserver::OnDeviceFirmwareUpdateInfo);
+}
+
+void CDeviceInfoContainer::OnGPSInfo(CMessage& message)
+{
+    ReadList(m_owner, m_gps, message, "GPS information", &CHMEventDataObserver::OnDeviceGPSInfo);
+}
+
+void CDeviceInfoContainer::OnLogInfo(CMessage& message)
+{
+    ReadOne(m_owner, m_log, message, "log information", &CHMEventDataObserver::OnDeviceLogInfo);
+}
+
+void CDeviceInfoContainer::OnNTPInfo(CMessage& message)
+{
+    ReadList(m_owner, m_ntp, message, "NTP information", &CHMEventDataObserver::OnDeviceNTPInfo);
+}
+
+void CDeviceInfoContainer::OnResendDataInfo(CMessage& message)
+{
+    ReadOne(m_owner, m_resend, message, "resend-data information", &CHMEventDataObserver::OnDeviceResendDataInfo);
+}
+
+void CDeviceInfoContainer::OnSystemInfo(CMessage& message)
+{
+    ReadList(m_owner, m_system, message, "system information", &CHMEventDataObserver::OnDeviceSystemInfo);
+}
+
+void CDeviceInfoContainer::OnVersionInfo(CMessage& message)
+{
+    ReadList(m_owner, m_version, message, "version information", &CHMEventDataObserver::OnDeviceVersionInfo);
+}
+
+void CDeviceInfoContainer::OnConnectionInfo(CMessage& message)
+{
+    ReadList(m_owner, m_connection, message, "connection information", &CHMEventDataObserver::OnDeviceConnectionInfo);
+}
+
+void CDeviceInfoContainer::OnLatencyHistogram(CMessage& message)
+{
+    ReadOne(m_owner, m_latency, message, "latency histogram", &CHMEventDataObserver::OnLatencyHistogram);
 }
 
 // Reported once as new, all of them (none is an empty list), then let go.

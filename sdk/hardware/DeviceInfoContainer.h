@@ -64,6 +64,16 @@ public:
 
     // The incoming messages 0x30055 to 0x30116; false for another id. The caller keeps the message.
     bool HandleMessage(CMessage& message);
+    void OnFirmwareUpdateInfo(CMessage& message);
+    void OnLoopReceiverInfo(CMessage& message);
+    void OnGPSInfo(CMessage& message);
+    void OnLogInfo(CMessage& message);
+    void OnNTPInfo(CMessage& message);
+    void OnResendDataInfo(CMessage& message);
+    void OnSystemInfo(CMessage& message);
+    void OnVersionInfo(CMessage& message);
+    void OnConnectionInfo(CMessage& message);
+    void OnLatencyHistogram(CMessage& message);
 
     // Every kept record of the device, each reported deleted first.
     void RemoveDevice(uint64_t deviceId);
@@ -81,8 +91,6 @@ public:
     CLatencyHistogram* FindLatencyHistogram(uint64_t id) const { return m_latency.Find(id); }
 
 private:
-    void OnLoopReceiverInfo(CMessage& message);
-
     CHMEventDataObserver* m_owner;
     SRequestRoute m_route;
     CRecordSubscription m_subscriptions[SUBSCRIPTION_COUNT] = {
