@@ -77,6 +77,9 @@ class Appliance:
         self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
                         tm.MODULE: tm.TrackModel(self, emit)}
 
+    def emit_event(self, **fields):
+        emit(**fields)
+
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
