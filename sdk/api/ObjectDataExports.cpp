@@ -53,6 +53,15 @@ bool Subscribe(kor_handle* handle, uint32_t kind, bool on)
     return false;
 }
 
+// The next id of a sector's or a sequence's list (from its start with head); -1 without one.
+template <class T>
+uint32_t IdListStep(T* object, bool head)
+{
+    if (object == nullptr)
+        return quelto::kUnsetId;
+    return head ? object->SequenceSegments().First() : object->SequenceSegments().Next();
+}
+
 }  // namespace
 
 extern "C" {
@@ -206,26 +215,22 @@ KOR_MODEL_FAMILY(tracksolutiongroup, quelto::STrackSolutionGroupRow)
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    quelto::CTMSector* sector = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id);
-    return sector == nullptr ? quelto::kUnsetId : sector->SequenceSegments().First();
+    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), true);
 }
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    quelto::CTMSector* sector = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id);
-    return sector == nullptr ? quelto::kUnsetId : sector->SequenceSegments().Next();
+    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), false);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    quelto::CTMSequence* sequence = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id);
-    return sequence == nullptr ? quelto::kUnsetId : sequence->SequenceSegments().First();
+    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), true);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    quelto::CTMSequence* sequence = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id);
-    return sequence == nullptr ? quelto::kUnsetId : sequence->SequenceSegments().Next();
+    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), false);
 }
 
 ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* h, const kor_tracksolution* solution,

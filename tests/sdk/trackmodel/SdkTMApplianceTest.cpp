@@ -19,18 +19,12 @@ using namespace ravelo::test;
 namespace {
 
 struct TmBench {
-    struct Sink : CMessageSink {
-        ModuleBench* bench = nullptr;
-        void SendMessage(CMessage* message) override { bench->GetSender().Push(message); }
-    };
     ModuleBench bench;
-    Sink sink;
-    CTMComm comm{&sink};
+    CTMComm comm{&bench.GetSink()};
     TMRecorder heard;
 
     TmBench()
     {
-        sink.bench = &bench;
         heard.Attach(comm);
         bench.SetHandler([this](std::unique_ptr<CMessage> m) {
             if (m->GetSourceModule() == kTMModule)
