@@ -62,6 +62,15 @@ uint32_t IdListStep(T* object, bool head)
     return head ? object->SequenceSegments().First() : object->SequenceSegments().Next();
 }
 
+// The open segment edit of a public record, with the track model's checks and texts (setup,
+// update right, handle found).
+quelto::CTMModifySegment* SegmentEdit(kor_handle* h, const kor_segment* record)
+{
+    CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
+    const auto* open = record == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::ModifyOf(h, record);
+    return handle.TM().GetModifySegment(open);
+}
+
 }  // namespace
 
 extern "C" {
@@ -255,6 +264,31 @@ ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tra
         return false;
     modify->m_block->status = state;
     return true;
+}
+
+ZEV_API void kor_segment_bitmask_create(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y,
+                                        uint32_t width, uint32_t height)
+{
+    if (quelto::CTMModifySegment* segment = h == nullptr ? nullptr : SegmentEdit(h, record))
+        segment->CreateBitmask(x, y, width, height);
+}
+
+ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y)
+{
+    quelto::CTMModifySegment* segment = h == nullptr ? nullptr : SegmentEdit(h, record);
+    return segment != nullptr && segment->SetBit(x, y);
+}
+
+ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* h, uint32_t id, uint32_t x, uint32_t y)
+{
+    if (h == nullptr)
+        return false;
+    const quelto::CTMSegment* segment = CKORClientObserver::FromHandle(h)->TM().FindSegment(id);
+    if (segment == nullptr) {
+        quelto::WriteSdkLog("[SDK] The segment ID '%u' is not found.\n", id);
+        return false;
+    }
+    return segment->IsBitSet(x, y);
 }
 
 ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)

@@ -839,6 +839,13 @@ ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* 
                                                                     uint32_t y);
 ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* handle, const kor_tracksolution* solution, uint32_t x,
                                                     uint32_t y, uint8_t state);
+/* A segment edit's bitmask: create sets its rectangle (width rounded up to a multiple of 8, all
+   clear), set_bit sets a cell inside it (most significant bit first); bit_is_set reads a held
+   segment's cell (clear outside its geometry and bytes). */
+ZEV_API void kor_segment_bitmask_create(kor_handle* handle, const kor_segment* record, uint32_t x, uint32_t y,
+                                        uint32_t width, uint32_t height);
+ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* handle, const kor_segment* record, uint32_t x, uint32_t y);
+ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* handle, uint32_t id, uint32_t x, uint32_t y);
 /* The length of a sector's route (0 when it is not held). */
 ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
 

@@ -322,6 +322,9 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
             EXPECT_EQ(at->id, 1u);
         }
     }
+    EXPECT_TRUE(kor_segment_bitmask_bit_is_set(rig.handle, 101, 7, 0));
+    EXPECT_FALSE(kor_segment_bitmask_bit_is_set(rig.handle, 101, 1, 1));
+    EXPECT_FALSE(kor_segment_bitmask_bit_is_set(rig.handle, 555, 0, 0));
     EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 22), routes["sectors"]["22"]["ids"][0].asUInt());
     EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 99), 0xFFFFFFFFu);
 
@@ -332,7 +335,17 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
     EXPECT_EQ(part->tracksolutionid, 1u);
     part->entryloopid = 6;
     part->exitloopid = 2;
+    kor_segment* drawn = kor_segment_insert(rig.handle, 0xFFFFFFFF);
+    ASSERT_NE(drawn, nullptr);
+    kor_segment_bitmask_create(rig.handle, drawn, 0, 0, 9, 1);
+    EXPECT_TRUE(kor_segment_bitmask_set_bit(rig.handle, drawn, 8, 0));
+    EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, nullptr, 0, 0));
     kor_changes_commit(rig.handle);
+    // Segments go before sequence segments; the bitmask is 16 cells wide, two rows.
+    const auto segment = rig.appliance.WaitNamed("tm_commit");
+    ASSERT_TRUE(segment.has_value());
+    EXPECT_EQ((*segment)["id"].asUInt(), 0x13001Bu);
+    EXPECT_EQ((*segment)["items"][0]["bitmask"].asString(), "00800000");
     const auto commit = rig.appliance.WaitNamed("tm_commit");
     ASSERT_TRUE(commit.has_value());
     EXPECT_EQ((*commit)["id"].asUInt(), 0x13000Fu);
