@@ -140,6 +140,16 @@ void CTTBuffer::Reserve(uint32_t n)
         return;
     }
     Unshare();
+    if (m_capacity < n / 2) {
+        // A small body reserved far ahead: fresh zeroed memory, whose pages the heap maps as they
+        // are first written, so that the room costs little until it is filled.
+        uint8_t* fresh = AllocateBody(n);
+        std::memcpy(fresh, m_body, m_capacity);
+        ReleaseBody();
+        m_body = fresh;
+        m_capacity = n;
+        return;
+    }
     // realloc can move a large body by remapping it, without a second copy
     // of it in memory.
     void* body = std::realloc(m_body, n);
