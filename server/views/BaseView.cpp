@@ -403,6 +403,26 @@ bool CBaseView::SendSlice(CSlice& slice)
     return true;
 }
 
+bool CBaseView::IsSendSliced() const
+{
+    const size_t slicedFrom = m_sliceRowLimit > 0 ? 1 : kSlicedSendRows;
+    return m_fills && m_rows.size() >= slicedFrom && m_module.CanPostToSelf();
+}
+
+void CBaseView::QueueSend(const CClient& client)
+{
+    SPendingSend send{&client, CreateRowsMessage(kRowsAll, {}, &client), 0};
+    const uint32_t end = send.message->GetLength();
+    uint64_t size = end;
+    for (const auto& row : m_rows)
+        size += CBaseViewRow::kHeadSize + row->GetLength();
+    if (size <= UINT32_MAX)
+        send.message->Reserve(static_cast<uint32_t>(size));
+    send.message->SetPosition(end - 4);
+    send.message->Write(static_cast<uint32_t>(m_rows.size()));
+    m_pendingSends.push_back(std::move(send));
+}
+
 void CBaseView::FlushSends()
 {
     if (m_filling || m_pendingSends.empty())
@@ -439,6 +459,19 @@ void CBaseView::FinishFill()
     message->SetPosition(m_fillCountAt);
     message->Write(m_fillRows);
     message->SetPosition(end);
+    // A copy for each further client would be a big view's whole size at once: the last client
+    // gets the message, the others their rows in the slices that follow.
+    if (m_clients.size() > 1 && IsSendSliced()) {
+        for (size_t i = 0; i + 1 < m_clients.size(); ++i)
+            QueueSend(*m_clients[i]);
+        std::unique_ptr<CMessage> last(m_clients.back()->CreateMessage(*message));
+        message.reset();
+        last->SetPosition(0);
+        last->Write(static_cast<uint32_t>(m_clients.back()->GetKey1()));
+        last->Rewind();
+        m_module.SendMessage(last.release());
+        return;
+    }
     SendToClients(std::move(message));
 }
 
@@ -447,18 +480,8 @@ void CBaseView::SendRows(const CClient& client)
     if (m_filling)
         return;
     // A filled view's rows change only in its next fill: a big one is written out in slices.
-    const size_t slicedFrom = m_sliceRowLimit > 0 ? 1 : kSlicedSendRows;
-    if (m_fills && m_rows.size() >= slicedFrom && m_module.CanPostToSelf()) {
-        SPendingSend send{&client, CreateRowsMessage(kRowsAll, {}, &client), 0};
-        const uint32_t end = send.message->GetLength();
-        uint64_t size = end;
-        for (const auto& row : m_rows)
-            size += CBaseViewRow::kHeadSize + row->GetLength();
-        if (size <= UINT32_MAX)
-            send.message->Reserve(static_cast<uint32_t>(size));
-        send.message->SetPosition(end - 4);
-        send.message->Write(static_cast<uint32_t>(m_rows.size()));
-        m_pendingSends.push_back(std::move(send));
+    if (IsSendSliced()) {
+        QueueSend(client);
         if (!m_resumePosted)
             ResumeFill();
         return;

@@ -190,6 +190,9 @@ private:
     void FinishFill();
     // Writes rows of the clients waiting for them until the slice ends; true when none waits.
     bool SendSlice(CSlice& slice);
+    // Whether a client's rows go out in slices; queues them for the client.
+    bool IsSendSliced() const;
+    void QueueSend(const CClient& client);
     // Writes out every waiting client's rows now, before the rows change.
     void FlushSends();
     void DropSendsOfGoneClients();

@@ -759,6 +759,8 @@ TEST_F(SlicedLapListTest, AClientOpeningAFilledViewGetsItsRowsInSlices)
             m_table->Rebuild();
     });
     toB = AllRowsBytes(kClientB);
+    // Each subscription's rows come when they are written: in key order for the check.
+    std::sort(toB.begin(), toB.end());
     ASSERT_EQ(toB.size(), 2u) << "under keys 7 and 9";
     ASSERT_EQ(AllRowsBytes(kClientA).size(), 1u);
     EXPECT_TRUE(SameBytes(toB[0], std::string("\x07\0\0\0", 4) + first[0].substr(4)));
