@@ -103,6 +103,41 @@ CBaseCompetitor Entrant(const std::string& number, uint32_t transponder, const s
 
 class RunHistoryViewsProgramTest : public ClientProgramFixture {};
 
+// Client A sets the race up through module 5 (with a pit lane or not), the entrants its
+// competitors, and joins the run's passings.
+std::vector<std::string> RaceSetup(const std::vector<CBaseCompetitor>& entrants, bool pitLane)
+{
+    std::vector<std::string> steps = {
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+    };
+    if (pitLane) {
+        steps.push_back(SendTo("A", kResults, TIMELINE_ADD, PitLaneHex()));
+        steps.push_back(Wait("A", TIMELINE_ADD));
+    }
+    const std::vector<std::string> rest = {
+        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
+        Wait("A", RUN_ADD),
+        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+        Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, entrants)),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
+        Wait("A", RUN_MODIFY),
+        // Joined with 112, the client gets the run's new passings back.
+        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
+        Wait("A", PASSINGS),
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+}
+
 // The race: "5" leads with laps of 61 s; "12" is driven by drivers 0, 1 and 0 again with a pit lap
 // (its fourth); the hidden "9" and "7" (class Cup) are a lap down at the leader's second lap; "21"
 // and "20" cross together at 80 s, 21 from the better start position. Before the green flag "5"
@@ -121,34 +156,12 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
     twelve.m_transponders = {503, 504};
     twelve.SetDriverName(0, "Ann");
     twelve.SetDriverName(1, "Bob");
-    const std::vector<std::string> setup = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-        Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
-        Wait("A", TRACK_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
-        Wait("A", TIMELINE_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, PitLaneHex()),
-        Wait("A", TIMELINE_ADD),
-        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
-        Wait("A", EVENT_ADD),
-        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
-        Wait("A", RUN_ADD),
-        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
-        Wait("A", RUN_SUBSCRIBE),
-        SendTo("A", kResults, COMPETITOR_ADD,
-               CompetitorsHex(kRace,
-                              {Entrant("5", 501, "GT"), Entrant("9", 502, "GT", true), twelve, Entrant("7", 505, "Cup"),
-                               Entrant("20", 506, "GT", false, 2), Entrant("21", 507, "GT", false, 1)})),
-        Wait("A", COMPETITOR_ADD),
-        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
-        Wait("A", RUN_MODIFY),
-        // Joined with 112, the client gets the run's new passings back.
-        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
-        Wait("A", PASSINGS),
-        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(reference, race)),
-        Wait("A", PASSINGS_ADDED),
-    };
+    std::vector<std::string> setup =
+        RaceSetup({Entrant("5", 501, "GT"), Entrant("9", 502, "GT", true), twelve, Entrant("7", 505, "Cup"),
+                   Entrant("20", 506, "GT", false, 2), Entrant("21", 507, "GT", false, 1)},
+                  true);
+    setup.push_back(SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(reference, race)));
+    setup.push_back(Wait("A", PASSINGS_ADDED));
     const std::vector<std::string> setupLines = RunClient(setup, "setup");
     ASSERT_FALSE(setupLines.empty());
     ASSERT_EQ(setupLines.back(), "DONE");
@@ -291,26 +304,7 @@ TEST_F(RunHistoryViewsProgramTest, TwoConsolesGetTheWholeLapListOfALongRaceOnce)
     std::vector<CBaseCompetitor> entrants;
     for (int c = 0; c < kCompetitors; ++c)
         entrants.push_back(Entrant(std::to_string(c + 1), static_cast<uint32_t>(601 + c), "GT"));
-    std::vector<std::string> setup = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-        Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
-        Wait("A", TRACK_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
-        Wait("A", TIMELINE_ADD),
-        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
-        Wait("A", EVENT_ADD),
-        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
-        Wait("A", RUN_ADD),
-        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
-        Wait("A", RUN_SUBSCRIBE),
-        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, entrants)),
-        Wait("A", COMPETITOR_ADD),
-        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
-        Wait("A", RUN_MODIFY),
-        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
-        Wait("A", PASSINGS),
-    };
+    std::vector<std::string> setup = RaceSetup(entrants, false);
     std::vector<SCrossing> race = {{0, 1}};
     for (int lap = 0; lap < kLaps; ++lap)
         for (int c = 0; c < kCompetitors; ++c)
