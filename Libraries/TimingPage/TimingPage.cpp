@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -181,7 +182,7 @@ bool CTimingPage::OnInitDialog()
 
 void CTimingPage::CreateHeader()
 {
-    m_header = std::make_unique<CTimingContainer>(m_pRMComm, this);
+    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, nullptr, m_pDMComm, this, this);
     m_header->setObjectName(QStringLiteral("TimingContainer"));
     m_header->show();
     ++m_headerBuilds;
@@ -256,8 +257,7 @@ void CTimingPage::OnHotKey(int key, int64_t time)
         return;
     if (GetShownRun() == nullptr)
         return;
-    // The timing components take the keys once they join the page.
-    (void)time;
+    m_header->OnInput(key, time);
 }
 
 void CTimingPage::OnMenuCommand(int command)
@@ -388,6 +388,7 @@ void CTimingPage::OnCommand(int command)
         OnHotKey(kKeyF10, g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : 0);
         break;
     case kSwitchView:
+        m_header->GetDialog()->OnCommand(command);
         RebuildHeader();
         break;
     case kSwitchToActiveRun:
@@ -395,7 +396,7 @@ void CTimingPage::OnCommand(int command)
             ShowRun(m_pRMComm->GetActiveRun());
         break;
     default:
-        // The remaining tasks open the timing components' windows, which join with their issues.
+        m_header->GetDialog()->OnCommand(command);
         break;
     }
 }

@@ -158,6 +158,111 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRu
     EXPECT_TRUE(Has(read, "cleared 1 points 0 status 0 corrections 0,0,0,0 start 3 position 1")) << readAll;
 }
 
+// The timing window's result view on a real server: each tab's view with its parameters, the
+// search box, the operator's menu by selection and its commands carried out at the server.
+TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsCommandsReachTheServer)
+{
+    auto console = StartConsole(
+        "timing-results",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Prac Sim;follow Race;follow Prac;"
+        "competitors Race 4;classes Race 1=A 2=B 3=A 4=B;competitors Prac 2;running Race;tpwait Race;green Race;"
+        "passing Race 1 20;passing Race 2 21;passing Race 3 22;passing Race 4 23;passing Race 1 40;"
+        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;"
+        "trtab 1;trlines;trtab 2;trrows 4;trlines;trshot TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
+        "trrows 4;trsearch 41;trsearch -;trselect;trmenu;trselect 1;trmenu;trselect 1 2;trmenu;"
+        "trkey unrelated ctrla;trkey unrelated enter;trselect;trkey results ctrla;"
+        "trselect 1;trcommand 34033;waitstatus Race 1 1;trcommand 34001;trhidden Race 1 1;trmenu;"
+        "trcommand 34000;trhidden Race 1 0;answer no;trselect 2;trcommand 34013;wait 300;trtransponders Race 2 1;"
+        "answer yes;trcommand 34013;trtransponders Race 2 0;answer no;trselect 3;trcommand 34004;wait 300;"
+        "trsearch x;trsearch -;answer yes;trselect 3;trcommand 34004;trgone Race 3;trshot TimingResults;"
+        "stop Race;tppick Prac;tpwait Prac;trtab 1;trtab 2;singlecar Prac;wait 300;trtab 1;trrows 2;"
+        "trselect 2;trcommand 34017;waitstatus Prac 2 8;trselect 1;trmenu;trselect 1 2;trmenu;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-results");
+    const std::string all = ReadWholeFile(Journal("timing-results"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+
+    // Tabs: results of a race sort 0, by class 2, hidden with "ShowHidden"; the unrelated
+    // transponders, the run information (report kind 10) and the sequencer made on entering.
+    const std::vector<std::string> tabs = Starting(lines, "trtab ");
+    ASSERT_EQ(tabs.size(), 10u) << all;
+    EXPECT_EQ(tabs[0].rfind("1 shown 1 lgView_Results UniqueID=", 0), 0u) << all;
+    const auto tail = [](const std::string& line) {
+        return line.find(" SortType") != std::string::npos ? line.substr(line.find(" SortType")) : line;
+    };
+    EXPECT_EQ(tail(tabs[0]), " SortType=0 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[1]), " SortType=2 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[2]), " SortType- ShowHidden=1 DiffGapDecimals- run sequencer 0 report -") << all;
+    EXPECT_EQ(tabs[3].substr(0, 31), "3 shown 3 lgView_UnrelatedTx Un") << all;
+    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10") << all;
+    EXPECT_EQ(tabs[5], "5 shown 5 sequencer 1 report -") << all;
+    EXPECT_EQ(tabs[6].substr(0, 9), "1 shown 1") << all;
+    // The practice run: by class sorts 3, plain 1.
+    EXPECT_EQ(tail(tabs[7]), " SortType=1 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[8]), " SortType=3 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+
+    // Class lines only by class in a race: above the second class's leader, never the top row.
+    const std::vector<std::string> probes = Starting(lines, "trlines");
+    ASSERT_EQ(probes.size(), 2u) << all;
+    EXPECT_EQ(probes[0], " 0 0 0 0") << all;
+    EXPECT_EQ(probes[1], " 0 0 1 0") << all;
+
+    // Search: "41" keeps the one row with 41 in a shown column (number 2's total); clearing
+    // shows all again.
+    EXPECT_TRUE(Has(lines, "trsearch 41 rows 1 showall 1 selected 0")) << all;
+    EXPECT_TRUE(Has(lines, "trsearch x rows 0 showall 1 selected 0")) << all;
+    EXPECT_TRUE(Has(lines, "trsearch - rows 4 showall 0 selected 0")) << all;
+
+    // The menu by selection: none, one (status 0 checked, race: laps), two (no check marks).
+    const std::vector<std::string> menus = Starting(lines, "trmenu");
+    ASSERT_GE(menus.size(), 6u) << all;
+    EXPECT_EQ(menus[0], " 34002 34016") << all;
+    EXPECT_EQ(menus[1],
+              " 34001 34002 34003 34004 34013 34005* 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 34014 [ 34015 34031 34029 34030 ] 34016")
+        << all;
+    EXPECT_EQ(menus[2],
+              " 34001 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 34014 [ 34015 34031 34029 34030 ] 34016")
+        << all;
+    // Hidden: "show result" offered and the penalties greyed.
+    EXPECT_EQ(menus[3],
+              " 34000 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033* 34014 [ 34015~ 34031~ 34029~ 34030~ ] 34016")
+        << all;
+    // Single car, a practice: the eleven slots, no laps; slot 1 held by number 2.
+    EXPECT_EQ(menus[4],
+              " 34001 34002 34003 34004 34013 34005* 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 [ 34017~ 34018 34019 34020 34021 34022 34023 34024 34025 34026 34027 ] 34014 "
+              "[ 34015 34031 ] 34016")
+        << all;
+    EXPECT_EQ(menus[5],
+              " 34001 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 [ 34017~ 34018~ 34019~ 34020~ 34021~ 34022~ 34023~ 34024~ 34025~ 34026~ "
+              "34027~ ] 34014 [ 34015 34031 ] 34016")
+        << all;
+    const std::vector<std::string> slots = Starting(lines, "trslot ");
+    ASSERT_GE(slots.size(), 11u) << all;
+    EXPECT_EQ(slots[0].substr(0, 12), "Provisional ") << all;
+    EXPECT_NE(slots[0].find(" 1: 2 "), std::string::npos) << all;
+    EXPECT_EQ(slots[1], "Provisional 2") << all;
+    EXPECT_EQ(slots[10], "Past Champion 11") << all;
+
+    // The unrelated list takes the accelerators and does nothing; the results select all.
+    EXPECT_TRUE(Has(lines, "trkey unrelated ctrla selected 0 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "trkey unrelated enter selected 0 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "trkey results ctrla selected 4 requests 0")) << all;
+    EXPECT_EQ(Starting(lines, "box Confirm Make Unrelated: ").size(), 2u) << all;
+    EXPECT_EQ(Starting(lines, "box Confirm competitor delete: ").size(), 2u) << all;
+
+    // A second client reads the changes back from the server.
+    auto reader = StartConsole("timing-results-read", "follow Race;statuses Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string read = ReadWholeFile(Journal("timing-results-read"));
+    EXPECT_NE(read.find("statuses 1=1 2=0 4=0"), std::string::npos) << read;
+}
+
 // The seven pages in their order, each by its condition: the server on this computer or another
 // (another computer id for the console), "enable_remote_timing_console", "Replayer" 2001, and
 // "upload_setting" from the profile.

@@ -18,6 +18,9 @@
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
+//   trtransponders R NO N | trgone R NO | trshot NAME |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -45,8 +48,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingDialog.h"
+#include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLListCtrl.h"
@@ -571,6 +578,149 @@ private:
         return true;
     }
 
+    CResultView* TimingResults() const { return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetResultView(); }
+    // A competitor of the run by its number; null when gone.
+    CBaseCompetitor* Competitor(const std::string& run, const std::string& number)
+    {
+        CCompetitorContainer* competitors = dynamic_cast<CRun*>(Run(run))->GetCompetitors();
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            if (c->m_number == number)
+                return c;
+        return nullptr;
+    }
+
+    // The timing window's result view and lists on the shown run.
+    bool TimingResultStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "classes") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            for (size_t k = 2; k < a.size(); ++k) {
+                const size_t equals = a[k].find('=');
+                run->ModifyCompetitor(CompetitorId(run, a[k].substr(0, equals)))->m_class = a[k].substr(equals + 1);
+            }
+            run->Commit(0, 0);
+            m_script.WaitFor([this, name = a[1], last = a.back()] {
+                const size_t equals = last.find('=');
+                const CBaseCompetitor* c = Competitor(name, last.substr(0, equals));
+                return c != nullptr && c->m_class == last.substr(equals + 1);
+            });
+        } else if (a[0] == "singlecar") {
+            ChangeRun(
+                a[1], [](CModifyRun& r) { r.m_flags |= 0x80; },
+                [](const CBaseRun& r) { return (r.m_flags & 0x80) != 0; });
+        } else if (a[0] == "trtab") {
+            // The tab's open view with the parameters the client's view list holds for it.
+            CResultView* view = TimingResults();
+            view->SelectTab(std::stoi(a[1]));
+            const CTTView* open = nullptr;
+            if (view->GetTabCode() == CResultView::kUnrelated)
+                open = view->GetUnrelatedList()->GetOpenView();
+            else if (view->GetTabCode() != CResultView::kSequencer && view->GetTabCode() != CResultView::kRunInfo)
+                open = view->GetResultList()->GetOpenView();
+            std::string line = "trtab " + a[1] + " shown " + std::to_string(view->GetTabCode());
+            if (open != nullptr) {
+                line += " " + open->GetName();
+                for (const char* key : {"UniqueID", "SortType", "ShowHidden", "DiffGapDecimals"}) {
+                    std::string value;
+                    line += std::string(" ") + key + (open->GetParameters().GetString(key, value) ? "=" + value : "-");
+                }
+                if (std::string id; open->GetParameters().GetString("UniqueID", id))
+                    line += id == std::to_string(TimingPage()->GetShownRun()->m_id) ? " run" : " other";
+            }
+            line += std::string(" sequencer ") + (view->GetSequencer() != nullptr ? "1" : "0") + " report " +
+                    (view->GetReportList()->IsReportOpen() ? std::to_string(view->GetReportList()->GetKind()) : "-");
+            ScriptJournal(line);
+        } else if (a[0] == "trrows") {
+            m_script.WaitFor(
+                [this, rows = std::stoi(a[1])] { return TimingResults()->GetResultList()->GetItemCount() == rows; });
+        } else if (a[0] == "trsearch") {
+            CResultView* view = TimingResults();
+            view->GetSearch()->setText(a[1] == "-" ? QString() : QString::fromStdString(a[1]));
+            ScriptJournal("trsearch " + a[1] + " rows " + std::to_string(view->GetResultList()->GetItemCount()) +
+                          " showall " + (view->GetShowAll()->isEnabled() ? "1" : "0") + " selected " +
+                          std::to_string(view->GetResultList()->GetSelectedCount()));
+        } else if (a[0] == "trselect") {
+            CTimingResultListCtrl* list = TimingResults()->GetResultList();
+            CTTView* view = list->GetOpenView();
+            const int column = view->FindColumnIndex("lgHeader_No");
+            for (int item = 0; item < list->GetItemCount(); ++item) {
+                const std::string number =
+                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
+                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
+                list->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+            }
+        } else if (a[0] == "trmenu") {
+            // Commands with * checked and ~ greyed, pop-ups in brackets; the slots' texts apart.
+            CZTLMenu menu;
+            std::string items;
+            std::vector<std::string> slots;
+            std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
+                for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+                    const CZTLMenuData* item = m.GetItem(i);
+                    if (item->m_pPopup != nullptr) {
+                        items += " [";
+                        walk(*item->m_pPopup);
+                        items += " ]";
+                    } else if (item->m_nCommand != 0) {
+                        items += " " + std::to_string(item->m_nCommand) +
+                                 ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") +
+                                 ((item->m_nFlags & MF_GRAYED) != 0 ? "~" : "");
+                        if (item->m_nCommand >= 34017 && item->m_nCommand <= 34027)
+                            slots.push_back(item->m_pszText.toStdString());
+                    }
+                }
+            };
+            if (TimingResults()->GetResultList()->BuildContextMenu(menu))
+                walk(menu);
+            ScriptJournal("trmenu" + items);
+            for (const std::string& slot : slots)
+                ScriptJournal("trslot " + slot);
+        } else if (a[0] == "trcommand") {
+            TimingResults()->GetResultList()->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "trkey") {
+            CResultView* view = TimingResults();
+            CRMListCtrl* list = a[1] == "unrelated" ? static_cast<CRMListCtrl*>(view->GetUnrelatedList())
+                                                    : static_cast<CRMListCtrl*>(view->GetResultList());
+            const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+                {"ctrla", {Qt::Key_A, Qt::ControlModifier}},
+                {"delete", {Qt::Key_Delete, Qt::NoModifier}},
+                {"insert", {Qt::Key_Insert, Qt::NoModifier}},
+                {"enter", {Qt::Key_Return, Qt::NoModifier}}};
+            const auto& [key, modifiers] = keys.at(a[2]);
+            const size_t requests = CDialogLib::Instance()->GetCarDriverQueue().size();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(list, &press);
+            ScriptJournal("trkey " + a[1] + " " + a[2] + " selected " + std::to_string(list->GetSelectedCount()) +
+                          " requests " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size() - requests));
+        } else if (a[0] == "trlines") {
+            // Which rows have the grey class line along their top edge (probed at x = 30).
+            CTimingResultListCtrl* list = TimingResults()->GetResultList();
+            list->viewport()->repaint();
+            const QImage shot = list->viewport()->grab().toImage();
+            std::string line = "trlines";
+            for (int item = 0; item < list->GetItemCount(); ++item) {
+                const QColor pixel = shot.pixelColor(30, list->GetItemRect(item).top());
+                line += pixel == QColor(128, 128, 128) ? " 1" : " 0";
+            }
+            ScriptJournal(line);
+        } else if (a[0] == "trhidden" || a[0] == "trtransponders") {
+            m_script.WaitFor([this, a] {
+                const CBaseCompetitor* c = Competitor(a[1], a[2]);
+                const int value = c == nullptr         ? -1
+                                  : a[0] == "trhidden" ? (c->IsHidden() ? 1 : 0)
+                                                       : c->GetTransponderCount();
+                return value == std::stoi(a[3]);
+            });
+        } else if (a[0] == "trgone") {
+            m_script.WaitFor([this, a] { return Competitor(a[1], a[2]) == nullptr; });
+        } else if (a[0] == "trshot") {
+            Shot(TimingPage(), a[1]);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // The steps that set a race up and time it: timelines, competitors, flag and passings.
     bool RaceStep(const std::vector<std::string>& a)
     {
@@ -900,7 +1050,7 @@ public:
 
     void Step(const std::vector<std::string>& a)
     {
-        if (RaceStep(a) || ChartStep(a) || TimingStep(a)) {
+        if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
