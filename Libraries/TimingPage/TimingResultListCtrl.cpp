@@ -237,9 +237,18 @@ int CTimingResultListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
     return 1;
 }
 
+void CTimingResultListCtrl::OnViewUpdate(int code, CTTView& view)
+{
+    CRMListCtrl::OnViewUpdate(code, view);
+    if (m_hook.updated && &view == GetOpenView())
+        m_hook.updated();
+}
+
 void CTimingResultListCtrl::paintEvent(QPaintEvent* event)
 {
     CRMListCtrl::paintEvent(event);
+    if (m_hook.painted)
+        m_hook.painted();
     const CRun* run = GetRun();
     if (!m_bByClass || (run != nullptr && run->GetType() != CBaseRun::kTypeRace) || GetItemCount() == 0)
         return;

@@ -7,6 +7,7 @@
 // Every change is one commit through the result-manager client. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,15 @@ public:
     int GetDispInfo(LVITEMW* item) const override;
     int OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const override;
     void OnViewOpened(CTTView& view) override;
+    void OnViewUpdate(int code, CTTView& view) override;
+
+    // Told of each update of the open view and each paint of the rows, after the fact (a
+    // monitor of how soon the list follows its view).
+    struct SPaintHook {
+        std::function<void()> updated;
+        std::function<void()> painted;
+    };
+    void SetPaintHook(SPaintHook hook) { m_hook = std::move(hook); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +107,7 @@ private:
     int PositionInClass(const CTTViewRow* row) const;
 
     CTimingManager* m_pManager = nullptr;
+    SPaintHook m_hook;
     uint32_t m_runId = 0xFFFFFFFF;
     int m_nPos = -1;
     int m_nMarker = -1;

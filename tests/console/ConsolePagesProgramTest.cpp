@@ -263,6 +263,37 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
     EXPECT_NE(read.find("statuses 1=1 2=0 4=0"), std::string::npos) << read;
 }
 
+// RaveloTrackSim races 20 competitors into the run the timing page shows; the results list paints
+// each update of its view within its bound: 40 ms when no paint came in the 40 ms before, else by
+// the refresh timer's next tick.
+TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsWithinTheListsBound)
+{
+    const std::string done = m_env.root + "/race-done";
+    auto console = StartConsole("timing-race",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                                "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;trhook;"
+                                "wait 4500;trshot TimingRaceMid;trwaitfile " +
+                                    done + ";wait 700;trbound;trshot TimingRace;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    ASSERT_TRUE(WaitJournal("timing-race", "timing shown Race")) << ReadWholeFile(Journal("timing-race"));
+    ChildProgram host(m_env, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(m_env.kernelPort), "--seed", "7", "--competitors",
+                       "20", "--laps", "2", "--factor", "8"});
+    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    std::ofstream(done) << "done\n";
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-race");
+    const std::string all = ReadWholeFile(Journal("timing-race"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> bound = Starting(lines, "trbound updates ");
+    ASSERT_EQ(bound.size(), 1u) << all;
+    EXPECT_NE(bound[0].find(" late 0 "), std::string::npos) << all;
+    EXPECT_NE(bound[0].find(" rows 20"), std::string::npos) << all;
+    // Passings arrived as many updates.
+    EXPECT_GT(std::stoi(bound[0]), 20) << all;
+    std::printf("[ figures ] result row painted after its view update: %s\n", bound[0].c_str());
+}
+
 // The seven pages in their order, each by its condition: the server on this computer or another
 // (another computer id for the console), "enable_remote_timing_console", "Replayer" 2001, and
 // "upload_setting" from the profile.

@@ -20,7 +20,7 @@
 //   tpshown | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
-//   trtransponders R NO N | trgone R NO | trshot NAME |
+//   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -713,6 +713,48 @@ private:
             });
         } else if (a[0] == "trgone") {
             m_script.WaitFor([this, a] { return Competitor(a[1], a[2]) == nullptr; });
+        } else if (a[0] == "trshow") {
+            // The timing page in front, as the operator's click on its button puts it.
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* frame = dynamic_cast<CFrameLibraryDialog*>(widget))
+                    for (int index = 0; index < frame->GetPages().GetCount(); ++index)
+                        if (frame->GetPages().GetAt(static_cast<unsigned>(index)) == TimingPage())
+                            frame->SelectPage(index);
+            m_script.WaitFor([this] { return TimingResults()->GetResultList()->isVisible(); });
+        } else if (a[0] == "trhook") {
+            // When the view changed and when the rows were painted, in ms of a monotonic clock.
+            m_paintClock.start();
+            TimingResults()->GetResultList()->SetPaintHook(
+                {[this] { m_viewUpdates.push_back(m_paintClock.nsecsElapsed() / 1000); },
+                 [this] { m_paints.push_back(m_paintClock.nsecsElapsed() / 1000); }});
+        } else if (a[0] == "trwaitfile") {
+            m_script.WaitFor([path = a[1]] { return std::ifstream(path).good(); });
+        } else if (a[0] == "trbound") {
+            // Each update's wait for the next paint: 40 ms when no paint came in the 40 ms before,
+            // else the refresh timer's period; a late one is journalled with its wait.
+            TimingResults()->GetResultList()->SetPaintHook({});
+            const int64_t spacing = 40000;
+            const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
+            const int64_t slack = 60000;
+            std::vector<int64_t> waits;
+            int late = 0;
+            for (const int64_t update : m_viewUpdates) {
+                const auto next = std::lower_bound(m_paints.begin(), m_paints.end(), update);
+                const bool recent = next != m_paints.begin() && update - *(next - 1) < spacing;
+                const int64_t wait = next != m_paints.end() ? *next - update : INT64_MAX;
+                waits.push_back(wait);
+                if (wait > (recent ? tick : spacing) + slack) {
+                    ++late;
+                    ScriptJournal("trlate " + std::to_string(wait) + (recent ? " recent" : ""));
+                }
+            }
+            std::sort(waits.begin(), waits.end());
+            const auto at = [&waits](double q) {
+                return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+            };
+            ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
+                          " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
+                          std::to_string(TimingResults()->GetResultList()->GetItemCount()));
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else {
@@ -1273,6 +1315,9 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    QElapsedTimer m_paintClock;
+    std::vector<int64_t> m_viewUpdates;
+    std::vector<int64_t> m_paints;
     test::CScriptSteps m_script{10000, [this](const std::vector<std::string>& words) { Step(words); }};
 };
 
