@@ -21,6 +21,7 @@
 //   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
+//   latency R N paint|relay |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -589,6 +590,73 @@ private:
         return nullptr;
     }
 
+    // The total shown for the competitor in the timing results; empty when not there.
+    std::string ShownTotal(const std::string& number) const
+    {
+        const CTTView* view = TimingResults()->GetResultList()->GetOpenView();
+        if (view == nullptr)
+            return {};
+        for (const CTTViewRow* row : view->GetOrderedRows()) {
+            const CTTViewCell* no = view->GetCell(*row, "lgHeader_No");
+            const CTTViewCell* total = view->GetCell(*row, "lgHeader_TotalTm");
+            if (no != nullptr && total != nullptr && no->GetText() == number)
+                return total->GetText();
+        }
+        return {};
+    }
+    void LatencyRounds(const std::string& name, int rounds, bool paint)
+    {
+        auto* run = dynamic_cast<CRun*>(Run(name));
+        const int count = run->GetCompetitors()->GetCount();
+        m_latency.paint = paint;
+        m_latency.clock.start();
+        if (paint)
+            TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
+                                                                if (m_latency.pending &&
+                                                                    ShownTotal(m_latency.number) != m_latency.before)
+                                                                    m_latency.Done();
+                                                            }});
+        else {
+            // The store follows the run's passings (113 relayed back) once it holds them.
+            static_cast<CPassingsSubject*>(run)->AddObserver(&m_latency);
+            run->RequestPassings();
+        }
+        // One crossing per tick of the script: the next goes once the last one has shown.
+        m_script.WaitFor([this, run, rounds, count, r = 0]() mutable {
+            if (m_latency.pending || (!m_latency.paint && !run->ArePassingsLoaded()))
+                return false;
+            if (r == rounds) {
+                std::vector<int64_t> waits = m_latency.waits;
+                std::sort(waits.begin(), waits.end());
+                const auto at = [&waits](double q) {
+                    return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                };
+                ScriptJournal(std::string("latency ") + (m_latency.paint ? "paint" : "relay") + " n " +
+                              std::to_string(waits.size()) + " p50us " + std::to_string(at(0.5)) + " p99us " +
+                              std::to_string(at(0.99)));
+                if (m_latency.paint)
+                    TimingResults()->GetResultList()->SetPaintHook({});
+                else
+                    static_cast<CPassingsSubject*>(run)->RemoveObserver(&m_latency);
+                return true;
+            }
+            // Competitor c crosses for lap k, a minute of race time apart.
+            const int c = r % count + 1;
+            const int k = r / count + 1;
+            ++r;
+            m_latency.number = std::to_string(c);
+            m_latency.before = m_latency.paint ? ShownTotal(m_latency.number) : std::string();
+            CModifyPassing* passing = run->NewPassing();
+            passing->m_timelineId = kTimelineStartFinish;
+            passing->m_transponder = 1000u + static_cast<uint32_t>(c);
+            passing->SetTime(1000000 + static_cast<int64_t>(k) * 60000000 + static_cast<int64_t>(c) * 100000);
+            m_latency.pending = true;
+            m_latency.sent = m_latency.clock.nsecsElapsed() / 1000;
+            run->Commit(0, 0);
+            return false;
+        });
+    }
+
     // The timing window's result view and lists on the shown run.
     bool TimingResultStep(const std::vector<std::string>& a)
     {
@@ -755,6 +823,8 @@ private:
             ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
                           " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
                           std::to_string(TimingResults()->GetResultList()->GetItemCount()));
+        } else if (a[0] == "latency") {
+            LatencyRounds(a[1], std::stoi(a[2]), a[3] == "paint");
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else {
@@ -1315,6 +1385,27 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    // The rounds of "latency": a crossing committed, then the first paint that shows the
+    // competitor's new total ("paint") or the run's passings as the client hears them ("relay").
+    struct SLatency : CPassingsObserver {
+        void Update(int, CObjectVector<CBasePassing>*, int, int) override
+        {
+            if (pending && !paint)
+                Done();
+        }
+        void Done()
+        {
+            waits.push_back(clock.nsecsElapsed() / 1000 - sent);
+            pending = false;
+        }
+        QElapsedTimer clock;
+        bool paint = true;
+        bool pending = false;
+        int64_t sent = 0;
+        std::string number;
+        std::string before;
+        std::vector<int64_t> waits;
+    } m_latency;
     QElapsedTimer m_paintClock;
     std::vector<int64_t> m_viewUpdates;
     std::vector<int64_t> m_paints;
