@@ -106,11 +106,12 @@ protected:
 // The real timing page in the console: which run it shows as runs start, stop and are picked.
 TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksWhileTiming)
 {
-    auto console = StartConsole("timing-follow",
-                                "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
-                                "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
-                                "stop B;tppick B;tpshown;tppick C;tpshown;tpshot TimingPageFollow;shutdown",
-                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console =
+        StartConsole("timing-follow",
+                     "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
+                     "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
+                     "stop B;tppick B;tpshown;tppick C;tpshown;tptimelines 1;tpshot TimingPageFollow;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-follow"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
@@ -119,6 +120,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
     EXPECT_EQ(Starting(JournalLines("timing-follow"), "timing shown "),
               (std::vector<std::string>{"none", "A", "A", "A", "C"}))
         << all;
+    // The event's track has one timeline: a row 72 pixels high at the page's foot.
+    EXPECT_TRUE(Has(JournalLines("timing-follow"), "timing timelines 1 height 72 foot 5")) << all;
 }
 
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while

@@ -17,7 +17,7 @@
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
-//   tpshown | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
@@ -49,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
@@ -537,6 +538,17 @@ private:
                     std::to_string(c->m_correctionPosition));
         } else if (a[0] == "tpshown") {
             ScriptJournal("timing shown " + ShownRunName());
+        } else if (a[0] == "tptimelines") {
+            // The timeline list of the selected event's track once it holds the rows.
+            m_script.WaitFor([this, rows = std::stoi(a[1])] {
+                const CDMTimelineListBox* list = TimingPage()->GetTimelines();
+                if (list->GetCount() != rows || list->isHidden())
+                    return false;
+                ScriptJournal("timing timelines " + std::to_string(list->GetCount()) + " height " +
+                              std::to_string(list->height()) + " foot " +
+                              std::to_string(TimingPage()->height() - list->geometry().bottom() - 1));
+                return true;
+            });
         } else if (a[0] == "tpwait") {
             m_script.WaitFor([this, name = a[1]] { return ShownRunName() == name; });
         } else if (a[0] == "tppick") {

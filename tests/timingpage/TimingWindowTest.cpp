@@ -16,6 +16,7 @@
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
+#include "Libraries/TimingPage/TimingPage.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLSplitterWnd.h"
@@ -201,6 +202,18 @@ TEST_F(TimingWindowTest, WithoutOvalTheButtonsAfterTheHiddenYellowCloseUp)
     EXPECT_EQ(
         xs, (std::vector<int>{5, 5 + step, 5 + 2 * step, -1, 5 + 3 * step, 5 + 4 * step, 5 + 5 * step, 5 + 6 * step}));
     test::SaveScreenshot(*view, "TimingPassingViewNoOval");
+}
+
+// The timeline list takes 72 pixels a row at the page's foot while 500 pixels stay above it.
+TEST(TimingPageLayoutTest, TheTimelineListGrowsByItsRowsUntilHalfAThousandPixelsAreLeft)
+{
+    const struct {
+        int items;
+        int cy;
+        int height;
+    } cases[] = {{10, 1000, 500}, {1, 1000, 72}, {0, 1000, 72}, {5, 1000, 360}, {7, 1000, 500}, {3, 400, 72}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTimingPage::TimelineListHeight(c.items, c.cy), c.height) << c.items << " on " << c.cy;
 }
 
 }  // namespace
