@@ -171,7 +171,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
         "competitors Race 4;classes Race 1=A 2=B 3=A 4=B;competitors Prac 2;running Race;tpwait Race;green Race;"
         "passing Race 1 20;passing Race 2 21;passing Race 3 22;passing Race 4 23;passing Race 1 40;"
         "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;"
-        "trtab 1;trlines;trtab 2;trrows 4;trlines;trshot TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
+        "correct Race 2 position;trtab 1;trlines;trimages;trtab 2;trrows 4;trlines;trimages;trshot "
+        "TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
         "trrows 4;trsearch 41;trsearch -;trselect;trmenu;trselect 1;trmenu;trselect 1 2;trmenu;"
         "trkey unrelated ctrla;trkey unrelated enter;trselect;trkey results ctrla;"
         "trselect 1;trcommand 34033;waitstatus Race 1 1;trcommand 34001;trhidden Race 1 1;trmenu;"
@@ -210,6 +211,24 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
     ASSERT_EQ(probes.size(), 2u) << all;
     EXPECT_EQ(probes[0], " 0 0 0 0") << all;
     EXPECT_EQ(probes[1], " 0 0 1 0") << all;
+
+    // Number 2's position correction shows the pencil (14) in place of its marker; the class
+    // pictures (15 on) only by class, the two classes apart.
+    const std::vector<std::string> images = Starting(lines, "trimage ");
+    ASSERT_EQ(images.size(), 8u) << all;
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(images[k].find(" class -1"), images[k].size() - 9) << images[k];
+        EXPECT_EQ(images[k].rfind("2 first 14 ", 0) == 0, images[k].rfind("2 ", 0) == 0) << images[k];
+    }
+    std::map<std::string, int> classPicture;
+    for (size_t k = 4; k < 8; ++k) {
+        const int picture = std::stoi(images[k].substr(images[k].find(" class ") + 7));
+        EXPECT_GE(picture, 15) << images[k];
+        classPicture[images[k].substr(0, images[k].find(' '))] = picture;
+    }
+    EXPECT_EQ(classPicture["1"], classPicture["3"]) << all;
+    EXPECT_EQ(classPicture["2"], classPicture["4"]) << all;
+    EXPECT_NE(classPicture["1"], classPicture["2"]) << all;
 
     // Search: "41" keeps the one row with 41 in a shown column (number 2's total); clearing
     // shows all again.

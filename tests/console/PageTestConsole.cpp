@@ -19,7 +19,7 @@
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
-//   trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
+//   trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
@@ -755,6 +755,20 @@ private:
             ScriptJournal("trmenu" + items);
             for (const std::string& slot : slots)
                 ScriptJournal("trslot " + slot);
+        } else if (a[0] == "trimages") {
+            // The pictures of each row, by number: the first column's and the class column's.
+            CTimingResultListCtrl* list = TimingResults()->GetResultList();
+            CTTView* view = list->GetOpenView();
+            list->ShowViewColumnNow("lgHeader_Class");
+            const int number = view->FindColumnIndex("lgHeader_No");
+            const int classes =
+                list->FindColumnIndex(static_cast<unsigned long>(view->FindColumnIndex("lgHeader_Class")));
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                ScriptJournal(
+                    "trimage " +
+                    std::string(view->GetOrderedRows()[static_cast<size_t>(row)]->GetCell(number)->GetText()) +
+                    " first " + std::to_string(list->GetItemImage(row, 0)) + " class " +
+                    std::to_string(list->GetItemImage(row, classes)));
         } else if (a[0] == "trcommand") {
             TimingResults()->GetResultList()->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
         } else if (a[0] == "trkey") {
