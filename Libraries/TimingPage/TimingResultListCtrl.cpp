@@ -98,27 +98,9 @@ unsigned CTimingResultListCtrl::TranslateAccelerator(int key, Qt::KeyboardModifi
 
 int CTimingResultListCtrl::StatusOfCommand(unsigned command)
 {
-    switch (command) {
-    case kActive:
-        return 0;
-    case kGarage:
-        return 1;
-    case kDnfKeepsPosition:
-        return 2;
-    case kDqKeepsPosition:
-        return 3;
-    case kDnf:
-        return 4;
-    case kDnfKeepsBestLap:
-        return 5;
-    case kDidNotStart:
-        return 6;
-    case kDq:
-        return 7;
-    default:
-        return command >= kFirstProvisional && command <= kFirstProvisional + 10 ? static_cast<int>(command) - 34009
-                                                                                 : -1;
-    }
+    if (command >= kFirstProvisional && command <= kFirstProvisional + 10)
+        return static_cast<int>(command) - 34009;
+    return ravelo::StatusOfCommand(command, {kDnfKeepsBestLap, kGarage});
 }
 
 uint32_t CTimingResultListCtrl::ColorIndexOfCode(uint8_t code)
@@ -299,7 +281,6 @@ bool CTimingResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
         return false;
     const CBaseCompetitor* single = selected == 1 ? first : nullptr;
     const int status = single != nullptr ? single->m_status : -1;
-    const auto checked = [status](int value) { return status == value ? MF_CHECKED : MF_STRING; };
     if (first->IsHidden())
         Append(menu, MF_STRING, kShowResult, Text("lgMenu_Show_Result"), 19);
     else
@@ -310,20 +291,7 @@ bool CTimingResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
     Separator(menu);
     Append(menu, MF_STRING, kMakeUnrelated, Text("lgMenu_Make_Unrelated"), 6);
     Separator(menu);
-    menu.AppendItem(checked(0), kActive, Text("lgMenu_Active").c_str());
-    menu.AppendItem(checked(6), kDidNotStart, Text("lgMenu_DNS").c_str());
-    CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str());
-    dnf->AppendItem(MF_GRAYED, kDnfCaption, Text("lgMenu_Competitor_Keeps_Position").c_str());
-    Separator(*dnf);
-    dnf->AppendItem(checked(2), kDnfKeepsPosition, Text("lgCombo_Yes").c_str());
-    dnf->AppendItem(checked(4), kDnf, Text("lgCombo_No").c_str());
-    dnf->AppendItem(checked(5), kDnfKeepsBestLap, Text("lgCombo_No_Keep_Best").c_str());
-    CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str());
-    dq->AppendItem(MF_GRAYED, kDqCaption, Text("lgMenu_Competitor_Keeps_Position").c_str());
-    Separator(*dq);
-    dq->AppendItem(checked(3), kDqKeepsPosition, Text("lgCombo_Yes").c_str());
-    dq->AppendItem(checked(7), kDq, Text("lgCombo_No").c_str());
-    menu.AppendItem(checked(1), kGarage, Text("lgobsMenu_Garage").c_str());
+    AppendStatusEntries(menu, status, {kDnfKeepsBestLap, kGarage});
     if ((run->m_flags & 0x80) != 0) {
         CZTLMenu* slots = menu.AppendPopup(Text("lgMenu_Provisional_PastChampion").c_str());
         for (int k = 0; k <= 10; ++k) {
@@ -461,14 +429,7 @@ void CTimingResultListCtrl::OnCommand(unsigned command)
 
 void CTimingResultListCtrl::SetStatusOfSelection(uint8_t status)
 {
-    bool changed = false;
-    for (const uint32_t key : SelectedKeys())
-        if (CModifyCompetitor* competitor = GetRMComm()->ModifyCompetitor(m_runId, key)) {
-            competitor->m_status = status;
-            changed = true;
-        }
-    if (changed)
-        GetRMComm()->Commit(0, 0);
+    SetStatusOfSelectedCompetitors(*this, m_runId, status);
 }
 
 void CTimingResultListCtrl::SetHiddenOfSelection(bool hidden)

@@ -591,6 +591,41 @@ private:
         return true;
     }
 
+    // Selects the rows whose number is among the words after the first, and only those.
+    static void SelectNumbers(CRMListCtrl& list, const std::vector<std::string>& a)
+    {
+        CTTView* view = list.GetOpenView();
+        const int column = view->FindColumnIndex("lgHeader_No");
+        for (int item = 0; item < list.GetItemCount(); ++item) {
+            const std::string number = view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
+            const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
+            list.SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+        }
+    }
+    // The menu's commands, * checked and (when asked) ~ greyed, pop-ups in brackets; the texts of
+    // the provisional slots go to slots when given.
+    static std::string MenuCommands(const CZTLMenu& menu, bool greyed, std::vector<std::string>* slots)
+    {
+        std::string items;
+        std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
+            for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+                const CZTLMenuData* item = m.GetItem(i);
+                if (item->m_pPopup != nullptr) {
+                    items += " [";
+                    walk(*item->m_pPopup);
+                    items += " ]";
+                } else if (item->m_nCommand != 0) {
+                    items += " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") +
+                             (greyed && (item->m_nFlags & MF_GRAYED) != 0 ? "~" : "");
+                    if (slots != nullptr && item->m_nCommand >= 34017 && item->m_nCommand <= 34027)
+                        slots->push_back(item->m_pszText.toStdString());
+                }
+            }
+        };
+        walk(menu);
+        return items;
+    }
+
     CResultView* TimingResults() const { return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetResultView(); }
     // A competitor of the run by its number; null when gone.
     CBaseCompetitor* Competitor(const std::string& run, const std::string& number)
@@ -720,38 +755,14 @@ private:
                           " showall " + (view->GetShowAll()->isEnabled() ? "1" : "0") + " selected " +
                           std::to_string(view->GetResultList()->GetSelectedCount()));
         } else if (a[0] == "trselect") {
-            CTimingResultListCtrl* list = TimingResults()->GetResultList();
-            CTTView* view = list->GetOpenView();
-            const int column = view->FindColumnIndex("lgHeader_No");
-            for (int item = 0; item < list->GetItemCount(); ++item) {
-                const std::string number =
-                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
-                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
-                list->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
-            }
+            SelectNumbers(*TimingResults()->GetResultList(), a);
         } else if (a[0] == "trmenu") {
             // Commands with * checked and ~ greyed, pop-ups in brackets; the slots' texts apart.
             CZTLMenu menu;
-            std::string items;
             std::vector<std::string> slots;
-            std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
-                for (int i = 0; i < m.GetMenuItemCount(); ++i) {
-                    const CZTLMenuData* item = m.GetItem(i);
-                    if (item->m_pPopup != nullptr) {
-                        items += " [";
-                        walk(*item->m_pPopup);
-                        items += " ]";
-                    } else if (item->m_nCommand != 0) {
-                        items += " " + std::to_string(item->m_nCommand) +
-                                 ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") +
-                                 ((item->m_nFlags & MF_GRAYED) != 0 ? "~" : "");
-                        if (item->m_nCommand >= 34017 && item->m_nCommand <= 34027)
-                            slots.push_back(item->m_pszText.toStdString());
-                    }
-                }
-            };
+            std::string items;
             if (TimingResults()->GetResultList()->BuildContextMenu(menu))
-                walk(menu);
+                items = MenuCommands(menu, true, &slots);
             ScriptJournal("trmenu" + items);
             for (const std::string& slot : slots)
                 ScriptJournal("trslot " + slot);
@@ -950,14 +961,7 @@ private:
         } else if (a[0] == "rrrows") {
             m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; });
         } else if (a[0] == "rrselect") {
-            CTTView* view = m_rrList->GetOpenView();
-            const int column = view->FindColumnIndex("lgHeader_No");
-            for (int item = 0; item < m_rrList->GetItemCount(); ++item) {
-                const std::string number =
-                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
-                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
-                m_rrList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
-            }
+            SelectNumbers(*m_rrList, a);
         } else if (a[0] == "rrctrla") {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
             QApplication::sendEvent(m_rrList, &press);
@@ -1019,21 +1023,8 @@ private:
         } else if (a[0] == "rrmenu") {
             CZTLMenu menu;
             std::string items;
-            std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
-                for (int i = 0; i < m.GetMenuItemCount(); ++i) {
-                    const CZTLMenuData* item = m.GetItem(i);
-                    if (item->m_pPopup != nullptr) {
-                        items += " [";
-                        walk(*item->m_pPopup);
-                        items += " ]";
-                    } else if (item->m_nCommand != 0) {
-                        items +=
-                            " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "");
-                    }
-                }
-            };
             if (m_rrList->BuildContextMenu(menu))
-                walk(menu);
+                items = MenuCommands(menu, false, nullptr);
             ScriptJournal("rrmenu" + items);
         } else if (a[0] == "rrimages") {
             CTTView* view = m_rrList->GetOpenView();
