@@ -170,7 +170,7 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Prac Sim;follow Race;follow Prac;"
         "competitors Race 4;classes Race 1=A 2=B 3=A 4=B;competitors Prac 2;running Race;tpwait Race;green Race;"
         "passing Race 1 20;passing Race 2 21;passing Race 3 22;passing Race 4 23;passing Race 1 40;"
-        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;"
+        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;wait 300;tpflags;"
         "correct Race 2 position;trtab 1;trlines;trimages;trtab 2;trrows 4;trlines;trimages;trshot "
         "TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
         "trrows 4;trsearch 41;trsearch -;trselect;trmenu;trselect 1;trmenu;trselect 1 2;trmenu;"
@@ -179,7 +179,9 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
         "trcommand 34000;trhidden Race 1 0;answer no;trselect 2;trcommand 34013;wait 300;trtransponders Race 2 1;"
         "answer yes;trcommand 34013;trtransponders Race 2 0;answer no;trselect 3;trcommand 34004;wait 300;"
         "trsearch x;trsearch -;answer yes;trselect 3;trcommand 34004;trgone Race 3;trshot TimingResults;"
-        "stop Race;tppick Prac;tpwait Prac;trtab 1;trtab 2;singlecar Prac;wait 300;trtab 1;trrows 2;"
+        "stop Race;wait 300;tpflags;tppick Prac;tpwait Prac;trtab 1;trtab 2;running Race;singlecar Prac;wait "
+        "300;tpflags;"
+        "tpshown;trtab 1;trrows 2;"
         "trselect 2;trcommand 34017;waitstatus Prac 2 8;trselect 1;trmenu;trselect 1 2;trmenu;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -205,6 +207,14 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
     // The practice run: by class sorts 3, plain 1.
     EXPECT_EQ(tail(tabs[7]), " SortType=1 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
     EXPECT_EQ(tail(tabs[8]), " SortType=3 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+
+    // The flag buttons (the not-counting yellow hidden without oval): green while timing in the
+    // green period, none but the start flags once stopped, none at all for a run that is not
+    // timing while another one is.
+    EXPECT_EQ(Starting(lines, "flags "),
+              (std::vector<std::string>{"1 0 1 h 1 1 1 1", "1 1 1 h 0 0 0 0", "0 0 0 h 0 0 0 0"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "timing shown Prac")) << all;
 
     // Class lines only by class in a race: above the second class's leader, never the top row.
     const std::vector<std::string> probes = Starting(lines, "trlines");

@@ -19,7 +19,7 @@
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
-//   trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
+//   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
@@ -58,6 +59,7 @@
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
@@ -766,6 +768,13 @@ private:
             ScriptJournal("trmenu" + items);
             for (const std::string& slot : slots)
                 ScriptJournal("trslot " + slot);
+        } else if (a[0] == "tpflags") {
+            // The flag buttons in their order: 1 enabled, 0 disabled, h hidden.
+            const CPassingView* view = TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView();
+            std::string line = "flags";
+            for (int k = 0; k < 8; ++k)
+                line += view->GetFlagButton(k)->isHidden() ? " h" : view->GetFlagButton(k)->isEnabled() ? " 1" : " 0";
+            ScriptJournal(line);
         } else if (a[0] == "trimages") {
             // The pictures of each row, by number: the first column's and the class column's.
             CTimingResultListCtrl* list = TimingResults()->GetResultList();
