@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "console/controls/DC.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMemoryDC.h"
 #include "platform/MessageBox.h"
@@ -42,7 +43,8 @@ Qt::Alignment AlignmentOf(int format)
 CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_headerModel(new QStandardItemModel(0, 0, this)),
-      m_header(new QHeaderView(Qt::Horizontal, this))
+      m_header(new QHeaderView(Qt::Horizontal, this)),
+      m_bkColor(GetSysColor(COLOR_WINDOW))
 {
     m_header->setModel(m_headerModel);
     m_header->setSectionsClickable(true);
@@ -92,13 +94,14 @@ bool CUTF8ListCtrl::SetItemTextUTF8(int item, int subItem, const char* text)
     return SetItemText(item, subItem, Utf8ToQString(text));
 }
 
-int CUTF8ListCtrl::InsertItem(int index, const QString& text, int)
+int CUTF8ListCtrl::InsertItem(int index, const QString& text, int image)
 {
     if (m_ownerData)
         return -1;
     index = std::clamp(index, 0, GetItemCount());
     SRow row;
     row.texts.push_back(text);
+    row.image = image;
     m_rows.insert(m_rows.begin() + index, std::move(row));
     m_states.insert(m_states.begin() + index, 0u);
     if (m_anchor >= index)
@@ -206,6 +209,67 @@ std::string CUTF8ListCtrl::GetItemTextUTF8(int item, int subItem) const
     return QStringToUtf8(GetItemText(item, subItem));
 }
 
+void CUTF8ListCtrl::GetCell(int item, int subItem, QString& text, int& image) const
+{
+    text.clear();
+    image = -1;
+    if (item < 0 || item >= GetItemCount() || subItem < 0)
+        return;
+    if (m_ownerData) {
+        LVITEMW request;
+        request.mask = LVIF_TEXT | (subItem == 0 ? LVIF_IMAGE : 0u);
+        request.iItem = item;
+        request.iSubItem = subItem;
+        if (!NotifyGetDispInfo(request))
+            return;
+        text = request.pszText;
+        if ((request.mask & LVIF_IMAGE) != 0)
+            image = request.iImage;
+        return;
+    }
+    const auto& texts = m_rows[item].texts;
+    if (subItem < static_cast<int>(texts.size()))
+        text = texts[subItem];
+    if (subItem == 0)
+        image = m_rows[item].image;
+}
+
+int CUTF8ListCtrl::GetItemImage(int item, int subItem) const
+{
+    QString text;
+    int image = -1;
+    GetCell(item, subItem, text, image);
+    return image;
+}
+
+bool CUTF8ListCtrl::SetItemImage(int item, int image)
+{
+    if (m_ownerData || item < 0 || item >= GetItemCount())
+        return false;
+    m_rows[item].image = image;
+    RedrawItems(item, item);
+    return true;
+}
+
+const CImageList* CUTF8ListCtrl::SetImageList(const CImageList* imageList, int kind)
+{
+    if (kind != LVSIL_SMALL)
+        return nullptr;
+    const CImageList* previous = m_smallImages;
+    m_smallImages = imageList;
+    viewport()->update();
+    return previous;
+}
+
+const CImageList* CUTF8ListCtrl::GetImageList(int kind) const { return kind == LVSIL_SMALL ? m_smallImages : nullptr; }
+
+bool CUTF8ListCtrl::SetBkColor(COLORREF color)
+{
+    m_bkColor = color;
+    viewport()->update();
+    return true;
+}
+
 unsigned CUTF8ListCtrl::GetItemState(int item, unsigned mask) const
 {
     if (item < 0 || item >= GetItemCount())
@@ -277,7 +341,11 @@ QRect CUTF8ListCtrl::GetItemRect(int item) const
 QRect CUTF8ListCtrl::GetIconRect(int item) const
 {
     const QRect row = GetItemRect(item);
-    return QRect(row.left(), row.top(), 0, row.height());
+    if (m_smallImages == nullptr || GetColumnCount() == 0)
+        return QRect(row.left(), row.top(), 0, row.height());
+    const QSize size = m_smallImages->GetImageSize();
+    const int x = m_header->sectionViewportPosition(0) + 2;
+    return QRect(x, row.top() + (m_rowHeight - size.height()) / 2, size.width(), size.height());
 }
 
 void CUTF8ListCtrl::RedrawItems(int first, int last)
@@ -454,13 +522,14 @@ void CUTF8ListCtrl::OnRButtonUp(const QPoint&) {}
 void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
 {
     const bool focused = hasFocus();
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF window = m_bkColor;
     const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     NMLVCUSTOMDRAW draw;
     draw.dwDrawStage = CDDS_PREPAINT;
     const bool perItem = (NotifyCustomDraw(draw) & CDRF_NOTIFYITEMDRAW) != 0;
     const int columns = GetColumnCount();
     const int width = viewport()->width();
+    const QSize iconSize = m_smallImages != nullptr ? m_smallImages->GetImageSize() : QSize();
     painter.setFont(font());
     for (int row = first; row <= last && row < GetItemCount(); ++row) {
         const QRect rowRect = GetItemRect(row);
@@ -492,7 +561,8 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 text = draw.clrText;
                 back = draw.clrTextBk;
             }
-            if ((state & LVIS_DROPHILITED) != 0 || ((state & LVIS_SELECTED) != 0 && focused)) {
+            const bool highlighted = (state & LVIS_DROPHILITED) != 0 || ((state & LVIS_SELECTED) != 0 && focused);
+            if (highlighted) {
                 back = GetSysColor(COLOR_HIGHLIGHT);
                 text = GetSysColor(COLOR_HIGHLIGHTTEXT);
             } else if ((state & LVIS_SELECTED) != 0) {
@@ -501,8 +571,22 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
             }
             const QRect cell(x, rowRect.top(), w, m_rowHeight);
             painter.fillRect(cell, ToQColor(back));
-            const QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
-            const QString value = GetItemText(row, column);
+            QString value;
+            int image = -1;
+            GetCell(row, column, value, image);
+            QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
+            // The first column keeps the picture's room whether or not the row has one.
+            if (iconSize.isValid() && (column == 0 || image >= 0)) {
+                const QRect icon(x + 2, rowRect.top() + (m_rowHeight - iconSize.height()) / 2, iconSize.width(),
+                                 iconSize.height());
+                if (image >= 0 && icon.right() < x + w) {
+                    painter.save();
+                    painter.setClipRect(cell);
+                    m_smallImages->Draw(painter, image, icon.topLeft(), highlighted);
+                    painter.restore();
+                }
+                textRect.setLeft(icon.right() + 1 + kTextPadding / 2);
+            }
             if (!value.isEmpty() && textRect.width() > 0) {
                 painter.setPen(ToQColor(text));
                 painter.drawText(textRect, static_cast<int>(AlignmentOf(GetColumnFormat(column))) | Qt::TextSingleLine,
@@ -525,7 +609,7 @@ void CUTF8ListCtrl::paintEvent(QPaintEvent* event)
     CDC target(&painter);
     CZTLMemoryDC memory(&target, event->rect());
     QPainter& p = *memory.GetPainter();
-    p.fillRect(event->rect(), ToQColor(GetSysColor(COLOR_WINDOW)));
+    p.fillRect(event->rect(), ToQColor(m_bkColor));
     const int first = FirstVisibleRow();
     const int last = first + viewport()->height() / m_rowHeight + 1;
     PaintRows(p, first, last);

@@ -21,6 +21,8 @@ class QStandardItemModel;
 
 namespace ravelo {
 
+class CImageList;
+
 // Item masks and states.
 constexpr unsigned LVIF_TEXT = 0x1;
 constexpr unsigned LVIF_IMAGE = 0x2;
@@ -44,6 +46,8 @@ constexpr unsigned LVS_EX_ONECLICKACTIVATE = 0x40;
 constexpr unsigned LVS_EX_INFOTIP = 0x400;
 constexpr unsigned LVS_EX_UNDERLINEHOT = 0x800;
 constexpr unsigned LVS_EX_DOUBLEBUFFER = 0x10000;
+// Image lists: the small pictures in front of the first column's texts.
+constexpr int LVSIL_SMALL = 1;
 // Custom draw stages and results.
 constexpr unsigned CDDS_PREPAINT = 0x1;
 constexpr unsigned CDDS_ITEM = 0x10000;
@@ -54,7 +58,8 @@ constexpr int CDRF_NOTIFYITEMDRAW = 0x20;
 constexpr int CDRF_NOTIFYSUBITEMDRAW = 0x20;
 
 // The item record of the display-information request: the list sets mask, iItem and iSubItem,
-// the owner of the data fills pszText (and iImage).
+// the owner of the data fills pszText and iImage. Sub-item 0 shows its iImage whenever the list
+// has a small image list; another sub-item only when the owner adds LVIF_IMAGE to the mask.
 struct LVITEMW {
     unsigned mask = 0;
     int iItem = 0;
@@ -103,6 +108,9 @@ public:
     // The cell text; in virtual mode through the display-information request.
     QString GetItemText(int item, int subItem) const;
     std::string GetItemTextUTF8(int item, int subItem) const;
+    // The cell's picture index in the small image list; -1 when it shows none.
+    int GetItemImage(int item, int subItem) const;
+    bool SetItemImage(int item, int image);
     unsigned GetItemState(int item, unsigned mask) const;
     bool SetItemState(int item, unsigned state, unsigned mask);
     intptr_t GetItemData(int item) const;
@@ -141,6 +149,13 @@ public:
     void SetSortState(int column, bool ascending);
     // The column whose arrow shows, -1 when none; and its direction when asked.
     int GetSortState(bool* ascending = nullptr) const;
+
+    // The small image list (LVSIL_SMALL; not owned, null: none); the previous one.
+    const CImageList* SetImageList(const CImageList* imageList, int kind);
+    const CImageList* GetImageList(int kind) const;
+    // The rows' background; the window colour until set.
+    COLORREF GetBkColor() const { return m_bkColor; }
+    bool SetBkColor(COLORREF color);
 
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
     void SetExtendedStyle(unsigned style);
@@ -189,7 +204,11 @@ private:
     struct SRow {
         std::vector<QString> texts;  // by column index
         intptr_t data = 0;
+        int image = -1;
     };
+
+    // The cell's text and picture (-1: none) in one request.
+    void GetCell(int item, int subItem, QString& text, int& image) const;
 
     void UpdateScrollBars();
     void PlaceHeader();
@@ -209,6 +228,8 @@ private:
     QPoint m_pressPoint;
     bool m_beginDragSent = false;
     QString m_emptyMarkup;
+    const CImageList* m_smallImages = nullptr;  // not owned
+    COLORREF m_bkColor;
 };
 
 }  // namespace ravelo

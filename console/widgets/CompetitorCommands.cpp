@@ -1,6 +1,9 @@
 #include "console/widgets/CompetitorCommands.h"
 
+#include <QImage>
+
 #include "console/controls/ZTLMenu.h"
+#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseCompetitor.h"
@@ -61,12 +64,29 @@ void AppendCompetitorEntries(CZTLMenu& menu, const CRMListCtrl& list, const CBas
         return;
     if (selected == 1 && g_pLanguages != nullptr) {
         const std::string name = single != nullptr ? single->GetDriverDisplayName(255) : std::string();
-        menu.AppendItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str());
-        menu.AppendItem(MF_STRING, kDelete, g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str());
+        menu.AppendImageItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str(),
+                             &ResultListStrip(), 1);
+        menu.AppendImageItem(MF_STRING, kDelete,
+                             g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str(),
+                             &ResultListStrip(), 2);
     } else {
-        menu.AppendItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str());
-        menu.AppendItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str());
+        menu.AppendImageItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str(), &ResultListStrip(), 1);
+        menu.AppendImageItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str(), &ResultListStrip(), 2);
     }
+}
+
+const QImage& ResultListStrip()
+{
+    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, 18042);
+    return strip;
+}
+
+void AppendResultListEntries(CZTLMenu& menu)
+{
+    menu.AppendImageItem(MF_STRING, 34017, Text("lgMenu_Print_Results").c_str(), &ResultListStrip(), 3);
+    menu.AppendImageItem(MF_STRING, 34018, Text("lgMenu_Export_Results").c_str(), &ResultListStrip(), 9);
+    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
+    menu.AppendImageItem(MF_STRING, 34016, Text("lgMenu_Change_Column_Settings").c_str(), &ResultListStrip(), 10);
 }
 
 }  // namespace ravelo

@@ -1,7 +1,9 @@
 #include "console/widgets/RMRunResultListCtrl.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <QKeyEvent>
-#include <QPalette>
 
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
@@ -234,7 +236,7 @@ void CRMRunResultListCtrl::OnCommand(unsigned command)
         break;
     case kExport:
         if (GetRun()->GetEvent() != nullptr && CDialogLib::Instance() != nullptr)
-            CDialogLib::Instance()->ShowExportDialog(m_runId, 0);
+            CDialogLib::Instance()->ShowExportDialog(m_runId, 0, this);
         break;
     case kChooseColumns:
         ShowColumnDialog();
@@ -314,26 +316,27 @@ bool CRMRunResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
         const auto checked = [status](int value) { return status == value ? MF_CHECKED : MF_STRING; };
         menu.AppendItem(checked(0), kActive, Text("lgMenu_Active").c_str());
         menu.AppendItem(checked(6), kDidNotStart, Text("lgMenu_DNS").c_str());
-        CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str());
+        const auto among = [status](std::initializer_list<int> values) {
+            return std::find(values.begin(), values.end(), status) != values.end() ? kStatusImage : -1;
+        };
+        CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str(), &ResultListStrip(), among({2, 4, 5}));
         dnf->AppendItem(MF_GRAYED, 34007, Text("lgMenu_Competitor_Keeps_Position").c_str());
         dnf->AppendItem(MF_SEPARATOR, 0, nullptr);
         dnf->AppendItem(checked(2), kDnfKeepsPosition, Text("lgCombo_Yes").c_str());
         dnf->AppendItem(checked(4), kDnf, Text("lgCombo_No").c_str());
         dnf->AppendItem(checked(5), kDnfKeepsBestLap, Text("lgCombo_No_Keep_Best").c_str());
-        CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str());
+        CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str(), &ResultListStrip(), among({3, 7}));
         dq->AppendItem(MF_GRAYED, 34010, Text("lgMenu_Competitor_Keeps_Position").c_str());
         dq->AppendItem(MF_SEPARATOR, 0, nullptr);
         dq->AppendItem(checked(3), kDqKeepsPosition, Text("lgCombo_Yes").c_str());
         dq->AppendItem(checked(7), kDq, Text("lgCombo_No").c_str());
         menu.AppendItem(checked(1), kGarage, Text("lgobsMenu_Garage").c_str());
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-        menu.AppendItem(MF_STRING, kPenalties, Text("lgMenu_Penalties_Corrections").c_str());
+        menu.AppendImageItem(MF_STRING, kPenalties, Text("lgMenu_Penalties_Corrections").c_str(), &ResultListStrip(),
+                             8);
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
     }
-    menu.AppendItem(MF_STRING, kPrint, Text("lgMenu_Print_Results").c_str());
-    menu.AppendItem(MF_STRING, kExport, Text("lgMenu_Export_Results").c_str());
-    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-    menu.AppendItem(MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings").c_str());
+    AppendResultListEntries(menu);
     return true;
 }
 
