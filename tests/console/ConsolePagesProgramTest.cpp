@@ -471,7 +471,7 @@ TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParamete
         "reportkeys;report Race 3;reportparams;reportkeys;report Race 3;reportparams;report Race 4;"
         "reportparams;reportkeys;reportshot RMReportListCtrlPitStops;report Race 5;reportparams;reportkeys;"
         "reportrows 1;reportcolours;reportshot RMReportListCtrlFlags;report Race 7;reportparams;"
-        "reportkeys;reportrows 2;reportshot RMReportListCtrlSections;"
+        "reportkeys;reportcaptions;reportrows 2;reportshot RMReportListCtrlSections;"
         "reportselectall;reportctrla;report Race 8;reportparams;reportkeys;report Race 9;reportparams;"
         "reportkeys;report Race 10;reportparams;reportkeys;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -528,6 +528,10 @@ TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParamete
             h + "GreenTime " + h + "YellowTime " + h + "RedTime " + h + "GreenLaps " + h + "YellowLaps " + h +
                 "YellowCount " + h + "AvgSpeed " + h + "Leader " + h + "LeadChangeCount " + h + "Laps",
         }))
+        << all;
+    // The captions are the views' texts, the numbered ones made by the server from the sections' names.
+    EXPECT_EQ(Starting(lines, "reportcaptions "),
+              std::vector<std::string>{"|Pos|No|Name|Class|S1 Best|S2 Best|S3 Best|PIT Best"})
         << all;
     // The green flag's row: every cell in the green pair's background.
     const std::vector<std::string> colours = Starting(lines, "reportcolours ");

@@ -13,7 +13,7 @@
 //   seq R | seqwait ROWS SHOWN | seqdump | seqshot NAME | infobox R | infowait | infodump | infoshot NAME |
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
-//   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
+//   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
@@ -844,6 +844,11 @@ private:
             for (int column : m_report->GetVisibleColumns())
                 keys += " " + view->GetColumn(static_cast<int>(m_report->GetColumnParam(column)))->GetKey();
             ScriptJournal("reportkeys" + keys);
+        } else if (a[0] == "reportcaptions") {
+            std::string captions;
+            for (int column : m_report->GetVisibleColumns())
+                captions += "|" + QStringToUtf8(m_report->GetColumnHeading(column));
+            ScriptJournal("reportcaptions " + captions);
         } else if (a[0] == "reportrows") {
             m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_report->GetItemCount() >= rows; });
         } else if (a[0] == "reportselectall" || a[0] == "reportctrla") {
