@@ -550,6 +550,7 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 continue;
             COLORREF text = windowText;
             COLORREF back = window;
+            const QFont* cellFont = nullptr;
             if (perCell) {
                 draw = NMLVCUSTOMDRAW();
                 draw.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
@@ -557,7 +558,8 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 draw.iSubItem = column;
                 draw.clrText = text;
                 draw.clrTextBk = back;
-                NotifyCustomDraw(draw);
+                if ((NotifyCustomDraw(draw) & CDRF_NEWFONT) != 0)
+                    cellFont = draw.font;
                 text = draw.clrText;
                 back = draw.clrTextBk;
             }
@@ -588,6 +590,7 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 textRect.setLeft(icon.right() + 1 + kTextPadding / 2);
             }
             if (!value.isEmpty() && textRect.width() > 0) {
+                painter.setFont(cellFont != nullptr ? *cellFont : font());
                 painter.setPen(ToQColor(text));
                 painter.drawText(textRect, static_cast<int>(AlignmentOf(GetColumnFormat(column))) | Qt::TextSingleLine,
                                  painter.fontMetrics().elidedText(value, Qt::ElideRight, textRect.width()));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QHeaderView>
 #include <QString>
 
@@ -54,6 +55,8 @@ constexpr unsigned CDDS_ITEM = 0x10000;
 constexpr unsigned CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
 constexpr unsigned CDDS_SUBITEM = 0x20000;
 constexpr int CDRF_DODEFAULT = 0x0;
+// The handler set the cell's font (NMLVCUSTOMDRAW::font).
+constexpr int CDRF_NEWFONT = 0x2;
 constexpr int CDRF_NOTIFYITEMDRAW = 0x20;
 constexpr int CDRF_NOTIFYSUBITEMDRAW = 0x20;
 
@@ -72,13 +75,15 @@ struct LVITEMW {
 };
 
 // One custom-draw request: the stage, the row (dwItemSpec), the column index and the colours the
-// handler may change.
+// handler may change; a cell's font too, answered with CDRF_NEWFONT (the font must outlive the
+// request).
 struct NMLVCUSTOMDRAW {
     unsigned dwDrawStage = 0;
     intptr_t dwItemSpec = 0;
     int iSubItem = 0;
     COLORREF clrText = 0;
     COLORREF clrTextBk = 0;
+    const QFont* font = nullptr;
 };
 
 class CUTF8ListCtrl : public QAbstractScrollArea {

@@ -214,6 +214,14 @@ TEST_F(DecoderWidgetsTest, DecoderListMenusAndCommandsSendTheirMessages)
     list.OnCommand(32003);
     ASSERT_NE(list.GetDetailsList(), nullptr);
     EXPECT_EQ(list.GetDetailsList()->GetCellText(1, 1), "Finish");
+    // Headings in bold: the font comes with the cell's colours.
+    for (int row : {0, 1}) {
+        NMLVCUSTOMDRAW draw;
+        draw.dwItemSpec = row;
+        const int result = list.GetDetailsList()->OnCustomDrawSubItem(&draw);
+        EXPECT_EQ((result & CDRF_NEWFONT) != 0, row == 0) << row;
+        EXPECT_EQ(draw.font != nullptr && draw.font->bold(), row == 0) << row;
+    }
     SaveScreenshot(*list.GetDetailsList(), "decoder_details");
     // Reconnect of the lost decoder whose port is inactive: 34 with the port active.
     list.SetSelectedRows({2});

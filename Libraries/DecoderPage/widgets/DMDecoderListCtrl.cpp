@@ -415,8 +415,8 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
             break;
         m_details = std::make_unique<CDMDecoderInfoListCtrl>();
         m_details->setWindowTitle(QString::fromStdString(d->m_name));
-        m_details->resize(420, CDecoderReportList::kHeaderHeight + kInfoRowCount * CDecoderReportList::kRowHeight + 4);
         m_details->SetDecoder(m_comm, d->m_id);
+        m_details->resize(420, m_details->GetFullHeight());
         m_details->show();
         break;
     case 32012:
