@@ -17,7 +17,6 @@
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/UDPServer.h"
-#include "framework/views/ViewLanguageTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/Overrides.h"
@@ -294,7 +293,6 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
     SetDebugPrintConsole(false);
 
     RegisterLanguageTable(DataManagerLanguageTable());
-    RegisterLanguageTable(ViewLanguageTable());
     SProgramEnvironment environment;
     environment.languages = std::make_unique<CLanguages>();
     g_pLanguages = environment.languages.get();

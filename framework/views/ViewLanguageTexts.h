@@ -1,7 +1,6 @@
 #pragma once
-// English texts of the result views: column captions, column groups and the texts the views
-// write into cells. The server writes cells and numbered captions with them; the console
-// translates the captions the views leave empty. Both programs register the table at start.
+// English texts of the result views' column captions and column groups. The console registers
+// the table at start and translates with it the captions the views leave empty and the groups.
 
 #include "framework/kernel/LanguageTable.h"
 
