@@ -37,6 +37,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "platform/HostLookup.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
@@ -105,6 +106,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
+    RegisterLanguageTable(ViewLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

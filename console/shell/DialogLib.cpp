@@ -358,12 +358,13 @@ void CDialogLib::ExportCompetitors(uint32_t eventId, int value)
     Run(std::move(request));
 }
 
-void CDialogLib::ShowExportDialog(uint32_t id, int value)
+void CDialogLib::ShowExportDialog(uint32_t id, int value, const CZTLListCtrl* list)
 {
     SDialogRequest request;
     request.kind = EDialogKind::kExport;
     request.id = id;
     request.value = value;
+    request.object = list;
     Run(std::move(request));
 }
 

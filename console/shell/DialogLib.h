@@ -25,6 +25,7 @@ class CN6DataComm;
 class CRMComm;
 class CWFComm;
 class CZTLMenu;
+class CZTLListCtrl;
 
 enum class EDialogKind {
     kCarDriver,
@@ -83,6 +84,7 @@ struct SDialogRequest {
     std::string text;
     std::vector<uint32_t> ids;
     CParameters parameters;
+    // The kind's object: the export's list, a championship, a print document.
     const void* object = nullptr;
     unsigned wizardPicture = 0;
     // The car/driver dialog's queue and the penalty dialog's competitors.
@@ -154,7 +156,8 @@ public:
     void ImportCompetitors(uint32_t selectedId);
     void ImportHVTBCompetitors(uint32_t eventId);
     void ExportCompetitors(uint32_t eventId, int value);
-    void ShowExportDialog(uint32_t id, int value);
+    // The list that shows the run goes to the wizard as the request's object.
+    void ShowExportDialog(uint32_t id, int value, const CZTLListCtrl* list = nullptr);
     void ExportLapTimes(uint32_t runId);
     void ExportPoints(uint32_t selectedId);
     std::string ChoosePointsExport(uint32_t selectedId);
