@@ -25,6 +25,7 @@
 #include "console/shell/ConsoleDialogs.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
+#include "console/shell/PrintingDialogs.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/HotKeyFilter.h"
 #include "console/shell/Main.h"
@@ -136,6 +137,7 @@ bool CConsoleApp::InitInstance()
         std::string(std::getenv(platform::kEnvMessageBox)) != "stderr")
         platform::SetMessageBoxHandler(QtMessageBox);
     RegisterConsoleDialogTemplates();
+    RegisterPrintingDialogs();
 
     // The frame exists before the kernel: the kernel's first notification is posted to it.
     m_frame = std::make_unique<CMainFrame>(this);
