@@ -317,6 +317,33 @@ TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedTo
     EXPECT_EQ(environment.DayLogCount("filerefused"), 0u) << environment.DayLog();
 }
 
+TEST_F(PrintTemplateServerTest, TheServersStartInstallsTheDefaultTemplatesBesideTheOperatorsOwn)
+{
+    // The fixture's own Race.pmt was there first and stays; the others came with the server.
+    for (const char* paper : {"A4", "Letter"})
+        for (const char* name : {"RaceReduced.pmt", "QualifyReduced.pmt", "RaceLandscape.pmt", "Customized2.pmt"})
+            EXPECT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/" + paper + "/" + name)) << name;
+    EXPECT_EQ(ParseJson(Tool("dump template 0 '" + print + "Race.pmt'"))["version"].asInt(), 18);
+    EXPECT_EQ(ParseJson(Tool("dump template 0 '" + print + "RaceLandscape.pmt'"))["landscape"].asInt(), 1);
+
+    // The full race report (40 rows a page) on the race's results: 45 competitors make two pages.
+    ASSERT_TRUE(Step("load Print\\A4\\RaceFull.pmt", "loaded 1 pending 0")) << JournalText();
+    ASSERT_TRUE(Step("green", "done green"));
+    std::vector<std::pair<uint32_t, int64_t>> crossings;
+    for (int k = 1; k <= kCompetitors; ++k)
+        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
+                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(Step("bind", "done bind"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            console->Command("state");
+            return console->kernel.WaitFor("state pending 0 origins 0 header  screens 2", 500ms);
+        },
+        kProgramWait))
+        << JournalText();
+}
+
 TEST_F(PrintTemplateServerTest, ALinkedNameOutsideThePrintFolderIsNeitherRequestedNorWritten)
 {
     const std::map<std::string, std::string> before = Files();
