@@ -346,7 +346,8 @@ void CPrintPreviewDialog::ChooseFont()
     LOGFONTW preset = workspace->m_ownFont;
     preset.lfHeight = -13;
     COwnFontDialog dialog(&preset, 0, nullptr, this);
-    dialog.setWindowTitle(QString::fromStdString(Translate("lgButton_Select_Font")));
+    dialog.m_title = Translate("lgButton_Select_Font");
+    dialog.SetSizeLimits(6, 14);
     if (dialog.DoModal() != IDOK)
         return;
     LOGFONTW chosen;
