@@ -8,6 +8,9 @@ namespace ravelo {
 
 void RegisterPrintingDialogs()
 {
+    // A factory registered before the console starts (a scripted console) stays.
+    if (HasDialogFactory(EDialogKind::kPrintTemplate))
+        return;
     RegisterDialogFactory(EDialogKind::kPrintTemplate, [](CDialogLib& lib, const SDialogRequest& request) {
         CParameters parameters = request.parameters;
         parameters.Remove("Selection");

@@ -31,6 +31,7 @@
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
+#include "tests/printing/PrintServerSupport.h"
 #include "tests/printing/PrintTestSupport.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -38,8 +39,6 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/views/ClientConsole.h"
-#include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
 namespace {
@@ -58,23 +57,8 @@ public:
 // ("order <rows> <numbers in view order>"), "dialog" (the print template dialog for the race,
 // run modally; notes "dialog <run mode> <template>") and "job <template> <printer>" (a job
 // straight to the preview: as PDF without a printer name).
-class PrintConsole : public RaceSetupModule {
+class PrintConsole : public FileRaceModule {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
-            m_files.HandleMessage(*msg);
-            return nullptr;
-        }
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
-        if (moduleId == CWFComm::kFileServerModule && m_files.IsConnected())
-            Note("files ready");
-    }
     CPrintPreview* Preview()
     {
         if (!m_preview) {
@@ -139,21 +123,12 @@ private:
         Note("done " + line);
     }
 
-    CWFComm m_files{this};
     std::unique_ptr<CPrintPreview> m_preview;
     CTTView* m_results = nullptr;
     Watcher m_watcher;
 };
 
 CBaseModule* MakeConsole() { return new PrintConsole(); }
-
-std::string JournalText()
-{
-    std::string all;
-    for (const std::string& entry : TheJournal().Entries())
-        all += entry + "\n";
-    return all;
-}
 
 std::string PdfInfo(const std::string& path)
 {

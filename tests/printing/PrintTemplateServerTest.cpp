@@ -30,6 +30,7 @@
 #include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
 #include "tests/printing/PmtTool.h"
+#include "tests/printing/PrintServerSupport.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/FileServerFixture.h"
@@ -55,23 +56,8 @@ constexpr int kCompetitors = 45;
 // table and its continuation show, by position text: "rows <count> page <p> master <texts>
 // cont <texts>" per page), "reverse", "save" and "sync <name>" (a fetch that comes back after
 // the stores sent before it; notes "synced <name>").
-class TemplateConsole : public RaceSetupModule, public CPrintDocumentCallback {
+class TemplateConsole : public FileRaceModule, public CPrintDocumentCallback {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
-            m_files.HandleMessage(*msg);
-            return nullptr;
-        }
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
-        if (moduleId == CWFComm::kFileServerModule && m_files.IsConnected())
-            Note("files ready");
-    }
     void OnDocumentLoaded(CPrintDocument* document) override
     {
         std::unique_ptr<CPrintDocument> owned(document);
@@ -229,7 +215,6 @@ private:
         return line;
     }
 
-    CWFComm m_files{this};
     std::unique_ptr<RaveloPrintViewObserver> m_observer;
     int m_fired = 0;
     int m_observers = 0;
@@ -239,14 +224,6 @@ private:
 };
 
 CBaseModule* MakeConsole() { return new TemplateConsole(); }
-
-std::string JournalText()
-{
-    std::string all;
-    for (const std::string& entry : TheJournal().Entries())
-        all += entry + "\n";
-    return all;
-}
 
 std::string Positions(int from, int to, int step = 1)
 {
@@ -341,10 +318,7 @@ TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedTo
     // The table on the race's results view: 20 rows a page, the continuation the next 20.
     ASSERT_TRUE(Step("green", "done green"));
     // Every competitor's first crossing from module 3, in number order.
-    std::vector<std::pair<uint32_t, int64_t>> crossings;
-    for (int k = 1; k <= kCompetitors; ++k)
-        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
-                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    const std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, false);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
     ASSERT_TRUE(Step("bind", "done bind"));
     const std::string rows = "rows 45 pages 2 screens 2 page 1 master " + Positions(1, 20) + " cont " +
@@ -398,10 +372,7 @@ TEST_F(PrintTemplateServerTest, TheServersStartInstallsTheDefaultTemplatesBeside
     // The full race report (40 rows a page) on the race's results: 45 competitors make two pages.
     ASSERT_TRUE(Step("load Print\\A4\\RaceFull.pmt", "loaded 1 pending 0")) << JournalText();
     ASSERT_TRUE(Step("green", "done green"));
-    std::vector<std::pair<uint32_t, int64_t>> crossings;
-    for (int k = 1; k <= kCompetitors; ++k)
-        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
-                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    const std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, false);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
     ASSERT_TRUE(Step("bind", "done bind"));
     ASSERT_TRUE(WaitUntil(
@@ -416,11 +387,8 @@ TEST_F(PrintTemplateServerTest, TheServersStartInstallsTheDefaultTemplatesBeside
 TEST_F(PrintTemplateServerTest, TheReportObserverFiresOnceAfterArmingAndOffersTheRunsTablesInPositionOrder)
 {
     ASSERT_TRUE(Step("green", "done green"));
-    std::vector<std::pair<uint32_t, int64_t>> crossings;
     // Crossings in reverse number order: position 1 is the last transponder.
-    for (int k = 1; k <= kCompetitors; ++k)
-        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(kCompetitors + 1 - k),
-                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, true);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
     // Armed while its views are on their way: it fires once they are all complete.
     ASSERT_TRUE(Step("observe", "done observe"));
