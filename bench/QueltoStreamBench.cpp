@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include "bench/BareTlsClient.h"
 #include "sdk/core/EDSSocketLayer.h"
 #include "sdk/core/EDSStreamClient.h"
 #include "tests/sdk/support/StreamEvents.h"
@@ -183,17 +179,8 @@ void Throughput(const ravelo::test::TestCertificates& certificates)
     appliance.WaitNamed("closed");
     double bare = 0;
     {
-        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-        SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
-        SSL_CTX_set_cipher_list(context, "AES128-SHA:@SECLEVEL=0");
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(appliance.Port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        SSL* tls = SSL_new(context);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !SSL_set_fd(tls, fd) ||
-            SSL_connect(tls) != 1) {
+        ravelo::bench::CBareTlsClient client(appliance.Port());
+        if (!client.IsConnected()) {
             std::printf("bare client not connected\n");
             return;
         }
@@ -204,15 +191,12 @@ void Throughput(const ravelo::test::TestCertificates& certificates)
         size_t total = 0;
         const size_t want = static_cast<size_t>(kFrames) * 65536;
         while (total < want) {
-            const int n = SSL_read(tls, buffer.data(), static_cast<int>(buffer.size()));
+            const int n = client.Read(buffer.data(), static_cast<int>(buffer.size()));
             if (n <= 0)
                 break;
             total += static_cast<size_t>(n);
         }
         bare = Ms(Clock::now() - start);
-        SSL_free(tls);
-        ::close(fd);
-        SSL_CTX_free(context);
     }
     char what[64];
     std::snprintf(what, sizeof what, "%.0f MB of frames through the socket thread", megabytes);

@@ -54,6 +54,30 @@ struct EventListChecker : quelto::CHMEventDataObserver {
     void OnCurrentTransponderStatus(uint32_t k, CHMTransponderStatus* r) override { Record(k, r); }
     void OnPassingInfo(uint32_t k, CPassingInfo* r) override { Record(k, r); }
     void OnCANMessageBoxDiagnostics(uint32_t k, CCANMessageBoxDiagnostics* r) override { Record(k, r); }
+    void OnDeviceFirmwareUpdateInfo(uint32_t k, CDeviceFirmwareUpdateInfo* r) override { Record(k, r); }
+    void OnDeviceGPSInfo(uint32_t k, CDeviceGPSInfo* r) override { Record(k, r); }
+    void OnDeviceLogInfo(uint32_t k, CDeviceLogInfo* r) override { Record(k, r); }
+    void OnDeviceNTPInfo(uint32_t k, CDeviceNTPInfo* r) override { Record(k, r); }
+    void OnDeviceResendDataInfo(uint32_t k, CDeviceResendDataInfo* r) override { Record(k, r); }
+    void OnDeviceSystemInfo(uint32_t k, CDeviceSystemInfo* r) override { Record(k, r); }
+    void OnDeviceVersionInfo(uint32_t k, CDeviceVersionInfo* r) override { Record(k, r); }
+    void OnDeviceConnectionInfo(uint32_t k, CDeviceConnectionInfo* r) override { Record(k, r); }
+    void OnLatencyHistogram(uint32_t k, CLatencyHistogram* r) override { Record(k, r); }
+    void OnRFBaseStationDiagnostics(uint32_t k, CRFBaseStationDiagnostics* r) override { Record(k, r); }
+    void OnRFBaseStationReceiverInfo(uint32_t k, CRFBaseStationReceiverInfo* r) override { Record(k, r); }
+    void OnRFBaseStationReceiverDiagnostics(uint32_t k, CRFBaseStationReceiverDiagnostics* r) override { Record(k, r); }
+    void OnRFBaseStationTransponderDiagnostics(uint32_t k, CRFBaseStationTransponderDiagnosticsGroup* r) override
+    {
+        Record(k, r);
+    }
+    void OnDMKInterfaceDiagnostics(uint32_t k, DMKInterfaceDiagnostics* r) override { Record(k, r); }
+    // A kept list is the container's own: every group in it is a live object.
+    void OnHitGroups(uint32_t k, uint32_t, CCursorVector<CHitGroup>& l) override
+    {
+        Require(k <= 1, "hit groups as a list or one group");
+        for (CHitGroup* group : l)
+            Require(group != nullptr && group->GetCount() < (1u << 20), "a live hit group");
+    }
 };
 
 template <class C>

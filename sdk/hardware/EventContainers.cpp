@@ -1,5 +1,7 @@
 #include "sdk/hardware/EventContainers.h"
 
+#include <memory>
+
 namespace quelto {
 
 void CCANMessageContainer::OnBoxDiagnostics(CMessage& message)
@@ -16,6 +18,65 @@ void CCANMessageContainer::OnBoxDiagnostics(CMessage& message)
         m_boxDiagnostics = std::make_unique<CCANMessageBoxDiagnostics>();
     *m_boxDiagnostics = read;
     m_owner->OnCANMessageBoxDiagnostics(kind, m_boxDiagnostics.get());
+}
+
+void CCANMessageContainer::Clear(bool forgetSetup)
+{
+    CEventContainer::Clear(forgetSetup);
+    m_queued.DeleteAll();
+    if (m_boxDiagnostics) {
+        m_owner->OnCANMessageBoxDiagnostics(4, nullptr);
+        m_boxDiagnostics.reset();
+    }
+    if (forgetSetup)
+        m_boxSubscribed = false;
+}
+
+bool CCANMessageContainer::HandleBatch(CMessage& message)
+{
+    if (message.GetId() == m_baseId)
+        OnAllData(message);
+    else if (message.GetId() == m_baseId + 2)
+        OnChanged(message);
+    else
+        return CEventContainer::HandleBatch(message);
+    return true;
+}
+
+// The queue waits for a full list that is read; a dropped one leaves it waiting.
+void CCANMessageContainer::OnAllData(CMessage& message)
+{
+    OnFullLoad(message);
+    if (!m_allData)
+        return;
+    CCursorVector<CMessage> queued = m_queued;
+    m_queued.Clear();
+    for (CMessage* changed : queued)
+        OnItemsChanged(*changed);
+    queued.DeleteAll();
+}
+
+void CCANMessageContainer::OnChanged(CMessage& message)
+{
+    if (m_allData) {
+        OnItemsChanged(message);
+    } else if (m_subscribed) {
+        auto copy =
+            std::make_unique<CMessage>(message.GetId(), message.GetDestinationModule(), 0, message.GetVersion());
+        copy->Assign(message);
+        copy->SetId(message.GetId());
+        m_queued.Push(copy.release());
+    }
+}
+
+bool CCANMessageContainer::SubscribeBoxDiagnostics(bool on, bool ready, uint32_t setupId)
+{
+    m_boxWanted = on;
+    if (on == m_boxSubscribed || !ready || setupId == kNoSetup)
+        return false;
+    m_boxSubscribed = on;
+    SendRequest(kBoxDiagnosticsId, on, setupId);
+    return true;
 }
 
 void CDriverInfoContainer::UpdateCurrent(uint32_t, CCursorVector<CHMDriverInfo>& copy)

@@ -62,19 +62,37 @@ struct SDriverInfoCurrent {
     static constexpr uint32_t kFullLoadNew = 1;
 };
 
+// Changed batches that come after the subscription but before the full list wait for it and are
+// applied after it, in arrival order. The message box's diagnostics are one record with a request
+// of their own.
 class CCANMessageContainer final
     : public CEventContainer<CModifyContainer<uint32_t, CHMCANMessage, CHMModifyCANMessage>, &Obs::OnCANMessages> {
 public:
     static constexpr uint32_t kBoxDiagnosticsId = 0x3012A;
 
     explicit CCANMessageContainer(Obs* owner) : CEventContainer(owner, 0x3004A, "CAN message") {}
+    ~CCANMessageContainer() override { m_queued.DeleteAll(); }
+
+    // The template's, then the box record (reported cleared).
+    void Clear(bool forgetSetup) override;
+    // 0x3004A and 0x3004C here, the new and deleted batches as every table takes them.
+    bool HandleBatch(CMessage& message);
+    void OnAllData(CMessage& message);
+    void OnChanged(CMessage& message);
     // 0x3012A: the one record of the message box, made on its first arrival; a record that does
     // not fit is dropped.
     void OnBoxDiagnostics(CMessage& message);
+    bool SubscribeBoxDiagnostics(bool on, bool ready, uint32_t setupId);
     CCANMessageBoxDiagnostics* GetBoxDiagnostics() const { return m_boxDiagnostics.get(); }
+    bool IsBoxDiagnosticsWanted() const { return m_boxWanted; }
+    bool IsBoxDiagnosticsSubscribed() const { return m_boxSubscribed; }
+    uint32_t GetQueuedCount() const { return m_queued.GetCount(); }
 
 private:
+    CCursorVector<CMessage> m_queued;
     std::unique_ptr<CCANMessageBoxDiagnostics> m_boxDiagnostics;
+    bool m_boxWanted = false;
+    bool m_boxSubscribed = false;
 };
 
 class CDateActivityContainer final : public CEventContainer<CEventTable<CDateActivity>, &Obs::OnDateActivities> {

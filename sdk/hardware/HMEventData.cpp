@@ -46,7 +46,21 @@ CHMEventData::~CHMEventData()
     }
 
 QUELTO_FORWARD_RECORD(OnCANMessageBoxDiagnostics, CCANMessageBoxDiagnostics)
+QUELTO_FORWARD_RECORD(OnDeviceFirmwareUpdateInfo, CDeviceFirmwareUpdateInfo)
+QUELTO_FORWARD_RECORD(OnDeviceGPSInfo, CDeviceGPSInfo)
+QUELTO_FORWARD_RECORD(OnDeviceLogInfo, CDeviceLogInfo)
+QUELTO_FORWARD_RECORD(OnDeviceNTPInfo, CDeviceNTPInfo)
+QUELTO_FORWARD_RECORD(OnDeviceResendDataInfo, CDeviceResendDataInfo)
+QUELTO_FORWARD_RECORD(OnDeviceSystemInfo, CDeviceSystemInfo)
+QUELTO_FORWARD_RECORD(OnDeviceVersionInfo, CDeviceVersionInfo)
+QUELTO_FORWARD_RECORD(OnDeviceConnectionInfo, CDeviceConnectionInfo)
+QUELTO_FORWARD_RECORD(OnLatencyHistogram, CLatencyHistogram)
 QUELTO_FORWARD_RECORD(OnPassingInfo, CPassingInfo)
+QUELTO_FORWARD_RECORD(OnRFBaseStationDiagnostics, CRFBaseStationDiagnostics)
+QUELTO_FORWARD_RECORD(OnRFBaseStationReceiverInfo, CRFBaseStationReceiverInfo)
+QUELTO_FORWARD_RECORD(OnRFBaseStationReceiverDiagnostics, CRFBaseStationReceiverDiagnostics)
+QUELTO_FORWARD_RECORD(OnRFBaseStationTransponderDiagnostics, CRFBaseStationTransponderDiagnosticsGroup)
+QUELTO_FORWARD_RECORD(OnDMKInterfaceDiagnostics, DMKInterfaceDiagnostics)
 QUELTO_FORWARD_RECORD(OnCurrentDeviceStatus, CHMDeviceStatus)
 QUELTO_FORWARD_RECORD(OnCurrentDriverInfo, CHMDriverInfo)
 QUELTO_FORWARD_RECORD(OnCurrentIOStatus, CHMIOStatus)
@@ -71,9 +85,15 @@ QUELTO_FORWARD_LIST(OnTransponderStatuses, CHMTransponderStatus)
 QUELTO_FORWARD_LIST(OnDeviceStatusRequestItems, CHMDeviceStatus)
 QUELTO_FORWARD_LIST(OnIOEventRequestItems, CHMIOEvent)
 QUELTO_FORWARD_LIST(OnPassingRequestItems, CHMPassing)
+QUELTO_FORWARD_LIST(OnHitGroups, CHitGroup)
 QUELTO_FORWARD_END(OnDeviceStatusRequestEnd)
 QUELTO_FORWARD_END(OnIOEventRequestEnd)
 QUELTO_FORWARD_END(OnPassingRequestEnd)
+
+void CHMEventData::OnLoopReceiverInfos(uint32_t kind, CCursorVector<CLoopReceiverInfo>& list)
+{
+    Forward<uint32_t, CCursorVector<CLoopReceiverInfo>&>(&Obs::OnLoopReceiverInfos, kind, list);
+}
 
 #undef QUELTO_FORWARD_RECORD
 #undef QUELTO_FORWARD_LIST
@@ -152,10 +172,20 @@ void CHMEventData::OnMessage(CMessage* message)
     case CPassingContainer::kRequestItemsId:
         m_passings.OnRequestItems(m);
         return;
+    case CHitGroupContainer::kListId:
+        m_hitGroups.OnHitGroupList(m);
+        return;
+    case CHitGroupContainer::kGroupId:
+        m_hitGroups.OnHitGroup(m);
+        return;
+    case CInterfaceDiagnosticsContainer::kMessageId:
+        m_interfaceDiagnostics.OnDiagnostics(m);
+        return;
     default:
         break;
     }
-    const bool handled = m_canMessages.HandleBatch(m) || m_dateActivities.HandleBatch(m) ||
+    const bool handled = m_deviceInfo.HandleMessage(m) || m_rfBaseStationInfo.HandleMessage(m) ||
+                         m_canMessages.HandleBatch(m) || m_dateActivities.HandleBatch(m) ||
                          m_deviceStatuses.HandleBatch(m) || m_driverInfos.HandleBatch(m) || m_ioEvents.HandleBatch(m) ||
                          m_ioStatuses.HandleBatch(m) || m_loopTriggers.HandleBatch(m) ||
                          m_loopStatuses.HandleBatch(m) || m_manualEvents.HandleBatch(m) || m_passings.HandleBatch(m) ||
@@ -181,8 +211,10 @@ void CHMEventData::Clear(bool forgetSetup)
     m_setupId = kNoSetup;
     m_canMessages.Clear(forgetSetup);
     m_dateActivities.Clear(forgetSetup);
+    m_deviceInfo.Clear(forgetSetup);
     m_deviceStatuses.Clear(forgetSetup);
     m_driverInfos.Clear(forgetSetup);
+    m_hitGroups.DeleteAll();
     m_ioEvents.Clear(forgetSetup);
     m_ioStatuses.Clear(forgetSetup);
     m_loopTriggers.Clear(forgetSetup);
@@ -190,6 +222,8 @@ void CHMEventData::Clear(bool forgetSetup)
     m_manualEvents.Clear(forgetSetup);
     m_passings.Clear(forgetSetup);
     m_passingTriggers.Clear(forgetSetup);
+    m_rfBaseStationInfo.Clear(forgetSetup);
+    m_interfaceDiagnostics.Clear(forgetSetup);
     m_gpsInfos.Clear(forgetSetup);
     m_speedInfos.Clear(forgetSetup);
     m_transponderActivities.Clear(forgetSetup);
@@ -203,6 +237,7 @@ void CHMEventData::SetConnection(uint32_t connectionId, uint32_t moduleVersion)
     };
     connect(m_canMessages, 0x1000043);
     connect(m_dateActivities, 0x1000042);
+    m_deviceInfo.SetSink(&m_sink, connectionId, m_key, moduleVersion);
     // Device statuses are served from 0x1000043 on; an older module leaves the store unaddressed.
     if (moduleVersion >= 0x1000043)
         m_deviceStatuses.SetConnection(&m_sink, connectionId, m_key, 0x1000043);
@@ -214,6 +249,8 @@ void CHMEventData::SetConnection(uint32_t connectionId, uint32_t moduleVersion)
     connect(m_manualEvents, 0x1000042);
     m_passings.SetConnection(&m_sink, connectionId, m_key, moduleVersion);
     connect(m_passingTriggers, 0x1000042);
+    m_rfBaseStationInfo.Configure(&m_sink, connectionId, m_key, moduleVersion);
+    m_interfaceDiagnostics.SetSink(connectionId, moduleVersion);
     connect(m_gpsInfos, 0x1000043);
     connect(m_speedInfos, 0x1000043);
     connect(m_transponderActivities, 0x1000042);
@@ -246,6 +283,9 @@ void CHMEventData::SetSystemSetup(uint32_t setupId, bool on)
         if (store.IsCurrentWanted())
             store.SubscribeCurrent(on, m_ready, setupId);
     };
+    if (m_canMessages.IsBoxDiagnosticsWanted())
+        m_canMessages.SubscribeBoxDiagnostics(on, m_ready, setupId);
+    m_deviceInfo.Resubscribe(on, m_ready, setupId);
     current(m_deviceStatuses);
     current(m_ioStatuses);
     current(m_loopStatuses);
@@ -253,7 +293,10 @@ void CHMEventData::SetSystemSetup(uint32_t setupId, bool on)
         m_passings.SubscribePassingInfo(on, m_ready, setupId);
     current(m_gpsInfos);
     current(m_speedInfos);
+    m_rfBaseStationInfo.Resubscribe(on, m_ready, setupId);
     current(m_transponderStatuses);
+    if (m_interfaceDiagnostics.GetSubscription().IsWanted())
+        m_interfaceDiagnostics.Subscribe(on, m_ready, setupId);
 }
 
 void CHMEventData::SetTimeWindow(int64_t begin, int64_t end, const CParameters& parameters)
@@ -274,6 +317,7 @@ void CHMEventData::SetTimeWindow(int64_t begin, int64_t end, const CParameters& 
     auto window = [&](auto& store) { store.SetRequestWindow(m_begin, m_end, m_parameters); };
     window(m_canMessages);
     window(m_dateActivities);
+    m_deviceInfo.SetWindow(m_begin, m_end, m_parameters);
     window(m_deviceStatuses);
     window(m_driverInfos);
     window(m_ioEvents);
@@ -283,6 +327,8 @@ void CHMEventData::SetTimeWindow(int64_t begin, int64_t end, const CParameters& 
     window(m_manualEvents);
     window(m_passings);
     window(m_passingTriggers);
+    window(m_rfBaseStationInfo);
+    m_interfaceDiagnostics.SetWindow(m_begin, m_end, m_parameters);
     window(m_gpsInfos);
     window(m_speedInfos);
     window(m_transponderActivities);
@@ -311,8 +357,11 @@ void CHMEventData::RemoveDevices(const std::vector<const CHMDevice*>& devices)
             break;
         const auto id = static_cast<int64_t>(device->m_block.id);
         m_deviceStatuses.RemoveCurrent(id);
+        m_deviceInfo.RemoveDevice(static_cast<uint64_t>(id));
         m_loopStatuses.RemoveCurrent(device->m_block.loopid);
         m_ioStatuses.RemoveCurrent(id);
+        m_rfBaseStationInfo.RemoveDevice(id);
+        m_interfaceDiagnostics.Remove(static_cast<uint64_t>(id));
     }
 }
 
@@ -391,11 +440,38 @@ bool CHMEventData::Subscribe(bool on, uint32_t requestNumber)
         store.SubscribeCurrent(on, m_ready, m_setupId);
         return true;
     };
+    auto windowed = [&](auto& store) -> auto&
+    {
+        store.SetRequestWindow(m_begin, m_end, m_parameters);
+        return store;
+    };
+    auto info = [&](CDeviceInfoContainer::ESubscription kind) {
+        m_deviceInfo.SetWindow(m_begin, m_end, m_parameters);
+        m_deviceInfo.Subscribe(kind, on, m_ready, m_setupId);
+        return true;
+    };
     switch (requestNumber) {
     case 1:
         return data(m_canMessages);
+    case 2:
+        windowed(m_canMessages).SubscribeBoxDiagnostics(on, m_ready, m_setupId);
+        return true;
     case 3:
         return data(m_dateActivities);
+    case 4:
+        return info(CDeviceInfoContainer::FIRMWARE_UPDATE);
+    case 5:
+        return info(CDeviceInfoContainer::GPS);
+    case 6:
+        return info(CDeviceInfoContainer::NTP);
+    case 7:
+        return info(CDeviceInfoContainer::RESEND_DATA);
+    case 10:
+        return info(CDeviceInfoContainer::SYSTEM);
+    case 11:
+        return info(CDeviceInfoContainer::VERSION);
+    case 12:
+        return info(CDeviceInfoContainer::CONNECTION);
     case 8:
         return data(m_deviceStatuses);
     case 9:
@@ -424,6 +500,15 @@ bool CHMEventData::Subscribe(bool on, uint32_t requestNumber)
         return true;
     case 24:
         return data(m_passingTriggers);
+    case 25:
+        windowed(m_rfBaseStationInfo).SubscribeDiagnostics(on, m_ready, m_setupId);
+        return true;
+    case 26:
+        windowed(m_rfBaseStationInfo).SubscribeReceiverDiagnostics(on, m_ready, m_setupId);
+        return true;
+    case 27:
+        windowed(m_rfBaseStationInfo).SubscribeTransponderDiagnostics(on, m_ready, m_setupId);
+        return true;
     case 28:
         return data(m_gpsInfos);
     case 29:
@@ -438,6 +523,10 @@ bool CHMEventData::Subscribe(bool on, uint32_t requestNumber)
         return data(m_speedInfos);
     case 34:
         return current(m_speedInfos);
+    case 35:
+        m_interfaceDiagnostics.SetWindow(m_begin, m_end, m_parameters);
+        m_interfaceDiagnostics.Subscribe(on, m_ready, m_setupId);
+        return true;
     default:
         return false;
     }

@@ -17,8 +17,12 @@
 #include "sdk/core/Parameters.h"
 #include "sdk/core/ZTLMessageQueue.h"
 #include "sdk/hardware/ContextSink.h"
+#include "sdk/hardware/DeviceInfoContainer.h"
 #include "sdk/hardware/EventContainers.h"
+#include "sdk/hardware/HitGroupContainer.h"
+#include "sdk/hardware/InterfaceDiagnosticsContainer.h"
 #include "sdk/hardware/PassingContainer.h"
+#include "sdk/hardware/RFBaseStationInfoContainer.h"
 #include "sdk/objects/HMDevice.h"
 
 namespace quelto {
@@ -36,7 +40,24 @@ public:
 
     // -- what the stores report, passed on to the observer -----------------------------------------
     void OnCANMessageBoxDiagnostics(uint32_t kind, CCANMessageBoxDiagnostics* record) override;
+    void OnDeviceFirmwareUpdateInfo(uint32_t kind, CDeviceFirmwareUpdateInfo* record) override;
+    void OnDeviceGPSInfo(uint32_t kind, CDeviceGPSInfo* record) override;
+    void OnDeviceLogInfo(uint32_t kind, CDeviceLogInfo* record) override;
+    void OnLoopReceiverInfos(uint32_t kind, CCursorVector<CLoopReceiverInfo>& list) override;
+    void OnDeviceNTPInfo(uint32_t kind, CDeviceNTPInfo* record) override;
+    void OnDeviceResendDataInfo(uint32_t kind, CDeviceResendDataInfo* record) override;
+    void OnDeviceSystemInfo(uint32_t kind, CDeviceSystemInfo* record) override;
+    void OnDeviceVersionInfo(uint32_t kind, CDeviceVersionInfo* record) override;
+    void OnDeviceConnectionInfo(uint32_t kind, CDeviceConnectionInfo* record) override;
+    void OnLatencyHistogram(uint32_t kind, CLatencyHistogram* record) override;
+    void OnHitGroups(uint32_t kind, uint32_t requestId, CCursorVector<CHitGroup>& list) override;
     void OnPassingInfo(uint32_t kind, CPassingInfo* record) override;
+    void OnRFBaseStationDiagnostics(uint32_t kind, CRFBaseStationDiagnostics* record) override;
+    void OnRFBaseStationReceiverInfo(uint32_t kind, CRFBaseStationReceiverInfo* record) override;
+    void OnRFBaseStationReceiverDiagnostics(uint32_t kind, CRFBaseStationReceiverDiagnostics* record) override;
+    void OnRFBaseStationTransponderDiagnostics(uint32_t kind,
+                                               CRFBaseStationTransponderDiagnosticsGroup* record) override;
+    void OnDMKInterfaceDiagnostics(uint32_t kind, DMKInterfaceDiagnostics* record) override;
     void OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record) override;
     void OnCurrentDriverInfo(uint32_t kind, CHMDriverInfo* record) override;
     void OnCurrentIOStatus(uint32_t kind, CHMIOStatus* record) override;
@@ -103,6 +124,10 @@ public:
     // -- reads: the stores' own walks, look-ups and all-data flags ----------------------------------
     CCANMessageContainer& CANMessages() { return m_canMessages; }
     CDateActivityContainer& DateActivities() { return m_dateActivities; }
+    CDeviceInfoContainer& DeviceInfo() { return m_deviceInfo; }
+    CHitGroupContainer& HitGroups() { return m_hitGroups; }
+    CRFBaseStationInfoContainer& RFBaseStationInfo() { return m_rfBaseStationInfo; }
+    CInterfaceDiagnosticsContainer& InterfaceDiagnostics() { return m_interfaceDiagnostics; }
     CDeviceStatusContainer& DeviceStatuses() { return m_deviceStatuses; }
     CDriverInfoContainer& DriverInfos() { return m_driverInfos; }
     CIOEventContainer& IOEvents() { return m_ioEvents; }
@@ -152,8 +177,10 @@ private:
 
     CCANMessageContainer m_canMessages{this};
     CDateActivityContainer m_dateActivities{this};
+    CDeviceInfoContainer m_deviceInfo{this};
     CDeviceStatusContainer m_deviceStatuses{this};
     CDriverInfoContainer m_driverInfos{this};
+    CHitGroupContainer m_hitGroups{this};
     CIOEventContainer m_ioEvents{this};
     CIOStatusContainer m_ioStatuses{this};
     CLoopTriggerContainer m_loopTriggers{this};
@@ -161,10 +188,12 @@ private:
     CManualEventContainer m_manualEvents{this};
     CPassingContainer m_passings{this};
     CPassingTriggerContainer m_passingTriggers{this};
+    CRFBaseStationInfoContainer m_rfBaseStationInfo{this};
     CRFTransponderGPSInfoContainer m_gpsInfos{this};
     CRFTransponderSpeedInfoContainer m_speedInfos{this};
     CTransponderActivityContainer m_transponderActivities{this};
     CTransponderStatusContainer m_transponderStatuses{this};
+    CInterfaceDiagnosticsContainer m_interfaceDiagnostics{this, &m_sink, m_key};
 };
 
 }  // namespace quelto

@@ -8,6 +8,7 @@
 //
 // Threads: none; lists live in their containers on the thread that pumps the SDK object.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -87,7 +88,12 @@ public:
                       m_items.begin() + static_cast<std::ptrdiff_t>(last));
         m_cursor = kInvalid;
     }
-    void Reserve(size_t n) { m_items.reserve(n); }
+    // Grows at least geometrically, so batch after batch reserving a little more stays linear.
+    void Reserve(size_t n)
+    {
+        if (n > m_items.capacity())
+            m_items.reserve(std::max(n, 2 * m_items.capacity()));
+    }
 
     uint32_t GetCount() const { return static_cast<uint32_t>(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/core/Message.h"
@@ -31,6 +32,16 @@ namespace quelto {
 inline constexpr uint32_t kNoItemLimit = 0xFFFFFFFF;
 inline constexpr int64_t kOpenTime = 0x7FFFFFFFFFFFFFFF;
 inline constexpr uint32_t kNoSetup = 0xFFFFFFFF;
+
+// The body of every data request: setup id, window, requested limit, the on byte, the request
+// parameters.
+inline void WriteDataRequest(CMessage& message, uint32_t setupId, int64_t begin, int64_t end, uint32_t limit, bool on,
+                             CParameters& parameters)
+{
+    message.Write(setupId).Write(begin).Write(end).Write(limit);
+    message.Write(static_cast<uint8_t>(on ? 1 : 0));
+    parameters.Serialize(message, false);
+}
 
 template <class K, class T>
 class CZTLContainer {
@@ -75,7 +86,7 @@ public:
             return;
         if (m_allData)
             Clear(false);
-        ApplyItems(incoming);
+        ApplyItems(incoming, true);
         WriteSdkLog("[SDK] All data (%3u items, '%s') has been received.\n", m_changes.GetCount(), m_typeName);
         if (m_keepItems)
             m_changes.Clear();
@@ -283,13 +294,10 @@ protected:
         std::unique_ptr<T> item;
     };
 
-    // The request body: setup id, window, requested limit, the on byte, the request parameters.
     void SendRequest(uint32_t messageId, bool on, uint32_t setupId)
     {
         auto message = NewMessage(messageId);
-        message->Write(setupId).Write(m_begin).Write(m_end).Write(m_requestedLimit);
-        message->Write(static_cast<uint8_t>(on ? 1 : 0));
-        m_requestParameters.Serialize(*message, false);
+        WriteDataRequest(*message, setupId, m_begin, m_end, m_requestedLimit, on, m_requestParameters);
         Send(std::move(message));
     }
 
@@ -347,20 +355,45 @@ protected:
     }
 
     // Objects of the subscribed setup go to the change list and, kept, to the table and the index
-    // (a newer object of a key already indexed takes the index entry; both stay in the table).
-    void ApplyItems(std::vector<SIncoming>& incoming)
+    // (a newer object of a key already indexed takes the index entry; both stay in the table). A
+    // full list (asOneTable) names each key once: an object of a key the table holds already (from
+    // new batches before the list, or earlier in the list) brings the held object to its state.
+    void ApplyItems(std::vector<SIncoming>& incoming, bool asOneTable = false)
     {
+        const bool merge = asOneTable && m_keepItems;
+        // The index names what the table holds; a table kept without one is looked up here.
+        std::unordered_map<K, T*> unindexed;
+        if (merge && !m_indexed)
+            for (T* item : m_items)
+                unindexed[KeyOf(*item)] = item;
+        auto held = [&](K key) -> T* {
+            if (m_indexed)
+                return m_index.Find(key);
+            auto at = unindexed.find(key);
+            return at == unindexed.end() ? nullptr : at->second;
+        };
         if (m_keepItems)
             m_items.Reserve(m_items.GetCount() + incoming.size());
         m_changes.Reserve(incoming.size());
         for (SIncoming& in : incoming) {
             if (Filtered(in.setupId))
                 continue;
+            const K key = KeyOf(*in.item);
+            if (merge) {
+                if (T* kept = held(key)) {
+                    *kept = *in.item;
+                    if (!m_changes.Contains(kept))
+                        m_changes.Push(kept);
+                    continue;
+                }
+            }
             T* item = in.item.release();
             if (m_keepItems) {
                 m_items.Push(item);
                 if (m_indexed)
-                    m_index.Set(KeyOf(*item), item);
+                    m_index.Set(key, item);
+                else if (merge)
+                    unindexed[key] = item;
             }
             m_changes.Push(item);
         }

@@ -9,8 +9,23 @@ Commands (through test_appliance.py):
     hm_restart   0x30003, then 0x30001 again;  hm_stop  0x30002
     hm_tables    tables {kind: [items]}: what the full loads serve (items as records.py takes them)
     hm_batch     kind, op (1 added, 2 changed, 3 removed), items, request
+
+Event half: every event kind's request (its regular id or its current-state id) is answered with
+one full load under the request's id, request id and context word, then the stream stays open
+until a stop request (on = 0) for it, which emits "hm_stopped". The history follows the request:
+a begin of INT64_MAX asks for live data only; otherwise the stored events of the setup from begin
+to end, narrowed by the parameters "transponderid" and "lastpassingid" / "lastioeventid" /
+"lastmanualeventid" (ids above), the newest `limit` of them (0 or 0xFFFFFFFF: all). Passing, manual-event, transponder-
+activity and CAN commits are applied and echoed like the configuration ones.
+
+    hm_events    kind, items, or generate n (ids 1..n, utctime = id, transponder id % 7 + 1)
+    hm_live      kind, items or generate n (first id), batch: sends the items as added batches
+                 to the open stream, emitting "hm_live_sent" (count, send time in ns) per batch;
+                 with "unbound" the same frames go out with no stream (context 0), for a bare reader
+    hm_result    id (0x3006A to 0x3006F), request, words (ends) or kind and items (items)
 """
 import struct
+import time
 
 import quelto_wire as wire
 import records
@@ -19,11 +34,48 @@ KINDS = {0x30012: "device", 0x30022: "ioterminal", 0x30026: "loop", 0x3011C: "lo
          0x30204: "rfbasestation", 0x30200: "rfbasestationgroup", 0x30208: "rftransponder",
          0x30042: "transponder", 0x3003E: "transpondergroup"}
 BASES = {name: base for base, name in KINDS.items()}
+EVENT_KINDS = {0x30032: "passing", 0x30108: "passingtrigger", 0x3002E: "manualevent", 0x3002A: "looptrigger",
+               0x30016: "loopstatus", 0x3000E: "iostatus", 0x3000A: "ioevent", 0x3001A: "driverinfo",
+               0x30120: "devicestatus", 0x30046: "transponderstatus", 0x3020C: "rftranspondergpsinfo",
+               0x30215: "rftransponderspeedinfo", 0x30100: "transponderactivity", 0x30104: "dateactivity",
+               0x3004A: "canmessage"}
+EVENT_BASES = {name: base for base, name in EVENT_KINDS.items()}
+CURRENT = {0x3005E: 0x30016, 0x30063: 0x3000E, 0x30124: 0x30120, 0x30062: 0x30046, 0x30210: 0x3020C,
+           0x30219: 0x30215}
+COMMITTED = {"passing", "manualevent", "transponderactivity", "canmessage"}
+# The parameter that names the last id a resend already holds, per kind.
+LAST_ID = {"passing": "lastpassingid", "ioevent": "lastioeventid", "manualevent": "lastmanualeventid"}
+INT64_MAX = 0x7FFFFFFFFFFFFFFF
 EXTRAS = {"databaseid": 0, "utcbegintime": records.UNSET_TIME, "utcendtime": records.UNSET_TIME, "userdata": {}}
 
 
 def batch_body(name, version, items):
     return struct.pack("<I", len(items)) + b"".join(records.batch_item(name, version, i) for i in items)
+
+
+def event_kind(name):
+    return records.ACTIVITY if name == "transponderactivity" else records.EVENTS[name]
+
+
+def event_item(name, version, given):
+    kind = event_kind(name)
+    values = records.defaults(kind, given.get("systemsetupid", 0), given["id"])
+    values.update({k: v for k, v in given.items() if k in values})
+    return records.pack_event(kind, version, values, {n: given.get(n, 0) for n, _, _ in kind.own})
+
+
+def event_body(name, version, items):
+    return struct.pack("<I", len(items)) + b"".join(event_item(name, version, i) for i in items)
+
+
+def generated(command, first=1):
+    """The command's items, or n made up ones (utctime = id, transponders 1 to 7)."""
+    if "items" in command:
+        return command["items"]
+    first = command.get("first", first)
+    setup = command.get("systemsetupid", 5)
+    return [{"id": i, "systemsetupid": setup, "utctime": i, "transponderid": i % 7 + 1, "loopid": 1}
+            for i in range(first, first + command["generate"])]
 
 
 def record_length(kind, version, data, at):
@@ -43,14 +95,16 @@ class HardwareManager:
         self.tables = {}
         self.asked = {}  # base id -> the version its request came with
         self.next_id = 1000
+        self.events = {}  # kind name -> stored items
+        self.streams = {}  # base id -> the open request (context, request id, version, setup)
 
     def bound(self, context):
         self.context = context
 
-    async def send(self, message_id, body, version=None, request=0):
+    async def send(self, message_id, body, version=None, request=0, context=0):
         head = wire.header(message_id, len(body), version=self.version if version is None else version,
-                           session=self.appliance.session, request=request, source_address=self.context or 0,
-                           destination_module=3, source_module=3)
+                           session=self.appliance.session, context=context, request=request,
+                           source_address=self.context or 0, destination_module=3, source_module=3)
         await self.appliance.write(head + body)
 
     # --- what the client sends ------------------------------------------------------------------
@@ -66,6 +120,10 @@ class HardwareManager:
             await self.send(0x30069, struct.pack("<I", 0) + struct.pack("<34i", *self.settings))
         elif message_id in KINDS:
             await self.on_request(fields, body)
+        elif message_id in EVENT_KINDS or message_id in CURRENT:
+            await self.on_event_request(fields, body)
+        elif any(1 <= message_id - EVENT_BASES[n] <= 3 for n in COMMITTED):
+            await self.on_event_commit(fields, body)
         elif message_id - 1 in KINDS or message_id - 2 in KINDS or message_id - 3 in KINDS:
             await self.on_commit(fields, body)
         return True
@@ -79,6 +137,56 @@ class HardwareManager:
         name = KINDS[base]
         items = [i for i in self.tables.get(name, []) if i.get("systemsetupid", 0) == setup]
         await self.send(base, batch_body(name, fields["version"], items), fields["version"], fields["request"])
+
+    async def on_event_request(self, fields, body):
+        setup, begin, end, limit, on = struct.unpack_from("<IqqIB", body, 0)
+        texts, _ = records.read_parameters(body, 25)
+        message_id = fields["id"]
+        name = EVENT_KINDS[CURRENT.get(message_id, message_id)]
+        if not on:
+            self.streams.pop(message_id, None)
+            self.appliance.emit_event(event="hm_stopped", id=message_id)
+            return
+        self.streams[message_id] = {"context": fields["context"], "request": fields["request"],
+                                    "version": fields["version"], "setup": setup, "name": name}
+        items = []
+        if begin != INT64_MAX:
+            for item in self.events.get(name, []):
+                when = item.get("utctime", 0)
+                if item.get("systemsetupid", 0) != setup or when < begin or (end != INT64_MAX and when > end):
+                    continue
+                if "transponderid" in texts and item.get("transponderid") != int(texts["transponderid"]):
+                    continue
+                if LAST_ID.get(name) in texts and item["id"] <= int(texts[LAST_ID[name]]):
+                    continue
+                items.append(item)
+            if limit not in (0, 0xFFFFFFFF):
+                items = items[-limit:]
+        self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, history=len(items))
+        await self.send(message_id, event_body(name, fields["version"], items), fields["version"],
+                        fields["request"], fields["context"])
+
+    async def on_event_commit(self, fields, body):
+        message_id, version = fields["id"], fields["version"]
+        name = next(n for n in COMMITTED if 1 <= message_id - EVENT_BASES[n] <= 3)
+        op, kind = message_id - EVENT_BASES[name], event_kind(name)
+        size = len(event_item(name, version, {"id": 0}))
+        table = self.events.setdefault(name, [])
+        (count,) = struct.unpack_from("<I", body, 0)
+        echoed = []
+        for n in range(count):
+            data = body[4 + n * size:4 + (n + 1) * size]
+            setup, number = struct.unpack_from("<II", data, 0)
+            values, own = records.read_event(kind, version, data, records.defaults(kind, setup, number))
+            values.update(own)
+            if op == 1 and values["id"] == records.UNSET:
+                values["id"] = self.next_id
+                self.next_id += 1
+            table[:] = [i for i in table if i["id"] != values["id"]]
+            if op != 3:
+                table.append(values)
+            echoed.append(values)
+        await self.send(message_id, event_body(name, version, echoed), version, fields["request"], fields["context"])
 
     async def on_commit(self, fields, body):
         message_id, version = fields["id"], fields["version"]
@@ -125,6 +233,38 @@ class HardwareManager:
             version = self.asked.get(base, self.version)
             await self.send(base + command["op"], batch_body(kind, version, command["items"]), version,
                             command.get("request", 0))
+        elif name == "hm_events":
+            self.events[command["kind"]] = generated(command)
+        elif name == "hm_live":
+            await self.live(command)
+        elif name == "hm_result":
+            message_id = command["id"]
+            if "words" in command:
+                body = struct.pack("<%dI" % len(command["words"]), *command["words"])
+            else:
+                body = event_body(command["kind"], self.version, command["items"])
+            stream = next(iter(self.streams.values()), {"context": 0})
+            await self.send(message_id, body, self.version, command.get("request", 0), stream["context"])
         else:
             return False
         return True
+
+    async def live(self, command):
+        """Added batches to the kind's open stream, packed before the first goes out."""
+        base = EVENT_BASES[command["kind"]]
+        stream = self.streams.get(base)
+        if command.get("unbound"):
+            stream = {"context": 0, "request": 0, "version": self.version, "name": command["kind"]}
+        if stream is None:
+            self.appliance.emit_event(event="hm_no_stream", id=base)
+            return
+        items = generated(command)
+        step = command.get("batch", 100)
+        bodies = [event_body(stream["name"], stream["version"], items[at:at + step])
+                  for at in range(0, len(items), step)]
+        self.events.setdefault(stream["name"], []).extend(items)
+        for body in bodies:
+            sent = time.monotonic_ns()
+            await self.send(base + 1, body, stream["version"], stream["request"] + 1, stream["context"])
+            (count,) = struct.unpack_from("<I", body, 0)
+            self.appliance.emit_event(event="hm_live_sent", count=count, ns=sent)

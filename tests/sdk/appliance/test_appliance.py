@@ -71,6 +71,9 @@ class Appliance:
         self.bound = 0
         self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self)}
 
+    def emit_event(self, **fields):
+        emit(**fields)
+
     # --- listening -------------------------------------------------------------------------
     def tls_context(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

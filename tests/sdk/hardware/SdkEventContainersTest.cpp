@@ -82,6 +82,14 @@ TEST(SdkContainerTemplate, BatchSequencesNotifyByChangeKind)
          },
          {"loop 0 r5 [1,2,3]", "loop 4 r0 []", "loop 0 r6 [4,5,6]"},
          3},
+        {"new batch before the full list that names its ids again",
+         [](CLoopTable& t) {
+             t.OnItemsAdded(*Loops(1, {"2", "7"}));
+             t.OnFullLoad(*Loops(0, {"1", "2", "3", "3"}, 4));
+             EXPECT_EQ(t.Find(2), t.GetItems().At(0)) << "the held object took the list's state";
+         },
+         {"loop 1 r0 [2,7]", "loop 0 r4 [2,7,1,3]"},
+         4},
         {"clear never loaded", [](CLoopTable& t) { t.Clear(false); }, {}, 0},
         {"clear loaded empty",
          [](CLoopTable& t) {
@@ -358,7 +366,7 @@ TEST(SdkEventContainers, BatchesFollowTheirConfiguration)
              c.HandleBatch(*Events(0x3010B, "passingtrigger", Items({"2"})));
              EXPECT_EQ(c.GetCount(), 2u);
          },
-         {}},
+         {"passingtrigger 0 r0 [1,2]"}},
         {"keeping nothing reports and deletes",
          [](SRecorder& o) {
              CManualEventContainer c(&o);

@@ -88,6 +88,32 @@ std::unique_ptr<CMessage> Bare(uint32_t id, const std::vector<uint32_t>& words =
     return message;
 }
 
+// A message of keyed records (each as the record writes itself: its device id, then its form),
+// with a leading count when counted.
+template <class T>
+std::unique_ptr<CMessage> Keyed(uint32_t id, const std::vector<uint64_t>& keys, bool counted,
+                                uint32_t version = kVersion)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, version);
+    message->SetSource(3, 0);
+    if (counted)
+        message->Write(static_cast<uint32_t>(keys.size()));
+    for (uint64_t key : keys) {
+        std::unique_ptr<T> record = MakeKeyedRecord<T>(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
+        record->Serialize(*message, false);
+    }
+    message->Rewind();
+    return message;
+}
+
+// A device gone from the configuration, with its loop.
+std::unique_ptr<CHMDevice> Device(uint64_t id)
+{
+    auto device = std::make_unique<CHMDevice>(5, id);
+    device->m_block.loopid = 77;
+    return device;
+}
+
 TEST(SdkHMEventData, LateObserverHearsWhatIsHeldOnce)
 {
     for (bool keep : {true, false}) {
@@ -210,9 +236,12 @@ TEST(SdkHMEventData, RequestNumbersChooseTheStoreAndTheRequest)
         std::vector<uint32_t> sent;
     };
     const Case cases[] = {
-        {14, false, {}},       {36, false, {}},       {0, false, {}},        {2, false, {}},
+        {14, false, {}},       {36, false, {}},       {0, false, {}},        {2, true, {0x3012A}},
         {17, true, {0x30063}}, {19, true, {0x3005E}}, {22, true, {0x30032}}, {23, true, {0x3005B}},
         {9, true, {0x30124}},  {29, true, {0x30210}}, {34, true, {0x30219}}, {20, true, {0x3002A}},
+        {4, true, {0x30055}},  {5, true, {0x30057}},  {6, true, {0x30059}},  {7, true, {0x3005C}},
+        {10, true, {0x3005D}}, {11, true, {0x3005F}}, {12, true, {0x30115}}, {25, true, {0x30214}},
+        {26, true, {0x30212}}, {27, true, {0x30213}}, {35, true, {0x3021A}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.number);
@@ -357,6 +386,339 @@ TEST(SdkHMEventData, TransponderActivitiesByIndexEndAtTheCount)
     EXPECT_EQ(activities.GetAt(2), nullptr);
     EXPECT_EQ(activities.GetAt(0xFFFFFFFF), nullptr);
     EXPECT_EQ(activities.GetPrevious()->m_block.id, 4u) << "the cursor stays at the last valid index";
+}
+
+TEST(SdkHMEventData, RecordRequestsAskOnceWithTheirCappedVersions)
+{
+    struct Case {
+        uint32_t number, id, module, version;
+    };
+    const Case cases[] = {
+        {2, 0x3012A, 0x1000045, 0x1000043},  {4, 0x30055, 0x1000045, 0x1000042},  {5, 0x30057, 0x1000045, 0x1000043},
+        {5, 0x30057, 0x1000042, 0x1000042},  {12, 0x30115, 0x1000045, 0x1000042}, {25, 0x30214, 0x1000045, 0x1000043},
+        {27, 0x30213, 0x1000045, 0x1000043}, {35, 0x3021A, 0x1000045, 0x1000044}, {35, 0x3021A, 0x1000043, 0x1000043},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.number << " at " << std::hex << k.module);
+        SClient c;
+        c.client.SetConnection(42, k.module);
+        c.client.SetTimeWindow(100, 200, CParameters());
+        EXPECT_TRUE(c.client.Subscribe(true, k.number));
+        EXPECT_TRUE(c.queue.sent.empty()) << "no setup yet";
+        c.client.SetSystemSetup(5, true);
+        ASSERT_EQ(c.queue.sent.size(), 1u) << "the pass sends what was wanted";
+        const CMessage& request = *c.queue.sent[0];
+        EXPECT_EQ(request.GetId(), k.id);
+        EXPECT_EQ(request.GetVersion(), k.module == kVersion ? k.version : std::min(k.module, k.version));
+        EXPECT_EQ(request.GetContextId(), kKey);
+        uint32_t setup = 0, limit = 0;
+        int64_t begin = 0, end = 0;
+        uint8_t on = 0;
+        c.queue.sent[0]->Rewind();
+        c.queue.sent[0]->Read(setup).Read(begin).Read(end).Read(limit).Read(on);
+        EXPECT_EQ(setup, 5u);
+        EXPECT_EQ(begin, 100);
+        EXPECT_EQ(end, 200);
+        // The box diagnostics ask with the CAN table's limit, the other records with none.
+        EXPECT_EQ(limit, 0xFFFFFFFFu);
+        EXPECT_EQ(on, 1);
+        c.queue.sent.clear();
+        c.client.Subscribe(true, k.number);
+        EXPECT_TRUE(c.queue.sent.empty()) << "subscribed already";
+        c.client.SetSystemSetup(5, false);
+        ASSERT_EQ(c.queue.TakeIds(), std::vector<uint32_t>{k.id}) << "the stop";
+    }
+}
+
+TEST(SdkHMEventData, DeviceRecordsAreKeptPerDeviceUntilItGoes)
+{
+    SClient c;
+    c.Ready();
+    c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {9}, true));
+    const void* first = c.recorder.lastRecord;
+    c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {9, 11}, true));
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"gps 1 9", "gps 2 9", "gps 1 11"}));
+    EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(9), first) << "updated in place";
+    c.Feed(Keyed<CDeviceVersionInfo>(0x3005F, {9}, true));
+    c.Feed(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {9}, false));
+    c.Feed(Keyed<DMKInterfaceDiagnostics>(0x3021A, {9}, false));
+    c.Feed(Keyed<CRFBaseStationDiagnostics>(0x30214, {9}, false));
+    c.Feed(Keyed<CRFBaseStationReceiverDiagnostics>(0x30212, {9}, false));
+    c.Feed(Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {9}, false));
+    c.Feed(Keyed<CRFBaseStationReceiverInfo>(0x30211, {9}, false));
+    c.Feed(Keyed<CLoopReceiverInfo>(0x30056, {}, true));
+    c.Feed(Keyed<CLoopReceiverInfo>(0x30056, {9, 10}, true));
+    EXPECT_EQ(c.recorder.Take(),
+              (std::vector<std::string>{"version 1 9", "firmware 1 9", "dmk 1 9", "rf 1 9", "rf receiver 1 9",
+                                        "rf transponders 1 9", "rf receiver info 1 9", "loopreceiver 1 []",
+                                        "loopreceiver 1 [9,10]"}));
+
+    const std::unique_ptr<CHMDevice> gone = Device(9);
+    c.client.RemoveDevices({gone.get(), nullptr});
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"firmware 3 9", "gps 3 9", "version 3 9", "rf 3 9",
+                                                           "rf receiver 3 9", "rf transponders 3 9", "dmk 3 9"}));
+    EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(9), nullptr);
+    EXPECT_NE(c.client.DeviceInfo().FindGPSInfo(11), nullptr) << "the other device stays";
+    EXPECT_EQ(c.client.RFBaseStationInfo().FindDiagnostics(9), nullptr);
+
+    // A clear reports only the GPS, NTP and system kinds; firmware records go silently.
+    c.Feed(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {3}, false));
+    c.recorder.Take();
+    c.client.Clear(false);
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"gps 4 null"}));
+    c.client.Clear(false);
+    EXPECT_TRUE(c.recorder.Take().empty());
+    EXPECT_EQ(c.client.DeviceInfo().FindFirmwareUpdateInfo(3), nullptr);
+}
+
+TEST(SdkHMEventData, RecordMessagesThatDoNotFitAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CMessage>()> make;
+    };
+    auto cut = [](std::unique_ptr<CMessage> message, uint32_t bytes) {
+        message->SetWord32(8, message->GetBodyLength() - bytes);
+        return message;
+    };
+    const Case cases[] = {
+        {"gps list cut",
+         [&] {
+             return cut(Keyed<CDeviceGPSInfo>(0x30057, {1, 2}, true), 1);
+         }},
+        {"count beyond the body",
+         [&] {
+             return Bare(0x3005D, {1000, 1, 0});
+         }},
+        {"firmware cut", [&] { return cut(Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {1}, false), 4); }},
+        {"dmk key only",
+         [&] {
+             return Bare(0x3021A, {1, 0});
+         }},
+        {"rf group cut", [&] { return cut(Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {1}, false), 1); }},
+        {"hit-group count beyond the body",
+         [&] {
+             return Bare(0x3001E, {50, 1});
+         }},
+        {"empty box diagnostics", [&] { return Bare(0x3012A); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SClient c;
+        c.Ready();
+        c.Feed(Keyed<CDeviceGPSInfo>(0x30057, {1}, true));
+        c.recorder.Take();
+        const std::string log = SdkLines([&] { c.Feed(k.make()); });
+        EXPECT_NE(log.find("dropped"), std::string::npos) << log;
+        EXPECT_TRUE(c.recorder.Take().empty());
+        EXPECT_NE(c.client.DeviceInfo().FindGPSInfo(1), nullptr);
+        EXPECT_EQ(c.client.DeviceInfo().FindGPSInfo(2), nullptr) << "nothing of a dropped list is kept";
+    }
+}
+
+TEST(SdkHMEventData, RFBaseStationRequestsFollowTheClearsFlags)
+{
+    SClient c;
+    c.Ready();
+    c.queue.sent.clear();
+    EXPECT_TRUE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5));
+    c.Feed(Keyed<CRFBaseStationDiagnostics>(0x30214, {uint64_t(-3)}, false));
+    c.recorder.Take();
+    c.client.RFBaseStationInfo().Clear(false);
+    EXPECT_TRUE(c.recorder.Take().empty()) << "a clear reports nothing";
+    EXPECT_EQ(c.client.RFBaseStationInfo().FindDiagnostics(-3), nullptr);
+    EXPECT_FALSE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5)) << "still subscribed";
+    c.client.RFBaseStationInfo().Clear(true);
+    EXPECT_TRUE(c.client.RFBaseStationInfo().SubscribeDiagnostics(true, true, 5));
+    EXPECT_EQ(c.queue.TakeIds(), (std::vector<uint32_t>{0x30214, 0x30214}));
+}
+
+// Groups: u32 id, two u32, two i64, two u16, the hit count and the hits.
+std::unique_ptr<CMessage> HitGroups(uint32_t id, const std::vector<uint32_t>& groups, bool counted, uint32_t requestId)
+{
+    auto message = Bare(id, {}, requestId);
+    if (counted)
+        message->Write(static_cast<uint32_t>(groups.size()));
+    for (uint32_t group : groups) {
+        message->Write(group).Write(uint32_t{0}).Write(uint32_t{0}).Write(int64_t{0}).Write(int64_t{0});
+        message->Write(uint16_t{0}).Write(uint16_t{0}).Write(uint32_t{1});
+        message->Write(uint16_t{1}).Write(uint16_t{2}).Write(uint32_t{3}).Write(uint16_t{4});
+    }
+    message->Rewind();
+    return message;
+}
+
+TEST(SdkHMEventData, HitGroupsKeepTheLastList)
+{
+    SClient c;
+    c.Ready();
+    c.Feed(HitGroups(0x3001E, {1, 2, 3}, true, 4));
+    c.Feed(HitGroups(0x3001F, {9}, false, 5));
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetCount(), 3u) << "a single group is not kept";
+    c.Feed(HitGroups(0x3001E, {7, 8}, true, 6));
+    EXPECT_EQ(c.recorder.Take(),
+              (std::vector<std::string>{"hitgroups 0 r4 [1,2,3]", "hitgroups 1 r5 [9]", "hitgroups 0 r6 [7,8]"}));
+    ASSERT_EQ(c.client.HitGroups().GetGroups().GetCount(), 2u);
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetHead()->GetCount(), 1u);
+    c.Feed(HitGroups(0x3001E, {}, true, 0));
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"hitgroups 0 r0 []"}));
+    EXPECT_EQ(c.client.HitGroups().GetGroups().GetCount(), 0u);
+}
+
+TEST(SdkHMEventData, ChangedCANBatchesWaitForTheFullList)
+{
+    SClient c;
+    c.Ready();
+    auto can = [&](uint32_t offset, const std::string& items) {
+        c.Feed(PackedBatch(0x3004A + offset, "canmessage", kVersion, items));
+    };
+    can(2, R"([{"id":1,"systemsetupid":5}])");
+    EXPECT_EQ(c.client.CANMessages().GetQueuedCount(), 0u) << "not subscribed: dropped";
+    c.client.SetSubscriptionOptions(1, true, true, 0);
+    c.client.Subscribe(true, 1);
+    can(2, R"([{"id":1,"systemsetupid":5,"flags":1}])");
+    can(2, R"([{"id":2,"systemsetupid":5}])");
+    can(1, R"([{"id":3,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 1 r0 [3]"})) << "new batches at once";
+    can(0, R"([{"id":1,"systemsetupid":5},{"id":2,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 0 r0 [3,1,2]", "can 2 r0 [1]", "can 2 r0 [2]"}))
+        << "the new batch before the list stays";
+    EXPECT_EQ(c.client.CANMessages().GetQueuedCount(), 0u);
+    can(2, R"([{"id":2,"systemsetupid":5}])");
+    EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"can 2 r0 [2]"})) << "loaded: at once";
+}
+
+// A batch of n items of the given size: setup 5, id 1 + i, the rest zero.
+std::unique_ptr<CMessage> ZeroBatch(uint32_t id, uint32_t version, uint32_t n, uint32_t itemBytes)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, version);
+    message->SetSource(3, 0);
+    message->Write(n);
+    const std::vector<uint8_t> rest(itemBytes - 8, 0);
+    for (uint32_t i = 0; i < n; ++i)
+        message->Write(uint32_t{5}).Write(1 + i).WriteBlock(rest.data(), rest.size());
+    message->Rewind();
+    return message;
+}
+
+// "<what> <kind>" of a list line ("<what> <kind> r<request> [ids]"); empty for other lines.
+std::string WhatAndKind(const std::string& line, const std::string& what)
+{
+    if (line.rfind(what + " ", 0) != 0 || line.find(" r") == std::string::npos)
+        return "";
+    const std::string rest = line.substr(what.size() + 1);
+    const std::string kind = rest.substr(0, rest.find(' '));
+    return kind.find_first_not_of("0123456789") == std::string::npos ? what + " " + kind : "";
+}
+
+// Every id of the hardware manager's event data, at the item sizes of its version.
+TEST(SdkHMEventData, EveryEventDataIdReachesItsStoreAndSlot)
+{
+    struct Kind {
+        uint32_t base, current, version, itemBytes;
+        const char* slot;
+        const char* name;
+    };
+    const Kind kinds[] = {
+        {0x30032, 0, 0x1000045, 68, "passing", "passing"},
+        {0x30032, 0, 0x1000044, 68, "passing", "passing"},
+        {0x30032, 0, 0x1000043, 60, "passing", "passing"},
+        {0x30108, 0, kVersion, 56, "passingtrigger", "passingtrigger"},
+        {0x3002E, 0, kVersion, 48, "manual", "manual-event"},
+        {0x3002A, 0, kVersion, 48, "trigger", "loop-trigger"},
+        {0x30016, 0x3005E, kVersion, 48, "loopstatus", "Loop-status"},
+        {0x30016, 0x3005E, 0x1000042, 108, "loopstatus", "Loop-status"},
+        {0x3000E, 0x30063, kVersion, 64, "io", "I/O-status"},
+        {0x3000A, 0, kVersion, 48, "ioevent", "I/O-event"},
+        {0x3001A, 0, kVersion, 48, "driver", "driver-info"},
+        {0x30120, 0x30124, kVersion, 100, "device", "device-status"},
+        {0x30046, 0x30062, kVersion, 56, "transponder", "transponder-status"},
+        {0x3020C, 0x30210, kVersion, 72, "rfgps", "rftranspondergpsinfo"},
+        {0x30215, 0x30219, kVersion, 64, "rfspeed", "rftransponderspeedinfo"},
+        {0x30100, 0, kVersion, 56, "activity", "transponder-activity"},
+        {0x30104, 0, kVersion, 48, "date", "date-activity"},
+        {0x3004A, 0, kVersion, 88, "can", "CAN message"},
+        {0x3004A, 0, 0x1000042, 72, "can", "CAN message"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(testing::Message() << k.name << " at " << std::hex << k.version);
+        SClient c;
+        c.Ready(k.version);
+        const std::string loaded = SdkLines([&] { c.Feed(ZeroBatch(k.base, k.version, 0, k.itemBytes)); });
+        EXPECT_EQ(loaded, std::string("[SDK] All data (  0 items, '") + k.name + "') has been received.\n");
+        c.Feed(ZeroBatch(k.base, k.version, 1, k.itemBytes));
+        for (uint32_t offset = 1; offset <= 3; ++offset)
+            c.Feed(ZeroBatch(k.base + offset, k.version, 1, k.itemBytes));
+        std::vector<std::string> expected;
+        for (const char* kind : {"0", "4", "0", "1", "2", "3"})
+            expected.push_back(std::string(k.slot) + " " + kind);
+        if (k.current != 0) {
+            c.Feed(ZeroBatch(k.current, k.version, 1, k.itemBytes));
+            expected.push_back(std::string(k.slot) + " 4");
+            expected.push_back(std::string(k.slot) + " 0");
+        }
+        std::vector<std::string> seen;
+        for (const std::string& line : c.recorder.Take())
+            if (const std::string got = WhatAndKind(line, k.slot); !got.empty())
+                seen.push_back(got);
+        EXPECT_EQ(seen, expected);
+    }
+
+    struct Other {
+        uint32_t id;
+        std::function<std::unique_ptr<CMessage>()> make;
+        std::string line;
+    };
+    const Other others[] = {
+        {0x3001E, [] { return HitGroups(0x3001E, {}, true, 0); }, "hitgroups 0 r0 []"},
+        {0x3001F, [] { return HitGroups(0x3001F, {9}, false, 0); }, "hitgroups 1 r0 [9]"},
+        {0x30055, [] { return Keyed<CDeviceFirmwareUpdateInfo>(0x30055, {9}, false); }, "firmware 1 9"},
+        {0x30056, [] { return Keyed<CLoopReceiverInfo>(0x30056, {9}, true); }, "loopreceiver 1 [9]"},
+        {0x30057, [] { return Keyed<CDeviceGPSInfo>(0x30057, {9}, true); }, "gps 1 9"},
+        {0x30057, [] { return Keyed<CDeviceGPSInfo>(0x30057, {9}, true, 0x1000042); }, "gps 1 9"},
+        {0x30058, [] { return Keyed<CDeviceLogInfo>(0x30058, {9}, false); }, "log 1 9"},
+        {0x30059, [] { return Keyed<CDeviceNTPInfo>(0x30059, {9}, true); }, "ntp 1 9"},
+        {0x3005B, [] { return Keyed<CPassingInfo>(0x3005B, {9}, false); }, "info 1 0"},
+        {0x3005C, [] { return Keyed<CDeviceResendDataInfo>(0x3005C, {9}, false); }, "resend 1 9"},
+        {0x3005D, [] { return Keyed<CDeviceSystemInfo>(0x3005D, {9}, true); }, "system 1 9"},
+        {0x3005F, [] { return Keyed<CDeviceVersionInfo>(0x3005F, {9}, true); }, "version 1 9"},
+        {0x3006A,
+         [] {
+             return Bare(0x3006A, {7, 9}, 5);
+         },
+         "ioevent end r5 7 9"},
+        {0x3006B, [] { return ZeroBatch(0x3006B, kVersion, 1, 48); }, "ioevent items 0 r0 [1]"},
+        {0x3006C,
+         [] {
+             return Bare(0x3006C, {7, 9}, 5);
+         },
+         "device end r5 7 9"},
+        {0x3006D, [] { return ZeroBatch(0x3006D, kVersion, 1, 100); }, "device items 0 r0 [1]"},
+        {0x3006E,
+         [] {
+             return Bare(0x3006E, {7, 9}, 5);
+         },
+         "passing end r5 7 9"},
+        {0x3006F, [] { return ZeroBatch(0x3006F, kVersion, 1, 68); }, "passing items 0 r0 [1]"},
+        {0x30115, [] { return Keyed<CDeviceConnectionInfo>(0x30115, {9}, true); }, "connection 1 9"},
+        {0x30116, [] { return Keyed<CLatencyHistogram>(0x30116, {9}, false); }, "latency 1 9"},
+        {0x3012A, [] { return Bare(0x3012A, std::vector<uint32_t>(56, 0)); }, "box 1 0"},
+        {0x30211, [] { return Keyed<CRFBaseStationReceiverInfo>(0x30211, {9}, false); }, "rf receiver info 1 9"},
+        {0x30212, [] { return Keyed<CRFBaseStationReceiverDiagnostics>(0x30212, {9}, false); }, "rf receiver 1 9"},
+        {0x30213, [] { return Keyed<CRFBaseStationTransponderDiagnosticsGroup>(0x30213, {9}, false); },
+         "rf transponders 1 9"},
+        {0x30214, [] { return Keyed<CRFBaseStationDiagnostics>(0x30214, {9}, false); }, "rf 1 9"},
+        {0x3021A, [] { return Keyed<DMKInterfaceDiagnostics>(0x3021A, {9}, false); }, "dmk 1 9"},
+    };
+    for (const Other& k : others) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.id);
+        SClient c;
+        c.Ready();
+        auto message = k.make();
+        EXPECT_EQ(message->GetId(), k.id);
+        EXPECT_EQ(SdkLines([&] { c.Feed(std::move(message)); }), "");
+        EXPECT_EQ(c.recorder.Take(), std::vector<std::string>{k.line});
+    }
 }
 
 TEST(SdkHMEventDataDeathTest, ClearingWhileNotifyingEndsTheProcess)

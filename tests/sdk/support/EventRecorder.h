@@ -73,7 +73,7 @@ struct EventRecorder : quelto::CHMEventDataObserver {
     }
     void OnCANMessageBoxDiagnostics(uint32_t k, quelto::CCANMessageBoxDiagnostics* box) override
     {
-        lines.push_back("box " + std::to_string(k) + " " + std::to_string(box->m_block[0]));
+        lines.push_back("box " + std::to_string(k) + " " + (box ? std::to_string(box->m_block[0]) : "null"));
     }
     void OnPassingInfo(uint32_t k, quelto::CPassingInfo* info) override
     {
@@ -87,7 +87,97 @@ struct EventRecorder : quelto::CHMEventDataObserver {
     {
         lines.push_back("passing end r" + std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b));
     }
+    void OnCANMessages(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMCANMessage>& l) override
+    {
+        lines.push_back(Line("can", k, r, l));
+    }
+
+    void OnDateActivities(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CDateActivity>& l) override
+    {
+        lines.push_back(Line("date", k, r, l));
+    }
+    void OnIOEvents(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMIOEvent>& l) override
+    {
+        lines.push_back(Line("ioevent", k, r, l));
+    }
+    void OnIOEventRequestItems(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMIOEvent>& l) override
+    {
+        lines.push_back(Line("ioevent items", k, r, l));
+    }
+    void OnPassingTriggers(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHMPassingTrigger>& l) override
+    {
+        lines.push_back(Line("passingtrigger", k, r, l));
+    }
+    void OnRFTransponderGPSInfos(uint32_t k, uint32_t r,
+                                 quelto::CCursorVector<quelto::CHMRFTransponderGPSInfo>& l) override
+    {
+        lines.push_back(Line("rfgps", k, r, l));
+    }
+    void OnRFTransponderSpeedInfos(uint32_t k, uint32_t r,
+                                   quelto::CCursorVector<quelto::CHMRFTransponderSpeedInfo>& l) override
+    {
+        lines.push_back(Line("rfspeed", k, r, l));
+    }
+    void OnTransponderActivities(uint32_t k, uint32_t r,
+                                 quelto::CCursorVector<quelto::CTransponderActivity>& l) override
+    {
+        lines.push_back(Line("activity", k, r, l));
+    }
+
+    // Keyed records: "<what> <change> <device id>" ("null" for a clear).
+    template <class T>
+    void Keyed(const char* what, uint32_t k, T* record)
+    {
+        lines.push_back(std::string(what) + " " + std::to_string(k) + " " +
+                        (record ? std::to_string(record->GetDeviceId()) : "null"));
+        lastRecord = record;
+    }
+    void OnDeviceFirmwareUpdateInfo(uint32_t k, quelto::CDeviceFirmwareUpdateInfo* r) override
+    {
+        Keyed("firmware", k, r);
+    }
+    void OnDeviceGPSInfo(uint32_t k, quelto::CDeviceGPSInfo* r) override { Keyed("gps", k, r); }
+    void OnDeviceLogInfo(uint32_t k, quelto::CDeviceLogInfo* r) override { Keyed("log", k, r); }
+    void OnDeviceNTPInfo(uint32_t k, quelto::CDeviceNTPInfo* r) override { Keyed("ntp", k, r); }
+    void OnDeviceResendDataInfo(uint32_t k, quelto::CDeviceResendDataInfo* r) override { Keyed("resend", k, r); }
+    void OnDeviceSystemInfo(uint32_t k, quelto::CDeviceSystemInfo* r) override { Keyed("system", k, r); }
+    void OnDeviceVersionInfo(uint32_t k, quelto::CDeviceVersionInfo* r) override { Keyed("version", k, r); }
+    void OnDeviceConnectionInfo(uint32_t k, quelto::CDeviceConnectionInfo* r) override { Keyed("connection", k, r); }
+    void OnLatencyHistogram(uint32_t k, quelto::CLatencyHistogram* r) override { Keyed("latency", k, r); }
+    void OnRFBaseStationDiagnostics(uint32_t k, quelto::CRFBaseStationDiagnostics* r) override { Keyed("rf", k, r); }
+    void OnRFBaseStationReceiverInfo(uint32_t k, quelto::CRFBaseStationReceiverInfo* r) override
+    {
+        Keyed("rf receiver info", k, r);
+    }
+    void OnRFBaseStationReceiverDiagnostics(uint32_t k, quelto::CRFBaseStationReceiverDiagnostics* r) override
+    {
+        Keyed("rf receiver", k, r);
+    }
+    void OnRFBaseStationTransponderDiagnostics(uint32_t k,
+                                               quelto::CRFBaseStationTransponderDiagnosticsGroup* r) override
+    {
+        lines.push_back("rf transponders " + std::to_string(k) + " " + (r ? std::to_string(r->m_block.key) : "null"));
+        lastRecord = r;
+    }
+    void OnDMKInterfaceDiagnostics(uint32_t k, quelto::DMKInterfaceDiagnostics* r) override { Keyed("dmk", k, r); }
+    void OnLoopReceiverInfos(uint32_t k, quelto::CCursorVector<quelto::CLoopReceiverInfo>& l) override
+    {
+        std::string ids;
+        for (quelto::CLoopReceiverInfo* info : l)
+            ids += (ids.empty() ? "" : ",") + std::to_string(info->GetDeviceId());
+        lines.push_back("loopreceiver " + std::to_string(k) + " [" + ids + "]");
+    }
+    void OnHitGroups(uint32_t k, uint32_t r, quelto::CCursorVector<quelto::CHitGroup>& l) override
+    {
+        std::string ids;
+        for (quelto::CHitGroup* group : l)
+            ids += (ids.empty() ? "" : ",") + std::to_string(group->GetId());
+        lines.push_back("hitgroups " + std::to_string(k) + " r" + std::to_string(r) + " [" + ids + "]");
+    }
+
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
+    // The record of the last keyed report.
+    const void* lastRecord = nullptr;
 };
 
 }  // namespace ravelo::test
