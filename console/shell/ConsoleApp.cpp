@@ -30,6 +30,7 @@
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
+#include "console/shell/PrintingDialogs.h"
 #include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
@@ -138,6 +139,7 @@ bool CConsoleApp::InitInstance()
         std::string(std::getenv(platform::kEnvMessageBox)) != "stderr")
         platform::SetMessageBoxHandler(QtMessageBox);
     RegisterConsoleDialogTemplates();
+    RegisterPrintingDialogs();
 
     // The frame exists before the kernel: the kernel's first notification is posted to it.
     m_frame = std::make_unique<CMainFrame>(this);

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 
+#include "Libraries/Printing/PrintPreview.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/ConsoleWindow.h"
@@ -83,6 +84,15 @@ CDialogLib::CDialogLib(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CD
 }
 
 CDialogLib::~CDialogLib() = default;
+
+CPrintPreview* CDialogLib::GetPrintPreview()
+{
+    if (!m_printPreview) {
+        m_printPreview = std::make_unique<CPrintPreview>();
+        m_printPreview->Create(m_pModule, m_pWFComm, m_pRMComm);
+    }
+    return m_printPreview.get();
+}
 
 CDialogLib* CDialogLib::Create(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,
                                CN6DataComm* n6Comm)

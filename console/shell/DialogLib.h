@@ -104,6 +104,7 @@ struct SDialogResult {
 };
 
 class CDialogLib;
+class CPrintPreview;
 using DialogFactory = std::function<SDialogResult(CDialogLib&, const SDialogRequest&)>;
 
 // Replaces the kind's factory; an empty one removes it.
@@ -189,7 +190,10 @@ public:
     const std::vector<uint32_t>& GetPenaltyCompetitors() const { return m_penaltyCompetitors; }
     bool IsCarDriverDialogOpen() const { return m_bCarDriverOpen; }
     CRMComm* GetRMComm() const { return m_pRMComm; }
+    CWFComm* GetWFComm() const { return m_pWFComm; }
     CBaseModule* GetModule() const { return m_pModule; }
+    // The console's one print preview, made on first use with the main module and its clients.
+    CPrintPreview* GetPrintPreview();
 
     // Shows a pop-up menu at the cursor and returns the chosen command (0: none). Tests answer it.
     static std::function<unsigned(CZTLMenu&)>& PopupMenuHandler();
@@ -210,6 +214,7 @@ private:
     bool m_bCarDriverOpen = false;
     std::vector<uint32_t> m_penaltyCompetitors;
     uint32_t m_nPenaltyRun = 0;
+    std::unique_ptr<CPrintPreview> m_printPreview;
 };
 
 }  // namespace ravelo
