@@ -104,6 +104,20 @@ int CServiceComm::OnMessage(CMessage* raw)
     return 0;
 }
 
+void CServiceComm::OnConnectionMessage(CMessage* raw)
+{
+    std::unique_ptr<CMessage> message(raw);
+    if (message == nullptr)
+        return;
+    if (message->GetSourceModule() != kSMModule)
+        WriteSdkLog("[SDK] Received message %08X for unknown module\n", message->GetId());
+    else if (message->GetVersion() != kSMVersion)
+        WriteSdkLog("[SDK] Received message %08X with wrong version [%08X != %08X]\n", message->GetId(),
+                    message->GetVersion(), kSMVersion);
+    else
+        OnMessage(message.release());
+}
+
 void CServiceComm::OnModuleStopped()
 {
     Broadcast([](CServiceCommObserver& o) { o.OnReset(); });

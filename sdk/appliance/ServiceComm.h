@@ -150,6 +150,9 @@ public:
 
     // Takes the message over; returns 0.
     int OnMessage(CMessage* message);
+    // A message addressed to the connection itself: module 0x11's at its version here, the rest
+    // logged and dropped. Takes the message over.
+    void OnConnectionMessage(CMessage* message);
     void OnModuleStopped();
     // Forgets the module and clears the data (a forced disconnect).
     void Reset();

@@ -10,6 +10,7 @@
 
 #include "sdk/appliance/ServiceComm.h"
 #include "sdk/core/Message.h"
+#include "tests/sdk/appliance/SMRecorder.h"
 #include "tests/sdk/support/ContainerBatches.h"
 #include "tests/sdk/support/RecordingConnection.h"
 
@@ -59,63 +60,6 @@ std::unique_ptr<CMessage> Countries(std::vector<uint32_t> codes, uint32_t reques
     }
     return SmMessage(CServiceComm::kCountries, body, requestId);
 }
-
-struct Recorder : CServiceCommObserver {
-    std::vector<std::string> heard;
-
-    template <class T>
-    void Note(const char* what, uint32_t kind, uint32_t requestId, const CCursorVector<T>& list)
-    {
-        std::string ids;
-        for (T* item : list)
-            ids += (ids.empty() ? "" : ",") + std::to_string(CZTLContainer<uint32_t, T>::KeyOf(*item));
-        heard.push_back(std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " [" + ids +
-                        "]");
-    }
-    void OnReady() override { heard.push_back("ready"); }
-    void OnReset() override { heard.push_back("reset"); }
-    void OnRestart() override { heard.push_back("restart"); }
-    void OnUserServicesReceived(uint32_t requestId, const CApplianceUser& user,
-                                const std::vector<CKORServiceUser*>& list) override
-    {
-        std::string ids;
-        for (CKORServiceUser* item : list)
-            ids += (ids.empty() ? "" : ",") + std::to_string(item->m_block.id) + ":" + item->m_block.description;
-        heard.push_back("user " + std::to_string(user.m_block.id) + " " + user.m_block.username + " r" +
-                        std::to_string(requestId) + " [" + ids + "]");
-    }
-    void OnCountriesChanged(uint32_t k, uint32_t r, const CCursorVector<CCountry>& l) override
-    {
-        Note("countries", k, r, l);
-    }
-    void OnServicesChanged(uint32_t k, uint32_t r, const CCursorVector<CKORService>& l) override
-    {
-        Note("services", k, r, l);
-    }
-    void OnServiceDevicesChanged(uint32_t k, uint32_t r, const CCursorVector<CKORServiceDevice>& l) override
-    {
-        Note("devices", k, r, l);
-    }
-    void OnServiceUsersChanged(uint32_t k, uint32_t r, const CCursorVector<CKORServiceUser>& l) override
-    {
-        Note("serviceusers", k, r, l);
-    }
-    void OnDataBlocksChanged(uint32_t k, uint32_t r, const std::vector<CDataBlock*>& l) override
-    {
-        heard.push_back("blocks " + std::to_string(k) + " r" + std::to_string(r) + " " + std::to_string(l.size()));
-    }
-    void OnSubscriptionsChanged(uint32_t k, uint32_t r, const CCursorVector<CSubscription>& l) override
-    {
-        Note("subscriptions", k, r, l);
-    }
-    void OnUsersChanged(uint32_t k, uint32_t r, const CCursorVector<CApplianceUser>& l) override
-    {
-        Note("users", k, r, l);
-    }
-    std::vector<std::string> Take() { return std::exchange(heard, {}); }
-};
-
-using Lines = std::vector<std::string>;
 
 // A comm greeted with every list wanted and loaded: each kind with ids 1 and 2.
 void LoadAll(CServiceComm& comm, RecordingQueue& queue)
@@ -333,4 +277,29 @@ TEST(SdkServiceComm, CommitSendsEachPendingListOnce)
     comm.DiscardChanges();
     comm.CommitChanges(45);
     EXPECT_TRUE(queue.sent.empty());
+}
+
+TEST(SdkServiceComm, ConnectionMessagesOfOtherModulesOrVersionsAreDropped)
+{
+    RecordingQueue queue;
+    CServiceComm comm(&queue);
+    Recorder r;
+    comm.AddObserver(&r);
+    struct SCase {
+        uint16_t module;
+        uint32_t version;
+        const char* log;
+    };
+    const SCase cases[] = {
+        {0x11, 0x1000001, "[SDK] Received message 00110001 with wrong version [01000001 != 01000000]\n"},
+        {0x10, kSMVersion, "[SDK] Received message 00110001 for unknown module\n"},
+        {0x11, kSMVersion, ""},
+    };
+    for (const SCase& c : cases) {
+        auto message = std::make_unique<CMessage>(CServiceComm::kGreeting, 0, 0, c.version);
+        message->SetSource(c.module, 3);
+        EXPECT_EQ(SdkLines([&] { comm.OnConnectionMessage(message.release()); }), c.log);
+    }
+    EXPECT_EQ(r.Take(), Lines{"ready"});
+    EXPECT_EQ(comm.GetConnectionId(), 3);
 }

@@ -2,7 +2,8 @@
 // The bench of a module client's tests: an SDK object with one stream connection to the Python
 // test appliance and one context bound by BindService. What the appliance sends to the context
 // goes to the module client under test (the handler); the client's sender (Sender()) sends through
-// SendToContext. The test thread pumps the SDK object.
+// SendToContext. Messages to the connection itself (context 0) go to the connection handler, and
+// ConnectionSender() sends to the connection. The test thread pumps the SDK object.
 
 #include <chrono>
 #include <functional>
@@ -28,10 +29,16 @@ public:
     class Connection : public quelto::CSDKConnection {
     public:
         Handler handler;
+        Handler connectionHandler;
         bool bound = false;
         uint16_t level = 0;
 
-        void OnConnectionMessage(quelto::CMessage* message) override { delete message; }
+        void OnConnectionMessage(quelto::CMessage* message) override
+        {
+            std::unique_ptr<quelto::CMessage> owned(message);
+            if (connectionHandler)
+                connectionHandler(std::move(owned));
+        }
 
     protected:
         void OnContextMessage(uint32_t, quelto::CMessage* message) override
@@ -65,6 +72,23 @@ public:
         ModuleBench& m_bench;
     };
 
+    // The sending queue of a client of the connection itself.
+    class ConnectionSender : public quelto::CBaseMessageQueue {
+    public:
+        explicit ConnectionSender(ModuleBench& bench) : m_bench(bench) {}
+        void Push(quelto::CMessage* message) override
+        {
+            if (m_bench.m_connection == nullptr)
+                delete message;
+            else
+                m_bench.m_connection->Send(message);
+        }
+        uint64_t GetQueuedBytes() override { return 0; }
+
+    private:
+        ModuleBench& m_bench;
+    };
+
     // Connects, logs in as "operator" and binds the context; Ready() says whether all of it came.
     ModuleBench() : m_appliance(m_certificates), m_sdk("ModuleBench", nullptr)
     {
@@ -85,8 +109,10 @@ public:
     Connection& GetConnection() { return *m_connection; }
     quelto::CEDSClient& Context() { return m_context; }
     quelto::CBaseMessageQueue& GetSender() { return m_sender; }
+    quelto::CBaseMessageQueue& GetConnectionSender() { return m_connectionSender; }
     TestAppliance& Appliance() { return m_appliance; }
     void SetHandler(Handler handler) { m_connection->handler = std::move(handler); }
+    void SetConnectionHandler(Handler handler) { m_connection->connectionHandler = std::move(handler); }
 
     // Pumps the SDK object until the condition holds; false when it did not within the time.
     template <typename Condition>
@@ -103,6 +129,7 @@ private:
     Connection* m_connection = nullptr;  // owned by the SDK object
     quelto::CEDSClient m_context{kContextId};
     Sender m_sender{*this};
+    ConnectionSender m_connectionSender{*this};
     bool m_ready = false;
 };
 
