@@ -11,10 +11,13 @@
 #include <string>
 
 #include "sdk/appliance/ApplianceUser.h"
+#include "sdk/appliance/Country.h"
 #include "sdk/appliance/KORService.h"
 #include "sdk/core/Message.h"
 #include "sdk/core/Parameters.h"
 #include "tests/sdk/support/WireScript.h"
+#include "tests/support/BufferBytes.h"
+#include "tests/support/Command.h"
 
 using namespace quelto;
 using namespace ravelo::test;
@@ -52,7 +55,65 @@ bool RoundTrip(CTTObject& source, CTTObject& target)
     return !message.IsReadFailed() && setup == 0xFFFFFFFF && Written(source) == Written(target);
 }
 
+// The record as the test appliance's service manager packs it.
+std::string SmPacked(const std::string& kind, const std::string& json)
+{
+    std::string output;
+    const std::string line =
+        "python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/sm.py pack " + kind + " '" + json + "'";
+    EXPECT_EQ(RunCommand(line, output), 0) << line;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return FromHex(output);
+}
+
 }  // namespace
+
+TEST(SdkSMRecords, WrittenRecordsMatchTheAppliancesPacking)
+{
+    CKORService service(3);
+    service.m_block.latitude = -12;
+    service.m_block.connectionport = 443;
+    std::strcpy(service.m_block.customerid, "C-9");
+    service.m_userData.SetString("rack", "2");
+    CKORServiceDevice device(4);
+    device.m_block.deviceid = -2;
+    device.m_block.korserviceid = 3;
+    CKORServiceUser serviceUser(5);
+    serviceUser.m_block.level = 40;
+    std::strcpy(serviceUser.m_block.imagehash, "abc");
+    CApplianceUser user(6);
+    user.m_block.level = 20;
+    std::strcpy(user.m_block.nickname, "nick");
+    user.m_allowedip = 0x0100007F;
+    CSubscription subscription(7);
+    std::strcpy(subscription.m_block.appid, "app");
+    subscription.m_devicename = "tab";
+    subscription.m_data = {0xDE, 0xAD};
+    CCountry country(0xFFFFFFFF, 528);
+    std::strcpy(country.m_block.iso, "NL");
+    std::strcpy(country.m_block.iso3, "NLD");
+
+    struct SCase {
+        const char* kind;
+        const char* json;
+        CTTObject& record;
+    };
+    const SCase cases[] = {
+        {"service", R"({"id": 3, "latitude": -12, "connectionport": 443, "customerid": "C-9",
+            "userdata": {"rack": "2"}})",
+         service},
+        {"device", R"({"id": 4, "deviceid": -2, "korserviceid": 3})", device},
+        {"serviceuser", R"({"id": 5, "level": 40, "imagehash": "abc"})", serviceUser},
+        {"user", R"({"id": 6, "level": 20, "nickname": "nick", "allowedip": 16777343})", user},
+        {"subscription", R"({"id": 7, "appid": "app", "devicename": "tab", "data": "dead"})", subscription},
+        {"country", R"({"numcode": 528, "iso": "NL", "iso3": "NLD"})", country},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(Hex(Written(c.record)), Hex(SmPacked(c.kind, c.json)));
+    }
+}
 
 TEST(SdkSMRecords, NewRecordsWriteTheirDefaults)
 {

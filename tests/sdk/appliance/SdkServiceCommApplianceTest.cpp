@@ -1,6 +1,6 @@
 // The service-manager client on the connection of the module bench against the test appliance's
 // service manager: the greeting, the wanted lists answered in full, the user with its services, a
-// commit echoed back and the restart.
+// commit echoed back, read-only data blocks and the restart.
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,12 @@ TEST(SdkServiceCommAppliance, ListsUserServicesCommitAndRestart)
     ASSERT_TRUE(b.Saw("users 2 r21 [5]"));
     EXPECT_STREQ(b.comm.Users().Find(5)->m_block.nickname, "benny");
 
+    ASSERT_TRUE(b.Command(R"({"cmd": "sm_blocks", "blocks": [{"name": "logo", "data": "89504e47"}]})"));
+    ASSERT_TRUE(b.Saw("blocks 1 r0 1"));
+
     ASSERT_TRUE(b.Command(R"({"cmd": "sm_restart"})"));
     ASSERT_TRUE(b.Saw("users 4 r0 []"));
+    EXPECT_TRUE(b.Saw("blocks 4 r0 0"));
     EXPECT_EQ(b.comm.GetConnectionId(), -1);
     EXPECT_EQ(b.comm.Users().GetCount(), 0u);
 }

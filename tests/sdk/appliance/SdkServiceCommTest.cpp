@@ -303,3 +303,21 @@ TEST(SdkServiceComm, ConnectionMessagesOfOtherModulesOrVersionsAreDropped)
     EXPECT_EQ(r.Take(), Lines{"ready"});
     EXPECT_EQ(comm.GetConnectionId(), 3);
 }
+
+TEST(SdkServiceComm, TheObserverTableHoldsThirtyTwo)
+{
+    RecordingQueue queue;
+    CServiceComm comm(&queue);
+    std::vector<std::unique_ptr<Recorder>> observers;
+    for (int i = 0; i < 33; ++i)
+        observers.push_back(std::make_unique<Recorder>());
+    for (int i = 0; i < 32; ++i)
+        EXPECT_TRUE(comm.AddObserver(observers[i].get()));
+    EXPECT_FALSE(comm.AddObserver(observers[32].get()));
+    EXPECT_EQ(observers[32]->GetComm(), nullptr);
+    // A freed entry takes the next one.
+    observers[5].reset();
+    EXPECT_TRUE(comm.AddObserver(observers[32].get()));
+    comm.OnMessage(SmMessage(CServiceComm::kGreeting).release());
+    EXPECT_EQ(observers[32]->Take(), Lines{"ready"});
+}

@@ -11,6 +11,7 @@ Commands of the test appliance that start with "sm_" come here:
     sm_list      kind, items (list of field dicts): what a list request of the kind is answered with
     sm_batch     kind, change (1 added, 2 changed, 3 deleted), items: one batch pushed as given
     sm_user      user (field dict), services (list of service-user dicts), request: 0x110005
+    sm_blocks    blocks (list of {"name", "data" hex}): pushed as read-only data blocks (0x110007)
     sm_send      id, body (hex): any message of the module
 
 List requests (the base ids) are answered with the kind's full list under the request's id; commits
@@ -142,6 +143,10 @@ class ServiceManager:
             services = command.get("services", [])
             body += struct.pack("<I", len(services)) + b"".join(pack_record("serviceuser", s) for s in services)
             await self.send(0x110005, body, request=command.get("request", 0))
+        elif name == "sm_blocks":
+            import am
+            blocks = [dict(b, data=bytes.fromhex(b["data"])) for b in command["blocks"]]
+            await self.send(0x110007, am.pack_data_blocks(blocks))
         elif name == "sm_send":
             await self.send(command["id"], bytes.fromhex(command.get("body", "")))
 
