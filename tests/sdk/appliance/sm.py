@@ -20,6 +20,7 @@ List requests (the base ids) are answered with the kind's full list under the re
 As a command, for golden vectors:
 
     sm.py pack KIND JSON     the wire bytes (hex) of one record with its key words
+    sm.py seeds DIR          seed inputs of the fuzz target sdk_service_messages
 """
 import json
 import struct
@@ -151,8 +152,35 @@ class ServiceManager:
             await self.send(command["id"], bytes.fromhex(command.get("body", "")))
 
 
+def write_seeds(folder):
+    """Each seed a sequence of u8 id - 0x110000, u8 flags, u16 length and the body."""
+    import os
+
+    def step(message_id, body=b"", flags=0):
+        return struct.pack("<BBH", message_id - 0x110000, flags, len(body)) + body
+
+    users = pack_batch("user", [{"id": 1, "username": "a", "userdata": {"k": "v"}}, {"id": 2}])
+    seeds = {
+        "lists": step(0x110001) + step(0x110060, users) + step(0x110064, pack_batch("service", [{"id": 1}]))
+        + step(0x110004, pack_batch("country", [{"numcode": 528, "iso": "NL"}]))
+        + step(0x11006C, pack_batch("device", [{"id": 3}])) + step(0x110068, pack_batch("serviceuser", [{"id": 4}]))
+        + step(0x110070, pack_batch("subscription", [{"id": 5, "devicename": "d", "data": "0102"}])),
+        "batches": step(0x110001) + step(0x110060, users) + step(0x110061, pack_batch("user", [{"id": 2}, {"id": 2}]))
+        + step(0x110062, pack_batch("user", [{"id": 1}, {"id": 9}]), 4) + step(0x110063, pack_batch("user", [{"id": 1}]))
+        + step(0x110003) + step(0x110001, b"", 2),
+        "user": step(0x110005, pack_record("user", {"id": 7}) + struct.pack("<I", 1)
+                     + pack_record("serviceuser", {"id": 8})) + step(0x110006) + step(0x110002, b"", 1),
+    }
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "pack":
         print(pack_record(sys.argv[2], json.loads(sys.argv[3])).hex())
+    elif len(sys.argv) == 3 and sys.argv[1] == "seeds":
+        write_seeds(sys.argv[2])
     else:
         sys.exit(__doc__)
