@@ -6,7 +6,9 @@
 //   the items into a vector of COSFirmware;
 //   a beacon-download status stream (a full load of 100,000 records, then 1,000 change batches of
 //   10) through CBMComm to an event-data handle, with the index on and off, beside a std::map of
-//   the same blocks.
+//   the same blocks;
+//   a full load of 10,000 appliance users (1,394-byte records with a line of user data) through
+//   CServiceComm to one observer, beside reading the items into a vector of CApplianceUser.
 // Each case works on copies of messages made before its clock starts; medians of the rounds.
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "sdk/appliance/BMComm.h"
 #include "sdk/appliance/OSComm.h"
+#include "sdk/appliance/ServiceComm.h"
 
 using namespace ravelo::bench;
 using namespace quelto;
@@ -25,6 +28,7 @@ namespace {
 
 constexpr uint32_t kStatusMessages = 10000;
 constexpr uint32_t kFirmwares = 1000;
+constexpr uint32_t kUsers = 10000;
 constexpr int kRepeats = 20;
 
 struct SKind {
@@ -245,6 +249,64 @@ uint64_t StatusesIntoMap(Messages& messages)
     return records;
 }
 
+Messages UserList()
+{
+    auto message = std::make_unique<CMessage>(CServiceComm::kUsers, 0, 0, kSMVersion);
+    message->SetSource(kSMModule, 0);
+    message->Write(kUsers);
+    for (uint32_t i = 0; i < kUsers; ++i) {
+        CApplianceUser user(i + 1);
+        std::snprintf(user.m_block.username, sizeof user.m_block.username, "user%u", i);
+        std::snprintf(user.m_block.company, sizeof user.m_block.company, "Track Co %u", i % 17);
+        user.m_userData.SetString("team", std::to_string(i % 40));
+        user.Serialize(*message, false);
+    }
+    message->Rewind();
+    Messages messages;
+    messages.push_back(std::move(message));
+    return messages;
+}
+
+struct SUserCounter : CServiceCommObserver {
+    uint64_t users = 0;
+    void OnUsersChanged(uint32_t kind, uint32_t, const CCursorVector<CApplianceUser>& list) override
+    {
+        if (kind == 0)
+            users += list.GetCount();
+    }
+};
+
+uint64_t UsersThroughComm(Messages& messages)
+{
+    CServiceComm comm(nullptr);
+    SUserCounter counter;
+    comm.AddObserver(&counter);
+    comm.Users().SubscribeList();
+    for (auto& m : messages)
+        comm.OnMessage(m.release());
+    return counter.users;
+}
+
+uint64_t UsersReadersAlone(Messages& messages)
+{
+    uint64_t read = 0;
+    for (auto& m : messages) {
+        uint32_t count = 0;
+        m->Read(count);
+        std::vector<std::unique_ptr<CApplianceUser>> users;
+        users.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t setup = 0, id = 0;
+            m->Read(setup).Read(id);
+            users.push_back(std::make_unique<CApplianceUser>(id));
+            users.back()->Serialize(*m, true);
+        }
+        read += users.size();
+        m.reset();
+    }
+    return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +317,7 @@ int main(int argc, char** argv)
     const Messages statuses = StatusMessages();
     const Messages firmware = FirmwareList();
     const Messages stream = arguments.Runs("beacon") ? StatusStream() : Messages();
+    const Messages users = UserList();
     for (int round = 0; round < arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round + 1);
         if (arguments.Runs("statuses")) {
@@ -290,6 +353,16 @@ int main(int argc, char** argv)
             if (indexed != mapped)
                 std::fprintf(stderr, "statuses told %llu, mapped %llu\n", static_cast<unsigned long long>(indexed),
                              static_cast<unsigned long long>(mapped));
+        }
+        if (arguments.Runs("users")) {
+            uint64_t told = 0, read = 0;
+            const double comm = Timed(users, [&](Messages& m) { told += UsersThroughComm(m); });
+            const double alone = Timed(users, [&](Messages& m) { read += UsersReadersAlone(m); });
+            if (told != read)
+                std::fprintf(stderr, "users told %llu, read %llu\n", static_cast<unsigned long long>(told),
+                             static_cast<unsigned long long>(read));
+            report.Add("10,000 appliance users full load, x20", "ms", EBetter::kLower, "record readers alone", comm,
+                       alone);
         }
     }
     report.Print();

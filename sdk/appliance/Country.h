@@ -28,6 +28,8 @@ public:
     // takes nothing.
     void SerializeParameters(CParameters& parameters, bool read) override;
 
+    uint32_t GetIndexKey() const { return m_block.numcode; }
+
     SCountryBlock m_block{};
 };
 

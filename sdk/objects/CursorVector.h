@@ -82,6 +82,16 @@ public:
         return false;
     }
     // [first, last) without deleting the objects.
+    // Puts item in old's place; false when old is not listed.
+    bool Replace(const T* old, T* item)
+    {
+        for (T*& held : m_items)
+            if (held == old) {
+                held = item;
+                return true;
+            }
+        return false;
+    }
     void Erase(size_t first, size_t last)
     {
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(first),

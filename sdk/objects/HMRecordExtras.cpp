@@ -36,11 +36,11 @@ void CHMRecordExtras::WriteNamed(CParameters& parameters) const
     parameters.SetUserData(m_userData);
 }
 
-bool CHMRecordExtras::GetUserData(const char* key, char* buffer, uint32_t length) const
+bool GetUserDataText(const CParameters& userData, const char* key, char* buffer, uint32_t length)
 {
     if (key == nullptr || buffer == nullptr)
         return false;
-    const auto& texts = m_userData.Texts();
+    const auto& texts = userData.Texts();
     const auto found = texts.find(key);
     if (found == texts.end())
         return false;

@@ -19,6 +19,10 @@ inline constexpr int64_t kMicroseconds = 1000000;  // a second
 // Layouts changed after this protocol version for the kinds that have a legacy form.
 inline constexpr uint32_t kLegacyProtocolLast = 0x1000042;
 
+// A user-data text as the public records hand it out: false for an absent key or null arguments
+// (buffer untouched); a text of length characters or more leaves the empty text and gives false.
+bool GetUserDataText(const CParameters& userData, const char* key, char* buffer, uint32_t length);
+
 class CHMRecordExtras {
 public:
     CHMRecordExtras() = default;
@@ -31,9 +35,10 @@ public:
     // "databaseid", "utcbegintime", "utcendtime", then the user data as the blob "userdata".
     void WriteNamed(CParameters& parameters) const;
 
-    // As the public records' GetUserData: false for an absent key or null arguments (buffer
-    // untouched); a text of length characters or more leaves the empty text and gives false.
-    bool GetUserData(const char* key, char* buffer, uint32_t length) const;
+    bool GetUserData(const char* key, char* buffer, uint32_t length) const
+    {
+        return GetUserDataText(m_userData, key, buffer, length);
+    }
     void AddUserData(const char* key, const char* value);
     bool RemoveUserData(const char* key);
 

@@ -74,8 +74,14 @@ public:
     virtual bool Accept(const T&, uint32_t) { return true; }
     virtual void NotifyChanges(uint32_t kind, uint32_t requestId) = 0;
 
-    // The kind's key of an object.
-    static K KeyOf(const T& item) { return static_cast<K>(item.m_block.id); }
+    // The kind's key of an object: its own GetIndexKey where it has one, else its id.
+    static K KeyOf(const T& item)
+    {
+        if constexpr (requires { item.GetIndexKey(); })
+            return static_cast<K>(item.GetIndexKey());
+        else
+            return static_cast<K>(item.m_block.id);
+    }
 
     // -- batches (the caller keeps the message) ------------------------------------------------
 

@@ -27,6 +27,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     am_...       the application manager's commands (am.py); frames to module 0x10 go there too
     bm_...       the beacon manager's commands (bm.py); frames to module 0x29 go there too
     tm_...       the track model's commands (tm.py); frames to module 0x13 go there too
+    sm_...       the service manager's commands (sm.py); frames to module 0x11 go there too
 """
 import argparse
 import asyncio
@@ -42,6 +43,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import am  # noqa: E402
 import bm  # noqa: E402
 import os_manager  # noqa: E402
+import sm  # noqa: E402
 import quelto_wire as wire  # noqa: E402
 import tm  # noqa: E402
 from hm import HardwareManager  # noqa: E402
@@ -75,7 +77,8 @@ class Appliance:
         self.hm = HardwareManager(self)
         self.bound = 0
         self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
-                        tm.MODULE: tm.TrackModel(self, emit)}
+                        tm.MODULE: tm.TrackModel(self, emit),
+                        sm.MODULE: sm.ServiceManager(self)}
 
     def emit_event(self, **fields):
         emit(**fields)
@@ -311,6 +314,8 @@ class Appliance:
             await self.modules[bm.MODULE].command(command)
         elif name.startswith("tm_"):
             await self.modules[tm.MODULE].command(command)
+        elif name.startswith("sm_"):
+            await self.modules[sm.MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)

@@ -2,7 +2,8 @@
 // The bench of a module client's tests: an SDK object with one stream connection to the Python
 // test appliance and one context bound by BindService. What the appliance sends to the context
 // goes to the module client under test (the handler); the client's sender (Sender()) sends through
-// SendToContext. The test thread pumps the SDK object.
+// SendToContext. Messages to the connection itself (context 0) go to the connection handler, and
+// ConnectionSender() sends to the connection. The test thread pumps the SDK object.
 
 #include <chrono>
 #include <functional>
@@ -29,10 +30,16 @@ public:
     class Connection : public quelto::CSDKConnection {
     public:
         Handler handler;
+        Handler connectionHandler;
         bool bound = false;
         uint16_t level = 0;
 
-        void OnConnectionMessage(quelto::CMessage* message) override { delete message; }
+        void OnConnectionMessage(quelto::CMessage* message) override
+        {
+            std::unique_ptr<quelto::CMessage> owned(message);
+            if (connectionHandler)
+                connectionHandler(std::move(owned));
+        }
 
     protected:
         void OnContextMessage(uint32_t, quelto::CMessage* message) override
@@ -59,6 +66,23 @@ public:
                 return;
             }
             m_bench.m_connection->SendToContext(m_bench.m_context, message);
+        }
+        uint64_t GetQueuedBytes() override { return 0; }
+
+    private:
+        ModuleBench& m_bench;
+    };
+
+    // The sending queue of a client of the connection itself.
+    class ConnectionSender : public quelto::CBaseMessageQueue {
+    public:
+        explicit ConnectionSender(ModuleBench& bench) : m_bench(bench) {}
+        void Push(quelto::CMessage* message) override
+        {
+            if (m_bench.m_connection == nullptr)
+                delete message;
+            else
+                m_bench.m_connection->Send(message);
         }
         uint64_t GetQueuedBytes() override { return 0; }
 
@@ -97,8 +121,10 @@ public:
     quelto::CEDSClient& Context() { return m_context; }
     quelto::CBaseMessageQueue& GetSender() { return m_sender; }
     quelto::CMessageSink& GetSink() { return m_sink; }
+    quelto::CBaseMessageQueue& GetConnectionSender() { return m_connectionSender; }
     TestAppliance& Appliance() { return m_appliance; }
     void SetHandler(Handler handler) { m_connection->handler = std::move(handler); }
+    void SetConnectionHandler(Handler handler) { m_connection->connectionHandler = std::move(handler); }
 
     // Pumps the SDK object until the condition holds; false when it did not within the time.
     template <typename Condition>
@@ -116,6 +142,7 @@ private:
     quelto::CEDSClient m_context{kContextId};
     Sender m_sender{*this};
     Sink m_sink{m_sender};
+    ConnectionSender m_connectionSender{*this};
     bool m_ready = false;
 };
 
