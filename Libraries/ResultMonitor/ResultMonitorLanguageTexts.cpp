@@ -6,6 +6,9 @@ namespace {
 
 constexpr LanguageText kResultMonitorTexts[] = {
     {"lgLabel_DoubleClickForProperties", "Double-click for properties"},
+    {"lgLabel_Monitor", "Monitor"},
+    {"lgLabel_New_Sequence", "New sequence"},
+    {"lgMenu_Exit_Fullscreen", "Exit full screen"},
 };
 
 }  // namespace
