@@ -11,6 +11,7 @@
 #include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultWeatherData.h"
 #include "console/controls/DC.h"
+#include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
@@ -194,6 +195,17 @@ void CResultPane::Activate(bool active)
         controls.push_back(control.get());
     for (CResultControl* control : controls)
         control->Activate(active);
+}
+
+void CResultPane::UpdateThumbnail()
+{
+    m_thumbnail = QImage();
+    if (m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    CZTLBitmapDC dc(m_nWidth, m_nHeight, nullptr, RGB(0, 0, 0));
+    m_pBackground->Paint(&dc);
+    DrawControls(&dc, QRect(0, 0, m_nWidth, m_nHeight));
+    m_thumbnail = dc.RestoreBitmap();
 }
 
 void CResultPane::Tick()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -50,6 +51,9 @@ public:
 
     void Activate(bool active);
     void Tick();
+    // The pane's picture for the designer's pane list: background and controls over black.
+    void UpdateThumbnail();
+    const QImage& GetThumbnail() const { return m_thumbnail; }
     void SetMode(uint8_t mode);
     void SetSize(int32_t width, int32_t height);
     void SetTheme(CResultTheme* theme);
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<CResultBackground> m_pBackground;
     std::vector<std::unique_ptr<CResultControl>> m_controls;
     CResultControl* m_pSelected = nullptr;
+    QImage m_thumbnail;
 };
 
 }  // namespace ravelo
