@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLBitmapDC.h"
@@ -60,14 +62,14 @@ private:
     std::map<ETimer, QTimer*> m_timers;  // children of the window
 };
 
-struct SAccelerator {
+constexpr struct {
     CResultSequence::ECommand command;
-    Qt::Key key;
-};
-
-constexpr SAccelerator kAccelerators[] = {
-    {CResultSequence::kDeleteKey, Qt::Key_Delete}, {CResultSequence::kUpKey, Qt::Key_Up},
-    {CResultSequence::kDownKey, Qt::Key_Down},     {CResultSequence::kLeftKey, Qt::Key_Left},
+    QKeyCombination key;
+} kAccelerators[] = {
+    {CResultSequence::kDeleteKey, Qt::Key_Delete},    {CResultSequence::kCopyKey, Qt::CTRL | Qt::Key_C},
+    {CResultSequence::kInsertKey, Qt::Key_Insert},    {CResultSequence::kPasteKey, Qt::CTRL | Qt::Key_V},
+    {CResultSequence::kCutKey, Qt::CTRL | Qt::Key_X}, {CResultSequence::kUpKey, Qt::Key_Up},
+    {CResultSequence::kDownKey, Qt::Key_Down},        {CResultSequence::kLeftKey, Qt::Key_Left},
     {CResultSequence::kRightKey, Qt::Key_Right},
 };
 
@@ -103,7 +105,7 @@ CResultSequence::CResultSequence(CResultMonitorCatalog* catalog, CRMComm* comm, 
         connect(bar, &QAbstractSlider::actionTriggered, this,
                 [this, orientation](int action) { OnScrollAction(orientation, action); });
     }
-    for (const SAccelerator& accelerator : kAccelerators) {
+    for (const auto& accelerator : kAccelerators) {
         auto* shortcut = new QShortcut(QKeySequence(accelerator.key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, command = accelerator.command] { OnCommand(command); });
@@ -480,22 +482,47 @@ void CResultSequence::OnCommand(unsigned command)
     if (pane == nullptr)
         return;
     switch (command) {
-    case kSendBack:
+    case CResultPane::kSendBackCommand:
         pane->SendBack();
         break;
-    case kBringToFront:
+    case CResultPane::kBringToFrontCommand:
         pane->BringToFront();
         break;
+    case CResultPane::kNewCommand:
+    case kInsertKey:
+        if (const auto& choose = ResultDesigner().chooseNewControl)
+            if (const int kind = choose(this); kind != 0)
+                pane->AddControl(kind);
+        break;
+    case CResultPane::kCutCommand:
+    case kCutKey:
+        pane->CopySelected();
+        pane->DeleteSelected();
+        break;
+    case CResultPane::kCopyCommand:
+    case kCopyKey:
+        pane->CopySelected();
+        break;
+    case CResultPane::kPasteCommand:
+    case kPasteKey:
+        pane->Paste();
+        break;
+    case CResultPane::kDeleteCommand:
     case kDeleteKey:
         pane->DeleteSelected();
         break;
-    case kProperties:
+    case CResultPane::kPropertiesCommand:
         if (CResultControl* control = pane->GetSelected()) {
             if (m_nMode == CResultControl::kModeDesign)
                 control->ShowProperties();
             else
                 control->ShowSimpleProperties();
         }
+        break;
+    case CResultPane::kBackgroundCommand:
+        if (const auto& edit = ResultDesigner().editBackground)
+            edit(this, *m_pTheme, pane->GetBackground());
+        viewport()->update();
         break;
     case kUpKey:
         pane->MoveSelected(0, -1);
@@ -516,6 +543,10 @@ void CResultSequence::OnCommand(unsigned command)
 
 bool CResultSequence::event(QEvent* e)
 {
+    if (e->type() == CPaneCommandEvent::Type()) {
+        OnCommand(static_cast<CPaneCommandEvent*>(e)->m_nCommand);
+        return true;
+    }
     if (e->type() != kRedrawRectEvent)
         return QAbstractScrollArea::event(e);
     const QRect& rect = static_cast<CRedrawRectEvent*>(e)->m_rect;
@@ -637,14 +668,41 @@ void CResultSequence::paintEvent(QPaintEvent* e)
 
 bool CResultSequence::viewportEvent(QEvent* e)
 {
-    if (m_nMode == CResultControl::kModeFullScreen && e->type() == QEvent::MouseMove)
-        viewport()->setCursor(Qt::BlankCursor);
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
-        (m_pCurrentPane == nullptr || m_nMode == CResultControl::kModeFullScreen)) {
-        ShowExitMenu();
-        return true;
+    std::optional<CResultPane::EMouse> message;
+    const auto* mouse = dynamic_cast<QMouseEvent*>(e);
+    if (mouse != nullptr) {
+        const bool left = mouse->button() == Qt::LeftButton;
+        const bool right = mouse->button() == Qt::RightButton;
+        switch (e->type()) {
+        case QEvent::MouseMove:
+            message = CResultPane::kMouseMove;
+            break;
+        case QEvent::MouseButtonPress:
+            message = left ? CResultPane::kLeftDown : right ? CResultPane::kRightDown : message;
+            break;
+        case QEvent::MouseButtonRelease:
+            message = left ? CResultPane::kLeftUp : right ? CResultPane::kRightUp : message;
+            break;
+        case QEvent::MouseButtonDblClick:
+            message = left ? CResultPane::kLeftDoubleClick : message;
+            break;
+        default:
+            break;
+        }
     }
-    return QAbstractScrollArea::viewportEvent(e);
+    if (!message)
+        return QAbstractScrollArea::viewportEvent(e);
+    if (m_pCurrentPane == nullptr) {
+        if (*message == CResultPane::kRightUp) {
+            ShowExitMenu();
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(e);
+    }
+    const QPoint point = mouse->position().toPoint() + QPoint(m_nHorzOffset, m_nVertOffset);
+    m_pCurrentPane->HandleMouse(*message, point.x(), point.y());
+    viewport()->setCursor(m_pCurrentPane->GetCursor());
+    return true;
 }
 
 void CResultSequence::ShowExitMenu()

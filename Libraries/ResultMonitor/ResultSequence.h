@@ -50,12 +50,14 @@ public:
 class CResultSequence : public QAbstractScrollArea, public CSequenceSubject {
 public:
     static constexpr int kControlId = 33000;
+    // The pane's commands (CResultPane::ECommand) and the keys of the accelerator table.
     enum ECommand : unsigned {
-        kSendBack = 1026,
-        kBringToFront = 1027,
-        kProperties = 1033,
-        kExitFullScreen = 1035,
+        kExitFullScreen = CResultPane::kExitFullScreenCommand,
         kDeleteKey = 41002,
+        kCopyKey = 41003,
+        kInsertKey = 41004,
+        kPasteKey = 41005,
+        kCutKey = 41006,
         kUpKey = 41008,
         kDownKey = 41009,
         kLeftKey = 41010,
@@ -104,6 +106,8 @@ public:
     QPoint GetScrollOffset() const { return {m_nHorzOffset, m_nVertOffset}; }
     size_t GetQueuedRedraws() const { return m_redrawQueue.size(); }
     int GetPaintCount() const { return m_nPaintCount; }
+    // The keys of the accelerator table, in table order.
+    const std::vector<QShortcut*>& GetShortcuts() const { return m_shortcuts; }
     // The menu of a right click without a pane; null until one was opened.
     CZTLMenu* GetContextMenu() const { return m_pContextMenu.get(); }
 
