@@ -2,14 +2,19 @@
 // track of 3 timelines and 6 sections (about 400,000 passings). For "lgView_LapTimes",
 // "lgView_Lapchart" and "lgView_DebugLap" (when it is served):
 // - the build time, from the 0x8021 request to the layout handed to the kernel;
-// - the module-thread stall, the whole handling of the request (build, layout, 0x8024);
+// - the module-thread stall, the whole handling of the request (build, layout, 0x8024), and with
+//   a view filled in slices every step of the module until the 0x8024 (a passing of the race
+//   going on between the steps), the longest of them and their count; the same for a second
+//   client opening the view once built;
 // - the size of the 0x8024;
 // beside the baseline of the same run: every lap row of the table written as its 94-byte lap-view
 // record into one buffer, the table's own full lap list.
 // A plain program: "RunHistoryViewsBench [--rounds N]" prints one line per figure.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +62,13 @@ constexpr const char* kViews[] = {"lgView_LapTimes", "lgView_Lapchart", "lgView_
 // What module 5 hands to the kernel during one request.
 struct SSent {
     int64_t firstAt = 0;
+    int64_t allRowsAt = 0;  // the last 0x8024 handed over
     size_t allRowsBytes = 0;
     int allRows = 0;
+    // The module's steps from the request to the last 0x8024: the request, then each message it
+    // posted to itself, each behind a passing of the race going on.
+    int steps = 0;
+    int64_t longestStepNs = 0;
 };
 
 class CRaceWorld {
@@ -74,7 +84,13 @@ public:
             if (sent->GetType() == kViewAllRows) {
                 m_sent.allRowsBytes += sent->GetLength();
                 ++m_sent.allRows;
+                m_sent.allRowsAt = NowNs();
             }
+            return true;
+        };
+        // The module's own queue: what it posts to itself waits for the next step.
+        m_manager.ThreadSendMessage = [this](CMessage* m) {
+            m_posted.emplace_back(m);
             return true;
         };
         m_manager.KernelSendRequest = [this](CMessage* m) { return Children(m); };
@@ -126,18 +142,49 @@ public:
         m_sent = SSent();
         const size_t views = m_manager.GetViewGenerator()->GetViews().size();
         began = NowNs();
-        delete m_manager.HandleMessage(request.get());
+        Step([&] { delete m_manager.HandleMessage(request.get()); });
+        while (!m_posted.empty()) {
+            std::unique_ptr<CMessage> posted = std::move(m_posted.front());
+            m_posted.pop_front();
+            FeedOnePassing();
+            Step([&] { delete m_manager.HandleMessage(posted.get()); });
+        }
         sent = m_sent;
         return m_manager.GetViewGenerator()->GetViews().size() > views || sent.allRows > 0;
     }
-    void Close(uint32_t key)
+    void Close(const char* name, uint32_t key)
     {
-        CTTBuffer body(8);
-        body.Write(key);
+        CTTBuffer body(64);
+        body.WriteText(name).Write(key);
         delete m_manager.HandleMessage(Incoming(kViewClosed, kClient, kClientKernel, kClientComputer, &body).get());
     }
 
 private:
+    template <class F>
+    void Step(F handle)
+    {
+        const int64_t began = NowNs();
+        handle();
+        m_sent.longestStepNs = std::max(m_sent.longestStepNs, NowNs() - began);
+        ++m_sent.steps;
+    }
+
+    // The next lap of one competitor after the race's last passing, as the data manager sends it.
+    void FeedOnePassing()
+    {
+        const int c = m_fed % kCompetitors;
+        CBasePassing p(static_cast<uint32_t>(m_passingCount + 1 + m_fed));
+        p.m_competitorId = static_cast<uint32_t>(c + 1);
+        p.m_transponder = static_cast<uint32_t>(1000 + c + 1);
+        p.m_timelineId = kTimelineStartFinish;
+        p.SetTime(kStart + 24 * 3600 * kSecond + m_fed * (kSecond / 10));
+        ++m_fed;
+        CTTBuffer passings(256);
+        passings.Write(kRaceRun).Write(uint32_t{1});
+        p.Serialize(passings, false);
+        FromDataManager(PASSINGS, &passings);
+    }
+
     void FromDataManager(uint16_t type, const CTTBuffer* body)
     {
         delete m_manager.HandleMessage(Incoming(type, 4, kDataKernel, kDataComputer, body).get());
@@ -221,6 +268,8 @@ private:
     std::vector<CBaseCompetitor> m_competitors;
     SSent m_sent;
     size_t m_passingCount = 0;
+    int m_fed = 0;
+    std::deque<std::unique_ptr<CMessage>> m_posted;
 };
 
 // The baseline: every lap row of the table as its lap-view record in one buffer; its bytes.
@@ -272,9 +321,24 @@ int main(int argc, char** argv)
                        Millis(baselineNs));
             report.Add(figure + "stall", "ms", EBetter::kLower, "lap records written", Millis(ended - began),
                        Millis(baselineNs));
+            report.Add(figure + "all rows", "ms", EBetter::kLower, "lap records written",
+                       Millis(sent.allRowsAt - began), Millis(baselineNs));
+            report.Add(figure + "longest step", "ms", EBetter::kLower, "lap records written",
+                       Millis(sent.longestStepNs), Millis(baselineNs));
+            report.Add(figure + "steps", "", EBetter::kLower, "one", sent.steps, 1);
+            // A second console opens the view already built: its rows only.
+            SSent again;
+            if (world.Open(name, key + 1, again, began)) {
+                report.Add(figure + "opened again, all rows", "ms", EBetter::kLower, "lap records written",
+                           Millis(again.allRowsAt - began), Millis(baselineNs));
+                report.Add(figure + "opened again, longest step", "ms", EBetter::kLower, "lap records written",
+                           Millis(again.longestStepNs), Millis(baselineNs));
+            }
+            world.Close(name, key + 1);
             report.Add(figure + "0x8024", "bytes", EBetter::kLower, "lap records",
                        static_cast<double>(sent.allRowsBytes), static_cast<double>(baselineBytes));
-            world.Close(key++);
+            world.Close(name, key);
+            key += 2;
         }
     }
     report.Print();

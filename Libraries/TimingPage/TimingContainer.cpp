@@ -1,11 +1,14 @@
 #include "Libraries/TimingPage/TimingContainer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimerEvent>
 
+#include "Libraries/TimingPage/TimingDialog.h"
 #include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMCommImages.h"
@@ -50,13 +53,32 @@ QFont PixelFont(int pixels, bool bold)
 
 }  // namespace
 
-CTimingContainer::CTimingContainer(CRMComm* comm, QWidget* parent) : QWidget(parent), m_pComm(comm)
+CTimingContainer::CTimingContainer(CBaseModule* module, CRMComm* comm, CCMComm* cmComm, CDMComm* dmComm,
+                                   CTimingPage* page, QWidget* parent)
+    : QWidget(parent), m_pComm(comm)
 {
     setObjectName(QStringLiteral("TimingContainer"));
+    m_dialog = std::make_unique<CTimingDialog>(module, comm, cmComm, dmComm, page, this);
+    m_dialog->Create();
+    m_dialog->hide();
+    m_dialog->resize(std::max(width(), 1), std::max(height(), 1));
     m_timerId = startTimer(100);
 }
 
-CTimingContainer::~CTimingContainer() { ClearRun(); }
+CTimingContainer::~CTimingContainer()
+{
+    ClearRun();
+    m_dialog.reset();
+}
+
+void CTimingContainer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dialog->setGeometry(0, 55, width(), std::max(height() - 55, 1));
+    m_dialog->show();
+}
+
+void CTimingContainer::OnInput(int key, int64_t time) { m_dialog->OnInput(key, time); }
 
 std::string CTimingContainer::ToGoText(int64_t timeToGo, int lapsToGo, int flagSpecial)
 {
@@ -107,6 +129,7 @@ void CTimingContainer::SetRun(CBaseRun* run)
     }
     static_cast<CCompetitorsSubject*>(run)->AddObserver(&m_follower);
     static_cast<CAnnouncementsSubject*>(run)->AddObserver(&m_follower);
+    m_dialog->SetRun(run);
     update();
 }
 
@@ -118,6 +141,7 @@ void CTimingContainer::ClearRun()
     }
     if (m_view != nullptr)
         DetachView(m_view);
+    m_dialog->ClearRun();
     m_view = nullptr;
     m_runId = kNoRun;
     update();

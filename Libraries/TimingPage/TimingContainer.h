@@ -1,10 +1,12 @@
 #pragma once
 // The run status header of the timing page: it holds the shown run and paints its state (title,
 // elapsed time, time or laps to go, qualification, best lap) from the run's "lgView_RunInfo" in a
-// 52-pixel strip along the top, every 100 ms and on each view update. The page never holds a run
-// itself; the header does. GUI thread only.
+// 52-pixel strip along the top, every 100 ms and on each view update; below it lies the timing
+// dialog, which it owns and passes the run to. The page never holds a run itself; the header does.
+// GUI thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -14,9 +16,14 @@
 
 namespace ravelo {
 
+class CBaseModule;
 class CBaseRun;
+class CCMComm;
+class CDMComm;
 class CRMComm;
 class CTTView;
+class CTimingDialog;
+class CTimingPage;
 
 class CTimingContainer : public QWidget, public CTTViewObserver {
 public:
@@ -28,7 +35,9 @@ public:
     static constexpr unsigned kStripTimer = 0xF00DF00D;
     static constexpr int64_t kNoValue = 0x7FFFFFFFFFFFFFFF;
 
-    CTimingContainer(CRMComm* comm, QWidget* parent);
+    // All but the result-manager client only pass through to the timing dialog.
+    CTimingContainer(CBaseModule* module, CRMComm* comm, CCMComm* cmComm, CDMComm* dmComm, CTimingPage* page,
+                     QWidget* parent);
     ~CTimingContainer() override;
 
     // The to-go value of the strip: time (a negative one as 0) and/or laps, "Finished" once the
@@ -47,15 +56,19 @@ public:
     // True when the run is the shown one and its type or its 0xA0 bits changed since the header
     // took it (a new name shows at the next paint).
     bool NeedsRebuild(const CBaseRun& run) const;
+    void OnInput(int key, int64_t time);
+    CTimingDialog* GetDialog() const { return m_dialog.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static constexpr uint32_t kNoRun = 0xFFFFFFFF;
 
     CRMComm* m_pComm;
+    std::unique_ptr<CTimingDialog> m_dialog;
     uint32_t m_runId = kNoRun;
     uint8_t m_type = 0;
     uint32_t m_bits = 0;

@@ -4,7 +4,9 @@
 #include <QResizeEvent>
 #include <QTimerEvent>
 
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -100,6 +102,7 @@ void BuildTemplate(CZTLDialog& d)
     place(schedule, 1003, 82, 4, 60, 10);
     place(new CRMRunComboBox(&d), 1004, 2, 15, 140, 12);
     place(new CUTF8Button(&d), 1005, 1, 30, 140, 14);
+    place(new CDMTimelineListBox(&d), CTimingPage::kTimelinesId, 2, 225, 140, 50);
 }
 
 }  // namespace
@@ -127,7 +130,11 @@ bool CTimingPage::OnInitDialog()
         LinkObserver(static_cast<CRunsObserver*>(this), static_cast<CRunsSubject*>(m_pRMComm->GetData()));
         LinkObserver(static_cast<CSettingObserver*>(this), static_cast<CSettingSubject*>(m_pRMComm->GetData()));
     }
-    // The timeline list joins with the decoder manager's widgets.
+    m_timelines = GetDlgItem<CDMTimelineListBox>(kTimelinesId);
+    if (m_pDMComm != nullptr && m_pRMComm != nullptr)
+        m_timelines->Initialize(m_pDMComm, m_pRMComm->GetData());
+    else
+        m_timelines->hide();
     if (m_pModule != nullptr)
         for (uint32_t key : kHotKeys)
             m_pModule->RegisterHotKey(key, true);
@@ -181,7 +188,7 @@ bool CTimingPage::OnInitDialog()
 
 void CTimingPage::CreateHeader()
 {
-    m_header = std::make_unique<CTimingContainer>(m_pRMComm, this);
+    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, nullptr, m_pDMComm, this, this);
     m_header->setObjectName(QStringLiteral("TimingContainer"));
     m_header->show();
     ++m_headerBuilds;
@@ -214,6 +221,11 @@ void CTimingPage::SelectEvent(CBaseEvent* event)
         return;
     m_selectedEvent = event;
     m_picker->SetEvent(event);
+    if (m_timelines != nullptr && m_pDMComm != nullptr) {
+        CBaseTrack* track = event != nullptr ? m_pRMComm->GetTrack(event->m_trackId) : nullptr;
+        m_timelines->SetTrack(track, nullptr);
+        Layout(width(), height());
+    }
     if (CBaseRun* shown = GetShownRun()) {
         CBaseEvent* root = m_pRMComm->GetRootEvent(shown->GetEvent());
         if (root == nullptr || event == nullptr || root->m_id != event->m_id)
@@ -256,8 +268,7 @@ void CTimingPage::OnHotKey(int key, int64_t time)
         return;
     if (GetShownRun() == nullptr)
         return;
-    // The timing components take the keys once they join the page.
-    (void)time;
+    m_header->OnInput(key, time);
 }
 
 void CTimingPage::OnMenuCommand(int command)
@@ -388,6 +399,7 @@ void CTimingPage::OnCommand(int command)
         OnHotKey(kKeyF10, g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : 0);
         break;
     case kSwitchView:
+        m_header->GetDialog()->OnCommand(command);
         RebuildHeader();
         break;
     case kSwitchToActiveRun:
@@ -395,7 +407,7 @@ void CTimingPage::OnCommand(int command)
             ShowRun(m_pRMComm->GetActiveRun());
         break;
     default:
-        // The remaining tasks open the timing components' windows, which join with their issues.
+        m_header->GetDialog()->OnCommand(command);
         break;
     }
 }
@@ -466,10 +478,23 @@ void CTimingPage::Layout(int cx, int cy)
     int top = picker.bottom() + 1 + 5;
     if (m_switchButton != nullptr && m_switchButton->isEnabled())
         top = m_switchButton->geometry().bottom() + 1 + 3;
-    const int reserve = 0;  // no timeline list without a decoder-manager client
+    int reserve = 0;
+    if (m_timelines != nullptr && m_pDMComm != nullptr) {
+        const int h = TimelineListHeight(m_timelines->GetCount(), cy);
+        m_timelines->setGeometry(m_timelines->x(), cy - h - 5, m_timelines->width(), h);
+        reserve = h + 5;
+    }
     m_tasks->setGeometry(picker.left(), top, m_tasks->width(), cy - reserve - top - 6);
     const int right = picker.right() + 1;
     m_header->setGeometry(right + 5, 4, cx - right - 10, cy - (picker.top() - 20) - 5);
+}
+
+int CTimingPage::TimelineListHeight(int items, int cy)
+{
+    int h = items * 72;
+    if (cy - h < 500)
+        h = cy - 500;
+    return h < 73 ? 72 : h;
 }
 
 void CTimingPage::resizeEvent(QResizeEvent* event)
@@ -484,6 +509,11 @@ void CTimingPage::timerEvent(QTimerEvent* event)
         return CFrameLibraryPage::timerEvent(event);
     if (m_rebuildPending)
         RebuildHeader();
+    // Timelines and decoders come and go with the decoder manager's reports.
+    if (m_timelines != nullptr && m_timelines->GetCount() != m_timelineRows) {
+        m_timelineRows = m_timelines->GetCount();
+        Layout(width(), height());
+    }
     UpdateTasks();
 }
 

@@ -18,6 +18,7 @@ namespace ravelo {
 class CBaseEvent;
 class CBaseRun;
 class CDMComm;
+class CDMTimelineListBox;
 class CImageList;
 class CRMComm;
 class CRMRunComboBox;
@@ -31,6 +32,7 @@ public:
     static constexpr int kDialogId = 14664;
     static constexpr unsigned kPageTimer = 0xF00DF00D;
     static constexpr int kTasksId = 1002;
+    static constexpr int kTimelinesId = 1006;
     // Commands of the tasks and the menu.
     enum : int {
         kNewRun = 34220,
@@ -82,6 +84,10 @@ public:
 
     CBaseRun* GetShownRun() const;
     CTimingContainer* GetHeader() const { return m_header.get(); }
+    CDMTimelineListBox* GetTimelines() const { return m_timelines; }
+    // The timeline list's height for its items on a page cy high: 72 a row while 500 pixels stay
+    // above it, never under 72.
+    static int TimelineListHeight(int items, int cy);
     CZTLTasksControl* GetTasks() const { return m_tasks; }
     CRMRunComboBox* GetRunPicker() const { return m_picker; }
     bool HasLineupTask() const { return m_lineupTask; }
@@ -106,6 +112,7 @@ private:
     CDMComm* m_pDMComm;
     CZTLStatic* m_label = nullptr;
     CZTLTasksControl* m_tasks = nullptr;
+    CDMTimelineListBox* m_timelines = nullptr;
     std::unique_ptr<CImageList> m_images;
     CRMRunComboBox* m_picker = nullptr;
     CUTF8Button* m_switchButton = nullptr;
@@ -115,6 +122,7 @@ private:
     bool m_rebuildPending = false;
     int m_modalDepth = 0;
     int m_headerBuilds = 0;
+    int m_timelineRows = 0;
     int m_timerId = 0;
     std::unique_ptr<CTimingContainer> m_header;
 };

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "console/controls/DC.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMemoryDC.h"
 #include "platform/MessageBox.h"
@@ -199,6 +200,21 @@ QString CUTF8ListCtrl::GetItemText(int item, int subItem) const
     }
     const auto& texts = m_rows[item].texts;
     return subItem < static_cast<int>(texts.size()) ? texts[subItem] : QString();
+}
+
+int CUTF8ListCtrl::GetItemImage(int item, int subItem) const
+{
+    if (!m_ownerData || item < 0 || item >= GetItemCount() || subItem < 0)
+        return -1;
+    LVITEMW request;
+    request.mask = LVIF_TEXT;
+    request.iItem = item;
+    request.iSubItem = subItem;
+    if (!NotifyGetDispInfo(request))
+        return -1;
+    if (subItem == 0)
+        return request.iImage > 0 ? request.iImage : -1;
+    return (request.mask & LVIF_IMAGE) != 0 ? request.iImage : -1;
 }
 
 std::string CUTF8ListCtrl::GetItemTextUTF8(int item, int subItem) const
@@ -501,7 +517,14 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
             }
             const QRect cell(x, rowRect.top(), w, m_rowHeight);
             painter.fillRect(cell, ToQColor(back));
-            const QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
+            QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
+            if (m_pSmallImages != nullptr) {
+                const int image = GetItemImage(row, column);
+                if (image >= 0 && image < m_pSmallImages->GetImageCount()) {
+                    m_pSmallImages->Draw(painter, image, QPoint(x + 2, rowRect.top() + (m_rowHeight - 16) / 2), false);
+                    textRect.setLeft(textRect.left() + 16);
+                }
+            }
             const QString value = GetItemText(row, column);
             if (!value.isEmpty() && textRect.width() > 0) {
                 painter.setPen(ToQColor(text));

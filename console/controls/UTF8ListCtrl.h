@@ -20,6 +20,10 @@
 class QStandardItemModel;
 
 namespace ravelo {
+class CImageList;
+}
+
+namespace ravelo {
 
 // Item masks and states.
 constexpr unsigned LVIF_TEXT = 0x1;
@@ -145,6 +149,13 @@ public:
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
     void SetExtendedStyle(unsigned style);
 
+    // The row pictures: a cell whose display information names a picture (the first column's
+    // iImage above 0, any other column's with LVIF_IMAGE) shows it left of its text. Not owned;
+    // null: no pictures.
+    void SetSmallImageList(const CImageList* images) { m_pSmallImages = images; }
+    // The picture the owner names for the cell; -1 for none.
+    int GetItemImage(int item, int subItem) const;
+
     // Drawn centred near the top while the list has no rows; empty = nothing.
     void SetEmptyMarkup(const QString& text);
 
@@ -209,6 +220,7 @@ private:
     QPoint m_pressPoint;
     bool m_beginDragSent = false;
     QString m_emptyMarkup;
+    const CImageList* m_pSmallImages = nullptr;
 };
 
 }  // namespace ravelo

@@ -103,6 +103,7 @@ def main():
     print_art(art)
     monitor_art(art)
     decoder_art(art)
+    timing_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -485,6 +486,123 @@ def monitor_art(art):
              22305: ((240, 240, 240, 255), "line")}
     for pid, (colour, kind) in icons.items():
         write_png(os.path.join(art, "png%d.png" % pid), 32, 32, scaled(icon(colour, kind), 32))
+
+
+def timing_art(art):
+    """The timing page: its page button and large picture (14659, 14660: 48 x 48), the task bar's
+    icons (14524: 49 of 16 x 16 on magenta) and header picture (14563), the flag buttons' pictures
+    (24 x 24), the result list's further markers, pencil and class pictures (10088) and the menu
+    strip (14523: 20 cells of 16 x 16 on magenta)."""
+    magenta = (255, 0, 255, 255)
+
+    def stopwatch(size, ring, face):
+        c = (size - 1) / 2.0
+
+        def pixel(x, y):
+            d = ((x - c) ** 2 + (y - c - 2) ** 2) ** 0.5
+            if abs(x - c) < size / 12 and y < size / 6:
+                return ring
+            if d > c - 2:
+                return (0, 0, 0, 0)
+            if d > c - 6:
+                return ring
+            if abs(x - c) < 1.5 and c * 0.35 < y < c + 2:
+                return (20, 20, 20, 255)
+            return face
+        return pixel
+    write_png(os.path.join(art, "png14659.png"), 48, 48, stopwatch(48, (30, 110, 190, 255), (245, 245, 245, 255)))
+    write_png(os.path.join(art, "png14660.png"), 48, 48, stopwatch(48, (200, 60, 30, 255), (250, 250, 250, 255)))
+
+    def strip(colour_of, shape):
+        def pixel(x, y):
+            i, lx = x // 16, x % 16
+            colour = colour_of(i)
+            if colour is None or not shape(i, lx, y):
+                return magenta
+            return colour + (255,)
+        return pixel
+
+    def task_colour(i):
+        return [(40, 110, 190), (60, 150, 60), (200, 90, 30), (130, 60, 160), (180, 40, 60), (30, 130, 170)][i % 6]
+
+    def task_shape(i, x, y):
+        kind = i % 3
+        if kind == 0:
+            return 2 <= x <= 13 and 2 <= y <= 13 and (x in (2, 13) or y in (2, 13) or y == 6)
+        if kind == 1:
+            return ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 < 6
+        return 3 <= x <= 12 and 3 <= y <= 12 and abs(x - 7.5) <= (y - 2) * 0.6
+    write_png(os.path.join(art, "bmp14524.png"), 49 * 16, 16, strip(task_colour, task_shape))
+    # The task bar's foot: a chequered strip fading into the white bar.
+    write_png(os.path.join(art, "png14563.png"), 200, 40,
+              lambda x, y: (0, 0, 0, 0) if y < 20 else
+              ((30, 30, 30, 90 + y * 3) if (x // 8 + y // 8) % 2 else (255, 255, 255, 0)))
+
+    def flag_picture(colour, pattern):
+        def pixel(x, y):
+            if x in (3, 4) and 2 <= y <= 21:
+                return (90, 60, 30, 255)
+            if 5 <= x <= 21 and 3 <= y <= 14:
+                if pattern == "chequered":
+                    return (0, 0, 0, 255) if ((x - 5) // 3 + (y - 3) // 3) % 2 else (255, 255, 255, 255)
+                if pattern == "stripe" and abs((x - 5) - (y - 3)) <= 1:
+                    return (20, 20, 20, 255)
+                if pattern == "stop":
+                    return (0, 0, 0, 255) if 9 <= y <= 10 or not (6 <= x <= 20 and 4 <= y <= 13) else (255, 255, 255, 255)
+                if x in (5, 21) or y in (3, 14):
+                    return (60, 60, 60, 255)
+                return colour
+            return (0, 0, 0, 0)
+        return pixel
+    flags = {14679: ((150, 70, 190, 255), ""), 14681: ((30, 170, 60, 255), ""), 14684: ((240, 210, 20, 255), ""),
+             14688: ((240, 210, 20, 255), "stripe"), 14689: ((210, 30, 30, 255), ""),
+             14695: ((255, 255, 255, 255), ""), 14691: (None, "chequered"), 14692: (None, "stop")}
+    for pid, (colour, pattern) in flags.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 24, 24, flag_picture(colour, pattern))
+
+    # After the eight markers of 14522: six more markers, the correction pencil (picture 14), then
+    # eight class pictures.
+    more = [(90, 200, 200), (200, 90, 200), (120, 80, 40), (250, 140, 160), (100, 100, 220), (180, 220, 60)]
+    classes = [(222, 50, 50), (84, 177, 39), (23, 145, 217), (230, 160, 20), (130, 60, 160), (40, 40, 40),
+               (150, 150, 150), (0, 150, 150)]
+
+    def result_colour(i):
+        if i < 6:
+            return more[i]
+        if i == 6:
+            return (60, 60, 60)
+        return classes[i - 7]
+
+    def result_shape(i, x, y):
+        if i < 6:
+            return ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 < 5
+        if i == 6:
+            return abs(x - (15 - y)) <= 1 and 2 <= x <= 13
+        return 3 <= x <= 12 and 4 <= y <= 11
+    write_png(os.path.join(art, "bmp10088.png"), 15 * 16, 16, strip(result_colour, result_shape))
+
+    # Menu strip cells: 0 new, 1 edit, 2 delete, 5 cross, 6 unlinked person, 8 pencil, 10 table,
+    # 13 magnifier, 19 check mark; the others stay empty.
+    def menu_colour(i):
+        return {0: (40, 150, 60), 1: (40, 110, 190), 2: (200, 40, 40), 5: (200, 40, 40), 6: (120, 90, 60),
+                8: (60, 60, 60), 10: (80, 80, 80), 13: (30, 120, 170), 19: (40, 150, 60)}.get(i)
+
+    def menu_shape(i, x, y):
+        if i == 0:
+            return (6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)
+        if i in (2, 5):
+            return 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1)
+        if i in (1, 8):
+            return abs(x - (15 - y)) <= 1 and 2 <= x <= 13
+        if i == 6:
+            return ((x - 7.5) ** 2 + (y - 5) ** 2) ** 0.5 < 3 or (4 <= x <= 11 and 9 <= y <= 13)
+        if i == 10:
+            return 2 <= x <= 13 and 3 <= y <= 12 and (x in (2, 7, 13) or y in (3, 7, 12))
+        if i == 13:
+            d = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+            return 3 <= d <= 4.5 or (x >= 9 and y >= 9 and abs(x - y) <= 1)
+        return (x + 2 == 2 * (y - 5) and 2 <= x <= 6) or (x - 6 == 2 * (10 - y) and 6 <= x <= 13)
+    write_png(os.path.join(art, "bmp14523.png"), 20 * 16, 16, strip(menu_colour, menu_shape))
 
 
 if __name__ == "__main__":

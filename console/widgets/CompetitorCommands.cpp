@@ -5,6 +5,7 @@
 #include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/data/Run.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
@@ -67,6 +68,68 @@ void AppendCompetitorEntries(CZTLMenu& menu, const CRMListCtrl& list, const CBas
         menu.AppendItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str());
         menu.AppendItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str());
     }
+}
+
+int StatusOfCommand(unsigned command, const SStatusCommands& commands)
+{
+    if (command == commands.garage)
+        return 1;
+    if (command == commands.dnfKeepsBestLap)
+        return 5;
+    switch (command) {
+    case 34005:
+        return 0;
+    case 34008:
+        return 2;
+    case 34011:
+        return 3;
+    case 34009:
+        return 4;
+    case 34006:
+        return 6;
+    case 34012:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+void AppendStatusEntries(CZTLMenu& menu, int status, const SStatusCommands& commands)
+{
+    const auto checked = [status](int value) { return status == value ? MF_CHECKED : MF_STRING; };
+    menu.AppendItem(checked(0), 34005, Text("lgMenu_Active").c_str());
+    menu.AppendItem(checked(6), 34006, Text("lgMenu_DNS").c_str());
+    CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str());
+    dnf->AppendItem(MF_GRAYED, 34007, Text("lgMenu_Competitor_Keeps_Position").c_str());
+    dnf->AppendItem(MF_SEPARATOR, 0, nullptr);
+    dnf->AppendItem(checked(2), 34008, Text("lgCombo_Yes").c_str());
+    dnf->AppendItem(checked(4), 34009, Text("lgCombo_No").c_str());
+    dnf->AppendItem(checked(5), commands.dnfKeepsBestLap, Text("lgCombo_No_Keep_Best").c_str());
+    CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str());
+    dq->AppendItem(MF_GRAYED, 34010, Text("lgMenu_Competitor_Keeps_Position").c_str());
+    dq->AppendItem(MF_SEPARATOR, 0, nullptr);
+    dq->AppendItem(checked(3), 34011, Text("lgCombo_Yes").c_str());
+    dq->AppendItem(checked(7), 34012, Text("lgCombo_No").c_str());
+    menu.AppendItem(checked(1), commands.garage, Text("lgobsMenu_Garage").c_str());
+}
+
+void SetStatusOfSelectedCompetitors(CRMListCtrl& list, uint32_t runId, uint8_t status)
+{
+    CRMComm* comm = list.GetRMComm();
+    if (comm == nullptr)
+        return;
+    bool changed = false;
+    for (int item = list.GetNextSelectedItem(-1); item >= 0; item = list.GetNextSelectedItem(item)) {
+        const int key = list.GetRowKey(item);
+        if (key == -1)
+            continue;
+        if (CModifyCompetitor* competitor = comm->ModifyCompetitor(runId, static_cast<uint32_t>(key))) {
+            competitor->m_status = status;
+            changed = true;
+        }
+    }
+    if (changed)
+        comm->Commit(0, 0);
 }
 
 }  // namespace ravelo

@@ -17,4 +17,18 @@ void DeleteSelectedCompetitors(CRMListCtrl& list, uint32_t runId);
 // name its competitor (null: no name). Nothing without a selection.
 void AppendCompetitorEntries(CZTLMenu& menu, const CRMListCtrl& list, const CBaseCompetitor* single);
 
+// The status commands: active 34005, did not start 34006, did not finish keeping position 34008,
+// losing it 34009, disqualified keeping position 34011, losing it 34012; the lists number "did not
+// finish, keeps the best lap" and "garage" each their own way.
+struct SStatusCommands {
+    unsigned dnfKeepsBestLap;
+    unsigned garage;
+};
+// The status (0-7) a command sets; -1 for any other command.
+int StatusOfCommand(unsigned command, const SStatusCommands& commands);
+// Active, did not start, the DNF and DQ pop-ups and garage, the status checked (-1: none).
+void AppendStatusEntries(CZTLMenu& menu, int status, const SStatusCommands& commands);
+// Sets the status of every selected competitor still in the run, in one commit.
+void SetStatusOfSelectedCompetitors(CRMListCtrl& list, uint32_t runId, uint8_t status);
+
 }  // namespace ravelo

@@ -158,26 +158,7 @@ void CRMRunResultListCtrl::ColorCell(const CTTViewCell* cell, NMLVCUSTOMDRAW* dr
 
 int CRMRunResultListCtrl::StatusOfCommand(unsigned command)
 {
-    switch (command) {
-    case kActive:
-        return 0;
-    case kGarage:
-        return 1;
-    case kDnfKeepsPosition:
-        return 2;
-    case kDqKeepsPosition:
-        return 3;
-    case kDnf:
-        return 4;
-    case kDnfKeepsBestLap:
-        return 5;
-    case kDidNotStart:
-        return 6;
-    case kDq:
-        return 7;
-    default:
-        return -1;
-    }
+    return ravelo::StatusOfCommand(command, {kDnfKeepsBestLap, kGarage});
 }
 
 unsigned CRMRunResultListCtrl::TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers)
@@ -249,18 +230,7 @@ void CRMRunResultListCtrl::OnCommand(unsigned command)
 
 void CRMRunResultListCtrl::SetStatusOfSelection(uint8_t status)
 {
-    bool changed = false;
-    for (int item = GetNextSelectedItem(-1); item >= 0; item = GetNextSelectedItem(item)) {
-        const int key = GetRowKey(item);
-        if (key == -1)
-            continue;
-        if (CModifyCompetitor* competitor = GetRMComm()->ModifyCompetitor(m_runId, static_cast<uint32_t>(key))) {
-            competitor->m_status = status;
-            changed = true;
-        }
-    }
-    if (changed)
-        GetRMComm()->Commit(0, 0);
+    SetStatusOfSelectedCompetitors(*this, m_runId, status);
 }
 
 void CRMRunResultListCtrl::Modify() { ModifySelectedCompetitors(*this, m_runId); }
@@ -310,22 +280,7 @@ bool CRMRunResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
         AppendCompetitorEntries(menu, *this, single);
         // "Create group" (34019) has no effect, so it is not offered.
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-        const int status = single != nullptr ? single->m_status : -1;
-        const auto checked = [status](int value) { return status == value ? MF_CHECKED : MF_STRING; };
-        menu.AppendItem(checked(0), kActive, Text("lgMenu_Active").c_str());
-        menu.AppendItem(checked(6), kDidNotStart, Text("lgMenu_DNS").c_str());
-        CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str());
-        dnf->AppendItem(MF_GRAYED, 34007, Text("lgMenu_Competitor_Keeps_Position").c_str());
-        dnf->AppendItem(MF_SEPARATOR, 0, nullptr);
-        dnf->AppendItem(checked(2), kDnfKeepsPosition, Text("lgCombo_Yes").c_str());
-        dnf->AppendItem(checked(4), kDnf, Text("lgCombo_No").c_str());
-        dnf->AppendItem(checked(5), kDnfKeepsBestLap, Text("lgCombo_No_Keep_Best").c_str());
-        CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str());
-        dq->AppendItem(MF_GRAYED, 34010, Text("lgMenu_Competitor_Keeps_Position").c_str());
-        dq->AppendItem(MF_SEPARATOR, 0, nullptr);
-        dq->AppendItem(checked(3), kDqKeepsPosition, Text("lgCombo_Yes").c_str());
-        dq->AppendItem(checked(7), kDq, Text("lgCombo_No").c_str());
-        menu.AppendItem(checked(1), kGarage, Text("lgobsMenu_Garage").c_str());
+        AppendStatusEntries(menu, single != nullptr ? single->m_status : -1, {kDnfKeepsBestLap, kGarage});
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
         menu.AppendItem(MF_STRING, kPenalties, Text("lgMenu_Penalties_Corrections").c_str());
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);

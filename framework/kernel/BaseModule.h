@@ -57,6 +57,8 @@ public:
     CMessage* SendRequest(CMessage* msg);
     // Through ThreadSendMessage: the module handles msg later on its own thread.
     bool PostToSelf(CMessage* msg);
+    // Whether PostToSelf has a thread to post to.
+    bool CanPostToSelf() const { return m_pContainer != nullptr && static_cast<bool>(ThreadSendMessage); }
     // Through ThreadTakeMessage, inside the handling of another message: the next queued message
     // when wanted accepts it and it needs no container of its own (no request, nothing of the
     // kernel's); else null. The caller owns it and answers nothing.

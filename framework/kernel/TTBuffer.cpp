@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstGrowthStep = 32768;
+// From this size the heap maps a body of its own, zeroed as its pages are first touched.
+constexpr uint32_t kLazyReserve = 1u << 20;
 
 // Null when the process has no room for another cache: the heap then.
 CBlockCache* CachedBodies()
@@ -140,6 +142,16 @@ void CTTBuffer::Reserve(uint32_t n)
         return;
     }
     Unshare();
+    if (n >= kLazyReserve && m_capacity < n / 2) {
+        // A small body reserved far ahead: fresh zeroed memory, whose pages the heap maps as they
+        // are first written, so that the room costs little until it is filled.
+        uint8_t* fresh = AllocateBody(n);
+        std::memcpy(fresh, m_body, m_capacity);
+        ReleaseBody();
+        m_body = fresh;
+        m_capacity = n;
+        return;
+    }
     // realloc can move a large body by remapping it, without a second copy
     // of it in memory.
     void* body = std::realloc(m_body, n);

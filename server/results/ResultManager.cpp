@@ -253,6 +253,8 @@ CMessage* CResultManager::HandleMessage(CMessage* msg)
         HandleDeferred();
         return nullptr;
     case kModuleId:
+        if (msg->GetType() == kViewFillResumed && m_views != nullptr)
+            m_views->ResumeFill(*msg);
         if (msg->GetType() == kResumeMergeCollection) {
             uint32_t mergeId = 0;
             msg->Read(mergeId);

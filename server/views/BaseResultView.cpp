@@ -319,8 +319,7 @@ void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const Ba
             } else {
                 // The default decimals (out of range settings) print one decimal, as times do.
                 const int decimals = m_view->GetSetting(CBaseResultView::kSpeedDecimals);
-                const std::string format = FormatText("%%0.%df", decimals >= 0 && decimals <= 4 ? decimals : 1);
-                text = FormatText(format.c_str(), r->m_speed);
+                text = FormatFixed(r->m_speed, decimals >= 0 && decimals <= 4 ? decimals : 1);
             }
             WriteDoubleCell(r->m_speed, a, text.c_str());
         }

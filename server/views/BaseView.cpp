@@ -1,6 +1,8 @@
 #include "server/views/BaseView.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <utility>
 
 #include "framework/data/BaseDataCommInterface.h"
@@ -60,7 +62,23 @@ void AddColumns(CBaseView& view, const SCompetitorColumn (&columns)[N])
 
 }  // namespace
 
-CBaseView::CBaseView(CBaseModule& module, CBaseDataCommInterface& data) : m_module(module), m_data(data) {}
+namespace {
+
+// Tells a view's resume message from those of views gone before it.
+std::atomic<uint64_t> s_nextSerial{1};
+
+int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CBaseView::CBaseView(CBaseModule& module, CBaseDataCommInterface& data)
+    : m_module(module), m_data(data), m_serial(s_nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
 
 CBaseView::~CBaseView() = default;
 
@@ -124,25 +142,49 @@ CBaseViewRow* CBaseView::AddRow(std::unique_ptr<CBaseViewRow> row)
     CBaseViewRow* added = row.get();
     if (added == nullptr)
         return nullptr;
+    FlushSends();
     m_rows.push_back(std::move(row));
-    m_rowMap[added->GetId()] = added;
+    if (m_fillMessage != nullptr) {
+        added->WriteToBuffer(*m_fillMessage);
+        ++m_fillRows;
+    }
+    if (!m_rowMapStale)
+        m_rowMap[added->GetId()] = added;
     return added;
+}
+
+void CBaseView::IndexRows() const
+{
+    if (!m_rowMapStale)
+        return;
+    m_rowMap.clear();
+    m_rowMap.reserve(m_rows.size());
+    // In list order, so that a later row filed under the same id wins as it did when added.
+    for (const auto& row : m_rows)
+        m_rowMap[row->GetId()] = row.get();
+    m_rowMapStale = false;
 }
 
 CBaseViewRow* CBaseView::FindRow(uint32_t id) const
 {
+    IndexRows();
     const auto it = m_rowMap.find(id);
     return it == m_rowMap.end() ? nullptr : it->second;
 }
 
 std::unique_ptr<CBaseViewRow> CBaseView::RemoveRow(CBaseViewRow* row)
 {
+    FlushSends();
+    // Indexed before the row goes: an older row under its id stays unfiled, as when indexed eagerly.
+    IndexRows();
     const auto it = std::find_if(m_rows.begin(), m_rows.end(),
                                  [row](const std::unique_ptr<CBaseViewRow>& held) { return held.get() == row; });
     if (it == m_rows.end())
         return nullptr;
     std::unique_ptr<CBaseViewRow> removed = std::move(*it);
     m_rows.erase(it);
+    // A fill's message no longer matches its rows: it is made again at the end.
+    m_fillMessage.reset();
     // The map keeps a newer row filed under the same id.
     const auto filed = m_rowMap.find(removed->GetId());
     if (filed != m_rowMap.end() && filed->second == removed.get())
@@ -152,7 +194,10 @@ std::unique_ptr<CBaseViewRow> CBaseView::RemoveRow(CBaseViewRow* row)
 
 std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
 {
+    FlushSends();
     m_rowMap.clear();
+    m_rowMapStale = true;
+    m_fillMessage.reset();
     std::vector<std::unique_ptr<CBaseViewRow>> rows;
     rows.swap(m_rows);
     return rows;
@@ -160,6 +205,7 @@ std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ClearRows()
 
 void CBaseView::SortRowsByPosition()
 {
+    FlushSends();
     const auto before = [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); };
     // Most changes keep the order: checking it is cheaper than sorting again.
     if (!std::is_sorted(m_rows.begin(), m_rows.end(), before))
@@ -191,6 +237,7 @@ bool CBaseView::RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t compu
         // A client that went away leaves with every subscription it held here, not only the first.
         std::erase_if(m_clients,
                       [&](const std::unique_ptr<CClient>& c) { return c->IsAddress(moduleId, kernelId, computerId); });
+        DropSendsOfGoneClients();
         return m_clients.empty();
     }
     const auto it = std::find_if(m_clients.begin(), m_clients.end(), [&](const std::unique_ptr<CClient>& c) {
@@ -198,7 +245,16 @@ bool CBaseView::RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t compu
     });
     if (it != m_clients.end())
         m_clients.erase(it);
+    DropSendsOfGoneClients();
     return m_clients.empty();
+}
+
+void CBaseView::DropSendsOfGoneClients()
+{
+    std::erase_if(m_pendingSends, [&](const SPendingSend& send) {
+        return std::none_of(m_clients.begin(), m_clients.end(),
+                            [&](const std::unique_ptr<CClient>& c) { return c.get() == send.client; });
+    });
 }
 
 // --- Messages ----------------------------------------------------------------------------
@@ -226,6 +282,14 @@ std::unique_ptr<CMessage> CBaseView::CreateRowsMessage(int kind, const std::vect
     auto message = client != nullptr ? std::make_unique<CMessage>(type, client->GetModuleId(), client->GetKernelId(),
                                                                   client->GetComputerId())
                                      : std::make_unique<CMessage>(type, 0, 0, 0);
+    // Sized once: a lap list's message runs to tens of megabytes.
+    uint64_t size = 12;
+    for (const auto& [key, text] : m_infoTexts)
+        size += 12 + 2 * static_cast<uint64_t>(text.size());
+    for (const CBaseViewRow* row : rows)
+        size += CBaseViewRow::kHeadSize + row->GetLength();
+    if (size <= UINT32_MAX)
+        message->Reserve(static_cast<uint32_t>(size));
     message->Write(client != nullptr ? static_cast<uint32_t>(client->GetKey1()) : uint32_t{0});
     message->Write(static_cast<uint32_t>(m_infoTexts.size()));
     for (const auto& [key, text] : m_infoTexts)
@@ -242,6 +306,9 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
         return;
     for (const auto& client : m_clients) {
         std::unique_ptr<CMessage> copy(client->CreateMessage(*templateMessage));
+        // The last client's copy holds the body alone, so its key is written without copying it.
+        if (client == m_clients.back())
+            templateMessage.reset();
         copy->SetPosition(0);
         copy->Write(static_cast<uint32_t>(client->GetKey1()));
         copy->Rewind();
@@ -262,8 +329,163 @@ void CBaseView::SendAllRowsToClients()
         SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
+// --- Fills in slices ----------------------------------------------------------------------
+
+bool CBaseView::CSlice::Done()
+{
+    ++m_rows;
+    if (m_rowLimit > 0 && m_rows >= m_rowLimit)
+        return true;
+    // The clock is read every few rows: a row takes a microsecond or two.
+    return m_rows % 16 == 0 && SteadyNs() >= m_endNs;
+}
+
+void CBaseView::StartFill()
+{
+    // A client waiting for the rows gets those of this fill with the others.
+    m_pendingSends.clear();
+    m_fills = true;
+    DeleteAllRows();
+    m_filling = true;
+    m_fillMessage = CreateRowsMessage(kRowsAll, {}, nullptr);
+    m_fillInfoTexts = m_infoTexts;
+    // The row count closes the head.
+    m_fillCountAt = m_fillMessage->GetLength() - 4;
+    m_fillRows = 0;
+    m_fillReserved = false;
+    // A fill started over goes on at the resume already on its way.
+    if (!m_resumePosted)
+        ResumeFill();
+}
+
+void CBaseView::ResumeFill()
+{
+    m_resumePosted = false;
+    // A module without a thread of its own does it all in one go.
+    const bool sliced = m_module.CanPostToSelf();
+    CSlice slice(sliced ? SteadyNs() + kSliceNs : INT64_MAX, sliced ? m_sliceRowLimit : 0);
+    if (m_filling && FillSlice(slice))
+        FinishFill();
+    // The sends go on in the slice a fill ended in.
+    if (!m_filling && SendSlice(slice))
+        return;
+    // Behind the messages queued meanwhile.
+    auto resume = std::make_unique<CMessage>(kViewFillResumed, m_module.GetModuleId(), 0, 0);
+    resume->SetSource(m_module.GetModuleId(), 0, 0);
+    resume->Write(m_serial);
+    resume->Rewind();
+    m_resumePosted = m_module.PostToSelf(resume.release());
+    if (m_resumePosted) {
+        ReserveFillMessage();
+        return;
+    }
+    // Not posted after all: the rest now.
+    CSlice rest(INT64_MAX, 0);
+    if (m_filling && FillSlice(rest))
+        FinishFill();
+    SendSlice(rest);
+}
+
+bool CBaseView::SendSlice(CSlice& slice)
+{
+    while (!m_pendingSends.empty()) {
+        SPendingSend& send = m_pendingSends.front();
+        for (; send.next < m_rows.size(); ++send.next) {
+            m_rows[send.next]->WriteToBuffer(*send.message);
+            if (slice.Done()) {
+                ++send.next;
+                return false;
+            }
+        }
+        m_module.SendMessage(send.message.release());
+        m_pendingSends.erase(m_pendingSends.begin());
+    }
+    return true;
+}
+
+bool CBaseView::IsSendSliced() const
+{
+    const size_t slicedFrom = m_sliceRowLimit > 0 ? 1 : kSlicedSendRows;
+    return m_fills && m_rows.size() >= slicedFrom && m_module.CanPostToSelf();
+}
+
+void CBaseView::QueueSend(const CClient& client)
+{
+    SPendingSend send{&client, CreateRowsMessage(kRowsAll, {}, &client), 0};
+    const uint32_t end = send.message->GetLength();
+    uint64_t size = end;
+    for (const auto& row : m_rows)
+        size += CBaseViewRow::kHeadSize + row->GetLength();
+    if (size <= UINT32_MAX)
+        send.message->Reserve(static_cast<uint32_t>(size));
+    send.message->SetPosition(end - 4);
+    send.message->Write(static_cast<uint32_t>(m_rows.size()));
+    m_pendingSends.push_back(std::move(send));
+}
+
+void CBaseView::FlushSends()
+{
+    if (m_filling || m_pendingSends.empty())
+        return;
+    CSlice rest(INT64_MAX, 0);
+    SendSlice(rest);
+}
+
+void CBaseView::ReserveFillMessage()
+{
+    if (m_fillReserved || m_fillRows == 0 || m_fillMessage == nullptr)
+        return;
+    m_fillReserved = true;
+    const uint64_t written = m_fillMessage->GetLength() - m_fillCountAt - 4;
+    const uint64_t bound = std::max<uint64_t>(GetFillRowBound(), m_fillRows);
+    // Rows of a lap list differ little in size; a tenth more covers the longer texts.
+    const uint64_t size = m_fillCountAt + 4 + written * bound / m_fillRows * 11 / 10;
+    if (size <= UINT32_MAX)
+        m_fillMessage->Reserve(static_cast<uint32_t>(size));
+}
+
+void CBaseView::FinishFill()
+{
+    m_filling = false;
+    std::unique_ptr<CMessage> message = std::move(m_fillMessage);
+    if (m_clients.empty())
+        return;
+    // Info texts changed meanwhile go in front of the rows: the message is made again.
+    if (message == nullptr || m_infoTexts != m_fillInfoTexts) {
+        SendAllRowsToClients();
+        return;
+    }
+    const uint32_t end = message->GetLength();
+    message->SetPosition(m_fillCountAt);
+    message->Write(m_fillRows);
+    message->SetPosition(end);
+    // A copy for each further client would be a big view's whole size at once: the last client
+    // gets the message, the others their rows in the slices that follow.
+    if (m_clients.size() > 1 && IsSendSliced()) {
+        for (size_t i = 0; i + 1 < m_clients.size(); ++i)
+            QueueSend(*m_clients[i]);
+        std::unique_ptr<CMessage> last(m_clients.back()->CreateMessage(*message));
+        message.reset();
+        last->SetPosition(0);
+        last->Write(static_cast<uint32_t>(m_clients.back()->GetKey1()));
+        last->Rewind();
+        m_module.SendMessage(last.release());
+        return;
+    }
+    SendToClients(std::move(message));
+}
+
 void CBaseView::SendRows(const CClient& client)
 {
+    if (m_filling)
+        return;
+    // A filled view's rows change only in its next fill: a big one is written out in slices.
+    if (IsSendSliced()) {
+        QueueSend(client);
+        if (!m_resumePosted)
+            ResumeFill();
+        return;
+    }
     if (std::unique_ptr<CMessage> rows = CreateRowsMessage(kRowsAll, AllRows(), &client))
         m_module.SendMessage(rows.release());
 }

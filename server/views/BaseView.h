@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/kernel/Message.h"
@@ -25,6 +26,8 @@ inline constexpr uint16_t kViewAllRows = 0x8024;
 inline constexpr uint16_t kViewRowsAdded = 0x8025;
 inline constexpr uint16_t kViewRowsChanged = 0x8026;
 inline constexpr uint16_t kViewRowsRemoved = 0x8027;
+// Internal, module 5 to itself: a view filled in slices goes on (u64 the view's serial).
+inline constexpr uint16_t kViewFillResumed = 0x8031;
 
 // Kinds of row message: 0 all rows (0x8024), 1 added, 2 changed, 3 removed.
 enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemoved = 3 };
@@ -57,8 +60,28 @@ public:
     // Reads the parameters, attaches the observers, adds groups, columns and the first rows.
     // The outcome is not acted on: a view that finds nothing still serves its layout.
     virtual bool Build() = 0;
-    // The whole row set to one client as 0x8024.
+    // The whole row set to one client as 0x8024; while the view fills in slices, the client gets
+    // it with every other client once the fill ends, and a big view that fills in slices writes
+    // it out in slices too.
     virtual void SendRows(const CClient& client);
+
+    // A fill in slices: the rows are made a slice at a time between the module's other messages,
+    // so that a big view (every lap of a long race) does not hold the module's thread. Each row
+    // added meanwhile is written to the 0x8024 as it comes (so it must be filled before it is
+    // added); once FillSlice reports the last slice, every client gets that 0x8024. A fill
+    // started again starts over; the module goes on with it at kViewFillResumed.
+    void StartFill();
+    void ResumeFill();
+    bool IsFilling() const { return m_filling; }
+    uint64_t GetSerial() const { return m_serial; }
+    // Work of one slice, in steady-clock time.
+    static constexpr int64_t kSliceNs = 4'000'000;
+    // A view that fills in slices also writes out this many rows or more to a client that
+    // opens it in slices.
+    static constexpr size_t kSlicedSendRows = 2000;
+    // Ends every slice after that many rows (0: by time only) and writes out any number of rows
+    // to a client in slices, so that tests see slices.
+    void SetSliceRowLimit(int rows) { m_sliceRowLimit = rows; }
 
     // Names the view, copies the parameter set and builds.
     void Initialize(const CParameters& parameters, const std::string& name);
@@ -129,13 +152,69 @@ public:
     void SendAllRowsToClients();
 
 protected:
+    // One slice of a fill: makes rows until slice says stop; true when the fill is complete.
+    // StartFill has emptied the rows; the view keeps its own place between slices.
+    class CSlice {
+    public:
+        CSlice(int64_t endNs, int rowLimit) : m_endNs(endNs), m_rowLimit(rowLimit) {}
+        // Counts a row made; true when the slice is used up.
+        bool Done();
+
+    private:
+        int64_t m_endNs;
+        int m_rowLimit;
+        int m_rows = 0;
+    };
+    virtual bool FillSlice(CSlice& slice) { return true; }
+    // At most how many rows the fill makes, for sizing its 0x8024 once; 0: unknown.
+    virtual size_t GetFillRowBound() const { return 0; }
+
     CBaseModule& m_module;           // sends every message of the view
     CBaseDataCommInterface& m_data;  // the module's data store
 
 private:
     CParameters m_parameters;
+    // Files every row under its id again when the index is stale.
+    void IndexRows() const;
+
     std::vector<std::unique_ptr<CBaseViewRow>> m_rows;
-    std::map<uint32_t, CBaseViewRow*> m_rowMap;  // into m_rows
+    // Into m_rows, the latest row added under each id. A view refilled whole (the lap lists: over
+    // 100,000 rows) is indexed at its first look-up, not row by row as it fills.
+    mutable std::unordered_map<uint32_t, CBaseViewRow*> m_rowMap;
+    mutable bool m_rowMapStale = false;
+    const uint64_t m_serial;
+    bool m_filling = false;
+    // Sizes the fill's message from the rows so far and the bound, once.
+    void ReserveFillMessage();
+    // Ends the fill and hands its message to every client.
+    void FinishFill();
+    // Writes rows of the clients waiting for them until the slice ends; true when none waits.
+    bool SendSlice(CSlice& slice);
+    // Whether a client's rows go out in slices; queues them for the client.
+    bool IsSendSliced() const;
+    void QueueSend(const CClient& client);
+    // Writes out every waiting client's rows now, before the rows change.
+    void FlushSends();
+    void DropSendsOfGoneClients();
+
+    // A client's 0x8024 written out in slices.
+    struct SPendingSend {
+        const CClient* client;  // in m_clients
+        std::unique_ptr<CMessage> message;
+        size_t next;  // the next row to write
+    };
+    std::vector<SPendingSend> m_pendingSends;
+    bool m_fills = false;  // the view has filled in slices
+
+    bool m_resumePosted = false;  // a kViewFillResumed is on its way
+    // The 0x8024 template written as the fill goes, with the info texts it was begun with and
+    // where its row count goes.
+    std::unique_ptr<CMessage> m_fillMessage;
+    std::map<int32_t, std::string> m_fillInfoTexts;
+    uint32_t m_fillCountAt = 0;
+    uint32_t m_fillRows = 0;
+    bool m_fillReserved = false;
+    int m_sliceRowLimit = 0;
     std::map<int32_t, std::string> m_infoTexts;
     std::string m_name = "Uninitialized";
     std::vector<std::unique_ptr<CClient>> m_clients;

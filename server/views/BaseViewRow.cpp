@@ -1,8 +1,13 @@
 #include "server/views/BaseViewRow.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseDataCommInterface.h"
@@ -30,6 +35,15 @@ std::string Printed(const char* format, double value)
 {
     char text[CBaseViewRow::kNumberTextSize];
     std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "%0.3f" cut to a number text.
+std::string ThreeDecimals(double value)
+{
+    std::string text = CBaseViewRow::FormatFixed(value, 3);
+    if (text.size() >= CBaseViewRow::kNumberTextSize)
+        text.resize(CBaseViewRow::kNumberTextSize - 1);
     return text;
 }
 
@@ -69,6 +83,15 @@ void CBaseViewRow::WriteToBuffer(CTTBuffer& message) const
         message.WriteRaw(GetData(), GetLength());
 }
 
+void CBaseViewRow::Compact()
+{
+    const uint32_t length = GetLength();
+    if (length >= GetCapacity())
+        return;
+    AssignBody(std::as_const(*this).GetData(), length);
+    CTTBuffer::SetPosition(length);
+}
+
 void CBaseViewRow::WriteTextField(std::string_view text) { WriteText(std::string(text)); }
 
 template <class F>
@@ -104,7 +127,7 @@ void CBaseViewRow::WriteDWordCell(uint32_t value, uint8_t attribute, const char*
 void CBaseViewRow::WriteDoubleCell(double value, uint8_t attribute, const char* text)
 {
     Write(std::bit_cast<uint64_t>(value)).Write(attribute);
-    WriteTextOr(text, [&] { return value == 0.0 ? std::string("-") : Printed("%0.3f", value); });
+    WriteTextOr(text, [&] { return value == 0.0 ? std::string("-") : ThreeDecimals(value); });
 }
 
 void CBaseViewRow::WriteDateCell(uint32_t seconds, uint8_t attribute, const char* text)
@@ -205,9 +228,30 @@ std::string CBaseViewRow::FormatPoints(double points)
     return Limited(std::move(text), kPointsTextLimit);
 }
 
+std::string CBaseViewRow::FormatFixed(double value, int decimals)
+{
+    // std::to_chars makes the digits printf makes in the C locale without printf's
+    // multi-precision path, the dearest step of filling a lap list (a speed per section).
+    const char* point = std::localeconv()->decimal_point;
+    if (std::isfinite(value) && decimals >= 0 && decimals <= 17 && point[0] == '.' && point[1] == '\0') {
+        // Room for the largest double's 309 digits, sign, point and decimals.
+        char digits[340];
+        const auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+        if (error == std::errc())
+            return std::string(digits, end);
+    }
+    const std::string format = "%0." + std::to_string(decimals) + "f";
+    const int n = std::snprintf(nullptr, 0, format.c_str(), value);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::snprintf(text.data(), text.size() + 1, format.c_str(), value);
+    return text;
+}
+
 std::string CBaseViewRow::FormatThreeDecimals(double value)
 {
-    return Limited(Printed("%0.3f", value), kThreeDecimalsLimit);
+    return Limited(ThreeDecimals(value), kThreeDecimalsLimit);
 }
 
 std::string CBaseViewRow::FormatDate(const char* pattern, uint32_t seconds) const

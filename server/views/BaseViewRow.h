@@ -58,6 +58,11 @@ public:
     void Clear();
     // u32 id, u32 value, u16 position, u32 length L of the cells, the L cell bytes.
     void WriteToBuffer(CTTBuffer& message) const;
+    // The bytes WriteToBuffer writes before the cells.
+    static constexpr uint32_t kHeadSize = 14;
+    // Gives the filled row a body of its own size, for a view that holds many rows filled once
+    // (a lap list); a write after it grows the body again.
+    void Compact();
 
     uint32_t GetId() const { return m_id; }
     uint16_t GetPosition() const { return m_position; }
@@ -102,6 +107,8 @@ public:
     // "%g" above 0.0001, "-" and "%g" of the magnitude below -0.0001, "0" for exactly 0, "--"
     // for anything else; at most 63 bytes.
     static std::string FormatPoints(double points);
+    // "%0.<decimals>f" as printf makes it.
+    static std::string FormatFixed(double value, int decimals);
     // "%0.3f", at most 15 bytes.
     static std::string FormatThreeDecimals(double value);
     // The local time of seconds by pattern in the user's locale; with the standardised-dates

@@ -114,20 +114,45 @@ void CDebugLapView::OnResultsChanged(int action, CResultsSubject*, int, int)
     CTrack* track = m_table->GetRunTrack();
     if (rows == nullptr || rows->empty() || track == nullptr)
         return;
-    DeleteAllRows();
+    m_fillCompetitors.clear();
+    m_fillBound = 0;
     for (const CResultRow* row : *rows) {
-        for (int i = 0; i < row->GetLapRowCount(); ++i) {
+        m_fillCompetitors.push_back(row->GetCompetitorId());
+        m_fillBound += static_cast<size_t>(row->GetLapRowCount());
+    }
+    m_fillTimelines = track->GetTimelineCount();
+    m_fillSections = track->GetSectionCount();
+    m_fillCompetitor = 0;
+    m_fillLap = 0;
+    StartFill();
+}
+
+bool CDebugLapView::FillSlice(CSlice& slice)
+{
+    // Competitor and lap index, never a pointer: between slices the table may free lap rows.
+    for (; m_fillCompetitor < m_fillCompetitors.size(); ++m_fillCompetitor, m_fillLap = 0) {
+        const CResultRow* row = m_table->GetRow(m_fillCompetitors[m_fillCompetitor]);
+        if (row == nullptr)
+            continue;
+        for (; m_fillLap < row->GetLapRowCount(); ++m_fillLap) {
             // A lap not yet ended has no passing: its id would be every competitor's, and a client
             // keeps one row per id.
-            if (row->GetLapRow(i)->GetPassingId() == CLapRow::kNoId)
+            const CLapRow& lap = *row->GetLapRow(m_fillLap);
+            if (lap.GetPassingId() == CLapRow::kNoId)
                 continue;
-            auto lapRow = std::make_unique<CDebugLapViewRow>(*row->GetLapRow(i), track->GetTimelineCount(),
-                                                             track->GetSectionCount(), row->GetBestLapTime());
+            auto lapRow =
+                std::make_unique<CDebugLapViewRow>(lap, m_fillTimelines, m_fillSections, row->GetBestLapTime());
             lapRow->FillCells(m_data);
+            lapRow->Compact();
             AddRow(std::move(lapRow));
+            if (slice.Done()) {
+                ++m_fillLap;
+                return false;
+            }
         }
     }
-    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
+    m_fillCompetitors.clear();
+    return true;
 }
 
 }  // namespace ravelo

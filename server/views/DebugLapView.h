@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "server/views/BaseResultView.h"
 #include "server/views/BaseViewRow.h"
@@ -31,7 +33,8 @@ private:
 // "lgView_DebugLap": every ended lap row of every competitor of a run, for checking the timing,
 // in the result order of the view's list kind. Plain English column keys without groups. Rebuilt on the
 // table's action 0 only (all rows as 0x8024); without rows for the list kind or without a track
-// the view keeps its rows and sends nothing. The columns are those of the track at Build.
+// the view keeps its rows and sends nothing. The columns are those of the track at Build. Filled in
+// slices (CBaseView::StartFill).
 //
 // Thread: the result manager's module thread only.
 class CDebugLapView : public CBaseResultView {
@@ -43,6 +46,19 @@ public:
 
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+
+protected:
+    bool FillSlice(CSlice& slice) override;
+    size_t GetFillRowBound() const override { return m_fillBound; }
+
+private:
+    // Where a fill in slices goes on, and the track's counts when it began.
+    std::vector<uint32_t> m_fillCompetitors;
+    size_t m_fillCompetitor = 0;
+    int m_fillLap = 0;
+    size_t m_fillBound = 0;
+    int m_fillTimelines = 0;
+    int m_fillSections = 0;
 };
 
 }  // namespace ravelo

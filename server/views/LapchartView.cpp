@@ -1,6 +1,7 @@
 #include "server/views/LapchartView.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
@@ -25,15 +26,6 @@ const CBaseCompetitor* CompetitorOf(const CLapRow* lap)
 }
 
 }  // namespace
-
-bool CompareLapchartLaps(const CLapRow* a, const CLapRow* b)
-{
-    if (a->GetLapCount() != b->GetLapCount())
-        return a->GetLapCount() < b->GetLapCount();
-    if (a->GetRaceTime() != b->GetRaceTime())
-        return a->GetRaceTime() < b->GetRaceTime();
-    return a->GetPassingId() < b->GetPassingId();
-}
 
 // --- Row ----------------------------------------------------------------------------------------
 
@@ -128,7 +120,15 @@ void CLapchartView::OnResultsChanged(int action, CResultsSubject*, int, int)
 
 std::vector<const CLapRow*> CLapchartView::CollectLaps() const
 {
-    std::vector<const CLapRow*> laps;
+    // Sorted by keys copied out as the laps are walked: a long race's lap rows lie all over the
+    // heap, and a sort that read them would miss the cache at every comparison.
+    struct SKeyed {
+        uint16_t lapCount;
+        int64_t raceTime;
+        uint32_t passingId;
+        const CLapRow* lap;
+    };
+    std::vector<SKeyed> keyed;
     for (const auto& [id, row] : GetResultTable()->GetRows()) {
         const CBaseCompetitor* competitor = row->GetCompetitor();
         if (competitor != nullptr && competitor->IsHidden())
@@ -141,11 +141,18 @@ std::vector<const CLapRow*> CLapchartView::CollectLaps() const
                 continue;
             if (previous != nullptr && previous->GetLapCount() == lap->GetLapCount())
                 continue;
-            laps.push_back(lap);
+            keyed.push_back({lap->GetLapCount(), lap->GetRaceTime(), lap->GetPassingId(), lap});
             previous = lap;
         }
     }
-    std::sort(laps.begin(), laps.end(), CompareLapchartLaps);
+    // Lap by lap, each by race time, equal times in passing order.
+    std::sort(keyed.begin(), keyed.end(), [](const SKeyed& a, const SKeyed& b) {
+        return std::tie(a.lapCount, a.raceTime, a.passingId) < std::tie(b.lapCount, b.raceTime, b.passingId);
+    });
+    std::vector<const CLapRow*> laps;
+    laps.reserve(keyed.size());
+    for (const SKeyed& k : keyed)
+        laps.push_back(k.lap);
     return laps;
 }
 

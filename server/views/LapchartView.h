@@ -11,10 +11,6 @@ namespace ravelo {
 
 class CLapRow;
 
-// Lap row a crosses before lap row b: fewer laps first, then the smaller race time, then the
-// smaller passing id.
-bool CompareLapchartLaps(const CLapRow* a, const CLapRow* b);
-
 // One lap of the chart: the lap number and, per place, who crossed there. The row keeps what its
 // cells need of each lap row, not the lap row itself: the table frees its lap rows on a full
 // recalculation, which the chart does not follow.

@@ -71,7 +71,7 @@ CLaptimesViewRow::CLaptimesViewRow(CBaseResultView& view, CLapRow& lap)
 
 void CLaptimesViewRow::FillCells(CBaseDataCommInterface&) {}
 
-void CLaptimesViewRow::FillLapCells(const CLapRow* previous, int64_t best)
+void CLaptimesViewRow::FillLapCells(std::optional<int64_t> previousLapTime, int64_t best)
 {
     if (m_lap == nullptr)
         return;
@@ -88,7 +88,7 @@ void CLaptimesViewRow::FillLapCells(const CLapRow* previous, int64_t best)
         mark = row != nullptr && row->GetPosition(1) == 1 ? CResultRow::kMarkRunBest : CResultRow::kMarkPersonalBest;
     WriteTimeCell(lap.GetLapTime(), mark, kDefaultDecimals);
     WriteDoubleCell(lap.GetSpeed(), 0);
-    WriteDiffCell(previous != nullptr ? lap.GetLapTime() - previous->GetLapTime() : 0, 0, kDefaultDecimals);
+    WriteDiffCell(previousLapTime ? lap.GetLapTime() - *previousLapTime : 0, 0, kDefaultDecimals);
     WriteDiffCell(best != CLapRow::kNoTime ? lap.GetLapTime() - best : 0, 0, kDefaultDecimals);
     WriteDWordCell(lap.GetStatus(), 0);
     WriteIntegerCell(lap.m_hits, 0);
@@ -125,26 +125,49 @@ void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
 
 void CLaptimesView::RebuildRows()
 {
-    DeleteAllRows();
+    m_fillCompetitors.clear();
+    m_fillBound = 0;
     if (const std::optional<std::vector<CResultRow*>> rows = LapListRows(*this, m_filter)) {
-        for (CResultRow* row : *rows) {
-            const int64_t best = row->GetBestLapTime();
-            const CLapRow* previous = nullptr;
-            for (int i = 0; i < row->GetLapRowCount(); ++i) {
-                CLapRow* lap = row->GetLapRow(i);
-                if (!IsCountedLap(*lap) || lap->GetLapTime() == CLapRow::kNoTime)
-                    continue;
-                auto viewRow = std::make_unique<CLaptimesViewRow>(*this, *lap);
-                viewRow->FillLapCells(previous, best);
-                if (m_addCompetitorInfo != 0 && row->GetCompetitor() != nullptr)
-                    viewRow->WriteCompetitorCells(m_data, *row->GetCompetitor(), false, kFullName, 0, false,
-                                                  CResultRow::GetStatusLabel(row->GetCompetitor()->m_status, 0));
-                AddRow(std::move(viewRow));
-                previous = lap;
+        for (const CResultRow* row : *rows) {
+            m_fillCompetitors.push_back(row->GetCompetitorId());
+            m_fillBound += static_cast<size_t>(row->GetLapRowCount());
+        }
+    }
+    m_fillAt = SFillPlace();
+    StartFill();
+}
+
+bool CLaptimesView::FillSlice(CSlice& slice)
+{
+    // The place is competitor and lap index, never a pointer: between slices the table may free
+    // lap rows (a recalculation) or a competitor's row (a deletion).
+    CResultTable* table = GetResultTable();
+    for (; table != nullptr && m_fillAt.competitor < m_fillCompetitors.size();
+         m_fillAt = SFillPlace{m_fillAt.competitor + 1, 0, std::nullopt}) {
+        CResultRow* row = table->GetRow(m_fillCompetitors[m_fillAt.competitor]);
+        if (row == nullptr)
+            continue;
+        const int64_t best = row->GetBestLapTime();
+        for (; m_fillAt.lap < row->GetLapRowCount(); ++m_fillAt.lap) {
+            CLapRow* lap = row->GetLapRow(m_fillAt.lap);
+            if (!IsCountedLap(*lap) || lap->GetLapTime() == CLapRow::kNoTime)
+                continue;
+            auto viewRow = std::make_unique<CLaptimesViewRow>(*this, *lap);
+            viewRow->FillLapCells(m_fillAt.previousLapTime, best);
+            if (m_addCompetitorInfo != 0 && row->GetCompetitor() != nullptr)
+                viewRow->WriteCompetitorCells(m_data, *row->GetCompetitor(), false, kFullName, 0, false,
+                                              CResultRow::GetStatusLabel(row->GetCompetitor()->m_status, 0));
+            viewRow->Compact();
+            AddRow(std::move(viewRow));
+            m_fillAt.previousLapTime = lap->GetLapTime();
+            if (slice.Done()) {
+                ++m_fillAt.lap;
+                return false;
             }
         }
     }
-    SendAllRowsToClients();
+    m_fillCompetitors.clear();
+    return true;
 }
 
 }  // namespace ravelo

@@ -29,11 +29,11 @@ public:
 
     // The cells are those FillLapCells wrote.
     void FillCells(CBaseDataCommInterface& data) override;
-    // previous: the competitor's lap shown before this one, or null; best: the competitor's best
+    // previousLapTime: that of the competitor's lap shown before this one, if any; best: the competitor's best
     // lap time. Competitor id, time of day, photocell time, leader lap, lap (attribute 11 on a
     // pit lap), lap time (4 for the run's best lap, 3 for the competitor's), speed, gap to the
     // previous lap, difference to the best, status word, hits, strength, noise, the section cells.
-    void FillLapCells(const CLapRow* previous, int64_t best);
+    void FillLapCells(std::optional<int64_t> previousLapTime, int64_t best);
 
 private:
     CLapRow* m_lap;  // until FillLapCells
@@ -42,7 +42,7 @@ private:
 // "lgView_LapTimes": every counted lap with a lap time of the competitors that pass
 // "FilterCompetitors", competitor by competitor in the list order of the view; with
 // "AddCompetitorInfo" the short competitor cells close each row. Rows are remade only when the
-// table reports all its rows rebuilt (action 0).
+// table reports all its rows rebuilt (action 0), in slices (CBaseView::StartFill).
 //
 // Thread: the result manager's module thread only.
 class CLaptimesView : public CBaseResultView {
@@ -53,11 +53,25 @@ public:
 
     const SCompetitorFilter& GetFilter() const { return m_filter; }
 
+protected:
+    bool FillSlice(CSlice& slice) override;
+    size_t GetFillRowBound() const override { return m_fillBound; }
+
 private:
+    // Where a fill in slices goes on.
+    struct SFillPlace {
+        size_t competitor = 0;  // into m_fillCompetitors
+        int lap = 0;
+        std::optional<int64_t> previousLapTime;
+    };
+
     void RebuildRows();
 
     SCompetitorFilter m_filter;
     int m_addCompetitorInfo = 0;
+    std::vector<uint32_t> m_fillCompetitors;  // the list's competitors, in its order, while filling
+    SFillPlace m_fillAt;
+    size_t m_fillBound = 0;  // their lap rows when the fill began
 };
 
 }  // namespace ravelo

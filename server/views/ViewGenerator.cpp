@@ -192,6 +192,20 @@ void CViewGenerator::CloseView(CMessage& request)
     SendViewClosed(name, request.GetSourceModule(), request.GetSourceKernel(), request.GetSourceComputer(), clientKey);
 }
 
+void CViewGenerator::ResumeFill(CMessage& message)
+{
+    uint64_t serial = 0;
+    message.Read(serial);
+    if (message.IsReadFailed())
+        return;
+    for (const auto& view : m_views) {
+        if (view->GetSerial() == serial) {
+            view->ResumeFill();
+            return;
+        }
+    }
+}
+
 void CViewGenerator::SendViewClosed(const std::string& name, uint16_t moduleId, uint32_t kernelId, int64_t computerId,
                                     uint32_t clientKey)
 {

@@ -38,6 +38,8 @@ public:
     std::unique_ptr<CMessage> OnMessage(CMessage& request);
     void OpenView(CMessage& request);
     void CloseView(CMessage& request);
+    // kViewFillResumed: the view of the serial goes on filling; a view gone since is let be.
+    void ResumeFill(CMessage& message);
     // 0x8022 (name, key) to the address.
     void SendViewClosed(const std::string& name, uint16_t moduleId, uint32_t kernelId, int64_t computerId,
                         uint32_t clientKey);

@@ -106,11 +106,12 @@ protected:
 // The real timing page in the console: which run it shows as runs start, stop and are picked.
 TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksWhileTiming)
 {
-    auto console = StartConsole("timing-follow",
-                                "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
-                                "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
-                                "stop B;tppick B;tpshown;tppick C;tpshown;tpshot TimingPageFollow;shutdown",
-                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console =
+        StartConsole("timing-follow",
+                     "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
+                     "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
+                     "stop B;tppick B;tpshown;tppick C;tpshown;tptimelines 1;tpshot TimingPageFollow;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-follow"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
@@ -119,6 +120,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
     EXPECT_EQ(Starting(JournalLines("timing-follow"), "timing shown "),
               (std::vector<std::string>{"none", "A", "A", "A", "C"}))
         << all;
+    // The event's track has one timeline: a row 72 pixels high at the page's foot.
+    EXPECT_TRUE(Has(JournalLines("timing-follow"), "timing timelines 1 height 72 foot 5")) << all;
 }
 
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
@@ -156,6 +159,171 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRu
     const std::string readAll = ReadWholeFile(Journal("timing-read"));
     EXPECT_TRUE(Has(read, "cleared flags 0 distance 65535 announcements 0")) << readAll;
     EXPECT_TRUE(Has(read, "cleared 1 points 0 status 0 corrections 0,0,0,0 start 3 position 1")) << readAll;
+}
+
+// The timing window's result view on a real server: each tab's view with its parameters, the
+// search box, the operator's menu by selection and its commands carried out at the server.
+TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsCommandsReachTheServer)
+{
+    auto console = StartConsole(
+        "timing-results",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Prac Sim;follow Race;follow Prac;"
+        "competitors Race 4;classes Race 1=A 2=B 3=A 4=B;competitors Prac 2;running Race;tpwait Race;green Race;"
+        "passing Race 1 20;passing Race 2 21;passing Race 3 22;passing Race 4 23;passing Race 1 40;"
+        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;wait 300;tpflags;"
+        "correct Race 2 position;trtab 1;trlines;trimages;trtab 2;trrows 4;trlines;trimages;trshot "
+        "TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
+        "trrows 4;trsearch 41;trsearch -;trselect;trmenu;trselect 1;trmenu;trselect 1 2;trmenu;"
+        "trkey unrelated ctrla;trkey unrelated enter;trselect;trkey results ctrla;"
+        "trselect 1;trcommand 34033;waitstatus Race 1 1;trcommand 34001;trhidden Race 1 1;trmenu;"
+        "trcommand 34000;trhidden Race 1 0;answer no;trselect 2;trcommand 34013;wait 300;trtransponders Race 2 1;"
+        "answer yes;trcommand 34013;trtransponders Race 2 0;answer no;trselect 3;trcommand 34004;wait 300;"
+        "trsearch x;trsearch -;answer yes;trselect 3;trcommand 34004;trgone Race 3;trshot TimingResults;"
+        "stop Race;wait 300;tpflags;tppick Prac;tpwait Prac;trtab 1;trtab 2;running Race;singlecar Prac;wait "
+        "300;tpflags;"
+        "tpshown;trtab 1;trrows 2;"
+        "trselect 2;trcommand 34017;waitstatus Prac 2 8;trselect 1;trmenu;trselect 1 2;trmenu;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-results");
+    const std::string all = ReadWholeFile(Journal("timing-results"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+
+    // Tabs: results of a race sort 0, by class 2, hidden with "ShowHidden"; the unrelated
+    // transponders, the run information (report kind 10) and the sequencer made on entering.
+    const std::vector<std::string> tabs = Starting(lines, "trtab ");
+    ASSERT_EQ(tabs.size(), 10u) << all;
+    EXPECT_EQ(tabs[0].rfind("1 shown 1 lgView_Results UniqueID=", 0), 0u) << all;
+    const auto tail = [](const std::string& line) {
+        return line.find(" SortType") != std::string::npos ? line.substr(line.find(" SortType")) : line;
+    };
+    EXPECT_EQ(tail(tabs[0]), " SortType=0 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[1]), " SortType=2 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[2]), " SortType- ShowHidden=1 DiffGapDecimals- run sequencer 0 report -") << all;
+    EXPECT_EQ(tabs[3].substr(0, 31), "3 shown 3 lgView_UnrelatedTx Un") << all;
+    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10") << all;
+    EXPECT_EQ(tabs[5], "5 shown 5 sequencer 1 report -") << all;
+    EXPECT_EQ(tabs[6].substr(0, 9), "1 shown 1") << all;
+    // The practice run: by class sorts 3, plain 1.
+    EXPECT_EQ(tail(tabs[7]), " SortType=1 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+    EXPECT_EQ(tail(tabs[8]), " SortType=3 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
+
+    // The flag buttons (the not-counting yellow hidden without oval): green while timing in the
+    // green period, none but the start flags once stopped, none at all for a run that is not
+    // timing while another one is.
+    EXPECT_EQ(Starting(lines, "flags "),
+              (std::vector<std::string>{"1 0 1 h 1 1 1 1", "1 1 1 h 0 0 0 0", "0 0 0 h 0 0 0 0"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "timing shown Prac")) << all;
+
+    // Class lines only by class in a race: above the second class's leader, never the top row.
+    const std::vector<std::string> probes = Starting(lines, "trlines");
+    ASSERT_EQ(probes.size(), 2u) << all;
+    EXPECT_EQ(probes[0], " 0 0 0 0") << all;
+    EXPECT_EQ(probes[1], " 0 0 1 0") << all;
+
+    // Number 2's position correction shows the pencil (14) in place of its marker; the class
+    // pictures (15 on) only by class, the two classes apart.
+    const std::vector<std::string> images = Starting(lines, "trimage ");
+    ASSERT_EQ(images.size(), 8u) << all;
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(images[k].find(" class -1"), images[k].size() - 9) << images[k];
+        EXPECT_EQ(images[k].rfind("2 first 14 ", 0) == 0, images[k].rfind("2 ", 0) == 0) << images[k];
+    }
+    std::map<std::string, int> classPicture;
+    for (size_t k = 4; k < 8; ++k) {
+        const int picture = std::stoi(images[k].substr(images[k].find(" class ") + 7));
+        EXPECT_GE(picture, 15) << images[k];
+        classPicture[images[k].substr(0, images[k].find(' '))] = picture;
+    }
+    EXPECT_EQ(classPicture["1"], classPicture["3"]) << all;
+    EXPECT_EQ(classPicture["2"], classPicture["4"]) << all;
+    EXPECT_NE(classPicture["1"], classPicture["2"]) << all;
+
+    // Search: "41" keeps the one row with 41 in a shown column (number 2's total); clearing
+    // shows all again.
+    EXPECT_TRUE(Has(lines, "trsearch 41 rows 1 showall 1 selected 0")) << all;
+    EXPECT_TRUE(Has(lines, "trsearch x rows 0 showall 1 selected 0")) << all;
+    EXPECT_TRUE(Has(lines, "trsearch - rows 4 showall 0 selected 0")) << all;
+
+    // The menu by selection: none, one (status 0 checked, race: laps), two (no check marks).
+    const std::vector<std::string> menus = Starting(lines, "trmenu");
+    ASSERT_GE(menus.size(), 6u) << all;
+    EXPECT_EQ(menus[0], " 34002 34016") << all;
+    EXPECT_EQ(menus[1],
+              " 34001 34002 34003 34004 34013 34005* 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 34014 [ 34015 34031 34029 34030 ] 34016")
+        << all;
+    EXPECT_EQ(menus[2],
+              " 34001 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 34014 [ 34015 34031 34029 34030 ] 34016")
+        << all;
+    // Hidden: "show result" offered and the penalties greyed.
+    EXPECT_EQ(menus[3],
+              " 34000 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033* 34014 [ 34015~ 34031~ 34029~ 34030~ ] 34016")
+        << all;
+    // Single car, a practice: the eleven slots, no laps; slot 1 held by number 2.
+    EXPECT_EQ(menus[4],
+              " 34001 34002 34003 34004 34013 34005* 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 [ 34017~ 34018 34019 34020 34021 34022 34023 34024 34025 34026 34027 ] 34014 "
+              "[ 34015 34031 ] 34016")
+        << all;
+    EXPECT_EQ(menus[5],
+              " 34001 34002 34003 34004 34013 34005 34006 [ 34007~ 34008 34009 34032 ] [ 34010~ 34011 "
+              "34012 ] 34033 [ 34017~ 34018~ 34019~ 34020~ 34021~ 34022~ 34023~ 34024~ 34025~ 34026~ "
+              "34027~ ] 34014 [ 34015 34031 ] 34016")
+        << all;
+    const std::vector<std::string> slots = Starting(lines, "trslot ");
+    ASSERT_GE(slots.size(), 11u) << all;
+    EXPECT_EQ(slots[0].substr(0, 12), "Provisional ") << all;
+    EXPECT_NE(slots[0].find(" 1: 2 "), std::string::npos) << all;
+    EXPECT_EQ(slots[1], "Provisional 2") << all;
+    EXPECT_EQ(slots[10], "Past Champion 11") << all;
+
+    // The unrelated list takes the accelerators and does nothing; the results select all.
+    EXPECT_TRUE(Has(lines, "trkey unrelated ctrla selected 0 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "trkey unrelated enter selected 0 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "trkey results ctrla selected 4 requests 0")) << all;
+    EXPECT_EQ(Starting(lines, "box Confirm Make Unrelated: ").size(), 2u) << all;
+    EXPECT_EQ(Starting(lines, "box Confirm competitor delete: ").size(), 2u) << all;
+
+    // A second client reads the changes back from the server.
+    auto reader = StartConsole("timing-results-read", "follow Race;statuses Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string read = ReadWholeFile(Journal("timing-results-read"));
+    EXPECT_NE(read.find("statuses 1=1 2=0 4=0"), std::string::npos) << read;
+}
+
+// RaveloTrackSim races 20 competitors into the run the timing page shows; the results list paints
+// each update of its view within its bound: 40 ms when no paint came in the 40 ms before, else by
+// the refresh timer's next tick.
+TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsWithinTheListsBound)
+{
+    const std::string done = m_env.root + "/race-done";
+    auto console = StartConsole("timing-race",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                                "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;trhook;"
+                                "wait 4500;trshot TimingRaceMid;trwaitfile " +
+                                    done + ";wait 700;trbound;trshot TimingRace;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    ASSERT_TRUE(WaitJournal("timing-race", "timing shown Race")) << ReadWholeFile(Journal("timing-race"));
+    ChildProgram host(m_env, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(m_env.kernelPort), "--seed", "7", "--competitors",
+                       "20", "--laps", "2", "--factor", "8"});
+    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    std::ofstream(done) << "done\n";
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-race");
+    const std::string all = ReadWholeFile(Journal("timing-race"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> bound = Starting(lines, "trbound updates ");
+    ASSERT_EQ(bound.size(), 1u) << all;
+    EXPECT_NE(bound[0].find(" late 0 "), std::string::npos) << all;
+    EXPECT_NE(bound[0].find(" rows 20"), std::string::npos) << all;
+    // Passings arrived as many updates.
+    EXPECT_GT(std::stoi(bound[0]), 20) << all;
+    std::printf("[ figures ] result row painted after its view update: %s\n", bound[0].c_str());
 }
 
 // The seven pages in their order, each by its condition: the server on this computer or another

@@ -17,7 +17,11 @@
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
-//   tpshown | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
+//   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
+//   latency R N paint|relay |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -45,10 +49,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/PassingView.h"
+#include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingDialog.h"
+#include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
@@ -529,6 +540,17 @@ private:
                     std::to_string(c->m_correctionPosition));
         } else if (a[0] == "tpshown") {
             ScriptJournal("timing shown " + ShownRunName());
+        } else if (a[0] == "tptimelines") {
+            // The timeline list of the selected event's track once it holds the rows.
+            m_script.WaitFor([this, rows = std::stoi(a[1])] {
+                const CDMTimelineListBox* list = TimingPage()->GetTimelines();
+                if (list->GetCount() != rows || list->isHidden())
+                    return false;
+                ScriptJournal("timing timelines " + std::to_string(list->GetCount()) + " height " +
+                              std::to_string(list->height()) + " foot " +
+                              std::to_string(TimingPage()->height() - list->geometry().bottom() - 1));
+                return true;
+            });
         } else if (a[0] == "tpwait") {
             m_script.WaitFor([this, name = a[1]] { return ShownRunName() == name; });
         } else if (a[0] == "tppick") {
@@ -564,6 +586,292 @@ private:
                           std::to_string(page->GetHeaderBuilds()) + " pending " +
                           (page->IsRebuildPending() ? "1" : "0") + " shown " + ShownRunName());
         } else if (a[0] == "tpshot") {
+            Shot(TimingPage(), a[1]);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Selects the rows whose number is among the words after the first, and only those.
+    static void SelectNumbers(CRMListCtrl& list, const std::vector<std::string>& a)
+    {
+        CTTView* view = list.GetOpenView();
+        const int column = view->FindColumnIndex("lgHeader_No");
+        for (int item = 0; item < list.GetItemCount(); ++item) {
+            const std::string number = view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
+            const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
+            list.SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+        }
+    }
+    // The menu's commands, * checked and (when asked) ~ greyed, pop-ups in brackets; the texts of
+    // the provisional slots go to slots when given.
+    static std::string MenuCommands(const CZTLMenu& menu, bool greyed, std::vector<std::string>* slots)
+    {
+        std::string items;
+        std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
+            for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+                const CZTLMenuData* item = m.GetItem(i);
+                if (item->m_pPopup != nullptr) {
+                    items += " [";
+                    walk(*item->m_pPopup);
+                    items += " ]";
+                } else if (item->m_nCommand != 0) {
+                    items += " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") +
+                             (greyed && (item->m_nFlags & MF_GRAYED) != 0 ? "~" : "");
+                    if (slots != nullptr && item->m_nCommand >= 34017 && item->m_nCommand <= 34027)
+                        slots->push_back(item->m_pszText.toStdString());
+                }
+            }
+        };
+        walk(menu);
+        return items;
+    }
+
+    CResultView* TimingResults() const { return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetResultView(); }
+    // A competitor of the run by its number; null when gone.
+    CBaseCompetitor* Competitor(const std::string& run, const std::string& number)
+    {
+        CCompetitorContainer* competitors = dynamic_cast<CRun*>(Run(run))->GetCompetitors();
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            if (c->m_number == number)
+                return c;
+        return nullptr;
+    }
+
+    // The total shown for the competitor in the timing results; empty when not there.
+    std::string ShownTotal(const std::string& number) const
+    {
+        const CTTView* view = TimingResults()->GetResultList()->GetOpenView();
+        if (view == nullptr)
+            return {};
+        for (const CTTViewRow* row : view->GetOrderedRows()) {
+            const CTTViewCell* no = view->GetCell(*row, "lgHeader_No");
+            const CTTViewCell* total = view->GetCell(*row, "lgHeader_TotalTm");
+            if (no != nullptr && total != nullptr && no->GetText() == number)
+                return total->GetText();
+        }
+        return {};
+    }
+    void LatencyRounds(const std::string& name, int rounds, bool paint)
+    {
+        auto* run = dynamic_cast<CRun*>(Run(name));
+        const int count = run->GetCompetitors()->GetCount();
+        m_latency.paint = paint;
+        m_latency.clock.start();
+        if (paint)
+            TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
+                                                                if (m_latency.pending &&
+                                                                    ShownTotal(m_latency.number) != m_latency.before)
+                                                                    m_latency.Done();
+                                                            }});
+        else {
+            // The store follows the run's passings (113 relayed back) once it holds them.
+            static_cast<CPassingsSubject*>(run)->AddObserver(&m_latency);
+            run->RequestPassings();
+        }
+        // One crossing per tick of the script: the next goes once the last one has shown.
+        m_script.WaitFor([this, run, rounds, count, r = 0]() mutable {
+            if (m_latency.pending || (!m_latency.paint && !run->ArePassingsLoaded()))
+                return false;
+            if (r == rounds) {
+                std::vector<int64_t> waits = m_latency.waits;
+                std::sort(waits.begin(), waits.end());
+                const auto at = [&waits](double q) {
+                    return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                };
+                ScriptJournal(std::string("latency ") + (m_latency.paint ? "paint" : "relay") + " n " +
+                              std::to_string(waits.size()) + " p50us " + std::to_string(at(0.5)) + " p99us " +
+                              std::to_string(at(0.99)));
+                if (m_latency.paint)
+                    TimingResults()->GetResultList()->SetPaintHook({});
+                else
+                    static_cast<CPassingsSubject*>(run)->RemoveObserver(&m_latency);
+                return true;
+            }
+            // Competitor c crosses for lap k, a minute of race time apart.
+            const int c = r % count + 1;
+            const int k = r / count + 1;
+            ++r;
+            m_latency.number = std::to_string(c);
+            m_latency.before = m_latency.paint ? ShownTotal(m_latency.number) : std::string();
+            CModifyPassing* passing = run->NewPassing();
+            passing->m_timelineId = kTimelineStartFinish;
+            passing->m_transponder = 1000u + static_cast<uint32_t>(c);
+            passing->SetTime(1000000 + static_cast<int64_t>(k) * 60000000 + static_cast<int64_t>(c) * 100000);
+            m_latency.pending = true;
+            m_latency.sent = m_latency.clock.nsecsElapsed() / 1000;
+            run->Commit(0, 0);
+            return false;
+        });
+    }
+
+    // The timing window's result view and lists on the shown run.
+    bool TimingResultStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "classes") {
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            for (size_t k = 2; k < a.size(); ++k) {
+                const size_t equals = a[k].find('=');
+                run->ModifyCompetitor(CompetitorId(run, a[k].substr(0, equals)))->m_class = a[k].substr(equals + 1);
+            }
+            run->Commit(0, 0);
+            m_script.WaitFor([this, name = a[1], last = a.back()] {
+                const size_t equals = last.find('=');
+                const CBaseCompetitor* c = Competitor(name, last.substr(0, equals));
+                return c != nullptr && c->m_class == last.substr(equals + 1);
+            });
+        } else if (a[0] == "singlecar") {
+            ChangeRun(
+                a[1], [](CModifyRun& r) { r.m_flags |= 0x80; },
+                [](const CBaseRun& r) { return (r.m_flags & 0x80) != 0; });
+        } else if (a[0] == "trtab") {
+            // The tab's open view with the parameters the client's view list holds for it.
+            CResultView* view = TimingResults();
+            view->SelectTab(std::stoi(a[1]));
+            const CTTView* open = nullptr;
+            if (view->GetTabCode() == CResultView::kUnrelated)
+                open = view->GetUnrelatedList()->GetOpenView();
+            else if (view->GetTabCode() != CResultView::kSequencer && view->GetTabCode() != CResultView::kRunInfo)
+                open = view->GetResultList()->GetOpenView();
+            std::string line = "trtab " + a[1] + " shown " + std::to_string(view->GetTabCode());
+            if (open != nullptr) {
+                line += " " + open->GetName();
+                for (const char* key : {"UniqueID", "SortType", "ShowHidden", "DiffGapDecimals"}) {
+                    std::string value;
+                    line += std::string(" ") + key + (open->GetParameters().GetString(key, value) ? "=" + value : "-");
+                }
+                if (std::string id; open->GetParameters().GetString("UniqueID", id))
+                    line += id == std::to_string(TimingPage()->GetShownRun()->m_id) ? " run" : " other";
+            }
+            line += std::string(" sequencer ") + (view->GetSequencer() != nullptr ? "1" : "0") + " report " +
+                    (view->GetReportList()->IsReportOpen() ? std::to_string(view->GetReportList()->GetKind()) : "-");
+            ScriptJournal(line);
+        } else if (a[0] == "trrows") {
+            m_script.WaitFor(
+                [this, rows = std::stoi(a[1])] { return TimingResults()->GetResultList()->GetItemCount() == rows; });
+        } else if (a[0] == "trsearch") {
+            CResultView* view = TimingResults();
+            view->GetSearch()->setText(a[1] == "-" ? QString() : QString::fromStdString(a[1]));
+            ScriptJournal("trsearch " + a[1] + " rows " + std::to_string(view->GetResultList()->GetItemCount()) +
+                          " showall " + (view->GetShowAll()->isEnabled() ? "1" : "0") + " selected " +
+                          std::to_string(view->GetResultList()->GetSelectedCount()));
+        } else if (a[0] == "trselect") {
+            SelectNumbers(*TimingResults()->GetResultList(), a);
+        } else if (a[0] == "trmenu") {
+            // Commands with * checked and ~ greyed, pop-ups in brackets; the slots' texts apart.
+            CZTLMenu menu;
+            std::vector<std::string> slots;
+            std::string items;
+            if (TimingResults()->GetResultList()->BuildContextMenu(menu))
+                items = MenuCommands(menu, true, &slots);
+            ScriptJournal("trmenu" + items);
+            for (const std::string& slot : slots)
+                ScriptJournal("trslot " + slot);
+        } else if (a[0] == "tpflags") {
+            // The flag buttons in their order: 1 enabled, 0 disabled, h hidden.
+            const CPassingView* view = TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView();
+            std::string line = "flags";
+            for (int k = 0; k < 8; ++k)
+                line += view->GetFlagButton(k)->isHidden() ? " h" : view->GetFlagButton(k)->isEnabled() ? " 1" : " 0";
+            ScriptJournal(line);
+        } else if (a[0] == "trimages") {
+            // The pictures of each row, by number: the first column's and the class column's.
+            CTimingResultListCtrl* list = TimingResults()->GetResultList();
+            CTTView* view = list->GetOpenView();
+            list->ShowViewColumnNow("lgHeader_Class");
+            const int number = view->FindColumnIndex("lgHeader_No");
+            const int classes =
+                list->FindColumnIndex(static_cast<unsigned long>(view->FindColumnIndex("lgHeader_Class")));
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                ScriptJournal(
+                    "trimage " +
+                    std::string(view->GetOrderedRows()[static_cast<size_t>(row)]->GetCell(number)->GetText()) +
+                    " first " + std::to_string(list->GetItemImage(row, 0)) + " class " +
+                    std::to_string(list->GetItemImage(row, classes)));
+        } else if (a[0] == "trcommand") {
+            TimingResults()->GetResultList()->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "trkey") {
+            CResultView* view = TimingResults();
+            CRMListCtrl* list = a[1] == "unrelated" ? static_cast<CRMListCtrl*>(view->GetUnrelatedList())
+                                                    : static_cast<CRMListCtrl*>(view->GetResultList());
+            const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+                {"ctrla", {Qt::Key_A, Qt::ControlModifier}},
+                {"delete", {Qt::Key_Delete, Qt::NoModifier}},
+                {"insert", {Qt::Key_Insert, Qt::NoModifier}},
+                {"enter", {Qt::Key_Return, Qt::NoModifier}}};
+            const auto& [key, modifiers] = keys.at(a[2]);
+            const size_t requests = CDialogLib::Instance()->GetCarDriverQueue().size();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(list, &press);
+            ScriptJournal("trkey " + a[1] + " " + a[2] + " selected " + std::to_string(list->GetSelectedCount()) +
+                          " requests " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size() - requests));
+        } else if (a[0] == "trlines") {
+            // Which rows have the grey class line along their top edge (probed at x = 30).
+            CTimingResultListCtrl* list = TimingResults()->GetResultList();
+            list->viewport()->repaint();
+            const QImage shot = list->viewport()->grab().toImage();
+            std::string line = "trlines";
+            for (int item = 0; item < list->GetItemCount(); ++item) {
+                const QColor pixel = shot.pixelColor(30, list->GetItemRect(item).top());
+                line += pixel == QColor(128, 128, 128) ? " 1" : " 0";
+            }
+            ScriptJournal(line);
+        } else if (a[0] == "trhidden" || a[0] == "trtransponders") {
+            m_script.WaitFor([this, a] {
+                const CBaseCompetitor* c = Competitor(a[1], a[2]);
+                const int value = c == nullptr         ? -1
+                                  : a[0] == "trhidden" ? (c->IsHidden() ? 1 : 0)
+                                                       : c->GetTransponderCount();
+                return value == std::stoi(a[3]);
+            });
+        } else if (a[0] == "trgone") {
+            m_script.WaitFor([this, a] { return Competitor(a[1], a[2]) == nullptr; });
+        } else if (a[0] == "trshow") {
+            // The timing page in front, as the operator's click on its button puts it.
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* frame = dynamic_cast<CFrameLibraryDialog*>(widget))
+                    for (int index = 0; index < frame->GetPages().GetCount(); ++index)
+                        if (frame->GetPages().GetAt(static_cast<unsigned>(index)) == TimingPage())
+                            frame->SelectPage(index);
+            m_script.WaitFor([this] { return TimingResults()->GetResultList()->isVisible(); });
+        } else if (a[0] == "trhook") {
+            // When the view changed and when the rows were painted, in ms of a monotonic clock.
+            m_paintClock.start();
+            TimingResults()->GetResultList()->SetPaintHook(
+                {[this] { m_viewUpdates.push_back(m_paintClock.nsecsElapsed() / 1000); },
+                 [this] { m_paints.push_back(m_paintClock.nsecsElapsed() / 1000); }});
+        } else if (a[0] == "trwaitfile") {
+            m_script.WaitFor([path = a[1]] { return std::ifstream(path).good(); });
+        } else if (a[0] == "trbound") {
+            // Each update's wait for the next paint: 40 ms when no paint came in the 40 ms before,
+            // else the refresh timer's period; a late one is journalled with its wait.
+            TimingResults()->GetResultList()->SetPaintHook({});
+            const int64_t spacing = 40000;
+            const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
+            const int64_t slack = 60000;
+            std::vector<int64_t> waits;
+            int late = 0;
+            for (const int64_t update : m_viewUpdates) {
+                const auto next = std::lower_bound(m_paints.begin(), m_paints.end(), update);
+                const bool recent = next != m_paints.begin() && update - *(next - 1) < spacing;
+                const int64_t wait = next != m_paints.end() ? *next - update : INT64_MAX;
+                waits.push_back(wait);
+                if (wait > (recent ? tick : spacing) + slack) {
+                    ++late;
+                    ScriptJournal("trlate " + std::to_string(wait) + (recent ? " recent" : ""));
+                }
+            }
+            std::sort(waits.begin(), waits.end());
+            const auto at = [&waits](double q) {
+                return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+            };
+            ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
+                          " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
+                          std::to_string(TimingResults()->GetResultList()->GetItemCount()));
+        } else if (a[0] == "latency") {
+            LatencyRounds(a[1], std::stoi(a[2]), a[3] == "paint");
+        } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else {
             return false;
@@ -662,14 +970,7 @@ private:
         } else if (a[0] == "rrrows") {
             m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; });
         } else if (a[0] == "rrselect") {
-            CTTView* view = m_rrList->GetOpenView();
-            const int column = view->FindColumnIndex("lgHeader_No");
-            for (int item = 0; item < m_rrList->GetItemCount(); ++item) {
-                const std::string number =
-                    view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(column)->GetText();
-                const bool select = std::find(a.begin() + 1, a.end(), number) != a.end();
-                m_rrList->SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
-            }
+            SelectNumbers(*m_rrList, a);
         } else if (a[0] == "rrctrla") {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
             QApplication::sendEvent(m_rrList, &press);
@@ -731,21 +1032,8 @@ private:
         } else if (a[0] == "rrmenu") {
             CZTLMenu menu;
             std::string items;
-            std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
-                for (int i = 0; i < m.GetMenuItemCount(); ++i) {
-                    const CZTLMenuData* item = m.GetItem(i);
-                    if (item->m_pPopup != nullptr) {
-                        items += " [";
-                        walk(*item->m_pPopup);
-                        items += " ]";
-                    } else if (item->m_nCommand != 0) {
-                        items +=
-                            " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "");
-                    }
-                }
-            };
             if (m_rrList->BuildContextMenu(menu))
-                walk(menu);
+                items = MenuCommands(menu, false, nullptr);
             ScriptJournal("rrmenu" + items);
         } else if (a[0] == "rrimages") {
             CTTView* view = m_rrList->GetOpenView();
@@ -900,7 +1188,7 @@ public:
 
     void Step(const std::vector<std::string>& a)
     {
-        if (RaceStep(a) || ChartStep(a) || TimingStep(a)) {
+        if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -1123,6 +1411,30 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    // The rounds of "latency": a crossing committed, then the first paint that shows the
+    // competitor's new total ("paint") or the run's passings as the client hears them ("relay").
+    struct SLatency : CPassingsObserver {
+        void Update(int, CObjectVector<CBasePassing>*, int, int) override
+        {
+            if (pending && !paint)
+                Done();
+        }
+        void Done()
+        {
+            waits.push_back(clock.nsecsElapsed() / 1000 - sent);
+            pending = false;
+        }
+        QElapsedTimer clock;
+        bool paint = true;
+        bool pending = false;
+        int64_t sent = 0;
+        std::string number;
+        std::string before;
+        std::vector<int64_t> waits;
+    } m_latency;
+    QElapsedTimer m_paintClock;
+    std::vector<int64_t> m_viewUpdates;
+    std::vector<int64_t> m_paints;
     test::CScriptSteps m_script{10000, [this](const std::vector<std::string>& words) { Step(words); }};
 };
 

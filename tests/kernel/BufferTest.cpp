@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/TTBuffer.h"
@@ -165,6 +166,28 @@ INSTANTIATE_TEST_SUITE_P(Table, BufferReservedBody,
                                            SReservedCase{"OneMebibyteAtOnce", 1u << 20, 1u << 20},
                                            SReservedCase{"ThreeMebibytesInPieces", (3u << 20) + 17, 1u << 20}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A small body reserved far ahead, as for a big list written row by row, and a nearer reserve:
+// the bytes written and any left past the used length are kept, the new room is zero.
+TEST(BufferReserve, KeepsTheBodysBytesAndZeroesTheRoomNearOrFar)
+{
+    for (const uint32_t size : {3000u, 4u << 20}) {
+        CTTBuffer buffer(1024);
+        const std::vector<char> data = Pattern(1024, 9);
+        buffer.WriteRaw(data.data(), 1024);
+        buffer.SetPosition(0);
+        buffer.Truncate();
+        buffer.WriteRaw(data.data(), 100);
+        buffer.Reserve(size);
+        ASSERT_EQ(buffer.GetCapacity(), size);
+        EXPECT_EQ(buffer.GetLength(), 100u);
+        EXPECT_EQ(0, std::memcmp(std::as_const(buffer).GetData(), data.data(), 1024)) << size;
+        for (uint32_t i = 1024; i < size; i += 997)
+            ASSERT_EQ(std::as_const(buffer).GetData()[i], 0) << size << " byte " << i;
+        buffer.WriteRaw(data.data(), 10);
+        EXPECT_EQ(0, std::memcmp(std::as_const(buffer).GetData() + 100, data.data(), 10));
+    }
+}
 
 TEST(BufferFixed, WritesInsideCapacityDoNotChangeUsedLength)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -102,6 +103,41 @@ CBaseCompetitor Entrant(const std::string& number, uint32_t transponder, const s
 
 class RunHistoryViewsProgramTest : public ClientProgramFixture {};
 
+// Client A sets the race up through module 5 (with a pit lane or not), the entrants its
+// competitors, and joins the run's passings.
+std::vector<std::string> RaceSetup(const std::vector<CBaseCompetitor>& entrants, bool pitLane)
+{
+    std::vector<std::string> steps = {
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
+        Wait("A", TIMELINE_ADD),
+    };
+    if (pitLane) {
+        steps.push_back(SendTo("A", kResults, TIMELINE_ADD, PitLaneHex()));
+        steps.push_back(Wait("A", TIMELINE_ADD));
+    }
+    const std::vector<std::string> rest = {
+        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
+        Wait("A", RUN_ADD),
+        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
+        Wait("A", RUN_SUBSCRIBE),
+        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRace, entrants)),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
+        Wait("A", RUN_MODIFY),
+        // Joined with 112, the client gets the run's new passings back.
+        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
+        Wait("A", PASSINGS),
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+}
+
 // The race: "5" leads with laps of 61 s; "12" is driven by drivers 0, 1 and 0 again with a pit lap
 // (its fourth); the hidden "9" and "7" (class Cup) are a lap down at the leader's second lap; "21"
 // and "20" cross together at 80 s, 21 from the better start position. Before the green flag "5"
@@ -120,34 +156,12 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
     twelve.m_transponders = {503, 504};
     twelve.SetDriverName(0, "Ann");
     twelve.SetDriverName(1, "Bob");
-    const std::vector<std::string> setup = {
-        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
-        Wait("A", DATA_SUBSCRIBE),
-        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
-        Wait("A", TRACK_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
-        Wait("A", TIMELINE_ADD),
-        SendTo("A", kResults, TIMELINE_ADD, PitLaneHex()),
-        Wait("A", TIMELINE_ADD),
-        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)),
-        Wait("A", EVENT_ADD),
-        SendTo("A", kResults, RUN_ADD, RaceRunHex(CBaseRun::kDefaultFlags, CParameters())),
-        Wait("A", RUN_ADD),
-        SendTo("A", kResults, RUN_SUBSCRIBE, U32Hex(kRace)),
-        Wait("A", RUN_SUBSCRIBE),
-        SendTo("A", kResults, COMPETITOR_ADD,
-               CompetitorsHex(kRace,
-                              {Entrant("5", 501, "GT"), Entrant("9", 502, "GT", true), twelve, Entrant("7", 505, "Cup"),
-                               Entrant("20", 506, "GT", false, 2), Entrant("21", 507, "GT", false, 1)})),
-        Wait("A", COMPETITOR_ADD),
-        SendTo("A", kResults, RUN_MODIFY, RaceRunHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagActive, CParameters())),
-        Wait("A", RUN_MODIFY),
-        // Joined with 112, the client gets the run's new passings back.
-        SendTo("A", kResults, PASSINGS, U32Hex(kRace)),
-        Wait("A", PASSINGS),
-        SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(reference, race)),
-        Wait("A", PASSINGS_ADDED),
-    };
+    std::vector<std::string> setup =
+        RaceSetup({Entrant("5", 501, "GT"), Entrant("9", 502, "GT", true), twelve, Entrant("7", 505, "Cup"),
+                   Entrant("20", 506, "GT", false, 2), Entrant("21", 507, "GT", false, 1)},
+                  true);
+    setup.push_back(SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(reference, race)));
+    setup.push_back(Wait("A", PASSINGS_ADDED));
     const std::vector<std::string> setupLines = RunClient(setup, "setup");
     ASSERT_FALSE(setupLines.empty());
     ASSERT_EQ(setupLines.back(), "DONE");
@@ -274,6 +288,67 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
                                                        {"2", "12", "2", "2.0", "2.0"},
                                                        {"3", "21", "1", lap, lap},
                                                        {"4", "20", "1", lap, ""}}));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A long race, 6,000 laps of 15 competitors, fed in messages of 500 passings: two consoles open
+// the lap times, the second while the first one's list may still be in the making. Each gets one
+// 0x8024 with every lap, in the same bytes.
+TEST_F(RunHistoryViewsProgramTest, TwoConsolesGetTheWholeLapListOfALongRaceOnce)
+{
+    constexpr int kCompetitors = 15;
+    constexpr int kLaps = 400;
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const int64_t reference = (static_cast<int64_t>(std::time(nullptr)) - 12 * 3600) * kSecond;
+    std::vector<CBaseCompetitor> entrants;
+    for (int c = 0; c < kCompetitors; ++c)
+        entrants.push_back(Entrant(std::to_string(c + 1), static_cast<uint32_t>(601 + c), "GT"));
+    std::vector<std::string> setup = RaceSetup(entrants, false);
+    std::vector<SCrossing> race = {{0, 1}};
+    for (int lap = 0; lap < kLaps; ++lap)
+        for (int c = 0; c < kCompetitors; ++c)
+            race.push_back({static_cast<uint32_t>(601 + c), 10 + lap * (60 + c * 0.25) + c * 0.01});
+    for (size_t at = 0; at < race.size(); at += 500) {
+        const std::vector<SCrossing> part(race.begin() + at, race.begin() + std::min(race.size(), at + 500));
+        setup.push_back(SendTo("A", kResults, PASSINGS_ADDED, PassingsHex(reference, part)));
+        setup.push_back(Wait("A", PASSINGS_ADDED));
+    }
+    const std::vector<std::string> setupLines = RunClient(setup, "setup");
+    ASSERT_FALSE(setupLines.empty());
+    ASSERT_EQ(setupLines.back(), "DONE");
+
+    const std::vector<std::string> steps = {
+        SendTo("B", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("B", DATA_SUBSCRIBE),
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("B", kResults, kViewLayout, ViewRequest("lgView_LapTimes", 1, RaceView())),
+        SendTo("A", kResults, kViewLayout, ViewRequest("lgView_LapTimes", 2, RaceView())),
+        Wait("B", kViewAllRows),
+        Wait("A", kViewAllRows),
+    };
+    const std::vector<std::string> lines = RunClient(steps, "views");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    const auto toB = Received(lines, "B", kViewAllRows, 1);
+    const auto toA = Received(lines, "A", kViewAllRows, 2);
+    ASSERT_EQ(toB.size(), 1u);
+    ASSERT_EQ(toA.size(), 1u);
+    CClientViewCopy copy;
+    const auto layouts = Received(lines, "B", kViewLayout, 1);
+    ASSERT_EQ(layouts.size(), 1u);
+    ExpectRowsWalkLayout(*toB[0], LayoutTypes(*layouts[0]));
+    ASSERT_TRUE(copy.Apply(*layouts[0]));
+    ASSERT_TRUE(copy.Apply(*toB[0]));
+    // Every lap but each competitor's first crossing, competitor by competitor in race order.
+    const std::vector<uint32_t> ids = copy.RowIds();
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kCompetitors * (kLaps - 1)));
+    EXPECT_EQ(copy.Text(ids.front(), "lgHeader_Lap"), "1");
+    EXPECT_EQ(copy.Text(ids.back(), "lgHeader_Lap"), std::to_string(kLaps - 1));
+    const std::vector<uint8_t> b(toB[0]->GetData() + 4, toB[0]->GetData() + toB[0]->GetLength());
+    const std::vector<uint8_t> a(toA[0]->GetData() + 4, toA[0]->GetData() + toA[0]->GetLength());
+    EXPECT_TRUE(a == b) << "the same rows to both";
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

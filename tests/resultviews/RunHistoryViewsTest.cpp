@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -580,6 +582,204 @@ TEST_F(LapListsTest, ViewsKeepTheirRowsOverAFullRecalculation)
     EXPECT_FALSE(seen[3]->Has(m_twelve[4])) << "the deleted lap leaves the lap list";
     EXPECT_TRUE(seen[3]->Has(m_twelve[5]));
     EXPECT_TRUE(seen[3]->Has(late.m_id)) << "the lap added before the recalculation comes with the rebuild";
+}
+
+// --- A lap list filled in slices --------------------------------------------------------------
+
+// The module's own queue held by the test: the lap times fill two rows a slice, each slice behind
+// whatever came meanwhile.
+class SlicedLapListTest : public LapListsTest {
+public:
+    SlicedLapListTest()
+    {
+        m_manager.ThreadSendMessage = [this](CMessage* m) {
+            m_posted.emplace_back(m);
+            return true;
+        };
+    }
+    // Handles what the module posted to itself, one at a time, calling between before each; how many.
+    int Resume(const std::function<void()>& between = {})
+    {
+        int resumed = 0;
+        while (!m_posted.empty()) {
+            std::unique_ptr<CMessage> posted = std::move(m_posted.front());
+            m_posted.pop_front();
+            if (between)
+                between();
+            Deliver(*posted);
+            ++resumed;
+        }
+        return resumed;
+    }
+    // Equal bytes, else where they part (the messages are too long to show whole).
+    static ::testing::AssertionResult SameBytes(const std::string& a, const std::string& b)
+    {
+        if (a == b)
+            return ::testing::AssertionSuccess();
+        const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        return ::testing::AssertionFailure()
+               << "lengths " << a.size() << " and " << b.size() << ", parting at " << (parted.first - a.begin());
+    }
+    std::vector<std::string> AllRowsBytes(const SClientAddress& client)
+    {
+        std::vector<std::string> bytes;
+        for (CMessage* m : SentTo(client))
+            if (m->GetType() == kViewAllRows)
+                bytes.emplace_back(reinterpret_cast<const char*>(std::as_const(*m).GetData()), m->GetLength());
+        return bytes;
+    }
+    void OpenFor(const SClientAddress& client, uint32_t key)
+    {
+        Deliver(FromClient(client, kViewLayout, ViewKey("lgView_LapTimes", key, m_parameters)));
+    }
+    // The same bytes as a fill in one go, made by the module without a queue of its own.
+    std::string FilledInOneGo()
+    {
+        m_manager.ThreadSendMessage = nullptr;
+        Clear();
+        m_table->Rebuild();
+        const std::vector<std::string> bytes = AllRowsBytes(kClientA);
+        return bytes.size() == 1 ? bytes[0] : std::string();
+    }
+
+    const CParameters m_parameters = RunParams({{"AddCompetitorInfo", "1"}});
+    std::deque<std::unique_ptr<CMessage>> m_posted;
+};
+
+// Clients see one 0x8024 at the end of the fill, also a client that came during the fill, with the
+// laps added meanwhile to a competitor not yet filled; a fill started over ends once, in the bytes
+// of a fill in one go; the rows of a competitor deleted meanwhile are left out.
+TEST_F(SlicedLapListTest, ClientsGetTheWholeListOnceWhenTheLastSliceIsMade)
+{
+    Subscribe(kClientB, 1);
+    Clear();
+    OpenFor(kClientA, 1);
+    LastView().SetSliceRowLimit(2);
+    Load(m_race);
+    ASSERT_TRUE(LastView().IsFilling());
+    EXPECT_TRUE(AllRowsBytes(kClientA).empty()) << "no rows before the fill ends";
+    OpenFor(kClientB, 7);
+    std::vector<uint16_t> types;
+    for (CMessage* m : SentTo(kClientB))
+        types.push_back(m->GetType());
+    EXPECT_EQ(types, (std::vector<uint16_t>{kViewLayout})) << "a client joining mid-fill waits for the rows";
+
+    // 7 is last in the list: its lap added after the first slice is in the fill.
+    const CBasePassing late = At(7, 220);
+    bool added = false;
+    EXPECT_GT(Resume([&] {
+                  if (!std::exchange(added, true))
+                      Add({late});
+              }),
+              3);
+    EXPECT_FALSE(LastView().IsFilling());
+    const std::vector<std::string> toA = AllRowsBytes(kClientA);
+    const std::vector<std::string> toB = AllRowsBytes(kClientB);
+    ASSERT_EQ(toA.size(), 1u);
+    ASSERT_EQ(toB.size(), 1u);
+    EXPECT_TRUE(SameBytes(toA[0].substr(4), toB[0].substr(4))) << "the same rows under each client's key";
+    EXPECT_EQ(toB[0].substr(0, 4), std::string("\x07\0\0\0", 4));
+    EXPECT_TRUE(LastView().FindRow(late.m_id) != nullptr);
+    const size_t lateRows = LastView().GetRows().size();
+
+    // A rebuild during a fill starts it over: one 0x8024 at the end, again the bytes of one go.
+    m_manager.ThreadSendMessage = [this](CMessage* m) {
+        m_posted.emplace_back(m);
+        return true;
+    };
+    Clear();
+    m_table->Rebuild();
+    ASSERT_TRUE(LastView().IsFilling());
+    bool rebuilt = false;
+    Resume([&] {
+        if (!std::exchange(rebuilt, true))
+            m_table->Rebuild();
+    });
+    ASSERT_EQ(AllRowsBytes(kClientA).size(), 1u);
+    const std::string restarted = AllRowsBytes(kClientA)[0];
+    EXPECT_EQ(LastView().GetRows().size(), lateRows);
+    EXPECT_TRUE(SameBytes(restarted, FilledInOneGo()));
+
+    // 12 (second in the list) deleted after the first slice: its laps are left out, none read freed.
+    m_manager.ThreadSendMessage = [this](CMessage* m) {
+        m_posted.emplace_back(m);
+        return true;
+    };
+    Clear();
+    m_table->Rebuild();
+    bool deleted = false;
+    Resume([&] {
+        if (!std::exchange(deleted, true))
+            Deliver(FromDataManager(COMPETITOR_DELETE,
+                                    [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{1}).Write(uint32_t{12}); }));
+    });
+    for (uint32_t id : m_twelve)
+        EXPECT_EQ(LastView().FindRow(id), nullptr) << id;
+    EXPECT_TRUE(LastView().FindRow(m_seven[1]) != nullptr);
+}
+
+// A client opening the filled view gets its rows written out in slices: the first client's bytes
+// under its own key. A client that leaves meanwhile gets nothing; a fill started meanwhile sends
+// the waiting client its rows with the others.
+TEST_F(SlicedLapListTest, AClientOpeningAFilledViewGetsItsRowsInSlices)
+{
+    Subscribe(kClientB, 1);
+    Clear();
+    OpenFor(kClientA, 1);
+    LastView().SetSliceRowLimit(2);
+    Load(m_race);
+    Resume();
+    const std::vector<std::string> first = AllRowsBytes(kClientA);
+    ASSERT_EQ(first.size(), 1u);
+
+    Clear();
+    OpenFor(kClientB, 7);
+    EXPECT_TRUE(AllRowsBytes(kClientB).empty()) << "the rows come in slices";
+    EXPECT_GT(Resume(), 3);
+    std::vector<std::string> toB = AllRowsBytes(kClientB);
+    ASSERT_EQ(toB.size(), 1u);
+    EXPECT_TRUE(SameBytes(toB[0], std::string("\x07\0\0\0", 4) + first[0].substr(4)));
+    EXPECT_TRUE(AllRowsBytes(kClientA).empty());
+
+    // B opens again under key 8 and closes it mid-way: nothing goes to it under 8.
+    Clear();
+    OpenFor(kClientB, 8);
+    Resume([&] {
+        Deliver(
+            FromClient(kClientB, kViewClosed, [](CMessage& m) { m.WriteText("lgView_LapTimes").Write(uint32_t{8}); }));
+    });
+    EXPECT_TRUE(AllRowsBytes(kClientB).empty());
+
+    // B opens under key 9 and the table rebuilds meanwhile: one 0x8024 to each subscription.
+    Clear();
+    OpenFor(kClientB, 9);
+    bool rebuilt = false;
+    Resume([&] {
+        if (!std::exchange(rebuilt, true))
+            m_table->Rebuild();
+    });
+    toB = AllRowsBytes(kClientB);
+    // Each subscription's rows come when they are written: in key order for the check.
+    std::sort(toB.begin(), toB.end());
+    ASSERT_EQ(toB.size(), 2u) << "under keys 7 and 9";
+    ASSERT_EQ(AllRowsBytes(kClientA).size(), 1u);
+    EXPECT_TRUE(SameBytes(toB[0], std::string("\x07\0\0\0", 4) + first[0].substr(4)));
+    EXPECT_TRUE(SameBytes(toB[1], std::string("\x09\0\0\0", 4) + first[0].substr(4)));
+    EXPECT_TRUE(SameBytes(AllRowsBytes(kClientA)[0], first[0]));
+}
+
+// A view closed by its last client mid-fill is gone; the resume that was on its way finds nothing.
+TEST_F(SlicedLapListTest, AViewClosedMidFillIsLetBe)
+{
+    Clear();
+    OpenFor(kClientA, 1);
+    LastView().SetSliceRowLimit(2);
+    Load(m_race);
+    ASSERT_TRUE(LastView().IsFilling());
+    Deliver(FromClient(kClientA, kViewClosed, [](CMessage& m) { m.WriteText("lgView_LapTimes").Write(uint32_t{1}); }));
+    EXPECT_TRUE(Generator().GetViews().empty());
+    EXPECT_EQ(Resume(), 1);
+    EXPECT_TRUE(AllRowsBytes(kClientA).empty());
 }
 
 }  // namespace

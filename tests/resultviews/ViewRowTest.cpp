@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -163,6 +165,39 @@ TEST_F(ViewRowTest, TextHelpers)
     EXPECT_EQ(CBaseViewRow::GetTransponderText(m_store, 4711, false), "Car 7");
     EXPECT_EQ(CBaseViewRow::GetTransponderText(m_store, 4711, true), "4711");
     EXPECT_EQ(CBaseViewRow::GetTransponderText(m_store, 4712, false), "4712");
+}
+
+TEST(FormatFixedTest, MakesPrintfsDigitsForEveryKindOfValue)
+{
+    // Ties and near-ties in binary, carries across the point, signs, huge and tiny magnitudes,
+    // values that are not numbers.
+    const double values[] = {
+        0.0,      -0.0,    0.0005, 0.0015, 1.0005,      2.675,        -2.675,        0.9995,
+        9.9995,   99.9996, 1e-7,   -1e-7,  123.4565,    1e15 + 0.5,   1e22,          1.7976931348623157e308,
+        -1e300,   4.35,    0.125,  0.375,  187.2499999, std::nan(""), -std::nan(""), INFINITY,
+        -INFINITY};
+    for (const double value : values) {
+        for (const int decimals : {0, 1, 2, 3, 4}) {
+            char expected[400];
+            std::snprintf(expected, sizeof expected, "%0.*f", decimals, value);
+            EXPECT_EQ(CBaseViewRow::FormatFixed(value, decimals), expected) << value << " " << decimals;
+        }
+    }
+    // The three-decimal text of a huge value is cut to its limit, not overrun.
+    EXPECT_EQ(CBaseViewRow::FormatThreeDecimals(1e300).size(), 15u);
+}
+
+TEST_F(ViewRowTest, ACompactedRowKeepsItsBytesAndTakesMoreCells)
+{
+    CTestRow row(7);
+    row.WriteIntegerCell(12, 1);
+    const std::string before = CellBytes(row);
+    row.Compact();
+    EXPECT_EQ(row.GetCapacity(), before.size());
+    EXPECT_EQ(CellBytes(row), before);
+    // A cell written after it follows the earlier ones.
+    row.WriteStringCell("x", 0);
+    EXPECT_EQ(CellBytes(row), before + Bytes().U32(1).Get() + "x" + std::string(1, '\0'));
 }
 
 TEST_F(ViewRowTest, ARowSerialisesItsHeaderAndCellBytes)

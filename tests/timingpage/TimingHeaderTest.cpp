@@ -47,7 +47,7 @@ TEST(TimingHeaderTest, TheToGoValueReadsTimeOrLapsAndFinishedOnceTheFlagIsOut)
 TEST(TimingHeaderTest, OnlyTheTypeAndTheStartFlagAndSingleCarBitsRebuild)
 {
     test::QtTestApp();
-    CTimingContainer header(nullptr, nullptr);
+    CTimingContainer header(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     CBaseRun run;
     run.m_id = 7;
     run.m_type = CBaseRun::kTypeRace;

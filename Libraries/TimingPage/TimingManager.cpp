@@ -1,0 +1,144 @@
+#include "Libraries/TimingPage/TimingManager.h"
+
+#include "Libraries/TimingPage/TimingFrameWnd.h"
+#include "console/shell/DialogLib.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseRun.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMLapViewRow.h"
+
+namespace ravelo {
+
+CTimingManager::CTimingManager(CBaseModule* module, CRMComm* rmComm, CCMComm* cmComm, CDMComm* dmComm,
+                               CTimingPage* page)
+    : m_pModule(module), m_pRMComm(rmComm), m_pCMComm(cmComm), m_pDMComm(dmComm), m_pPage(page)
+{
+    m_bOval = rmComm != nullptr && rmComm->GetInt64Parameter("Enable Oval") == 1;
+}
+
+CTimingManager::~CTimingManager() = default;
+
+CTimingComponent* CTimingManager::AddComponent(std::unique_ptr<CTimingComponent> component)
+{
+    component->Initialize(m_pModule, m_pRMComm, m_pCMComm, m_pDMComm, this, m_pPage);
+    m_components.push_back(std::move(component));
+    return m_components.back().get();
+}
+
+void CTimingManager::SetRun(CBaseRun* run)
+{
+    m_runId = run != nullptr ? run->m_id : kNoRun;
+    for (const auto& component : m_components)
+        component->SetRun(run);
+}
+
+void CTimingManager::ClearRun()
+{
+    for (const auto& component : m_components)
+        component->ClearRun();
+}
+
+void CTimingManager::OnInput(int key, int64_t time)
+{
+    for (const auto& component : m_components)
+        component->OnInput(key, time);
+}
+
+// The run control, the passing details, the photos, the print scheduler, the line-up and the
+// unrelated transponders are components of their own; until one is in the vector its operations
+// have nothing to reach.
+void CTimingManager::AddFlag(int, int) {}
+void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
+void CTimingManager::ShowPrintScheduler() {}
+void CTimingManager::ShowFinishPhotos() {}
+void CTimingManager::ShowPassingPhotos() {}
+void CTimingManager::ShowLineup() {}
+
+void CTimingManager::SelectPassing(uint32_t passingId)
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->SelectPassing(passingId);
+}
+
+void CTimingManager::ShowPassingMenu()
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->ShowPassingMenu();
+}
+
+void CTimingManager::ShowPassing(CRMLapViewRow* row)
+{
+    // Without a camera the passing is only selected (the details component shows it too).
+    if (m_pFrame != nullptr && row != nullptr)
+        m_pFrame->SelectPassing(row->m_key);
+}
+
+void CTimingManager::ShowPassingsOf(const std::vector<uint32_t>& competitors)
+{
+    if (m_pFrame != nullptr)
+        m_pFrame->ShowPassingsOf(competitors);
+}
+
+bool CTimingManager::EditCompetitor(const CBaseCompetitor* competitor, bool runNow)
+{
+    if (competitor == nullptr)
+        return false;
+    if (!competitor->GetRegistration().empty()) {
+        if (CDialogLib* library = CDialogLib::Instance())
+            library->OpenCarDriverDialog(m_runId, competitor->m_id, runNow);
+        return false;
+    }
+    if (competitor->GetTransponderCount() > 0)
+        ShowUnrelatedTransponder(competitor->m_transponders.front());
+    return true;
+}
+
+bool CTimingManager::AddCompetitor()
+{
+    CDialogLib* library = CDialogLib::Instance();
+    return library != nullptr && m_runId != kNoRun && library->NewRunCompetitor(m_runId, std::string());
+}
+
+void CTimingManager::ShowCompetitorDialog()
+{
+    if (CDialogLib* library = CDialogLib::Instance())
+        library->ShowCarDriverDialog();
+}
+
+void CTimingManager::EditPenalties(const CBaseCompetitor* competitor)
+{
+    if (CDialogLib* library = CDialogLib::Instance(); library != nullptr && competitor != nullptr)
+        library->ShowPenaltyDialog(m_runId, competitor->m_id, true);
+}
+
+void CTimingManager::EditPenaltyTotalTime(uint32_t runId, const std::vector<uint32_t>& competitors)
+{
+    if (CDialogLib* library = CDialogLib::Instance())
+        library->ShowTotalTimePenalty(runId, competitors);
+}
+
+void CTimingManager::EditRun()
+{
+    if (CDialogLib* library = CDialogLib::Instance(); library != nullptr && m_runId != kNoRun)
+        library->EditRun(m_runId);
+}
+
+void CTimingManager::ShowAnnouncements()
+{
+    if (CDialogLib* library = CDialogLib::Instance(); library != nullptr && m_runId != kNoRun)
+        library->ShowAnnouncements(m_runId);
+}
+
+void CTimingManager::PrintResults(const CParameters& parameters)
+{
+    if (CDialogLib* library = CDialogLib::Instance())
+        library->PrintWithTemplate(parameters, std::string(), std::string());
+}
+
+void CTimingManager::PrintAdvanced(const CParameters& parameters)
+{
+    if (CDialogLib* library = CDialogLib::Instance())
+        library->OpenDesignerPreview(&parameters);
+}
+
+}  // namespace ravelo
