@@ -12,7 +12,10 @@ class QObject;
 
 namespace ravelo {
 
+class CAvailableTheme;
 class CResultBackground;
+class CResultMonitorCatalog;
+class CResultSequence;
 class CResultControl;
 class CResultTheme;
 
@@ -44,6 +47,10 @@ public:
     std::function<int(QObject* parent)> chooseNewControl;
     // The background dialog, modally; it changes the background in place.
     std::function<void(QObject* parent, CResultTheme& theme, CResultBackground& background)> editBackground;
+    // The sequence-properties dialog on the sequence; true on OK.
+    std::function<bool(CResultSequence& sequence)> editSequence;
+    // The theme chooser over the catalogue's themes: the theme chosen, null on Cancel.
+    std::function<const CAvailableTheme*(QObject* parent, CResultMonitorCatalog& catalog)> selectTheme;
 };
 
 // The table of the process.

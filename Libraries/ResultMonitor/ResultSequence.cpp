@@ -271,6 +271,31 @@ void CResultSequence::Renumber()
         m_panes[i]->m_nIndex = static_cast<int32_t>(i);
 }
 
+bool CResultSequence::NewSequence()
+{
+    DeletePanes();
+    const auto& edit = ResultDesigner().editSequence;
+    if (!edit || !edit(*this))
+        return false;
+    AddPane();
+    return true;
+}
+
+void CResultSequence::ChooseTheme()
+{
+    if (m_pCatalog == nullptr || m_pCatalog->GetThemes().empty())
+        return;
+    const CAvailableTheme* theme = m_pCatalog->GetThemes().front().get();
+    if (m_pCatalog->GetThemes().size() > 1) {
+        const auto& select = ResultDesigner().selectTheme;
+        theme = select ? select(this, *m_pCatalog) : nullptr;
+    }
+    if (theme == nullptr)
+        return;
+    m_pTheme->Load(theme->GetFileName());
+    ApplyTheme();
+}
+
 void CResultSequence::ApplyTheme()
 {
     for (const auto& pane : m_panes)

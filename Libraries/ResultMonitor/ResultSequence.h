@@ -89,6 +89,11 @@ public:
     CResultPane* AddPane();
     CResultPane* DuplicatePane(CResultPane* source);
     void RemovePane(CResultPane* pane);
+    // No panes, then the sequence-properties dialog; on OK one new pane and true.
+    bool NewSequence();
+    // One theme in the catalogue is taken as it is, of several the chooser picks one; then
+    // ApplyTheme. Nothing without themes.
+    void ChooseTheme();
     void ApplyTheme();
     void SetSize(int32_t width, int32_t height);
     void SetAdjustToScreen(bool adjust);

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultLabel.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
@@ -94,7 +95,11 @@ protected:
         m_languages.Init("/nonexistent/");
         m_parent.resize(800, 600);
     }
-    ~ResultSequenceTest() override { delete m_sequence; }
+    ~ResultSequenceTest() override
+    {
+        delete m_sequence;
+        ResultDesigner() = CResultDesigner();
+    }
 
     CResultSequence& Make(bool returnToEdit = false)
     {
@@ -418,6 +423,43 @@ TEST_F(ResultSequenceTest, ScrollingStaysWithinTheDesign)
     QCoreApplication::postEvent(&sequence, new CRedrawRectEvent(QRect(10, 150, 20, 20)));
     QCoreApplication::processEvents();
     EXPECT_EQ(sequence.GetQueuedRedraws(), 1u);
+}
+
+TEST_F(ResultSequenceTest, NewSequenceAndThemeChoiceGoThroughTheDesigner)
+{
+    CResultSequence& sequence = Load(kThreePanes);
+    EXPECT_FALSE(sequence.NewSequence()) << "no designer, no dialog";
+    EXPECT_TRUE(sequence.GetPanes().empty());
+    ResultDesigner().editSequence = [](CResultSequence& edited) {
+        edited.m_name = "Heats";
+        return true;
+    };
+    ASSERT_TRUE(sequence.NewSequence());
+    EXPECT_EQ(sequence.m_name, "Heats");
+    ASSERT_EQ(sequence.GetPanes().size(), 1u);
+
+    // No theme listed: nothing; one: taken; two: the chooser's.
+    sequence.GetTheme().m_name = "Own";
+    sequence.ChooseTheme();
+    EXPECT_EQ(sequence.GetTheme().m_name, "Own");
+    Write(m_folder.Path() + "/a.xtheme", "<theme name=\"Alpha\"/>");
+    m_catalog.RescanThemes();
+    sequence.ChooseTheme();
+    EXPECT_EQ(sequence.GetTheme().m_name, "Alpha");
+    Write(m_folder.Path() + "/b.xtheme", "<theme name=\"Beta\"/>");
+    m_catalog.RescanThemes();
+    int asked = 0;
+    const CAvailableTheme* answer = nullptr;
+    ResultDesigner().selectTheme = [&](QObject*, CResultMonitorCatalog& catalog) {
+        ++asked;
+        return answer;
+    };
+    sequence.ChooseTheme();
+    EXPECT_EQ(sequence.GetTheme().m_name, "Alpha") << "cancelled";
+    answer = m_catalog.GetOrAddTheme(m_folder.Path() + "/b.xtheme");
+    sequence.ChooseTheme();
+    EXPECT_EQ(sequence.GetTheme().m_name, "Beta");
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace
