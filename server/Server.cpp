@@ -24,6 +24,7 @@
 #include "platform/TerminationSignals.h"
 #include "server/DataManager.h"
 #include "server/DataManagerTexts.h"
+#include "server/DefaultPrintTemplates.h"
 #include "server/TrayIcon.h"
 #include "server/WebFileManager.h"
 #include "server/connectors/N6DataManager.h"
@@ -331,6 +332,9 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
     platform::CNamedMutex mutex;
     if (!mutex.Create(package.GetMutexName(), false, existed, error))
         DebugPrint("Failed to create the program mutex: %s\r\n", error.c_str());
+
+    SeedDefaultPrintTemplates(package.GetFolder(CPackage::kFolderProgram),
+                              package.GetFolder(CPackage::kFolderSharedData));
 
     // A fatal signal from here on leaves its report in the log folder and, once the kernel
     // runs, in the server's log.

@@ -14,6 +14,7 @@
 
 #include "console/controls/FontConversion.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -124,7 +125,8 @@ void COwnFontDialog::Initialise()
         if (HasRegularFace(family))
             m_faces->addItem(family);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        m_sizes->addItem(QString::number(size));
+        if ((m_sizeMin == 0 || size >= m_sizeMin) && (m_sizeMax == 0 || size <= m_sizeMax))
+            m_sizes->addItem(QString::number(size));
     for (const ScriptCharset& entry : kScripts)
         if (m_scripts->findText(QString::fromLatin1(entry.script)) < 0)
             m_scripts->addItem(QString::fromLatin1(entry.script));
@@ -140,6 +142,28 @@ void COwnFontDialog::Initialise()
     UpdateSample();
     m_initialised = true;
     m_timer->start();
+}
+
+void COwnFontDialog::SetSizeLimits(int minimum, int maximum)
+{
+    m_sizeMin = minimum;
+    m_sizeMax = maximum;
+}
+
+void COwnFontDialog::accept()
+{
+    bool ok = false;
+    const int size = ListText(*m_sizes, "10").toInt(&ok);
+    if (!ok || size <= 0 || (m_sizeMin != 0 && size < m_sizeMin) || (m_sizeMax != 0 && size > m_sizeMax)) {
+        const int low = m_sizeMin != 0 ? m_sizeMin : 1;
+        const int high = m_sizeMax != 0 ? m_sizeMax : 1638;
+        platform::ShowMessageBox(
+            this, "Size must be between " + std::to_string(low) + " and " + std::to_string(high) + " points.", m_title,
+            MB_OK | MB_ICONWARNING);
+        m_sizes->setFocus();
+        return;
+    }
+    CUTF8Dialog::accept();
 }
 
 int COwnFontDialog::DoModal()

@@ -38,6 +38,10 @@ public:
     // The same without the modal loop (tests and callers that show it themselves).
     void Initialise();
     void GetCurrentFont(LOGFONTW* font) const;
+    // Sizes in points the dialog offers and accepts (before Initialise); 0 for no limit. OK
+    // with a size outside them, or no size at all, says so and keeps the dialog open.
+    void SetSizeLimits(int minimum, int maximum);
+    void accept() override;
 
     // The character set of a script name, regardless of case; 1 (default) when unknown.
     static uint8_t CharsetOfScript(const std::string& script);
@@ -64,6 +68,8 @@ private:
     LOGFONTW m_sampleFont;
     int m_sampleUpdates = 0;
     bool m_initialised = false;
+    int m_sizeMin = 0;
+    int m_sizeMax = 0;
 };
 
 }  // namespace ravelo

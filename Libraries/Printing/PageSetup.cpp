@@ -25,6 +25,19 @@ constexpr SPaper kPapers[] = {
 
 }  // namespace
 
+SPrinterSettings PageSetup::SettingsOf(const QPrinter& printer)
+{
+    SPrinterSettings settings;
+    settings.printerName = printer.printerName().toStdString();
+    const QPageLayout layout = printer.pageLayout();
+    settings.orientation =
+        layout.orientation() == QPageLayout::Landscape ? SPrinterSettings::kLandscape : SPrinterSettings::kPortrait;
+    for (const SPaper& paper : kPapers)
+        if (layout.pageSize().id() == paper.qt)
+            settings.paper = paper.code;
+    return settings;
+}
+
 void PageSetup::InitFromDefaultPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -34,14 +47,7 @@ void PageSetup::InitFromDefaultPrinter()
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
-    SPrinterSettings settings;
-    settings.printerName = info.printerName().toStdString();
-    const QPageLayout layout = printer.pageLayout();
-    settings.orientation =
-        layout.orientation() == QPageLayout::Landscape ? SPrinterSettings::kLandscape : SPrinterSettings::kPortrait;
-    for (const SPaper& paper : kPapers)
-        if (layout.pageSize().id() == paper.qt)
-            settings.paper = paper.code;
+    const SPrinterSettings settings = SettingsOf(printer);
     const QRect full = printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect printable = printer.pageRect(QPrinter::DevicePixel).toRect();
     m_unprintableLeft = static_cast<float>(printable.x() - full.x()) / 10;

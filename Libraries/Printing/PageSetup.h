@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QSize>
 
+class QPrinter;
+
 namespace ravelo {
 
 class CDC;
@@ -32,6 +34,8 @@ public:
     static constexpr int kUnitsPerInch = 82;
     static constexpr uint16_t kA4 = 9;
 
+    // A printer's name, paper code (9 when not one of the codes kept) and orientation.
+    static SPrinterSettings SettingsOf(const QPrinter& printer);
     // The default printer's paper and orientation; without a printer no settings (A4 portrait).
     void InitFromDefaultPrinter();
     void SetDeviceMode(const std::optional<SPrinterSettings>& settings);

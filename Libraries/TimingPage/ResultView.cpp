@@ -83,7 +83,7 @@ CResultView::CResultView(QWidget* parent) : CZTLFormView(kTemplateId, parent)
     m_search->setObjectName(QString::number(kSearchId));
     m_search->setPlaceholderText(QString::fromStdString(Text("lgLabel_Search_Text")));
     m_images.Create(ResultPictures(), 16, RGB(255, 0, 255));
-    m_results->SetSmallImageList(&m_images);
+    m_results->SetImageList(&m_images, LVSIL_SMALL);
     QObject::connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_bSearching || index < 0)
             return;
@@ -97,7 +97,7 @@ CResultView::CResultView(QWidget* parent) : CZTLFormView(kTemplateId, parent)
 
 CResultView::~CResultView()
 {
-    m_results->SetSmallImageList(nullptr);
+    m_results->SetImageList(nullptr, LVSIL_SMALL);
     LeaveTab();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 
 #include "console/controls/Colors.h"
 
@@ -24,6 +25,8 @@ public:
     // False for an empty bitmap or a width that is not a whole number of pictures.
     bool Create(const QImage& bitmap, int cx, COLORREF transparent);
     int GetImageCount() const { return m_count; }
+    // One picture's size; empty before Create.
+    QSize GetImageSize() const { return m_count > 0 ? QSize(m_cx, m_bitmap.height()) : QSize(); }
     // The picture with its transparency; null when out of range.
     QImage GetImage(int index) const;
     // Blend: mixed half with the selection colour. Nothing for an index out of range.

@@ -43,7 +43,8 @@ Qt::Alignment AlignmentOf(int format)
 CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_headerModel(new QStandardItemModel(0, 0, this)),
-      m_header(new QHeaderView(Qt::Horizontal, this))
+      m_header(new QHeaderView(Qt::Horizontal, this)),
+      m_bkColor(GetSysColor(COLOR_WINDOW))
 {
     m_header->setModel(m_headerModel);
     m_header->setSectionsClickable(true);
@@ -93,13 +94,14 @@ bool CUTF8ListCtrl::SetItemTextUTF8(int item, int subItem, const char* text)
     return SetItemText(item, subItem, Utf8ToQString(text));
 }
 
-int CUTF8ListCtrl::InsertItem(int index, const QString& text, int)
+int CUTF8ListCtrl::InsertItem(int index, const QString& text, int image)
 {
     if (m_ownerData)
         return -1;
     index = std::clamp(index, 0, GetItemCount());
     SRow row;
     row.texts.push_back(text);
+    row.image = image;
     m_rows.insert(m_rows.begin() + index, std::move(row));
     m_states.insert(m_states.begin() + index, 0u);
     if (m_anchor >= index)
@@ -202,24 +204,70 @@ QString CUTF8ListCtrl::GetItemText(int item, int subItem) const
     return subItem < static_cast<int>(texts.size()) ? texts[subItem] : QString();
 }
 
-int CUTF8ListCtrl::GetItemImage(int item, int subItem) const
-{
-    if (!m_ownerData || item < 0 || item >= GetItemCount() || subItem < 0)
-        return -1;
-    LVITEMW request;
-    request.mask = LVIF_TEXT;
-    request.iItem = item;
-    request.iSubItem = subItem;
-    if (!NotifyGetDispInfo(request))
-        return -1;
-    if (subItem == 0)
-        return request.iImage > 0 ? request.iImage : -1;
-    return (request.mask & LVIF_IMAGE) != 0 ? request.iImage : -1;
-}
-
 std::string CUTF8ListCtrl::GetItemTextUTF8(int item, int subItem) const
 {
     return QStringToUtf8(GetItemText(item, subItem));
+}
+
+void CUTF8ListCtrl::GetCell(int item, int subItem, QString& text, int& image) const
+{
+    text.clear();
+    image = -1;
+    if (item < 0 || item >= GetItemCount() || subItem < 0)
+        return;
+    if (m_ownerData) {
+        LVITEMW request;
+        request.mask = LVIF_TEXT | (subItem == 0 ? LVIF_IMAGE : 0u);
+        request.iItem = item;
+        request.iSubItem = subItem;
+        if (!NotifyGetDispInfo(request))
+            return;
+        text = request.pszText;
+        if ((request.mask & LVIF_IMAGE) != 0)
+            image = request.iImage;
+        return;
+    }
+    const auto& texts = m_rows[item].texts;
+    if (subItem < static_cast<int>(texts.size()))
+        text = texts[subItem];
+    if (subItem == 0)
+        image = m_rows[item].image;
+}
+
+int CUTF8ListCtrl::GetItemImage(int item, int subItem) const
+{
+    QString text;
+    int image = -1;
+    GetCell(item, subItem, text, image);
+    return image;
+}
+
+bool CUTF8ListCtrl::SetItemImage(int item, int image)
+{
+    if (m_ownerData || item < 0 || item >= GetItemCount())
+        return false;
+    m_rows[item].image = image;
+    RedrawItems(item, item);
+    return true;
+}
+
+const CImageList* CUTF8ListCtrl::SetImageList(const CImageList* imageList, int kind)
+{
+    if (kind != LVSIL_SMALL)
+        return nullptr;
+    const CImageList* previous = m_smallImages;
+    m_smallImages = imageList;
+    viewport()->update();
+    return previous;
+}
+
+const CImageList* CUTF8ListCtrl::GetImageList(int kind) const { return kind == LVSIL_SMALL ? m_smallImages : nullptr; }
+
+bool CUTF8ListCtrl::SetBkColor(COLORREF color)
+{
+    m_bkColor = color;
+    viewport()->update();
+    return true;
 }
 
 unsigned CUTF8ListCtrl::GetItemState(int item, unsigned mask) const
@@ -293,7 +341,11 @@ QRect CUTF8ListCtrl::GetItemRect(int item) const
 QRect CUTF8ListCtrl::GetIconRect(int item) const
 {
     const QRect row = GetItemRect(item);
-    return QRect(row.left(), row.top(), 0, row.height());
+    if (m_smallImages == nullptr || GetColumnCount() == 0)
+        return QRect(row.left(), row.top(), 0, row.height());
+    const QSize size = m_smallImages->GetImageSize();
+    const int x = m_header->sectionViewportPosition(0) + 2;
+    return QRect(x, row.top() + (m_rowHeight - size.height()) / 2, size.width(), size.height());
 }
 
 void CUTF8ListCtrl::RedrawItems(int first, int last)
@@ -470,13 +522,14 @@ void CUTF8ListCtrl::OnRButtonUp(const QPoint&) {}
 void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
 {
     const bool focused = hasFocus();
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF window = m_bkColor;
     const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
     NMLVCUSTOMDRAW draw;
     draw.dwDrawStage = CDDS_PREPAINT;
     const bool perItem = (NotifyCustomDraw(draw) & CDRF_NOTIFYITEMDRAW) != 0;
     const int columns = GetColumnCount();
     const int width = viewport()->width();
+    const QSize iconSize = m_smallImages != nullptr ? m_smallImages->GetImageSize() : QSize();
     painter.setFont(font());
     for (int row = first; row <= last && row < GetItemCount(); ++row) {
         const QRect rowRect = GetItemRect(row);
@@ -497,6 +550,7 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 continue;
             COLORREF text = windowText;
             COLORREF back = window;
+            const QFont* cellFont = nullptr;
             if (perCell) {
                 draw = NMLVCUSTOMDRAW();
                 draw.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
@@ -504,11 +558,13 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
                 draw.iSubItem = column;
                 draw.clrText = text;
                 draw.clrTextBk = back;
-                NotifyCustomDraw(draw);
+                if ((NotifyCustomDraw(draw) & CDRF_NEWFONT) != 0)
+                    cellFont = draw.font;
                 text = draw.clrText;
                 back = draw.clrTextBk;
             }
-            if ((state & LVIS_DROPHILITED) != 0 || ((state & LVIS_SELECTED) != 0 && focused)) {
+            const bool highlighted = (state & LVIS_DROPHILITED) != 0 || ((state & LVIS_SELECTED) != 0 && focused);
+            if (highlighted) {
                 back = GetSysColor(COLOR_HIGHLIGHT);
                 text = GetSysColor(COLOR_HIGHLIGHTTEXT);
             } else if ((state & LVIS_SELECTED) != 0) {
@@ -517,16 +573,24 @@ void CUTF8ListCtrl::PaintRows(QPainter& painter, int first, int last)
             }
             const QRect cell(x, rowRect.top(), w, m_rowHeight);
             painter.fillRect(cell, ToQColor(back));
+            QString value;
+            int image = -1;
+            GetCell(row, column, value, image);
             QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
-            if (m_pSmallImages != nullptr) {
-                const int image = GetItemImage(row, column);
-                if (image >= 0 && image < m_pSmallImages->GetImageCount()) {
-                    m_pSmallImages->Draw(painter, image, QPoint(x + 2, rowRect.top() + (m_rowHeight - 16) / 2), false);
-                    textRect.setLeft(textRect.left() + 16);
+            // The first column keeps the picture's room whether or not the row has one.
+            if (iconSize.isValid() && (column == 0 || image >= 0)) {
+                const QRect icon(x + 2, rowRect.top() + (m_rowHeight - iconSize.height()) / 2, iconSize.width(),
+                                 iconSize.height());
+                if (image >= 0 && icon.right() < x + w) {
+                    painter.save();
+                    painter.setClipRect(cell);
+                    m_smallImages->Draw(painter, image, icon.topLeft(), highlighted);
+                    painter.restore();
                 }
+                textRect.setLeft(icon.right() + 1 + kTextPadding / 2);
             }
-            const QString value = GetItemText(row, column);
             if (!value.isEmpty() && textRect.width() > 0) {
+                painter.setFont(cellFont != nullptr ? *cellFont : font());
                 painter.setPen(ToQColor(text));
                 painter.drawText(textRect, static_cast<int>(AlignmentOf(GetColumnFormat(column))) | Qt::TextSingleLine,
                                  painter.fontMetrics().elidedText(value, Qt::ElideRight, textRect.width()));
@@ -548,7 +612,7 @@ void CUTF8ListCtrl::paintEvent(QPaintEvent* event)
     CDC target(&painter);
     CZTLMemoryDC memory(&target, event->rect());
     QPainter& p = *memory.GetPainter();
-    p.fillRect(event->rect(), ToQColor(GetSysColor(COLOR_WINDOW)));
+    p.fillRect(event->rect(), ToQColor(m_bkColor));
     const int first = FirstVisibleRow();
     const int last = first + viewport()->height() / m_rowHeight + 1;
     PaintRows(p, first, last);

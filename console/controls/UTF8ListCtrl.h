@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QHeaderView>
 #include <QString>
 
@@ -20,10 +21,8 @@
 class QStandardItemModel;
 
 namespace ravelo {
-class CImageList;
-}
 
-namespace ravelo {
+class CImageList;
 
 // Item masks and states.
 constexpr unsigned LVIF_TEXT = 0x1;
@@ -48,17 +47,22 @@ constexpr unsigned LVS_EX_ONECLICKACTIVATE = 0x40;
 constexpr unsigned LVS_EX_INFOTIP = 0x400;
 constexpr unsigned LVS_EX_UNDERLINEHOT = 0x800;
 constexpr unsigned LVS_EX_DOUBLEBUFFER = 0x10000;
+// Image lists: the small pictures in front of the first column's texts.
+constexpr int LVSIL_SMALL = 1;
 // Custom draw stages and results.
 constexpr unsigned CDDS_PREPAINT = 0x1;
 constexpr unsigned CDDS_ITEM = 0x10000;
 constexpr unsigned CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
 constexpr unsigned CDDS_SUBITEM = 0x20000;
 constexpr int CDRF_DODEFAULT = 0x0;
+// The handler set the cell's font (NMLVCUSTOMDRAW::font).
+constexpr int CDRF_NEWFONT = 0x2;
 constexpr int CDRF_NOTIFYITEMDRAW = 0x20;
 constexpr int CDRF_NOTIFYSUBITEMDRAW = 0x20;
 
 // The item record of the display-information request: the list sets mask, iItem and iSubItem,
-// the owner of the data fills pszText (and iImage).
+// the owner of the data fills pszText and iImage. Sub-item 0 shows its iImage whenever the list
+// has a small image list; another sub-item only when the owner adds LVIF_IMAGE to the mask.
 struct LVITEMW {
     unsigned mask = 0;
     int iItem = 0;
@@ -71,13 +75,15 @@ struct LVITEMW {
 };
 
 // One custom-draw request: the stage, the row (dwItemSpec), the column index and the colours the
-// handler may change.
+// handler may change; a cell's font too, answered with CDRF_NEWFONT (the font must outlive the
+// request).
 struct NMLVCUSTOMDRAW {
     unsigned dwDrawStage = 0;
     intptr_t dwItemSpec = 0;
     int iSubItem = 0;
     COLORREF clrText = 0;
     COLORREF clrTextBk = 0;
+    const QFont* font = nullptr;
 };
 
 class CUTF8ListCtrl : public QAbstractScrollArea {
@@ -107,6 +113,9 @@ public:
     // The cell text; in virtual mode through the display-information request.
     QString GetItemText(int item, int subItem) const;
     std::string GetItemTextUTF8(int item, int subItem) const;
+    // The cell's picture index in the small image list; -1 when it shows none.
+    int GetItemImage(int item, int subItem) const;
+    bool SetItemImage(int item, int image);
     unsigned GetItemState(int item, unsigned mask) const;
     bool SetItemState(int item, unsigned state, unsigned mask);
     intptr_t GetItemData(int item) const;
@@ -146,15 +155,15 @@ public:
     // The column whose arrow shows, -1 when none; and its direction when asked.
     int GetSortState(bool* ascending = nullptr) const;
 
+    // The small image list (LVSIL_SMALL; not owned, null: none); the previous one.
+    const CImageList* SetImageList(const CImageList* imageList, int kind);
+    const CImageList* GetImageList(int kind) const;
+    // The rows' background; the window colour until set.
+    COLORREF GetBkColor() const { return m_bkColor; }
+    bool SetBkColor(COLORREF color);
+
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
     void SetExtendedStyle(unsigned style);
-
-    // The row pictures: a cell whose display information names a picture (the first column's
-    // iImage above 0, any other column's with LVIF_IMAGE) shows it left of its text. Not owned;
-    // null: no pictures.
-    void SetSmallImageList(const CImageList* images) { m_pSmallImages = images; }
-    // The picture the owner names for the cell; -1 for none.
-    int GetItemImage(int item, int subItem) const;
 
     // Drawn centred near the top while the list has no rows; empty = nothing.
     void SetEmptyMarkup(const QString& text);
@@ -200,7 +209,11 @@ private:
     struct SRow {
         std::vector<QString> texts;  // by column index
         intptr_t data = 0;
+        int image = -1;
     };
+
+    // The cell's text and picture (-1: none) in one request.
+    void GetCell(int item, int subItem, QString& text, int& image) const;
 
     void UpdateScrollBars();
     void PlaceHeader();
@@ -220,7 +233,8 @@ private:
     QPoint m_pressPoint;
     bool m_beginDragSent = false;
     QString m_emptyMarkup;
-    const CImageList* m_pSmallImages = nullptr;
+    const CImageList* m_smallImages = nullptr;  // not owned
+    COLORREF m_bkColor;
 };
 
 }  // namespace ravelo

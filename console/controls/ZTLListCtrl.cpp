@@ -359,10 +359,8 @@ int CZTLListCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const
 {
     if (draw.dwDrawStage == CDDS_PREPAINT || draw.dwDrawStage == CDDS_ITEMPREPAINT)
         return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYSUBITEMDRAW;
-    if (draw.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
-        OnCustomDrawSubItem(&draw);
-        return CDRF_DODEFAULT;
-    }
+    if (draw.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM))
+        return OnCustomDrawSubItem(&draw) & CDRF_NEWFONT;
     return 0;
 }
 

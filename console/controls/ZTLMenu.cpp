@@ -197,6 +197,7 @@ void CZTLMenu::Rebuild()
         } else if (item->m_pPopup != nullptr) {
             QMenu* sub = item->m_pPopup->GetMenu();
             sub->setTitle(item->m_pszText);
+            sub->setIcon(item->m_image);
             action = m_menu->addMenu(sub);
         } else {
             const QIcon image = item->m_image.isNull() ? RegisteredImage(item->m_nCommand) : item->m_image;
@@ -221,23 +222,26 @@ bool CZTLMenu::AppendItem(unsigned flags, unsigned commandId, const char* text, 
     return InsertItem(-1, flags, commandId, text, toolbarId);
 }
 
-bool CZTLMenu::AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index)
+QIcon CZTLMenu::StripImage(const QImage* images, int index)
 {
-    QIcon icon;
-    if (images != nullptr && !images->isNull() && index >= 0 && (index + 1) * kImageSize <= images->width()) {
-        QImage image = images->copy(index * kImageSize, 0, kImageSize, images->height());
-        // Magenta is the strip's mask colour.
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
-                    image.setPixel(x, y, 0);
-        icon = MakeItemImage(image);
-    }
-    return Insert(-1, flags, commandId, Utf8ToQString(text), icon, nullptr);
+    if (images == nullptr || images->isNull() || index < 0 || (index + 1) * kImageSize > images->width())
+        return {};
+    QImage image = images->copy(index * kImageSize, 0, kImageSize, images->height());
+    // Magenta is the strip's mask colour.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
+                image.setPixel(x, y, 0);
+    return MakeItemImage(image);
 }
 
-CZTLMenu* CZTLMenu::AppendPopup(const char* text)
+bool CZTLMenu::AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index)
+{
+    return Insert(-1, flags, commandId, Utf8ToQString(text), StripImage(images, index), nullptr);
+}
+
+CZTLMenu* CZTLMenu::AppendPopup(const char* text, const QImage* images, int index)
 {
     auto popup = std::make_unique<CZTLMenu>();
     CZTLMenu* raw = popup.get();
@@ -246,7 +250,7 @@ CZTLMenu* CZTLMenu::AppendPopup(const char* text)
             OnCommand(command);
     };
     m_subMenus.push_back(std::move(popup));
-    Insert(-1, MF_POPUP, 0, Utf8ToQString(text), QIcon(), raw);
+    Insert(-1, MF_POPUP, 0, Utf8ToQString(text), StripImage(images, index), raw);
     return raw;
 }
 

@@ -67,7 +67,8 @@ public:
     bool AppendItem(unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
     // With image index of images (a strip of 16-pixel-wide images).
     bool AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index);
-    CZTLMenu* AppendPopup(const char* text);
+    // With image index of images, as AppendImageItem.
+    CZTLMenu* AppendPopup(const char* text, const QImage* images = nullptr, int index = -1);
     // position -1: at the end; without MF_BYPOSITION, position is the command id before which the
     // item goes (searched through the pop-ups).
     bool InsertItem(int position, unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
@@ -113,6 +114,8 @@ private:
                 CZTLMenu* popup);
     void Rebuild();
     // The toolbar's image of the command, registered; null when the toolbar has no such button.
+    // Picture index of a strip of 16-pixel-wide pictures on magenta; null when out of range.
+    static QIcon StripImage(const QImage* images, int index);
     static QIcon ToolbarImage(const QImage& bitmap, const std::vector<unsigned>& commands, unsigned commandId);
     static std::map<unsigned, QIcon>& SharedImages();
 

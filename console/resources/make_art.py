@@ -263,6 +263,62 @@ def page_art(art):
               lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))
 
 
+def list_glyph(i, x, y):
+    """One 16 x 16 picture of the result lists' strip 18042, magenta around it."""
+    none = (255, 0, 255, 255)
+    ink = (40, 40, 40, 255)
+    if i == 1:  # modify: a pencil from bottom left to top right
+        d = x + y - 15
+        if abs(d) <= 1 and 2 <= x <= 13:
+            return (230, 170, 30, 255) if x > 4 else ink
+        return none
+    if i == 2:  # delete: a red cross
+        return (200, 30, 30, 255) if 2 <= x <= 13 and (abs(x - y) <= 1 or abs(x + y - 15) <= 1) else none
+    if i == 3:  # print: a printer with its sheet
+        if 4 <= x <= 11 and 1 <= y <= 5:
+            return (255, 255, 255, 255) if 5 <= x <= 10 and y >= 2 else ink
+        if 1 <= x <= 14 and 6 <= y <= 12:
+            return (110, 110, 110, 255) if 2 <= x <= 13 and y <= 11 else ink
+        return none
+    if i == 5:  # a deleted flag: the flag with a red bar through it
+        if abs(x - y) <= 1 and 1 <= x <= 14:
+            return (200, 30, 30, 255)
+        if x == 3 and 2 <= y <= 14:
+            return ink
+        if 4 <= x <= 12 and 2 <= y <= 8:
+            return (40, 160, 60, 255)
+        return none
+    if i == 8:  # corrections and penalties: a yellow warning triangle
+        if y >= 2 and y <= 13 and abs(x - 7.5) <= (y - 1) / 2.0:
+            return ink if (x in (7, 8) and 5 <= y <= 9) or (x in (7, 8) and y == 11) else (240, 200, 30, 255)
+        return none
+    if i == 9:  # export: a green arrow to the right
+        if 2 <= x <= 9 and 6 <= y <= 9:
+            return (40, 150, 60, 255)
+        if 9 <= x <= 14 and abs(y - 7.5) <= 14 - x:
+            return (40, 150, 60, 255)
+        return none
+    if i == 10:  # columns: three bars under a header line
+        if 1 <= x <= 14 and 2 <= y <= 3:
+            return (30, 90, 200, 255)
+        if x in (2, 3, 7, 8, 12, 13) and 5 <= y <= 13:
+            return (90, 120, 170, 255)
+        return none
+    if i == 14:  # a corrected value: an orange disc with a white tick
+        d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+        if d > 7:
+            return none
+        if (y == 12 - abs(x - 6) and 3 <= x <= 12 and (x <= 6 or y <= 10)) or (x >= 6 and y == 18 - x):
+            return (255, 255, 255, 255)
+        return (230, 120, 20, 255)
+    if i == 19:  # a status set: a red dot
+        return (200, 40, 40, 255) if ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 < 5 else none
+    # Picture 0 is a row without a marker; pictures no entry uses: a small grey square.
+    if i == 0:
+        return none
+    return (150, 150, 150, 255) if 6 <= x <= 9 and 6 <= y <= 9 else none
+
+
 def widget_art(art):
     """The result-manager widgets: the 33 status pictures and the lap progress bar's track."""
     def clock(colour, face, table):
@@ -317,6 +373,24 @@ def widget_art(art):
             return [(255, 255, 255), (250, 220, 40), base][face]
         return (220, 180, 60) if i == 2 else (120, 120, 120)
     write_png(os.path.join(art, "bmp10096.png"), 36 * 16, 16, strip16(run_colour))
+    # The result lists' 16 x 16 strips on magenta: 18042 for the report lists and the lists' menus
+    # (1 modify, 2 delete, 3 print, 5 deleted flag, 8 penalties, 9 export, 10 columns,
+    # 14 correction, 19 status set), 10095 for the run result list (0 no marker, 1-13 marker
+    # colours, 14 correction).
+    write_png(os.path.join(art, "bmp18042.png"), 24 * 16, 16, lambda x, y: list_glyph(x // 16, x % 16, y))
+    markers = [(200, 40, 40), (40, 160, 60), (30, 90, 200), (220, 180, 60), (130, 60, 160), (230, 120, 20),
+               (20, 160, 170), (220, 90, 160), (120, 80, 40), (90, 90, 90), (160, 200, 40), (40, 40, 120),
+               (250, 250, 250)]
+
+    def marker_pixel(x, y):
+        i, lx = x // 16, x % 16
+        if i == 14:
+            return list_glyph(14, lx, y)
+        if 1 <= i <= 13 and 3 <= lx <= 12 and 3 <= y <= 12:
+            edge = lx in (3, 12) or y in (3, 12)
+            return (30, 30, 30, 255) if edge else markers[i - 1] + (255,)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp10095.png"), 20 * 16, 16, marker_pixel)
     # The lap progress bar's track: 1000 x 30, a dark band with a tick every tenth.
     write_png(os.path.join(art, "bmp14517.png"), 1000, 30,
               lambda x, y: (200, 200, 200, 255) if x % 100 == 0 else (40, 60 + y * 2, 90 + y * 3, 255))

@@ -30,6 +30,7 @@
 #include "console/shell/Main.h"
 #include "console/shell/MainDialog.h"
 #include "console/shell/MainFrame.h"
+#include "console/shell/PrintingDialogs.h"
 #include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
@@ -37,6 +38,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "platform/HostLookup.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
@@ -105,6 +107,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
+    RegisterLanguageTable(ViewLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();
@@ -136,6 +139,7 @@ bool CConsoleApp::InitInstance()
         std::string(std::getenv(platform::kEnvMessageBox)) != "stderr")
         platform::SetMessageBoxHandler(QtMessageBox);
     RegisterConsoleDialogTemplates();
+    RegisterPrintingDialogs();
 
     // The frame exists before the kernel: the kernel's first notification is posted to it.
     m_frame = std::make_unique<CMainFrame>(this);

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 
+#include "Libraries/Printing/PrintPreview.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/ConsoleWindow.h"
@@ -83,6 +84,15 @@ CDialogLib::CDialogLib(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CD
 }
 
 CDialogLib::~CDialogLib() = default;
+
+CPrintPreview* CDialogLib::GetPrintPreview()
+{
+    if (!m_printPreview) {
+        m_printPreview = std::make_unique<CPrintPreview>();
+        m_printPreview->Create(m_pModule, m_pWFComm, m_pRMComm);
+    }
+    return m_printPreview.get();
+}
 
 CDialogLib* CDialogLib::Create(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,
                                CN6DataComm* n6Comm)
@@ -358,12 +368,13 @@ void CDialogLib::ExportCompetitors(uint32_t eventId, int value)
     Run(std::move(request));
 }
 
-void CDialogLib::ShowExportDialog(uint32_t id, int value)
+void CDialogLib::ShowExportDialog(uint32_t id, int value, const CZTLListCtrl* list)
 {
     SDialogRequest request;
     request.kind = EDialogKind::kExport;
     request.id = id;
     request.value = value;
+    request.object = list;
     Run(std::move(request));
 }
 

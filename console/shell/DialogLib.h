@@ -25,6 +25,7 @@ class CN6DataComm;
 class CRMComm;
 class CWFComm;
 class CZTLMenu;
+class CZTLListCtrl;
 
 enum class EDialogKind {
     kCarDriver,
@@ -83,6 +84,7 @@ struct SDialogRequest {
     std::string text;
     std::vector<uint32_t> ids;
     CParameters parameters;
+    // The kind's object: the export's list, a championship, a print document.
     const void* object = nullptr;
     unsigned wizardPicture = 0;
     // The car/driver dialog's queue and the penalty dialog's competitors.
@@ -102,6 +104,7 @@ struct SDialogResult {
 };
 
 class CDialogLib;
+class CPrintPreview;
 using DialogFactory = std::function<SDialogResult(CDialogLib&, const SDialogRequest&)>;
 
 // Replaces the kind's factory; an empty one removes it.
@@ -154,7 +157,8 @@ public:
     void ImportCompetitors(uint32_t selectedId);
     void ImportHVTBCompetitors(uint32_t eventId);
     void ExportCompetitors(uint32_t eventId, int value);
-    void ShowExportDialog(uint32_t id, int value);
+    // The list that shows the run goes to the wizard as the request's object.
+    void ShowExportDialog(uint32_t id, int value, const CZTLListCtrl* list = nullptr);
     void ExportLapTimes(uint32_t runId);
     void ExportPoints(uint32_t selectedId);
     std::string ChoosePointsExport(uint32_t selectedId);
@@ -186,7 +190,10 @@ public:
     const std::vector<uint32_t>& GetPenaltyCompetitors() const { return m_penaltyCompetitors; }
     bool IsCarDriverDialogOpen() const { return m_bCarDriverOpen; }
     CRMComm* GetRMComm() const { return m_pRMComm; }
+    CWFComm* GetWFComm() const { return m_pWFComm; }
     CBaseModule* GetModule() const { return m_pModule; }
+    // The console's one print preview, made on first use with the main module and its clients.
+    CPrintPreview* GetPrintPreview();
 
     // Shows a pop-up menu at the cursor and returns the chosen command (0: none). Tests answer it.
     static std::function<unsigned(CZTLMenu&)>& PopupMenuHandler();
@@ -207,6 +214,7 @@ private:
     bool m_bCarDriverOpen = false;
     std::vector<uint32_t> m_penaltyCompetitors;
     uint32_t m_nPenaltyRun = 0;
+    std::unique_ptr<CPrintPreview> m_printPreview;
 };
 
 }  // namespace ravelo

@@ -1,6 +1,12 @@
 #include "console/widgets/CompetitorCommands.h"
 
+#include <QImage>
+
+#include <algorithm>
+#include <initializer_list>
+
 #include "console/controls/ZTLMenu.h"
+#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseCompetitor.h"
@@ -62,11 +68,14 @@ void AppendCompetitorEntries(CZTLMenu& menu, const CRMListCtrl& list, const CBas
         return;
     if (selected == 1 && g_pLanguages != nullptr) {
         const std::string name = single != nullptr ? single->GetDriverDisplayName(255) : std::string();
-        menu.AppendItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str());
-        menu.AppendItem(MF_STRING, kDelete, g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str());
+        menu.AppendImageItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str(),
+                             &ResultListStrip(), 1);
+        menu.AppendImageItem(MF_STRING, kDelete,
+                             g_pLanguages->TranslateWithText("lgMenu_Remove_Competitor", name).c_str(),
+                             &ResultListStrip(), 2);
     } else {
-        menu.AppendItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str());
-        menu.AppendItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str());
+        menu.AppendImageItem(MF_STRING, kModify, Text("lgMenu_Modify_Competitors").c_str(), &ResultListStrip(), 1);
+        menu.AppendImageItem(MF_STRING, kDelete, Text("lgMenu_Remove_Competitors").c_str(), &ResultListStrip(), 2);
     }
 }
 
@@ -99,13 +108,16 @@ void AppendStatusEntries(CZTLMenu& menu, int status, const SStatusCommands& comm
     const auto checked = [status](int value) { return status == value ? MF_CHECKED : MF_STRING; };
     menu.AppendItem(checked(0), 34005, Text("lgMenu_Active").c_str());
     menu.AppendItem(checked(6), 34006, Text("lgMenu_DNS").c_str());
-    CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str());
+    const auto among = [status, &commands](std::initializer_list<int> values) {
+        return std::find(values.begin(), values.end(), status) != values.end() ? commands.statusImage : -1;
+    };
+    CZTLMenu* dnf = menu.AppendPopup(Text("lgMenu_DNF").c_str(), commands.strip, among({2, 4, 5}));
     dnf->AppendItem(MF_GRAYED, 34007, Text("lgMenu_Competitor_Keeps_Position").c_str());
     dnf->AppendItem(MF_SEPARATOR, 0, nullptr);
     dnf->AppendItem(checked(2), 34008, Text("lgCombo_Yes").c_str());
     dnf->AppendItem(checked(4), 34009, Text("lgCombo_No").c_str());
     dnf->AppendItem(checked(5), commands.dnfKeepsBestLap, Text("lgCombo_No_Keep_Best").c_str());
-    CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str());
+    CZTLMenu* dq = menu.AppendPopup(Text("lgMenu_DQ").c_str(), commands.strip, among({3, 7}));
     dq->AppendItem(MF_GRAYED, 34010, Text("lgMenu_Competitor_Keeps_Position").c_str());
     dq->AppendItem(MF_SEPARATOR, 0, nullptr);
     dq->AppendItem(checked(3), 34011, Text("lgCombo_Yes").c_str());
@@ -130,6 +142,20 @@ void SetStatusOfSelectedCompetitors(CRMListCtrl& list, uint32_t runId, uint8_t s
     }
     if (changed)
         comm->Commit(0, 0);
+}
+
+const QImage& ResultListStrip()
+{
+    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, 18042);
+    return strip;
+}
+
+void AppendResultListEntries(CZTLMenu& menu)
+{
+    menu.AppendImageItem(MF_STRING, 34017, Text("lgMenu_Print_Results").c_str(), &ResultListStrip(), 3);
+    menu.AppendImageItem(MF_STRING, 34018, Text("lgMenu_Export_Results").c_str(), &ResultListStrip(), 9);
+    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
+    menu.AppendImageItem(MF_STRING, 34016, Text("lgMenu_Change_Column_Settings").c_str(), &ResultListStrip(), 10);
 }
 
 }  // namespace ravelo

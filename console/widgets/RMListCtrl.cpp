@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <QPalette>
-
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -123,11 +121,8 @@ CTTViewRow* CRMListCtrl::RowAt(int item) const
 
 void CRMListCtrl::SetThemeBackground(uint32_t themeColor)
 {
-    if (g_pUITheme == nullptr)
-        return;
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Base, ToQColor(g_pUITheme->GetColor(themeColor)));
-    viewport()->setPalette(palette);
+    if (g_pUITheme != nullptr)
+        SetBkColor(g_pUITheme->GetColor(themeColor));
 }
 
 void CRMListCtrl::LoadColumnSettings(std::string listName)

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <QKeyEvent>
-#include <QPalette>
 
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
@@ -118,6 +117,9 @@ void CRMReportListCtrl::SetComm(CDMComm* dmComm, CRMComm* rmComm)
 {
     CRMListCtrl::SetComm(dmComm, rmComm);
     SetThemeBackground(0x101);
+    if (m_imageList.GetImageCount() == 0)
+        m_imageList.Create(ResultListStrip(), 16, RGB(255, 0, 255));
+    SetImageList(&m_imageList, LVSIL_SMALL);
 }
 
 void CRMReportListCtrl::OpenReport(uint32_t runId, int kind, const std::string& classFilter, int32_t lap)
@@ -277,7 +279,7 @@ void CRMReportListCtrl::OnCommand(unsigned command)
         break;
     case CRMRunResultListCtrl::kExport:
         if (IsReportOpen() && CDialogLib::Instance() != nullptr)
-            CDialogLib::Instance()->ShowExportDialog(m_runId, 0);
+            CDialogLib::Instance()->ShowExportDialog(m_runId, 0, this);
         break;
     case CRMRunResultListCtrl::kChooseColumns:
         ShowColumnDialog();
@@ -300,10 +302,7 @@ bool CRMReportListCtrl::BuildContextMenu(CZTLMenu& menu) const
             competitors != nullptr && key != -1 ? competitors->GetCompetitor(static_cast<uint32_t>(key)) : nullptr);
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
     }
-    menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kPrint, Text("lgMenu_Print_Results").c_str());
-    menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kExport, Text("lgMenu_Export_Results").c_str());
-    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-    menu.AppendItem(MF_STRING, CRMRunResultListCtrl::kChooseColumns, Text("lgMenu_Change_Column_Settings").c_str());
+    AppendResultListEntries(menu);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "console/widgets/RMRunResultListCtrl.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <QKeyEvent>
-#include <QPalette>
 
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
@@ -215,7 +217,7 @@ void CRMRunResultListCtrl::OnCommand(unsigned command)
         break;
     case kExport:
         if (GetRun()->GetEvent() != nullptr && CDialogLib::Instance() != nullptr)
-            CDialogLib::Instance()->ShowExportDialog(m_runId, 0);
+            CDialogLib::Instance()->ShowExportDialog(m_runId, 0, this);
         break;
     case kChooseColumns:
         ShowColumnDialog();
@@ -280,15 +282,14 @@ bool CRMRunResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
         AppendCompetitorEntries(menu, *this, single);
         // "Create group" (34019) has no effect, so it is not offered.
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-        AppendStatusEntries(menu, single != nullptr ? single->m_status : -1, {kDnfKeepsBestLap, kGarage});
+        AppendStatusEntries(menu, single != nullptr ? single->m_status : -1,
+                            {kDnfKeepsBestLap, kGarage, &ResultListStrip(), kStatusImage});
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-        menu.AppendItem(MF_STRING, kPenalties, Text("lgMenu_Penalties_Corrections").c_str());
+        menu.AppendImageItem(MF_STRING, kPenalties, Text("lgMenu_Penalties_Corrections").c_str(), &ResultListStrip(),
+                             8);
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
     }
-    menu.AppendItem(MF_STRING, kPrint, Text("lgMenu_Print_Results").c_str());
-    menu.AppendItem(MF_STRING, kExport, Text("lgMenu_Export_Results").c_str());
-    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
-    menu.AppendItem(MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings").c_str());
+    AppendResultListEntries(menu);
     return true;
 }
 

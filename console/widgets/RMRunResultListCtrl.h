@@ -41,6 +41,8 @@ public:
     static constexpr unsigned kAcceleratorSelectAll = 35003;
     static constexpr int kCorrectionImage = 14;
     static constexpr unsigned kMenuBitmap = 18042;
+    // The DNF and DQ entries' picture while the competitor has one of their statuses.
+    static constexpr int kStatusImage = 19;
 
     explicit CRMRunResultListCtrl(QWidget* parent = nullptr);
 

@@ -47,7 +47,6 @@ constexpr LanguageText kWidgetsTexts[] = {
     {"lgLabel_Low_Battery", "Transponder has a low battery"},
     {"lgLabel_Low_Signal", "Transponder has a low signal"},
     {"lgHeader_InPit", "In Pit"},
-    {"lgHeader_Pos", "Pos"},
     {"lgLabel_Name", "Name"},
     {"lgHeader_No_Active_Run", "No active run"},
     {"lgLabel_Elapsed", "Elapsed"},
@@ -57,7 +56,6 @@ constexpr LanguageText kWidgetsTexts[] = {
     {"lgLabel_LapsToGo", "laps to go"},
     {"lgLabel_Finished", "Finished"},
     {"lgLabel_ToGo", "To go"},
-    {"lgHeader_BestTm", "Best"},
     {"lgLabel_by", "by"},
 };
 

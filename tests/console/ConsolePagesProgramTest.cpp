@@ -587,17 +587,19 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
     EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"1", "0"}, {"2", "6"}, {"3", "6"}, {"4", "1"}})) << output;
 }
 
-// Corrected values carry image 14: a corrected position in the first column, a corrected best
-// lap in the best-time column only. The context menu of two competitors offers the status
-// commands without check marks and no "Create group"; of one, its status checked.
+// Corrected values carry image 14, drawn by the list: a corrected position in the first column, a
+// corrected best lap in the best-time column only. The context menu of two competitors offers the
+// status commands without check marks and no "Create group"; of one, its status checked, the DNF
+// submenu with its picture while the competitor is out with DNF; the entries' icons ("^").
 TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
 {
-    auto console = StartConsole(
-        "corrections",
-        "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
-        "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
-        "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrselect;rrmenu;rrctrla;"
-        "shutdown");
+    auto console =
+        StartConsole("corrections",
+                     "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
+                     "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
+                     "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrcommand 34008;"
+                     "waitstatus Practice 3 2;rrmenu;rrselect;rrmenu;rrctrla;rrshot RMRunResultListCtrlCorrections;"
+                     "shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("corrections");
     const std::string all = ReadWholeFile(Journal("corrections"));
@@ -605,18 +607,21 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
     std::vector<std::string> images = Starting(lines, "rrimage ");
     std::sort(images.begin(), images.end());
     ASSERT_EQ(images.size(), 3u) << all;
-    EXPECT_NE(images[0].find("1 first=14 best="), std::string::npos) << images[0];
+    EXPECT_NE(images[0].find("1 first=14/drawn best="), std::string::npos) << images[0];
     EXPECT_EQ(images[0].find("best=14"), std::string::npos) << images[0];
     EXPECT_EQ(images[1].find("first=14"), std::string::npos) << images[1];
-    EXPECT_NE(images[1].find("best=14"), std::string::npos) << images[1];
+    EXPECT_NE(images[1].find("best=14/drawn"), std::string::npos) << images[1];
+    EXPECT_EQ(all.find("/missing"), std::string::npos) << all;
     EXPECT_EQ(images[2].find("=14"), std::string::npos) << images[2];
-    const std::string status = " 34005 34006 [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 34015 ";
+    const std::string status = " 34005 34006 [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 34015^ ";
+    const std::string always = "34017^ 34018^ 34016^";
     EXPECT_EQ(
         Starting(lines, "rrmenu"),
-        (std::vector<std::string>{" 34003 34004" + status + "34017 34018 34016",
-                                  " 34003 34004 34005 34006* [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 "
-                                  "34015 34017 34018 34016",
-                                  " 34017 34018 34016"}))
+        (std::vector<std::string>{
+            " 34003^ 34004^" + status + always,
+            " 34003^ 34004^ 34005 34006* [ 34007 34008 34009 34021 ] [ 34010 34011 34012 ] 34022 34015^ " + always,
+            " 34003^ 34004^ 34005 34006 [^ 34007 34008* 34009 34021 ] [ 34010 34011 34012 ] 34022 34015^ " + always,
+            " " + always}))
         << all;
     // Ctrl+A, translated before the list's own keys, selects every row here.
     EXPECT_TRUE(Has(lines, "rrctrla selected 3")) << all;
@@ -627,15 +632,16 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
 // flag report drawn in the green pair; Ctrl+A clears the selection.
 TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParameters)
 {
-    auto console =
-        StartConsole("reports",
-                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "activate Race;green Race;passing Race 1 2;report Race 6 0;report Race 6 3;reportparams;"
-                     "reportkeys;report Race 3;reportparams;reportkeys;report Race 3;reportparams;report Race 4;"
-                     "reportparams;reportkeys;report Race 5;reportparams;reportkeys;reportrows 1;reportcolours;"
-                     "reportshot RMReportListCtrlFlags;report Race 7;reportparams;reportkeys;reportrows 2;"
-                     "reportselectall;reportctrla;report Race 8;reportparams;reportkeys;report Race 9;reportparams;"
-                     "reportkeys;report Race 10;reportparams;reportkeys;shutdown");
+    auto console = StartConsole(
+        "reports",
+        "track Sim;timelines Sim;sectors Sim;sections Sim;event Sim Sim;run Race Sim race;follow Race;"
+        "competitors Race 2;activate Race;green Race;passing Race 1 2;report Race 6 0;report Race 6 3;reportparams;"
+        "reportkeys;report Race 3;reportparams;reportkeys;report Race 3;reportparams;report Race 4;"
+        "reportparams;reportkeys;reportshot RMReportListCtrlPitStops;report Race 5;reportparams;reportkeys;"
+        "reportrows 1;reportcolours;reportshot RMReportListCtrlFlags;report Race 7;reportparams;"
+        "reportkeys;reportcaptions;reportrows 2;reportshot RMReportListCtrlSections;"
+        "reportselectall;reportctrla;report Race 8;reportparams;reportkeys;report Race 9;reportparams;"
+        "reportkeys;report Race 10;reportparams;reportkeys;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("reports");
     const std::string all = ReadWholeFile(Journal("reports"));
@@ -673,22 +679,31 @@ TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParamete
         << all;
     // The default columns the server's views carry, in order.
     const std::string h = "lgHeader_";
-    EXPECT_EQ(Starting(lines, "reportkeys "),
-              (std::vector<std::string>{
-                  h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "Laps " + h + "TotalTm " + h + "Diff " + h +
-                      "Gap " + h + "LastTm",
-                  h + "No " + h + "Name " + h + "Class " + h + "FromLap " + h + "From_Elapsed_Tm " + h + "ToLap " + h +
-                      "To_Elapsed_Tm " + h + "End_TOD " + h + "TotalLaps " + h + "TotalTm",
-                  h + "No " + h + "Name " + h + "Class " + h + "TimeOfDay " + h + "LeadLap " + h + "Lap",
-                  h + "Flag " + h + "Begin " + h + "End " + h + "TotalTm " + h + "LeadLap " + h + "TotalLaps",
-                  h + "Pos " + h + "No " + h + "Name " + h + "Class",
-                  h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "BestTm " + h + "Laps " + h + "TotalTm",
-                  h + "No " + h + "Name " + h + "Class " + h + "StartLap " + h + "StartTime " + h + "EndLap " + h +
-                      "EndTime " + h + "StintTime",
-                  h + "GreenTime " + h + "YellowTime " + h + "RedTime " + h + "GreenLaps " + h + "YellowLaps " + h +
-                      "YellowCount " + h + "AvgSpeed " + h + "Leader " + h + "LeadChangeCount " + h + "Laps",
-              }))
+    EXPECT_EQ(
+        Starting(lines, "reportkeys "),
+        (std::vector<std::string>{
+            h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "Laps " + h + "TotalTm " + h + "Diff " + h +
+                "Gap " + h + "LastTm",
+            h + "No " + h + "Name " + h + "Class " + h + "FromLap " + h + "From_Elapsed_Tm " + h + "ToLap " + h +
+                "To_Elapsed_Tm " + h + "End_TOD " + h + "TotalLaps " + h + "TotalTm",
+            h + "No " + h + "Name " + h + "Class " + h + "TimeOfDay " + h + "LeadLap " + h + "Lap " + h + "Pit_Sec_3",
+            h + "Flag " + h + "Begin " + h + "End " + h + "TotalTm " + h + "LeadLap " + h + "TotalLaps",
+            h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "SecBest_0 " + h + "SecBest_1 " + h +
+                "SecBest_2 " + h + "SecBest_3",
+            h + "Pos " + h + "No " + h + "Name " + h + "Class " + h + "BestTm " + h + "Laps " + h + "TotalTm",
+            h + "No " + h + "Name " + h + "Class " + h + "StartLap " + h + "StartTime " + h + "EndLap " + h +
+                "EndTime " + h + "StintTime",
+            h + "GreenTime " + h + "YellowTime " + h + "RedTime " + h + "GreenLaps " + h + "YellowLaps " + h +
+                "YellowCount " + h + "AvgSpeed " + h + "Leader " + h + "LeadChangeCount " + h + "Laps",
+        }))
         << all;
+    // The console's captions of the view's keys; the numbered ones the server makes from the
+    // sections' names.
+    const std::vector<std::string> captions = Starting(lines, "reportcaptions ");
+    ASSERT_EQ(captions.size(), 1u) << all;
+    EXPECT_EQ(captions[0].substr(0, 18), "|Pos|No|Name|Class") << captions[0];
+    for (const char* section : {"|S1 ", "|S2 ", "|S3 ", "|PIT "})
+        EXPECT_NE(captions[0].find(section), std::string::npos) << captions[0];
     // The green flag's row: every cell in the green pair's background.
     const std::vector<std::string> colours = Starting(lines, "reportcolours ");
     ASSERT_EQ(colours.size(), 1u) << all;

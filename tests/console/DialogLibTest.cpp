@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/Printing/PrintPreview.h"
+#include "Libraries/Printing/PrintTemplateDialog.h"
 #include "console/shell/DialogLib.h"
+#include "console/shell/PrintingDialogs.h"
 #include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
 #include "tests/support/BoundModule.h"
@@ -148,6 +151,27 @@ TEST_F(DialogLibTest, PrintWithTemplateHandsOverItsArguments)
     EXPECT_EQ(request.mode, 11145);
     EXPECT_EQ(request.id, 1u);
     EXPECT_EQ(request.id2, 65535u);
+}
+
+TEST_F(DialogLibTest, APrintCommandOpensThePrintTemplateDialogOnTheOnePreview)
+{
+    RegisterPrintingDialogs();
+    CPrintPreview* preview = m_library->GetPrintPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(m_library->GetPrintPreview(), preview);
+    std::string offered;
+    bool selectionEnabled = false;
+    WhenOpen<CPrintTemplateDialog>([&](CPrintTemplateDialog* dialog) {
+        offered = dialog->GetTemplateName();
+        selectionEnabled = dialog->GetDlgItem(CPrintTemplateDialog::kSelection)->isEnabled();
+        dialog->OnCancel();
+    });
+    CParameters parameters;
+    parameters.SetString("FilterCompetitors", "3,5");
+    m_library->PrintWithTemplate(parameters, "CompetitorsInEvent.pmt", "3,5,8");
+    EXPECT_EQ(offered, "CompetitorsInEvent.pmt");
+    EXPECT_TRUE(selectionEnabled);
+    RegisterDialogFactory(EDialogKind::kPrintTemplate, nullptr);
 }
 
 }  // namespace

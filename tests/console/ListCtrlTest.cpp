@@ -55,6 +55,9 @@ struct SEntry {
     std::string group;
     COLORREF text = RGB(0, 0, 0);
     COLORREF back = RGB(255, 255, 255);
+    int image = -1;           // the first column's picture
+    int nameImage = -1;       // the name column's picture, asked for with the image flag
+    bool nameFlagged = true;  // whether the name's picture comes with the image flag
 };
 
 // A list in virtual mode over entries, sorted by the sort column's cell text, with the drops it
@@ -83,6 +86,14 @@ public:
         const size_t cell = GetColumnParam(item->iSubItem) - 1;
         const auto& cells = m_entries[item->iItem].cells;
         item->pszText = cell < cells.size() ? QString::fromStdString(cells[cell]) : QString();
+        const SEntry& entry = m_entries[item->iItem];
+        if (item->iSubItem == 0)
+            item->iImage = entry.image;
+        if (GetColumnParam(item->iSubItem) == 2 && entry.nameImage >= 0) {
+            item->iImage = entry.nameImage;
+            if (entry.nameFlagged)
+                item->mask |= LVIF_IMAGE;
+        }
         return 1;
     }
     void ApplySort() override
@@ -754,6 +765,67 @@ TEST_F(ListCtrlTest, EmptyListsColoursAndFailedWrites)
         EXPECT_EQ(ReadWholeFile(File("kept.csv")), "earlier");
     }
     EXPECT_FALSE(list.WriteCsv(File("missing/folder/list.csv")));
+}
+
+TEST_F(ListCtrlTest, TheListPaintsCellPicturesAndItsBackground)
+{
+    // A strip of three 16 x 16 pictures on magenta: red, green, blue, each with a magenta corner.
+    QImage strip(48, 16, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(220, 0, 0), qRgb(0, 180, 0), qRgb(0, 0, 220)};
+    for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 16; ++y)
+            strip.setPixel(x, y, x % 16 < 4 && y < 4 ? qRgb(255, 0, 255) : colours[x / 16]);
+    CImageList images;
+    ASSERT_TRUE(images.Create(strip, 16, RGB(255, 0, 255)));
+
+    CTestList list;
+    DefineResultColumns(list);
+    list.LoadColumnSettings("pictures");
+    std::vector<SEntry> entries = Competitors(4);
+    entries[0].image = 0;
+    entries[1].image = -1;
+    entries[2].image = 2;
+    entries[2].nameImage = 1;
+    entries[3].image = 7;  // beyond the strip
+    entries[3].nameImage = 1;
+    entries[3].nameFlagged = false;
+    for (SEntry& entry : entries)
+        entry.back = RGB(250, 240, 200);
+    list.m_colours = true;
+    list.Fill(entries);
+    const COLORREF background = RGB(250, 240, 200);
+    list.SetBkColor(background);
+    EXPECT_EQ(list.SetImageList(&images, LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &images);
+    Show(list);
+    const QImage shot = list.viewport()->grab().toImage();
+    SaveScreenshot(list, "ListCtrlPictures");
+
+    const QRgb back = qRgb(250, 240, 200);
+    const int nameX = list.GetHeaderCtrl()->sectionViewportPosition(list.FindColumnIndex(2)) + 2;
+    struct SCase {
+        int row;
+        QRgb icon;      // the middle of the first column's picture
+        QRgb corner;    // its top left corner: the strip's transparent colour shows the row
+        bool nameIcon;  // the name column shows its picture
+    };
+    const SCase cases[] = {
+        {0, colours[0], back, false},
+        {1, back, back, false},
+        {2, colours[2], back, true},
+        {3, back, back, false},  // an index beyond the strip, a picture without the image flag
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(list.GetItemImage(c.row, 0), entries[c.row].image);
+        const QRect icon = list.GetIconRect(c.row);
+        EXPECT_EQ(icon.size(), QSize(16, 16));
+        EXPECT_EQ(shot.pixel(icon.center()), c.icon);
+        EXPECT_EQ(shot.pixel(icon.topLeft() + QPoint(1, 1)), c.corner);
+        EXPECT_EQ(shot.pixel(nameX + 8, icon.center().y()) == colours[1], c.nameIcon);
+    }
+    // The rows' background below the last row.
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() - 3), back);
 }
 
 TEST_F(ListCtrlTest, InteractiveExportFollowsTheExtensionRulesAndRemembersTheType)

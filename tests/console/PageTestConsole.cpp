@@ -7,13 +7,13 @@
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
-//   sectors T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
+//   sectors T | sections T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
 //   lapdrag FROM TO upper|lower|self|other | lapmoved NO SECONDS | lapshot NAME |
 //   compchart R | compwait ROWS | compdump | compclick NO | compshot NAME |
 //   seq R | seqwait ROWS SHOWN | seqdump | seqshot NAME | infobox R | infowait | infodump | infoshot NAME |
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
-//   report R KIND [LAP] | reportparams | reportkeys | reportselectall | reportctrla | reportcolours | reportshot NAME |
+//   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
@@ -57,6 +57,7 @@
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
@@ -64,6 +65,7 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/controls/ZTLTasksControl.h"
+#include "console/resources/Resources.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleWindow.h"
 #include "console/shell/DialogLib.h"
@@ -94,6 +96,7 @@
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyRun.h"
+#include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/Run.h"
 #include "framework/data/Track.h"
@@ -282,6 +285,31 @@ private:
             }
             Data().Commit(0, 0);
             m_script.WaitFor([track] { return track->GetTimelineCount() >= 5; });
+        } else if (a[0] == "sections") {
+            // After "sectors": three track sections around the lap (orders 1-3) and one in the pit
+            // lane (order 4).
+            auto* track = dynamic_cast<CTrack*>(Track(a[1]));
+            const struct {
+                uint8_t order;
+                const char* name;
+                uint32_t entry;
+                uint32_t exit;
+            } sections[] = {{1, "S1", kTimelineStartFinish, 0x0A01},
+                            {2, "S2", 0x0A01, 0x0A02},
+                            {3, "S3", 0x0A02, kTimelineStartFinish},
+                            {4, "PIT", 0x0501, 0x0601}};
+            for (const auto& spec : sections) {
+                CModifySection* section = track->NewSection();
+                section->m_uniqueId = spec.order;
+                section->m_order = spec.order;
+                section->m_name = section->m_shortName = spec.name;
+                section->m_length = 0.25;
+                section->m_entryTimelineId = spec.entry;
+                section->m_exitTimelineId = spec.exit;
+            }
+            Data().Commit(0, 0);
+            m_script.WaitFor(
+                [track] { return track->GetSectionCount() >= 4 && track->GetFirstPitSection() != nullptr; });
         } else if (a[0] == "manual") {
             CBaseRun* run = Run(a[1]);
             CModifyPassing* passing = dynamic_cast<CRun*>(run)->NewPassing();
@@ -604,21 +632,23 @@ private:
             list.SetItemState(item, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
         }
     }
-    // The menu's commands, * checked and (when asked) ~ greyed, pop-ups in brackets; the texts of
-    // the provisional slots go to slots when given.
-    static std::string MenuCommands(const CZTLMenu& menu, bool greyed, std::vector<std::string>* slots)
+    // The menu's commands, * checked and (when asked) ~ greyed and ^ with a picture, pop-ups in
+    // brackets; the texts of the provisional slots go to slots when given.
+    static std::string MenuCommands(const CZTLMenu& menu, bool greyed, std::vector<std::string>* slots,
+                                    bool pictures = false)
     {
         std::string items;
         std::function<void(const CZTLMenu&)> walk = [&](const CZTLMenu& m) {
             for (int i = 0; i < m.GetMenuItemCount(); ++i) {
                 const CZTLMenuData* item = m.GetItem(i);
                 if (item->m_pPopup != nullptr) {
-                    items += " [";
+                    items += pictures && !item->m_image.isNull() ? " [^" : " [";
                     walk(*item->m_pPopup);
                     items += " ]";
                 } else if (item->m_nCommand != 0) {
                     items += " " + std::to_string(item->m_nCommand) + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") +
-                             (greyed && (item->m_nFlags & MF_GRAYED) != 0 ? "~" : "");
+                             (greyed && (item->m_nFlags & MF_GRAYED) != 0 ? "~" : "") +
+                             (pictures && !item->m_image.isNull() ? "^" : "");
                     if (slots != nullptr && item->m_nCommand >= 34017 && item->m_nCommand <= 34027)
                         slots->push_back(item->m_pszText.toStdString());
                 }
@@ -956,6 +986,10 @@ private:
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_rrList.data(),
                              [list = m_rrList] { delete list.data(); });
             m_rrList->SetComm(m_services.dmComm, m_services.rmComm);
+            // The host gives the list its pictures, as the results console does.
+            if (m_rrImages.GetImageCount() == 0)
+                m_rrImages.Create(LoadResourceImage(EResourceKind::kBitmap, 10095), 16, RGB(255, 0, 255));
+            m_rrList->SetImageList(&m_rrImages, LVSIL_SMALL);
             m_rrList->OpenRunResults(Run(a[1])->GetId(), a.size() > 2 && a[2] == "byclass", a.size() > 3 ? a[3] : "");
             m_rrList->resize(520, 160);
             m_rrList->show();
@@ -1033,9 +1067,18 @@ private:
             CZTLMenu menu;
             std::string items;
             if (m_rrList->BuildContextMenu(menu))
-                items = MenuCommands(menu, false, nullptr);
+                items = MenuCommands(menu, false, nullptr, true);
             ScriptJournal("rrmenu" + items);
         } else if (a[0] == "rrimages") {
+            // The pictures the list asks for, and whether the painted rows show them: "drawn" when
+            // a pixel in the middle of each asked picture's place shows that picture's pixel.
+            const QImage shot = m_rrList->viewport()->grab().toImage();
+            const auto shows = [&](int index, QPoint middle) -> std::string {
+                const QImage picture = m_rrImages.GetImage(index);
+                if (!picture.isNull() && qAlpha(picture.pixel(8, 8)) == 0)
+                    return "/blank";
+                return !picture.isNull() && shot.pixel(middle) == picture.pixel(8, 8) ? "/drawn" : "/missing";
+            };
             CTTView* view = m_rrList->GetOpenView();
             const int number = view->FindColumnIndex("lgHeader_No");
             const int best =
@@ -1050,8 +1093,13 @@ private:
                     item.iItem = row;
                     item.iSubItem = column;
                     m_rrList->GetDispInfo(&item);
-                    if (column == 0 || column == best)
-                        line += std::string(column == 0 ? " first=" : " best=") + std::to_string(item.iImage);
+                    if (column != 0 && column != best)
+                        continue;
+                    line += std::string(column == 0 ? " first=" : " best=") + std::to_string(item.iImage);
+                    const int image = m_rrList->GetItemImage(row, column);
+                    const int x = m_rrList->GetHeaderCtrl()->sectionViewportPosition(column) + 2 + 8;
+                    if (image >= 0)
+                        line += shows(image, QPoint(x, m_rrList->GetIconRect(row).center().y()));
                 }
                 ScriptJournal(line);
             }
@@ -1086,6 +1134,11 @@ private:
             for (int column : m_report->GetVisibleColumns())
                 keys += " " + view->GetColumn(static_cast<int>(m_report->GetColumnParam(column)))->GetKey();
             ScriptJournal("reportkeys" + keys);
+        } else if (a[0] == "reportcaptions") {
+            std::string captions;
+            for (int column : m_report->GetVisibleColumns())
+                captions += "|" + QStringToUtf8(m_report->GetColumnHeading(column));
+            ScriptJournal("reportcaptions " + captions);
         } else if (a[0] == "reportrows") {
             m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_report->GetItemCount() >= rows; });
         } else if (a[0] == "reportselectall" || a[0] == "reportctrla") {
@@ -1400,6 +1453,7 @@ public:
     QPointer<CRMListCtrl> m_rmList;
     QPointer<CUTF8ComboBoxEx> m_picker;
     QPointer<CRMRunResultListCtrl> m_rrList;
+    CImageList m_rrImages;
     QPointer<CRMReportListCtrl> m_report;
     QPointer<CRMLapchart> m_lapchart;
     QPointer<CRMLapchart> m_lapchart2;  // a second chart of the run, whose drags offer the same format

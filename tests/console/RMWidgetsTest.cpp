@@ -238,6 +238,7 @@ TEST_F(RMWidgetsTest, NotificationRowsAreColouredByCodeAndTheMessageFillsTheWidt
     CRMComm comm(&module, 1);
     CRMNotificationListCtrl list;
     list.SetComm(nullptr, &comm);
+    EXPECT_EQ(list.GetBkColor(), m_theme.GetColor(0x101)) << "rows paint on the theme's list background";
     list.resize(700, 200);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

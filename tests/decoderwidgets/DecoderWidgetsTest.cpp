@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QHeaderView>
 #include <QMimeData>
 
 #include <QPainter>
+#include <QTest>
 #include <cstring>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderInfoListCtrl.h"
@@ -18,9 +20,13 @@
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
 #include "Libraries/DecoderPage/widgets/QRVImages.h"
 #include "console/controls/DC.h"
+#include "console/controls/ImageList.h"
+#include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
 #include "framework/kernel/DebugPrint.h"
 #include "tests/decoderwidgets/WidgetFixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
@@ -102,6 +108,69 @@ TEST_F(DecoderWidgetsTest, DecoderListShowsItsModeSortedAndColoured)
     EXPECT_EQ(Rows(list), (std::vector<int64_t>{1, 3}));
 }
 
+// The list stands on the console's report list: its columns live in the profile under the mode's
+// list name, a header click sorts (the selection stays on its decoders), the rows export as the
+// list shows them, and a dragged row shows its picture and name.
+TEST_F(DecoderWidgetsTest, DecoderListKeepsItsColumnsSortsByItsHeaderAndExports)
+{
+    TempFolder folder("decoderlist");
+    AppProfile().SetPath(folder.File("Ravelo.ini"));
+    StandardDecoders();
+    auto track = MakeTrack({1, 2, 3});
+    {
+        CDMDecoderListCtrl list;
+        list.Initialize(&m_comm, 4, false);
+        EXPECT_TRUE(list.IsColumnShown(11));
+        EXPECT_FALSE(list.IsColumnShown(12)) << "hidden until chosen";
+        list.HideColumn(11);
+        list.ShowColumn(12);
+    }
+    CDMDecoderListCtrl list;
+    list.Initialize(&m_comm, 4, false);
+    list.SetTrack(track.get());
+    EXPECT_FALSE(list.IsColumnShown(11));
+    EXPECT_TRUE(list.IsColumnShown(12));
+    CDMDecoderListCtrl other;
+    other.Initialize(&m_comm, 5, false);
+    EXPECT_TRUE(other.IsColumnShown(11)) << "another mode keeps its own columns";
+
+    list.resize(900, 160);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SetSelectedRows({0});
+    ASSERT_EQ(list.GetRowKey(0), 1);
+    // The name column's header, clicked twice: ascending, then descending.
+    const int name = list.FindColumnIndex(2);
+    ASSERT_GE(name, 0);
+    QHeaderView* header = list.GetHeaderCtrl();
+    const QPoint at(header->sectionViewportPosition(name) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(list.GetSortColumn(nullptr), 2);
+    EXPECT_EQ(Rows(list), (std::vector<int64_t>{1, 2, 3})) << "connected first: Finish, Sector; then Pit";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(list.IsSortAscending());
+    EXPECT_EQ(Rows(list), (std::vector<int64_t>{3, 2, 1})) << "descending: the lost decoder first";
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2}) << "the selection follows decoder 1";
+
+    ASSERT_TRUE(list.WriteCsv(folder.File("decoders.csv")));
+    const std::string csv = ReadWholeFile(folder.File("decoders.csv"));
+    EXPECT_LT(csv.find("\"Pit\""), csv.find("\"Sector\"")) << csv;
+    EXPECT_LT(csv.find("\"Sector\""), csv.find("\"Finish\"")) << csv;
+
+    // The drag image: the row's type picture, then its name.
+    const QImage drag = list.MakeDragPixmap(2).toImage();
+    ASSERT_FALSE(drag.isNull());
+    EXPECT_EQ(drag.width(), CZTLListCtrl::kDragImageWidth);
+    ASSERT_EQ(list.GetColumnParam(0), 1u) << "the picture column stays first";
+    ASSERT_GE(list.GetItemImage(2, 0), 0);
+    const QImage picture = list.GetImageList(LVSIL_SMALL)->GetImage(list.GetItemImage(2, 0));
+    ASSERT_FALSE(picture.isNull()) << list.GetItemImage(2, 0);
+    EXPECT_EQ(drag.pixel(8, drag.height() / 2), picture.pixel(8, 8));
+    EXPECT_TRUE(list.MakeDragPixmap(7).isNull());
+    SaveScreenshot(list, "decoder_list_sorted_by_name");
+    AppProfile().SetPath("");
+}
+
 TEST_F(DecoderWidgetsTest, DecoderListMenusAndCommandsSendTheirMessages)
 {
     StandardDecoders();
@@ -145,6 +214,14 @@ TEST_F(DecoderWidgetsTest, DecoderListMenusAndCommandsSendTheirMessages)
     list.OnCommand(32003);
     ASSERT_NE(list.GetDetailsList(), nullptr);
     EXPECT_EQ(list.GetDetailsList()->GetCellText(1, 1), "Finish");
+    // Headings in bold: the font comes with the cell's colours.
+    for (int row : {0, 1}) {
+        NMLVCUSTOMDRAW draw;
+        draw.dwItemSpec = row;
+        const int result = list.GetDetailsList()->OnCustomDrawSubItem(&draw);
+        EXPECT_EQ((result & CDRF_NEWFONT) != 0, row == 0) << row;
+        EXPECT_EQ(draw.font != nullptr && draw.font->bold(), row == 0) << row;
+    }
     SaveScreenshot(*list.GetDetailsList(), "decoder_details");
     // Reconnect of the lost decoder whose port is inactive: 34 with the port active.
     list.SetSelectedRows({2});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "console/controls/Profile.h"
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/MessageBox.h"
 #include "tests/printing/PrintTemplateSupport.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -291,6 +293,45 @@ TEST(PrintDialogsTest, TheOwnFontDialogOffersRegularFacesAndRedrawsItsSampleOnce
     dialog.GetCurrentFont(&chosen);
     EXPECT_EQ(chosen, sample);
     EXPECT_FALSE(SaveScreenshot(dialog, "printing_own_font_dialog").empty());
+}
+
+TEST(PrintDialogsTest, TheOwnFontDialogsSizeLimitsNarrowTheListAndRefuseOtherSizes)
+{
+    PrintingTexts texts;
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHandler([&shown](const std::string& text, const std::string&, uint32_t) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    LOGFONTW given;
+    given.lfFaceName = u"DejaVu Sans";
+    COwnFontDialog dialog(&given, 0, nullptr, nullptr);
+    dialog.SetSizeLimits(6, 14);
+    dialog.Initialise();
+    dialog.open();
+    auto* sizes = dialog.findChild<QComboBox*>(QString::number(COwnFontDialog::kSizeList));
+    ASSERT_NE(sizes, nullptr);
+    std::vector<int> listed;
+    for (int k = 0; k < sizes->count(); ++k)
+        listed.push_back(sizes->itemText(k).toInt());
+    EXPECT_EQ(listed, (std::vector<int>{8, 9, 10, 11, 12, 14}));
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"16", false}, {"5", false}, {"", true}, {"abc", false}, {"6", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        dialog.open();
+        sizes->setCurrentText(QString::fromLatin1(c.typed));
+        dialog.accept();
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(shown.size(), c.accepted ? 0u : 1u);
+        if (!c.accepted && !shown.empty()) {
+            EXPECT_EQ(shown[0], "Size must be between 6 and 14 points.");
+        }
+    }
+    platform::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kResolution = 150;
 
-std::string PageText(const std::string& path, int page)
-{
-    std::string text;
-    RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + path + "' -",
-               text);
-    return text;
-}
-
 // Points of a layout unit's position on the page (the page starts at (100, 20)).
 double PointsX(int x) { return (x - 100) * 72.0 / 82.0; }
 

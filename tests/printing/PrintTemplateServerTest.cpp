@@ -18,14 +18,19 @@
 #include <gtest/gtest.h>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/PrintViewConnection.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "Libraries/Printing/RaveloPrintViewObserver.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Workspace.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/WFComm.h"
 #include "framework/views/DMMessages.h"
+#include "framework/views/TTView.h"
 #include "tests/printing/PmtTool.h"
+#include "tests/printing/PrintServerSupport.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/FileServerFixture.h"
@@ -51,23 +56,8 @@ constexpr int kCompetitors = 45;
 // table and its continuation show, by position text: "rows <count> page <p> master <texts>
 // cont <texts>" per page), "reverse", "save" and "sync <name>" (a fetch that comes back after
 // the stores sent before it; notes "synced <name>").
-class TemplateConsole : public RaceSetupModule, public CPrintDocumentCallback {
+class TemplateConsole : public FileRaceModule, public CPrintDocumentCallback {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
-            m_files.HandleMessage(*msg);
-            return nullptr;
-        }
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
-        if (moduleId == CWFComm::kFileServerModule && m_files.IsConnected())
-            Note("files ready");
-    }
     void OnDocumentLoaded(CPrintDocument* document) override
     {
         std::unique_ptr<CPrintDocument> owned(document);
@@ -123,6 +113,22 @@ private:
             master->SyncContinuations();
         } else if (verb == "save") {
             m_workspace->SaveTemplate(m_workspace->GetTemplateName());
+        } else if (verb == "observe" && Race() != nullptr) {
+            m_observer = std::make_unique<RaveloPrintViewObserver>(m_comm.get(), Race()->m_id);
+            m_fired = 0;
+            ++m_observers;
+        } else if (verb == "complete") {
+            bool waiting = m_observer->GetAllViews().empty();
+            for (const CTTView* view : m_observer->GetAllViews())
+                waiting = waiting || view->IsWaiting();
+            Note(std::string(waiting ? "waiting" : "complete") + " fired " + std::to_string(m_fired));
+        } else if (verb == "arm") {
+            m_observer->SetReadyCallback([this](RaveloPrintViewObserver&) {
+                ++m_fired;
+                Note("ready " + std::to_string(m_observers) + "." + std::to_string(m_fired));
+            });
+        } else if (verb == "provide") {
+            Note(Provided());
         }
         Note("done " + line);
     }
@@ -163,21 +169,61 @@ private:
         return line;
     }
 
-    CWFComm m_files{this};
+    // What the report engine is given: the declared tables and variables, and the first two
+    // rows of the Results table as its node defines them.
+    std::string Provided()
+    {
+        struct Engine : CReportEngine {
+            int32_t LlDbAddTableExW(int32_t, const std::u16string& table, const std::u16string&, int32_t) override
+            {
+                tables += WideStringToUtf8(table) + ",";
+                return 0;
+            }
+            int32_t LlDefineVariableExtW(int32_t, const std::u16string& name, const std::u16string&, int32_t,
+                                         const void*) override
+            {
+                variables += WideStringToUtf8(name) == "RunInfoLaps" || WideStringToUtf8(name) == "RunsName" ? 1 : 0;
+                return 0;
+            }
+            int32_t LlDefineFieldExtW(int32_t, const std::u16string& name, const std::u16string& contents, int32_t,
+                                      const void*) override
+            {
+                if (WideStringToUtf8(name) == "Results.Pos")
+                    positions += WideStringToUtf8(contents) + ",";
+                return 0;
+            }
+            std::string tables;
+            std::string positions;
+            int variables = 0;
+        } engine;
+        m_observer->DefineData(engine, 1, true);
+        auto* root = new PrintViewConnection(&engine, m_observer.get());
+        PrintViewConnection* node = nullptr;
+        std::string line = "provided kind " + std::to_string(m_observer->GetReportKind()) + " tables " + engine.tables +
+                           " variables " + std::to_string(engine.variables);
+        if (root->OpenTable(u"Results", &node) == S_OK) {
+            int32_t rows = 0;
+            node->GetRowCount(&rows);
+            for (int k = 0; k < 2 && node->MoveNext() == S_OK; ++k)
+                node->DefineRow(1, nullptr);
+            line += " rows " + std::to_string(rows) + " positions " + engine.positions;
+            node->Release();
+        }
+        PrintViewConnection* merge = nullptr;
+        line += root->OpenTable(u"MergeResults", &merge) == E_FAIL ? " no merge" : " merge";
+        root->Release();
+        return line;
+    }
+
+    std::unique_ptr<RaveloPrintViewObserver> m_observer;
+    int m_fired = 0;
+    int m_observers = 0;
     std::unique_ptr<CMainWnd> m_window;
     CWorkspace* m_workspace = nullptr;
     std::set<CPrintDocument*> m_sync;
 };
 
 CBaseModule* MakeConsole() { return new TemplateConsole(); }
-
-std::string JournalText()
-{
-    std::string all;
-    for (const std::string& entry : TheJournal().Entries())
-        all += entry + "\n";
-    return all;
-}
 
 std::string Positions(int from, int to, int step = 1)
 {
@@ -272,10 +318,7 @@ TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedTo
     // The table on the race's results view: 20 rows a page, the continuation the next 20.
     ASSERT_TRUE(Step("green", "done green"));
     // Every competitor's first crossing from module 3, in number order.
-    std::vector<std::pair<uint32_t, int64_t>> crossings;
-    for (int k = 1; k <= kCompetitors; ++k)
-        crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
-                               kGreenFlagTime + 60'000'000 + k * 100'000);
+    const std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, false);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
     ASSERT_TRUE(Step("bind", "done bind"));
     const std::string rows = "rows 45 pages 2 screens 2 page 1 master " + Positions(1, 20) + " cont " +
@@ -315,6 +358,64 @@ TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedTo
     }
     // Every request and store was taken, none refused.
     EXPECT_EQ(environment.DayLogCount("filerefused"), 0u) << environment.DayLog();
+}
+
+TEST_F(PrintTemplateServerTest, TheServersStartInstallsTheDefaultTemplatesBesideTheOperatorsOwn)
+{
+    // The fixture's own Race.pmt was there first and stays; the others came with the server.
+    for (const char* paper : {"A4", "Letter"})
+        for (const char* name : {"RaceReduced.pmt", "QualifyReduced.pmt", "RaceLandscape.pmt", "Customized2.pmt"})
+            EXPECT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/" + paper + "/" + name)) << name;
+    EXPECT_EQ(ParseJson(Tool("dump template 0 '" + print + "Race.pmt'"))["version"].asInt(), 18);
+    EXPECT_EQ(ParseJson(Tool("dump template 0 '" + print + "RaceLandscape.pmt'"))["landscape"].asInt(), 1);
+
+    // The full race report (40 rows a page) on the race's results: 45 competitors make two pages.
+    ASSERT_TRUE(Step("load Print\\A4\\RaceFull.pmt", "loaded 1 pending 0")) << JournalText();
+    ASSERT_TRUE(Step("green", "done green"));
+    const std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, false);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(Step("bind", "done bind"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            console->Command("state");
+            return console->kernel.WaitFor("state pending 0 origins 0 header  screens 2", 500ms);
+        },
+        kProgramWait))
+        << JournalText();
+}
+
+TEST_F(PrintTemplateServerTest, TheReportObserverFiresOnceAfterArmingAndOffersTheRunsTablesInPositionOrder)
+{
+    ASSERT_TRUE(Step("green", "done green"));
+    // Crossings in reverse number order: position 1 is the last transponder.
+    std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, true);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    // Armed while its views are on their way: it fires once they are all complete.
+    ASSERT_TRUE(Step("observe", "done observe"));
+    ASSERT_TRUE(Step("arm", "done arm"));
+    ASSERT_TRUE(console->kernel.WaitFor("ready 1.1")) << JournalText();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            console->Command("provide");
+            return console->kernel.WaitFor(
+                "provided kind 1 tables LLStaticTable,EventSchedule,Announcements,Results,"
+                "Competitors, variables 2 rows 45 positions 1,2, no merge",
+                500ms);
+        },
+        kProgramWait))
+        << JournalText();
+    // More crossings change the results but fire nothing more.
+    for (auto& crossing : crossings)
+        crossing.second += 60'000'000;
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    EXPECT_FALSE(console->kernel.WaitFor("ready 1.2", 500ms));
+
+    // A second observer on views already complete: their notice comes before it is armed, and
+    // arming afterwards starts nothing.
+    ASSERT_TRUE(Step("observe", "done observe"));
+    ASSERT_TRUE(Step("complete", "complete fired 0"));
+    ASSERT_TRUE(Step("arm", "done arm"));
+    EXPECT_FALSE(console->kernel.WaitFor("ready 2.1", 1s));
 }
 
 TEST_F(PrintTemplateServerTest, ALinkedNameOutsideThePrintFolderIsNeitherRequestedNorWritten)

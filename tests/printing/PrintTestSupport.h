@@ -66,6 +66,15 @@ struct Surface {
     CUTF8DC dc{&painter};
 };
 
+// The text of one page of a PDF as pdftotext lays it out.
+inline std::string PageText(const std::string& path, int page)
+{
+    std::string text;
+    RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + path + "' -",
+               text);
+    return text;
+}
+
 // An A4 PDF at the given resolution with no margins, drawn through a device context.
 struct PdfPage {
     PdfPage(const std::string& path, int resolution) : writer(QString::fromStdString(path))

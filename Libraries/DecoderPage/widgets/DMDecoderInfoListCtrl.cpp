@@ -2,10 +2,22 @@
 
 namespace ravelo {
 
-CDMDecoderInfoListCtrl::CDMDecoderInfoListCtrl(QWidget* parent) : CDecoderReportList(parent)
+CDMDecoderInfoListCtrl::CDMDecoderInfoListCtrl(QWidget* parent) : CZTLListCtrl(parent)
 {
-    SetColumns({{0, DecoderWidgetText("lgLabel_Name"), 150, 0}, {1, "", 260, 0}});
+    SetOwnerData(true);
+    m_bold = font();
+    m_bold.setBold(true);
+    // Keys 1 and 2: the label and the value column.
+    DefineColumn(1, DecoderWidgetText("lgLabel_Name"), "lgLabel_Name", "", LVCFMT_LEFT, 150, true);
+    DefineColumn(2, "", "value", "", LVCFMT_LEFT, 260, true);
+    ShowColumn(1);
+    ShowColumn(2);
     SetItemCount(kInfoRowCount);
+}
+
+int CDMDecoderInfoListCtrl::GetFullHeight() const
+{
+    return GetHeaderCtrl()->height() + kInfoRowCount * GetRowHeight() + 2 * frameWidth();
 }
 
 CDMDecoderInfoListCtrl::~CDMDecoderInfoListCtrl()
@@ -23,7 +35,7 @@ void CDMDecoderInfoListCtrl::SetDecoder(CDMComm* comm, uint32_t decoderId)
     m_hasStatus = false;
     m_status = CDMStatus{};
     AttachComm(comm);
-    RedrawItems();
+    viewport()->update();
 }
 
 std::string CDMDecoderInfoListCtrl::GetCellText(int row, int column) const
@@ -34,12 +46,27 @@ std::string CDMDecoderInfoListCtrl::GetCellText(int row, int column) const
     return DecoderInfoText(row, column, *decoder, m_hasStatus ? &m_status : nullptr, m_comm->GetTimeBase().m_label);
 }
 
-SDecoderCell CDMDecoderInfoListCtrl::GetDispInfo(int row, int key) { return {GetCellText(row, key), -1}; }
+int CDMDecoderInfoListCtrl::GetDispInfo(LVITEMW* item) const
+{
+    item->pszText =
+        QString::fromStdString(GetCellText(item->iItem, static_cast<int>(GetColumnParam(item->iSubItem)) - 1));
+    return 1;
+}
+
+int CDMDecoderInfoListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
+{
+    draw->clrText = kDecoderBlack;
+    draw->clrTextBk = kDecoderWhite;
+    if (!IsInfoHeadingRow(static_cast<int>(draw->dwItemSpec)))
+        return 1;
+    draw->font = &m_bold;
+    return 1 | CDRF_NEWFONT;
+}
 
 void CDMDecoderInfoListCtrl::OnDecoderChanged(CDMDecoder* decoder)
 {
     if (decoder->m_id == m_decoderId)
-        RedrawItems();
+        viewport()->update();
 }
 
 void CDMDecoderInfoListCtrl::OnDecoderStatus(CDMStatus* status)
@@ -48,7 +75,7 @@ void CDMDecoderInfoListCtrl::OnDecoderStatus(CDMStatus* status)
         return;
     m_status = *status;
     m_hasStatus = true;
-    RedrawItems();
+    viewport()->update();
 }
 
 }  // namespace ravelo

@@ -5,7 +5,11 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderInfoListCtrl.h"
@@ -18,8 +22,9 @@
 
 namespace ravelo {
 
-CDMDecoderListCtrl::CDMDecoderListCtrl(QWidget* parent) : CDecoderReportList(parent)
+CDMDecoderListCtrl::CDMDecoderListCtrl(QWidget* parent) : CZTLListCtrl(parent)
 {
+    SetOwnerData(true);
     m_timer.setInterval(kResortMs);
     QObject::connect(&m_timer, &QTimer::timeout, viewport(), [this] { OnTimer(kTimerId); });
 }
@@ -27,6 +32,8 @@ CDMDecoderListCtrl::CDMDecoderListCtrl(QWidget* parent) : CDecoderReportList(par
 CDMDecoderListCtrl::~CDMDecoderListCtrl()
 {
     m_timer.stop();
+    if (m_comm != nullptr)
+        SaveColumnSettings(GetListName());
     if (m_comm != nullptr)
         DetachComm(m_comm);
 }
@@ -36,7 +43,8 @@ void CDMDecoderListCtrl::Initialize(CDMComm* comm, int listMode, bool largeIcons
     m_comm = comm;
     m_listMode = listMode;
     const int size = largeIcons ? 24 : 16;
-    SetImageStrip(LoadResourceImage(EResourceKind::kBitmap, largeIcons ? 16500 : 16502), size);
+    m_imageList.Create(LoadResourceImage(EResourceKind::kBitmap, largeIcons ? 16500 : 16502), size, RGB(255, 0, 255));
+    SetImageList(&m_imageList, LVSIL_SMALL);
     m_timer.start();
     DefineColumns();
 }
@@ -49,27 +57,22 @@ std::string CDMDecoderListCtrl::GetListName() const
 void CDMDecoderListCtrl::DefineColumns()
 {
     AttachComm(m_comm);
-    std::vector<SColumn> columns;
-    for (const SDecoderColumn& c : DecoderListColumns(m_listMode))
-        if (c.shown)
-            columns.push_back({c.key, c.caption[0] != '\0' ? DecoderWidgetText(c.caption) : "", c.width, c.align});
-    SetColumns(std::move(columns));
-    m_sortKey = m_listMode == 4 ? 31 : 11;
-    m_ascending = true;
+    for (const SDecoderColumn& c : DecoderListColumns(m_listMode)) {
+        // The picture column has no caption key; an empty name would drop it from stored settings.
+        const std::string name = c.caption[0] != '\0' ? c.caption : "decoder_picture";
+        DefineColumn(static_cast<unsigned long>(c.key), c.caption[0] != '\0' ? DecoderWidgetText(c.caption) : "", name,
+                     c.group[0] != '\0' ? DecoderWidgetText(c.group) : "", c.align == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                     c.width, c.shown);
+    }
+    LoadColumnSettings(GetListName());
     OnDecodersLoaded();
+    SetSortColumn(m_listMode == 4 ? 31 : 11, true);
 }
 
 void CDMDecoderListCtrl::SetTrack(CBaseTrack* track)
 {
     m_track = track;
-    RedrawItems();
-}
-
-void CDMDecoderListCtrl::SetSortColumn(int key, bool ascending)
-{
-    m_sortKey = key;
-    m_ascending = ascending;
-    ApplySort();
+    viewport()->update();
 }
 
 SDecoderListContext CDMDecoderListCtrl::Context() const
@@ -95,14 +98,51 @@ void CDMDecoderListCtrl::ApplySort()
     DropLostRows();
     const std::vector<uint32_t> selected = SelectedIds();
     std::sort(m_rows.begin(), m_rows.end(), [this](uint32_t a, uint32_t b) {
-        return CompareDecoders(*m_comm->GetDecoder(a), *m_comm->GetDecoder(b), m_sortKey, m_ascending, m_track);
+        return CompareDecoders(*m_comm->GetDecoder(a), *m_comm->GetDecoder(b), m_nSortColumn, m_bSortAscending != 0,
+                               m_track);
     });
     std::vector<int> rows;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (std::find(selected.begin(), selected.end(), m_rows[i]) != selected.end())
             rows.push_back(static_cast<int>(i));
     SetSelectedRows(rows);
-    RedrawItems();
+    viewport()->update();
+}
+
+std::vector<int> CDMDecoderListCtrl::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (int row = GetNextSelectedItem(-1); row >= 0; row = GetNextSelectedItem(row))
+        rows.push_back(row);
+    return rows;
+}
+
+void CDMDecoderListCtrl::SetSelectedRows(const std::vector<int>& rows)
+{
+    for (int row = 0; row < GetItemCount(); ++row) {
+        const bool selected = std::find(rows.begin(), rows.end(), row) != rows.end();
+        if ((GetItemState(row, LVIS_SELECTED) != 0) != selected)
+            SetItemState(row, selected ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+    }
+}
+
+int CDMDecoderListCtrl::GetDispInfo(LVITEMW* item) const
+{
+    const SDecoderCell cell = GetCellText(item->iItem, static_cast<int>(GetColumnParam(item->iSubItem)));
+    item->pszText = QString::fromStdString(cell.text);
+    item->iImage = cell.image;
+    if (item->iSubItem != 0 && cell.image >= 0)
+        item->mask |= LVIF_IMAGE;
+    return 1;
+}
+
+int CDMDecoderListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
+{
+    const SCellColors colors =
+        GetCellColors(static_cast<int>(draw->dwItemSpec), static_cast<int>(GetColumnParam(draw->iSubItem)));
+    draw->clrText = colors.text;
+    draw->clrTextBk = colors.back;
+    return 1;
 }
 
 void CDMDecoderListCtrl::OnTimer(unsigned id)
@@ -112,17 +152,17 @@ void CDMDecoderListCtrl::OnTimer(unsigned id)
     ApplySort();
 }
 
-int64_t CDMDecoderListCtrl::GetRowKey(int row) const
+int CDMDecoderListCtrl::GetRowKey(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return -1;
     const uint32_t id = m_rows[static_cast<size_t>(row)];
-    return m_comm != nullptr && m_comm->GetDecoder(id) != nullptr ? int64_t{id} : -1;
+    return m_comm != nullptr && m_comm->GetDecoder(id) != nullptr ? static_cast<int>(id) : -1;
 }
 
 SDecoderCell CDMDecoderListCtrl::GetCellText(int row, int key) const
 {
-    const int64_t id = GetRowKey(row);
+    const int id = GetRowKey(row);
     if (id < 0)
         return {};
     return DecoderListCellText(key, *m_comm->GetDecoder(static_cast<uint32_t>(id)), Context());
@@ -130,7 +170,7 @@ SDecoderCell CDMDecoderListCtrl::GetCellText(int row, int key) const
 
 SCellColors CDMDecoderListCtrl::GetCellColors(int row, int key) const
 {
-    const int64_t id = GetRowKey(row);
+    const int id = GetRowKey(row);
     if (id < 0)
         return {};
     return DecoderListCellColors(key, *m_comm->GetDecoder(static_cast<uint32_t>(id)), Context());
@@ -138,7 +178,7 @@ SCellColors CDMDecoderListCtrl::GetCellColors(int row, int key) const
 
 std::string CDMDecoderListCtrl::GetInfoTip(int row) const
 {
-    const int64_t id = GetRowKey(row);
+    const int id = GetRowKey(row);
     return id < 0 ? std::string() : DecoderInfoTip(*m_comm->GetDecoder(static_cast<uint32_t>(id)));
 }
 
@@ -167,7 +207,7 @@ void CDMDecoderListCtrl::OnDecoder(CDMDecoder& decoder)
     if (!DecoderMatchesListMode(decoder, 0, m_listMode, {})) {
         const bool keep = (m_listMode == 2 || m_listMode == 5) && !IsConnected(decoder);
         if (keep || row == m_rows.end())
-            RedrawItems();
+            viewport()->update();
         else
             RemoveDecoder(decoder.m_id);
         return;
@@ -178,7 +218,7 @@ void CDMDecoderListCtrl::OnDecoder(CDMDecoder& decoder)
         SetItemCount(static_cast<int>(m_rows.size()));
         return;
     }
-    RedrawItems();
+    viewport()->update();
 }
 
 void CDMDecoderListCtrl::RemoveDecoder(uint32_t id)
@@ -277,7 +317,7 @@ void CDMDecoderListCtrl::OnDblClk(int)
 
 QMimeData* CDMDecoderListCtrl::MakeDragData(int row) const
 {
-    const int64_t id = GetRowKey(row);
+    const int id = GetRowKey(row);
     if (id < 0)
         return nullptr;
     auto* data = new QMimeData;
@@ -285,14 +325,63 @@ QMimeData* CDMDecoderListCtrl::MakeDragData(int row) const
     return data;
 }
 
-void CDMDecoderListCtrl::OnBeginDrag(int row)
+QPixmap CDMDecoderListCtrl::MakeDragPixmap(int row) const
 {
-    QMimeData* data = MakeDragData(row);
+    const int id = GetRowKey(row);
+    if (id < 0)
+        return {};
+    const CDMDecoder& decoder = *m_comm->GetDecoder(static_cast<uint32_t>(id));
+    const QSize icon = m_imageList.GetImageSize();
+    QPixmap pixmap(kDragImageWidth, std::max(icon.height(), GetRowHeight()));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int image = GetCellText(row, 1).image;
+    if (image >= 0)
+        m_imageList.Draw(painter, image, QPoint(0, (pixmap.height() - icon.height()) / 2), false);
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    const QRect text(icon.width() + 4, 0, pixmap.width() - icon.width() - 4, pixmap.height());
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(QString::fromStdString(decoder.m_name), Qt::ElideRight, text.width()));
+    return pixmap;
+}
+
+void CDMDecoderListCtrl::NotifyBeginDrag(int item, const QPoint&)
+{
+    QMimeData* data = MakeDragData(item);
     if (data == nullptr)
         return;
     auto* drag = new QDrag(viewport());
     drag->setMimeData(data);
+    drag->setPixmap(MakeDragPixmap(item));
+    drag->setHotSpot(QPoint(2, 12));
     drag->exec(Qt::MoveAction);
+}
+
+void CDMDecoderListCtrl::NotifyRClick() { OnRClick(QCursor::pos()); }
+
+void CDMDecoderListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The viewport's mouse events come here in its coordinates.
+    const int row = HitTest(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && row >= 0)
+        OnDblClk(row);
+}
+
+bool CDMDecoderListCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return CZTLListCtrl::viewportEvent(event);
+    // The row's own tip in place of the cut cell texts'.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int row = HitTest(help->pos());
+    const std::string tip = row >= 0 ? GetInfoTip(row) : std::string();
+    if (tip.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), QString::fromStdString(tip).replace("\r\n", "\n"), viewport());
+    return true;
 }
 
 void CDMDecoderListCtrl::OnCommand(unsigned command)
@@ -326,9 +415,12 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
             break;
         m_details = std::make_unique<CDMDecoderInfoListCtrl>();
         m_details->setWindowTitle(QString::fromStdString(d->m_name));
-        m_details->resize(420, CDecoderReportList::kHeaderHeight + kInfoRowCount * CDecoderReportList::kRowHeight + 4);
         m_details->SetDecoder(m_comm, d->m_id);
+        m_details->resize(420, m_details->GetFullHeight());
         m_details->show();
+        break;
+    case 32012:
+        Export("", "", "", "", "", "");
         break;
     case 32004:
         if (d != nullptr && opener != nullptr)

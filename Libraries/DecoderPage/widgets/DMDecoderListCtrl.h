@@ -1,7 +1,9 @@
 #pragma once
-// The report list of the decoders the decoder-manager client holds, in one of the list modes:
-// state-coloured cells, rows kept sorted (again every 2000 ms), the device commands from a context
-// menu, the decoder id dragged as text.
+// The report list of the decoders the decoder-manager client holds, in one of the list modes, on
+// the console's report list (virtual rows, column settings in the profile under the mode's list
+// name, header sorting, export): state-coloured cells with the type pictures, rows kept sorted
+// (again every 2000 ms), the device commands from a context menu, the decoder id dragged as text
+// under a picture of the row.
 //
 // Rows keep decoder ids, never pointers into the client's copies: every use looks the decoder up,
 // a reset of the client empties the rows, and a decoder the client no longer holds loses its row
@@ -11,9 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include <QPixmap>
 #include <QTimer>
 
-#include "Libraries/DecoderPage/widgets/DecoderReportList.h"
+#include "Libraries/DecoderPage/widgets/DecoderRules.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMCommObserver.h"
 
@@ -25,7 +29,7 @@ class CBaseTrack;
 class CDMDecoderInfoListCtrl;
 class CZTLMenu;
 
-class CDMDecoderListCtrl : public CDecoderReportList, public CDMCommObserver {
+class CDMDecoderListCtrl : public CZTLListCtrl, public CDMCommObserver {
 public:
     static constexpr unsigned kTimerId = 0xF00DF00D;
     static constexpr int kResortMs = 2000;
@@ -35,16 +39,18 @@ public:
 
     void Initialize(CDMComm* comm, int listMode, bool largeIcons);
     void SetTrack(CBaseTrack* track);
-    void SetSortColumn(int key, bool ascending);
-    int GetSortColumn() const { return m_sortKey; }
-    bool IsSortAscending() const { return m_ascending; }
+    bool IsSortAscending() const { return m_bSortAscending != 0; }
 
-    // Re-sorts the rows by the sort column, then repaints.
-    void ApplySort();
+    // Re-sorts the rows by the sort column, then repaints; the selection stays on its decoders.
+    void ApplySort() override;
     // The window timer's work (id kTimerId): ApplySort and a repaint.
     void OnTimer(unsigned id);
     // The decoder id of a row; -1 past the end or for a decoder the client dropped.
-    int64_t GetRowKey(int row) const;
+    int GetRowKey(int row) const override;
+    int GetDispInfo(LVITEMW* item) const override;
+    int OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const override;
+    std::vector<int> GetSelectedRows() const;
+    void SetSelectedRows(const std::vector<int>& rows);
     int GetListMode() const { return m_listMode; }
     std::string GetListName() const;
 
@@ -58,6 +64,9 @@ public:
     void OnCommand(unsigned command);
     // The drag data of a row: the decoder id in decimal as text.
     QMimeData* MakeDragData(int row) const;
+    // The picture under the cursor while a row is dragged: its type picture and its name on a band
+    // of the list's width for drag images; null past the end.
+    QPixmap MakeDragPixmap(int row) const;
     // The details list of the last 32003, null before.
     CDMDecoderInfoListCtrl* GetDetailsList() const { return m_details.get(); }
 
@@ -69,12 +78,12 @@ public:
     void OnReset() override;
 
 protected:
-    SDecoderCell GetDispInfo(int row, int key) override { return GetCellText(row, key); }
-    SCellColors OnCustomDrawSubItem(int row, int key) override { return GetCellColors(row, key); }
-    void OnRClick(const QPoint& global) override;
-    void OnDblClk(int row) override;
-    void OnBeginDrag(int row) override;
-    std::string GetRowTip(int row) override { return GetInfoTip(row); }
+    void OnRClick(const QPoint& global);
+    void OnDblClk(int row);
+    void NotifyRClick() override;
+    void NotifyBeginDrag(int item, const QPoint& screenPoint) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void DefineColumns();
@@ -93,8 +102,6 @@ private:
     uint32_t m_referenceId = kDMNone;
     CBaseTrack* m_track = nullptr;
     std::vector<uint32_t> m_rows;
-    int m_sortKey = 11;
-    bool m_ascending = true;
     QTimer m_timer;
     std::unique_ptr<CDMDecoderInfoListCtrl> m_details;
     std::unique_ptr<CZTLMenu> m_menu;  // the last context menu

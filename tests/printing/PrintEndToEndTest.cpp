@@ -1,0 +1,323 @@
+// A race of 200 competitors run by RaveloTrackSim on a real RaveloServer with a fresh data folder
+// (the default templates installed by its start), printed as the operator does it: the print
+// template dialog for the race offers "RaceReduced.pmt", Save as PDF writes it through the
+// preview; the PDF holds the competitors in the order of the server's results view, "Page k/n"
+// on every A4 page. A landscape template gives landscape pages; a printer nobody has is reported.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QTest>
+
+#include "Libraries/Printing/PrintPreview.h"
+#include "Libraries/Printing/PrintTemplateDialog.h"
+#include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/Profile.h"
+#include "console/controls/ZTLButton.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/WFComm.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewRow.h"
+#include "platform/MessageBox.h"
+#include "tests/printing/PrintServerSupport.h"
+#include "tests/printing/PrintTestSupport.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kConsoleModule = 0x38;
+constexpr int kCompetitors = 200;
+
+class Watcher : public CTTViewObserver {
+public:
+    void OnViewUpdate(int, CTTView&) override {}
+};
+
+// The console: the race set-up commands, "results" (the race's results view opened), "order"
+// ("order <rows> <numbers in view order>"), "dialog" (the print template dialog for the race,
+// run modally; notes "dialog <run mode> <template>") and "job <template> <printer>" (a job
+// straight to the preview: as PDF without a printer name).
+class PrintConsole : public FileRaceModule {
+public:
+    CPrintPreview* Preview()
+    {
+        if (!m_preview) {
+            m_preview = std::make_unique<CPrintPreview>();
+            m_preview->Create(this, &m_files, m_comm.get());
+        }
+        return m_preview.get();
+    }
+
+private:
+    CParameters RaceParameters()
+    {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", Race()->m_id);
+        return parameters;
+    }
+    void Run(const std::string& line) override
+    {
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "competitors" && AddNumberedCompetitors(kCompetitors)) || (line == "green" && GiveGreenFlag()))
+            return;
+        if (verb == "results") {
+            m_results = m_comm->GetView("lgView_Results", false, RaceParameters(), 0);
+            m_watcher.AttachView(m_results);
+        } else if (verb == "order") {
+            // Numbers by their position; rows without a position are left out.
+            std::map<int, std::string> byPosition;
+            for (const CTTViewRow* row : m_results->GetOrderedRows()) {
+                const CTTViewCell* pos = m_results->GetCell(*row, "lgHeader_Pos");
+                const CTTViewCell* number = m_results->GetCell(*row, "lgHeader_No");
+                const int position = pos != nullptr ? std::atoi(pos->GetText()) : 0;
+                if (position > 0 && number != nullptr)
+                    byPosition[position] = number->GetText();
+            }
+            std::string numbers;
+            for (const auto& [position, number] : byPosition)
+                numbers += number + ",";
+            Note("order " + std::to_string(byPosition.size()) + " " + numbers);
+        } else if (verb == "dialog") {
+            WhenOpen<CPrintTemplateDialog>([this](CPrintTemplateDialog* dialog) {
+                Note("dialog " + std::to_string(dialog->IsRunMode() ? 1 : 0) + " " + dialog->GetTemplateName());
+                QTest::mouseClick(dialog->GetDlgItem(CPrintTemplateDialog::kSaveAsPdf), Qt::LeftButton);
+            });
+            CPrintTemplateDialog dialog(Preview());
+            dialog.Setup(m_comm.get(), &m_files, "", RaceParameters(), nullptr);
+            dialog.DoModal();
+        } else if (verb == "job") {
+            std::string name;
+            std::string printer;
+            in >> name >> printer;
+            PrintJob job;
+            job.templateName = name;
+            job.parameters = RaceParameters();
+            job.saveAsPdf = printer.empty() ? 1 : 0;
+            job.printerName = printer;
+            job.pdfFileName = "landscape";
+            Preview()->PrintWithTemplate(job, false);
+        }
+        Note("done " + line);
+    }
+
+    std::unique_ptr<CPrintPreview> m_preview;
+    CTTView* m_results = nullptr;
+    Watcher m_watcher;
+};
+
+CBaseModule* MakeConsole() { return new PrintConsole(); }
+
+std::string PdfInfo(const std::string& path)
+{
+    std::string out;
+    RunCommand("pdfinfo '" + path + "' 2>&1", out);
+    return out;
+}
+
+int PagesOf(const std::string& info)
+{
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::string PageSizeOf(const std::string& info)
+{
+    std::smatch match;
+    return std::regex_search(info, match, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")) ? match[1].str() : "";
+}
+
+// The competitor numbers of a page's table lines: position, then number.
+std::vector<std::string> NumbersOnPage(const std::string& text)
+{
+    std::vector<std::string> numbers;
+    std::istringstream lines(text);
+    const std::regex row("^\\s*([0-9]+)\\s+([0-9]+)\\b");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, row))
+            numbers.push_back(match[2].str());
+    }
+    return numbers;
+}
+
+class PrintEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QtTestApp();
+        RegisterLanguageTable(PrintingLanguageTable());
+        RegisterLanguageTable(ControlsLanguageTable());
+        m_languages.Init("/nonexistent/");
+        m_profile = AppProfile().GetPath();
+        AppProfile().SetPath(environment.root + "/Ravelo.ini");
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
+            shown.push_back(caption + ": " + text);
+            return IDOK;
+        });
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
+                                                std::map<std::string, std::string>{{"RAVELO_DEBUG_LOG", ""}});
+        ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
+        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+        ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
+        ASSERT_TRUE(console->kernel.WaitFor("files ready")) << JournalText();
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler(nullptr);
+        AppProfile().SetPath(m_profile);
+        console.reset();
+        if (server) {
+            EXPECT_TRUE(server->Signal(SIGTERM));
+            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
+        }
+    }
+    bool Step(const std::string& command, const std::string& note)
+    {
+        console->Command(command);
+        return console->kernel.WaitFor(note);
+    }
+    // Runs the console's modules and the window thread's events until done.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+    {
+        return console->kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            timeout);
+    }
+    std::string Noted(const std::string& prefix)
+    {
+        for (const std::string& entry : TheJournal().Entries())
+            if (entry.rfind(prefix, 0) == 0)
+                return entry;
+        return {};
+    }
+    // The PDF asked for next is written to the path.
+    void AnswerPdf(const std::string& path)
+    {
+        WhenOpen<QFileDialog>([path](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+
+    CLanguages m_languages;
+    LanguagesGuard m_guard{&m_languages};
+    std::string m_profile;
+    ServerEnvironment environment;
+    std::vector<std::string> shown;
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<SClientConsole> console;
+};
+
+TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/A4/RaceReduced.pmt"));
+    ASSERT_TRUE(Step("results", "done results"));
+    ASSERT_TRUE(Step("green", "done green"));
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
+                       "11", "--competitors", std::to_string(kCompetitors), "--laps", "3", "--factor", "20"});
+    ASSERT_EQ(host.WaitExit(180s), 0) << host.Out() << host.Err();
+
+    // The server's order once the finished race's results have settled: every competitor has a
+    // position, and the order stays the same for half a second.
+    std::string order;
+    auto read = [&] {
+        TheJournal().Clear();
+        console->Command("order");
+        console->kernel.WaitFor("done order", 2s);
+        return Noted("order ");
+    };
+    ASSERT_TRUE(Pump([&] {
+        const std::string first = read();
+        if (first.rfind("order " + std::to_string(kCompetitors) + " ", 0) != 0)
+            return false;
+        QTest::qWait(500);
+        order = read();
+        return order == first;
+    })) << order;
+    std::vector<std::string> expected;
+    {
+        std::istringstream list(order.substr(order.rfind(' ') + 1));
+        for (std::string number; std::getline(list, number, ',');)
+            expected.push_back(number);
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kCompetitors));
+
+    // The print template dialog for the race: RaceReduced.pmt chosen, Save as PDF.
+    TempFolder out("e2epdf");
+    const std::string pdf = out.Path() + "/race.pdf";
+    AnswerPdf(out.Path() + "/race");
+    TheJournal().Clear();
+    console->Command("dialog");
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(pdf); })) << JournalText();
+    EXPECT_EQ(Noted("dialog "), "dialog 1 RaceReduced.pmt");
+    const std::string info = PdfInfo(pdf);
+    const int pages = PagesOf(info);
+    EXPECT_EQ(PageSizeOf(info), "595 x 842") << info;
+    ASSERT_GE(pages, 2) << info;
+    std::vector<std::string> printed;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::string text = PageText(pdf, page);
+        EXPECT_NE(text.find("Page " + std::to_string(page) + "/" + std::to_string(pages)), std::string::npos) << text;
+        for (const std::string& number : NumbersOnPage(text))
+            printed.push_back(number);
+    }
+    EXPECT_EQ(printed, expected);
+    // Every page renders; the first is kept for the record.
+    std::string rendered;
+    ASSERT_EQ(RunCommand("pdftoppm -r 60 -png '" + pdf + "' '" + out.Path() + "/page' 2>&1", rendered), 0) << rendered;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        pictures += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(pictures, pages);
+    RenderPdf(pdf, 60).save(QString::fromStdString(ScreenshotFolder() + "/printing_race_pdf_page1.png"));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+
+    // A landscape template: its pages lie across.
+    const std::string landscape = out.Path() + "/landscape.pdf";
+    AnswerPdf(out.Path() + "/landscape");
+    ASSERT_TRUE(Step("job RaceLandscape.pmt", "done job RaceLandscape.pmt"));
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(landscape); })) << JournalText();
+    EXPECT_EQ(PageSizeOf(PdfInfo(landscape)), "842 x 595");
+
+    // A printer nobody has.
+    ASSERT_TRUE(Step("job RaceReduced.pmt NoSuchPrinter", "done job RaceReduced.pmt NoSuchPrinter"));
+    ASSERT_TRUE(Pump([&] {
+        return std::any_of(shown.begin(), shown.end(), [](const std::string& s) {
+            return s.find("Printer_Not_Found") != std::string::npos || s.find("not found") != std::string::npos;
+        });
+    })) << JournalText();
+}
+
+}  // namespace
+}  // namespace ravelo::test

@@ -1,0 +1,192 @@
+// The print preview's job rules: the template's folder from the paper code, the copies kept
+// below 100, no view binding for a filtered job, the wait for linked templates ended after 100
+// rounds, a job ignored while the preview shows, output at once into a PDF, paging and zoom.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QFileDialog>
+#include <QTest>
+
+#include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/PrintPreview.h"
+#include "console/controls/Profile.h"
+#include "console/controls/ZTLButton.h"
+#include "platform/MessageBox.h"
+#include "tests/printing/PrintTemplateSupport.h"
+
+namespace ravelo::test {
+namespace {
+
+// The golden template of pmt.py with changes (a Python expression on t) and without linked templates.
+std::vector<uint8_t> Variant(TemplateBench& bench, const std::string& change)
+{
+    const std::string json = bench.Path("variant.json");
+    std::string out;
+    EXPECT_EQ(RunCommand("cd '" + std::string(RAVELO_SOURCE_DIR) +
+                             "/tests/printing' && python3 -c \"import json, pmt; t = pmt.golden_template(22); "
+                             "t['header'] = ''; t['footer'] = ''; " +
+                             change + "; open('" + json + "', 'w').write(json.dumps(t))\" 2>&1",
+                         out),
+              0)
+        << out;
+    return bench.Make(ReadWholeFile(json));
+}
+
+class Preview {
+public:
+    explicit Preview(TemplateBench& bench) : dialog(nullptr, nullptr, &bench.Comm(), nullptr)
+    {
+        dialog.Create();
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
+            shown.push_back(caption + ": " + text);
+            return IDOK;
+        });
+    }
+    ~Preview() { platform::SetMessageBoxHandler(nullptr); }
+    // The file module's answer to the request.
+    void Arrive(const std::vector<uint8_t>& bytes)
+    {
+        dialog.OnDocumentLoaded(DocumentOf(bytes, dialog.GetRequestedName()).release());
+    }
+    CPrintPreviewDialog dialog;
+    std::vector<std::string> shown;
+};
+
+PrintJob JobOf(uint16_t paper = 9)
+{
+    PrintJob job;
+    job.templateName = "Race.pmt";
+    job.printerSettings.paper = paper;
+    return job;
+}
+
+TEST(PrintPreviewTest, TheJobChoosesTheFolderTheCopiesAndTheBinding)
+{
+    TemplateBench bench;
+    CTTView* source = bench.View("lgView_Competitors");
+    struct Case {
+        const char* what;
+        uint16_t paper;
+        int extra;
+        int copies;
+        bool filtered;
+        const char* requested;
+        int keptCopies;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"A4", 9, 0, 3, false, "Print\\A4\\Race.pmt", 3, true},
+        {"Letter", 1, 0, 99, false, "Print\\Letter\\Race.pmt", 99, true},
+        {"Legal goes to Letter", 5, 0, 100, false, "Print\\Letter\\Race.pmt", 1, true},
+        {"extra folder", 9, 1, 150, false, "Print Extra\\Race.pmt", 1, true},
+        {"filtered", 9, 0, 1, true, "Print\\A4\\Race.pmt", 1, false},
+    };
+    const std::vector<uint8_t> bytes = Variant(bench, "t['objects'][0]['viewName'] = 'lgView_Competitors'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Preview preview(bench);
+        PrintJob job = JobOf(c.paper);
+        job.extraFolder = c.extra;
+        job.copies = c.copies;
+        job.resultSource = source;
+        if (c.filtered)
+            job.parameters.SetString("FilterCompetitors", "12");
+        preview.dialog.PrintWithTemplate(job, true);
+        EXPECT_EQ(preview.dialog.GetRequestedName(), c.requested);
+        preview.Arrive(bytes);
+        CWorkspace& workspace = *preview.dialog.GetWorkspace();
+        EXPECT_EQ(workspace.m_copies, c.keptCopies);
+        std::vector<CTable*> masters;
+        for (const auto& object : workspace.GetObjects())
+            if (auto* table = dynamic_cast<CTable*>(object.get()); table != nullptr && !table->IsGenerated())
+                masters.push_back(table);
+        ASSERT_FALSE(masters.empty());
+        EXPECT_EQ(masters.front()->GetView() == source, c.bound);
+        EXPECT_TRUE(preview.dialog.IsWaiting());
+        EXPECT_TRUE(preview.shown.empty()) << preview.shown.front();
+    }
+}
+
+TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheShownPreviewIgnoresAJob)
+{
+    TemplateBench bench;
+    Preview preview(bench);
+    preview.dialog.PrintWithTemplate(JobOf(), true);
+    // The golden template links a header and a footer that no file module will send.
+    preview.Arrive(bench.Golden(22));
+    ASSERT_TRUE(preview.dialog.GetWorkspace()->HasPendingLoads());
+    EXPECT_EQ(preview.dialog.GetWaitCounter(), CPrintPreviewDialog::kWaitRounds);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.isVisible(); }, 20000));
+    EXPECT_EQ(preview.dialog.GetWaitCounter(), 0);
+    EXPECT_EQ(preview.dialog.GetOutputCount(), 0);
+    EXPECT_EQ(GetControlText(preview.dialog.GetDlgItem(CPrintPreviewDialog::kPageLabel)).toStdString(), "Screen 1/2");
+
+    // Paging and zoom.
+    QWidget* next = preview.dialog.GetDlgItem(CPrintPreviewDialog::kNext);
+    QWidget* previous = preview.dialog.GetDlgItem(CPrintPreviewDialog::kPrevious);
+    EXPECT_FALSE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(GetControlText(preview.dialog.GetDlgItem(CPrintPreviewDialog::kPageLabel)).toStdString(), "Screen 2/2");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    for (int k = 0; k < 4; ++k)
+        preview.dialog.OnCommand(CPrintPreviewDialog::kZoomOut);
+    EXPECT_DOUBLE_EQ(preview.dialog.GetDesigner()->GetZoom(), 2.0);
+    EXPECT_FALSE(preview.dialog.GetDlgItem(CPrintPreviewDialog::kZoomOut)->isEnabled());
+    preview.dialog.OnCommand(CPrintPreviewDialog::kZoomIn);
+    EXPECT_DOUBLE_EQ(preview.dialog.GetDesigner()->GetZoom(), 1.75);
+    preview.dialog.OnCommand(CPrintPreviewDialog::kPrevious);
+
+    // The edit toggle: zoom back to 1, tools usable, the designer edits the printout.
+    preview.dialog.OnCommand(CPrintPreviewDialog::kEditToggle);
+    EXPECT_DOUBLE_EQ(preview.dialog.GetDesigner()->GetZoom(), 1.0);
+    EXPECT_TRUE(preview.dialog.GetDesigner()->IsPrintoutEditing());
+    EXPECT_TRUE(preview.dialog.GetDlgItem(CPrintPreviewDialog::kToolText)->isEnabled());
+    EXPECT_FALSE(preview.dialog.GetDlgItem(CPrintPreviewDialog::kZoomIn)->isEnabled());
+    preview.dialog.grab().save(QString::fromStdString(ScreenshotFolder() + "/printing_preview_dialog.png"));
+
+    // A second job while it shows is ignored.
+    PrintJob other = JobOf(1);
+    other.templateName = "Other.pmt";
+    preview.dialog.PrintWithTemplate(other, true);
+    EXPECT_EQ(preview.dialog.GetRequestedName(), "Print\\A4\\Race.pmt");
+
+    preview.dialog.OnCommand(IDCANCEL);
+    EXPECT_FALSE(preview.dialog.isVisible());
+    EXPECT_FALSE(preview.dialog.GetDesigner()->IsPrintoutEditing());
+    EXPECT_TRUE(preview.shown.empty());
+}
+
+TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOnceItsDataIsThere)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    TemplateBench bench;
+    Preview preview(bench);
+    const std::string profile = AppProfile().GetPath();
+    AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
+    PrintJob job = JobOf();
+    job.saveAsPdf = 1;
+    job.pdfFileName = "job";
+    preview.dialog.PrintWithTemplate(job, false);
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(QString::fromStdString(bench.Path("job")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    // Texts only: no view to wait for.
+    preview.Arrive(
+        Variant(bench, "t['objects'] = t['objects'][1:]; [s.update(objects=s['objects'][:1]) for s in t['screens']]"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
+    EXPECT_FALSE(preview.dialog.isVisible());
+    ASSERT_TRUE(std::filesystem::exists(bench.Path("job.pdf")));
+    EXPECT_NE(PageText(bench.Path("job.pdf"), 1).find("Race results"), std::string::npos);
+    // The template is cleared after the output.
+    EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
+    AppProfile().SetPath(profile);
+}
+
+}  // namespace
+}  // namespace ravelo::test

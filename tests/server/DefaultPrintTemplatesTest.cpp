@@ -1,0 +1,46 @@
+// The templates beside the server program go into both paper folders of the data folder, each
+// only where no file of its name is yet; other files and a missing template folder are passed over.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "server/DefaultPrintTemplates.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+namespace ravelo::test {
+namespace {
+
+TEST(DefaultPrintTemplatesTest, EachMissingTemplateIsCopiedAndNoneIsOverwritten)
+{
+    TempFolder folder("seed");
+    const std::string program = folder.Path() + "/program/";
+    const std::string data = folder.Path() + "/data/";
+    std::filesystem::create_directories(program + "PrintTemplates");
+    std::filesystem::create_directories(data + "Print/Letter");
+    WriteWholeFile(program + "PrintTemplates/Race.pmt", "race");
+    WriteWholeFile(program + "PrintTemplates/QualifyReduced.pmt", "qualify");
+    WriteWholeFile(program + "PrintTemplates/README.txt", "not a template");
+    WriteWholeFile(data + "Print/Letter/Race.pmt", "the operator's own");
+
+    EXPECT_EQ(SeedDefaultPrintTemplates(program, data), 3);
+    const struct {
+        const char* path;
+        const char* content;
+    } expected[] = {{"Print/A4/Race.pmt", "race"},
+                    {"Print/A4/QualifyReduced.pmt", "qualify"},
+                    {"Print/Letter/Race.pmt", "the operator's own"},
+                    {"Print/Letter/QualifyReduced.pmt", "qualify"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(ReadWholeFile(data + e.path), e.content) << e.path;
+    EXPECT_FALSE(std::filesystem::exists(data + "Print/A4/README.txt"));
+    // A second start finds everything there.
+    EXPECT_EQ(SeedDefaultPrintTemplates(program, data), 0);
+    // Without installed templates nothing happens.
+    EXPECT_EQ(SeedDefaultPrintTemplates(folder.Path() + "/none/", data), 0);
+}
+
+}  // namespace
+}  // namespace ravelo::test
