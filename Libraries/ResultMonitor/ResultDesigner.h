@@ -12,6 +12,10 @@ class QObject;
 
 namespace ravelo {
 
+class CAvailableTheme;
+class CResultBackground;
+class CResultMonitorCatalog;
+class CResultSequence;
 class CResultControl;
 class CResultTheme;
 
@@ -39,6 +43,14 @@ public:
     std::function<bool(QObject* parent, CResultControl& control, const std::vector<EResultPage>& pages)> showProperties;
     // Runs the theme editor modally on the theme, which it changes in place.
     std::function<void(CResultTheme& theme)> editTheme;
+    // The new-control dialog: the kind code chosen (1 line ... 7 weatherdata), 0 on Cancel.
+    std::function<int(QObject* parent)> chooseNewControl;
+    // The background dialog, modally; it changes the background in place.
+    std::function<void(QObject* parent, CResultTheme& theme, CResultBackground& background)> editBackground;
+    // The sequence-properties dialog on the sequence; true on OK.
+    std::function<bool(CResultSequence& sequence)> editSequence;
+    // The theme chooser over the catalogue's themes: the theme chosen, null on Cancel.
+    std::function<const CAvailableTheme*(QObject* parent, CResultMonitorCatalog& catalog)> selectTheme;
 };
 
 // The table of the process.

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
 
 #include "Libraries/ResultMonitor/ResultLabel.h"
 #include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultWeatherData.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
+#include "console/controls/ZTLBitmapDC.h"
+#include "console/controls/ZTLMenu.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
@@ -196,6 +203,17 @@ void CResultPane::Activate(bool active)
         control->Activate(active);
 }
 
+void CResultPane::UpdateThumbnail()
+{
+    m_thumbnail = QImage();
+    if (m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    CZTLBitmapDC dc(m_nWidth, m_nHeight, nullptr, RGB(0, 0, 0));
+    m_pBackground->Paint(&dc);
+    DrawControls(&dc, QRect(0, 0, m_nWidth, m_nHeight));
+    m_thumbnail = dc.RestoreBitmap();
+}
+
 void CResultPane::Tick()
 {
     for (const auto& control : m_controls)
@@ -287,6 +305,248 @@ void CResultPane::MoveSelected(int dx, int dy)
         return;
     m_pSelected->SetGeometry(m_pSelected->GetX() + dx * m_nGridStep, m_pSelected->GetY() + dy * m_nGridStep, 0, 0,
                              CResultControl::kKeepSize);
+    Repaint();
+}
+
+// --- mouse, menus and clipboard ---------------------------------------------
+
+namespace {
+
+// Drag modes 2 to 9 are the handles: which edges each one moves, and its cursor.
+Qt::CursorShape HandleCursor(int hit)
+{
+    switch (hit) {
+    case 2:
+    case 3:
+        return Qt::SizeHorCursor;
+    case 4:
+    case 9:
+        return Qt::SizeVerCursor;
+    case 5:
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 6:
+    case 7:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+}  // namespace
+
+void CResultPane::Post(unsigned command) const
+{
+    if (m_pWindow != nullptr)
+        QCoreApplication::postEvent(m_pWindow, new CPaneCommandEvent(command));
+}
+
+void CResultPane::SelectAt(const QPoint& point)
+{
+    CResultControl* hit = ControlAt(point.x(), point.y());
+    if (m_pSelected != nullptr && m_pSelected->HitTest(point) > 1)
+        return;
+    Select(hit);
+}
+
+void CResultPane::HandleMouse(EMouse message, int x, int y)
+{
+    const QPoint point(x, y);
+    if (m_nMode == CResultControl::kModePreview) {
+        if (message == kMouseMove) {
+            SelectAt(point);
+            m_cursor = m_pSelected != nullptr ? Qt::PointingHandCursor : Qt::ArrowCursor;
+        } else if (message == kLeftUp) {
+            SelectAt(point);
+            if (m_pSelected != nullptr)
+                Post(kPropertiesCommand);
+        }
+        return;
+    }
+    if (m_nMode == CResultControl::kModeDesign) {
+        switch (message) {
+        case kMouseMove:
+            DragMove(point);
+            break;
+        case kLeftDown:
+            SelectAt(point);
+            if (m_nDragMode != 0 || m_pSelected == nullptr)
+                break;
+            m_buttonDown = point;
+            m_nDragMode = m_pSelected->HitTest(point);
+            m_dragOffset = point - m_pSelected->GetRect().topLeft();
+            Repaint();
+            break;
+        case kLeftUp:
+            m_nDragMode = 0;
+            if (auto* window = qobject_cast<QWidget*>(m_pWindow))
+                window->setFocus();
+            break;
+        case kLeftDoubleClick:
+            if (m_pSelected != nullptr && (std::abs(x - m_buttonDown.x()) <= 5 || std::abs(y - m_buttonDown.y()) <= 5))
+                Post(kPropertiesCommand);
+            break;
+        case kRightDown:
+            SelectAt(point);
+            break;
+        case kRightUp:
+            ShowContextMenu(point);
+            break;
+        }
+        return;
+    }
+    // Full screen, and before the first mode.
+    if (message == kMouseMove) {
+        m_cursor = Qt::BlankCursor;
+    } else if (message == kLeftDoubleClick) {
+        if (CResultControl* control = ControlAt(x, y))
+            control->OnFullScreenDoubleClick();
+    } else if (message == kRightUp) {
+        auto menu = std::make_unique<CZTLMenu>();
+        menu->AppendItem(MF_STRING, kExitFullScreenCommand, TranslateKey("lgMenu_Exit_Fullscreen").c_str());
+        PopUp(std::move(menu));
+    }
+}
+
+void CResultPane::DragMove(QPoint point)
+{
+    if (m_pSelected == nullptr) {
+        m_cursor = Qt::ArrowCursor;
+        return;
+    }
+    if (m_nDragMode == 0) {
+        const int hit = m_pSelected->IsResizable() ? m_pSelected->HitTest(point) : 0;
+        m_cursor = hit > 1 ? HandleCursor(hit) : Qt::ArrowCursor;
+        return;
+    }
+    if (m_nGridStep > 0)
+        point = QPoint(m_nGridStep * (point.x() / m_nGridStep), m_nGridStep * (point.y() / m_nGridStep));
+    const QRect rect = m_pSelected->GetRect();
+    int left = rect.left(), top = rect.top(), right = rect.left() + rect.width(), bottom = rect.top() + rect.height();
+    m_cursor = Qt::SizeAllCursor;
+    if (m_nDragMode == 1) {
+        if (std::abs(point.x() - m_buttonDown.x()) > 4 || std::abs(point.y() - m_buttonDown.y()) > 4) {
+            const QPoint corner = SnapToGrid(point - m_dragOffset);
+            m_pSelected->SetGeometry(corner.x(), corner.y(), 0, 0, CResultControl::kKeepSize);
+        }
+        Repaint();
+        return;
+    }
+    if (!m_pSelected->IsResizable())
+        return;
+    const int x = point.x(), y = point.y();
+    switch (m_nDragMode) {
+    case 2:
+        left = x;
+        break;
+    case 3:
+        right = x;
+        break;
+    case 4:
+        top = y;
+        break;
+    case 9:
+        bottom = y;
+        break;
+    case 5:
+        left = x;
+        top = y;
+        break;
+    case 8:
+        right = x;
+        bottom = y;
+        break;
+    case 6:
+        left = x;
+        bottom = y;
+        break;
+    case 7:
+        right = x;
+        top = y;
+        break;
+    default:
+        break;
+    }
+    m_cursor = HandleCursor(m_nDragMode);
+    m_pSelected->SetGeometry(left, top, right - left, bottom - top, 0);
+    Repaint();
+}
+
+void CResultPane::ShowContextMenu(const QPoint& point)
+{
+    if (m_nDragMode != 0)
+        return;
+    m_menuPoint = point;
+    const bool selected = m_pSelected != nullptr;
+    const unsigned grayed = selected ? MF_STRING : MF_GRAYED;
+    auto menu = std::make_unique<CZTLMenu>();
+    const auto item = [&](unsigned flags, unsigned command, const char* key) {
+        menu->AppendItem(flags, command, TranslateKey(key).c_str());
+    };
+    item(MF_STRING, kNewCommand, "lgMenu_New");
+    menu->AppendItem(MF_SEPARATOR, 0, "");
+    item(grayed, kCutCommand, "lgMenu_Cut");
+    item(grayed, kCopyCommand, "lgMenu_Copy");
+    item(MF_STRING, kPasteCommand, "lgMenu_Paste");
+    item(grayed, kDeleteCommand, "lgMenu_Delete");
+    menu->AppendItem(MF_SEPARATOR, 0, "");
+    if (selected) {
+        item(MF_STRING, kSendBackCommand, "lgMenu_Send_Back");
+        item(MF_STRING, kBringToFrontCommand, "lgMenu_Bring_Front");
+        menu->AppendItem(MF_SEPARATOR, 0, "");
+        item(MF_STRING, kPropertiesCommand, "lgMenu_Properties");
+    } else {
+        item(MF_STRING, kBackgroundCommand, "lgMenu_Properties");
+    }
+    PopUp(std::move(menu));
+}
+
+void CResultPane::PopUp(std::unique_ptr<CZTLMenu> menu)
+{
+    m_pContextMenu = std::move(menu);
+    m_pContextMenu->OnCommand = [this](unsigned command) { Post(command); };
+    m_pContextMenu->GetMenu()->popup(QCursor::pos());
+}
+
+void CResultPane::CopySelected()
+{
+    if (m_pSelected == nullptr)
+        return;
+    CXmlDocument document;
+    m_pSelected->Serialize(document, false);
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(QString::fromStdString(document.GetDocumentText()));
+    }
+}
+
+void CResultPane::Paste()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::string text = clipboard != nullptr ? clipboard->text().toStdString() : std::string();
+    CXmlDocument document;
+    if (document.SetDocumentUtf8("<controls>" + text + "</controls>") && document.IsValid() &&
+        document.FindElement(u"controls")) {
+        document.EnterElement();
+        CResultControl* last = nullptr;
+        while (document.FindElement(nullptr)) {
+            last = nullptr;
+            std::unique_ptr<CResultControl> control = CreateControl(WideStringToUtf8(document.GetNodeName()));
+            if (!control)
+                continue;
+            control->Serialize(document, true);
+            control->SetGeometry(m_menuPoint.x(), m_menuPoint.y(), 0, 0, CResultControl::kKeepSize);
+            last = control.get();
+            m_controls.push_back(std::move(control));
+        }
+        document.LeaveElement();
+        if (last != nullptr) {
+            if (m_pSelected != nullptr)
+                m_pSelected->SetSelected(false);
+            m_pSelected = last;
+            last->SetSelected(true);
+        }
+    }
     Repaint();
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -21,8 +23,38 @@
 
 namespace ravelo {
 
+class CZTLMenu;
+
+// A command for the sequence window (its menu item or key), posted by the pane.
+class CPaneCommandEvent : public QEvent {
+public:
+    explicit CPaneCommandEvent(unsigned command) : QEvent(Type()), m_nCommand(command) {}
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    unsigned m_nCommand;
+};
+
 class CResultPane {
 public:
+    // The mouse messages a sequence window routes to its current pane.
+    enum EMouse { kMouseMove, kLeftDown, kLeftUp, kLeftDoubleClick, kRightDown, kRightUp };
+    // The commands the pane's menus and mouse post to the sequence window.
+    enum ECommand : unsigned {
+        kSendBackCommand = 1026,
+        kBringToFrontCommand = 1027,
+        kNewCommand = 1028,
+        kCutCommand = 1029,
+        kCopyCommand = 1030,
+        kPasteCommand = 1031,
+        kDeleteCommand = 1032,
+        kPropertiesCommand = 1033,
+        kBackgroundCommand = 1034,
+        kExitFullScreenCommand = 1035,
+    };
+
     using Factory = std::function<std::unique_ptr<CResultControl>(CResultTheme*, CRMComm*, QObject*)>;
     static constexpr COLORREF kGridDotColor = RGB(100, 100, 100);
 
@@ -50,12 +82,28 @@ public:
 
     void Activate(bool active);
     void Tick();
+    // The pane's picture for the designer's pane list: background and controls over black.
+    void UpdateThumbnail();
+    const QImage& GetThumbnail() const { return m_thumbnail; }
     void SetMode(uint8_t mode);
     void SetSize(int32_t width, int32_t height);
     void SetTheme(CResultTheme* theme);
     void SetRunId(int32_t id);
     void SetMergeId(int32_t id);
     void SetGridStep(int32_t step) { m_nGridStep = step; }
+
+    // x and y in pane coordinates. Afterwards GetCursor is the cursor the window shows.
+    void HandleMouse(EMouse message, int x, int y);
+    Qt::CursorShape GetCursor() const { return m_cursor; }
+    // The menu of the last right click; null before one.
+    CZTLMenu* GetContextMenu() const { return m_pContextMenu.get(); }
+    QPoint GetMenuPoint() const { return m_menuPoint; }
+    bool IsDragging() const { return m_nDragMode != 0; }
+
+    // The selected control as its element's text on the clipboard (nothing without a selection).
+    void CopySelected();
+    // The clipboard's controls added at the menu point; the last one, when it was made, selected.
+    void Paste();
 
     // The edit commands on the selected control (nothing without one).
     void SendBack();
@@ -80,6 +128,11 @@ public:
 
 private:
     void Prepare(CResultControl& control) const;
+    void SelectAt(const QPoint& point);
+    void DragMove(QPoint point);
+    void ShowContextMenu(const QPoint& point);
+    void Post(unsigned command) const;
+    void PopUp(std::unique_ptr<CZTLMenu> menu);
     void Repaint() const;
     std::unique_ptr<CResultControl> Take(CResultControl* control);
 
@@ -93,6 +146,13 @@ private:
     std::unique_ptr<CResultBackground> m_pBackground;
     std::vector<std::unique_ptr<CResultControl>> m_controls;
     CResultControl* m_pSelected = nullptr;
+    QImage m_thumbnail;
+    Qt::CursorShape m_cursor = Qt::ArrowCursor;
+    std::unique_ptr<CZTLMenu> m_pContextMenu;
+    QPoint m_menuPoint;
+    QPoint m_buttonDown;
+    QPoint m_dragOffset;
+    int m_nDragMode = 0;  // the hit code that started the drag; 0 without one
 };
 
 }  // namespace ravelo

@@ -64,13 +64,13 @@ std::unique_ptr<CZTLPng> Picture(unsigned id)
     return picture;
 }
 
+}  // namespace
+
 bool IsPathFull(const std::string& name)
 {
     return name.find(':') != std::string::npos || name.find("\\\\") != std::string::npos ||
            (!name.empty() && name[0] == '/');
 }
-
-}  // namespace
 
 bool IsValidXmlName(const std::string& name)
 {

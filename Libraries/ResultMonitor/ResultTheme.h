@@ -181,4 +181,7 @@ std::string ThemeDefault(const CResultTheme* theme, const char* key);
 // non-ASCII bytes, not starting with a digit, "-" or ".".
 bool IsValidXmlName(const std::string& name);
 
+// A folder setting taken as it stands: a drive or share path, or one from the root.
+bool IsPathFull(const std::string& name);
+
 }  // namespace ravelo

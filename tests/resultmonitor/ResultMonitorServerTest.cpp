@@ -3,11 +3,13 @@
 // module 5 and holds the controls; passings come from the module-3 stand-in. The table shows the
 // server's rows in order, paints its header, rows and the best lap's special colour, and follows
 // the merge before the run; the label follows the leader's laps and asks for repaints only when
-// they change.
+// they change. A full-screen sequence loaded from its file hands the race to its pane's flag line
+// and label.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +20,10 @@
 #include "Libraries/ResultMonitor/ResultLabel.h"
 #include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
+#include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
@@ -26,6 +31,7 @@
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
@@ -57,6 +63,16 @@ const char* const kTable =
     "<column name=\"Best\" column=\"lgHeader_BestTm\" alignment=\"right;vcenter\" width=\"110\"/>"
     "</table>";
 
+// A full-screen board of one pane: the race's flag line over a label of the leader's laps.
+const char* const kBoard =
+    "<sequence name=\"Board\" width=\"640\" height=\"360\" adjusttoscreen=\"0\">"
+    "<theme name=\"Board\"><colors/><specialcolors><flag_green>#00e000</flag_green></specialcolors></theme>"
+    "<pane name=\"race\"><background><color begin_color=\"#000040\"/></background>"
+    "<line xpos=\"0\" ypos=\"0\" width=\"640\" height=\"40\" line_width=\"20\" use_flag_color=\"1\"/>"
+    "<label xpos=\"20\" ypos=\"60\" width=\"300\" height=\"40\" color=\"#ffffff\" bg_color=\"#000000\">"
+    "<static text=\"Lap \"/><View name=\"lgView_RaceResults\" column=\"lgHeader_Laps\" row=\"0\"/></label>"
+    "</pane></sequence>";
+
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 3), "green", and
 // "monitor": the table and the label made for the race, noted "monitor <run id>".
 class MonitorConsole : public RaceSetupModule {
@@ -69,6 +85,7 @@ public:
     MonitorConsole() { Current() = this; }
     ~MonitorConsole() override
     {
+        boardParent.reset();
         table.reset();
         label.reset();
         flagLine.reset();
@@ -82,6 +99,10 @@ public:
     std::unique_ptr<CResultListCtrl> table;
     std::unique_ptr<CResultLabel> label;
     std::unique_ptr<CResultLine> flagLine;
+    TempFolder folder{"board"};
+    std::unique_ptr<CResultMonitorCatalog> catalog;
+    std::unique_ptr<QWidget> boardParent;
+    CResultSequence* board = nullptr;  // owned by its parent
 
 private:
     void Run(const std::string& line) override
@@ -110,6 +131,17 @@ private:
             flagLine->SetGeometry(0, 0, 300, 40, 0);
             flagLine->SetRunId(static_cast<int32_t>(Race()->m_id));
             flagLine->SetFlagOptions(true, false);
+            catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
+                return std::vector<SDisplayDevice>{{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr}};
+            });
+            catalog->EnumerateMonitors();
+            boardParent = std::make_unique<QWidget>();
+            board = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
+            const std::string path = folder.Path() + "/board.xseq";
+            (void)WriteFileAtomically(path, kBoard, 0644);
+            board->LoadFile(path);
+            board->SetRunId(static_cast<int32_t>(Race()->m_id));
+            board->ShowOnMonitor(0);
             Note("monitor " + std::to_string(Race()->m_id));
             return;
         }
@@ -169,6 +201,14 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     const QImage bar = PaintControl(line, 420, 150);
     SaveImage(bar, "ResultMonitorServer_green_flag_line");
     EXPECT_EQ(PixelAt(bar, 150, 2), RGB(0, 0xe0, 0));
+    // The same flag on the full-screen board, whose sequence handed the race to its controls.
+    CResultSequence& board = *monitor.board;
+    ASSERT_NE(board.GetCurrentPane(), nullptr);
+    ASSERT_EQ(board.GetCurrentPane()->GetControls().size(), 2u);
+    auto& boardLine = static_cast<CResultLine&>(*board.GetCurrentPane()->GetControls()[0]);
+    auto& boardLabel = static_cast<CResultLabel&>(*board.GetCurrentPane()->GetControls()[1]);
+    ASSERT_TRUE(run([&] { return boardLine.GetLineColor() == "flag_green"; })) << boardLine.GetLineColor();
+    EXPECT_EQ(board.geometry(), QRect(0, 0, 640, 360));
 
     // First crossings, then laps of 56, 61 and 70 s for 2, 1 and 3.
     const auto send = [&](const std::vector<std::pair<uint32_t, int64_t>>& passings, uint32_t idsAfter) {
@@ -188,6 +228,14 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     const std::string laps = Shown(table, 2)[0];
     ASSERT_FALSE(laps.empty());
     ASSERT_TRUE(run([&] { return label.GetText() == "Lap " + laps; })) << label.GetText();
+    ASSERT_TRUE(run([&] {
+        board.OnTimer(CSequenceTimers::kTickTimer);
+        return boardLabel.GetText() == "Lap " + laps;
+    })) << boardLabel.GetText();
+    const QImage shown = board.viewport()->grab().toImage();
+    SaveImage(shown, "ResultMonitorServer_full_screen_board");
+    EXPECT_EQ(PixelAt(shown, 300, 5), RGB(0, 0xe0, 0)) << "the green flag bar";
+    EXPECT_EQ(PixelAt(shown, 300, 200), RGB(0, 0, 0x40)) << "the pane's background";
     label.OnTick();
     EXPECT_EQ(monitor.labelWindow.TakeCount(), 1);
     for (int i = 0; i < 10; ++i)
