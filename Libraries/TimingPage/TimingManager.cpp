@@ -49,6 +49,8 @@ void CTimingManager::OnInput(int key, int64_t time)
 // have nothing to reach.
 void CTimingManager::AddFlag(int, int) {}
 void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
+void CTimingManager::AssignPassing(CRMLapViewRow*) {}
+void CTimingManager::ShowFlagDialog(CRMLapViewRow*) {}
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
@@ -64,6 +66,13 @@ void CTimingManager::ShowPassingMenu()
 {
     if (m_pFrame != nullptr)
         m_pFrame->ShowPassingMenu();
+}
+
+void CTimingManager::ShowPassingDetails(CRMLapViewRow* row, bool raise)
+{
+    // The details dialog is not a component yet; a raised one selects the row as it will.
+    if (raise && m_pFrame != nullptr && row != nullptr)
+        m_pFrame->SelectPassing(row->m_key);
 }
 
 void CTimingManager::ShowPassing(CRMLapViewRow* row)
