@@ -851,13 +851,7 @@ void CLapViewListCtrl::OnCommand(unsigned command)
     }
 }
 
-bool CLapViewListCtrl::IsApplianceRule() const
-{
-    if (m_pDMComm == nullptr)
-        return false;
-    const SDMConnectionSettings& link = m_pDMComm->GetConnectionSettings();
-    return link.m_connected != 0 && link.m_connectValue != 0;
-}
+bool CLapViewListCtrl::IsApplianceRule() const { return m_pDMComm != nullptr && m_pDMComm->AllowsApplianceChanges(); }
 
 void CLapViewListCtrl::SendManualEvent(const CRMLapViewRow& row, int64_t time, uint32_t transponder, bool deleted,
                                        bool invalid)

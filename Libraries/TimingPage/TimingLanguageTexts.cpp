@@ -67,6 +67,9 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgMenu_Delete_Lap", "Delete lap"},
     {"lgTitle_Confirm_Make_Unrelated", "Confirm Make Unrelated"},
     {"lgMsgGeneral_Make_Unrelated", "Make the competitor unrelated?"},
+    // Run control.
+    {"lgMsgGeneral_Restart_Timing_Of_Run", "Restart timing of the run %s?"},
+    {"lgTitle_Confirm_Restart_Run", "Confirm Restart Run"},
     // The passing list.
     {"lgHeader_Lead", "Lead"},
     {"lgHeader_Spd", "Spd"},
