@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "Libraries/TimingPage/TimingManager.h"
+#include "Libraries/TimingPage/TimingMenu.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -78,22 +79,6 @@ constexpr SColumn kColumns[] = {
     {16, "lgHeader_Class", LVCFMT_LEFT, 70},
     {17, "lgHeader_Deleted", LVCFMT_LEFT, 70},
 };
-
-const QImage& MenuPictures()
-{
-    static const QImage pictures = LoadResourceImage(EResourceKind::kBitmap, CLapViewListCtrl::kMenuBitmap);
-    return pictures;
-}
-
-void Append(CZTLMenu& menu, unsigned flags, unsigned command, const std::string& text, int picture = -1)
-{
-    if (picture >= 0 && !MenuPictures().isNull())
-        menu.AppendImageItem(flags, command, text.c_str(), &MenuPictures(), picture);
-    else
-        menu.AppendItem(flags, command, text.c_str());
-}
-
-void Separator(CZTLMenu& menu) { menu.AppendItem(MF_SEPARATOR, 0, nullptr); }
 
 std::string Time(int64_t time, bool compact)
 {
@@ -708,42 +693,43 @@ bool CLapViewListCtrl::BuildContextMenu(CZTLMenu& menu)
     if (selected == 0)
         return false;
     if (selected > 1) {
-        Append(menu, MF_STRING, kDelete, Text("lgMenu_Delete_Passings"), 5);
-        Append(menu, MF_STRING, kUndelete, Text("lgMenu_Undelete_Passings"), 19);
-        Separator(menu);
-        Append(menu, MF_STRING, kInvalidate, Text("lgMenu_Invalidate_Passing"), 15);
-        Append(menu, MF_STRING, kValidate, Text("lgMenu_Validate_Passing"), 18);
+        AppendTimingMenuItem(menu, MF_STRING, kDelete, Text("lgMenu_Delete_Passings"), 5);
+        AppendTimingMenuItem(menu, MF_STRING, kUndelete, Text("lgMenu_Undelete_Passings"), 19);
+        AppendTimingMenuSeparator(menu);
+        AppendTimingMenuItem(menu, MF_STRING, kInvalidate, Text("lgMenu_Invalidate_Passing"), 15);
+        AppendTimingMenuItem(menu, MF_STRING, kValidate, Text("lgMenu_Validate_Passing"), 18);
         return true;
     }
     const CRMLapViewRow* row = FirstSelected();
     if (row == nullptr)
         return false;
     if (IsDeleted(*row))
-        Append(menu, MF_STRING, kUndelete, Text("lgMenu_Undelete_Passing"), 19);
+        AppendTimingMenuItem(menu, MF_STRING, kUndelete, Text("lgMenu_Undelete_Passing"), 19);
     else
-        Append(menu, MF_STRING, kDelete, Text("lgMenu_Delete_Passing"), 5);
+        AppendTimingMenuItem(menu, MF_STRING, kDelete, Text("lgMenu_Delete_Passing"), 5);
     if (!IsFlagRow(*row)) {
         if (IsInvalid(*row))
-            Append(menu, MF_STRING, kValidate, Text("lgMenu_Validate_Passing"), 18);
+            AppendTimingMenuItem(menu, MF_STRING, kValidate, Text("lgMenu_Validate_Passing"), 18);
         else
-            Append(menu, MF_STRING, kInvalidate, Text("lgMenu_Invalidate_Passing"), 15);
+            AppendTimingMenuItem(menu, MF_STRING, kInvalidate, Text("lgMenu_Invalidate_Passing"), 15);
     }
     if (RunFlag(CBaseRun::kFlagActive)) {
-        Separator(menu);
-        Append(menu, MF_STRING, kInsertManual, Text("lgMenu_Insert_Manual"), 11);
+        AppendTimingMenuSeparator(menu);
+        AppendTimingMenuItem(menu, MF_STRING, kInsertManual, Text("lgMenu_Insert_Manual"), 11);
     }
     const CBaseCompetitor* competitor = CompetitorOf(*row);
     const bool hasCompetitor = row->m_competitorId != kNone && competitor != nullptr;
     if (Assignable(*row)) {
-        Append(menu, hasCompetitor ? MF_GRAYED : MF_STRING, kAssign, Text("lgMenu_Assign_Passing"), 17);
-        Append(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kUnassign, Text("lgMenu_Unassign_Passing"), 16);
+        AppendTimingMenuItem(menu, hasCompetitor ? MF_GRAYED : MF_STRING, kAssign, Text("lgMenu_Assign_Passing"), 17);
+        AppendTimingMenuItem(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kUnassign, Text("lgMenu_Unassign_Passing"),
+                             16);
     }
-    Separator(menu);
+    AppendTimingMenuSeparator(menu);
     const unsigned registered = hasCompetitor && !competitor->GetRegistration().empty() ? MF_STRING : MF_GRAYED;
     char modify[256];
     std::snprintf(modify, sizeof modify, Text("lgMenu_Modify").c_str(), row->GetDriverName().c_str());
-    Append(menu, registered, kModify, modify, 1);
-    Append(menu, registered, kMakeUnrelated, Text("lgMenu_Make_Unrelated"), 6);
+    AppendTimingMenuItem(menu, registered, kModify, modify, 1);
+    AppendTimingMenuItem(menu, registered, kMakeUnrelated, Text("lgMenu_Make_Unrelated"), 6);
     CRun* run = m_pLapView != nullptr ? m_pLapView->GetRun() : nullptr;
     CCompetitorContainer* competitors = run != nullptr ? run->GetCompetitors() : nullptr;
     if (hasCompetitor && competitors != nullptr && competitors->GetCount() > 1) {
@@ -755,7 +741,7 @@ bool CLapViewListCtrl::BuildContextMenu(CZTLMenu& menu)
             return std::atoi(a->GetNumber().c_str()) < std::atoi(b->GetNumber().c_str());
         });
         CZTLMenu* popup = menu.AppendPopup(Text("lgMenu_Switch_Transponder_With").c_str(),
-                                           MenuPictures().isNull() ? nullptr : &MenuPictures(), 4);
+                                           TimingMenuPictures().isNull() ? nullptr : &TimingMenuPictures(), 4);
         for (const CBaseCompetitor* other : others) {
             if (kFirstSwitch + m_switchTable.size() > kLastSwitch)
                 break;
@@ -766,20 +752,23 @@ bool CLapViewListCtrl::BuildContextMenu(CZTLMenu& menu)
             m_switchTable.push_back(other->m_id);
         }
     }
-    Separator(menu);
-    Append(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kShowPassingsOf, Text("lgMenu_Show_All_Passings"), 13);
-    Separator(menu);
-    Append(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kPassingInfo, Text("lgMenu_Show_Passing_Info"), 14);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kShowPassingsOf, Text("lgMenu_Show_All_Passings"),
+                         13);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, hasCompetitor ? MF_STRING : MF_GRAYED, kPassingInfo, Text("lgMenu_Show_Passing_Info"),
+                         14);
     if (!IsFlagRow(*row)) {
-        Separator(menu);
-        Append(menu, MF_STRING, kPassingPhoto, Text("lgMenu_Show_Passing_Photo"), 7);
+        AppendTimingMenuSeparator(menu);
+        AppendTimingMenuItem(menu, MF_STRING, kPassingPhoto, Text("lgMenu_Show_Passing_Photo"), 7);
         if (row->m_marker != 0)
-            Append(menu, MF_STRING, kClearCorrection, Text("lgMenu_Clear_Time_Correction"));
-        Separator(menu);
+            AppendTimingMenuItem(menu, MF_STRING, kClearCorrection, Text("lgMenu_Clear_Time_Correction"));
+        AppendTimingMenuSeparator(menu);
         const bool alKamel = m_pRMComm != nullptr && !m_pRMComm->GetParameter("AlKamelCameraHostURLKey").empty();
-        Append(menu, alKamel ? MF_STRING : MF_GRAYED, kAlKamelPhoto, Text("lgMenu_Show_Al_Kamel_Passing_Photo"), 24);
-        Separator(menu);
-        Append(menu, MF_STRING, kFinishLynxPhoto, Text("lgobsMenu_Show_FinishLynx_Photo"), 24);
+        AppendTimingMenuItem(menu, alKamel ? MF_STRING : MF_GRAYED, kAlKamelPhoto,
+                             Text("lgMenu_Show_Al_Kamel_Passing_Photo"), 24);
+        AppendTimingMenuSeparator(menu);
+        AppendTimingMenuItem(menu, MF_STRING, kFinishLynxPhoto, Text("lgobsMenu_Show_FinishLynx_Photo"), 24);
     }
     return true;
 }

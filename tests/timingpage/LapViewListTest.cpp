@@ -31,6 +31,7 @@
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/timingpage/ApplianceLink.h"
 #include "tests/views/RMCommFixture.h"
 
 namespace ravelo::test {
@@ -177,19 +178,7 @@ protected:
     // The appliance link as module 3 reports it.
     void ApplianceLink(uint32_t connected, uint32_t changesAllowed)
     {
-        m_dm.OnModuleChanged(DECODER_MANAGER_MODULE, kManagerKernel, kManagerComputer, 1);
-        auto from = [](uint16_t type, const std::function<void(CMessage&)>& fill) {
-            auto m = std::make_unique<CMessage>(type, kOwner, 77, kTestComputer);
-            m->SetSource(DECODER_MANAGER_MODULE, kManagerKernel, kManagerComputer);
-            fill(*m);
-            m->Rewind();
-            return m;
-        };
-        m_dm.OnMessage(*from(DM_REGISTER, [](CMessage& m) { m.Write(uint32_t{9}); }));
-        m_dm.OnMessage(*from(DM_CONNECTION_SETTINGS, [&](CMessage& m) {
-            m.WriteText("n6").WriteText("127.0.0.1").Write(uint32_t{1}).WriteText("user").WriteText("");
-            m.Write(connected).Write(uint32_t{0}).Write(changesAllowed);
-        }));
+        ReportApplianceLink(m_dm, connected, changesAllowed);
         Clear();
     }
     // The 339s sent: time, manual-event id, transponder, deleted, invalid, pit.

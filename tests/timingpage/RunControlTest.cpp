@@ -18,6 +18,7 @@
 #include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/timingpage/ApplianceLink.h"
 #include "tests/views/RMCommFixture.h"
 
 namespace ravelo::test {
@@ -211,19 +212,7 @@ TEST_F(RunControlTest, StopWithANextRunStartsItWithAWarmUpAtTheSameTime)
 TEST_F(RunControlTest, ManualPassingGoesToTheApplianceWhileItsLinkAllowsChanges)
 {
     RunFlags(kActive | kTimed);
-    m_dm.OnModuleChanged(DECODER_MANAGER_MODULE, kManagerKernel, kManagerComputer, 1);
-    auto from = [](uint16_t type, const std::function<void(CMessage&)>& fill) {
-        auto m = std::make_unique<CMessage>(type, kOwner, 77, kTestComputer);
-        m->SetSource(DECODER_MANAGER_MODULE, kManagerKernel, kManagerComputer);
-        fill(*m);
-        m->Rewind();
-        return m;
-    };
-    m_dm.OnMessage(*from(DM_REGISTER, [](CMessage& m) { m.Write(uint32_t{9}); }));
-    m_dm.OnMessage(*from(DM_CONNECTION_SETTINGS, [](CMessage& m) {
-        m.WriteText("n6").WriteText("127.0.0.1").Write(uint32_t{1}).WriteText("user").WriteText("");
-        m.Write(uint32_t{1}).Write(uint32_t{0}).Write(uint32_t{1});
-    }));
+    ReportApplianceLink(m_dm, 1, 1);
     Clear();
     m_control.OnInput(CRunControlDialog::kF10, 9000);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"338 " + std::to_string(9000 + GetTimeZoneBiasMicros())}));
