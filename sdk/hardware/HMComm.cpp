@@ -53,9 +53,7 @@ void CHMComm::Reset(bool forgetSetup)
     m_instance = kNoInstance;
     m_moduleVersion = kNoInstance;
     m_setupId = kNoSetup;
-    m_setupPending = false;
-    m_pendingSetup = kNoSetup;
-    m_laterSetup = kNoSetup;
+    m_setupRequest.Reset();
     m_devices.Clear(forgetSetup);
     m_ioTerminals.Clear(forgetSetup);
     m_loops.Clear(forgetSetup);
@@ -149,10 +147,7 @@ void CHMComm::OnSetupReply(CMessage& message)
     uint32_t setupId = kNoSetup;
     message.Rewind();
     message.Read(setupId);
-    const uint32_t later = m_laterSetup;
-    m_setupPending = false;
-    m_pendingSetup = kNoSetup;
-    m_laterSetup = kNoSetup;
+    const uint32_t later = m_setupRequest.Answered(setupId);
     // Nothing is subscribed on a reply without its id; the request may be made again.
     if (message.IsReadFailed()) {
         WriteSdkLog("[SDK] The system-setup reply holds no id; it is dropped.\n");
@@ -175,7 +170,7 @@ void CHMComm::OnSetupReply(CMessage& message)
     ForEachEventData([&](CHMEventData& client) { client.SetSystemSetup(setupId, true); });
     ForEachObserver([&](CHMCommObserver& o) { o.OnSystemSetupSubscribed(setupId); });
     // A switch asked for while the request was out.
-    if (later != kNoSetup && later != setupId)
+    if (later != kNoSetup)
         SubscribeSystemSetup(later);
 }
 
@@ -269,16 +264,11 @@ void CHMComm::OnDevicesChanged(uint32_t kind, uint32_t requestId, CCursorVector<
 
 void CHMComm::SubscribeSystemSetup(uint32_t setupId)
 {
-    if (m_setupPending) {
-        m_laterSetup = setupId == m_pendingSetup ? kNoSetup : setupId;
-        return;
-    }
-    if (setupId == m_setupId)
+    if (!m_setupRequest.MayAsk(setupId) || setupId == m_setupId)
         return;
     if (m_setupId != kNoSetup)
         UnsubscribeSystemSetup();
-    m_setupPending = true;
-    m_pendingSetup = setupId;
+    m_setupRequest.Asked(setupId);
     auto* message = new CMessage(0x30005, 3, m_instance, kSetupRequestVersion);
     message->SetRequestId(0);
     message->SetContextId(0);
@@ -331,6 +321,11 @@ bool CHMComm::WithTable(uint32_t type, F&& f)
 bool CHMComm::SetObjectDataRequested(bool request, uint32_t type)
 {
     return WithTable(type, [&](auto& table) { return table.SubscribeData(request, true, m_setupId); });
+}
+
+bool CHMComm::IsObjectDataAvailable(uint32_t type)
+{
+    return WithTable(type, [](auto& table) { return table.IsAllDataReceived(); });
 }
 
 bool CHMComm::IsObjectDataAllowed(uint32_t type, uint32_t access) const

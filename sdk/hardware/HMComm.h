@@ -26,6 +26,7 @@
 #include "sdk/hardware/HMConfigContainers.h"
 #include "sdk/hardware/HMEventData.h"
 #include "sdk/objects/HMHardwareManagerSettings.h"
+#include "sdk/objects/SetupRequest.h"
 
 namespace quelto {
 
@@ -47,6 +48,8 @@ public:
     // Forgets the module (instance word, version, setup, a pending setup request), clears every
     // table and event-data client and empties the online devices.
     void Reset(bool forgetSetup);
+    // The module stopped: every observer hears it, then the data go.
+    void HandleModuleStopped();
 
     // -- observers -----------------------------------------------------------------------------
     // False when already registered or the table is full; a new observer first gets what the
@@ -60,10 +63,12 @@ public:
     void SubscribeSystemSetup(uint32_t setupId);
     void UnsubscribeSystemSetup();
     uint32_t GetSystemSetupId() const { return m_setupId; }
-    bool IsSetupRequestPending() const { return m_setupPending; }
+    bool IsSetupRequestPending() const { return m_setupRequest.IsPending(); }
     // HM types 1 and 3 to 10; true when a request went out.
     bool SetObjectDataRequested(bool request, uint32_t type);
     bool IsObjectDataAllowed(uint32_t type, uint32_t access) const;
+    // The whole table of the type has been received (false for an unknown type).
+    bool IsObjectDataAvailable(uint32_t type);
     void SetUserLevel(uint32_t level);
     uint32_t GetUserLevel() const { return m_userLevel; }
     uint32_t GetInstance() const { return m_instance; }
@@ -250,7 +255,6 @@ private:
     }
 
     void HandleModuleStarted(const CMessage& message);
-    void HandleModuleStopped();
     void OnSetupReply(CMessage& message);
     bool RouteBatch(CMessage& message);
     void RouteEventData(std::unique_ptr<CMessage> message);
@@ -271,10 +275,7 @@ private:
     CContextSink m_sink{m_context};
     CTTLogWriter* m_logWriter;
     uint32_t m_userLevel = 100;
-    bool m_setupPending = false;
-    // The id the pending request asked for, and one asked for while it was pending.
-    uint32_t m_pendingSetup = kNoSetup;
-    uint32_t m_laterSetup = kNoSetup;
+    CSetupRequest m_setupRequest;
     uint32_t m_nextKey = 0;
     CCursorMap<uint32_t, CHMEventData> m_eventData;
     std::unique_ptr<CHMHardwareManagerSettings> m_settings = std::make_unique<CHMHardwareManagerSettings>();

@@ -679,6 +679,176 @@ ZEV_API char* zev_transponder_type_to_string(char* buf, uint32_t len, uint32_t t
 ZEV_API uint32_t zev_string_to_looptrigger(const char* text);
 ZEV_API char* zev_looptrigger_to_string(char* buf, uint32_t len, uint32_t id);
 
+/* -- Appliance handles ------------------------------------------------------------------------ */
+
+/* One timing appliance: made on an SDK object, bound to the appliance's services once connected. */
+typedef struct kor_handle kor_handle;
+
+/* A system setup's picture: state 2 when its data arrived (the notification), 0 when asked for. */
+typedef struct kor_systemsetuppicture {
+    uint32_t systemsetupid; /* 0 */
+    uint32_t state;         /* 4 */
+} kor_systemsetuppicture;
+
+/* connected is 1 when streaming starts, 0 when the connection is lost. */
+typedef void (*kor_connect_callback)(kor_handle* handle, bool connected, void* context);
+/* state 0 initial, 1 connecting, 2 connect failed, 3 authenticating, 4 authentication failed,
+   5 streaming, 6 stopped streaming, 7 auto-reconnect, 8 disconnect forced, 9 forced by the server. */
+typedef void (*kor_connectionstate_callback)(kor_handle* handle, uint32_t state, void* context);
+/* Called when the synced flag or the sync source changes. */
+typedef void (*kor_timesync_callback)(kor_handle* handle, bool synced, void* context);
+/* The system setup the hardware manager now serves. */
+typedef void (*kor_systemsetup_switched_callback)(kor_handle* handle, uint32_t systemsetupid, void* context);
+/* kind is always 1; the record lives until the next notification of the handle. */
+typedef void (*kor_systemsetuppicture_callback)(kor_handle* handle, uint32_t kind,
+                                                const kor_systemsetuppicture* picture, void* context);
+
+/* A handle on the SDK object (null for a null object); context is handed back to its callbacks. */
+ZEV_API kor_handle* kor_handle_alloc(zev_sdk* sdk, void* context);
+ZEV_API void kor_handle_dealloc(zev_sdk* sdk, kor_handle* handle);
+/* address: "host" or "host:port" (port 443 when missing or unreadable; the host at most 127
+   characters). The fifth argument is not read. */
+ZEV_API bool kor_connect(kor_handle* handle, const char* address, const char* user, const char* password,
+                         uint32_t unused);
+ZEV_API void kor_disconnect(kor_handle* handle);
+ZEV_API bool kor_is_connected(kor_handle* handle);
+ZEV_API bool kor_is_authenticated(kor_handle* handle);
+ZEV_API uint32_t kor_get_connectionstate(kor_handle* handle);
+/* The last close reason the appliance sent (0 and "" when none; cleared at login). */
+ZEV_API uint32_t kor_get_connection_error_number(kor_handle* handle);
+ZEV_API const char* kor_get_connection_error_string(kor_handle* handle);
+ZEV_API const char* kor_get_hostname(kor_handle* handle);
+/* The 1360-byte account block of the last login; all zero before it. */
+ZEV_API const uint8_t* kor_get_user(kor_handle* handle);
+ZEV_API uint32_t kor_get_ipaddress(kor_handle* handle);
+ZEV_API int64_t kor_get_macaddress(kor_handle* handle);
+/* Major in bits 24-31, minor in 16-23, build in 0-15; 0 before the login, all ones without handle. */
+ZEV_API uint32_t kor_get_version(kor_handle* handle);
+
+/* The appliance's clock as the handle keeps it. */
+ZEV_API bool kor_time_is_synced(kor_handle* handle);
+ZEV_API int64_t kor_time_get_utc(kor_handle* handle);
+ZEV_API uint32_t kor_time_get_utcsyncsource(kor_handle* handle);
+/* Needs a user level below 30. */
+ZEV_API bool kor_time_set_utcsyncsource(kor_handle* handle, uint32_t source, uint32_t argument);
+/* The time plus the time-zone correction of the current system setup. */
+ZEV_API int64_t kor_time_get_local(kor_handle* handle, int64_t utc);
+ZEV_API int64_t kor_time_get_timezone_correction(kor_handle* handle, int64_t utc);
+
+/* The current system setup's picture: its record (state 0), its bytes (null and 0 while they are
+   not held; asking requests them). */
+ZEV_API const kor_systemsetuppicture* kor_systemsetuppicture_get(kor_handle* handle);
+ZEV_API const uint8_t* kor_systemsetuppicture_get_data(kor_handle* handle);
+ZEV_API uint32_t kor_systemsetuppicture_get_data_length(kor_handle* handle);
+/* Uploads the bytes as the current setup's picture with the next commit; needs a level below 90. */
+ZEV_API void kor_systemsetuppicture_set_data(kor_handle* handle, uint32_t unused, const void* data, uint32_t length);
+/* Not supported: null and false. */
+ZEV_API void* kor_systemsetuppicture_update(kor_handle* handle);
+ZEV_API bool kor_systemsetuppicture_to_json(kor_handle* handle, uint32_t a, uint32_t b, uint32_t c);
+ZEV_API bool kor_systemsetuppicture_from_json(kor_handle* handle, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+/* Register a callback of the handle (again: replaces it; null: switches it off). */
+ZEV_API void kor_notify_connect(kor_handle* handle, kor_connect_callback callback);
+ZEV_API void kor_notify_connectionstate(kor_handle* handle, kor_connectionstate_callback callback);
+ZEV_API void kor_notify_timesync(kor_handle* handle, kor_timesync_callback callback);
+ZEV_API void kor_notify_systemsetup_switched(kor_handle* handle, kor_systemsetup_switched_callback callback);
+ZEV_API void kor_notify_systemsetuppicture(kor_handle* handle, kor_systemsetuppicture_callback callback);
+
+/* -- Object data ------------------------------------------------------------------------------ */
+
+/* Object kinds: 0 devices, 1 I/O terminals, 2 loops, 3 loop presets, 4 RF base stations, 5 RF
+   base-station groups, 6 RF transponders, 7 transponders, 8 transponder groups, 9 beacon-download
+   configurations, 10 sectors, 11 segments, 12 sequences, 13 sequence segments, 14 track
+   solutions, 15 track-solution groups, 16 competitors, 17 system setups, 18 the system-setup
+   picture. Access codes: 0 read, 1 insert, 2 update, 3 delete. */
+ZEV_API bool kor_objectdata_subscribe(kor_handle* handle, uint32_t kind);
+ZEV_API bool kor_objectdata_unsubscribe(kor_handle* handle, uint32_t kind);
+ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32_t access);
+/* The whole table of the kind has been received. */
+ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind);
+/* Sends every pending edit of the handle; rollback drops them. */
+ZEV_API void kor_changes_commit(kor_handle* handle);
+ZEV_API void kor_changes_rollback(kor_handle* handle);
+
+/* Each object kind has a family of calls named from its prefix, told here on loops:
+     kor_notify_loop(handle, callback)         change kind (0 all data, 1 added, 2 changed, 3 deleted,
+                                               4 cleared) and the public records, valid during the call
+     kor_loop_get_head / _get_next (handle)    the table's records over one cursor (head resets it)
+     kor_loop_find(handle, id), kor_loop_get_count(handle)
+     kor_loop_insert(handle, id)               a modify record (id -1: the appliance chooses one),
+                                               open until commit or rollback
+     kor_loop_update(handle, id), kor_loop_delete(handle, id)
+     kor_loop_add_userdata / _remove_userdata (handle, modify record, key[, value])
+     kor_loop_get_userdata(handle, id, key, buf, len)   false when absent or when it does not fit
+     kor_loop_to_json(handle, id, buf, len)    false when the text does not fit (buf then holds its
+                                               first len - 1 bytes)
+     kor_loop_from_json(handle, modify record, text, len)
+   The track model's kinds count with kor_<kind>_count; sectors, sequences and sequence segments
+   insert under a track solution's record. */
+#define KOR_DECLARE_READ(name, count)                                                                     \
+    typedef void (*kor_##name##_callback)(kor_handle * handle, uint32_t kind, const kor_##name** records, \
+                                          uint32_t number, void* context);                                \
+    ZEV_API void kor_notify_##name(kor_handle* handle, kor_##name##_callback callback);                   \
+    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* handle);                                  \
+    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* handle);                                  \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, uint32_t id);                         \
+    ZEV_API uint32_t kor_##name##_##count(kor_handle* handle);
+#define KOR_DECLARE_INSERT(name) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, uint32_t id);
+#define KOR_DECLARE_OWNED_INSERT(name) \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const kor_tracksolution* owner, uint32_t id);
+#define KOR_DECLARE_EDIT(name)                                                                                         \
+    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, uint32_t id);                                          \
+    ZEV_API bool kor_##name##_delete(kor_handle* handle, uint32_t id);                                                 \
+    ZEV_API bool kor_##name##_add_userdata(kor_handle* handle, const kor_##name* record, const char* key,              \
+                                           const char* value);                                                         \
+    ZEV_API bool kor_##name##_remove_userdata(kor_handle* handle, const kor_##name* record, const char* key);          \
+    ZEV_API bool kor_##name##_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len); \
+    ZEV_API bool kor_##name##_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);                       \
+    ZEV_API bool kor_##name##_from_json(kor_handle* handle, const kor_##name* record, const char* text, uint32_t len);
+#define KOR_DECLARE_FAMILY(name) KOR_DECLARE_READ(name, get_count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
+
+/* The track model's kinds: counted with _count; owned ones insert under a track solution. */
+#define KOR_DECLARE_MODEL_FAMILY(name) KOR_DECLARE_READ(name, count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
+#define KOR_DECLARE_OWNED_FAMILY(name) \
+    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name) KOR_DECLARE_EDIT(name)
+
+KOR_DECLARE_FAMILY(ioterminal)
+KOR_DECLARE_FAMILY(loop)
+KOR_DECLARE_FAMILY(rfbasestationgroup)
+KOR_DECLARE_FAMILY(rftransponder)
+KOR_DECLARE_FAMILY(transponder)
+KOR_DECLARE_FAMILY(transpondergroup)
+KOR_DECLARE_OWNED_FAMILY(sector)
+KOR_DECLARE_FAMILY(segment)
+KOR_DECLARE_OWNED_FAMILY(sequence)
+KOR_DECLARE_OWNED_FAMILY(sequencesegment)
+KOR_DECLARE_MODEL_FAMILY(tracksolution)
+KOR_DECLARE_MODEL_FAMILY(tracksolutiongroup)
+
+/* The sequence-segment ids of a sector's route or a sequence, one cursor each: -1 at the end and
+   for an id not held. */
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* handle, uint32_t id);
+ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* handle, uint32_t id);
+/* The track solution's sequence segment whose segment bitmask holds the point (the rectangle from
+   bitmaskx up to but not including bitmaskx + bitmaskwidth, likewise y), or null; set_state
+   opens its modify record and sets its status. */
+ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* handle,
+                                                                    const kor_tracksolution* solution, uint32_t x,
+                                                                    uint32_t y);
+ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* handle, const kor_tracksolution* solution, uint32_t x,
+                                                    uint32_t y, uint8_t state);
+/* A segment edit's bitmask: create sets its rectangle (width rounded up to a multiple of 8, all
+   clear), set_bit sets a cell inside it (most significant bit first); bit_is_set reads a held
+   segment's cell (clear outside its geometry and bytes). */
+ZEV_API void kor_segment_bitmask_create(kor_handle* handle, const kor_segment* record, uint32_t x, uint32_t y,
+                                        uint32_t width, uint32_t height);
+ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* handle, const kor_segment* record, uint32_t x, uint32_t y);
+ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* handle, uint32_t id, uint32_t x, uint32_t y);
+/* The length of a sector's route (0 when it is not held). */
+ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
+
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */
 ZEV_API int zev_kbhit(void);

@@ -7,7 +7,7 @@
 
 namespace quelto {
 
-bool ObjectToJson(CTTObject& object, uint64_t mask, char* buffer, size_t length)
+bool ObjectToJson(CTTObject& object, uint64_t mask, char* buffer, size_t length, bool* cut)
 {
     if (buffer == nullptr || length == 0)
         return false;
@@ -18,6 +18,8 @@ bool ObjectToJson(CTTObject& object, uint64_t mask, char* buffer, size_t length)
         return false;
     std::memset(buffer, 0, length);
     std::memcpy(buffer, text.data(), text.size() < length ? text.size() : length - 1);
+    if (cut != nullptr)
+        *cut = text.size() >= length;
     return true;
 }
 

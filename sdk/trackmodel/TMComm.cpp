@@ -78,9 +78,7 @@ void CTMComm::Reset(bool forget)
 {
     m_moduleConnectionId = 0xFFFFFFFF;
     m_setupId = kNoSetup;
-    m_subscribePending = false;
-    m_pendingSetup = kNoSetup;
-    m_laterSetup = kNoSetup;
+    m_setupRequest.Reset();
     ForEachContainer([&](auto& table) { table.Clear(forget); });
     m_sectorCache = nullptr;
     m_sequenceCache = nullptr;
@@ -111,16 +109,11 @@ void CTMComm::SetModuleAddress()
 
 void CTMComm::SubscribeSystemSetup(uint32_t setupId)
 {
-    if (m_subscribePending) {
-        m_laterSetup = setupId == m_pendingSetup ? kNoSetup : setupId;
-        return;
-    }
-    if (setupId == m_setupId)
+    if (!m_setupRequest.MayAsk(setupId) || setupId == m_setupId)
         return;
     if (m_setupId != kNoSetup)
         ClearSystemSetup();
-    m_subscribePending = true;
-    m_pendingSetup = setupId;
+    m_setupRequest.Asked(setupId);
     auto message = std::make_unique<CMessage>(kSubscribeSetup, kTMModule, m_moduleConnectionId, kTMVersion);
     message->Write(setupId);
     if (m_context != nullptr)
@@ -138,10 +131,7 @@ void CTMComm::HandleSystemSetupSubscribed(CMessage& message)
     message.Rewind();
     uint32_t setupId = kNoSetup;
     message.Read(setupId);
-    const uint32_t later = m_laterSetup;
-    m_subscribePending = false;
-    m_pendingSetup = kNoSetup;
-    m_laterSetup = kNoSetup;
+    const uint32_t later = m_setupRequest.Answered(setupId);
     if (message.IsReadFailed()) {
         WriteSdkLog("[SDK] The system-setup reply holds no id; it is dropped.\n");
         return;
@@ -159,7 +149,7 @@ void CTMComm::HandleSystemSetupSubscribed(CMessage& message)
     pass(m_sectors);
     pass(m_sequences);
     pass(m_sequenceSegments);
-    if (later != kNoSetup && later != setupId)
+    if (later != kNoSetup)
         SubscribeSystemSetup(later);
 }
 

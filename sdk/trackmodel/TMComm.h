@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdk/objects/MessageSink.h"
+#include "sdk/objects/SetupRequest.h"
 #include "sdk/trackmodel/TMContainers.h"
 
 namespace quelto {
@@ -146,6 +147,16 @@ public:
     void ComputeAllRoutes();
     bool IsDataComplete() const;
 
+    // A sequence segment as the route searches order it: its place in sequence order, and its
+    // sequence's presence and weight with its order (0 without a sequence).
+    struct SRoutePart {
+        CTMSequenceSegment* part;
+        size_t rank;
+        bool hasSequence;
+        int32_t weight;
+        uint32_t order;
+    };
+
     bool AddObserver(CTMCommObserver* observer);
     bool RemoveObserver(CTMCommObserver* observer);
 
@@ -156,7 +167,7 @@ public:
     CTrackSolutionContainer& TrackSolutions() { return m_trackSolutions; }
     CTrackSolutionGroupContainer& Groups() { return m_groups; }
     uint32_t GetSetupId() const { return m_setupId; }
-    bool IsSubscribePending() const { return m_subscribePending; }
+    bool IsSubscribePending() const { return m_setupRequest.IsPending(); }
     uint32_t GetModuleConnectionId() const { return m_moduleConnectionId; }
     uint16_t GetUserLevel() const { return m_userLevel; }
 
@@ -213,7 +224,8 @@ private:
     // reached target or a branch (its ids appended to out), or null.
     CTMSequenceSegment* WalkRoute(uint32_t avoidLoop, uint32_t targetLoop, bool allRoutes, CTMSequenceSegment* start,
                                   std::vector<uint32_t>& out);
-    const std::vector<CTMSequenceSegment*>* SuccessorsOf(uint32_t loop) const;
+    const std::vector<SRoutePart>* SuccessorsOf(uint32_t loop) const;
+    SRoutePart MakeRoutePart(CTMSequenceSegment* part, size_t rank);
     void ClearRoutes();
     // Rebuilds the indexes and recomputes the routes of the track solutions named.
     void RecomputeFor(std::vector<uint32_t> trackSolutionIds);
@@ -245,9 +257,7 @@ private:
 
     CMessageSink* m_context;
     uint32_t m_setupId = kNoSetup;
-    bool m_subscribePending = false;
-    uint32_t m_pendingSetup = kNoSetup;
-    uint32_t m_laterSetup = kNoSetup;
+    CSetupRequest m_setupRequest;
     uint16_t m_userLevel = kLevelUnknown;
     uint32_t m_moduleConnectionId = 0xFFFFFFFF;
     CSectorContainer m_sectors;
@@ -262,7 +272,7 @@ private:
     std::vector<CTMCommObserver*> m_observers;
     std::map<uint32_t, std::vector<CTMSequenceSegment*>> m_partsBySolution;
     std::map<uint32_t, std::vector<CTMSector*>> m_sectorsBySolution;
-    std::map<uint32_t, std::vector<CTMSequenceSegment*>> m_successors;  // of the selected solution
+    std::map<uint32_t, std::vector<SRoutePart>> m_successors;  // of the selected solution
     uint32_t m_selectedSolution = kNoSetup;
 };
 

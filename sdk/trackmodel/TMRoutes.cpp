@@ -3,6 +3,7 @@
 // solution, its length the sum of their segments' lengths.
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "sdk/trackmodel/TMComm.h"
 
@@ -30,27 +31,26 @@ bool CTMComm::SequenceOrderLess(const CTMSequenceSegment* a, const CTMSequenceSe
     return std::less<const CTMSequenceSegment*>()(a, b);
 }
 
+CTMComm::SRoutePart CTMComm::MakeRoutePart(CTMSequenceSegment* part, size_t rank)
+{
+    const CTMSequence* sequence = FindSequence(part->m_block.sequenceid);
+    if (sequence == nullptr)
+        return {part, rank, false, 0, 0};
+    return {part, rank, true, static_cast<int32_t>(sequence->m_block.weight), part->m_block.order};
+}
+
+// The preferred sequence first, then those without a sequence, then by weight and order.
+static auto PreferredKey(const CTMComm::SRoutePart& p, uint32_t preferred)
+{
+    return std::tuple(p.part->m_block.sequenceid != preferred, p.hasSequence, p.weight, p.order,
+                      reinterpret_cast<uintptr_t>(p.part));
+}
+
 bool CTMComm::PreferredSequenceLess(const CTMSequenceSegment* a, const CTMSequenceSegment* b, uint32_t preferred)
 {
-    if (a->m_block.sequenceid != b->m_block.sequenceid) {
-        if (a->m_block.sequenceid == preferred)
-            return true;
-        if (b->m_block.sequenceid == preferred)
-            return false;
-    }
-    const CTMSequence* sa = FindSequence(a->m_block.sequenceid);
-    const CTMSequence* sb = FindSequence(b->m_block.sequenceid);
-    if ((sa == nullptr) != (sb == nullptr))
-        return sa == nullptr;
-    if (sa != nullptr) {
-        const auto wa = static_cast<int32_t>(sa->m_block.weight);
-        const auto wb = static_cast<int32_t>(sb->m_block.weight);
-        if (wa != wb)
-            return wa < wb;
-        if (a->m_block.order != b->m_block.order)
-            return a->m_block.order < b->m_block.order;
-    }
-    return std::less<const CTMSequenceSegment*>()(a, b);
+    auto* pa = const_cast<CTMSequenceSegment*>(a);
+    auto* pb = const_cast<CTMSequenceSegment*>(b);
+    return PreferredKey(MakeRoutePart(pa, 0), preferred) < PreferredKey(MakeRoutePart(pb, 0), preferred);
 }
 
 bool CTMComm::SectorOrderLess(const CTMSector* a, const CTMSector* b)
@@ -107,11 +107,14 @@ void CTMComm::SelectTrackSolution(uint32_t trackSolutionId)
     const auto found = m_partsBySolution.find(trackSolutionId);
     if (found == m_partsBySolution.end())
         return;
-    for (CTMSequenceSegment* part : found->second)
-        m_successors[part->m_block.entryloopid].push_back(part);
+    // The parts are in sequence order: their rank stands for SequenceOrderLess in the searches.
+    for (size_t rank = 0; rank < found->second.size(); ++rank) {
+        CTMSequenceSegment* part = found->second[rank];
+        m_successors[part->m_block.entryloopid].push_back(MakeRoutePart(part, rank));
+    }
 }
 
-const std::vector<CTMSequenceSegment*>* CTMComm::SuccessorsOf(uint32_t loop) const
+const std::vector<CTMComm::SRoutePart>* CTMComm::SuccessorsOf(uint32_t loop) const
 {
     const auto found = m_successors.find(loop);
     return found == m_successors.end() || found->second.empty() ? nullptr : &found->second;
@@ -136,14 +139,14 @@ CTMSequenceSegment* CTMComm::WalkRoute(uint32_t avoidLoop, uint32_t targetLoop, 
             out.insert(out.end(), visited.begin(), visited.end());
             return current;
         }
-        const std::vector<CTMSequenceSegment*>* next = SuccessorsOf(exit);
+        const std::vector<SRoutePart>* next = SuccessorsOf(exit);
         if (next == nullptr || exit == avoidLoop)
             return nullptr;
         if (next->size() >= 2) {
             out.insert(out.end(), visited.begin(), visited.end());
             return current;
         }
-        current = next->front();
+        current = next->front().part;
     }
 }
 
@@ -151,14 +154,15 @@ void CTMComm::FindRoute(uint32_t trackSolutionId, uint32_t entryLoop, uint32_t e
                         std::vector<uint32_t>& out)
 {
     SelectTrackSolution(trackSolutionId);
-    const std::vector<CTMSequenceSegment*>* first = SuccessorsOf(entryLoop);
+    const std::vector<SRoutePart>* first = SuccessorsOf(entryLoop);
     if (first == nullptr)
         return;
-    std::vector<CTMSequenceSegment*> candidates = *first;
-    while (!candidates.empty()) {
-        CTMSequenceSegment* candidate = candidates.front();
-        CTMSequenceSegment* reached = WalkRoute(entryLoop, exitLoop, allRoutes, candidate, out);
-        candidates.erase(candidates.begin());
+    std::vector<const SRoutePart*> candidates;
+    for (const SRoutePart& part : *first)
+        candidates.push_back(&part);
+    auto byRank = [](const SRoutePart* a, const SRoutePart* b) { return a->rank < b->rank; };
+    for (size_t at = 0; at < candidates.size(); ++at) {
+        CTMSequenceSegment* reached = WalkRoute(entryLoop, exitLoop, allRoutes, candidates[at]->part, out);
         if (reached == nullptr)
             continue;
         if (reached->m_block.exitloopid == exitLoop) {
@@ -166,13 +170,21 @@ void CTMComm::FindRoute(uint32_t trackSolutionId, uint32_t entryLoop, uint32_t e
                 return;
             continue;
         }
-        const std::vector<CTMSequenceSegment*>* next = SuccessorsOf(reached->m_block.exitloopid);
-        candidates.insert(candidates.end(), next->begin(), next->end());
+        const std::vector<SRoutePart>* next = SuccessorsOf(reached->m_block.exitloopid);
+        const auto waiting = static_cast<std::ptrdiff_t>(candidates.size());
+        for (const SRoutePart& part : *next)
+            candidates.push_back(&part);
         if (next->size() < 2)
             continue;
+        // The waiting ones and the new ones are each in sequence order already: a merge sorts them.
+        const auto begin = candidates.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+        if (allRoutes) {
+            std::inplace_merge(begin, candidates.begin() + waiting, candidates.end(), byRank);
+            continue;
+        }
         const uint32_t preferred = reached->m_block.sequenceid;
-        std::sort(candidates.begin(), candidates.end(), [&](const CTMSequenceSegment* a, const CTMSequenceSegment* b) {
-            return allRoutes ? SequenceOrderLess(a, b) : PreferredSequenceLess(a, b, preferred);
+        std::sort(begin, candidates.end(), [&](const SRoutePart* a, const SRoutePart* b) {
+            return PreferredKey(*a, preferred) < PreferredKey(*b, preferred);
         });
     }
 }
@@ -195,10 +207,10 @@ void CTMComm::ComputeSectorRoutes(uint32_t trackSolutionId)
             if (part == nullptr)
                 continue;
             // Two ways out of one loop both on the route: no single length.
-            if (const std::vector<CTMSequenceSegment*>* next = SuccessorsOf(part->m_block.exitloopid);
+            if (const std::vector<SRoutePart>* next = SuccessorsOf(part->m_block.exitloopid);
                 next != nullptr && next->size() >= 2) {
-                const auto onRoute = std::count_if(next->begin(), next->end(), [&](const CTMSequenceSegment* n) {
-                    return std::find(route.begin(), route.end(), n->m_block.id) != route.end();
+                const auto onRoute = std::count_if(next->begin(), next->end(), [&](const SRoutePart& n) {
+                    return std::find(route.begin(), route.end(), n.part->m_block.id) != route.end();
                 });
                 if (onRoute >= 2) {
                     length = 0;

@@ -13,18 +13,12 @@ namespace {
 
 // The comm's sends go through the bench's context; what the appliance sends to it comes back.
 struct AmBench {
-    struct Sink : CMessageSink {
-        ModuleBench* bench = nullptr;
-        void SendMessage(CMessage* message) override { bench->GetSender().Push(message); }
-    };
     ModuleBench bench;
-    Sink sink;
-    CAMComm comm{&sink};
+    CAMComm comm{&bench.GetSink()};
     AmRecorder recorder;
 
     AmBench()
     {
-        sink.bench = &bench;
         comm.AddObserver(&recorder);
         comm.SetUserLevel(bench.GetConnection().level);
         bench.SetHandler([this](std::unique_ptr<CMessage> m) {

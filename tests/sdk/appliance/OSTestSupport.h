@@ -10,6 +10,7 @@
 
 #include "sdk/appliance/OSComm.h"
 #include "sdk/core/AvailableService.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
@@ -133,13 +134,6 @@ public:
 };
 
 // The goldens of the OS manager's records (records.py os; null on failure).
-inline Json::Value OSGoldens()
-{
-    std::string output;
-    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-    if (RunCommand("python3 " + script + " os", output) != 0)
-        return Json::Value();
-    return ParseJson(output).value_or(Json::Value());
-}
+inline Json::Value OSGoldens() { return ScriptJson("records.py", "os"); }
 
 }  // namespace ravelo::test

@@ -1264,6 +1264,26 @@ def track_goldens():
 TRACK_HEX_KEYS = {key for key, _, _ in TRACK_HEX}
 
 
+def read_track(kind, data, at):
+    """One track-model object of a batch from at: its values, extras, a segment's bitmask bytes
+    (None for the other kinds) and where the next object starts."""
+    setup, number = struct.unpack_from("<II", data, at)
+    values = unpack_block(kind, data[at + 8:at + 8 + kind.size])
+    values.update(systemsetupid=setup, id=number)
+    at += 8 + kind.size
+    databaseid, begin, end = struct.unpack_from("<Iqq", data, at)
+    userdata, at = read_parameters(data, at + 20)
+    extras = {"databaseid": databaseid, "utcbegintime": begin, "utcendtime": end, "userdata": userdata}
+    bitmask = None
+    if kind is SEGMENT:
+        (count,) = struct.unpack_from("<I", data, at)
+        bitmask = data[at + 4:at + 4 + count]
+        if len(bitmask) != count:
+            raise ValueError("the bitmask runs past the body")
+        at += 4 + count
+    return values, extras, bitmask, at
+
+
 def track_batch(name, items):
     """A batch body: u32 count, then each item (its values over the kind's defaults) packed."""
     kind = TRACK_KINDS[name]

@@ -10,8 +10,10 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
 
     config       hello_version, hello_flag (null leaves the field out), name, mac, accounts
                  ({user: {"password", "level"}}), time_delay_ms, time_offset_us, sync_source,
-                 service, leap ([switch, before_us, after_us]), version_text
-    send         id, body (hex), version, session, context (word 36), compress, flags, cut (body bytes
+                 service, leap ([switch, before_us, after_us]), version_text, before_bound and
+                 after_bound (send commands written before a service-bound reply, a moment apart,
+                 and in one piece with it; their context defaults to the one bound)
+    send         id, body (hex), version, session, context (word 36), module (source), compress, flags, cut (body bytes
                  sent before the connection closes), length (announced instead), mode ("whole" or
                  "bytes": one byte a write)
     batch        frames (a list of send commands) written in one piece, or byte by byte with mode
@@ -24,6 +26,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     hm_...       the hardware manager's commands (hm.py)
     am_...       the application manager's commands (am.py); frames to module 0x10 go there too
     bm_...       the beacon manager's commands (bm.py); frames to module 0x29 go there too
+    tm_...       the track model's commands (tm.py); frames to module 0x13 go there too
 """
 import argparse
 import asyncio
@@ -40,6 +43,7 @@ import am  # noqa: E402
 import bm  # noqa: E402
 import os_manager  # noqa: E402
 import quelto_wire as wire  # noqa: E402
+import tm  # noqa: E402
 from hm import HardwareManager  # noqa: E402
 
 DEFAULT_LOGIN_KEY = "51554C544F2D52415A4152552D4C4F47"
@@ -58,6 +62,7 @@ class Appliance:
             "accounts": {"operator": {"password": "secret", "level": 10}}, "time_delay_ms": 0,
             "time_offset_us": 1000000, "sync_source": 1, "service": 7,
             "leap": [1167264036000000, 17000000, 18000000], "version_text": "000A0006004200040002000B",
+            "before_bound": [], "after_bound": [],
         }
         self.server = None
         self.port = args.port
@@ -69,7 +74,8 @@ class Appliance:
         self.os = os_manager.OSManager(self.module_frame, self.write)
         self.hm = HardwareManager(self)
         self.bound = 0
-        self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self)}
+        self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
+                        tm.MODULE: tm.TrackModel(self, emit)}
 
     def emit_event(self, **fields):
         emit(**fields)
@@ -227,7 +233,13 @@ class Appliance:
         context = struct.unpack_from("<I", body, 1)[0]
         self.hm.bound(context)
         self.bound = context
-        await self.write(self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level)))
+        scripted = [dict({"context": context}, **f) for f in self.config["before_bound"]]
+        if scripted:
+            await self.write(b"".join(self.frame_of(f) for f in scripted))
+            await asyncio.sleep(0.05)
+        reply = self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level))
+        after = [dict({"context": context}, **f) for f in self.config["after_bound"]]
+        await self.write(reply + b"".join(self.frame_of(f) for f in after))
 
     # --- commands --------------------------------------------------------------------------
     def frame_of(self, command):
@@ -240,7 +252,7 @@ class Appliance:
         length = command.get("length", len(body))
         head = wire.header(command["id"], length, version=command.get("version", wire.STREAM_VERSION),
                            session=command.get("session", self.session), source_address=command.get("context", 0),
-                           flags=flags)
+                           source_module=command.get("module", 0), flags=flags)
         if "cut" in command:
             body = body[:command["cut"]]
         return head + body
@@ -297,6 +309,8 @@ class Appliance:
             await self.modules[am.MODULE].command(command)
         elif name.startswith("bm_"):
             await self.modules[bm.MODULE].command(command)
+        elif name.startswith("tm_"):
+            await self.modules[tm.MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)

@@ -39,18 +39,12 @@ struct Heard : CBMCommObserver, CBMEventDataObserver {
 };
 
 struct BmBench {
-    struct Sink : CMessageSink {
-        ModuleBench* bench = nullptr;
-        void SendMessage(CMessage* message) override { bench->GetSender().Push(message); }
-    };
     ModuleBench bench;
-    Sink sink;
-    CBMComm comm{&sink};
+    CBMComm comm{&bench.GetSink()};
     Heard heard;
 
     BmBench()
     {
-        sink.bench = &bench;
         comm.AddObserver(&heard);
         comm.SetUserLevel(bench.GetConnection().level);
         // As the handle's adapter does: the setup is subscribed once the module has started.

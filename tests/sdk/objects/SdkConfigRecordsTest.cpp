@@ -17,6 +17,7 @@
 #include "sdk/objects/HMHardwareManagerSettings.h"
 #include "sdk/objects/ObjectJson.h"
 #include "tests/sdk/support/ConfigRecordKinds.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
@@ -35,22 +36,7 @@ using ravelo::test::FromHex;
 using ravelo::test::Hex;
 using ravelo::test::SConfigKind;
 
-const Json::Value& Goldens()
-{
-    static const Json::Value goldens = [] {
-        std::string output;
-        Json::Value parsed;
-        const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-        if (ravelo::test::RunCommand("python3 " + script + " goldens", output) == 0) {
-            Json::CharReaderBuilder builder;
-            std::string errors;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            reader->parse(output.data(), output.data() + output.size(), &parsed, &errors);
-        }
-        return parsed;
-    }();
-    return goldens;
-}
+const Json::Value& Goldens() { return ravelo::test::RecordGoldens("goldens"); }
 
 uint64_t Number(const Json::Value& value)
 {

@@ -15,6 +15,7 @@
 #include "sdk/core/SMAvailableAppliance.h"
 #include "sdk/objects/DeviceBlockRecord.h"
 #include "sdk/objects/DeviceInfoRecords.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
 
@@ -25,18 +26,7 @@ using ravelo::test::BodyBytes;
 using ravelo::test::FromHex;
 using ravelo::test::Hex;
 
-const Json::Value& Goldens()
-{
-    static const Json::Value goldens = [] {
-        std::string output;
-        Json::Value parsed;
-        const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-        if (ravelo::test::RunCommand("python3 " + script + " devices", output) == 0)
-            std::istringstream(output) >> parsed;
-        return parsed;
-    }();
-    return goldens;
-}
+const Json::Value& Goldens() { return ravelo::test::RecordGoldens("devices"); }
 
 std::unique_ptr<CMessage> Holding(uint32_t version, const std::string& bytes)
 {

@@ -15,6 +15,7 @@
 #include "sdk/objects/RFBaseStationTransponderDiagnosticsGroup.h"
 #include "sdk/objects/TransponderActivity.h"
 #include "tests/sdk/support/EventRecordKinds.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
 
@@ -26,18 +27,7 @@ using ravelo::test::FromHex;
 using ravelo::test::Hex;
 using ravelo::test::SEventKind;
 
-const Json::Value& Goldens()
-{
-    static const Json::Value goldens = [] {
-        std::string output;
-        Json::Value parsed;
-        const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-        if (ravelo::test::RunCommand("python3 " + script + " events", output) == 0)
-            std::istringstream(output) >> parsed;
-        return parsed;
-    }();
-    return goldens;
-}
+const Json::Value& Goldens() { return ravelo::test::RecordGoldens("events"); }
 
 const SEventKind& KindOf(const Json::Value& entry)
 {

@@ -13,6 +13,7 @@
 #include "sdk/core/EDSClient.h"
 #include "sdk/core/SDKConnection.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/objects/MessageSink.h"
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -80,11 +81,22 @@ public:
         m_ready = PumpUntil([&] { return m_connection->bound; });
     }
 
+    // The same for the clients that send into a message sink.
+    class Sink : public quelto::CMessageSink {
+    public:
+        explicit Sink(Sender& sender) : m_sender(sender) {}
+        void SendMessage(quelto::CMessage* message) override { m_sender.Push(message); }
+
+    private:
+        Sender& m_sender;
+    };
+
     bool Ready() const { return m_ready; }
     quelto::CQueltoClientSDK& Sdk() { return m_sdk; }
     Connection& GetConnection() { return *m_connection; }
     quelto::CEDSClient& Context() { return m_context; }
     quelto::CBaseMessageQueue& GetSender() { return m_sender; }
+    quelto::CMessageSink& GetSink() { return m_sink; }
     TestAppliance& Appliance() { return m_appliance; }
     void SetHandler(Handler handler) { m_connection->handler = std::move(handler); }
 
@@ -103,6 +115,7 @@ private:
     Connection* m_connection = nullptr;  // owned by the SDK object
     quelto::CEDSClient m_context{kContextId};
     Sender m_sender{*this};
+    Sink m_sink{m_sender};
     bool m_ready = false;
 };
 

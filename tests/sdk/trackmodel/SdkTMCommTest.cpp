@@ -13,11 +13,10 @@
 #include "sdk/core/SdkLog.h"
 #include "sdk/trackmodel/TMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/TestAppliance.h"
+#include "tests/sdk/support/TrackModelScript.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/BufferBytes.h"
-#include "tests/support/Command.h"
-
-#include <json/json.h>
 
 namespace quelto {
 namespace {
@@ -45,28 +44,7 @@ CMessage* SetupReply(uint32_t setupId)
     return ModuleMessage(CTMComm::kSubscribeSetup, 0, std::string(reinterpret_cast<const char*>(&setupId), 4));
 }
 
-class Recorder : public CTMCommObserver {
-public:
-    void OnModuleStarted() override { lines.push_back("started"); }
-    void OnModuleStopped() override { lines.push_back("stopped"); }
-    void OnModuleReset() override { lines.push_back("reset"); }
-    void OnSystemSetupSubscribed(uint32_t setupId) override { lines.push_back("setup " + std::to_string(setupId)); }
-    void OnSectorsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSector>& list) override
-    {
-        CCursorVector<CTMSector> copy = list;
-        lines.push_back(Line("sector", kind, requestId, copy));
-        if (during)
-            during();
-    }
-    void OnSegmentsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CTMSegment>& list) override
-    {
-        CCursorVector<CTMSegment> copy = list;
-        lines.push_back(Line("segment", kind, requestId, copy));
-    }
-
-    std::vector<std::string> lines;
-    std::function<void()> during;
-};
+using Recorder = ravelo::test::TMRecorder;
 
 // A client whose module has started (connection id 0x55).
 struct StartedComm {
@@ -338,74 +316,6 @@ TEST(SdkTMComm, CommitsGoOutKindByKind)
     EXPECT_EQ(s.sink.sent.size(), order.size());
 }
 
-// Six loops, a main sequence round them and a pit sequence with short cuts; three sectors, the
-// second routed by the first way found.
-const char* const kTrack[][2] = {
-    {"tracksolution", R"([{"id": 1}])"},
-    {"segment", R"([{"id": 101, "length": 100}, {"id": 102, "length": 200}, {"id": 103, "length": 300},
-                    {"id": 104, "length": 400}, {"id": 105, "length": 500}, {"id": 106, "length": 600},
-                    {"id": 107, "length": 250}, {"id": 108, "length": 700}])"},
-    {"sequence", R"([{"id": 11, "tracksolutionid": 1, "weight": 1}, {"id": 12, "tracksolutionid": 1, "weight": 2}])"},
-    {"sequencesegment",
-     R"([{"id": 1, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 101, "order": 0, "entryloopid": 1, "exitloopid": 2},
-         {"id": 2, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 102, "order": 1, "entryloopid": 2, "exitloopid": 3},
-         {"id": 3, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 103, "order": 2, "entryloopid": 3, "exitloopid": 4},
-         {"id": 4, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 104, "order": 3, "entryloopid": 4, "exitloopid": 5},
-         {"id": 5, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 105, "order": 4, "entryloopid": 5, "exitloopid": 6},
-         {"id": 6, "tracksolutionid": 1, "sequenceid": 11, "segmentid": 106, "order": 5, "entryloopid": 6, "exitloopid": 1},
-         {"id": 7, "tracksolutionid": 1, "sequenceid": 12, "segmentid": 107, "order": 0, "entryloopid": 2, "exitloopid": 4},
-         {"id": 8, "tracksolutionid": 1, "sequenceid": 12, "segmentid": 108, "order": 1, "entryloopid": 4, "exitloopid": 6},
-         {"id": 9, "tracksolutionid": 1, "sequenceid": 12, "segmentid": 103, "order": 2, "entryloopid": 3, "exitloopid": 5},
-         {"id": 10, "tracksolutionid": 1, "sequenceid": 12, "segmentid": 106, "order": 3, "entryloopid": 5, "exitloopid": 1}])"},
-    {"sector", R"([{"id": 21, "tracksolutionid": 1, "order": 1, "entryloopid": 1, "exitloopid": 4},
-                   {"id": 22, "tracksolutionid": 1, "order": 2, "flags": 8, "entryloopid": 2, "exitloopid": 5},
-                   {"id": 23, "tracksolutionid": 1, "order": 3, "entryloopid": 4, "exitloopid": 1},
-                   {"id": 24, "tracksolutionid": 1, "order": 4, "entryloopid": 9, "exitloopid": 1}])"},
-};
-
-// What routes.py works out for the track, with the segment lengths given.
-Json::Value PythonRoutes(const std::map<std::string, std::string>& kinds)
-{
-    std::string doc = "{";
-    for (const auto& [kind, items] : kinds)
-        doc += (doc.size() > 1 ? "," : "") + std::string("\"") + kind + "s\": " + items;
-    doc += "}";
-    std::string compact;
-    for (char c : doc)
-        if (c != '\n')
-            compact += c;
-    std::string output;
-    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/routes.py";
-    EXPECT_EQ(ravelo::test::RunCommand("python3 " + script + " '" + compact + "'", output), 0) << output;
-    Json::Value parsed;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(output.data(), output.data() + output.size(), &parsed, &errors);
-    return parsed;
-}
-
-void ExpectRoutes(CTMComm& comm, const Json::Value& expected)
-{
-    ASSERT_EQ(expected["sectors"].size(), 4u);
-    for (const std::string& key : expected["sectors"].getMemberNames()) {
-        SCOPED_TRACE("sector " + key);
-        CTMSector* sector = comm.FindSector(static_cast<uint32_t>(std::stoul(key)));
-        ASSERT_NE(sector, nullptr);
-        std::vector<uint32_t> wanted;
-        for (const Json::Value& id : expected["sectors"][key]["ids"])
-            wanted.push_back(id.asUInt());
-        EXPECT_EQ(sector->SequenceSegments().Ids(), wanted);
-        EXPECT_EQ(sector->GetLength(), expected["sectors"][key]["length"].asInt64());
-    }
-    for (const std::string& key : expected["sequences"].getMemberNames()) {
-        std::vector<uint32_t> wanted;
-        for (const Json::Value& id : expected["sequences"][key])
-            wanted.push_back(id.asUInt());
-        EXPECT_EQ(comm.FindSequence(static_cast<uint32_t>(std::stoul(key)))->SequenceSegments().Ids(), wanted);
-    }
-}
-
 TEST(SdkTMComm, ScriptedTrackRoutesEqualThePythonModel)
 {
     StartedComm s;
@@ -420,17 +330,11 @@ TEST(SdkTMComm, ScriptedTrackRoutesEqualThePythonModel)
                                                    {"sequence", 0x13000A},
                                                    {"sequencesegment", 0x13000E},
                                                    {"sector", 0x130012}};
-    std::map<std::string, std::string> kinds;
     s.comm.OnMessage(TrackBatch(0x130016, "tracksolutiongroup", "[]").release());
-    for (const auto& [kind, items] : kTrack) {
-        kinds[kind] = items;
-        std::string compact;
-        for (const char* c = items; *c != '\0'; ++c)
-            if (*c != '\n')
-                compact += *c;
-        s.comm.OnMessage(TrackBatch(bases.at(kind), kind, compact).release());
-    }
-    ExpectRoutes(s.comm, PythonRoutes(kinds));
+    const Json::Value track = ravelo::test::ScriptedTrack();
+    for (const char* kind : {"tracksolution", "segment", "sequence", "sequencesegment", "sector"})
+        s.comm.OnMessage(TrackBatch(bases.at(kind), kind, ravelo::test::JsonText(track[kind])).release());
+    ravelo::test::ExpectRoutes(s.comm, ravelo::test::ScriptedRoutes());
     EXPECT_EQ(s.comm.FindSector(24)->SequenceSegments().First(), kUnsetId);
 
     // One segment longer: the solution's sectors are reported changed before the segment is.
@@ -438,12 +342,9 @@ TEST(SdkTMComm, ScriptedTrackRoutesEqualThePythonModel)
     s.comm.OnMessage(TrackBatch(0x13001C, "segment", R"([{"id": 104, "length": 450}])", 8).release());
     const std::vector<std::string> heard = {"sector 2 r0 [21,22,23,24]", "segment 2 r8 [104]"};
     EXPECT_EQ(recorder.lines, heard);
-    std::string segments = kinds["segment"];
-    segments.replace(segments.find("\"length\": 400"), 13, "\"length\": 450");
-    kinds["segment"] = segments;
-    const Json::Value after = PythonRoutes(kinds);
+    const Json::Value after = ravelo::test::ScriptedRoutes(R"({"104": 450})");
     EXPECT_EQ(after["sectors"]["22"]["length"].asInt64(), 950);
-    ExpectRoutes(s.comm, after);
+    ravelo::test::ExpectRoutes(s.comm, after);
 }
 
 }  // namespace

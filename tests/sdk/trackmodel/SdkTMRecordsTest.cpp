@@ -17,6 +17,7 @@
 #include "sdk/objects/ObjectJson.h"
 #include "sdk/trackmodel/MirrorSettings.h"
 #include "sdk/trackmodel/TMRecords.h"
+#include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/WireScript.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
@@ -64,22 +65,7 @@ const std::map<std::string, STrackKind>& TrackKinds()
     return kinds;
 }
 
-const Json::Value& Goldens()
-{
-    static const Json::Value goldens = [] {
-        std::string output;
-        Json::Value parsed;
-        const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/records.py";
-        if (ravelo::test::RunCommand("python3 " + script + " trackmodel", output) == 0) {
-            Json::CharReaderBuilder builder;
-            std::string errors;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            reader->parse(output.data(), output.data() + output.size(), &parsed, &errors);
-        }
-        return parsed;
-    }();
-    return goldens;
-}
+const Json::Value& Goldens() { return ravelo::test::RecordGoldens("trackmodel"); }
 
 std::unique_ptr<CMessage> Holding(const std::string& bytes)
 {

@@ -1,0 +1,257 @@
+#include "sdk/api/KORClient.h"
+
+#include "sdk/api/ObjectFamily.h"
+
+#include <cstring>
+#include <string>
+
+#include "sdk/core/SdkLog.h"
+
+namespace quelto {
+
+// -- CKORClientConnection ------------------------------------------------------------------------
+
+void CKORClientConnection::OnConnectedChanged(bool online)
+{
+    for (auto& [id, context] : Contexts())
+        context->NotifyConnect(online);
+}
+
+void CKORClientConnection::OnConnectionStateChanged(int32_t state)
+{
+    for (auto& [id, context] : Contexts())
+        context->NotifyConnectionState(state);
+}
+
+// -- the adapters the handle-level callbacks need --------------------------------------------
+
+class CKORClientObserver::CAMAdapter final : public CAMCommObserver {
+public:
+    CAMAdapter(CAMComm& client, CKORClientDelegate& handle) : m_client(client), m_handle(handle)
+    {
+        m_client.AddObserver(this);
+    }
+    ~CAMAdapter() override { m_client.RemoveObserver(this); }
+    void OnDataBlocksChanged(uint32_t kind, uint32_t, const std::vector<CDataBlock*>& blocks) override
+    {
+        m_handle.OnDataBlocksChanged(kind, blocks);
+    }
+
+private:
+    CAMComm& m_client;
+    CKORClientDelegate& m_handle;
+};
+
+class CKORClientObserver::CHMAdapter final : public CHMCommObserver {
+public:
+    CHMAdapter(CHMComm& client, CKORClientObserver& handle) : m_client(client), m_handle(handle)
+    {
+        m_client.AddObserver(this);
+    }
+    ~CHMAdapter() override { m_client.RemoveObserver(this); }
+    void OnSystemSetupSubscribed(uint32_t setupId) override { m_handle.OnSystemSetupSwitched(setupId); }
+    void OnIOTerminalsChanged(uint32_t kind, uint32_t, CCursorVector<CHMIOTerminal>& list) override
+    {
+        CObjectFamily<SIOTerminalRow>::Notify(m_handle, kind, list);
+    }
+    void OnLoopsChanged(uint32_t kind, uint32_t, CCursorVector<CHMLoop>& list) override
+    {
+        CObjectFamily<SLoopRow>::Notify(m_handle, kind, list);
+    }
+    void OnRFBaseStationGroupsChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFBaseStationGroup>& list) override
+    {
+        CObjectFamily<SRFBaseStationGroupRow>::Notify(m_handle, kind, list);
+    }
+    void OnRFTranspondersChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFTransponder>& list) override
+    {
+        CObjectFamily<SRFTransponderRow>::Notify(m_handle, kind, list);
+    }
+    void OnTranspondersChanged(uint32_t kind, uint32_t, CCursorVector<CHMTransponder>& list) override
+    {
+        CObjectFamily<STransponderRow>::Notify(m_handle, kind, list);
+    }
+    void OnTransponderGroupsChanged(uint32_t kind, uint32_t, CCursorVector<CHMTransponderGroup>& list) override
+    {
+        CObjectFamily<STransponderGroupRow>::Notify(m_handle, kind, list);
+    }
+
+private:
+    CHMComm& m_client;
+    CKORClientObserver& m_handle;
+};
+
+class CKORClientObserver::CTMAdapter final : public CTMCommObserver {
+public:
+    CTMAdapter(CTMComm& client, CKORClientObserver& handle) : m_handle(handle) { Attach(client); }
+    void OnSectorsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSector>& list) override
+    {
+        CObjectFamily<SSectorRow>::Notify(m_handle, kind, list);
+    }
+    void OnSegmentsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSegment>& list) override
+    {
+        CObjectFamily<SSegmentRow>::Notify(m_handle, kind, list);
+    }
+    void OnSequencesChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSequence>& list) override
+    {
+        CObjectFamily<SSequenceRow>::Notify(m_handle, kind, list);
+    }
+    void OnSequenceSegmentsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMSequenceSegment>& list) override
+    {
+        CObjectFamily<SSequenceSegmentRow>::Notify(m_handle, kind, list);
+    }
+    void OnTrackSolutionsChanged(uint32_t kind, uint32_t, const CCursorVector<CTMTrackSolution>& list) override
+    {
+        CObjectFamily<STrackSolutionRow>::Notify(m_handle, kind, list);
+    }
+    void OnTrackSolutionGroupsChanged(uint32_t kind, uint32_t,
+                                      const CCursorVector<CTMTrackSolutionGroup>& list) override
+    {
+        CObjectFamily<STrackSolutionGroupRow>::Notify(m_handle, kind, list);
+    }
+
+private:
+    CKORClientObserver& m_handle;
+};
+
+// -- CKORClientObserver --------------------------------------------------------------------------
+
+CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection* connection,
+                                       CBaseMessageQueue* sdkQueue, void* callerContext)
+    : CKORContext(contextId, connection, sdkQueue),
+      m_callerContext(callerContext),
+      m_connection(connection),
+      m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
+      m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
+      m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
+{
+}
+
+CKORClientObserver::~CKORClientObserver()
+{
+    m_amAdapter.reset();
+    m_hmAdapter.reset();
+    m_tmAdapter.reset();
+}
+
+void CKORClientObserver::NotifyConnect(bool online)
+{
+    if (connectCallback != nullptr)
+        connectCallback(GetHandle(), online, m_callerContext);
+}
+
+void CKORClientObserver::NotifyConnectionState(int32_t state)
+{
+    if (stateCallback != nullptr)
+        stateCallback(GetHandle(), static_cast<uint32_t>(state), m_callerContext);
+}
+
+void CKORClientObserver::NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource)
+{
+    const bool changed = synced != IsSynced() || syncSource != GetUTCSyncSource();
+    CKORContext::NotifyTimeSync(synced, clockOffset, syncSource);
+    if (changed && timeSyncCallback != nullptr)
+        timeSyncCallback(GetHandle(), synced, m_callerContext);
+}
+
+bool CKORClientObserver::IsApplicationManagerBound() const
+{
+    return const_cast<CKORClientObserver*>(this)->AM().GetConnectionId() != -1;
+}
+
+uint32_t CKORClientObserver::GetCurrentSystemSetupId() const
+{
+    return static_cast<uint32_t>(const_cast<CKORClientObserver*>(this)->AM().GetSubscribedSetupId());
+}
+
+const CAMSystemSetup* CKORClientObserver::PictureSetup() const
+{
+    const CAMSystemSetup* setup =
+        const_cast<CKORClientObserver*>(this)->AM().FindSystemSetup(GetCurrentSystemSetupId());
+    if (setup == nullptr || strnlen(setup->m_block.imagehash, sizeof setup->m_block.imagehash) != 32)
+        return nullptr;
+    return setup;
+}
+
+void CKORClientObserver::OnSystemSetupSwitched(uint32_t setupId)
+{
+    if (switchedCallback != nullptr)
+        switchedCallback(GetHandle(), setupId, m_callerContext);
+    if (m_pictureSubscribed)
+        GetPictureBlock();
+}
+
+void CKORClientObserver::OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks)
+{
+    if (pictureCallback == nullptr || kind != 1)
+        return;
+    const CAMSystemSetup* setup = PictureSetup();
+    if (setup == nullptr)
+        return;
+    for (const CDataBlock* block : blocks) {
+        if (std::strcmp(block->GetMD5(), setup->m_block.imagehash) != 0)
+            continue;
+        m_notifiedPicture = {setup->m_block.id, 2};
+        pictureCallback(GetHandle(), 1, &m_notifiedPicture, m_callerContext);
+    }
+}
+
+const CDataBlock* CKORClientObserver::GetPictureBlock()
+{
+    const CAMSystemSetup* setup = PictureSetup();
+    return setup == nullptr ? nullptr : AM().DataBlocks().RequestBlock(setup->m_block.imagehash);
+}
+
+const kor_systemsetuppicture* CKORClientObserver::GetPicture()
+{
+    const CAMSystemSetup* setup = AM().FindSystemSetup(GetCurrentSystemSetupId());
+    if (setup == nullptr)
+        return nullptr;
+    m_askedPicture = {setup->m_block.id, 0};
+    return &m_askedPicture;
+}
+
+void CKORClientObserver::SetPictureData(const void* data, uint32_t length)
+{
+    const uint32_t setupId = GetCurrentSystemSetupId();
+    if (AM().FindSystemSetup(setupId) == nullptr)
+        return;
+    // The rights come first, so that a refused upload leaves nothing pending.
+    if (!IsApplicationManagerBound() || AM().GetUserLevel() > 89) {
+        WriteSdkLog("[SDK] The user is not allowed to update a system-setup.\n");
+        return;
+    }
+    CAMModifySystemSetup* modify = AM().UpdateSystemSetup(setupId);
+    if (modify == nullptr)
+        return;
+    CModifyDataBlock* block = AM().DataBlocks().NewBlock();
+    const char* description = AM().FindSystemSetup(setupId)->m_block.description;
+    const std::string name(description, strnlen(description, 39));
+    block->SetData(name.c_str(), data, length);
+    std::memset(modify->m_block->imagehash, 0, sizeof modify->m_block->imagehash);
+    std::memcpy(modify->m_block->imagehash, block->GetMD5(), strnlen(block->GetMD5(), 39));
+    AM().CommitChanges(0);
+}
+
+CTMSequenceSegment* CKORClientObserver::SequenceSegmentAt(uint32_t trackSolutionId, uint32_t x, uint32_t y)
+{
+    if (!IsApplicationManagerBound())
+        return nullptr;
+    for (CTMSegment* segment : TM().Segments().GetItems()) {
+        const auto& b = segment->m_block;
+        if (x < b.bitmaskx || y < b.bitmasky || x - b.bitmaskx >= b.bitmaskwidth || y - b.bitmasky >= b.bitmaskheight)
+            continue;
+        CTMSequenceSegment* part = TM().FindSequenceSegmentOf(trackSolutionId, b.id);
+        if (part != nullptr && segment->IsBitSet(x - b.bitmaskx, y - b.bitmasky))
+            return part;
+    }
+    return nullptr;
+}
+
+int64_t CKORClientObserver::GetSectorLength(uint32_t sectorId)
+{
+    // The track model keeps the last sector found; a pointer kept here could outlive its sector.
+    const CTMSector* sector = TM().FindSector(sectorId);
+    return sector == nullptr ? 0 : sector->GetLength();
+}
+
+}  // namespace quelto

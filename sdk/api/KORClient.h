@@ -1,0 +1,112 @@
+#pragma once
+// What a C caller holds for one appliance: the handle (`CKORClientObserver`, a context with the
+// handle-level callbacks) and the connection behind it (`CKORClientConnection`, which numbers its
+// handles from 1 and tells each of them its states).
+//
+// Threads: the thread that pumps the SDK object; callbacks run inside its pump.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "QueltoSDK.h"
+#include "sdk/api/KORConnection.h"
+
+namespace quelto {
+
+class CKORClientObserver;
+
+// The part of a handle its module adapters call.
+class CKORClientDelegate {
+public:
+    virtual ~CKORClientDelegate() = default;
+    virtual void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) = 0;
+    virtual void OnSystemSetupSwitched(uint32_t setupId) = 0;
+    virtual bool IsApplicationManagerBound() const = 0;
+    virtual uint32_t GetCurrentSystemSetupId() const = 0;
+    virtual bool IsCurrentSystemSetupActive() const = 0;
+};
+
+class CKORClientConnection final : public CKORConnection {
+public:
+    explicit CKORClientConnection(void* callerContext) : m_callerContext(callerContext) {}
+
+    uint32_t TakeContextId() { return m_nextContextId++; }
+    void* GetCallerContext() const { return m_callerContext; }
+
+protected:
+    void OnConnectedChanged(bool online) override;
+    void OnConnectionStateChanged(int32_t state) override;
+
+private:
+    void* m_callerContext;
+    uint32_t m_nextContextId = 1;
+};
+
+class CKORClientObserver final : public CKORContext, public CKORClientDelegate {
+public:
+    CKORClientObserver(uint32_t contextId, CKORClientConnection* connection, CBaseMessageQueue* sdkQueue,
+                       void* callerContext);
+    ~CKORClientObserver() override;
+
+    static CKORClientObserver* FromHandle(kor_handle* handle) { return reinterpret_cast<CKORClientObserver*>(handle); }
+    kor_handle* GetHandle() { return reinterpret_cast<kor_handle*>(this); }
+    CKORClientConnection* GetClientConnection() const { return m_connection; }
+
+    void NotifyConnect(bool online) override;
+    void NotifyConnectionState(int32_t state) override;
+    void NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource) override;
+
+    void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) override;
+    void OnSystemSetupSwitched(uint32_t setupId) override;
+    bool IsApplicationManagerBound() const override;
+    uint32_t GetCurrentSystemSetupId() const override;
+    bool IsCurrentSystemSetupActive() const override { return IsCurrentSystemSetup(); }
+
+    // The track solution's sequence segment whose segment's bitmask holds the point: the
+    // rectangle is half-open (x from its x up to but not including x + width, likewise y), so
+    // the column and row past the mask are outside; null without one or before the AM is bound.
+    CTMSequenceSegment* SequenceSegmentAt(uint32_t trackSolutionId, uint32_t x, uint32_t y);
+
+    // The sector's length from the track model; 0 when it is not found.
+    int64_t GetSectorLength(uint32_t sectorId);
+
+    // -- the current system setup's picture ---------------------------------------------------
+    const kor_systemsetuppicture* GetPicture();
+    // The held block of the current setup's picture (requested when not held), or null.
+    const CDataBlock* GetPictureBlock();
+    void SetPictureData(const void* data, uint32_t length);
+    void SetPictureSubscribed(bool on) { m_pictureSubscribed = on; }
+
+    // The per-kind notifications of the object kinds (0 to 18), as the family casts them.
+    static constexpr uint32_t kKinds = 19;
+    void SetKindCallback(uint32_t kind, void* callback) { m_kindCallbacks.at(kind) = callback; }
+    void* GetKindCallback(uint32_t kind) const { return m_kindCallbacks.at(kind); }
+    void* GetCallerContext() const { return m_callerContext; }
+
+    kor_connect_callback connectCallback = nullptr;
+    kor_connectionstate_callback stateCallback = nullptr;
+    kor_timesync_callback timeSyncCallback = nullptr;
+    kor_systemsetup_switched_callback switchedCallback = nullptr;
+    kor_systemsetuppicture_callback pictureCallback = nullptr;
+
+private:
+    class CAMAdapter;
+    class CHMAdapter;
+    class CTMAdapter;
+    // The current setup's record with a picture hash of 32 characters, or null.
+    const CAMSystemSetup* PictureSetup() const;
+
+    void* m_callerContext;
+    CKORClientConnection* m_connection;  // not owned
+    std::unique_ptr<CAMAdapter> m_amAdapter;
+    std::unique_ptr<CHMAdapter> m_hmAdapter;
+    std::unique_ptr<CTMAdapter> m_tmAdapter;
+    bool m_pictureSubscribed = false;
+    std::array<void*, kKinds> m_kindCallbacks{};
+    // Kept per handle: two SDK objects pumped on two threads never share them.
+    kor_systemsetuppicture m_notifiedPicture{};
+    kor_systemsetuppicture m_askedPicture{};
+};
+
+}  // namespace quelto

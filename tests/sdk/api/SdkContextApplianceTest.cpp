@@ -1,0 +1,232 @@
+// Connections with their contexts against the test appliance: messages before the service binding
+// are skipped, one in the same piece as the binding passes; versions are checked per module; a
+// forced close resets the contexts and the next login binds again only those that asked; two
+// contexts of one connection see only their own data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/api/KORConnection.h"
+#include "sdk/api/QueltoClientSDK.h"
+#include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/PumpSdk.h"
+#include "tests/sdk/support/TestAppliance.h"
+#include "tests/support/EnvironmentGuard.h"
+
+using namespace quelto;
+using namespace ravelo::test;
+
+namespace {
+
+class Connection : public CKORConnection {
+public:
+    std::vector<int32_t> states;
+
+protected:
+    void OnConnectedChanged(bool) override {}
+    void OnConnectionStateChanged(int32_t state) override { states.push_back(state); }
+};
+
+struct ContextRig {
+    TestCertificates certificates;
+    EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
+    TestAppliance appliance{certificates};
+    CQueltoClientSDK sdk{"ContextRig", nullptr};
+    Connection* connection = nullptr;
+
+    ContextRig()
+    {
+        connection = static_cast<Connection*>(sdk.AddConnection(std::make_unique<Connection>()));
+        SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+    }
+    ~ContextRig()
+    {
+        if (!taken)
+            testing::internal::GetCapturedStderr();
+        SetSdkLogToStderr(false);
+    }
+    CKORContext* Add(uint32_t id)
+    {
+        return connection->AddContext(std::make_unique<CKORContext>(id, connection, &sdk));
+    }
+    bool LogIn()
+    {
+        return appliance.Started() && connection->Connect("127.0.0.1", appliance.Port(), "operator", "secret") &&
+               Pump([&] { return connection->IsAuthenticated(); });
+    }
+    bool Bind(CKORContext& context)
+    {
+        const int64_t before = context.GetBoundStamp();
+        context.SelectService(true, -1);
+        return Pump([&] { return context.GetBoundStamp() != before; });
+    }
+    template <typename Condition>
+    bool Pump(Condition done)
+    {
+        return PumpSdkUntil(sdk, done, std::chrono::seconds(10));
+    }
+    // What the SDK logged until now (once).
+    std::string Log()
+    {
+        taken = true;
+        return testing::internal::GetCapturedStderr();
+    }
+    bool taken = false;
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(SdkContextAppliance, MessagesBeforeTheBindingAreSkipped)
+{
+    ContextRig rig;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config",
+        "before_bound": [{"id": 2686977, "module": 41, "version": 16777222}],
+        "after_bound": [{"id": 1245185, "module": 19, "version": 16777224}]})"));
+    CKORContext* context = rig.Add(1);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(rig.Add(1), nullptr);
+    EXPECT_EQ(rig.connection->AddContext(std::make_unique<CKORContext>(0, rig.connection, &rig.sdk)), nullptr);
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.Bind(*context));
+    ASSERT_TRUE(rig.Pump([&] { return context->TM().GetModuleConnectionId() == 1; }));
+    EXPECT_EQ(context->BM().GetConnectionId(), kUnsetId);
+    const std::string log = rig.Log();
+    EXPECT_NE(log.find("[SDK] warning, context already created: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[SDK] warning, context with ID 0 is not allowed\n"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "[SDK] Received message SKIPPED (message:0x00290001"), 1u) << log;
+    EXPECT_EQ(Count(log, "SKIPPED"), 1u) << log;
+}
+
+TEST(SdkContextAppliance, EachModuleTakesItsVersionsOnly)
+{
+    ContextRig rig;
+    CKORContext* context = rig.Add(1);
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.Bind(*context));
+    struct SCase {
+        const char* frame;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {R"({"cmd": "send", "id": 196609, "module": 3, "version": 16777286, "context": 1})",
+         "[SDK] Received message 00030001 with wrong version [01000046 != 01000042]\n"},
+        {R"({"cmd": "send", "id": 1245185, "module": 19, "version": 16777225, "context": 1})",
+         "[SDK] Received message 00130001 with wrong version [01000009 != 01000008]\n"},
+        {R"({"cmd": "send", "id": 1, "module": 99, "version": 1, "context": 1})", ""},
+        {R"({"cmd": "send", "id": 196609, "module": 3, "version": 16777285, "context": 7})",
+         "[SDK] Message received for unknown context: 7\n"},
+    };
+    for (const SCase& c : cases)
+        ASSERT_TRUE(rig.appliance.Command(c.frame));
+    // The accepted one comes last: everything before it has been handled.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 196609, "module": 3, "version": 16777285,
+        "context": 1})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->HM().GetInstance() == 1; }));
+    EXPECT_EQ(context->HM().GetModuleVersion(), 0x1000045u);
+    EXPECT_EQ(context->TM().GetModuleConnectionId(), 0xFFFFFFFFu);
+    const std::string log = rig.Log();
+    for (const SCase& c : cases)
+        if (*c.logged != '\0') {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.frame << "\n" << log;
+        }
+    EXPECT_EQ(Count(log, "wrong version"), 2u) << log;
+}
+
+TEST(SdkContextAppliance, AForcedCloseResetsAndTheNextLoginBindsOnlyBoundContexts)
+{
+    ContextRig rig;
+    CKORContext* bound = rig.Add(1);
+    CKORContext* idle = rig.Add(2);
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.Bind(*bound));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 1245185, "module": 19, "version": 16777224,
+        "context": 1})"));
+    ASSERT_TRUE(rig.Pump([&] { return bound->TM().GetModuleConnectionId() == 1; }));
+
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "forced_close", "value": 3, "text": "update", "reason": 2})"));
+    ASSERT_TRUE(rig.Pump([&] { return !rig.connection->states.empty() && rig.connection->states.back() == 8; }));
+    EXPECT_NE(std::find(rig.connection->states.begin(), rig.connection->states.end(), 9), rig.connection->states.end());
+    EXPECT_EQ(bound->TM().GetModuleConnectionId(), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.connection->GetErrorNumber(), 2u);
+    EXPECT_EQ(rig.connection->GetErrorText(), "update");
+    ASSERT_TRUE(rig.appliance.WaitNamed("closed").has_value());
+
+    // Logging in again binds the one that asked, and only it.
+    const int64_t first = bound->GetBoundStamp();
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.Pump([&] { return bound->GetBoundStamp() != first; }));
+    EXPECT_EQ(rig.connection->GetErrorNumber(), 0u);
+    EXPECT_EQ(idle->GetBoundStamp(), CServerContext::kNoTime);
+    std::vector<uint32_t> binds;
+    while (auto frame = rig.appliance.WaitFrame(0x250013, std::chrono::milliseconds(200)))
+        binds.push_back(static_cast<uint32_t>(std::stoul((*frame)["body"].asString().substr(2, 8), nullptr, 16)));
+    // The bindings since the close (the body's context word, little-endian, as hex: 1 is "01000000").
+    EXPECT_EQ(binds, (std::vector<uint32_t>{0x01000000}));
+}
+
+TEST(SdkContextAppliance, TwoContextsOfOneConnectionSeeTheirOwnData)
+{
+    ContextRig rig;
+    CKORContext* first = rig.Add(1);
+    CKORContext* second = rig.Add(2);
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.Bind(*first));
+    ASSERT_TRUE(rig.Bind(*second));
+    EXPECT_EQ(rig.connection->FindContext(2), second);
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 1245185, "module": 19, "version": 16777224,
+        "context": 1})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 2686977, "module": 41, "version": 16777222,
+        "context": 2})"));
+    ASSERT_TRUE(
+        rig.Pump([&] { return first->TM().GetModuleConnectionId() == 1 && second->BM().GetConnectionId() == 2; }));
+    EXPECT_EQ(second->TM().GetModuleConnectionId(), 0xFFFFFFFFu);
+    EXPECT_EQ(first->BM().GetConnectionId(), kUnsetId);
+
+    // A removed context is unbound on the appliance and found no more.
+    EXPECT_TRUE(rig.connection->RemoveContext(second));
+    EXPECT_EQ(rig.connection->FindContext(2), nullptr);
+    const auto unbind = rig.appliance.WaitEvent([](const Json::Value& v, const std::string&) {
+        return v["event"].asString() == "frame" && v["id"].asUInt() == 0x250013 &&
+               v["body"].asString().substr(0, 10) == "0002000000";
+    });
+    EXPECT_TRUE(unbind.has_value());
+}
+
+TEST(SdkContextAppliance, TheTimeSyncChangeTakesTheOldVersionBeforeSoftware46)
+{
+    struct SCase {
+        uint32_t software, sent;
+    };
+    const SCase cases[] = {{0x4050000, 0x1000000}, {0x4060000, 0x1000001}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.software);
+        ContextRig rig;
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "hello_version": )" + std::to_string(c.software) + "}"));
+        CKORContext* context = rig.Add(1);
+        ASSERT_TRUE(rig.LogIn());
+        ASSERT_TRUE(rig.Bind(*context));
+        EXPECT_EQ(context->GetServerVersion(), c.software);
+        // Another message of the module keeps its version.
+        context->Push(new CMessage(0x20010, 2, 0, 0x1000001));
+        context->Push(new CMessage(CServerContext::kOSTimeSyncMessage, 2, 0, 0x1000001));
+        const auto other = rig.appliance.WaitFrame(0x20010);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ((*other)["version"].asUInt(), 0x1000001u);
+        const auto frame = rig.appliance.WaitFrame(CServerContext::kOSTimeSyncMessage);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ((*frame)["version"].asUInt(), c.sent);
+    }
+}

@@ -1,0 +1,354 @@
+// The appliance handle through the C interface against the test appliance: its callbacks from
+// connecting to the system setup the appliance serves, the getters, the clock, the address forms
+// of kor_connect and the neutral results without a handle.
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QueltoSDK.h"
+#include "sdk/api/KORClient.h"
+#include "sdk/api/QueltoClientSDK.h"
+#include "sdk/core/Clocks.h"
+#include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/PumpSdk.h"
+#include "tests/sdk/support/ScriptJson.h"
+#include "tests/sdk/support/TestAppliance.h"
+#include "tests/support/EnvironmentGuard.h"
+
+using namespace ravelo::test;
+
+namespace {
+
+struct Heard {
+    std::vector<int> connects;
+    std::vector<uint32_t> states;
+    std::vector<uint32_t> switched;
+    int timeSyncs = 0;
+};
+
+Heard& Of(void* context) { return *static_cast<Heard*>(context); }
+
+struct HandleRig {
+    TestCertificates certificates;
+    EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
+    TestAppliance appliance{certificates};
+    zev_sdk* sdk = zev_sdk_alloc("HandleRig", nullptr);
+    Heard heard;
+    kor_handle* handle = kor_handle_alloc(sdk, &heard);
+
+    HandleRig()
+    {
+        kor_notify_connect(handle, [](kor_handle*, bool connected, void* c) { Of(c).connects.push_back(connected); });
+        kor_notify_connectionstate(handle, [](kor_handle*, uint32_t state, void* c) { Of(c).states.push_back(state); });
+        kor_notify_systemsetup_switched(handle,
+                                        [](kor_handle*, uint32_t id, void* c) { Of(c).switched.push_back(id); });
+        kor_notify_timesync(handle, [](kor_handle*, bool, void* c) { ++Of(c).timeSyncs; });
+    }
+    ~HandleRig()
+    {
+        kor_handle_dealloc(sdk, handle);
+        zev_sdk_dealloc(sdk);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(appliance.Port()); }
+    // Connected and the handle bound: what the appliance sends from now on reaches the handle.
+    bool ConnectAndBind(const char* user)
+    {
+        const auto* context = quelto::CKORClientObserver::FromHandle(handle);
+        return kor_connect(handle, Address().c_str(), user, "secret", 1) &&
+               Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; });
+    }
+    template <typename Condition>
+    bool Pump(Condition done)
+    {
+        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, std::chrono::seconds(10));
+    }
+};
+
+int64_t RealtimeMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
+{
+    HandleRig rig;
+    ASSERT_NE(rig.handle, nullptr);
+    ASSERT_TRUE(rig.appliance.Started());
+    EXPECT_EQ(kor_get_version(rig.handle), 0u);
+    EXPECT_EQ(kor_get_macaddress(rig.handle), INT64_MAX);
+    // The appliance answers the SDK's monotonic send time plus this offset: its GPS time, 18 leap
+    // seconds after the epoch less 19 seconds.
+    const int64_t gps = RealtimeMicroseconds() - 315964781000000 + 18000000;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                      std::to_string(gps - quelto::MonotonicMicroseconds()) + "}"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    ASSERT_TRUE(kor_connect(rig.handle, rig.Address().c_str(), "operator", "secret", 1));
+    ASSERT_TRUE(rig.Pump([&] { return !rig.heard.connects.empty() && kor_time_is_synced(rig.handle); }));
+    EXPECT_EQ(rig.heard.connects, std::vector<int>{1});
+    EXPECT_EQ(rig.heard.states, (std::vector<uint32_t>{1, 3, 5}));
+    EXPECT_TRUE(kor_is_connected(rig.handle));
+    EXPECT_TRUE(kor_is_authenticated(rig.handle));
+    EXPECT_EQ(kor_get_connectionstate(rig.handle), 5u);
+    EXPECT_STREQ(kor_get_hostname(rig.handle), "127.0.0.1");
+    EXPECT_EQ(kor_get_macaddress(rig.handle), 0x0000A1B2C3D4E5F6);
+    EXPECT_EQ(kor_get_version(rig.handle), 0x04010000u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(kor_get_user(rig.handle)) + 6, "operator");
+    EXPECT_GE(rig.heard.timeSyncs, 1);
+    EXPECT_LT(std::abs(kor_time_get_utc(rig.handle) - RealtimeMicroseconds()), 20000);
+
+    // The hardware manager and the application manager start; the appliance's active setup is served.
+    const auto* context = quelto::CKORClientObserver::FromHandle(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; }));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    ASSERT_TRUE(rig.Pump([&] { return !rig.heard.switched.empty(); }));
+    EXPECT_EQ(rig.heard.switched, std::vector<uint32_t>{4});
+    const kor_systemsetuppicture* picture = kor_systemsetuppicture_get(rig.handle);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->systemsetupid, 4u);
+    EXPECT_EQ(picture->state, 0u);
+    EXPECT_EQ(kor_systemsetuppicture_get_data(rig.handle), nullptr);
+
+    kor_disconnect(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return rig.heard.connects.size() == 2; }));
+    EXPECT_EQ(rig.heard.connects.back(), 0);
+}
+
+TEST(SdkHandleAppliance, AddressFormsChooseThePort)
+{
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Started());
+    const std::string port = std::to_string(rig.appliance.Port());
+    const std::string longHost(200, 'h');
+    struct SCase {
+        std::string address;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"appliance.example", "[SDK] Connect(operator, appliance.example:443)"},
+        {"appliance.example:8443", "[SDK] Connect(operator, appliance.example:8443)"},
+        {"appliance.example:", "[SDK] Connect(operator, appliance.example:443)"},
+        {"appliance.example:port", "[SDK] Connect(operator, appliance.example:443)"},
+        {longHost, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        quelto::SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(kor_connect(rig.handle, c.address.c_str(), "operator", "secret", 1));
+        const std::string log = testing::internal::GetCapturedStderr();
+        quelto::SetSdkLogToStderr(false);
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(std::string(kor_get_hostname(rig.handle)), longHost.substr(0, 127));
+        }
+        kor_disconnect(rig.handle);
+    }
+}
+
+TEST(SdkHandleAppliance, CallsWithoutAHandleGiveTheirNeutralResults)
+{
+    EXPECT_EQ(kor_handle_alloc(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(kor_connect(nullptr, "127.0.0.1:1", "a", "b", 1));
+    EXPECT_FALSE(kor_is_connected(nullptr));
+    EXPECT_EQ(kor_get_connectionstate(nullptr), 0u);
+    EXPECT_EQ(kor_get_version(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(kor_get_ipaddress(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(kor_get_macaddress(nullptr), INT64_MAX);
+    EXPECT_EQ(kor_get_connection_error_string(nullptr), nullptr);
+    EXPECT_EQ(kor_time_get_utc(nullptr), 0);
+    EXPECT_EQ(kor_time_get_local(nullptr, 1234), 1234);
+    EXPECT_EQ(kor_systemsetuppicture_get(nullptr), nullptr);
+    EXPECT_EQ(kor_systemsetuppicture_update(nullptr), nullptr);
+    EXPECT_FALSE(kor_systemsetuppicture_to_json(nullptr, 0, 0, 0));
+    kor_disconnect(nullptr);
+    kor_handle_dealloc(nullptr, nullptr);
+}
+
+TEST(SdkHandleAppliance, APictureUploadNeedsTheRightFirst)
+{
+    struct SCase {
+        const char* user;
+        bool uploaded;
+    };
+    for (const SCase& c : {SCase{"viewer", false}, SCase{"operator", true}}) {
+        SCOPED_TRACE(c.user);
+        HandleRig rig;
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "accounts": {
+            "operator": {"password": "secret", "level": 10}, "viewer": {"password": "secret", "level": 95}}})"));
+        ASSERT_TRUE(rig.appliance.Command(
+            R"({"cmd": "am_setups", "setups": [{"id": 4, "description": "Main"}], "active": 4})"));
+        ASSERT_TRUE(rig.ConnectAndBind(c.user));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+        quelto::CKORClientObserver* handle = quelto::CKORClientObserver::FromHandle(rig.handle);
+        ASSERT_TRUE(rig.Pump([&] { return handle->AM().GetSubscribedSetupId() == 4; }));
+
+        quelto::SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        const char bytes[] = "picture";
+        kor_systemsetuppicture_set_data(rig.handle, 0, bytes, sizeof bytes);
+        const std::string log = testing::internal::GetCapturedStderr();
+        quelto::SetSdkLogToStderr(false);
+        EXPECT_EQ(handle->AM().DataBlocks().GetPendingCount(), 0u);
+        if (c.uploaded) {
+            EXPECT_TRUE(rig.appliance.WaitFrame(0x10001B).has_value());
+        } else {
+            EXPECT_NE(log.find("[SDK] The user is not allowed to update a system-setup.\n"), std::string::npos) << log;
+        }
+    }
+}
+
+TEST(SdkHandleAppliance, LoopsAreLoadedWalkedInsertedAndCommitted)
+{
+    HandleRig rig;
+    static std::vector<std::string> loopReports;
+    loopReports.clear();
+    kor_notify_loop(rig.handle, [](kor_handle*, uint32_t kind, const kor_loop** loops, uint32_t count, void*) {
+        std::string line = std::to_string(kind) + ":";
+        for (uint32_t i = 0; i < count; ++i)
+            line += " " + std::to_string(loops[i]->id);
+        loopReports.push_back(line);
+    });
+    // Before a setup is served the hardware manager answers false, and asks once it is.
+    EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 2));
+    EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 3));
+    EXPECT_FALSE(kor_objectdata_is_allowed(rig.handle, 2, 1));  // nothing bound yet
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [
+        {"id": 7, "systemsetupid": 4, "name": "Finish"}, {"id": 8, "systemsetupid": 4}, {"id": 9, "systemsetupid": 3}]}})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    ASSERT_TRUE(rig.Pump([&] { return kor_objectdata_is_available(rig.handle, 2); }));
+    EXPECT_EQ(loopReports, std::vector<std::string>{"0: 7 8"});
+    std::vector<uint32_t> walked;
+    for (const kor_loop* loop = kor_loop_get_head(rig.handle); loop != nullptr; loop = kor_loop_get_next(rig.handle))
+        walked.push_back(loop->id);
+    EXPECT_EQ(walked, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(kor_loop_get_next(rig.handle), nullptr);
+    EXPECT_EQ(kor_loop_get_count(rig.handle), 2u);
+    EXPECT_STREQ(kor_loop_find(rig.handle, 7)->name, "Finish");
+    EXPECT_TRUE(kor_objectdata_is_allowed(rig.handle, 2, 1));
+    EXPECT_FALSE(kor_objectdata_is_allowed(rig.handle, 2, 4));
+
+    kor_loop* added = kor_loop_insert(rig.handle, 0xFFFFFFFF);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(kor_loop_insert(rig.handle, 7), nullptr);
+    EXPECT_TRUE(kor_loop_add_userdata(rig.handle, added, "colour", "red"));
+    const char json[] = R"({"loop": {"name": "Pit in", "order": "5"}})";
+    EXPECT_TRUE(kor_loop_from_json(rig.handle, added, json, sizeof json - 1));
+    EXPECT_STREQ(added->name, "Pit in");
+    kor_changes_commit(rig.handle);
+    const auto frame = rig.appliance.WaitFrame(0x30027);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_NE((*frame)["body"].asString().find("636f6c6f7572"), std::string::npos);  // "colour"
+    ASSERT_TRUE(rig.Pump([&] { return loopReports.size() == 2; }));
+    EXPECT_EQ(loopReports.back(), "1: 1000");
+
+    char text[1024];
+    ASSERT_TRUE(kor_loop_to_json(rig.handle, 1000, text, sizeof text));
+    EXPECT_NE(std::string(text).find("Pit in"), std::string::npos) << text;
+    EXPECT_EQ(std::string(text).find("databaseid"), std::string::npos) << text;
+    char short_text[10];
+    EXPECT_FALSE(kor_loop_to_json(rig.handle, 1000, short_text, sizeof short_text));
+    EXPECT_EQ(std::string(short_text), std::string(text, 9));
+    char value[8];
+    EXPECT_TRUE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, sizeof value));
+    EXPECT_STREQ(value, "red");
+    EXPECT_FALSE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, 3));
+}
+
+TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
+{
+    HandleRig rig;
+    static std::vector<std::string> sectorReports;
+    sectorReports.clear();
+    kor_notify_sector(rig.handle, [](kor_handle*, uint32_t kind, const kor_sector**, uint32_t count, void*) {
+        sectorReports.push_back(std::to_string(kind) + " " + std::to_string(count));
+    });
+    for (uint32_t kind = 10; kind <= 15; ++kind)
+        EXPECT_TRUE(kor_objectdata_subscribe(rig.handle, kind));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_track", "setup": 4})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    quelto::CKORClientObserver* handle = quelto::CKORClientObserver::FromHandle(rig.handle);
+    ASSERT_TRUE(rig.Pump([&] { return handle->AM().GetSubscribedSetupId() == 4; }));
+    // The module starting after the setup is known subscribes it.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] {
+        for (uint32_t kind = 10; kind <= 15; ++kind)
+            if (!kor_objectdata_is_available(rig.handle, kind))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(kor_sector_count(rig.handle), 4u);
+    EXPECT_EQ(kor_sequencesegment_count(rig.handle), 10u);
+    const Json::Value routes = ScriptJson("tm.py", "routes");
+    for (const kor_sector* sector = kor_sector_get_head(rig.handle); sector != nullptr;
+         sector = kor_sector_get_next(rig.handle))
+        EXPECT_EQ(kor_sector_get_length(rig.handle, sector->id),
+                  routes["sectors"][std::to_string(sector->id)]["length"].asInt64())
+            << sector->id;
+    EXPECT_NE(std::find(sectorReports.begin(), sectorReports.end(), "0 4"), sectorReports.end());
+
+    // Segment 101 draws 8 x 2 cells at (10, 20): the first row whole, the second its first cell.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_batch", "kind": "segment", "op": 2, "items": [{"id": 101,
+        "systemsetupid": 4, "length": 100, "bitmaskx": 10, "bitmasky": 20, "bitmaskwidth": 8, "bitmaskheight": 2,
+        "bitmask": "ff80"}]})"));
+    ASSERT_TRUE(rig.Pump([&] { return kor_segment_find(rig.handle, 101)->bitmaskwidth == 8; }));
+    const kor_tracksolution* solution = kor_tracksolution_find(rig.handle, 1);
+    struct SPoint {
+        uint32_t x, y;
+        bool hit;
+    };
+    const SPoint points[] = {{10, 20, true}, {17, 20, true},  {18, 20, false}, {9, 20, false},
+                             {10, 21, true}, {11, 21, false}, {10, 22, false}};
+    for (const SPoint& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const kor_sequencesegment* at = kor_sequencesegment_get_at_point(rig.handle, solution, p.x, p.y);
+        EXPECT_EQ(at != nullptr, p.hit);
+        if (at != nullptr) {
+            EXPECT_EQ(at->id, 1u);
+        }
+    }
+    EXPECT_TRUE(kor_segment_bitmask_bit_is_set(rig.handle, 101, 7, 0));
+    EXPECT_FALSE(kor_segment_bitmask_bit_is_set(rig.handle, 101, 1, 1));
+    EXPECT_FALSE(kor_segment_bitmask_bit_is_set(rig.handle, 555, 0, 0));
+    EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 22), routes["sectors"]["22"]["ids"][0].asUInt());
+    EXPECT_EQ(kor_sector_sequencesegmentid_get_head(rig.handle, 99), 0xFFFFFFFFu);
+
+    EXPECT_EQ(kor_sequencesegment_insert(rig.handle, nullptr, 0xFFFFFFFF), nullptr);
+    kor_sequencesegment* part =
+        kor_sequencesegment_insert(rig.handle, kor_tracksolution_find(rig.handle, 1), 0xFFFFFFFF);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->tracksolutionid, 1u);
+    part->entryloopid = 6;
+    part->exitloopid = 2;
+    kor_segment* drawn = kor_segment_insert(rig.handle, 0xFFFFFFFF);
+    ASSERT_NE(drawn, nullptr);
+    kor_segment_bitmask_create(rig.handle, drawn, 0, 0, 9, 1);
+    EXPECT_TRUE(kor_segment_bitmask_set_bit(rig.handle, drawn, 8, 0));
+    EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, nullptr, 0, 0));
+    kor_changes_commit(rig.handle);
+    // Segments go before sequence segments; the bitmask is 16 cells wide, two rows.
+    const auto segment = rig.appliance.WaitNamed("tm_commit");
+    ASSERT_TRUE(segment.has_value());
+    EXPECT_EQ((*segment)["id"].asUInt(), 0x13001Bu);
+    EXPECT_EQ((*segment)["items"][0]["bitmask"].asString(), "00800000");
+    const auto commit = rig.appliance.WaitNamed("tm_commit");
+    ASSERT_TRUE(commit.has_value());
+    EXPECT_EQ((*commit)["id"].asUInt(), 0x13000Fu);
+    EXPECT_EQ((*commit)["items"][0]["entryloopid"].asUInt(), 6u);
+    ASSERT_TRUE(rig.Pump([&] { return kor_sequencesegment_count(rig.handle) == 11; }));
+}
