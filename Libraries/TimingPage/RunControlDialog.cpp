@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Libraries/TimingPage/StopRunDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "console/shell/DialogLib.h"
@@ -214,6 +215,13 @@ bool CRunControlDialog::ConfirmRestart(const std::string& runName)
            IDYES;
 }
 
-bool CRunControlDialog::ConfirmStop(CBaseRun&, uint32_t&) { return false; }
+bool CRunControlDialog::ConfirmStop(CBaseRun& run, uint32_t& nextRun)
+{
+    CStopRunDialog dialog(m_pRMComm, run, parentWidget() != nullptr ? parentWidget() : this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    nextRun = dialog.GetNextRun();
+    return true;
+}
 
 }  // namespace ravelo

@@ -40,7 +40,6 @@ public:
 
 protected:
     // The stop-run dialog for the run: false when cancelled; the next run to start, or -1.
-    // Until that dialog is part of the console a stop is not confirmed and does nothing.
     virtual bool ConfirmStop(CBaseRun& run, uint32_t& nextRun);
     // The restart question; true on Yes.
     virtual bool ConfirmRestart(const std::string& runName);

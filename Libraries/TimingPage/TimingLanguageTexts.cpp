@@ -70,6 +70,8 @@ constexpr LanguageText kTimingTexts[] = {
     // Run control.
     {"lgMsgGeneral_Restart_Timing_Of_Run", "Restart timing of the run %s?"},
     {"lgTitle_Confirm_Restart_Run", "Confirm Restart Run"},
+    {"lgMsgGeneral_Stop_Timing_Of_Run", "Are you sure you want to Stop Rezoze of \"%s\"?"},
+    {"lgButton_Select_Next_Run", "Start the next scheduled run with a warmup flag"},
     // The passing list.
     {"lgHeader_Lead", "Lead"},
     {"lgHeader_Spd", "Spd"},

@@ -628,6 +628,16 @@ def timing_art(art):
                 return colour
             return (0, 0, 0, 0)
         return pixel
+    # The stop-run question's picture: a red disc with a white bar.
+    def stop_picture(x, y):
+        d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if d >= 15:
+            return (0, 0, 0, 0)
+        if 13 <= y <= 18 and 7 <= x <= 24:
+            return (255, 255, 255, 255)
+        return (200, 30, 30, 255)
+    write_png(os.path.join(art, "png14562.png"), 32, 32, stop_picture)
+
     flags = {14679: ((150, 70, 190, 255), ""), 14681: ((30, 170, 60, 255), ""), 14684: ((240, 210, 20, 255), ""),
              14688: ((240, 210, 20, 255), "stripe"), 14689: ((210, 30, 30, 255), ""),
              14695: ((255, 255, 255, 255), ""), 14691: (None, "chequered"), 14692: (None, "stop")}
