@@ -1,7 +1,10 @@
 #include "Libraries/TimingPage/PassingView.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 
+#include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
@@ -36,10 +39,17 @@ CPassingView::CPassingView(QWidget* parent) : CZTLFormView(kTemplateId, parent)
     m_showAll->setObjectName(QString::number(kShowAllId));
     m_showAll->hide();
     QObject::connect(m_showAll, &QPushButton::clicked, this, [this] { OnShowAll(); });
+    m_list = new CLapViewListCtrl(this);
+    m_list->setObjectName(QString::number(kListId));
+    m_list->OnParentCommand = [this](unsigned command) {
+        if (command == CLapViewListCtrl::kShowPassingsOfParent)
+            ShowPassingsOf({m_list->GetRememberedCompetitor()});
+    };
 }
 
 CPassingView::~CPassingView()
 {
+    m_list->SaveColumnSettings("OperatorLapViewListCtrl");
     if (m_pRunInfo != nullptr)
         DetachView(m_pRunInfo);
 }
@@ -59,9 +69,11 @@ std::array<bool, 8> CPassingView::FlagButtonStates(int flag, int special, bool r
     };
 }
 
-void CPassingView::Init(CBaseModule*, CRMComm* rmComm, CDMComm*, CTimingManager* manager)
+void CPassingView::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmComm, CTimingManager* manager)
 {
     m_pRMComm = rmComm;
+    m_list->Init(module, rmComm, dmComm, manager);
+    m_list->LoadColumnSettings("OperatorLapViewListCtrl");
     m_pManager = manager;
     for (size_t k = 0; k < kFlagButtons.size(); ++k) {
         if (g_pUITheme != nullptr)
@@ -94,6 +106,13 @@ void CPassingView::resizeEvent(QResizeEvent* event)
     const int right = width() - m_showAll->width();
     const int stop = m_buttons.back()->geometry().right();
     m_showAll->move(right > stop ? right : stop + 2, 2 + (kButtonSize - m_showAll->height()) / 2);
+    PlaceList();
+}
+
+void CPassingView::PlaceList()
+{
+    const int top = 2 + kButtonSize + 2;
+    m_list->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 void CPassingView::SetRun(CBaseRun* run)
@@ -101,6 +120,7 @@ void CPassingView::SetRun(CBaseRun* run)
     if (run == nullptr)
         return ClearRun();
     m_runId = run->m_id;
+    m_list->SetRun(run);
     if (m_pRMComm != nullptr) {
         CParameters parameters;
         parameters.SetUInt("UniqueID", run->m_id);
@@ -118,6 +138,7 @@ void CPassingView::ClearRun()
     m_runId = 0xFFFFFFFF;
     m_filter.clear();
     m_showAll->hide();
+    m_list->ClearRun();
     if (m_pRunInfo != nullptr)
         DetachView(m_pRunInfo);
     m_pRunInfo = nullptr;
@@ -168,6 +189,7 @@ void CPassingView::OnFlagClicked(int index)
 void CPassingView::ShowPassingsOf(const std::vector<uint32_t>& competitors)
 {
     m_filter = competitors;
+    m_list->ShowPassingsOf(competitors);
     m_showAll->show();
 }
 
@@ -175,14 +197,17 @@ void CPassingView::OnShowAll()
 {
     m_showAll->hide();
     m_filter.clear();
-    update();
+    m_list->ShowAllPassings();
 }
 
-void CPassingView::SelectPassing(uint32_t passingId) { m_selectedPassing = passingId; }
+void CPassingView::SelectPassing(uint32_t passingId)
+{
+    m_selectedPassing = passingId;
+    m_list->SelectPassing(passingId);
+}
 
-// The passing list's menu, export and print-out belong to the list itself.
-void CPassingView::ShowPassingMenu() {}
-void CPassingView::ExportPassings() {}
-void CPassingView::PrintPassings() {}
+void CPassingView::ShowPassingMenu() { m_list->ShowContextMenuAtCursor(); }
+void CPassingView::ExportPassings() { m_list->ExportPassings(); }
+void CPassingView::PrintPassings() { m_list->PrintPassings(); }
 
 }  // namespace ravelo

@@ -16,6 +16,7 @@ namespace ravelo {
 class CBaseModule;
 class CBaseRun;
 class CDMComm;
+class CLapViewListCtrl;
 class CRMComm;
 class CTimingManager;
 class CUTF8Button;
@@ -66,6 +67,7 @@ public:
 
     CZTLButton* GetFlagButton(int index) const { return m_buttons[static_cast<size_t>(index)]; }
     CUTF8Button* GetShowAllButton() const { return m_showAll; }
+    CLapViewListCtrl* GetList() const { return m_list; }
     // The competitors whose passings are shown; empty: all.
     const std::vector<uint32_t>& GetFilter() const { return m_filter; }
     uint32_t GetSelectedPassing() const { return m_selectedPassing; }
@@ -80,6 +82,7 @@ private:
     void OnFlagClicked(int index);
     void OnShowAll();
     void PlaceButtons();
+    void PlaceList();
 
     CRMComm* m_pRMComm = nullptr;
     CTimingManager* m_pManager = nullptr;
@@ -87,6 +90,7 @@ private:
     CTTView* m_pRunInfo = nullptr;
     std::array<CZTLButton*, 8> m_buttons{};
     CUTF8Button* m_showAll = nullptr;
+    CLapViewListCtrl* m_list = nullptr;  // child of the view
     std::vector<uint32_t> m_filter;
     uint32_t m_selectedPassing = 0xFFFFFFFF;
 };

@@ -67,6 +67,33 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgMenu_Delete_Lap", "Delete lap"},
     {"lgTitle_Confirm_Make_Unrelated", "Confirm Make Unrelated"},
     {"lgMsgGeneral_Make_Unrelated", "Make the competitor unrelated?"},
+    // Run control.
+    {"lgMsgGeneral_Restart_Timing_Of_Run", "Restart timing of the run %s?"},
+    {"lgTitle_Confirm_Restart_Run", "Confirm Restart Run"},
+    // The passing list.
+    {"lgHeader_Lead", "Lead"},
+    {"lgHeader_Spd", "Spd"},
+    {"lgHeader_ElapsedTm", "Elapsed Tm"},
+    {"lgHeader_Passing_Time", "Passing Tm"},
+    {"lgHeader_Backup_PassingTime", "Backup Passing Tm"},
+    {"lgHeader_Backup_Car_Transponders", "Backup Tx"},
+    {"lgMenu_Delete_Passings", "&Delete Passings"},
+    {"lgMenu_Undelete_Passings", "&Undelete Passings"},
+    {"lgMenu_Delete_Passing", "&Delete Passing"},
+    {"lgMenu_Undelete_Passing", "&Undelete Passing"},
+    {"lgMenu_Invalidate_Passing", "&Invalidate lap time"},
+    {"lgMenu_Validate_Passing", "&Validate lap time"},
+    {"lgMenu_Insert_Manual", "&Insert Manual Passing\t(F10)"},
+    {"lgMenu_Assign_Passing", "&Assign competitor to passing"},
+    {"lgMenu_Unassign_Passing", "&Unassign competitor from passing"},
+    {"lgMenu_Switch_Transponder_With", "Switch Transponder(s) With"},
+    {"lgMenu_Show_Passing_Info", "Show passing info"},
+    {"lgMenu_Show_Passing_Photo", "Show passing photo"},
+    {"lgMenu_Clear_Time_Correction", "Clear passing time correction"},
+    {"lgMenu_Show_Al_Kamel_Passing_Photo", "Show Al Kamel passing photo"},
+    {"lgobsMenu_Show_FinishLynx_Photo", "Show FinishLynx photo"},
+    {"lgMsgGeneral_Unassign_the_selected_passing", "Unassign the Selected Passing"},
+    {"lgTitle_Confirm_Passing_Unassign", "Confirm Passing Unassign"},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
+#include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
@@ -44,11 +45,19 @@ void CTimingManager::OnInput(int key, int64_t time)
         component->OnInput(key, time);
 }
 
-// The run control, the passing details, the photos, the print scheduler, the line-up and the
+void CTimingManager::AddFlag(int type, int kind)
+{
+    for (const auto& component : m_components)
+        if (auto* control = dynamic_cast<CRunControlDialog*>(component.get()))
+            control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
+}
+
+// The passing details, the photos, the print scheduler, the line-up and the
 // unrelated transponders are components of their own; until one is in the vector its operations
 // have nothing to reach.
-void CTimingManager::AddFlag(int, int) {}
 void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
+void CTimingManager::AssignPassing(CRMLapViewRow*) {}
+void CTimingManager::ShowFlagDialog(CRMLapViewRow*) {}
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
@@ -64,6 +73,13 @@ void CTimingManager::ShowPassingMenu()
 {
     if (m_pFrame != nullptr)
         m_pFrame->ShowPassingMenu();
+}
+
+void CTimingManager::ShowPassingDetails(CRMLapViewRow* row, bool raise)
+{
+    // The details dialog is not a component yet; a raised one selects the row as it will.
+    if (raise && m_pFrame != nullptr && row != nullptr)
+        m_pFrame->SelectPassing(row->m_key);
 }
 
 void CTimingManager::ShowPassing(CRMLapViewRow* row)

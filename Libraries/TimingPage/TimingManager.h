@@ -46,6 +46,12 @@ public:
     void ShowPassingMenu();
     void ShowPassing(CRMLapViewRow* row);
     void ShowPassingsOf(const std::vector<uint32_t>& competitors);
+    // Queues the passing in the assign-passing dialog.
+    void AssignPassing(CRMLapViewRow* row);
+    // Loads the passing into the passing details dialog, raising it when asked.
+    void ShowPassingDetails(CRMLapViewRow* row, bool raise);
+    // The flag time dialog of a flag row, modal.
+    void ShowFlagDialog(CRMLapViewRow* row);
     void ShowUnrelatedTransponder(uint32_t transponder);
     // True when the competitor has no registration and went to the unrelated transponders.
     bool EditCompetitor(const CBaseCompetitor* competitor, bool runNow);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Libraries/TimingPage/TimingManager.h"
+#include "Libraries/TimingPage/TimingMenu.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -29,22 +30,6 @@ namespace {
 constexpr uint32_t kNoRun = 0xFFFFFFFF;
 
 std::string Text(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
-const QImage& MenuPictures()
-{
-    static const QImage pictures = LoadResourceImage(EResourceKind::kBitmap, CTimingResultListCtrl::kMenuBitmap);
-    return pictures;
-}
-
-void Append(CZTLMenu& menu, unsigned flags, unsigned command, const std::string& text, int picture = -1)
-{
-    if (picture >= 0 && !MenuPictures().isNull())
-        menu.AppendImageItem(flags, command, text.c_str(), &MenuPictures(), picture);
-    else
-        menu.AppendItem(flags, command, text.c_str());
-}
-
-void Separator(CZTLMenu& menu) { menu.AppendItem(MF_SEPARATOR, 0, nullptr); }
 
 // Ctrl+A, Delete, Insert and Enter, as both lists translate them.
 unsigned AcceleratorOf(int key, Qt::KeyboardModifiers modifiers)
@@ -271,9 +256,9 @@ bool CTimingResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
         return false;
     const int selected = GetSelectedCount();
     if (selected == 0) {
-        Append(menu, MF_STRING, kAdd, Text("lgMenu_Add_Competitor"), 0);
-        Separator(menu);
-        Append(menu, MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings"), 10);
+        AppendTimingMenuItem(menu, MF_STRING, kAdd, Text("lgMenu_Add_Competitor"), 0);
+        AppendTimingMenuSeparator(menu);
+        AppendTimingMenuItem(menu, MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings"), 10);
         return true;
     }
     const CBaseCompetitor* first = CompetitorOfRow(GetNextSelectedItem(-1));
@@ -282,21 +267,21 @@ bool CTimingResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
     const CBaseCompetitor* single = selected == 1 ? first : nullptr;
     const int status = single != nullptr ? single->m_status : -1;
     if (first->IsHidden())
-        Append(menu, MF_STRING, kShowResult, Text("lgMenu_Show_Result"), 19);
+        AppendTimingMenuItem(menu, MF_STRING, kShowResult, Text("lgMenu_Show_Result"), 19);
     else
-        Append(menu, MF_STRING, kHideResult, Text("lgMenu_Hide_Result"), 5);
-    Separator(menu);
-    Append(menu, MF_STRING, kAdd, Text("lgMenu_Add_Competitor"), 0);
+        AppendTimingMenuItem(menu, MF_STRING, kHideResult, Text("lgMenu_Hide_Result"), 5);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, MF_STRING, kAdd, Text("lgMenu_Add_Competitor"), 0);
     AppendCompetitorEntries(menu, *this, single);
-    Separator(menu);
-    Append(menu, MF_STRING, kMakeUnrelated, Text("lgMenu_Make_Unrelated"), 6);
-    Separator(menu);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, MF_STRING, kMakeUnrelated, Text("lgMenu_Make_Unrelated"), 6);
+    AppendTimingMenuSeparator(menu);
     AppendStatusEntries(menu, status, {kDnfKeepsBestLap, kGarage});
     if ((run->m_flags & 0x80) != 0) {
         CZTLMenu* slots = menu.AppendPopup(Text("lgMenu_Provisional_PastChampion").c_str());
         for (int k = 0; k <= 10; ++k) {
             if (k == 10)
-                Separator(*slots);
+                AppendTimingMenuSeparator(*slots);
             const std::string label = Text(k < 10 ? "lgMenu_Provisional" : "lgMenu_Past_Champion");
             const CBaseCompetitor* holder = HolderOf(static_cast<uint8_t>(8 + k));
             char text[512];
@@ -313,21 +298,21 @@ bool CTimingResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
             slots->AppendItem(flags, kFirstProvisional + static_cast<unsigned>(k), text);
         }
     }
-    Separator(menu);
-    Append(menu, MF_STRING, kShowPassings, Text("lgMenu_Show_All_Passings"), 13);
-    Separator(menu);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, MF_STRING, kShowPassings, Text("lgMenu_Show_All_Passings"), 13);
+    AppendTimingMenuSeparator(menu);
     CZTLMenu* penalties = menu.AppendPopup(Text("lgMenu_Penalties_Corrections").c_str());
     const unsigned greyed = first->IsHidden() ? MF_GRAYED : MF_STRING;
     penalties->AppendItem(greyed, kEditPenalties, Text("lgMenu_Edit_Penalties").c_str());
-    Separator(*penalties);
+    AppendTimingMenuSeparator(*penalties);
     penalties->AppendItem(greyed, kPenaltyTotalTime, Text("lgMenu_Penalty_Total_Time").c_str());
     if (run->GetType() == CBaseRun::kTypeRace) {
-        Separator(*penalties);
+        AppendTimingMenuSeparator(*penalties);
         penalties->AppendItem(greyed, kAddLap, Text("lgMenu_Add_Lap").c_str());
         penalties->AppendItem(greyed, kDeleteLap, Text("lgMenu_Delete_Lap").c_str());
     }
-    Separator(menu);
-    Append(menu, MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings"), 10);
+    AppendTimingMenuSeparator(menu);
+    AppendTimingMenuItem(menu, MF_STRING, kChooseColumns, Text("lgMenu_Change_Column_Settings"), 10);
     return true;
 }
 

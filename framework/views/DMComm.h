@@ -124,6 +124,9 @@ public:
     const SDMTimeBase& GetTimeBase() const { return m_timeBase; }
     const SDMConnectionSettings& GetConnectionSettings() const { return m_connection; }
     uint32_t GetConnectionState() const { return m_connectionState; }
+    // The appliance link is up and allows changes (both of the last 288): manual passings then go
+    // to the appliance (338, 339) instead of the result manager.
+    bool AllowsApplianceChanges() const { return m_connection.m_connected != 0 && m_connection.m_connectValue != 0; }
     // The value of message 306.
     uint32_t GetReportedValue() const { return m_reportedValue; }
 

@@ -163,12 +163,17 @@ void CServerContext::OnMessage(CMessage* message)
     m_lastStamp = received;
     if (received < m_boundStamp) {
         const int64_t bound = m_boundStamp;
+        // Unbound, the stamp is the largest value: it is shown as it is, not moved past it.
+        const auto shown = [this](int64_t stamp) {
+            int64_t moved = 0;
+            return __builtin_add_overflow(stamp, m_clockOffset, &moved) ? stamp : moved;
+        };
         WriteSdkLog(
             "[SDK] Received message SKIPPED (message:0x%08X, received:%s (%lld), bound:%s (%lld) (diff: "
             "%lld))\n",
-            message->GetId(), TimeAsString(received + m_clockOffset, false, 4).c_str(),
-            static_cast<long long>(received), TimeAsString(bound + m_clockOffset, false, 4).c_str(),
-            static_cast<long long>(bound), static_cast<long long>(received - bound));
+            message->GetId(), TimeAsString(shown(received), false, 4).c_str(), static_cast<long long>(received),
+            TimeAsString(shown(bound), false, 4).c_str(), static_cast<long long>(bound),
+            static_cast<long long>(received - bound));
         return;
     }
     const uint16_t module = message->GetSourceModule();

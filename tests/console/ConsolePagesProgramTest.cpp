@@ -305,7 +305,7 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                 "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;trhook;"
                                 "wait 4500;trshot TimingRaceMid;trwaitfile " +
-                                    done + ";wait 700;trbound;trshot TimingRace;shutdown",
+                                    done + ";wait 700;trbound;tplist;trshot TimingRace;shutdown",
                                 {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     ASSERT_TRUE(WaitJournal("timing-race", "timing shown Race")) << ReadWholeFile(Journal("timing-race"));
     ChildProgram host(m_env, TRACK_SIM_HOST, "host",
@@ -323,6 +323,11 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
     EXPECT_NE(bound[0].find(" rows 20"), std::string::npos) << all;
     // Passings arrived as many updates.
     EXPECT_GT(std::stoi(bound[0]), 20) << all;
+    // The passing list holds every passing and flag in passing order and follows the newest.
+    const std::vector<std::string> list = Starting(lines, "tplist rows ");
+    ASSERT_EQ(list.size(), 1u) << all;
+    EXPECT_GE(std::stoi(list[0]), 40) << all;
+    EXPECT_NE(list[0].find(" ordered bottom"), std::string::npos) << all;
     std::printf("[ figures ] result row painted after its view update: %s\n", bound[0].c_str());
 }
 

@@ -46,10 +46,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/TimingContainer.h"
@@ -903,6 +905,17 @@ private:
             LatencyRounds(a[1], std::stoi(a[2]), a[3] == "paint");
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
+        } else if (a[0] == "tplist") {
+            // The passing list: its rows, whether they stand in passing order and the last one shows.
+            const CLapViewListCtrl* list =
+                TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+            const int count = list->GetItemCount();
+            bool ordered = true;
+            for (int i = 1; i < count; ++i)
+                ordered = ordered && list->GetRow(i - 1)->m_passingTime <= list->GetRow(i)->m_passingTime;
+            const QScrollBar* bar = list->verticalScrollBar();
+            ScriptJournal("tplist rows " + std::to_string(count) + (ordered ? " ordered" : " unordered") +
+                          (bar->value() == bar->maximum() ? " bottom" : " scrolled"));
         } else {
             return false;
         }

@@ -134,10 +134,11 @@ TEST(SdkHandleAppliance, AddressFormsChooseThePort)
         const char* logged;
     };
     const SCase cases[] = {
-        {"appliance.example", "[SDK] Connect(operator, appliance.example:443)"},
-        {"appliance.example:8443", "[SDK] Connect(operator, appliance.example:8443)"},
-        {"appliance.example:", "[SDK] Connect(operator, appliance.example:443)"},
-        {"appliance.example:port", "[SDK] Connect(operator, appliance.example:443)"},
+        // Names the hosts file answers: no query leaves the machine.
+        {"localhost", "[SDK] Connect(operator, localhost:443)"},
+        {"localhost:8443", "[SDK] Connect(operator, localhost:8443)"},
+        {"localhost:", "[SDK] Connect(operator, localhost:443)"},
+        {"localhost:port", "[SDK] Connect(operator, localhost:443)"},
         {longHost, nullptr},
     };
     for (const SCase& c : cases) {
