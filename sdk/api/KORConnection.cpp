@@ -65,14 +65,24 @@ CKORContext* CKORConnection::FindContext(uint32_t contextId)
     return m_lastFound;
 }
 
+void CKORConnection::CServiceQueue::Push(CMessage* message)
+{
+    if (message->GetDestinationModule() == kSMModule)
+        m_connection.Send(message);
+    else
+        delete message;
+}
+
 void CKORConnection::CommitChanges(uint32_t requestId)
 {
+    m_serviceComm.CommitChanges(requestId);
     for (auto& [id, context] : m_contexts)
         context->CommitChanges(requestId);
 }
 
 void CKORConnection::RollbackChanges()
 {
+    m_serviceComm.DiscardChanges();
     for (auto& [id, context] : m_contexts)
         context->RollbackChanges();
 }
@@ -80,6 +90,7 @@ void CKORConnection::RollbackChanges()
 void CKORConnection::ResetLogin()
 {
     CSDKConnection::ResetLogin();
+    m_serviceComm.Reset();
     for (auto& [id, context] : m_contexts)
         context->Reset();
 }
@@ -121,8 +132,10 @@ void CKORConnection::OnServerClose(uint32_t reason, uint32_t, const std::string&
 
 void CKORConnection::OnModuleStopped(uint32_t contextId, uint16_t module)
 {
-    if (module == 0x11)
+    if (module == kSMModule) {
+        m_serviceComm.OnModuleStopped();
         return;
+    }
     CKORContext* context = FindContext(contextId);
     if (context == nullptr) {
         WriteSdkLog("[SDK] Module stopped received for unknown context: %u\n", contextId);
@@ -132,17 +145,8 @@ void CKORConnection::OnModuleStopped(uint32_t contextId, uint16_t module)
     context->OnModuleStopped(module);
 }
 
-void CKORConnection::OnConnectionMessage(CMessage* message)
-{
-    std::unique_ptr<CMessage> owned(message);
-    if (message->GetSourceModule() != 0x11) {
-        WriteSdkLog("[SDK] Received message %08X for unknown module\n", message->GetId());
-        return;
-    }
-    if (message->GetVersion() != 0x1000000)
-        WriteSdkLog("[SDK] Received message %08X with wrong version [%08X != %08X]\n", message->GetId(),
-                    message->GetVersion(), 0x1000000u);
-}
+// The client checks the module and its version itself.
+void CKORConnection::OnConnectionMessage(CMessage* message) { m_serviceComm.OnConnectionMessage(message); }
 
 void CKORConnection::OnContextMessage(uint32_t contextId, CMessage* message)
 {

@@ -2,8 +2,9 @@
 // An appliance connection with its contexts: the table of contexts (an ordered map by context id
 // with a one-entry look-up cache), what the stream's events do to them (login, clock, leap
 // seconds, states, server close, module stops, service bindings) and the routing of appliance
-// messages to the context they name. The close reason of the last server close is kept for the
-// handle's error calls.
+// messages to the context they name. The connection owns the service-manager client: what the
+// appliance addresses to the connection itself goes there, and a forced disconnect resets it with
+// the login. The close reason of the last server close is kept for the handle's error calls.
 //
 // Threads: the thread that pumps the SDK object; nothing is locked.
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "sdk/api/ServerContext.h"
+#include "sdk/appliance/ServiceComm.h"
 #include "sdk/core/SDKConnection.h"
 
 namespace quelto {
@@ -31,7 +33,9 @@ public:
     bool RemoveContext(CKORContext* context);
     CKORContext* FindContext(uint32_t contextId);
     const std::map<uint32_t, std::unique_ptr<CKORContext>>& Contexts() const { return m_contexts; }
+    CServiceComm& ServiceComm() { return m_serviceComm; }
 
+    // The service-manager client's edits first, then every context's.
     virtual void CommitChanges(uint32_t requestId);
     virtual void RollbackChanges();
 
@@ -57,12 +61,26 @@ protected:
     virtual void OnConnectionStateChanged(int32_t state) = 0;
 
 private:
+    // The service-manager client's sending queue: module 0x11 over the stream as context 0; it
+    // sends nowhere else, so anything else is dropped.
+    class CServiceQueue final : public CBaseMessageQueue {
+    public:
+        explicit CServiceQueue(CKORConnection& connection) : m_connection(connection) {}
+        void Push(CMessage* message) override;
+        uint64_t GetQueuedBytes() override { return 0; }
+
+    private:
+        CKORConnection& m_connection;
+    };
+
     std::string UserName() const;
 
     std::map<uint32_t, std::unique_ptr<CKORContext>> m_contexts;
     CKORContext* m_lastFound = nullptr;
     uint32_t m_errorNumber = 0;
     std::string m_errorText;
+    CServiceQueue m_serviceQueue{*this};
+    CServiceComm m_serviceComm{&m_serviceQueue};
 };
 
 }  // namespace quelto

@@ -1,11 +1,13 @@
 // Connections with their contexts against the test appliance: messages before the service binding
 // are skipped, one in the same piece as the binding passes; versions are checked per module; a
 // forced close resets the contexts and the next login binds again only those that asked; two
-// contexts of one connection see only their own data.
+// contexts of one connection see only their own data. The connection's own service-manager client
+// gets what the appliance sends to the connection, commits with it and is reset by a forced close.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "sdk/api/KORConnection.h"
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/SdkLog.h"
+#include "tests/sdk/appliance/SMRecorder.h"
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -229,4 +232,74 @@ TEST(SdkContextAppliance, TheTimeSyncChangeTakesTheOldVersionBeforeSoftware46)
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ((*frame)["version"].asUInt(), c.sent);
     }
+}
+
+TEST(SdkContextAppliance, TheConnectionsServiceClientGetsListsCommitsAndIsResetByAForcedClose)
+{
+    ContextRig rig;
+    CServiceComm& comm = rig.connection->ServiceComm();
+    Recorder heard;
+    ASSERT_TRUE(comm.AddObserver(&heard));
+    comm.Users().SubscribeList();
+    comm.Services().SubscribeList();
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "sm_list", "kind": "user", "items": [{"id": 4, "username": "anna"},
+        {"id": 5, "username": "ben"}]})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "sm_list", "kind": "service", "items": [{"id": 1}, {"id": 2}]})"));
+    const auto saw = [&](const std::string& line, size_t times = 1) {
+        return rig.Pump(
+            [&] { return static_cast<size_t>(std::count(heard.heard.begin(), heard.heard.end(), line)) >= times; });
+    };
+    ASSERT_TRUE(rig.LogIn());
+    // Frames to the connection itself that are not the service manager's at its version are dropped.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 1114116, "module": 17, "version": 16777217,
+        "body": "00000000"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 6488065, "module": 99, "version": 16777216})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "sm_start"})"));
+    ASSERT_TRUE(saw("users 0 r0 [4,5]"));
+    ASSERT_TRUE(saw("services 0 r0 [1,2]"));
+    EXPECT_EQ(heard.heard.front(), "ready");
+    EXPECT_EQ(comm.GetConnectionId(), 0);
+
+    // The connection's commit carries the service manager's edits (echoed back by the appliance).
+    CSMModifyUser* edit = comm.Users().Update(5);
+    ASSERT_NE(edit, nullptr);
+    std::strcpy(edit->m_block.nickname, "benny");
+    rig.connection->CommitChanges(21);
+    ASSERT_TRUE(saw("users 2 r21 [5]"));
+    EXPECT_STREQ(comm.Users().Find(5)->m_block.nickname, "benny");
+    // Rolling back drops edits unsent: only the later commit comes back.
+    ASSERT_NE(comm.Users().Update(4), nullptr);
+    rig.connection->RollbackChanges();
+    rig.connection->CommitChanges(22);
+    ASSERT_NE(comm.Users().Update(5), nullptr);
+    rig.connection->CommitChanges(23);
+    ASSERT_TRUE(saw("users 2 r23 [5]"));
+    EXPECT_EQ(std::count_if(heard.heard.begin(), heard.heard.end(),
+                            [](const std::string& line) { return line.find(" r22 ") != std::string::npos; }),
+              0);
+
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "forced_close", "value": 3, "text": "update", "reason": 2})"));
+    ASSERT_TRUE(saw("users 4 r0 []"));
+    EXPECT_TRUE(saw("services 4 r0 []"));
+    EXPECT_EQ(comm.GetConnectionId(), -1);
+    EXPECT_EQ(comm.Users().GetCount(), 0u);
+    const uint8_t* account = rig.connection->GetAccount();
+    EXPECT_TRUE(std::all_of(account, account + kAccountBlockSize, [](uint8_t b) { return b == 0; }));
+    ASSERT_TRUE(rig.appliance.WaitNamed("closed").has_value());
+
+    // The wanted lists are asked for again at the next greeting.
+    ASSERT_TRUE(rig.LogIn());
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "sm_start"})"));
+    ASSERT_TRUE(saw("users 0 r0 [4,5]", 2));
+    // The module's stop resets the client as well.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "module_stopped", "context": 0, "module": 17})"));
+    ASSERT_TRUE(saw("users 4 r0 []", 2));
+    EXPECT_EQ(comm.GetConnectionId(), -1);
+
+    const std::string log = rig.Log();
+    EXPECT_NE(log.find("[SDK] Received message 00110004 with wrong version [01000001 != 01000000]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[SDK] Received message 00630001 for unknown module\n"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "[SDK] All data (  2 items, 'user') has been received.\n"), 2u) << log;
 }
