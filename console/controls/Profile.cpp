@@ -35,14 +35,16 @@ int HexDigit(char c)
 void CProfile::SetPath(const std::string& path)
 {
     m_path = path;
+    m_sections.clear();
     Load();
 }
 
 void CProfile::Load()
 {
-    m_sections.clear();
+    // Without a file the sections in memory are all there is.
     if (m_path.empty())
         return;
+    m_sections.clear();
     std::ifstream in(m_path);
     std::string section;
     for (std::string line; std::getline(in, line);) {

@@ -180,5 +180,21 @@ TEST_F(BaseDialogTest, ProfileKeepsIntegersTextsAndBinaryInTheIniFile)
     EXPECT_EQ(other.GetProfileInt("Frame", "Top", 0), -12);
 }
 
+TEST_F(BaseDialogTest, AProfileWithoutAFileKeepsWhatIsWrittenToIt)
+{
+    CProfile memory;
+    memory.WriteProfileInt("Rezoze", "SelectNext", 1);
+    memory.WriteProfileString("Frame", "Name", "Timing");
+    memory.WriteProfileBinary("listctrl", "Columns", {0x01, 0x02});
+    EXPECT_EQ(memory.GetProfileInt("Rezoze", "SelectNext", 0), 1);
+    EXPECT_EQ(memory.GetProfileString("Frame", "Name", ""), "Timing");
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(memory.GetProfileBinary("listctrl", "Columns", bytes));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x01, 0x02}));
+    // Given a file, it reads that file's values only.
+    memory.SetPath(AppProfile().GetPath());
+    EXPECT_EQ(memory.GetProfileString("Frame", "Name", "none"), "none");
+}
+
 }  // namespace
 }  // namespace ravelo::test
