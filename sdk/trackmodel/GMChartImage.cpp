@@ -70,8 +70,7 @@ void CGMChartImage::SerializeParameters(CParameters& parameters, bool read)
         if ((mask & 0x20) != 0)
             parameters.SetInt64("timecreatedutc", timecreatedutc);
         if ((mask & 0x40) != 0 && m_length != 0)
-            parameters.SetBlob("imagedata",
-                               std::make_unique<CParameters::Blob>(m_data.get(), m_data.get() + m_length));
+            parameters.SetBlob("imagedata", std::make_unique<CParameters::Blob>(m_data.get(), m_data.get() + m_length));
         return;
     }
     parameters.GetUInt("requestid", requestid);

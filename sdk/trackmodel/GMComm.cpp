@@ -53,8 +53,7 @@ void CGMComm::HandleChartImage(CMessage& message)
     CGMChartImage image;
     image.Serialize(message, true);
     if (message.IsReadFailed()) {
-        WriteSdkLog("[SDK] The chart image (message %08X) is longer than its body; it is dropped.\n",
-                    message.GetId());
+        WriteSdkLog("[SDK] The chart image (message %08X) is longer than its body; it is dropped.\n", message.GetId());
         return;
     }
     const uint32_t requestId = message.GetRequestId();
