@@ -103,6 +103,25 @@ def goldens():
                       "wire": pack_chart(1700000000123456, 0x1234, 640, 480, 2, reserved, bytes(range(1, 6))).hex()}}
 
 
+def seeds():
+    """Seeds of the fuzz target sdk_service_messages for these two modules (sm.py writes them):
+    each step u8 id - the module's base, u8 flags (0x08 graphics, 0x10 mirror, 0x20 subscribe the
+    id byte's setup first), u16 length and the body."""
+    def step(message_id, body=b"", flags=0):
+        flags |= 0x10 if message_id >> 16 == MM_MODULE else 0x08
+        return struct.pack("<BBH", message_id & 0xFF, flags, len(body)) + body
+
+    return {
+        "mirror": step(0x2B0001) + step(0x2B0004, struct.pack("<I", 4), 0x20) + step(0x2B0005, pack_settings(
+            True, ["a", "b", "c"]), 0x20) + step(0x2B0004, struct.pack("<I", 4)) + step(0x2B0007, pack_settings(
+                False, ["", "", ""])) + step(0x2B0009, pack_status(1, "ok")) + step(0x2B000B, pack_status(2, ""))
+        + step(0x2B0003) + step(0x2B000B, b"\x01"),
+        "chart": step(0x2A0001) + step(0x2A0004, pack_chart(1, 2, 3, 4, 5, bytes(7), png(2, 2)))
+        + step(0x2A0006, pack_chart(data=b"")) + step(0x2A0004, pack_chart(length=9)) + step(0x2A0003)
+        + step(0x2A0005),
+    }
+
+
 class MirrorGraphics:
     """Greets and resets the two modules and answers the mirror manager's subscription requests."""
 
