@@ -220,6 +220,20 @@ TEST(SdkHandleAppliance, TheMirrorManagerFollowsTheHandlesSetupAndChartImagesArr
     EXPECT_EQ(context->GM().GetConnectionId(), quelto::CGMComm::kNone);
     EXPECT_EQ(context->MM().GetSubscribedSetupId(), quelto::CMMComm::kNone);
     EXPECT_EQ(context->MM().GetSettings(), nullptr);
+
+    // A forced disconnect forgets both modules without telling their observers.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "mm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] {
+        return context->MM().GetSubscribedSetupId() == 3 && context->GM().GetConnectionId() != quelto::CGMComm::kNone;
+    }));
+    const size_t mirrorHeard = mirror.heard.size(), chartsHeard = charts.heard.size();
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "forced_close", "value": 3, "text": "update", "reason": 2})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->MM().GetConnectionId() == quelto::CMMComm::kNone; }));
+    EXPECT_EQ(context->GM().GetConnectionId(), quelto::CGMComm::kNone);
+    EXPECT_EQ(context->MM().GetSubscribedSetupId(), quelto::CMMComm::kNone);
+    EXPECT_EQ(mirror.heard.size(), mirrorHeard);
+    EXPECT_EQ(charts.heard.size(), chartsHeard);
     context->MM().RemoveObserver(&mirror);
     context->GM().RemoveObserver(&charts);
 }
