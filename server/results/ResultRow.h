@@ -239,6 +239,10 @@ public:
     // again costs nothing.
     bool IsPending() const { return m_pending; }
     void SetPending(bool pending) { m_pending = pending; }
+    // Its gap to behind in list kind k is the time gap it had to the row behind before that row
+    // fell a lap behind: kept by one walk of the gaps, replaced by the next.
+    bool IsGapToBehindKept(int k) const { return m_gapToBehindKept[Kind(k)]; }
+    void SetGapToBehindKept(int k, bool kept) { m_gapToBehindKept[Kind(k)] = kept; }
 
 private:
     static int Kind(int k) { return k >= 0 && k < kListKinds ? k : 0; }
@@ -345,6 +349,7 @@ private:
     std::array<int64_t, kListKinds> m_gapToAhead{};
     std::array<int64_t, kListKinds> m_gapToBehind{};
     std::array<uint8_t, kListKinds> m_state{};
+    std::array<bool, kListKinds> m_gapToBehindKept{};
     int m_markerExpired = 0;
     int m_classified = 1;
     int m_firstLapPending = 1;

@@ -305,9 +305,10 @@ void CResultTable::OnCompetitorsModified(int ctx1, int ctx2)
     }
     // The recalculation reports the rows; a change the results do not depend on (a comment, the
     // points) shows at once, also in a run that gets no more passings.
-    if (calculationChanged)
+    if (calculationChanged) {
+        m_gapsExact = false;  // the competitor's data counts at once, before the recalculation
         ScheduleRecalculation();
-    else if (m_building == 0)
+    } else if (m_building == 0)
         NotifyRows(2);
 }
 
@@ -340,6 +341,9 @@ void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
 void CResultTable::RemoveRow(CResultRow* row)
 {
     auto drop = [row](RowList& list) { list.erase(std::remove(list.begin(), list.end(), row), list.end()); };
+    m_gapsExact = false;
+    for (RowList& kept : m_keptGaps)
+        drop(kept);
     drop(m_list0);
     drop(m_list1);
     drop(m_uncorrected);

@@ -289,6 +289,7 @@ void CResultTable::Recalculate()
         const bool mode = IsPositionUpdateOnIntermediates();
         if (mode != m_intermediatesMode) {
             m_intermediatesMode = mode;
+            m_gapsExact = false;
             DebugPrint("\tUpdateOnIntermediates: %s\r\n", mode ? "ON" : "OFF");
             m_recalculationCountdown = 1;
         }
@@ -391,6 +392,9 @@ void CResultTable::Reset(bool resize)
     if (resize)
         m_intermediatesMode = IsPositionUpdateOnIntermediates();
     m_finishFlag = nullptr;
+    m_gapsExact = false;
+    for (std::vector<CResultRow*>& kept : m_keptGaps)
+        kept.clear();
     for (auto& [id, row] : m_rows) {
         row->SetIntermediateMode(m_intermediatesMode ? 1 : 0);
         row->Reset();
@@ -441,6 +445,8 @@ void CResultTable::Clear(bool resize)
     m_changedRows.clear();
     // The rows go with their flags.
     m_pendingRows.clear();
+    for (RowList& kept : m_keptGaps)
+        kept.clear();
     m_rows.clear();
     m_competitorSnapshots.clear();
     Reset(resize);
