@@ -239,6 +239,9 @@ public:
     // again costs nothing.
     bool IsPending() const { return m_pending; }
     void SetPending(bool pending) { m_pending = pending; }
+    // Among its table's changed rows: noting it again costs nothing.
+    bool IsNotedChanged() const { return m_notedChanged; }
+    void SetNotedChanged(bool noted) { m_notedChanged = noted; }
     // Its gap to behind in list kind k is the time gap it had to the row behind before that row
     // fell a lap behind: kept by one walk of the gaps, replaced by the next.
     bool IsGapToBehindKept(int k) const { return m_gapToBehindKept[Kind(k)]; }
@@ -251,6 +254,7 @@ private:
         return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : nullptr;
     }
     bool m_pending = false;
+    bool m_notedChanged = false;
     bool IsPitOrFinishState() const;
     bool CountsFirstPassing() const;
     uint32_t RunFlags() const;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/data/Subjects.h"
@@ -256,6 +258,8 @@ private:
     int64_t StoreSetting(const char* name) const;
     void Log(const char* category, const std::string& text);
     void NoteChanged(CResultRow* row);
+    // Empties the changed rows, their flags too.
+    void ClearChanged();
     void NotePending(CResultRow* row);
     // Drops what was noted: the rows' flags too.
     void ClearPending();
@@ -328,6 +332,8 @@ private:
     // alone needs no recalculation.
     std::map<uint32_t, std::string> m_competitorSnapshots;
     std::map<uint32_t, std::unique_ptr<CResultRow>> m_rows;
+    // The rows by competitor id for the passings' look-ups: sorted, small and close together.
+    std::vector<std::pair<uint32_t, CResultRow*>> m_rowIndex;
     std::vector<std::unique_ptr<CNewLeader>> m_newLeaders;
     std::vector<CLapRow*> m_activeFlags;
     std::vector<std::unique_ptr<CLapRow>> m_flagRows;
@@ -348,7 +354,7 @@ private:
     std::map<std::string, std::unique_ptr<RowList>> m_classLists2;
     std::map<std::string, std::unique_ptr<RowList>> m_classLists3;
     std::map<std::string, int16_t> m_classNumbers;
-    std::map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
+    std::unordered_map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
     int m_recalculationCountdown = 0;
     int m_recalculating = 0;
     // Every list's gaps are what a walk from its top gives for the rows' totals as they were at

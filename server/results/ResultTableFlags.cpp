@@ -321,7 +321,7 @@ void CResultTable::Recalculate()
     }
     if (!m_pendingRows.empty() && !hold) {
         for (CResultRow* row : m_pendingRows)
-            m_changedRows[row->GetCompetitorId()] = row;
+            NoteChanged(row);
         ClearPending();
         NotifyRows(2);
     }
@@ -339,9 +339,11 @@ void CResultTable::RecalculateAll(bool notify)
     m_queue->Fill();
     RebuildLists();
     std::vector<CBasePassing*> passings = AllPassings();
-    // Equal times keep the order of the passing ids.
-    std::stable_sort(passings.begin(), passings.end(),
-                     [](const CBasePassing* a, const CBasePassing* b) { return a->m_timeOfDay < b->m_timeOfDay; });
+    // Equal times keep the order of the passing ids. Ids mostly count up with the time: a list
+    // already in order is left as it is.
+    const auto earlier = [](const CBasePassing* a, const CBasePassing* b) { return a->m_timeOfDay < b->m_timeOfDay; };
+    if (!std::is_sorted(passings.begin(), passings.end(), earlier))
+        std::stable_sort(passings.begin(), passings.end(), earlier);
     int64_t latest = 0;
     for (CBasePassing* passing : passings) {
         HandlePassing(passing);
@@ -447,6 +449,7 @@ void CResultTable::Clear(bool resize)
     m_pendingRows.clear();
     for (RowList& kept : m_keptGaps)
         kept.clear();
+    m_rowIndex.clear();
     m_rows.clear();
     m_competitorSnapshots.clear();
     Reset(resize);

@@ -384,6 +384,10 @@ CResultRow* CResultTable::CreateRow(CBaseCompetitor* competitor)
     if (m_timeReference != nullptr)
         row->NoteTimedLap(m_timeReference);
     m_rows[competitor->m_id] = std::move(owned);
+    const auto at =
+        std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), competitor->m_id,
+                         [](const std::pair<uint32_t, CResultRow*>& e, uint32_t id) { return e.first < id; });
+    m_rowIndex.insert(at, {competitor->m_id, row});
     m_competitorSnapshots[competitor->m_id] = CalculationSnapshot(*competitor);
     if (!IsHidden(row)) {
         AddRowToLists(row);

@@ -29,6 +29,18 @@ void BaseSectionResult::Write(CTTBuffer& buffer) const
     buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
+void BaseSectionResult::Prefetch() const
+{
+    if (m_startPassing != nullptr) {
+        __builtin_prefetch(&m_startPassing->m_id);
+        __builtin_prefetch(&m_startPassing->m_timeOfDay);
+    }
+    if (m_endPassing != nullptr)
+        __builtin_prefetch(&m_endPassing->m_timeOfDay);
+    if (m_lapRow != nullptr)
+        __builtin_prefetch(&m_lapRow->m_lapCount);
+}
+
 void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
 {
     if (m_startPassing != nullptr && m_endPassing != nullptr) {

@@ -39,6 +39,8 @@ public:
 
     // The 56-byte record (messages 0x8006 and 0x8007).
     void Write(CTTBuffer& buffer) const;
+    // Asks the cache for what Write reads besides the result: its passings and lap row lie apart.
+    void Prefetch() const;
 
     const CSection* GetSection() const { return m_section; }
     uint32_t GetCompetitorId() const { return m_competitorId; }
