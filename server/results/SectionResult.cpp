@@ -41,7 +41,7 @@ void BaseSectionResult::Prefetch() const
         __builtin_prefetch(&m_lapRow->m_lapCount);
 }
 
-void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
+void BaseSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
 {
     if (m_startPassing != nullptr && m_endPassing != nullptr) {
         m_time = m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay;
@@ -57,7 +57,7 @@ void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool l
         m_relativeTime = lapRaceTime;
 }
 
-bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const
+bool BaseSectionResult::IsStopTimeoutExceeded(int64_t now) const
 {
     if (m_endPassing != nullptr || m_stopped != 0 || m_startPassing == nullptr)
         return false;
@@ -67,7 +67,7 @@ bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const
     return now - m_startPassing->m_timeOfDay > timeout;
 }
 
-int64_t CSectionResult::GetTime(int64_t& now) const
+int64_t BaseSectionResult::GetTime(int64_t& now) const
 {
     if (m_startPassing == nullptr)
         return kNoTime;
@@ -77,7 +77,7 @@ int64_t CSectionResult::GetTime(int64_t& now) const
     return now - m_startPassing->m_timeOfDay;
 }
 
-bool CSectionResult::CanClose(const CBasePassing* passing) const
+bool BaseSectionResult::CanClose(const CBasePassing* passing) const
 {
     return m_startPassing != nullptr && passing->m_timeOfDay >= m_startPassing->m_timeOfDay;
 }
