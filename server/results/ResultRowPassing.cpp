@@ -52,8 +52,10 @@ CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, in
     CLapRow* previous = nullptr;
     if (lapCounter) {
         CLapRow* last = m_lastLapRow;
-        if (IsTransponderUsageAutomatic(m_store) && last != nullptr && p->GetKind() == CBasePassing::kKindTransponder &&
-            p->m_timeOfDay - last->m_timeOfDay < kMergeWindow && last->m_transponder != 0) {
+        // The setting is looked up last: by name, on every call.
+        if (last != nullptr && p->GetKind() == CBasePassing::kKindTransponder &&
+            p->m_timeOfDay - last->m_timeOfDay < kMergeWindow && last->m_transponder != 0 &&
+            IsTransponderUsageAutomatic(m_store)) {
             last->MergePassing(p);
             if (merged != nullptr)
                 *merged = 1;
@@ -78,9 +80,8 @@ CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, in
     if (!IsUncounted(p)) {
         m_driver = p->m_driver;
         const uint32_t flagType = (word >> 16) & 7u;
-        const bool redSections = m_store != nullptr &&
-                                 m_store->GetParameterInt64("sections_times_under_red_flag") == 1 &&
-                                 flagType == CLapRow::kFlagRed;
+        const bool redSections = flagType == CLapRow::kFlagRed && m_store != nullptr &&
+                                 m_store->GetParameterInt64("sections_times_under_red_flag") == 1;
         const bool allSections = (RunFlags() & CBaseRun::kFlagAllSectionTimes) != 0;
         if (((flagType == 1 || flagType == 2 || redSections) && m_state[0] != kStateFinished) || allSections) {
             CloseSections(p, t, Track(), flagType, newBest);
