@@ -173,6 +173,9 @@ public:
     bool IsPositionUpdateOnIntermediates();
     void MarkDueRows(int64_t now);
     bool IsRecalculating() const { return m_recalculating != 0; }
+    // Counts the resets, each of which frees every lap row: a reader that keeps a place among
+    // them between messages starts over when it moved.
+    uint64_t GetRecalculationCount() const { return m_recalculations; }
     int64_t GetLastPassingTime() const { return m_lastPassingTime; }
     // A row's totals changed: gaps walked before may no longer hold.
     void NoteTotalsChanged() { ++m_totalsChanges; }
@@ -360,6 +363,7 @@ private:
     // Every list's gaps are what a walk from its top gives for the rows' totals as they were at
     // change m_totalsAtWalk; anything else that moves rows or changes totals clears it.
     bool m_gapsExact = false;
+    uint64_t m_recalculations = 0;
     uint64_t m_totalsChanges = 0;
     uint64_t m_totalsAtWalk = 0;
     // Per list kind, the rows whose gap to behind is a kept time gap (some may have lost it since).

@@ -395,6 +395,7 @@ void CResultTable::Reset(bool resize)
         m_intermediatesMode = IsPositionUpdateOnIntermediates();
     m_finishFlag = nullptr;
     m_gapsExact = false;
+    ++m_recalculations;
     for (std::vector<CResultRow*>& kept : m_keptGaps)
         kept.clear();
     for (auto& [id, row] : m_rows) {
