@@ -24,6 +24,8 @@ class CLapRow;
 class CParameters;
 class CPitResult;
 class CResultTable;
+class CBaseSection;
+class CSection;
 class CTheMatrix;
 class CTimeline;
 class CTrack;
@@ -291,6 +293,11 @@ private:
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;
     std::unordered_map<uint32_t, STimelineTime> m_timelineTimes;
+    // Copies of the track's section lists walked by a passing (the walk moves a list's cursor),
+    // kept so that their room is made once, not at every passing.
+    CObjectVector<CSection> m_startingWalk;
+    CObjectVector<CSection> m_endingWalk;
+    CObjectVector<CBaseSection> m_bestLapWalk;
     CTimeline* m_lastStoredTimeline = nullptr;
     std::vector<uint8_t> m_trackProgress;
     std::vector<uint8_t> m_pitProgress;

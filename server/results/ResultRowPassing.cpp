@@ -236,7 +236,7 @@ void CResultRow::PitStep(CBasePassing* p, CTimeline* t)
 
 void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
 {
-    CObjectVector<CSection> starting = t->m_startingSections;
+    CObjectVector<CSection>& starting = m_startingWalk = t->m_startingSections;
     for (CSection* s = starting.GetFirst(); s != nullptr; s = starting.GetNext()) {
         const int i = s->m_order;
         if (i >= GetSectionSlotCount())
@@ -266,7 +266,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         SetSlot(m_openSections, m_currentBestLapSection->m_section->m_order, nullptr);
         return;
     }
-    CObjectVector<CSection> ending = t->m_endingSections;
+    CObjectVector<CSection>& ending = m_endingWalk = t->m_endingSections;
     for (CSection* s = ending.GetFirst(); s != nullptr; s = ending.GetNext()) {
         const int i = s->m_order;
         BaseSectionResult* r = GetOpenSectionResult(i);
@@ -290,7 +290,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
                 m_lastBestLapSection->m_mark = kMarkNormal;
             m_lastBestLapSection = r;
             if (Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter) && track != nullptr) {
-                CObjectVector<CBaseSection> bestLap = track->m_bestLapSections;
+                CObjectVector<CBaseSection>& bestLap = m_bestLapWalk = track->m_bestLapSections;
                 for (CBaseSection* b = bestLap.GetFirst(); b != nullptr; b = bestLap.GetNext())
                     SetSlot(m_viewSections, b->m_order, nullptr);
                 m_lastLapMark = kMarkNormal;
