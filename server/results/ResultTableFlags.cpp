@@ -350,6 +350,8 @@ void CResultTable::RecalculateAll(bool notify)
         if (!IsPhotocellKind(passing->GetKind()))
             latest = std::max(latest, passing->m_timeOfDay);
     }
+    // Freed before the lists go out, the largest moment of a recalculation.
+    std::vector<CBasePassing*>().swap(passings);
     // The next late passing must still be caught.
     m_lastPassingTime = latest;
     if (!IsRace())
