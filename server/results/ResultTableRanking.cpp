@@ -322,7 +322,10 @@ bool CResultTable::GapStepChangesNothing(const CResultRow* ahead, const CResultR
 
 void CResultTable::ReplaceKeptGaps(RowList& list, int kind, size_t from, Difference difference)
 {
-    for (CResultRow* row : std::vector<CResultRow*>(m_keptGaps[static_cast<size_t>(kind)])) {
+    // By index: a step below may keep a gap again, which appends to the list.
+    std::vector<CResultRow*>& kept = m_keptGaps[static_cast<size_t>(kind)];
+    for (size_t i = 0, n = kept.size(); i < n; ++i) {
+        CResultRow* row = kept[i];
         if (!row->IsGapToBehindKept(kind))
             continue;
         const size_t at = static_cast<size_t>(row->GetPosition(kind)) - 1;
