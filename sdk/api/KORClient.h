@@ -78,8 +78,10 @@ public:
     void SetPictureData(const void* data, uint32_t length);
     void SetPictureSubscribed(bool on) { m_pictureSubscribed = on; }
 
-    // The per-kind notifications of the object kinds (0 to 18), as the family casts them.
+    // The per-kind notifications of the object kinds (0 to 18) and of the time zones (which
+    // have no kind number), as the family casts them.
     static constexpr uint32_t kKinds = 19;
+    static constexpr uint32_t kTimezoneSlot = kKinds;
     void SetKindCallback(uint32_t kind, void* callback) { m_kindCallbacks.at(kind) = callback; }
     void* GetKindCallback(uint32_t kind) const { return m_kindCallbacks.at(kind); }
     void* GetCallerContext() const { return m_callerContext; }
@@ -92,7 +94,9 @@ public:
 
 private:
     class CAMAdapter;
+    class CBMAdapter;
     class CHMAdapter;
+    class COSAdapter;
     class CTMAdapter;
     // The current setup's record with a picture hash of 32 characters, or null.
     const CAMSystemSetup* PictureSetup() const;
@@ -100,10 +104,12 @@ private:
     void* m_callerContext;
     CKORClientConnection* m_connection;  // not owned
     std::unique_ptr<CAMAdapter> m_amAdapter;
+    std::unique_ptr<CBMAdapter> m_bmAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
+    std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     bool m_pictureSubscribed = false;
-    std::array<void*, kKinds> m_kindCallbacks{};
+    std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.
     kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};

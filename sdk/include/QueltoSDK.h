@@ -785,45 +785,97 @@ ZEV_API void kor_changes_rollback(kor_handle* handle);
      kor_loop_from_json(handle, modify record, text, len)
    The track model's kinds count with kor_<kind>_count; sectors, sequences and sequence segments
    insert under a track solution's record. */
-#define KOR_DECLARE_READ(name, count)                                                                     \
+#define KOR_DECLARE_READ_BY(name, count, key)                                                             \
     typedef void (*kor_##name##_callback)(kor_handle * handle, uint32_t kind, const kor_##name** records, \
                                           uint32_t number, void* context);                                \
     ZEV_API void kor_notify_##name(kor_handle* handle, kor_##name##_callback callback);                   \
     ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* handle);                                  \
     ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* handle);                                  \
-    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, uint32_t id);                         \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, key id);                              \
     ZEV_API uint32_t kor_##name##_##count(kor_handle* handle);
-#define KOR_DECLARE_INSERT(name) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, uint32_t id);
-#define KOR_DECLARE_OWNED_INSERT(name) \
-    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const kor_tracksolution* owner, uint32_t id);
-#define KOR_DECLARE_EDIT(name)                                                                                         \
-    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, uint32_t id);                                          \
-    ZEV_API bool kor_##name##_delete(kor_handle* handle, uint32_t id);                                                 \
+#define KOR_DECLARE_READ(name, count) KOR_DECLARE_READ_BY(name, count, uint32_t)
+#define KOR_DECLARE_INSERT_BY(name, key) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, key id);
+#define KOR_DECLARE_INSERT(name) KOR_DECLARE_INSERT_BY(name, uint32_t)
+#define KOR_DECLARE_OWNED_INSERT(name, owner) \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const owner* record, uint32_t id);
+#define KOR_DECLARE_CHANGE_BY(name, key)                                 \
+    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, key id); \
+    ZEV_API bool kor_##name##_delete(kor_handle* handle, key id);
+#define KOR_DECLARE_EXTRAS(name)                                                                                       \
     ZEV_API bool kor_##name##_add_userdata(kor_handle* handle, const kor_##name* record, const char* key,              \
                                            const char* value);                                                         \
     ZEV_API bool kor_##name##_remove_userdata(kor_handle* handle, const kor_##name* record, const char* key);          \
     ZEV_API bool kor_##name##_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len); \
     ZEV_API bool kor_##name##_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);                       \
     ZEV_API bool kor_##name##_from_json(kor_handle* handle, const kor_##name* record, const char* text, uint32_t len);
+#define KOR_DECLARE_EDIT(name) KOR_DECLARE_CHANGE_BY(name, uint32_t) KOR_DECLARE_EXTRAS(name)
 #define KOR_DECLARE_FAMILY(name) KOR_DECLARE_READ(name, get_count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
 
 /* The track model's kinds: counted with _count; owned ones insert under a track solution. */
 #define KOR_DECLARE_MODEL_FAMILY(name) KOR_DECLARE_READ(name, count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
 #define KOR_DECLARE_OWNED_FAMILY(name) \
-    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name) KOR_DECLARE_EDIT(name)
+    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name, kor_tracksolution) KOR_DECLARE_EDIT(name)
 
+/* Devices are read only and found by their 64-bit id; loop presets are read only. */
+KOR_DECLARE_READ_BY(device, get_count, int64_t)
 KOR_DECLARE_FAMILY(ioterminal)
 KOR_DECLARE_FAMILY(loop)
+KOR_DECLARE_READ(looppreset, get_count)
+/* An RF base station inserts under an RF base-station group's record, whose id it takes. */
+KOR_DECLARE_READ(rfbasestation, get_count)
+KOR_DECLARE_OWNED_INSERT(rfbasestation, kor_rfbasestationgroup)
+KOR_DECLARE_EDIT(rfbasestation)
 KOR_DECLARE_FAMILY(rfbasestationgroup)
 KOR_DECLARE_FAMILY(rftransponder)
 KOR_DECLARE_FAMILY(transponder)
 KOR_DECLARE_FAMILY(transpondergroup)
+/* Beacon-download configurations have no user data or JSON. */
+KOR_DECLARE_READ(beacondownloadconfig, get_count)
+KOR_DECLARE_INSERT(beacondownloadconfig)
+KOR_DECLARE_CHANGE_BY(beacondownloadconfig, uint32_t)
 KOR_DECLARE_OWNED_FAMILY(sector)
 KOR_DECLARE_FAMILY(segment)
 KOR_DECLARE_OWNED_FAMILY(sequence)
 KOR_DECLARE_OWNED_FAMILY(sequencesegment)
 KOR_DECLARE_MODEL_FAMILY(tracksolution)
 KOR_DECLARE_MODEL_FAMILY(tracksolutiongroup)
+/* Competitors are found, inserted, updated and deleted by their GUID text; user data and JSON by
+   their id. */
+KOR_DECLARE_READ_BY(competitor, get_count, const char*)
+KOR_DECLARE_INSERT_BY(competitor, const char*)
+KOR_DECLARE_CHANGE_BY(competitor, const char*)
+KOR_DECLARE_EXTRAS(competitor)
+KOR_DECLARE_FAMILY(systemsetup)
+/* Time zones, in name order, found by name. */
+KOR_DECLARE_READ_BY(timezone, get_count, const char*)
+
+/* Device commands: they need the current system setup to be the active one. connect: a device the
+   appliance knows by id is connected by it, any other at its connection address; connect_manual
+   resolves the host (IPv4) and needs a user level below 51, disconnect one below 31. */
+ZEV_API bool kor_device_connect(kor_handle* handle, int64_t id, uint32_t loopid, uint32_t ioterminalid,
+                                uint32_t rfbasestationid);
+ZEV_API bool kor_device_connect_manual(kor_handle* handle, const char* host, uint16_t port, uint32_t loopid,
+                                       uint32_t ioterminalid, uint32_t rfbasestationid);
+ZEV_API bool kor_device_disconnect(kor_handle* handle, int64_t id);
+ZEV_API bool kor_device_set_syncmethod(kor_handle* handle, int64_t id, uint8_t method);
+ZEV_API bool kor_device_set_autoreconnect(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_set_master(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_set_check_sync_pulse(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_identify(kor_handle* handle, int64_t id);
+/* A held device's connect parameters as JSON (id, systemsetupid, loopid, ioterminalid,
+   rfbasestationid, connectionip, connectionport, syncmethod); from_json connects at "connectionip"
+   when it is nonzero, else by "id". */
+ZEV_API bool kor_device_connect_to_json(kor_handle* handle, int64_t id, char* buf, uint32_t len);
+ZEV_API bool kor_device_connect_from_json(kor_handle* handle, const char* text, uint32_t len);
+/* An I/O terminal's output state and analogue output (the hardware manager checks setup and rights). */
+ZEV_API bool kor_ioterminal_output_set_state(kor_handle* handle, uint32_t id, uint32_t output, uint32_t state);
+ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* handle, uint32_t id, uint32_t output, uint32_t dac);
+/* The competitor whose main or backup transponder it is, or null. */
+ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* handle, uint32_t transponder);
+/* The current system setup's record, or null. */
+ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* handle);
+ZEV_API bool kor_beacondownload_cancel(kor_handle* handle);
+ZEV_API bool kor_beacondownload_manual(kor_handle* handle, uint32_t value, int64_t value2);
 
 /* The sequence-segment ids of a sector's route or a sequence, one cursor each: -1 at the end and
    for an id not held. */

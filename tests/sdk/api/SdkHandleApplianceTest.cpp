@@ -15,6 +15,7 @@
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/HandleRig.h"
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/TestAppliance.h"
@@ -24,50 +25,7 @@ using namespace ravelo::test;
 
 namespace {
 
-struct Heard {
-    std::vector<int> connects;
-    std::vector<uint32_t> states;
-    std::vector<uint32_t> switched;
-    int timeSyncs = 0;
-};
-
-Heard& Of(void* context) { return *static_cast<Heard*>(context); }
-
-struct HandleRig {
-    TestCertificates certificates;
-    EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
-    TestAppliance appliance{certificates};
-    zev_sdk* sdk = zev_sdk_alloc("HandleRig", nullptr);
-    Heard heard;
-    kor_handle* handle = kor_handle_alloc(sdk, &heard);
-
-    HandleRig()
-    {
-        kor_notify_connect(handle, [](kor_handle*, bool connected, void* c) { Of(c).connects.push_back(connected); });
-        kor_notify_connectionstate(handle, [](kor_handle*, uint32_t state, void* c) { Of(c).states.push_back(state); });
-        kor_notify_systemsetup_switched(handle,
-                                        [](kor_handle*, uint32_t id, void* c) { Of(c).switched.push_back(id); });
-        kor_notify_timesync(handle, [](kor_handle*, bool, void* c) { ++Of(c).timeSyncs; });
-    }
-    ~HandleRig()
-    {
-        kor_handle_dealloc(sdk, handle);
-        zev_sdk_dealloc(sdk);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(appliance.Port()); }
-    // Connected and the handle bound: what the appliance sends from now on reaches the handle.
-    bool ConnectAndBind(const char* user)
-    {
-        const auto* context = quelto::CKORClientObserver::FromHandle(handle);
-        return kor_connect(handle, Address().c_str(), user, "secret", 1) &&
-               Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; });
-    }
-    template <typename Condition>
-    bool Pump(Condition done)
-    {
-        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, std::chrono::seconds(10));
-    }
-};
+using Heard = HandleHeard;
 
 int64_t RealtimeMicroseconds()
 {
