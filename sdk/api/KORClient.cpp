@@ -11,6 +11,20 @@ namespace quelto {
 
 // -- CKORClientConnection ------------------------------------------------------------------------
 
+// Registered on the connection's service-manager client (its base unregisters it); none of its
+// reports reaches the caller.
+class CKORClientConnection::CServiceAdapter final : public CServiceCommObserver {
+public:
+    explicit CServiceAdapter(CServiceComm& client) { client.AddObserver(this); }
+};
+
+CKORClientConnection::CKORClientConnection(void* callerContext)
+    : m_callerContext(callerContext), m_serviceAdapter(std::make_unique<CServiceAdapter>(ServiceComm()))
+{
+}
+
+CKORClientConnection::~CKORClientConnection() = default;
+
 void CKORClientConnection::OnConnectedChanged(bool online)
 {
     for (auto& [id, context] : Contexts())
@@ -72,14 +86,11 @@ private:
     CKORClientObserver& m_handle;
 };
 
-// Registered on the OS manager's client like the others; none of its reports reaches the caller.
+// Registered on the OS manager's client like the others (its base unregisters it); none of its
+// reports reaches the caller.
 class CKORClientObserver::COSAdapter final : public COSCommObserver {
 public:
-    explicit COSAdapter(COSComm& client) : m_client(client) { m_client.AddObserver(this); }
-    ~COSAdapter() override { m_client.RemoveObserver(this); }
-
-private:
-    COSComm& m_client;
+    explicit COSAdapter(COSComm& client) { client.AddObserver(this); }
 };
 
 class CKORClientObserver::CHMAdapter final : public CHMCommObserver {

@@ -29,7 +29,8 @@ public:
 
 class CKORClientConnection final : public CKORConnection {
 public:
-    explicit CKORClientConnection(void* callerContext) : m_callerContext(callerContext) {}
+    explicit CKORClientConnection(void* callerContext);
+    ~CKORClientConnection() override;
 
     uint32_t TakeContextId() { return m_nextContextId++; }
     void* GetCallerContext() const { return m_callerContext; }
@@ -39,8 +40,11 @@ protected:
     void OnConnectionStateChanged(int32_t state) override;
 
 private:
+    class CServiceAdapter;
+
     void* m_callerContext;
     uint32_t m_nextContextId = 1;
+    std::unique_ptr<CServiceAdapter> m_serviceAdapter;
 };
 
 class CKORClientObserver final : public CKORContext, public CKORClientDelegate {

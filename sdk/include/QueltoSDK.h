@@ -23,8 +23,23 @@ extern "C" {
 
 /* The SDK object: opaque to the caller. */
 typedef struct zev_sdk zev_sdk;
-/* An appliance found on the network: opaque here. */
-typedef struct zev_available_appliance zev_available_appliance;
+/* An appliance the SDK object knows of, found by DNS-SD or verified (288 bytes). flags: bit 0
+   compatible with this SDK, bit 1 announced by DNS-SD, bit 2 release software. */
+typedef struct zev_available_appliance {
+    uint64_t key;          /*   0: its hardware address */
+    uint32_t ipaddress;    /*   8: network byte order */
+    uint32_t model;        /*  12 */
+    uint32_t build;        /*  16 */
+    uint32_t flags;        /*  20 */
+    uint16_t port;         /*  24: the stream service's */
+    char fullhostname[64]; /*  26 */
+    char hostname[32];     /*  90 */
+    char release[32];      /* 122 */
+    char system[64];       /* 154 */
+    char time[64];         /* 218 */
+    uint8_t type;          /* 282 */
+    uint8_t reserved[5];   /* 283 */
+} zev_available_appliance;
 
 /* The library's version (104 bytes). */
 typedef struct zev_version {
@@ -635,6 +650,17 @@ ZEV_API void zev_sdk_messagequeue_process(zev_sdk* sdk, bool wait, int64_t timeo
 ZEV_API void zev_sdk_notify_messagequeue(zev_sdk* sdk, zev_messagequeue_callback callback);
 ZEV_API void zev_sdk_notify_appliance(zev_sdk* sdk, zev_appliance_callback callback);
 ZEV_API void zev_sdk_notify_verify_appliance(zev_sdk* sdk, zev_verify_appliance_callback callback);
+
+/* The appliances known, in key order over one cursor (head resets it; next stays null after the
+   end); a record lives until its appliance is removed or the SDK object is freed. */
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_head(zev_sdk* sdk);
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_next(zev_sdk* sdk);
+ZEV_API const zev_available_appliance* zev_sdk_appliance_find(zev_sdk* sdk, uint64_t key);
+ZEV_API uint32_t zev_sdk_appliance_get_count(zev_sdk* sdk);
+/* Connects to "host" or "host:port" (443 by default), reads the appliance's description and
+   disconnects; the appliance callback and then the verify callback tell the outcome. False when a
+   verification of that host and port is still listed. */
+ZEV_API bool zev_sdk_appliance_verify(zev_sdk* sdk, const char* host);
 /* The version record inside the SDK object. */
 ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk);
 

@@ -177,6 +177,14 @@ TEST(SdkObjectKinds, RFBaseStationsInsertUnderTheirGroupAndMaskByFlags)
     char value[16];
     EXPECT_TRUE(kor_rfbasestation_get_userdata(rig.handle, 1000, "mast", value, sizeof value));
     EXPECT_STREQ(value, "north");
+
+    // Switched off, the kind's clear reaches nobody, while another kind's still does.
+    kor_notify_rfbasestation(rig.handle, nullptr);
+    kor_notify_rfbasestationgroup(rig.handle, Report<kor_rfbasestationgroup>);
+    Reports().clear();
+    EXPECT_TRUE(kor_objectdata_unsubscribe(rig.handle, 4));
+    EXPECT_TRUE(kor_objectdata_unsubscribe(rig.handle, 5));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"4:0"});
 }
 
 TEST(SdkObjectKinds, BeaconDownloadConfigurationsAreEditedAndCommanded)
