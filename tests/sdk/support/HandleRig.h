@@ -60,9 +60,9 @@ struct HandleRig {
                Pump([&] { return Handle().GetBoundStamp() != quelto::CServerContext::kNoTime; });
     }
     template <typename Condition>
-    bool Pump(Condition done)
+    bool Pump(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, std::chrono::seconds(10));
+        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, timeout);
     }
 };
 
