@@ -141,6 +141,8 @@ TEST(SdkObjectKinds, RFBaseStationsInsertUnderTheirGroupAndMaskByFlags)
     kor_objectdata_subscribe(rig.handle, 4);
     kor_objectdata_subscribe(rig.handle, 5);
     EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 3));
+    EXPECT_FALSE(kor_objectdata_subscribe(rig.handle, 19));
+    EXPECT_TRUE(kor_objectdata_subscribe(rig.handle, 18));  // the picture, also before any setup
     ServeSetupAndStart(rig, "operator");
     ASSERT_TRUE(rig.Pump(
         [&] { return kor_objectdata_is_available(rig.handle, 4) && kor_rfbasestationgroup_find(rig.handle, 30); }));
