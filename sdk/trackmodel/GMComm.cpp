@@ -1,6 +1,5 @@
 #include "sdk/trackmodel/GMComm.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "sdk/core/Parameters.h"
@@ -71,15 +70,7 @@ CGMCommObserver::~CGMCommObserver()
         m_comm->RemoveObserver(this);
 }
 
-CGMComm::~CGMComm()
-{
-    m_connectionId = kNone;
-    for (CGMCommObserver*& observer : m_observers) {
-        if (observer != nullptr)
-            observer->m_comm = nullptr;
-        observer = nullptr;
-    }
-}
+CGMComm::~CGMComm() { m_connectionId = kNone; }
 
 void CGMComm::OnMessage(CMessage* message)
 {
@@ -87,14 +78,14 @@ void CGMComm::OnMessage(CMessage* message)
     switch (owned->GetId()) {
     case 0x2A0001:
         m_connectionId = owned->GetSourceAddress();
-        Tell([](CGMCommObserver& o) { o.OnReady(); });
+        m_observers.Tell([](CGMCommObserver& o) { o.OnReady(); });
         return;
     case 0x2A0002:
         Reset();
         return;
     case 0x2A0003:
         m_connectionId = owned->GetSourceAddress();
-        Tell([](CGMCommObserver& o) { o.OnRestart(); });
+        m_observers.Tell([](CGMCommObserver& o) { o.OnRestart(); });
         Reset();
         return;
     case 0x2A0004:
@@ -102,7 +93,7 @@ void CGMComm::OnMessage(CMessage* message)
         CGMChartImage image;
         image.Serialize(*owned, true);
         const uint32_t requestId = owned->GetRequestId();
-        Tell([&](CGMCommObserver& o) { o.OnChartImage(requestId, image); });
+        m_observers.Tell([&](CGMCommObserver& o) { o.OnChartImage(requestId, image); });
         return;
     }
     default:
@@ -114,30 +105,12 @@ void CGMComm::OnMessage(CMessage* message)
 
 void CGMComm::Reset()
 {
-    Tell([](CGMCommObserver& o) { o.OnReset(); });
+    m_observers.Tell([](CGMCommObserver& o) { o.OnReset(); });
     m_connectionId = kNone;
 }
 
-bool CGMComm::AddObserver(CGMCommObserver* observer)
-{
-    if (observer == nullptr || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
-        return false;
-    const auto free = std::find(m_observers.begin(), m_observers.end(), nullptr);
-    if (free == m_observers.end())
-        return false;
-    *free = observer;
-    observer->m_comm = this;
-    return true;
-}
+bool CGMComm::AddObserver(CGMCommObserver* observer) { return m_observers.Add(*this, observer); }
 
-bool CGMComm::RemoveObserver(CGMCommObserver* observer)
-{
-    const auto found = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (observer == nullptr || found == m_observers.end())
-        return false;
-    *found = nullptr;
-    observer->m_comm = nullptr;
-    return true;
-}
+bool CGMComm::RemoveObserver(CGMCommObserver* observer) { return m_observers.Remove(observer); }
 
 }  // namespace quelto
