@@ -1,5 +1,6 @@
 #include "sdk/trackmodel/GMComm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "sdk/core/Parameters.h"
@@ -70,7 +71,15 @@ CGMCommObserver::~CGMCommObserver()
         m_comm->RemoveObserver(this);
 }
 
-CGMComm::~CGMComm() { m_connectionId = kNone; }
+CGMComm::~CGMComm()
+{
+    m_connectionId = kNone;
+    for (CGMCommObserver*& observer : m_observers) {
+        if (observer != nullptr)
+            observer->m_comm = nullptr;
+        observer = nullptr;
+    }
+}
 
 void CGMComm::OnMessage(CMessage* message)
 {
@@ -78,14 +87,14 @@ void CGMComm::OnMessage(CMessage* message)
     switch (owned->GetId()) {
     case 0x2A0001:
         m_connectionId = owned->GetSourceAddress();
-        m_observers.Tell([](CGMCommObserver& o) { o.OnReady(); });
+        Tell([](CGMCommObserver& o) { o.OnReady(); });
         return;
     case 0x2A0002:
         Reset();
         return;
     case 0x2A0003:
         m_connectionId = owned->GetSourceAddress();
-        m_observers.Tell([](CGMCommObserver& o) { o.OnRestart(); });
+        Tell([](CGMCommObserver& o) { o.OnRestart(); });
         Reset();
         return;
     case 0x2A0004:
@@ -93,7 +102,7 @@ void CGMComm::OnMessage(CMessage* message)
         CGMChartImage image;
         image.Serialize(*owned, true);
         const uint32_t requestId = owned->GetRequestId();
-        m_observers.Tell([&](CGMCommObserver& o) { o.OnChartImage(requestId, image); });
+        Tell([&](CGMCommObserver& o) { o.OnChartImage(requestId, image); });
         return;
     }
     default:
@@ -105,12 +114,30 @@ void CGMComm::OnMessage(CMessage* message)
 
 void CGMComm::Reset()
 {
-    m_observers.Tell([](CGMCommObserver& o) { o.OnReset(); });
+    Tell([](CGMCommObserver& o) { o.OnReset(); });
     m_connectionId = kNone;
 }
 
-bool CGMComm::AddObserver(CGMCommObserver* observer) { return m_observers.Add(*this, observer); }
+bool CGMComm::AddObserver(CGMCommObserver* observer)
+{
+    if (observer == nullptr || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+        return false;
+    const auto free = std::find(m_observers.begin(), m_observers.end(), nullptr);
+    if (free == m_observers.end())
+        return false;
+    *free = observer;
+    observer->m_comm = this;
+    return true;
+}
 
-bool CGMComm::RemoveObserver(CGMCommObserver* observer) { return m_observers.Remove(observer); }
+bool CGMComm::RemoveObserver(CGMCommObserver* observer)
+{
+    const auto found = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (observer == nullptr || found == m_observers.end())
+        return false;
+    *found = nullptr;
+    observer->m_comm = nullptr;
+    return true;
+}
 
 }  // namespace quelto

@@ -5,12 +5,12 @@
 //
 // Threads: the thread that pumps the SDK object; observers are called from inside OnMessage.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "sdk/core/Message.h"
 #include "sdk/core/TTObject.h"
-#include "sdk/trackmodel/ObserverSlots.h"
 
 namespace quelto {
 
@@ -66,8 +66,7 @@ public:
     virtual void OnChartImage(uint32_t, CGMChartImage&) {}
 
 private:
-    template <class, class, size_t>
-    friend class CObserverSlots;
+    friend class CGMComm;
     CGMComm* m_comm = nullptr;
 };
 
@@ -95,8 +94,16 @@ public:
     uint32_t GetConnectionId() const { return m_connectionId; }
 
 private:
+    template <class Call>
+    void Tell(Call call)
+    {
+        for (CGMCommObserver* observer : m_observers)
+            if (observer != nullptr)
+                call(*observer);
+    }
+
     uint32_t m_connectionId = kNone;
-    CObserverSlots<CGMCommObserver, CGMComm, kObserverCount> m_observers;
+    std::array<CGMCommObserver*, kObserverCount> m_observers{};
 };
 
 }  // namespace quelto

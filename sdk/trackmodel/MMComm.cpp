@@ -1,5 +1,7 @@
 #include "sdk/trackmodel/MMComm.h"
 
+#include <algorithm>
+
 namespace quelto {
 
 CMMCommObserver::~CMMCommObserver()
@@ -8,7 +10,15 @@ CMMCommObserver::~CMMCommObserver()
         m_comm->RemoveObserver(this);
 }
 
-CMMComm::~CMMComm() { Reset(false); }
+CMMComm::~CMMComm()
+{
+    Reset(false);
+    for (CMMCommObserver*& observer : m_observers) {
+        if (observer != nullptr)
+            observer->m_comm = nullptr;
+        observer = nullptr;
+    }
+}
 
 void CMMComm::OnMessage(CMessage* message)
 {
@@ -18,14 +28,14 @@ void CMMComm::OnMessage(CMessage* message)
     case 0x2B0001:
         Reset(false);
         m_connectionId = owned->GetSourceAddress();
-        m_observers.Tell([](CMMCommObserver& o) { o.OnReady(); });
+        Tell([](CMMCommObserver& o) { o.OnReady(); });
         return;
     case 0x2B0002:
         Reset(true);
         return;
     case 0x2B0003:
         m_connectionId = owned->GetSourceAddress();
-        m_observers.Tell([](CMMCommObserver& o) { o.OnRestart(); });
+        Tell([](CMMCommObserver& o) { o.OnRestart(); });
         Reset(true);
         return;
     case 0x2B0004: {
@@ -33,7 +43,7 @@ void CMMComm::OnMessage(CMessage* message)
         owned->Read(setupId);
         m_pending = false;
         m_subscribedSetupId = setupId;
-        m_observers.Tell([&](CMMCommObserver& o) { o.OnSystemSetupSubscribed(setupId); });
+        Tell([&](CMMCommObserver& o) { o.OnSystemSetupSubscribed(setupId); });
         return;
     }
     case 0x2B0005:
@@ -42,7 +52,7 @@ void CMMComm::OnMessage(CMessage* message)
         if (m_settings == nullptr)
             m_settings = std::make_unique<CMirrorSettings>();
         m_settings->Serialize(*owned, true);
-        m_observers.Tell([&](CMMCommObserver& o) { o.OnMirrorSettingsChanged(kind, requestId, *m_settings); });
+        Tell([&](CMMCommObserver& o) { o.OnMirrorSettingsChanged(kind, requestId, *m_settings); });
         return;
     }
     case 0x2B0009:
@@ -51,7 +61,7 @@ void CMMComm::OnMessage(CMessage* message)
         if (m_status == nullptr)
             m_status = std::make_unique<CMirrorStatus>();
         m_status->Serialize(*owned, true);
-        m_observers.Tell([&](CMMCommObserver& o) { o.OnMirrorStatusChanged(kind, requestId, *m_status); });
+        Tell([&](CMMCommObserver& o) { o.OnMirrorStatusChanged(kind, requestId, *m_status); });
         return;
     }
     default:
@@ -74,7 +84,7 @@ void CMMComm::SubscribeSystemSetup(uint32_t setupId)
 void CMMComm::Reset(bool notify)
 {
     if (notify)
-        m_observers.Tell([](CMMCommObserver& o) { o.OnReset(); });
+        Tell([](CMMCommObserver& o) { o.OnReset(); });
     m_connectionId = kNone;
     m_subscribedSetupId = kNone;
     m_pending = false;
@@ -82,8 +92,26 @@ void CMMComm::Reset(bool notify)
     m_status.reset();
 }
 
-bool CMMComm::AddObserver(CMMCommObserver* observer) { return m_observers.Add(*this, observer); }
+bool CMMComm::AddObserver(CMMCommObserver* observer)
+{
+    if (observer == nullptr || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+        return false;
+    const auto free = std::find(m_observers.begin(), m_observers.end(), nullptr);
+    if (free == m_observers.end())
+        return false;
+    *free = observer;
+    observer->m_comm = this;
+    return true;
+}
 
-bool CMMComm::RemoveObserver(CMMCommObserver* observer) { return m_observers.Remove(observer); }
+bool CMMComm::RemoveObserver(CMMCommObserver* observer)
+{
+    const auto found = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (observer == nullptr || found == m_observers.end())
+        return false;
+    *found = nullptr;
+    observer->m_comm = nullptr;
+    return true;
+}
 
 }  // namespace quelto

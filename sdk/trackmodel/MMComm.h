@@ -5,13 +5,13 @@
 //
 // Threads: the thread that pumps the SDK object; observers are called from inside OnMessage.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "sdk/core/Message.h"
 #include "sdk/objects/MessageSink.h"
 #include "sdk/trackmodel/MirrorSettings.h"
-#include "sdk/trackmodel/ObserverSlots.h"
 
 namespace quelto {
 
@@ -34,8 +34,7 @@ public:
     virtual void OnMirrorStatusChanged(uint32_t, uint32_t, CMirrorStatus&) {}
 
 private:
-    template <class, class, size_t>
-    friend class CObserverSlots;
+    friend class CMMComm;
     CMMComm* m_comm = nullptr;
 };
 
@@ -70,11 +69,19 @@ public:
     const CMirrorStatus* GetStatus() const { return m_status.get(); }
 
 private:
+    template <class Call>
+    void Tell(Call call)
+    {
+        for (CMMCommObserver* observer : m_observers)
+            if (observer != nullptr)
+                call(*observer);
+    }
+
     CMessageSink* m_sink;  // not owned
     uint32_t m_connectionId = kNone;
     uint32_t m_subscribedSetupId = kNone;
     bool m_pending = false;
-    CObserverSlots<CMMCommObserver, CMMComm, kObserverCount> m_observers;
+    std::array<CMMCommObserver*, kObserverCount> m_observers{};
     std::unique_ptr<CMirrorSettings> m_settings;
     std::unique_ptr<CMirrorStatus> m_status;
 };
