@@ -86,19 +86,6 @@ private:
     CKORClientObserver& m_handle;
 };
 
-// Registered on the graphics and mirror managers' clients like the others (their bases unregister
-// them); the mirror manager follows the setup through the switcher, and no report of either
-// reaches the caller.
-class CKORClientObserver::CGMAdapter final : public CGMCommObserver {
-public:
-    explicit CGMAdapter(CGMComm& client) { client.AddObserver(this); }
-};
-
-class CKORClientObserver::CMMAdapter final : public CMMCommObserver {
-public:
-    explicit CMMAdapter(CMMComm& client) { client.AddObserver(this); }
-};
-
 // Registered on the OS manager's client like the others (its base unregisters it); none of its
 // reports reaches the caller.
 class CKORClientObserver::COSAdapter final : public COSCommObserver {
@@ -198,9 +185,7 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_connection(connection),
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
       m_bmAdapter(std::make_unique<CBMAdapter>(BM(), *this)),
-      m_gmAdapter(std::make_unique<CGMAdapter>(GM())),
       m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
-      m_mmAdapter(std::make_unique<CMMAdapter>(MM())),
       m_osAdapter(std::make_unique<COSAdapter>(OS())),
       m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
 {
@@ -210,9 +195,7 @@ CKORClientObserver::~CKORClientObserver()
 {
     m_amAdapter.reset();
     m_bmAdapter.reset();
-    m_gmAdapter.reset();
     m_hmAdapter.reset();
-    m_mmAdapter.reset();
     m_osAdapter.reset();
     m_tmAdapter.reset();
 }

@@ -99,9 +99,7 @@ public:
 private:
     class CAMAdapter;
     class CBMAdapter;
-    class CGMAdapter;
     class CHMAdapter;
-    class CMMAdapter;
     class COSAdapter;
     class CTMAdapter;
     // The current setup's record with a picture hash of 32 characters, or null.
@@ -111,9 +109,7 @@ private:
     CKORClientConnection* m_connection;  // not owned
     std::unique_ptr<CAMAdapter> m_amAdapter;
     std::unique_ptr<CBMAdapter> m_bmAdapter;
-    std::unique_ptr<CGMAdapter> m_gmAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
-    std::unique_ptr<CMMAdapter> m_mmAdapter;
     std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     bool m_pictureSubscribed = false;

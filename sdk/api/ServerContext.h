@@ -22,8 +22,6 @@
 #include "sdk/core/ZTLMessageQueue.h"
 #include "sdk/hardware/ContextSink.h"
 #include "sdk/hardware/HMComm.h"
-#include "sdk/trackmodel/GMComm.h"
-#include "sdk/trackmodel/MMComm.h"
 #include "sdk/trackmodel/TMComm.h"
 
 namespace quelto {
@@ -139,9 +137,7 @@ public:
     uint32_t TextToRFTransponder(const char* text);
 
     CBMComm& BM() { return *m_bm; }
-    CGMComm& GM() { return *m_gm; }
     CHMComm& HM() { return *m_hm; }
-    CMMComm& MM() { return *m_mm; }
     CTMComm& TM() { return *m_tm; }
     CKORSwitcher& GetSwitcher() { return *m_switcher; }
 
@@ -152,9 +148,7 @@ protected:
 
 private:
     std::unique_ptr<CBMComm> m_bm;
-    std::unique_ptr<CGMComm> m_gm;
     std::unique_ptr<CHMComm> m_hm;
-    std::unique_ptr<CMMComm> m_mm;
     std::unique_ptr<CTMComm> m_tm;
     std::unique_ptr<CKORSwitcher> m_switcher;
 };
@@ -165,7 +159,7 @@ class CKORSwitcher final : public CAMCommObserver,
                            public CHMCommObserver,
                            public CTMCommObserver {
 public:
-    CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CMMComm& mm, CTMComm& tm);
+    CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CTMComm& tm);
     ~CKORSwitcher() override;
 
     // The application manager confirmed setup n: each module client bound to its module follows.
@@ -186,17 +180,8 @@ private:
 
     CAMComm& m_am;
     CBMComm& m_bm;
-    // The mirror manager's greeting counts as a module start (its slot's name is the AM's too).
-    struct SMirrorGreeting final : CMMCommObserver {
-        explicit SMirrorGreeting(CKORSwitcher& switcher) : m_switcher(switcher) {}
-        void OnReady() override { m_switcher.OnModuleStarted(); }
-        CKORSwitcher& m_switcher;
-    };
-
     CHMComm& m_hm;
-    CMMComm& m_mm;
     CTMComm& m_tm;
-    SMirrorGreeting m_mirrorGreeting{*this};
     bool m_following = true;
     uint32_t m_requested = kNoSetup;
 };

@@ -301,25 +301,6 @@ TEST(SdkObjectKinds, ApplicationManagerKindsByGuidIdAndName)
     EXPECT_EQ(kor_timezone_find(rig.handle, "Mars/Base"), nullptr);
 }
 
-TEST(SdkObjectKinds, TheMirrorManagerFollowsTheSetupAndTheGraphicsManagerGreets)
-{
-    HandleRig rig;
-    ServeSetupAndStart(rig, "operator");
-    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 2818049, "module": 43, "version": 16777224,
-        "context": 1})"));
-    // Its greeting makes the switcher subscribe the served setup.
-    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().MM().IsSubscriptionPending(); }));
-    const auto subscribe = rig.appliance.WaitFrame(0x2B0004);
-    ASSERT_TRUE(subscribe.has_value());
-    EXPECT_EQ((*subscribe)["body"].asString(), "04000000");
-    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 2818052, "module": 43, "version": 16777224,
-        "context": 1, "body": "04000000"})"));
-    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().MM().GetSubscribedSetupId() == 4; }));
-    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "send", "id": 2752513, "module": 42, "version": 16777220,
-        "context": 1})"));
-    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().GM().GetConnectionId() == 1; }));
-}
-
 // The rights of each module by user level: read with the module's precondition, insert and
 // update below 90, delete below 50; devices only read.
 TEST(SdkObjectKinds, RightsFollowTheUserLevelPerModule)
