@@ -86,11 +86,36 @@ private:
     CKORClientObserver& m_handle;
 };
 
+// Registered on the graphics manager's client like the others (its base unregisters it); none of
+// its reports reaches the caller.
+class CKORClientObserver::CGMAdapter final : public CGMCommObserver {
+public:
+    explicit CGMAdapter(CGMComm& client) { client.AddObserver(this); }
+};
+
 // Registered on the OS manager's client like the others (its base unregisters it); none of its
 // reports reaches the caller.
 class CKORClientObserver::COSAdapter final : public COSCommObserver {
 public:
     explicit COSAdapter(COSComm& client) { client.AddObserver(this); }
+};
+
+// The mirror manager takes the handle's setup as soon as it greets.
+class CKORClientObserver::CMMAdapter final : public CMMCommObserver {
+public:
+    CMMAdapter(CMMComm& client, CKORClientDelegate& handle) : m_client(client), m_handle(handle)
+    {
+        m_client.AddObserver(this);
+    }
+    void OnReady() override
+    {
+        if (const uint32_t setupId = m_handle.GetCurrentSystemSetupId(); setupId != CMMComm::kNone)
+            m_client.SubscribeSystemSetup(setupId);
+    }
+
+private:
+    CMMComm& m_client;
+    CKORClientDelegate& m_handle;
 };
 
 class CKORClientObserver::CHMAdapter final : public CHMCommObserver {
@@ -186,6 +211,8 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
       m_bmAdapter(std::make_unique<CBMAdapter>(BM(), *this)),
       m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
+      m_gmAdapter(std::make_unique<CGMAdapter>(GM())),
+      m_mmAdapter(std::make_unique<CMMAdapter>(MM(), *this)),
       m_osAdapter(std::make_unique<COSAdapter>(OS())),
       m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
 {
@@ -196,6 +223,8 @@ CKORClientObserver::~CKORClientObserver()
     m_amAdapter.reset();
     m_bmAdapter.reset();
     m_hmAdapter.reset();
+    m_gmAdapter.reset();
+    m_mmAdapter.reset();
     m_osAdapter.reset();
     m_tmAdapter.reset();
 }

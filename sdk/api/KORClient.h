@@ -100,6 +100,8 @@ private:
     class CAMAdapter;
     class CBMAdapter;
     class CHMAdapter;
+    class CGMAdapter;
+    class CMMAdapter;
     class COSAdapter;
     class CTMAdapter;
     // The current setup's record with a picture hash of 32 characters, or null.
@@ -110,6 +112,8 @@ private:
     std::unique_ptr<CAMAdapter> m_amAdapter;
     std::unique_ptr<CBMAdapter> m_bmAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
+    std::unique_ptr<CGMAdapter> m_gmAdapter;
+    std::unique_ptr<CMMAdapter> m_mmAdapter;
     std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     bool m_pictureSubscribed = false;
