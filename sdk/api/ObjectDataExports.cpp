@@ -68,8 +68,13 @@ uint32_t IdListStep(T* object, bool head)
 quelto::CTMModifySegment* SegmentEdit(kor_handle* h, const kor_segment* record)
 {
     CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
-    const auto* open = record == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::ModifyOf(h, record);
-    return handle.TM().GetModifySegment(open);
+    const auto* open = record == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::ModifyOf(h, record, true);
+    quelto::CTMModifySegment* edit = handle.TM().GetModifySegment(open);
+    // The setup and the right are asked first, each with its line; then the handle's.
+    if (edit == nullptr && open == nullptr && record != nullptr &&
+        handle.TM().IsAllowed(quelto::CTMComm::kSegments, quelto::CTMComm::kUpdate))
+        quelto::WriteSdkLog("[SDK] The segment modify handle is not found.\n");
+    return edit;
 }
 
 // The handle when its application manager is bound; null otherwise.

@@ -56,9 +56,9 @@ struct CObjectFamily {
         return h != nullptr && Row::Delete(*Of(h), key);
     }
 
-    // The open insert or update handle whose public record this is; null, with the table's line,
-    // for any other record (a committed object's among them).
-    static auto* ModifyOf(kor_handle* h, const Record* record)
+    // The open insert or update handle whose public record this is; null, with the table's line
+    // unless quiet, for any other record (a committed object's among them).
+    static auto* ModifyOf(kor_handle* h, const Record* record, bool quiet = false)
     {
         auto& table = Row::Table(*Of(h));
         auto& pending = table.GetModifyVector();
@@ -69,7 +69,8 @@ struct CObjectFamily {
             for (Handle* modify : *list)
                 if (modify->m_block == record)
                     return modify;
-        WriteSdkLog("[SDK] The %s modify handle is not found.\n", table.GetTypeName());
+        if (!quiet)
+            WriteSdkLog("[SDK] The %s modify handle is not found.\n", table.GetTypeName());
         return static_cast<Handle*>(nullptr);
     }
     static bool AddUserData(kor_handle* h, const Record* record, const char* key, const char* value)

@@ -414,6 +414,13 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
     kor_segment_bitmask_create(rig.handle, drawn, 0, 0, 9, 1);
     EXPECT_TRUE(kor_segment_bitmask_set_bit(rig.handle, drawn, 8, 0));
     EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, nullptr, 0, 0));
+    // A committed segment's record is no edit: one line says so.
+    quelto::SetSdkLogToStderr(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, kor_segment_find(rig.handle, 101), 0, 0));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    quelto::SetSdkLogToStderr(false);
+    EXPECT_EQ(refused, "[SDK] The segment modify handle is not found.\n");
     kor_changes_commit(rig.handle);
     // Segments go before sequence segments; the bitmask is 16 cells wide, two rows.
     const auto segment = rig.appliance.WaitNamed("tm_commit");
