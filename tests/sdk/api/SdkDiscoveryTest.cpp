@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -186,12 +187,21 @@ TEST(SdkDiscovery, VerificationListsTheApplianceBeforeReportingIt)
 TEST(SdkDiscovery, AClosedPortFailsAndIsCleanedUpAfterFiveSeconds)
 {
     DiscoveryRig rig;
+    // Without a port the stream's own, 443.
+    quelto::SetSdkLogToStderr(true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(zev_sdk_appliance_verify(rig.sdk, "127.0.0.1"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    quelto::SetSdkLogToStderr(false);
+    EXPECT_NE(log.find("[SDK] Verifying host: 127.0.0.1:443\n"), std::string::npos) << log;
     const std::string host = "127.0.0.1:" + std::to_string(FreePort());
     ASSERT_TRUE(zev_sdk_appliance_verify(rig.sdk, host.c_str()));
-    ASSERT_TRUE(rig.Pump([&] { return !rig.heard.lines.empty(); }));
-    EXPECT_EQ(rig.heard.lines, std::vector<std::string>{"verify " + host + " 0 null"});
+    ASSERT_TRUE(rig.Pump([&] {
+        return std::find(rig.heard.lines.begin(), rig.heard.lines.end(), "verify " + host + " 0 null") !=
+               rig.heard.lines.end();
+    }));
     EXPECT_EQ(zev_sdk_appliance_get_count(rig.sdk), 0u);
-    // Once the clean-up has taken the finished verification, the host may be verified again.
+    // Once the clean-up has taken the finished verifications, the host may be verified again.
     ASSERT_TRUE(rig.Pump([&] { return rig.Object().GetVerificationCount() == 0; }, std::chrono::seconds(8)));
     EXPECT_TRUE(zev_sdk_appliance_verify(rig.sdk, host.c_str()));
 }
