@@ -340,6 +340,12 @@ TEST(SdkHandleAppliance, LoopsAreLoadedWalkedInsertedAndCommitted)
     EXPECT_TRUE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, sizeof value));
     EXPECT_STREQ(value, "red");
     EXPECT_FALSE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, 3));
+
+    // Unsubscribing clears the loaded table before the call returns.
+    EXPECT_TRUE(kor_objectdata_unsubscribe(rig.handle, 2));
+    EXPECT_EQ(loopReports.back(), "4:");
+    EXPECT_EQ(kor_loop_get_head(rig.handle), nullptr);
+    EXPECT_FALSE(kor_objectdata_is_available(rig.handle, 2));
 }
 
 TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
