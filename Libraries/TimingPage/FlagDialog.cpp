@@ -12,6 +12,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Package.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/RMLapView.h"
 
 namespace ravelo {
 
@@ -102,7 +103,10 @@ bool CFlagDialog::OnInitDialog()
 void CFlagDialog::OnOK()
 {
     const int64_t time = m_picker->GetTime();
-    if (m_picker->isEnabled() && time != m_row.m_passingTime && m_pRMComm != nullptr) {
+    // A lap view closed meanwhile, or one that no longer holds the flag, is left alone.
+    const CRMLapView* view = m_pRMComm != nullptr ? m_pRMComm->FindLapView(m_runId) : nullptr;
+    if (m_picker->isEnabled() && time != m_row.m_passingTime && view != nullptr &&
+        view->FindRow(m_row.m_key) != nullptr) {
         if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_runId, m_row)) {
             copy->m_passingTime = time;
             m_pRMComm->Commit(0, 0);
