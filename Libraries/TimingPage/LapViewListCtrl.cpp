@@ -129,6 +129,7 @@ void CLapViewListCtrl::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmCom
     m_pRMComm = rmComm;
     m_pDMComm = dmComm;
     m_pManager = manager;
+    m_finishLynx = std::make_unique<CFinishLynxLink>(module);
     const QImage rows = LoadResourceImage(EResourceKind::kBitmap, kRowBitmap);
     if (!rows.isNull() && m_imageList.Create(rows, 16, 0xFF00FF))
         SetImageList(&m_imageList, LVSIL_SMALL);
@@ -764,7 +765,7 @@ bool CLapViewListCtrl::BuildContextMenu(CZTLMenu& menu)
         if (row->m_marker != 0)
             AppendTimingMenuItem(menu, MF_STRING, kClearCorrection, Text("lgMenu_Clear_Time_Correction"));
         AppendTimingMenuSeparator(menu);
-        const bool alKamel = m_pRMComm != nullptr && !m_pRMComm->GetParameter("AlKamelCameraHostURLKey").empty();
+        const bool alKamel = m_pRMComm != nullptr && !m_pRMComm->GetParameter(kAlKamelHostKey).empty();
         AppendTimingMenuItem(menu, alKamel ? MF_STRING : MF_GRAYED, kAlKamelPhoto,
                              Text("lgMenu_Show_Al_Kamel_Passing_Photo"), 24);
         AppendTimingMenuSeparator(menu);
@@ -831,7 +832,12 @@ void CLapViewListCtrl::OnCommand(unsigned command)
             m_pManager->ShowPassing(row);
         return;
     case kAlKamelPhoto:
+        if (row != nullptr)
+            ShowAlKamelPhoto(*row);
+        return;
     case kFinishLynxPhoto:
+        if (row != nullptr)
+            ShowFinishLynxPhoto(*row);
         return;
     default:
         if (command >= kFirstSwitch && command - kFirstSwitch < m_switchTable.size())
@@ -969,6 +975,23 @@ void CLapViewListCtrl::SwitchWith(uint32_t otherId)
     CopyCompetitorData(bData, *aCopy);
     CopyCompetitorData(aData, *bCopy);
     m_pRMComm->Commit(0, 0);
+}
+
+void CLapViewListCtrl::ShowAlKamelPhoto(const CRMLapViewRow& row)
+{
+    if (m_pRMComm == nullptr)
+        return;
+    const std::string url = BuildAlKamelUrl(GetAlKamelUrlTemplate(), m_pRMComm->GetParameter(kAlKamelHostKey),
+                                            row.m_timeB, row.m_flags, row.m_passingTime - row.m_timeB);
+    OpenAlKamelUrl(url, m_pModule);
+}
+
+void CLapViewListCtrl::ShowFinishLynxPhoto(const CRMLapViewRow& row)
+{
+    if (m_pRMComm == nullptr || m_finishLynx == nullptr)
+        return;
+    m_finishLynx->Send(row.m_passingTime, m_pRMComm->GetParameter(kFinishLynxHostKey),
+                       FinishLynxPort(m_pRMComm->GetParameter(kFinishLynxPortKey)));
 }
 
 void CLapViewListCtrl::FullModify()

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Libraries/TimingPage/PhotoFinishLinks.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "framework/views/RMLapView.h"
 #include "framework/views/TTViewObserver.h"
@@ -146,6 +148,9 @@ private:
     void Unassign();
     void MakeUnrelated();
     void ClearCorrection();
+    // The photo of the row in the Al Kamel camera system or the FinishLynx software.
+    void ShowAlKamelPhoto(const CRMLapViewRow& row);
+    void ShowFinishLynxPhoto(const CRMLapViewRow& row);
     void FullModify();
     void SwitchWith(uint32_t otherId);
     bool RunFlag(uint32_t flag) const;
@@ -168,6 +173,7 @@ private:
     int m_dragRow = -1;
     uint32_t m_rememberedCompetitor = 0xFFFFFFFF;
     std::vector<uint32_t> m_switchTable;  // the open menu's switch entries, by index
+    std::unique_ptr<CFinishLynxLink> m_finishLynx;
 };
 
 }  // namespace ravelo

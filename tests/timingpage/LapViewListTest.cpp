@@ -29,8 +29,13 @@
 #include "framework/views/RMLapView.h"
 #include "framework/views/ViewLanguageTexts.h"
 #include "tests/feeds/LapRowServerBody.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/timingpage/ApplianceLink.h"
 #include "tests/views/RMCommFixture.h"
 
@@ -57,6 +62,7 @@ struct SRow {
     uint32_t manualEvent = 0;  // the backup-transponder field of a manual passing
     uint16_t lead = 1;
     int64_t lapTime = 60 * kSecond;
+    int64_t utc = SRMLapRowFields::kNoTime;
 };
 
 // A changed row as the client sent it: key, flags, transponder and passing time.
@@ -124,6 +130,7 @@ protected:
         f.m_lead = r.lead;
         f.m_passingTime = r.time;
         f.m_lapTime = r.lapTime;
+        f.m_timeB = r.utc;
         f.m_marker = 0;
         return f;
     }
@@ -437,6 +444,51 @@ TEST_F(LapViewListTest, CellColoursFollowMarksMinimumLapAndFlags)
     const QRect cell = m_list.GetItemRect(0);
     EXPECT_EQ(FromQColor(shot.pixelColor(x + 3, cell.top() + 3)), m_theme.GetColor(0x204));
     test::SaveScreenshot(m_list, "LapViewListColours");
+}
+
+// The photo commands of a passing read the camera parameters module 5 holds: the Al Kamel entry
+// is grey without a host and opens the row's address with one; the FinishLynx entry sends the row's
+// time to the host and port given.
+TEST_F(LapViewListTest, PhotoCommandsReachTheCamerasOfTheParameters)
+{
+    TempFolder bin;
+    const std::string opened = bin.Path() + "/opened";
+    WriteWholeFile(bin.Path() + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(bin.Path() + "/xdg-open", std::filesystem::perms::owner_all);
+    EnvironmentGuard path("PATH", bin.Path() + ":/usr/bin:/bin");
+    ScriptPeer finishLynx(
+        {"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/finishlynx_standin.py", "ok"});
+    const std::string port = finishLynx.ReadLine();
+    ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
+    EnsureAlKamelUrlTemplate();
+
+    const int64_t utc = 1700000000123456LL;
+    Open({{1, "1"}}, {{10, 1, Clock(14, 5, 3, 123), 0, CRMLapViewRow::kFlagPit, 1001, 0, 1, 60 * kSecond, utc}});
+    Select({0});
+    const auto entryFlags = [&](unsigned command) {
+        CZTLMenu menu;
+        EXPECT_TRUE(m_list.BuildContextMenu(menu));
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+            if (menu.GetItem(i)->m_nCommand == command)
+                return menu.GetItem(i)->m_nFlags;
+        return 0xFFFFFFFFu;
+    };
+    EXPECT_NE(entryFlags(CLapViewListCtrl::kAlKamelPhoto) & MF_GRAYED, 0u);
+
+    SetSetting(kAlKamelHostKey, "http://cam.local:8080");
+    SetSetting(kFinishLynxHostKey, "127.0.0.1");
+    SetSetting(kFinishLynxPortKey, port.substr(5));
+    EXPECT_EQ(entryFlags(CLapViewListCtrl::kAlKamelPhoto) & MF_GRAYED, 0u);
+    m_list.OnCommand(CLapViewListCtrl::kAlKamelPhoto);
+    const std::string url =
+        "http://cam.local:8080/Show_Event_TM?Event_Time=1700000000123&Event_Circuit_Point=3.0.0&GMT=" +
+        std::to_string((Clock(14, 5, 3, 123) - utc) / 1000) + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(opened).size() >= url.size(); }));
+    EXPECT_EQ(ReadWholeFile(opened), url);
+
+    m_list.OnCommand(CLapViewListCtrl::kFinishLynxPhoto);
+    EXPECT_EQ(finishLynx.WaitLine("got ", std::chrono::seconds(5)),
+              "got b'Command=ImageDraw;HashTime=14:05:03.123%;Center=1;\\n'");
 }
 
 }  // namespace
