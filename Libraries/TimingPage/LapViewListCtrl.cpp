@@ -10,6 +10,7 @@
 
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingMenu.h"
+#include "Libraries/Wizards/ExportPassingDialog.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -223,7 +224,13 @@ void CLapViewListCtrl::NotifyRClick() { ShowContextMenuAtCursor(); }
 void CLapViewListCtrl::PrintPassings() { Print(); }
 
 // The export wizard belongs to the event wizards, which the console does not register yet.
-void CLapViewListCtrl::ExportPassings() {}
+void CLapViewListCtrl::ExportPassings()
+{
+    if (m_runId == kNone)
+        return;
+    CExportPassingDialog wizard(m_pModule, m_pRMComm, this, m_runId);
+    wizard.DoModal();
+}
 
 int CLapViewListCtrl::ShownCount() const
 {

@@ -9,6 +9,7 @@
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLStatic.h"
@@ -521,6 +522,7 @@ void CTimingPage::timerEvent(QTimerEvent* event)
 void RegisterTimingPage()
 {
     RegisterLanguageTable(TimingLanguageTable());
+    RegisterLanguageTable(WizardsLanguageTable());
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);
     // The main module makes the page at start, with the profile in place: the camera template is
     // written there first, so the operator always finds one to edit.

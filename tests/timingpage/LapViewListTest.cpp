@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/Wizards/ExportPassingDialog.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -88,8 +92,8 @@ protected:
         QtTestApp();
         static const bool registered =
             RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable()) &&
-            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(ViewLanguageTable()) &&
-            RegisterLanguageTable(KernelLanguageTable());
+            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(WizardsLanguageTable()) &&
+            RegisterLanguageTable(ViewLanguageTable()) && RegisterLanguageTable(KernelLanguageTable());
         (void)registered;
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
@@ -489,6 +493,66 @@ TEST_F(LapViewListTest, PhotoCommandsReachTheCamerasOfTheParameters)
     m_list.OnCommand(CLapViewListCtrl::kFinishLynxPhoto);
     EXPECT_EQ(finishLynx.WaitLine("got ", std::chrono::seconds(5)),
               "got b'Command=ImageDraw;HashTime=14:05:03.123%;Center=1;\\n'");
+}
+
+// The passing export from the list: the writer follows the path (".csv" anywhere first), all of the
+// list's columns are written when asked and the operator's columns come back; a path is needed.
+TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
+{
+    Open({{1, "1"}, {2, "2"}}, Passings(4, 2));
+    m_list.HideColumn(13);  // the transponder column, hidden by the operator
+    ASSERT_FALSE(m_list.IsColumnShown(13));
+    TempFolder folder;
+    const struct {
+        const char* file;
+        bool allColumns;
+        const char* marker;  // what the writer's format shows
+    } cases[] = {
+        {"passings.csv.html", false, ","},
+        {"passings.txt", true, "\t"},
+        {"passings.html", false, "<html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.Path() + "/" + c.file;
+        bool wrote = false;
+        WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+            auto* page = wizard->GetGeneralPage();
+            page->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->setText(QString::fromStdString(path));
+            page->GetDlgItem<QRadioButton>(c.allColumns ? CExportPassingGeneralPage::kAllId
+                                                        : CExportPassingGeneralPage::kCurrentId)
+                ->setChecked(true);
+            if (std::string(c.file) == "passings.html")
+                SaveScreenshot(*wizard, "export_passing_wizard");
+            wizard->Next(true);
+            wrote = wizard->GetCurrentPage() == wizard->GetFinishPage();
+            wizard->Next(true);
+        });
+        m_list.ExportPassings();
+        ASSERT_TRUE(wrote);
+        const std::string text = ReadWholeFile(path);
+        EXPECT_NE(text.find(c.marker), std::string::npos);
+        EXPECT_NE(text.find("10:00:15"), std::string::npos) << "the last passing's time";
+        EXPECT_EQ(text.find("1001") != std::string::npos, c.allColumns) << "the hidden transponder column";
+        EXPECT_FALSE(m_list.IsColumnShown(13)) << "the operator's columns again";
+        EXPECT_EQ(AppProfile().GetProfileInt("Export", "Current", -1), c.allColumns ? 0 : 1);
+    }
+
+    // No path: the page asks for one and stays.
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+        asked.push_back(text);
+        return IDOK;
+    });
+    WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+        wizard->GetGeneralPage()->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->clear();
+        wizard->Next(true);
+        EXPECT_EQ(wizard->GetCurrentPage(), wizard->GetGeneralPage());
+        wizard->OnCancel();
+    });
+    m_list.ExportPassings();
+    platform::SetMessageBoxHandler({});
+    EXPECT_EQ(asked, std::vector<std::string>{"Please select a file."});
 }
 
 }  // namespace
