@@ -124,6 +124,46 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
     EXPECT_TRUE(Has(JournalLines("timing-follow"), "timing timelines 1 height 72 foot 5")) << all;
 }
 
+// The stop flag on a running race asks first: Cancel leaves the run timing; OK stops it at the
+// server and starts the schedule's next run with a warm-up flag at the same time, which a second
+// client reads back.
+TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTheNextOne)
+{
+    auto console = StartConsole("timing-stop",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Final Sim race;"
+                                "runat Race 1000;runat Final 5000;running Race;tpwait Race;tpstop cancel;"
+                                "runstate Race;tpstop ok;wait 300;runstate Race Final;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-stop");
+    const std::string all = ReadWholeFile(Journal("timing-stop"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // Both times the question names the run and proposes the schedule's next run.
+    const std::vector<std::string> asked = Starting(lines, "tpstop asked ");
+    ASSERT_EQ(asked.size(), 2u) << all;
+    for (const std::string& line : asked) {
+        EXPECT_EQ(line.rfind("Are you sure you want to Stop Rezoze of \"Race\"? next ", 0), 0u) << all;
+        EXPECT_EQ(line.substr(line.size() - 5), "Final") << all;
+    }
+    EXPECT_EQ(Starting(lines, "runstate "),
+              (std::vector<std::string>{"Race active 1 timed 1", "Race active 0 timed 1", "Final active 1 timed 1"}))
+        << all;
+    // The page shows the next run at once, though the stopped one still ran until the server answered.
+    EXPECT_TRUE(Has(lines, "tpstop cancel shown Race")) << all;
+    EXPECT_TRUE(Has(lines, "tpstop ok shown Final")) << all;
+
+    auto reader = StartConsole("timing-stop-read", "runstate Race Final;lapflags Race 1;lapflags Final 1;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-stop-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-stop-read"));
+    EXPECT_EQ(Starting(read, "runstate "),
+              (std::vector<std::string>{"Race active 0 timed 1", "Final active 1 timed 1"}))
+        << readAll;
+    // The stop row (type 0, kind 3) and the next run's warm-up row (0, 0).
+    EXPECT_TRUE(Has(read, "lapflags Race 0/3")) << readAll;
+    EXPECT_TRUE(Has(read, "lapflags Final 0/0")) << readAll;
+}
+
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
 // the Clear results question is open (then only after it); Clear results reaches the server in
 // one commit that a second client reads back.

@@ -39,6 +39,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -54,9 +55,11 @@
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
+#include "Libraries/TimingPage/StopRunDialog.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
+#include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "console/controls/ImageList.h"
@@ -568,6 +571,59 @@ private:
                     std::to_string(c->m_correctionTotalTime) + "," + std::to_string(c->m_correctionBestLapTime) +
                     " start " + std::to_string(c->m_startPosition) + " position " +
                     std::to_string(c->m_correctionPosition));
+        } else if (a[0] == "runat") {
+            const auto at = static_cast<uint32_t>(std::stoul(a[2]));
+            ChangeRun(
+                a[1], [at](CModifyRun& r) { r.SetDateTime(at); },
+                [at](const CBaseRun& r) { return r.GetDateTime() == at; });
+        } else if (a[0] == "tpstop") {
+            // The stop key's path through run control, the question answered as the operator does:
+            // "ok" with the next run chosen, "cancel".
+            AppProfile().WriteProfileInt("Rezoze", "SelectNext", 1);
+            const bool ok = a[1] == "ok";
+            auto* poll = new QTimer();
+            QObject::connect(poll, &QTimer::timeout, [this, ok, poll] {
+                auto* dialog = dynamic_cast<CStopRunDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                ScriptJournal("tpstop asked " +
+                              dialog->GetDlgItem<QLabel>(CStopRunDialog::kQuestionId)->text().toStdString() + " next " +
+                              dialog->GetDlgItem<QComboBox>(CStopRunDialog::kPickerId)->currentText().toStdString());
+                Shot(dialog, ok ? "TimingStopRun" : "TimingStopRunCancel");
+                if (ok)
+                    dialog->OnOK();
+                else
+                    dialog->OnCancel();
+            });
+            poll->start(10);
+            TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3);
+            ScriptJournal("tpstop " + a[1] + " shown " + ShownRunName());
+        } else if (a[0] == "runstate") {
+            // What this client reads of the runs: active and timed flags.
+            for (size_t i = 1; i < a.size(); ++i) {
+                const CBaseRun* run = Run(a[i]);
+                ScriptJournal("runstate " + a[i] + " active " + std::to_string(run->IsActive() ? 1 : 0) + " timed " +
+                              std::to_string((run->m_flags & CBaseRun::kFlagHasResults) != 0 ? 1 : 0));
+            }
+        } else if (a[0] == "lapflags") {
+            // The run's flag rows as the result manager serves them, once there are that many.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2])] {
+                std::string line;
+                size_t flags = 0;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() == CRMLapViewRow::kKindFlag) {
+                        ++flags;
+                        line += " " + std::to_string(row->GetFlagColour()) + "/" + std::to_string(row->GetFlagType());
+                    }
+                if (!view->IsLoaded() || flags < count)
+                    return false;
+                ScriptJournal("lapflags " + name + line);
+                return true;
+            });
         } else if (a[0] == "tpshown") {
             ScriptJournal("timing shown " + ShownRunName());
         } else if (a[0] == "tptimelines") {
@@ -1478,6 +1534,14 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    // Keeps the lap views of "lapflags" open.
+    struct SLapViewHolder : CRMLapViewObserver {
+        void OnLapViewLoaded(CRMLapView&) override {}
+        void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnLapViewCleared(CRMLapView&) override {}
+    } m_lapViewHolder;
     // The rounds of "latency": a crossing committed, then the first paint that shows the
     // competitor's new total ("paint") or the run's passings as the client hears them ("relay").
     struct SLatency : CPassingsObserver {

@@ -173,8 +173,13 @@ TEST_F(StopRunDialogTest, TheRunControlStopsOnlyAfterTheQuestion)
     std::vector<uint16_t> types;
     for (const CMessage* m : m_sent.Messages())
         types.push_back(m->GetType());
-    EXPECT_EQ(types, (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW, RUN_MODIFY, RM_LAPVIEW_NEW_ROW}));
+    EXPECT_EQ(types, (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW, RUN_MODIFY, RUN_SUBSCRIBE, RM_LAPVIEW_ALL_ROWS,
+                                            RM_LAPVIEW_SECTION_RESULTS}));
     EXPECT_EQ(control.GetRunId(), kSecond);
+    // The next run's warm-up row once module 5 serves its lap view.
+    Clear();
+    Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kSecond).Write(uint32_t{0}); });
+    EXPECT_EQ(Types(), (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW}));
 }
 
 }  // namespace
