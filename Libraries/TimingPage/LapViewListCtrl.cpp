@@ -641,6 +641,13 @@ int CLapViewListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 
 void CLapViewListCtrl::paintEvent(QPaintEvent* event)
 {
+    PaintRows(event);
+    if (m_painted)
+        m_painted();
+}
+
+void CLapViewListCtrl::PaintRows(QPaintEvent* event)
+{
     CZTLListCtrl::paintEvent(event);
     CBaseRun* run = m_pRMComm != nullptr && m_runId != kNone ? m_pRMComm->GetRun(m_runId) : nullptr;
     if (run == nullptr || run->m_type != CBaseRun::kTypeRace || ShownCount() < 2)

@@ -65,6 +65,9 @@ public:
     ~CLapViewListCtrl() override;
 
     void Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmComm, CTimingManager* manager);
+    // Told of each paint of the rows, after the fact (a monitor of how soon the list follows its
+    // lap view).
+    void SetPaintHook(std::function<void()> painted) { m_painted = std::move(painted); }
     void SetRun(CBaseRun* run);
     void ClearRun();
     void ShowPassingsOf(const std::vector<uint32_t>& competitors);
@@ -136,6 +139,8 @@ private:
         int position = 0;
         int64_t bestLap = 0;
     };
+    // The cells and the lead-lap lines.
+    void PaintRows(QPaintEvent* event);
     int ShownCount() const;
     void RebuildFilter();
     bool PassesFilter(const CRMLapViewRow& row) const;
@@ -174,6 +179,7 @@ private:
     uint32_t m_rememberedCompetitor = 0xFFFFFFFF;
     std::vector<uint32_t> m_switchTable;  // the open menu's switch entries, by index
     std::unique_ptr<CFinishLynxLink> m_finishLynx;
+    std::function<void()> m_painted;
 };
 
 }  // namespace ravelo

@@ -219,6 +219,10 @@ private:
                       (picker->isEnabled() ? "1" : "0"));
     }
 
+    CLapViewListCtrl* PassingList() const
+    {
+        return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+    }
     static void Shot(QWidget* widget, const std::string& name)
     {
         const char* folder = std::getenv("RAVELO_TEST_SHOTS");
@@ -741,19 +745,27 @@ private:
         }
         return {};
     }
-    void LatencyRounds(const std::string& name, int rounds, bool paint)
+    // mode "paint": the results row shows the new total; "lapview": the passing list paints the
+    // new passing's row; "relay": the run's passings as the store hears them.
+    void LatencyRounds(const std::string& name, int rounds, const std::string& mode)
     {
         auto* run = dynamic_cast<CRun*>(Run(name));
         const int count = run->GetCompetitors()->GetCount();
-        m_latency.paint = paint;
+        m_latency.paint = mode != "relay";
+        m_latency.mode = mode;
         m_latency.clock.start();
-        if (paint)
+        if (mode == "paint") {
             TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
                                                                 if (m_latency.pending &&
                                                                     ShownTotal(m_latency.number) != m_latency.before)
                                                                     m_latency.Done();
                                                             }});
-        else {
+        } else if (mode == "lapview") {
+            PassingList()->SetPaintHook([this] {
+                if (m_latency.pending && PassingList()->GetItemCount() > m_latency.rows)
+                    m_latency.Done();
+            });
+        } else {
             // The store follows the run's passings (113 relayed back) once it holds them.
             static_cast<CPassingsSubject*>(run)->AddObserver(&m_latency);
             run->RequestPassings();
@@ -768,11 +780,12 @@ private:
                 const auto at = [&waits](double q) {
                     return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
                 };
-                ScriptJournal(std::string("latency ") + (m_latency.paint ? "paint" : "relay") + " n " +
-                              std::to_string(waits.size()) + " p50us " + std::to_string(at(0.5)) + " p99us " +
-                              std::to_string(at(0.99)));
-                if (m_latency.paint)
+                ScriptJournal("latency " + m_latency.mode + " n " + std::to_string(waits.size()) + " p50us " +
+                              std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)));
+                if (m_latency.mode == "paint")
                     TimingResults()->GetResultList()->SetPaintHook({});
+                else if (m_latency.mode == "lapview")
+                    PassingList()->SetPaintHook({});
                 else
                     static_cast<CPassingsSubject*>(run)->RemoveObserver(&m_latency);
                 return true;
@@ -782,7 +795,8 @@ private:
             const int k = r / count + 1;
             ++r;
             m_latency.number = std::to_string(c);
-            m_latency.before = m_latency.paint ? ShownTotal(m_latency.number) : std::string();
+            m_latency.before = m_latency.mode == "paint" ? ShownTotal(m_latency.number) : std::string();
+            m_latency.rows = m_latency.mode == "lapview" ? PassingList()->GetItemCount() : 0;
             CModifyPassing* passing = run->NewPassing();
             passing->m_timelineId = kTimelineStartFinish;
             passing->m_transponder = 1000u + static_cast<uint32_t>(c);
@@ -958,13 +972,12 @@ private:
                           " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
                           std::to_string(TimingResults()->GetResultList()->GetItemCount()));
         } else if (a[0] == "latency") {
-            LatencyRounds(a[1], std::stoi(a[2]), a[3] == "paint");
+            LatencyRounds(a[1], std::stoi(a[2]), a[3]);
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else if (a[0] == "tplist") {
             // The passing list: its rows, whether they stand in passing order and the last one shows.
-            const CLapViewListCtrl* list =
-                TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+            const CLapViewListCtrl* list = PassingList();
             const int count = list->GetItemCount();
             bool ordered = true;
             for (int i = 1; i < count; ++i)
@@ -1557,6 +1570,8 @@ public:
         }
         QElapsedTimer clock;
         bool paint = true;
+        std::string mode;
+        int rows = 0;
         bool pending = false;
         int64_t sent = 0;
         std::string number;
