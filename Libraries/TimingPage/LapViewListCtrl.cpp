@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -40,6 +41,7 @@ namespace ravelo {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr int kCaptionRoom = 24;  // the header's padding and its sort mark
 constexpr uint32_t kText = 0x10000000;
 constexpr uint32_t kBitLowBattery = 1u << 8;
 constexpr uint32_t kBitNameMark = 1u << 22;
@@ -136,9 +138,14 @@ void CLapViewListCtrl::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmCom
         SetImageList(&m_imageList, LVSIL_SMALL);
     m_strEmptyText = Text("lgLabel_ThereAreNoItemsToView");
     SetEmptyMarkup(QString::fromStdString(m_strEmptyText));
+    // The widths suit a smaller font than the console's: a column is at least as wide as its caption
+    // with room for the sort mark, so that no caption is cut.
+    const QFontMetrics metrics(font());
     for (const SColumn& column : kColumns) {
         const std::string caption = column.key == 0 ? std::string(column.caption) : Text(column.caption);
-        DefineColumn(column.key, caption, column.caption, std::string(), column.format, column.width, true);
+        const int fitting = metrics.horizontalAdvance(QString::fromStdString(caption)) + kCaptionRoom;
+        DefineColumn(column.key, caption, column.caption, std::string(), column.format, std::max(column.width, fitting),
+                     true);
     }
     SetExtendedStyle(GetExtendedStyle() | kExtendedStyles | LVS_EX_INFOTIP);
     if (g_pUITheme != nullptr)

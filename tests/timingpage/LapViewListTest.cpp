@@ -25,6 +25,7 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
@@ -93,7 +94,8 @@ protected:
         static const bool registered =
             RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable()) &&
             RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(WizardsLanguageTable()) &&
-            RegisterLanguageTable(ViewLanguageTable()) && RegisterLanguageTable(KernelLanguageTable());
+            RegisterLanguageTable(ViewLanguageTable()) && RegisterLanguageTable(DataLanguageTable()) &&
+            RegisterLanguageTable(KernelLanguageTable());
         (void)registered;
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
@@ -430,6 +432,7 @@ TEST_F(LapViewListTest, CellColoursFollowMarksMinimumLapAndFlags)
         EXPECT_EQ(background, m_theme.GetColor(c.pair)) << c.row;
         EXPECT_EQ(text, m_theme.GetColor(0x10000000 + c.pair)) << c.row;
     }
+    EXPECT_EQ(m_list.GetRow(3)->m_text, "Red Flag") << "the flag's name in English";
     COLORREF background = 0, text = 0;
     m_list.CellColors(*m_list.GetRow(0), true, 5, background, text);
     EXPECT_EQ(background, 0xFF9933u);
