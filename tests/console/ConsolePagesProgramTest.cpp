@@ -164,6 +164,40 @@ TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTh
     EXPECT_TRUE(Has(read, "lapflags Final 0/0")) << readAll;
 }
 
+// The passing list's mark commands reach the server: on a selection of a flag and a passing,
+// invalidate marks the passing only and delete marks both; a second client reads the rows back
+// and the data manager's passing file holds them.
+TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
+{
+    auto console =
+        StartConsole("timing-marks",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
+                     "tplistwait 3;tpcmd 34002 0 1;tpcmd 34000 0 2;wait 500;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-marks"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+
+    auto reader = StartConsole("timing-marks-read", "laprows Race 3;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-marks-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-marks-read"));
+    // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted.
+    EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
+
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+    // Bit 0 of a stored passing's bits is its deleted mark.
+    std::vector<int> deleted;
+    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
+        const size_t bits = line.find(" bits=");
+        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{1, 0, 1})) << output;
+}
+
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
 // the Clear results question is open (then only after it); Clear results reaches the server in
 // one commit that a second client reads back.

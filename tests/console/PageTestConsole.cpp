@@ -611,6 +611,29 @@ private:
                 ScriptJournal("runstate " + a[i] + " active " + std::to_string(run->IsActive() ? 1 : 0) + " timed " +
                               std::to_string((run->m_flags & CBaseRun::kFlagHasResults) != 0 ? 1 : 0));
             }
+        } else if (a[0] == "tplistwait") {
+            m_script.WaitFor([this, rows = std::stoi(a[1])] { return PassingList()->GetItemCount() >= rows; });
+        } else if (a[0] == "tpcmd") {
+            // A command of the passing list on the rows given by index, as the operator picks them.
+            CLapViewListCtrl* list = PassingList();
+            list->SelectAll(false);
+            for (size_t i = 2; i < a.size(); ++i)
+                list->SetItemState(std::stoi(a[i]), LVIS_SELECTED, LVIS_SELECTED);
+            list->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "laprows") {
+            // Every row of the run's lap view as the result manager serves it: kind, deleted, invalid.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2])] {
+                if (!view->IsLoaded() || view->GetOrderedRows().size() < count)
+                    return false;
+                std::string line;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    line += " k" + std::to_string(row->GetKind()) + "d" + std::to_string(row->m_flags & 1) + "i" +
+                            std::to_string((row->m_flags >> 1) & 1);
+                ScriptJournal("laprows " + name + line);
+                return true;
+            });
         } else if (a[0] == "lapflags") {
             // The run's flag rows as the result manager serves them, once there are that many.
             CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
