@@ -198,6 +198,33 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     EXPECT_EQ(deleted, (std::vector<int>{1, 0, 1})) << output;
 }
 
+// A race lap under its class's track record is asked in the console; Yes stores the record and
+// its announcement at the server, which a second client reads back.
+TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
+{
+    auto console = StartConsole(
+        "timing-record",
+        "track Sim;timelines Sim;record Sim F1 70.0;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+        "classes Race 1=F1 2=F2;running Race;tpwait Race;green Race;passing Race 1 31.0;passing Race 2 32.0;"
+        "passing Race 1 91.0;"
+        "tprecord yes;wait 500;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-record");
+    const std::string all = ReadWholeFile(Journal("timing-record"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "tprecord asked "),
+              std::vector<std::string>{"New Track Record for F1 by [1]  / Detected track record is 1:00.0."})
+        << all;
+
+    auto reader = StartConsole("timing-record-read", "records Sim;follow Race;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-record-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-record-read"));
+    EXPECT_EQ(Starting(read, "record "), std::vector<std::string>{"F1 60000000 by [1]  "}) << readAll;
+    EXPECT_NE(readAll.find("announcements 1"), std::string::npos) << readAll;
+}
+
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
 // the Clear results question is open (then only after it); Clear results reaches the server in
 // one commit that a second client reads back.

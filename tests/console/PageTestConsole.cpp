@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
@@ -632,6 +633,38 @@ private:
                     line += " k" + std::to_string(row->GetKind()) + "d" + std::to_string(row->m_flags & 1) + "i" +
                             std::to_string((row->m_flags >> 1) & 1);
                 ScriptJournal("laprows " + name + line);
+                return true;
+            });
+        } else if (a[0] == "record") {
+            // A track record: track, class, lap time in seconds.
+            auto* track = dynamic_cast<CTrack*>(Track(a[1]));
+            CModifyTrackRecord* record = track->NewTrackRecord();
+            record->m_class = a[2];
+            record->m_lapTime = static_cast<int64_t>(std::stod(a[3]) * 1e6);
+            Data().Commit(0, 0);
+            m_script.WaitFor([track] { return track->GetTrackRecordCount() > 0; });
+        } else if (a[0] == "records") {
+            CBaseTrack* track = Track(a[1]);
+            for (CBaseTrackRecord* r = track->GetFirstTrackRecord(); r != nullptr; r = track->GetNextTrackRecord())
+                ScriptJournal("record " + r->m_class + " " + std::to_string(r->m_lapTime) + " " + r->m_comment);
+        } else if (a[0] == "tprecord") {
+            // The track-record question once it shows, answered "yes" or "no".
+            CAcceptTrackRecordDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAcceptTrackRecordDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, yes = a[1] == "yes"] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                ScriptJournal("tprecord asked " +
+                              dialog->GetDlgItem<QLabel>(CAcceptTrackRecordDialog::kQuestionId)->text().toStdString() +
+                              " / " +
+                              dialog->GetDlgItem<QLabel>(CAcceptTrackRecordDialog::kTimeId)->text().toStdString());
+                Shot(dialog, "TimingTrackRecord");
+                if (yes)
+                    dialog->OnYes();
+                else
+                    dialog->OnNo();
                 return true;
             });
         } else if (a[0] == "lapflags") {
