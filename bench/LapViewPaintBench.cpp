@@ -20,6 +20,7 @@
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "bench/BenchSupport.h"
 #include "bench/QtBench.h"
+#include "bench/ResultClient.h"
 #include "console/controls/UITheme.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseRun.h"
@@ -44,54 +45,7 @@ constexpr int kCompetitors = 50;
 constexpr int kLaps = 1000;  // 50,000 rows
 constexpr int64_t kSecond = 1000000;
 
-// A result-manager client on the bench thread, fed module 5's messages.
-class CClient {
-public:
-    CClient()
-    {
-        m_sent.Bind(m_module, 0x38, 77, kTestComputer);
-        m_comm = std::make_unique<CRMComm>(&m_module, 1);
-        m_comm->OnModuleChanged(RESULT_MANAGER_MODULE, 5100, 0x0000AA0000BB00CCll, 1);
-        Deliver(DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-        Deliver(DATA_FULL_SET, [](CMessage& m) {
-            const std::vector<uint8_t> bytes = ReadGolden("dataset.bin");
-            m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        });
-        Deliver(RM_VIEW_NAMES, [](CMessage& m) { m.Write(uint32_t{1}).WriteText("lgView_Results"); });
-    }
-    template <class F>
-    void Deliver(uint16_t type, F&& fill)
-    {
-        CMessage m(type, 0x38, 77, kTestComputer);
-        m.SetSource(RESULT_MANAGER_MODULE, 5100, 0x0000AA0000BB00CCll);
-        fill(m);
-        m.Rewind();
-        m_comm->OnMessage(m);
-        m_sent.Clear();
-    }
-    void Competitors()
-    {
-        Deliver(RUN_SUBSCRIBE, [](CMessage& m) {
-            m.Write(kRun).Write(static_cast<uint32_t>(kCompetitors));
-            for (int i = 1; i <= kCompetitors; ++i) {
-                CBaseCompetitor c;
-                c.m_id = static_cast<uint32_t>(i);
-                c.m_number = c.m_registration = std::to_string(i);
-                c.m_firstName = "Driver";
-                c.m_lastName = std::to_string(i);
-                c.m_transponders.push_back(1000u + static_cast<uint32_t>(i));
-                c.Serialize(m, false);
-            }
-            m.Write(uint32_t{0});
-        });
-    }
-    CRMComm& Comm() { return *m_comm; }
-
-private:
-    OwnerModule m_module;
-    SentMessages m_sent;
-    std::unique_ptr<CRMComm> m_comm;
-};
+using CClient = CResultClient;
 
 SRMLapRowFields Passing(int competitor, int lap)
 {
@@ -106,21 +60,12 @@ SRMLapRowFields Passing(int competitor, int lap)
     return f;
 }
 
-class CNoLapObserver : public CRMLapViewObserver {
-public:
-    void OnLapViewLoaded(CRMLapView&) override {}
-    void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnLapViewCleared(CRMLapView&) override {}
-};
-
 double Micros(int64_t start) { return (NowNs() - start) / 1e3; }
 
 void Round(CReport& report, CClient& client, CLapViewListCtrl& list)
 {
     list.SetRun(client.Comm().GetRun(kRun));
-    client.Competitors();
+    client.Competitors(kRun, kCompetitors);
     client.Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) {
         m.Write(kRun).Write(static_cast<uint32_t>(kCompetitors * kLaps));
         for (int lap = 1; lap <= kLaps; ++lap)

@@ -27,7 +27,7 @@ namespace ravelo::test {
 class OperatorDialogFixture : public RMCommFixture {
 protected:
     static constexpr uint32_t kRun = kOtherRun;
-    static constexpr int64_t kSecond = 1000000;
+    static constexpr int64_t kOneSecond = 1000000;
 
     struct SCompetitor {
         uint32_t id;

@@ -39,8 +39,8 @@ protected:
         dynamic_cast<CRun&>(Run()).ResolveOwners();
         ASSERT_NE(Run().GetTrack(), nullptr);
         m_trackId = Run().GetTrack()->m_id;
-        Record(TRACK_RECORD_ADD, kF1Record, "F1", 80 * kSecond);
-        Record(TRACK_RECORD_ADD, kGTRecord, "GT", 90 * kSecond);
+        Record(TRACK_RECORD_ADD, kF1Record, "F1", 80 * kOneSecond);
+        Record(TRACK_RECORD_ADD, kGTRecord, "GT", 90 * kOneSecond);
         Run().m_type = CBaseRun::kTypeRace;
         AppProfile().WriteProfileInt("TrackRecords", "CreateAnnouncement", 1);
     }
@@ -72,7 +72,7 @@ protected:
         f.m_flags = (kind << 2) | flags;
         f.m_lapCount = 3;
         f.m_lapTime = lapTime;
-        f.m_passingTime = (10 * 3600 + key) * kSecond;
+        f.m_passingTime = (10 * 3600 + key) * kOneSecond;
         Rows(RM_LAPVIEW_NEW_ROW, {{key, f}});
     }
     // The records and announcements the client sent, decoded.
@@ -149,16 +149,16 @@ TEST_F(TrackRecordDialogTest, OnlyAValidRaceLapBeatingItsOwnClassRecordIsPropose
         uint32_t flags;
         bool proposed;
     } cases[] = {
-        {"race, F1 under its record", CBaseRun::kTypeRace, 1, 79 * kSecond, 0, 0, true},
-        {"race, GT under its record", CBaseRun::kTypeRace, 3, 89 * kSecond, 0, 0, true},
-        {"race, F1 slower than its record", CBaseRun::kTypeRace, 1, 81 * kSecond, 0, 0, false},
-        {"race, equal to the record", CBaseRun::kTypeRace, 1, 80 * kSecond, 0, 0, false},
-        {"practice", CBaseRun::kTypePractice, 1, 70 * kSecond, 0, 0, false},
-        {"class f1 is not F1", CBaseRun::kTypeRace, 2, 70 * kSecond, 0, 0, false},
-        {"invalid lap", CBaseRun::kTypeRace, 1, 70 * kSecond, 0, CRMLapViewRow::kFlagSecondMarker, false},
-        {"manual passing", CBaseRun::kTypeRace, 1, 70 * kSecond, CRMLapViewRow::kKindManual, 0, false},
+        {"race, F1 under its record", CBaseRun::kTypeRace, 1, 79 * kOneSecond, 0, 0, true},
+        {"race, GT under its record", CBaseRun::kTypeRace, 3, 89 * kOneSecond, 0, 0, true},
+        {"race, F1 slower than its record", CBaseRun::kTypeRace, 1, 81 * kOneSecond, 0, 0, false},
+        {"race, equal to the record", CBaseRun::kTypeRace, 1, 80 * kOneSecond, 0, 0, false},
+        {"practice", CBaseRun::kTypePractice, 1, 70 * kOneSecond, 0, 0, false},
+        {"class f1 is not F1", CBaseRun::kTypeRace, 2, 70 * kOneSecond, 0, 0, false},
+        {"invalid lap", CBaseRun::kTypeRace, 1, 70 * kOneSecond, 0, CRMLapViewRow::kFlagSecondMarker, false},
+        {"manual passing", CBaseRun::kTypeRace, 1, 70 * kOneSecond, CRMLapViewRow::kKindManual, 0, false},
         {"no lap time", CBaseRun::kTypeRace, 1, SRMLapRowFields::kNoTime, 0, 0, false},
-        {"no competitor", CBaseRun::kTypeRace, 0xFFFFFFFF, 70 * kSecond, 0, 0, false},
+        {"no competitor", CBaseRun::kTypeRace, 0xFFFFFFFF, 70 * kOneSecond, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +179,8 @@ TEST_F(TrackRecordDialogTest, RecordsAreAskedOneAtATimeAndYesStoresAndAnnounces)
 {
     CAcceptTrackRecordDialog dialog;
     Open(dialog);
-    Lap(100, 1, 79 * kSecond + 250000);
-    Lap(101, 3, 88 * kSecond);
+    Lap(100, 1, 79 * kOneSecond + 250000);
+    Lap(101, 3, 88 * kOneSecond);
     ASSERT_EQ(dialog.GetQueue().size(), 2u);
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Track Record Detected");
@@ -194,8 +194,8 @@ TEST_F(TrackRecordDialogTest, RecordsAreAskedOneAtATimeAndYesStoresAndAnnounces)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].m_id, kF1Record);
     EXPECT_EQ(records[0].m_class, "F1");
-    EXPECT_EQ(records[0].m_lapTime, 79 * kSecond + 250000);
-    EXPECT_EQ(records[0].m_date, (10 * 3600 + 100) * kSecond);
+    EXPECT_EQ(records[0].m_lapTime, 79 * kOneSecond + 250000);
+    EXPECT_EQ(records[0].m_date, (10 * 3600 + 100) * kOneSecond);
     EXPECT_EQ(records[0].m_comment, "by [7] Driver 7");
     EXPECT_EQ(
         SentAnnouncements(),
@@ -216,12 +216,12 @@ TEST_F(TrackRecordDialogTest, ARecordOfTheSameClassRewritesItsAnnouncementOnceIt
 {
     CAcceptTrackRecordDialog dialog;
     Open(dialog);
-    Lap(100, 1, 79 * kSecond);
+    Lap(100, 1, 79 * kOneSecond);
     dialog.OnYes();
-    Lap(101, 1, 78 * kSecond);
+    Lap(101, 1, 78 * kOneSecond);
     dialog.OnYes();
     AnnouncementCameBack(0x77, "New Track Record (1:18.000) for F1 by Driver 7.");
-    Lap(102, 1, 77 * kSecond);
+    Lap(102, 1, 77 * kOneSecond);
     dialog.OnYes();
     EXPECT_EQ(SentAnnouncements(),
               (std::vector<SSentAnnouncement>{
@@ -239,7 +239,7 @@ TEST_F(TrackRecordDialogTest, TheAnnouncementBoxIsHonouredAndKept)
     {
         CAcceptTrackRecordDialog dialog;
         Open(dialog);
-        Lap(100, 3, 85 * kSecond);
+        Lap(100, 3, 85 * kOneSecond);
         auto* box = dialog.GetDlgItem<QCheckBox>(CAcceptTrackRecordDialog::kAnnounceId);
         EXPECT_FALSE(box->isChecked());
         dialog.OnYes();
@@ -256,11 +256,11 @@ TEST_F(TrackRecordDialogTest, TheQueueFollowsTheRecordsAndEmpties)
 {
     CAcceptTrackRecordDialog dialog;
     Open(dialog);
-    Lap(100, 1, 79 * kSecond);
-    Lap(101, 1, 79 * kSecond + 500000);
-    Lap(102, 3, 89 * kSecond);
+    Lap(100, 1, 79 * kOneSecond);
+    Lap(101, 1, 79 * kOneSecond + 500000);
+    Lap(102, 3, 89 * kOneSecond);
     ASSERT_EQ(dialog.GetQueue().size(), 3u);
-    Record(TRACK_RECORD_MODIFY, kF1Record, "F1", 79 * kSecond + 200000);
+    Record(TRACK_RECORD_MODIFY, kF1Record, "F1", 79 * kOneSecond + 200000);
     ASSERT_EQ(dialog.GetQueue().size(), 2u);
     EXPECT_EQ(dialog.GetQueue()[0].key, 100u);
     EXPECT_EQ(dialog.GetQueue()[1].key, 102u);
@@ -269,7 +269,7 @@ TEST_F(TrackRecordDialogTest, TheQueueFollowsTheRecordsAndEmpties)
     EXPECT_TRUE(dialog.GetQueue().empty());
     EXPECT_FALSE(dialog.isVisible());
 
-    Lap(103, 3, 88 * kSecond);
+    Lap(103, 3, 88 * kOneSecond);
     ASSERT_EQ(dialog.GetQueue().size(), 1u);
     Comm().ResetLapView(kRun);  // the run's passings were cleared
     EXPECT_TRUE(dialog.GetQueue().empty());
