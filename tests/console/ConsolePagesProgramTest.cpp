@@ -225,6 +225,26 @@ TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
     EXPECT_NE(readAll.find("announcements 1"), std::string::npos) << readAll;
 }
 
+// Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
+// second client reads back.
+TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)
+{
+    auto console = StartConsole("timing-flagtime",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
+                                "green Race;tplistwait 1;tpflagtime 0;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-flagtime"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The green flag at 0:00:01 moved an hour.
+    EXPECT_TRUE(Has(JournalLines("timing-flagtime"), "tpflagtime  01:00:01.0")) << all;
+
+    auto reader = StartConsole("timing-flagtime-read", "flagtimes Race 3601000000;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-flagtime-read"));
+    EXPECT_TRUE(Has(JournalLines("timing-flagtime-read"), "flagtimes Race 3601000000")) << readAll;
+}
+
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
 // the Clear results question is open (then only after it); Clear results reaches the server in
 // one commit that a second client reads back.

@@ -53,6 +53,7 @@
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
@@ -67,6 +68,7 @@
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
@@ -665,6 +667,46 @@ private:
                     dialog->OnYes();
                 else
                     dialog->OnNo();
+                return true;
+            });
+        } else if (a[0] == "tpflagtime") {
+            // Enter on a flag row of the passing list opens the flag time dialog; its hours go one
+            // up and OK is pressed.
+            auto* poll = new QTimer();
+            QObject::connect(poll, &QTimer::timeout, [this, poll] {
+                auto* dialog = dynamic_cast<CFlagDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                auto* picker = dialog->GetDlgItem<CZTLDateTimeCtrl>(CFlagDialog::kPickerId);
+                picker->SetFocusField(CZTLDateTimeCtrl::FIELD_HOURS);
+                picker->HandleKey(Qt::Key_Up, Qt::NoModifier);
+                ScriptJournal("tpflagtime " + picker->GetWindowTextUTF8());
+                Shot(dialog, "TimingFlagTime");
+                dialog->OnOK();
+            });
+            poll->start(10);
+            CLapViewListCtrl* list = PassingList();
+            list->SelectAll(false);
+            list->SetItemState(std::stoi(a[1]), LVIS_SELECTED, LVIS_SELECTED);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(list, &enter);
+        } else if (a[0] == "flagtimes") {
+            // The passing times of the run's flag rows once one of them is at the time given (us).
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], at = std::stoll(a[2])] {
+                std::string line;
+                bool found = false;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() == CRMLapViewRow::kKindFlag) {
+                        line += " " + std::to_string(row->m_passingTime);
+                        found = found || row->m_passingTime == at;
+                    }
+                if (!view->IsLoaded() || !found)
+                    return false;
+                ScriptJournal("flagtimes " + name + line);
                 return true;
             });
         } else if (a[0] == "lapflags") {
