@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -556,6 +557,34 @@ TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
     m_list.ExportPassings();
     platform::SetMessageBoxHandler({});
     EXPECT_EQ(asked, std::vector<std::string>{"Please select a file."});
+}
+
+// Browse: the text filter chosen while the name reads passings.csv gives passings.csv.txt, which
+// is still written as CSV (".csv" is looked for first); the folder and type are kept.
+TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
+{
+    Open({{1, "1"}}, Passings(2, 1));
+    TempFolder folder;
+    std::string shown;
+    WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        WhenOpen<QFileDialog>([&](QFileDialog* files) {
+            files->selectNameFilter(files->nameFilters().at(1));
+            files->selectFile(QString::fromStdString(folder.Path() + "/passings.csv"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        page->OnBrowse();
+        shown = page->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->text().toStdString();
+        wizard->Next(true);
+        wizard->Next(true);
+    });
+    m_list.ExportPassings();
+    EXPECT_EQ(shown, folder.Path() + "/passings.csv.txt");
+    const std::string text = ReadWholeFile(folder.Path() + "/passings.csv.txt");
+    EXPECT_NE(text.find(","), std::string::npos) << "written as CSV";
+    EXPECT_EQ(text.find("\t"), std::string::npos);
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".txt");
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastPath", ""), folder.Path() + "/");
 }
 
 }  // namespace
