@@ -34,6 +34,7 @@ enum class EResultPage {
     kLineStyle,
     kWeatherData,
     kPracticeStyle,
+    kWebStyle,
 };
 
 class CResultDesigner {
