@@ -103,6 +103,7 @@ public:
     std::unique_ptr<CResultMonitorCatalog> catalog;
     std::unique_ptr<QWidget> boardParent;
     CResultSequence* board = nullptr;  // owned by its parent
+    CResultSequence* defaultBoard = nullptr;
 
 private:
     void Run(const std::string& line) override
@@ -132,7 +133,8 @@ private:
             flagLine->SetRunId(static_cast<int32_t>(Race()->m_id));
             flagLine->SetFlagOptions(true, false);
             catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
-                return std::vector<SDisplayDevice>{{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr}};
+                return std::vector<SDisplayDevice>{{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr},
+                                                   {"DP-2", "Wall", QRect(640, 0, 1920, 1080), false, nullptr}};
             });
             catalog->EnumerateMonitors();
             boardParent = std::make_unique<QWidget>();
@@ -142,6 +144,11 @@ private:
             board->LoadFile(path);
             board->SetRunId(static_cast<int32_t>(Race()->m_id));
             board->ShowOnMonitor(0);
+            // The sequence the build writes for a monitor left unset, on the wall.
+            defaultBoard = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
+            defaultBoard->LoadFile(DEFAULT_SEQUENCE_PATH);
+            defaultBoard->SetRunId(static_cast<int32_t>(Race()->m_id));
+            defaultBoard->ShowOnMonitor(1);
             Note("monitor " + std::to_string(Race()->m_id));
             return;
         }
@@ -236,6 +243,26 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     SaveImage(shown, "ResultMonitorServer_full_screen_board");
     EXPECT_EQ(PixelAt(shown, 300, 5), RGB(0, 0xe0, 0)) << "the green flag bar";
     EXPECT_EQ(PixelAt(shown, 300, 200), RGB(0, 0, 0x40)) << "the pane's background";
+    // The default sequence follows the same race over the whole wall: flag line, run and laps,
+    // the results in the server's order.
+    CResultSequence& wall = *monitor.defaultBoard;
+    EXPECT_EQ(wall.geometry(), QRect(640, 0, 1920, 1080));
+    ASSERT_NE(wall.GetCurrentPane(), nullptr);
+    const auto& wallControls = wall.GetCurrentPane()->GetControls();
+    ASSERT_EQ(wallControls.size(), 3u);
+    auto& wallLabel = static_cast<CResultLabel&>(*wallControls[1]);
+    auto& wallTable = static_cast<CResultListCtrl&>(*wallControls[2]);
+    ASSERT_TRUE(run([&] {
+        wall.OnTimer(CSequenceTimers::kTickTimer);
+        return wallLabel.GetText() == "Race  -  Lap " + laps && Shown(wallTable, 1).size() == 3;
+    })) << wallLabel.GetText();
+    EXPECT_EQ(Shown(wallTable, 1), (std::vector<std::string>{"2", "1", "3"}));
+    wall.OnTimer(CSequenceTimers::kRedrawTimer);
+    const QImage wallShot = wall.viewport()->grab().toImage();
+    SaveImage(wallShot, "ResultMonitorServer_default_sequence");
+    EXPECT_EQ(PixelAt(wallShot, 1900, 10), RGB(0, 0xc0, 0)) << "the green flag along the top";
+    EXPECT_EQ(PixelAt(wallShot, 5, 1000), RGB(0x10, 0x18, 0x28)) << "the board colour";
+
     label.OnTick();
     EXPECT_EQ(monitor.labelWindow.TakeCount(), 1);
     for (int i = 0; i < 10; ++i)
