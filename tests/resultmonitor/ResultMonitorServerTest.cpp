@@ -21,6 +21,7 @@
 #include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "framework/kernel/FileHelpers.h"
@@ -157,6 +158,69 @@ private:
 };
 
 CBaseModule* MakeConsole() { return new MonitorConsole(); }
+
+// A practice board of five lines (rows 0 to 4 of the top ten), side by side, 210 pixels wide.
+const char* const kPracticeBoard =
+    "<sequence name=\"Practice\" width=\"640\" height=\"360\" adjusttoscreen=\"0\"><theme/>"
+    "<pane name=\"practice\"><background><color begin_color=\"#000000\"/></background>"
+    "<practice xpos=\"0\" ypos=\"0\" width=\"210\" height=\"40\" rownumber=\"0\" rowcount=\"10\" "
+    "namebkcolor=\"#808080\" namefgcolor=\"#ffffff\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" "
+    "laptimebkcolor=\"#00a000\" laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"45\" width=\"210\" height=\"40\" rownumber=\"1\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"90\" width=\"210\" height=\"40\" rownumber=\"2\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"135\" width=\"210\" height=\"40\" rownumber=\"3\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"180\" width=\"210\" height=\"40\" rownumber=\"4\" rowcount=\"250\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/></pane></sequence>";
+
+// "practice": the practice board full screen on its monitor, noted "practice shown".
+class PracticeConsole : public RaceSetupModule {
+public:
+    static PracticeConsole*& Current()
+    {
+        static PracticeConsole* console = nullptr;
+        return console;
+    }
+    PracticeConsole() { Current() = this; }
+    ~PracticeConsole() override
+    {
+        boardParent.reset();
+        Current() = nullptr;
+    }
+
+    TempFolder folder{"practice"};
+    std::unique_ptr<CResultMonitorCatalog> catalog;
+    std::unique_ptr<QWidget> boardParent;
+    CResultSequence* board = nullptr;  // owned by its parent
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (line != "practice") {
+            Note("done " + line);
+            return;
+        }
+        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
+            return std::vector<SDisplayDevice>{{"DP-1", "Pit wall", QRect(0, 0, 640, 360), false, nullptr}};
+        });
+        catalog->EnumerateMonitors();
+        boardParent = std::make_unique<QWidget>();
+        board = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
+        const std::string path = folder.Path() + "/practice.xseq";
+        (void)WriteFileAtomically(path, kPracticeBoard, 0644);
+        board->LoadFile(path);
+        board->ShowOnMonitor(0);
+        Note("practice shown");
+    }
+};
+
+CBaseModule* MakePracticeConsole() { return new PracticeConsole(); }
 
 std::string JournalText()
 {
@@ -336,6 +400,82 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     EXPECT_EQ(unique, std::to_string(0x20000001));
     table.SetMergeId(-1);
     ASSERT_TRUE(run([&] { return Shown(table, 1) == std::vector<std::string>{"2", "1", "3"}; })) << "back on the run";
+
+    console.kernel.Host().RunUntil([] { return false; }, 10ms);
+    decoder.reset();
+    EXPECT_TRUE(server.Running());
+}
+
+TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecoderPassings)
+{
+    MonitorTestApp();
+    ServerEnvironment environment;
+    EnableKorConnection(environment);
+    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
+    ASSERT_NE(decoder, nullptr);
+    SClientConsole console(kConsoleModule, &MakePracticeConsole, 1);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+    console.Command("practice");
+    ASSERT_TRUE(console.kernel.WaitFor("practice shown")) << JournalText();
+    CResultSequence& board = *PracticeConsole::Current()->board;
+    ASSERT_NE(board.GetCurrentPane(), nullptr);
+    const auto& lines = board.GetCurrentPane()->GetControls();
+    ASSERT_EQ(lines.size(), 5u);
+    const auto line = [&](size_t i) -> CResultPractice& { return static_cast<CResultPractice&>(*lines[i]); };
+    EXPECT_EQ(line(4).m_nRowCount, 10) << "a stored count above 100 reads as ten";
+    EXPECT_EQ(line(4).GetOpenView(), line(0).GetOpenView()) << "one top view for the board";
+
+    // Five transponders a second apart, then their laps: 59.96 s, 60 s, 9:59, ten minutes, and 123
+    // laps of 30 s for the fifth.
+    const int64_t start = 10 * 3600 * kSec;
+    std::vector<std::pair<uint32_t, int64_t>> passings;
+    for (uint32_t n = 0; n < 5; ++n)
+        passings.emplace_back(20000 + n, start + n * kSec);
+    passings.emplace_back(20000, start + 59960000);
+    passings.emplace_back(20001, start + 61 * kSec);
+    passings.emplace_back(20002, start + 601 * kSec);
+    passings.emplace_back(20003, start + 603 * kSec);
+    for (int64_t lap = 1; lap <= 123; ++lap)
+        passings.emplace_back(20004, start + 4 * kSec + lap * 30 * kSec);
+    std::sort(passings.begin(), passings.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(passings)));
+
+    struct SLine {
+        uint32_t transponder;
+        const char* laps;
+        const char* lapTime;
+    };
+    const SLine expected[] = {
+        {20000, "1", "59.9"}, {20001, "1", "1:00"}, {20002, "1", "9:59"}, {20003, "1", "--"}, {20004, "23", "30.0"},
+    };
+    const auto shown = [&] {
+        for (size_t i = 0; i < 5; ++i)
+            if (line(i).m_nameText != records::TransponderText(expected[i].transponder) ||
+                line(i).m_lapsText != expected[i].laps || line(i).m_lapTimeText != expected[i].lapTime)
+                return false;
+        return true;
+    };
+    const bool all = console.kernel.Host().RunUntil(shown, 30s);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            line(i).m_nameText + " " + line(i).m_lapsText + " " + line(i).m_lapTimeText,
+            records::TransponderText(expected[i].transponder) + " " + expected[i].laps + " " + expected[i].lapTime)
+            << "row " << i;
+    ASSERT_TRUE(all) << JournalText();
+
+    board.OnTimer(CSequenceTimers::kRedrawTimer);
+    const QImage shot = board.viewport()->grab().toImage();
+    SaveImage(shot, "ResultMonitorServer_practice_board");
+    // The first line's 210 pixels: name 5..104, laps 110..144, lap time 150..204, in its colours.
+    const std::pair<int, COLORREF> probes[] = {
+        {20, RGB(0x80, 0x80, 0x80)}, {112, RGB(0, 0, 0xff)}, {152, RGB(0, 0xa0, 0)}, {300, RGB(0, 0, 0)}};
+    for (const auto& [x, colour] : probes)
+        EXPECT_EQ(PixelAt(shot, x, 36), colour) << x;
+    EXPECT_EQ(PixelAt(shot, 20, 216), RGB(0xe0, 0xc0, 0)) << "the fifth line";
 
     console.kernel.Host().RunUntil([] { return false; }, 10ms);
     decoder.reset();
