@@ -23,6 +23,7 @@
 #include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "bench/BenchSupport.h"
+#include "bench/MonitorBenchSupport.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/views/TTView.h"
@@ -32,69 +33,20 @@
 namespace ravelo::test {
 namespace {
 
-constexpr int kRows = 40;
-constexpr int kColumns = 6;
-constexpr const char* kKeys[kColumns] = {"lgHeader_Pos",  "lgHeader_No",     "lgHeader_Name",
-                                         "lgHeader_Laps", "lgHeader_LastTm", "lgHeader_BestTm"};
-constexpr int kWidths[kColumns] = {60, 60, 300, 80, 180, 180};
-
-const CViewWriter& Results()
-{
-    static const CViewWriter writer({{kKeys[0], kCellDWord, "Pos"},
-                                     {kKeys[1], kCellString, "No"},
-                                     {kKeys[2], kCellString, "Name"},
-                                     {kKeys[3], kCellDWord, "Laps"},
-                                     {kKeys[4], kCellString, "Last"},
-                                     {kKeys[5], kCellString, "Best"}});
-    return writer;
-}
-
-const CViewWriter& Practice()
-{
-    static const CViewWriter writer({{"lgHeader_DisplayName", kCellString, "Name"},
-                                     {"lgHeader_LastTm", kCellZTLTime, "Last"},
-                                     {"lgHeader_Laps", kCellDWord, "Laps"},
-                                     {"lgHeader_Color", kCellString, "Color"}});
-    return writer;
-}
-
-std::vector<std::string> ResultTexts(int i, int lap)
-{
-    return {std::to_string(i),
-            std::to_string(100 + i),
-            "Competitor Name " + std::to_string(i),
-            std::to_string(lap),
-            "1:0" + std::to_string(lap % 10) + ".123",
-            "1:0" + std::to_string((i + 3) % 10) + ".456"};
-}
-
 std::vector<std::string> PracticeTexts(int i, int lap)
 {
     return {"Rider " + std::to_string(i), std::to_string(58000000 + 10000 * ((lap * 7 + i) % 500)), std::to_string(lap),
             i % 3 == 0 ? "#ffff00" : ""};
 }
 
-std::string Table(int x)
-{
-    std::string text = "<table xpos=\"" + std::to_string(x) +
-                       "\" ypos=\"0\" width=\"960\" height=\"1000\" view=\"lgView_RaceResults\" "
-                       "sort_column=\"lgHeader_Pos\" sort_ascending=\"1\" bg_color=\"rgb(0, 0, 48)\" "
-                       "even_bg_color=\"#1e1e1e\" odd_bg_color=\"#464646\" even_color=\"#e0e0e0\" "
-                       "odd_color=\"#e0e0e0\" header_bg_color=\"#800000\" header_color=\"#ffffff\" "
-                       "fixed_rowheight=\"22\" has_fixed_rowheight=\"1\" fixed_header_rowheight=\"30\" "
-                       "has_fixed_header_rowheight=\"1\">";
-    for (int c = 0; c < kColumns; ++c)
-        text += "<column column=\"" + std::string(kKeys[c]) + "\" width=\"" + std::to_string(kWidths[c]) +
-                "\" alignment=\"" + (c == 2 ? "left;vcenter" : "right;vcenter") + "\"/>";
-    return text + "</table>";
-}
-
 std::string Pane()
 {
     std::string text =
-        "<sequence name=\"Bench\" width=\"1920\" height=\"1080\" adjusttoscreen=\"1\"><theme/>"
+        "<sequence name=\"Bench\" width=\"1920\" height=\"1080\" adjusttoscreen=\"1\"><theme><colors>"
+        "<board>rgb(0, 0, 48)</board><even>#1e1e1e</even><odd>#464646</odd><ink>#e0e0e0</ink>"
+        "</colors><fonts><cells height=\"-16\" weight=\"400\" facename=\"DejaVu Sans\"/></fonts></theme>"
         "<pane name=\"all\"><background/>" +
-        Table(0) + Table(960);
+        TableElement(0) + TableElement(960);
     for (int l = 0; l < 10; ++l)
         text += "<label xpos=\"" + std::to_string(192 * l) +
                 "\" ypos=\"1010\" width=\"180\" height=\"60\" color=\"#e0e0e0\" bg_color=\"#000030\" "
@@ -142,20 +94,20 @@ public:
         pane.GetBackground().SetPictureOriginalSize(false);
         std::vector<SRowDef> rows;
         for (int i = 1; i <= kRows; ++i)
-            rows.push_back({static_cast<uint32_t>(i), 0, ResultTexts(i, 40 - i)});
+            rows.push_back({static_cast<uint32_t>(i), 0, RowTexts(i, 40 - i, i)});
         std::vector<SRowDef> practice;
         for (int i = 1; i <= 10; ++i)
             practice.push_back({static_cast<uint32_t>(i), 0, PracticeTexts(i, i)});
         for (const auto& control : pane.GetControls()) {
             if (control->GetElementName() == "table") {
                 CTTView* view = static_cast<CResultListCtrl&>(*control).GetOpenView();
-                Results().ApplyLayout(*view);
-                Results().ApplyWhole(*view, {}, rows);
+                ResultsWriter().ApplyLayout(*view);
+                ResultsWriter().ApplyWhole(*view, {}, rows);
                 m_tables.push_back(view);
             } else if (control->GetElementName() == "practice" && m_practice == nullptr) {
                 m_practice = static_cast<CResultPractice&>(*control).GetOpenView();
-                Practice().ApplyLayout(*m_practice);
-                Practice().ApplyWhole(*m_practice, {}, practice);
+                PracticeTopWriter().ApplyLayout(*m_practice);
+                PracticeTopWriter().ApplyWhole(*m_practice, {}, practice);
             }
         }
         Settle();
@@ -167,9 +119,10 @@ public:
         ++m_tick;
         const int row = 1 + m_tick % kRows;
         for (CTTView* view : m_tables)
-            Results().ApplyChanged(*view, {}, {{static_cast<uint32_t>(row), 0, ResultTexts(row, m_tick)}});
+            ResultsWriter().ApplyChanged(*view, {}, {{static_cast<uint32_t>(row), 0, RowTexts(row, m_tick, m_tick)}});
         const int line = 1 + m_tick % 10;
-        Practice().ApplyChanged(*m_practice, {}, {{static_cast<uint32_t>(line), 0, PracticeTexts(line, m_tick)}});
+        PracticeTopWriter().ApplyChanged(*m_practice, {},
+                                         {{static_cast<uint32_t>(line), 0, PracticeTexts(line, m_tick)}});
         m_sequence->OnTimer(CSequenceTimers::kTickTimer);
         QCoreApplication::sendPostedEvents();
     }

@@ -28,6 +28,7 @@
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
+#include "tests/resultmonitor/MonitorServer.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
@@ -76,21 +77,13 @@ const char* const kBoard =
 
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 3), "green", and
 // "monitor": the table and the label made for the race, noted "monitor <run id>".
-class MonitorConsole : public RaceSetupModule {
+class MonitorConsole : public CBoardConsole<MonitorConsole> {
 public:
-    static MonitorConsole*& Current()
-    {
-        static MonitorConsole* console = nullptr;
-        return console;
-    }
-    MonitorConsole() { Current() = this; }
     ~MonitorConsole() override
     {
-        boardParent.reset();
         table.reset();
         label.reset();
         flagLine.reset();
-        Current() = nullptr;
     }
 
     CResultTheme theme;
@@ -100,10 +93,7 @@ public:
     std::unique_ptr<CResultListCtrl> table;
     std::unique_ptr<CResultLabel> label;
     std::unique_ptr<CResultLine> flagLine;
-    TempFolder folder{"board"};
-    std::unique_ptr<CResultMonitorCatalog> catalog;
-    std::unique_ptr<QWidget> boardParent;
-    CResultSequence* board = nullptr;  // owned by its parent
+    CResultSequence* board = nullptr;  // owned by the parent
     CResultSequence* defaultBoard = nullptr;
 
 private:
@@ -113,44 +103,33 @@ private:
             (line == "competitors" && AddNumberedCompetitors(3)) || (line == "green" && GiveGreenFlag()))
             return;
         if (line == "monitor" && Race() != nullptr) {
+            const auto race = static_cast<int32_t>(Race()->m_id);
             theme.GetSpecialColorEntry("personalbest")->m_value = "#ff00ff";
             theme.GetSpecialColorEntry("overallbest")->m_value = "#00c000";
             table = std::make_unique<CResultListCtrl>(&window, &theme, m_comm.get());
             table->SetPaneSize(420, 150);
-            table->SetRunId(static_cast<int32_t>(Race()->m_id));
+            table->SetRunId(race);
             CXmlDocument document;
             document.SetDocumentUtf8(kTable);
             document.FindElement(u"table");
             table->Serialize(document, true);
             label = std::make_unique<CResultLabel>(&theme, m_comm.get(), &labelWindow);
             label->SetPaneSize(420, 150);
-            label->SetRunId(static_cast<int32_t>(Race()->m_id));
+            label->SetRunId(race);
             label->AddText(CResultLabel::kFixedText, "Lap ", "", -1);
             label->AddText(CResultLabel::kViewText, "lgView_RaceResults", "lgHeader_Laps", 0);
             theme.GetSpecialColorEntry("flag_green")->m_value = "#00e000";
             flagLine = std::make_unique<CResultLine>(&theme, m_comm.get(), &lineWindow);
             flagLine->SetPaneSize(420, 150);
             flagLine->SetGeometry(0, 0, 300, 40, 0);
-            flagLine->SetRunId(static_cast<int32_t>(Race()->m_id));
+            flagLine->SetRunId(race);
             flagLine->SetFlagOptions(true, false);
-            catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
-                return std::vector<SDisplayDevice>{{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr},
-                                                   {"DP-2", "Wall", QRect(640, 0, 1920, 1080), false, nullptr}};
-            });
-            catalog->EnumerateMonitors();
-            boardParent = std::make_unique<QWidget>();
-            board = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
-            const std::string path = folder.Path() + "/board.xseq";
-            (void)WriteFileAtomically(path, kBoard, 0644);
-            board->LoadFile(path);
-            board->SetRunId(static_cast<int32_t>(Race()->m_id));
-            board->ShowOnMonitor(0);
+            SetMonitors({{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr},
+                         {"DP-2", "Wall", QRect(640, 0, 1920, 1080), false, nullptr}});
+            board = Show(Write("board.xseq", kBoard), 0, race);
             // The sequence the build writes for a monitor left unset, on the wall.
-            defaultBoard = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
-            defaultBoard->LoadFile(DEFAULT_SEQUENCE_PATH);
-            defaultBoard->SetRunId(static_cast<int32_t>(Race()->m_id));
-            defaultBoard->ShowOnMonitor(1);
-            Note("monitor " + std::to_string(Race()->m_id));
+            defaultBoard = Show(DEFAULT_SEQUENCE_PATH, 1, race);
+            Note("monitor " + std::to_string(race));
             return;
         }
         Note("done " + line);
@@ -180,24 +159,9 @@ const char* const kPracticeBoard =
     "laptimefgcolor=\"#ffffff\" type=\"1\"/></pane></sequence>";
 
 // "practice": the practice board full screen on its monitor, noted "practice shown".
-class PracticeConsole : public RaceSetupModule {
+class PracticeConsole : public CBoardConsole<PracticeConsole> {
 public:
-    static PracticeConsole*& Current()
-    {
-        static PracticeConsole* console = nullptr;
-        return console;
-    }
-    PracticeConsole() { Current() = this; }
-    ~PracticeConsole() override
-    {
-        boardParent.reset();
-        Current() = nullptr;
-    }
-
-    TempFolder folder{"practice"};
-    std::unique_ptr<CResultMonitorCatalog> catalog;
-    std::unique_ptr<QWidget> boardParent;
-    CResultSequence* board = nullptr;  // owned by its parent
+    CResultSequence* board = nullptr;  // owned by the parent
 
 private:
     void Run(const std::string& line) override
@@ -206,16 +170,8 @@ private:
             Note("done " + line);
             return;
         }
-        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
-            return std::vector<SDisplayDevice>{{"DP-1", "Pit wall", QRect(0, 0, 640, 360), false, nullptr}};
-        });
-        catalog->EnumerateMonitors();
-        boardParent = std::make_unique<QWidget>();
-        board = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
-        const std::string path = folder.Path() + "/practice.xseq";
-        (void)WriteFileAtomically(path, kPracticeBoard, 0644);
-        board->LoadFile(path);
-        board->ShowOnMonitor(0);
+        SetMonitors({{"DP-1", "Pit wall", QRect(0, 0, 640, 360), false, nullptr}});
+        board = Show(Write("practice.xseq", kPracticeBoard), 0);
         Note("practice shown");
     }
 };
@@ -243,13 +199,10 @@ std::vector<std::string> Shown(CResultListCtrl& table, int column)
 TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 {
     MonitorTestApp();
-    ServerEnvironment environment;
-    EnableKorConnection(environment);
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
-    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
-    ASSERT_NE(decoder, nullptr);
+    CMonitorServer rig;
+    ASSERT_TRUE(rig.Start()) << rig.server->Err();
+    const ServerEnvironment& environment = rig.environment;
+    std::unique_ptr<PeerProcess>& decoder = rig.decoder;
 
     // Thread flag 1: the module runs on this thread while the host waits.
     SClientConsole console(kConsoleModule, &MakeConsole, 1);
@@ -403,19 +356,16 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 
     console.kernel.Host().RunUntil([] { return false; }, 10ms);
     decoder.reset();
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(rig.server->Running());
 }
 
 TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecoderPassings)
 {
     MonitorTestApp();
-    ServerEnvironment environment;
-    EnableKorConnection(environment);
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
-    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
-    ASSERT_NE(decoder, nullptr);
+    CMonitorServer rig;
+    ASSERT_TRUE(rig.Start()) << rig.server->Err();
+    const ServerEnvironment& environment = rig.environment;
+    std::unique_ptr<PeerProcess>& decoder = rig.decoder;
     SClientConsole console(kConsoleModule, &MakePracticeConsole, 1);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
@@ -479,7 +429,7 @@ TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecode
 
     console.kernel.Host().RunUntil([] { return false; }, 10ms);
     decoder.reset();
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(rig.server->Running());
 }
 
 }  // namespace

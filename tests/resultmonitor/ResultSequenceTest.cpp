@@ -47,20 +47,6 @@ private:
     std::map<ETimer, int>* m_running;
 };
 
-// The parent's side: the close notices posted to it.
-class CParentWindow : public QWidget {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == kSequenceClosedEvent) {
-            ++closed;
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    int closed = 0;
-};
-
 class CPaneList : public CSequenceObserver {
 public:
     void Update(int action, CResultPane* pane) override { events.emplace_back(action, pane->m_nIndex); }
@@ -139,7 +125,7 @@ protected:
                                             {"DP-2", "Board", QRect(1024, 0, 640, 360), false, nullptr}};
                                     }};
     std::map<CSequenceTimers::ETimer, int> m_timers;
-    CParentWindow m_parent;
+    CSequenceParent m_parent;
     CResultSequence* m_sequence = nullptr;
 };
 

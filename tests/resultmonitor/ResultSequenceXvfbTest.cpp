@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QWidget>
 
 #include <cstdio>
 #include <map>
@@ -22,17 +21,9 @@
 #include <vector>
 
 #include "Libraries/ResultMonitor/ResultLine.h"
-#include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
-#include "Libraries/ResultMonitor/ResultSequence.h"
-#include "framework/kernel/FileHelpers.h"
+#include "tests/resultmonitor/MonitorServer.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
-#include "tests/server/DecoderStandIn.h"
-#include "tests/support/ServerProcess.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestPorts.h"
-#include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
-#include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
 namespace {
@@ -56,39 +47,10 @@ const char* const kThreePanes =
     "code=\"&lt;h1 style=&quot;color:#a00000&quot;&gt;Heat 3: start in 5 minutes&lt;/h1&gt;\"/>"
     "</pane></sequence>";
 
-// The parent's side of the full-screen window: the close notices it receives.
-class CParentWindow : public QWidget {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == kSequenceClosedEvent) {
-            ++closed;
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    int closed = 0;
-};
-
 // "play": the sequence on the second monitor, bound to the race; notes "playing".
-class WallConsole : public RaceSetupModule {
+class WallConsole : public CBoardConsole<WallConsole> {
 public:
-    static WallConsole*& Current()
-    {
-        static WallConsole* console = nullptr;
-        return console;
-    }
-    WallConsole() { Current() = this; }
-    ~WallConsole() override
-    {
-        parent.reset();
-        Current() = nullptr;
-    }
-
-    TempFolder folder{"wall"};
-    std::unique_ptr<CResultMonitorCatalog> catalog;
-    std::unique_ptr<CParentWindow> parent;
-    CResultSequence* sequence = nullptr;  // owned by its parent
+    CResultSequence* sequence = nullptr;  // owned by the parent
 
 private:
     void Run(const std::string& line) override
@@ -97,19 +59,9 @@ private:
             (line == "competitors" && AddNumberedCompetitors(3)) || (line == "green" && GiveGreenFlag()))
             return;
         if (line == "play" && Race() != nullptr) {
-            catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
-                return std::vector<SDisplayDevice>{{"LEFT", "Left wall", kLeft, false, nullptr},
-                                                   {"RIGHT", "Right wall", kRight, false, nullptr}};
-            });
-            catalog->EnumerateMonitors();
-            parent = std::make_unique<CParentWindow>();
-            parent->resize(400, 300);
-            sequence = CResultSequence::Create(catalog.get(), m_comm.get(), parent.get(), false);
-            const std::string path = folder.Path() + "/wall.xseq";
-            (void)WriteFileAtomically(path, kThreePanes, 0644);
-            sequence->LoadFile(path);
-            sequence->SetRunId(static_cast<int32_t>(Race()->m_id));
-            sequence->ShowOnMonitor(1);
+            SetMonitors(
+                {{"LEFT", "Left wall", kLeft, false, nullptr}, {"RIGHT", "Right wall", kRight, false, nullptr}});
+            sequence = Show(Write("wall.xseq", kThreePanes), 1, static_cast<int32_t>(Race()->m_id));
             Note("playing");
             return;
         }
@@ -167,15 +119,10 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
                 desktop.width(), desktop.height());
     ASSERT_EQ(desktop, kLeft.united(kRight)) << "xvfb-run -s \"-screen 0 3840x1080x24\"";
 
-    ServerEnvironment environment;
-    EnableKorConnection(environment);
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
-    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
-    ASSERT_NE(decoder, nullptr);
+    CMonitorServer rig;
+    ASSERT_TRUE(rig.Start()) << rig.server->Err();
     SClientConsole console(kConsoleModule, &MakeConsole, 1);
-    ASSERT_TRUE(SetUpRace(console, environment.kernelPort));
+    ASSERT_TRUE(SetUpRace(console, rig.environment.kernelPort));
     console.Command("green");
     ASSERT_TRUE(console.kernel.WaitFor("done green"));
     console.Command("play");
@@ -242,8 +189,8 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->closed == 1; }));
     ASSERT_TRUE(run([&] { return WindowInfo(sequence.winId())["viewable"] == 0; }));
 
-    decoder.reset();
-    EXPECT_TRUE(server.Running());
+    rig.decoder.reset();
+    EXPECT_TRUE(rig.server->Running());
 }
 
 }  // namespace
