@@ -7,8 +7,8 @@
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/Colors.h"
-#include "console/controls/UITheme.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/UITheme.h"
 
 namespace ravelo {
 
