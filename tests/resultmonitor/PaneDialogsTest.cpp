@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QWidget>
@@ -208,7 +209,10 @@ TEST_F(PaneDialogsTest, BackgroundDialogWritesColourPictureAndSizeOnOkOnly)
         WhenOpen<QFileDialog>([&](QFileDialog* files) {
             EXPECT_EQ(files->windowTitle(), "Open picture");
             EXPECT_EQ(files->directory().absolutePath().toStdString(), m_pictures.Path());
-            files->selectFile(QString::fromStdString(elsewhere.File("logo.png")));
+            // The whole path typed, as an operator may: the answer waits for no folder listing.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(elsewhere.File("logo.png")));
             static_cast<QDialog*>(files)->accept();
         });
         dialog->Item<QPushButton>(CEditBackgroundDialog::kBrowse)->click();
