@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
+#include <QWebEngineScript>
 
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/DC.h"
@@ -16,9 +17,17 @@ namespace ravelo {
 
 void CResultWebDialog::OnDocumentComplete(const std::string&)
 {
-    // No pointer over a result screen.
+    // No pointer over a result screen: not the window's, and not the page's own either, which the
+    // engine sets over the window as the pointer moves.
     setCursor(Qt::BlankCursor);
-    viewport()->setCursor(Qt::BlankCursor);
+    if (QWidget* surface = focusProxy())
+        surface->setCursor(Qt::BlankCursor);
+    page()->runJavaScript(QStringLiteral("(function() {"
+                                         "  var style = document.createElement('style');"
+                                         "  style.textContent = '* { cursor: none !important; }';"
+                                         "  (document.head || document.documentElement).appendChild(style);"
+                                         "})();"),
+                          QWebEngineScript::ApplicationWorld);
 }
 
 CResultWebControl::CResultWebControl(CResultTheme* theme, CRMComm* comm, QObject* window)

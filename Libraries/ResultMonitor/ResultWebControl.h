@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Libraries/ResultMonitor/ResultControl.h"
-#include "console/controls/DHtmlDialog.h"
+#include "console/browser/DHtmlDialog.h"
 
 namespace ravelo {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Libraries/ResultMonitor/ResultLine.h"
+#include "Libraries/ResultMonitor/ResultWebControl.h"
 #include "tests/resultmonitor/MonitorServer.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
 #include "tests/views/ClientConsole.h"
@@ -172,8 +173,23 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     ASSERT_TRUE(run([&] { return line.GetLineColor() == "flag_green"; })) << line.GetLineColor();
     pixelsOn("ResultSequenceXvfb_pane_three", RGB(0, 0, 0xa0), QPoint(960, 540));
     pixelsOn("ResultSequenceXvfb_pane_three_flag", RGB(0, 0xe0, 0), QPoint(960, 20));
-    // The web page's window over its control: white page under the heading.
+    // The web page's window over its control: white page under the heading, which the engine
+    // draws in its red once the page is complete.
     pixelsOn("ResultSequenceXvfb_pane_three_web", RGB(255, 255, 255), QPoint(500, 480));
+    auto& web = static_cast<CResultWebControl&>(*sequence.GetCurrentPane()->GetControls().at(1));
+    ASSERT_NE(web.GetBrowser(), nullptr);
+    ASSERT_TRUE(run([&] { return web.GetBrowser()->GetLoadCount() == 1; }));
+    EXPECT_EQ(web.GetBrowser()->GetPlainText(), "Heat 3: start in 5 minutes");
+    int heading = 0;
+    EXPECT_TRUE(run([&] {
+        const QImage picture = ScreenPicture("ResultSequenceXvfb_pane_three_web");
+        heading = 0;
+        for (int y = 200; y < 500 && !picture.isNull(); ++y)
+            for (int x = 100; x < 900; ++x)
+                heading += PixelAt(picture, 1920 + x, y) == RGB(0xa0, 0, 0);
+        return heading > 200;
+    })) << heading
+        << " heading pixels";
     console.kernel.Host().RunUntil(
         [] {
             QCoreApplication::processEvents();

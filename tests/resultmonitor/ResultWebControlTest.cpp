@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QVariant>
+#include <QWebEnginePage>
 
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
@@ -57,6 +59,19 @@ bool PumpUntil(const std::function<bool()>& condition)
         QCoreApplication::processEvents();
         return condition();
     });
+}
+
+// What a script gives back in the page of the browser, once the engine has answered.
+QVariant RunScript(CDHtmlDialog& browser, const QString& script)
+{
+    QVariant answer;
+    bool answered = false;
+    browser.page()->runJavaScript(script, [&](const QVariant& value) {
+        answer = value;
+        answered = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered; })) << script.toStdString();
+    return answer;
 }
 
 // python3's http.server on a loopback port of its own choosing, serving a folder.
@@ -122,11 +137,13 @@ protected:
         QCoreApplication::processEvents();
         return *static_cast<CResultWebControl*>(m_sequence->GetPanes().at(0)->GetControls().at(0).get());
     }
-    void Screenshot(const std::string& name)
+    QImage Screenshot(const std::string& name)
     {
         m_sequence->viewport()->update();
         QCoreApplication::processEvents();
-        EXPECT_FALSE(SaveImage(m_sequence->grab().toImage(), name).empty());
+        QImage shot = m_sequence->grab().toImage();
+        EXPECT_FALSE(SaveImage(shot, name).empty());
+        return shot;
     }
 
     struct SApp {
@@ -236,9 +253,13 @@ TEST_F(ResultWebControlTest, FragmentPageIsOneTemporaryFileRewrittenAtReloadAndG
     EXPECT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->geometry(), QRect(40, 60, 400, 200)) << "over the control's rectangle";
     EXPECT_EQ(browser->mapTo(m_sequence, QPoint(0, 0)), QPoint(40, 60));
-    EXPECT_EQ(browser->viewport()->cursor().shape(), Qt::BlankCursor);
-    EXPECT_EQ(browser->GetPlainText(), "Heat 3 \xC3\xA9");
-    EXPECT_EQ(browser->GetLoadCount(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetLoadCount() == 1; }));
+    EXPECT_EQ(browser->GetPlainText(), "Heat 3 \xC3\xA9") << "UTF-8 without a declared character set";
+    // No pointer: neither the window's nor the one the page asks for over it.
+    EXPECT_EQ(browser->cursor().shape(), Qt::BlankCursor);
+    ASSERT_NE(browser->focusProxy(), nullptr);
+    EXPECT_EQ(browser->focusProxy()->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(RunScript(*browser, "getComputedStyle(document.querySelector('h1')).cursor").toString(), "none");
 
     const std::vector<std::string> temp = FilesIn(m_temp.Path());
     ASSERT_EQ(temp.size(), 1u);
@@ -248,19 +269,27 @@ TEST_F(ResultWebControlTest, FragmentPageIsOneTemporaryFileRewrittenAtReloadAndG
     EXPECT_EQ(ReadAll(page), std::string(kWrapperHead) + "<h1>Heat 3 \xC3\xA9</h1></div></body></html>");
     EXPECT_EQ(std::filesystem::status(page).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    Screenshot("ResultWebControl_FullScreenFragment");
+    // The page covers the control's rectangle, the pane's background shows around it.
+    const QImage shot = Screenshot("ResultWebControl_FullScreenFragment");
+    EXPECT_EQ(PixelAt(shot, 420, 240), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(shot, 42, 62), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(shot, 460, 240), RGB(0x20, 0x30, 0x40));
+    EXPECT_EQ(PixelAt(shot, 38, 58), RGB(0x20, 0x30, 0x40));
 
-    // Hiding and showing the pane keeps the browser and its page.
+    // Hiding and showing the pane keeps the browser and its page: still the same document once
+    // the page has answered.
+    ASSERT_TRUE(RunScript(*browser, "document.title = 'shown once'; true").toBool());
     m_sequence->GetPanes()[0]->Activate(false);
     EXPECT_FALSE(browser->isVisible());
     m_sequence->GetPanes()[0]->Activate(true);
     EXPECT_EQ(web.GetBrowser(), browser);
     EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(RunScript(*browser, "document.title").toString(), "shown once");
     EXPECT_EQ(browser->GetLoadCount(), 1);
 
     // Reading the element again reloads into the same file.
     ASSERT_TRUE(LoadElement(web, "<web code=\"&lt;p&gt;Final&lt;/p&gt;\" mode=\"code\"/>", u"web"));
-    EXPECT_EQ(browser->GetLoadCount(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return browser->GetLoadCount() == 2; }));
     EXPECT_EQ(FilesIn(m_temp.Path()), temp);
     EXPECT_EQ(ReadAll(page), std::string(kWrapperHead) + "<p>Final</p></div></body></html>");
     EXPECT_EQ(browser->GetPlainText(), "Final");
@@ -280,15 +309,19 @@ TEST_F(ResultWebControlTest, AddressesBesideTheSequenceAndOverHttpAreShown)
             ShowFullScreen("<web xpos=\"0\" ypos=\"0\" width=\"640\" height=\"180\" url=\"board.html\" mode=\"url\"/>");
         ASSERT_NE(web.GetBrowser(), nullptr);
         EXPECT_EQ(web.GetBrowser()->GetLocation(), "file://" + m_folder.Path() + "/board.html");
+        ASSERT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 1; }));
         EXPECT_EQ(web.GetBrowser()->GetPlainText(), "Leader: Anna Berg");
         EXPECT_TRUE(FilesIn(m_temp.Path()).empty()) << "addresses write no page";
         Screenshot("ResultWebControl_FullScreenFile");
         delete std::exchange(m_sequence, nullptr);
     }
     {
-        CResultWebControl& web = ShowFullScreen("<web url=\"missing.html\" mode=\"url\"/>");
+        CResultWebControl& web = ShowFullScreen(
+            "<web xpos=\"0\" ypos=\"0\" width=\"640\" height=\"180\" url=\"missing.html\" mode=\"url\"/>");
+        ASSERT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 1; }));
         EXPECT_NE(web.GetBrowser()->GetPlainText().find("This page cannot be shown"), std::string::npos);
         EXPECT_NE(web.GetBrowser()->GetPlainText().find("missing.html"), std::string::npos);
+        Screenshot("ResultWebControl_FullScreenError");
         delete std::exchange(m_sequence, nullptr);
     }
 
@@ -312,10 +345,20 @@ TEST_F(ResultWebControlTest, AddressesBesideTheSequenceAndOverHttpAreShown)
         EXPECT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 1; })) << c.address;
         EXPECT_NE(web.GetBrowser()->GetPlainText().find(c.text), std::string::npos)
             << c.address << ": " << web.GetBrowser()->GetPlainText();
+        EXPECT_EQ(web.GetBrowser()->GetPlainText().find("Error response"), std::string::npos)
+            << "the window's own error page, not the server's";
         if (c.text == "Lap 12 of 40")
             Screenshot("ResultWebControl_FullScreenHttp");
         delete std::exchange(m_sequence, nullptr);
     }
+
+    // A reload asks the server again, past the browser's cache.
+    CResultWebControl& web = ShowFullScreen("<web url=\"" + base + "/live.html\" mode=\"url\"/>");
+    ASSERT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 1; }));
+    std::ofstream(site.File("live.html")) << "<html><body><h2>Lap 13 of 40</h2></body></html>";
+    web.Reload();
+    ASSERT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 2; }));
+    EXPECT_EQ(web.GetBrowser()->GetPlainText(), "Lap 13 of 40");
 }
 
 }  // namespace ravelo::test
