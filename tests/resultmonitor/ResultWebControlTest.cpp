@@ -259,7 +259,8 @@ TEST_F(ResultWebControlTest, FragmentPageIsOneTemporaryFileRewrittenAtReloadAndG
     EXPECT_EQ(browser->cursor().shape(), Qt::BlankCursor);
     ASSERT_NE(browser->focusProxy(), nullptr);
     EXPECT_EQ(browser->focusProxy()->cursor().shape(), Qt::BlankCursor);
-    EXPECT_EQ(RunScript(*browser, "getComputedStyle(document.querySelector('h1')).cursor").toString(), "none");
+    EXPECT_EQ(RunScript(*browser, "getComputedStyle(document.querySelector('h1')).cursor").toString().toStdString(),
+              "none");
 
     const std::vector<std::string> temp = FilesIn(m_temp.Path());
     ASSERT_EQ(temp.size(), 1u);
@@ -284,7 +285,7 @@ TEST_F(ResultWebControlTest, FragmentPageIsOneTemporaryFileRewrittenAtReloadAndG
     m_sequence->GetPanes()[0]->Activate(true);
     EXPECT_EQ(web.GetBrowser(), browser);
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_EQ(RunScript(*browser, "document.title").toString(), "shown once");
+    EXPECT_EQ(RunScript(*browser, "document.title").toString().toStdString(), "shown once");
     EXPECT_EQ(browser->GetLoadCount(), 1);
 
     // Reading the element again reloads into the same file.
