@@ -17,6 +17,7 @@
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "bench/BenchSupport.h"
+#include "bench/MonitorBenchSupport.h"
 #include "bench/QtBench.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/DebugPrint.h"
@@ -30,47 +31,7 @@ namespace {
 using bench::CReport;
 using bench::EBetter;
 
-constexpr int kRows = 40;
 constexpr int kPaints = 20;
-constexpr int kColumns = 6;
-constexpr int kWidths[kColumns] = {60, 60, 300, 80, 180, 180};
-constexpr const char* kKeys[kColumns] = {"lgHeader_Pos",  "lgHeader_No",     "lgHeader_Name",
-                                         "lgHeader_Laps", "lgHeader_LastTm", "lgHeader_BestTm"};
-
-const CViewWriter& Writer()
-{
-    static const CViewWriter writer({{kKeys[0], kCellDWord, "Pos"},
-                                     {kKeys[1], kCellString, "No"},
-                                     {kKeys[2], kCellString, "Name"},
-                                     {kKeys[3], kCellDWord, "Laps"},
-                                     {kKeys[4], kCellString, "Last"},
-                                     {kKeys[5], kCellString, "Best"}});
-    return writer;
-}
-
-std::vector<std::string> RowTexts(int i)
-{
-    return {std::to_string(i),
-            std::to_string(100 + i),
-            "Competitor Name " + std::to_string(i),
-            std::to_string(40 - i),
-            "1:0" + std::to_string(i % 10) + ".123",
-            "1:0" + std::to_string((i + 3) % 10) + ".456"};
-}
-
-std::string TableElement(int x)
-{
-    std::string text = "<table xpos=\"" + std::to_string(x) +
-                       "\" ypos=\"0\" width=\"960\" height=\"1000\" view=\"lgView_RaceResults\" "
-                       "sort_column=\"lgHeader_Pos\" sort_ascending=\"1\" bg_color=\"board\" even_bg_color=\"even\" "
-                       "odd_bg_color=\"odd\" even_color=\"ink\" odd_color=\"ink\" header_bg_color=\"#800000\" "
-                       "header_color=\"#ffffff\" font=\"cells\" headerfont=\"cells\" fixed_rowheight=\"24\" "
-                       "has_fixed_rowheight=\"1\" fixed_header_rowheight=\"30\" has_fixed_header_rowheight=\"1\">";
-    for (int c = 0; c < kColumns; ++c)
-        text += "<column column=\"" + std::string(kKeys[c]) + "\" width=\"" + std::to_string(kWidths[c]) +
-                "\" alignment=\"" + (c == 2 ? "left;vcenter" : "right;vcenter") + "\"/>";
-    return text + "</table>";
-}
 
 struct SScreen {
     SScreen()
@@ -85,7 +46,7 @@ struct SScreen {
         theme.FindOrAddFont("cells")->SetLogFont(record);
         std::vector<SRowDef> rows;
         for (int i = 1; i <= kRows; ++i)
-            rows.push_back({static_cast<uint32_t>(i), 0, RowTexts(i)});
+            rows.push_back({static_cast<uint32_t>(i), 0, RowTexts(i, 40 - i, i)});
         for (int t = 0; t < 2; ++t) {
             auto table = std::make_unique<CResultListCtrl>(nullptr, &theme, client.Comm());
             table->SetPaneSize(1920, 1080);
@@ -94,8 +55,8 @@ struct SScreen {
             document.SetDocumentUtf8(TableElement(960 * t));
             document.FindElement(u"table");
             table->Serialize(document, true);
-            Writer().ApplyLayout(*table->GetOpenView());
-            Writer().ApplyWhole(*table->GetOpenView(), {}, rows);
+            ResultsWriter().ApplyLayout(*table->GetOpenView());
+            ResultsWriter().ApplyWhole(*table->GetOpenView(), {}, rows);
             tables.push_back(std::move(table));
         }
         for (int l = 0; l < 10; ++l) {
@@ -174,7 +135,7 @@ void PaintRound(CReport& report, SScreen& screen)
     std::vector<std::vector<QString>> texts;
     for (int r = 1; r <= kRows; ++r) {
         std::vector<QString> row;
-        for (const std::string& text : RowTexts(r))
+        for (const std::string& text : RowTexts(r, 40 - r, r))
             row.push_back(QString::fromStdString(text));
         texts.push_back(row);
     }

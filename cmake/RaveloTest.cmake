@@ -38,16 +38,34 @@ function(ravelo_build_paths target)
   endforeach()
 endfunction()
 
-# ravelo_test(<name> [SERIAL] [QT] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # QT: its program runs Qt without windows; the caches the libraries below Qt keep for the process's
 # life are left out of the leak check (tests/console/lsan.supp).
+# WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
+# sandbox, which needs user namespaces or a set-uid helper that a test machine or a root account
+# may not give, and renders in software, as on a machine without a graphics card. Such a test is
+# labelled "gui", which the sanitizer passes leave out: Chromium's own allocations and threads are
+# not ours to check.
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
+# T_ENVIRONMENT: the environment its test runs in, for a caller that adds the test itself.
 macro(ravelo_test_program name)
-  cmake_parse_arguments(T "SERIAL;QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;QT;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # Kernels in tests run server discovery: its broadcasts stay on this machine.
+  set(T_ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
+  if(T_QT OR T_WEB)
+    list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
+  endif()
+  if(T_WEB AND NOT "gui" IN_LIST T_LABELS)
+    message(FATAL_ERROR "${name}: a test of the embedded browser is labelled gui")
+  endif()
+  if(T_WEB)
+    list(APPEND T_ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
+         "QT_QUICK_BACKEND=software")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
@@ -89,11 +107,7 @@ function(ravelo_test name)
     set(serial TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
-  # Kernels in tests run server discovery: its broadcasts stay on this machine.
-  set(environment "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
-  if(T_QT)
-    string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
-  endif()
+  set(environment "${T_ENVIRONMENT}")
   # The discovered tests' properties cannot carry a list: the labels and the environment are set
   # when ctest has read the discovered tests.
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")

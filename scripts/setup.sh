@@ -24,6 +24,8 @@ packages=(
   # RaveloConsole: Qt 6 Widgets, the dialog font, PNG decoding, the whole-program run
   # under a virtual X server with clicks and keys from xdotool, and the picture fixtures of the tests.
   qt6-base-dev fonts-dejavu-core libpng-dev libjpeg-dev xvfb xauth xdotool imagemagick
+  # The result screens' web pages: the embedded browser.
+  qt6-webengine-dev
   # The list print-outs' PDF pages, read back by the tests (pdfinfo, pdftotext, pdftoppm).
   poppler-utils
   # The print engine: metric-compatible faces for the templates' Arial, Courier New and Times New

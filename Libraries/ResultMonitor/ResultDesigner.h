@@ -34,6 +34,7 @@ enum class EResultPage {
     kLineStyle,
     kWeatherData,
     kPracticeStyle,
+    kWebStyle,
 };
 
 class CResultDesigner {
@@ -55,5 +56,9 @@ public:
 
 // The table of the process.
 CResultDesigner& ResultDesigner();
+
+// The pane's own dialogs in the designer's table: the new-control dialog and the background
+// dialog, both modal over the sequence window.
+void InstallPaneDialogs(CResultDesigner& designer);
 
 }  // namespace ravelo

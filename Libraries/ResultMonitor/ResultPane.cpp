@@ -14,6 +14,7 @@
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultWeatherData.h"
+#include "Libraries/ResultMonitor/ResultWebControl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/ZTLBitmapDC.h"
@@ -50,6 +51,9 @@ CResultPane::CResultPane(CResultTheme* theme, CRMComm* comm, QObject* window)
     };
     m_factories["practice"] = [](CResultTheme* t, CRMComm* c, QObject* w) {
         return std::make_unique<CResultPractice>(t, c, w);
+    };
+    m_factories["web"] = [](CResultTheme* t, CRMComm* c, QObject* w) {
+        return std::make_unique<CResultWebControl>(t, c, w);
     };
     m_factories["weatherdata"] = [](CResultTheme* t, CRMComm*, QObject* w) {
         return std::make_unique<CResultWeatherData>(t, w);

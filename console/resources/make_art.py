@@ -561,6 +561,38 @@ def monitor_art(art):
     for pid, (colour, kind) in icons.items():
         write_png(os.path.join(art, "png%d.png" % pid), 32, 32, scaled(icon(colour, kind), 32))
 
+    # The new-control dialog's strip (19530): table, picture, label, line, web, practice and
+    # weather data, 32 x 32 each on magenta; the designer's header pictures (19515, 19517).
+    def practice(u, v):
+        if u < 0.06 or u > 0.94 or v < 0.06 or v > 0.94:
+            return (70, 70, 70, 255)
+        if 0.3 <= v <= 0.7:
+            return (30, 60, 200, 255) if 0.55 <= u <= 0.72 else (40, 160, 40, 255) if u > 0.74 else (200, 200, 200, 255)
+        return (250, 240, 200, 255)
+
+    def weather(u, v):
+        d = ((u - 0.4) ** 2 + (v - 0.4) ** 2) ** 0.5
+        if d < 0.22:
+            return (250, 200, 30, 255)
+        if v > 0.55 and 0.2 < u < 0.9:
+            return (200, 210, 230, 255)
+        return (255, 0, 255, 255)
+    kinds = [icon(icons[22301][0], "table"), icon(icons[22304][0], "picture"), icon(icons[22302][0], "label"),
+             icon(icons[22305][0], "line"), icon(icons[22303][0], "web"), practice, weather]
+
+    def kind_strip(x, y):
+        return kinds[x // 32]((x % 32 + 0.5) / 32, (y + 0.5) / 32)
+    write_png(os.path.join(art, "bmp19530.png"), 32 * len(kinds), 32, kind_strip)
+
+    def header(colour):
+        def pixel(x, y):
+            if 6 <= x < 42 and 10 <= y < 38:
+                return (70, 70, 70, 255) if x in (6, 41) or y in (10, 37) else colour
+            return (255, 255, 255, 0)
+        return pixel
+    write_png(os.path.join(art, "png19515.png"), 48, 48, header((120, 170, 230, 255)))
+    write_png(os.path.join(art, "png19517.png"), 48, 48, header((60, 140, 80, 255)))
+
 
 def timing_art(art):
     """The timing page: its page button and large picture (14659, 14660: 48 x 48), the task bar's

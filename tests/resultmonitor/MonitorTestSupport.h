@@ -1,6 +1,7 @@
 #pragma once
 // What the result-monitor tests share: the offscreen application with the monitor's texts, a
-// control painted into an image, the image kept as a screenshot, and pixels read back.
+// control painted into an image, the image kept as a screenshot, pixels read back, and the
+// parent of a sequence window.
 
 #include <string>
 #include <utility>
@@ -8,12 +9,14 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 
 #include <QColor>
 #include <QImage>
 
 #include "Libraries/ResultMonitor/ResultControl.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultMonitor/ResultSequence.h"
 #include "console/controls/Colors.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/LanguageTable.h"
@@ -63,6 +66,20 @@ public:
     int TakeCount() { return static_cast<int>(Take().size()); }
 
     std::vector<QRect> rects;
+};
+
+// The parent of a sequence window: the close notices (1025) it receives.
+class CSequenceParent : public QWidget {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == kSequenceClosedEvent) {
+            ++closed;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    int closed = 0;
 };
 
 // Reads a control or pane from the first element of the name in the text.

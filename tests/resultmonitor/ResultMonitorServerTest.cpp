@@ -21,12 +21,14 @@
 #include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
+#include "tests/resultmonitor/MonitorServer.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
@@ -75,21 +77,13 @@ const char* const kBoard =
 
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 3), "green", and
 // "monitor": the table and the label made for the race, noted "monitor <run id>".
-class MonitorConsole : public RaceSetupModule {
+class MonitorConsole : public CBoardConsole<MonitorConsole> {
 public:
-    static MonitorConsole*& Current()
-    {
-        static MonitorConsole* console = nullptr;
-        return console;
-    }
-    MonitorConsole() { Current() = this; }
     ~MonitorConsole() override
     {
-        boardParent.reset();
         table.reset();
         label.reset();
         flagLine.reset();
-        Current() = nullptr;
     }
 
     CResultTheme theme;
@@ -99,10 +93,8 @@ public:
     std::unique_ptr<CResultListCtrl> table;
     std::unique_ptr<CResultLabel> label;
     std::unique_ptr<CResultLine> flagLine;
-    TempFolder folder{"board"};
-    std::unique_ptr<CResultMonitorCatalog> catalog;
-    std::unique_ptr<QWidget> boardParent;
-    CResultSequence* board = nullptr;  // owned by its parent
+    CResultSequence* board = nullptr;  // owned by the parent
+    CResultSequence* defaultBoard = nullptr;
 
 private:
     void Run(const std::string& line) override
@@ -111,38 +103,33 @@ private:
             (line == "competitors" && AddNumberedCompetitors(3)) || (line == "green" && GiveGreenFlag()))
             return;
         if (line == "monitor" && Race() != nullptr) {
+            const auto race = static_cast<int32_t>(Race()->m_id);
             theme.GetSpecialColorEntry("personalbest")->m_value = "#ff00ff";
             theme.GetSpecialColorEntry("overallbest")->m_value = "#00c000";
             table = std::make_unique<CResultListCtrl>(&window, &theme, m_comm.get());
             table->SetPaneSize(420, 150);
-            table->SetRunId(static_cast<int32_t>(Race()->m_id));
+            table->SetRunId(race);
             CXmlDocument document;
             document.SetDocumentUtf8(kTable);
             document.FindElement(u"table");
             table->Serialize(document, true);
             label = std::make_unique<CResultLabel>(&theme, m_comm.get(), &labelWindow);
             label->SetPaneSize(420, 150);
-            label->SetRunId(static_cast<int32_t>(Race()->m_id));
+            label->SetRunId(race);
             label->AddText(CResultLabel::kFixedText, "Lap ", "", -1);
             label->AddText(CResultLabel::kViewText, "lgView_RaceResults", "lgHeader_Laps", 0);
             theme.GetSpecialColorEntry("flag_green")->m_value = "#00e000";
             flagLine = std::make_unique<CResultLine>(&theme, m_comm.get(), &lineWindow);
             flagLine->SetPaneSize(420, 150);
             flagLine->SetGeometry(0, 0, 300, 40, 0);
-            flagLine->SetRunId(static_cast<int32_t>(Race()->m_id));
+            flagLine->SetRunId(race);
             flagLine->SetFlagOptions(true, false);
-            catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [] {
-                return std::vector<SDisplayDevice>{{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr}};
-            });
-            catalog->EnumerateMonitors();
-            boardParent = std::make_unique<QWidget>();
-            board = CResultSequence::Create(catalog.get(), m_comm.get(), boardParent.get(), false);
-            const std::string path = folder.Path() + "/board.xseq";
-            (void)WriteFileAtomically(path, kBoard, 0644);
-            board->LoadFile(path);
-            board->SetRunId(static_cast<int32_t>(Race()->m_id));
-            board->ShowOnMonitor(0);
-            Note("monitor " + std::to_string(Race()->m_id));
+            SetMonitors({{"DP-1", "Board", QRect(0, 0, 640, 360), false, nullptr},
+                         {"DP-2", "Wall", QRect(640, 0, 1920, 1080), false, nullptr}});
+            board = Show(Write("board.xseq", kBoard), 0, race);
+            // The sequence the build writes for a monitor left unset, on the wall.
+            defaultBoard = Show(DEFAULT_SEQUENCE_PATH, 1, race);
+            Note("monitor " + std::to_string(race));
             return;
         }
         Note("done " + line);
@@ -150,6 +137,46 @@ private:
 };
 
 CBaseModule* MakeConsole() { return new MonitorConsole(); }
+
+// A practice board of five lines (rows 0 to 4 of the top ten), side by side, 210 pixels wide.
+const char* const kPracticeBoard =
+    "<sequence name=\"Practice\" width=\"640\" height=\"360\" adjusttoscreen=\"0\"><theme/>"
+    "<pane name=\"practice\"><background><color begin_color=\"#000000\"/></background>"
+    "<practice xpos=\"0\" ypos=\"0\" width=\"210\" height=\"40\" rownumber=\"0\" rowcount=\"10\" "
+    "namebkcolor=\"#808080\" namefgcolor=\"#ffffff\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" "
+    "laptimebkcolor=\"#00a000\" laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"45\" width=\"210\" height=\"40\" rownumber=\"1\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"90\" width=\"210\" height=\"40\" rownumber=\"2\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"135\" width=\"210\" height=\"40\" rownumber=\"3\" rowcount=\"10\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/>"
+    "<practice xpos=\"0\" ypos=\"180\" width=\"210\" height=\"40\" rownumber=\"4\" rowcount=\"250\" "
+    "namebkcolor=\"#e0c000\" lapsbkcolor=\"#0000ff\" lapsfgcolor=\"#ffffff\" laptimebkcolor=\"#00a000\" "
+    "laptimefgcolor=\"#ffffff\" type=\"1\"/></pane></sequence>";
+
+// "practice": the practice board full screen on its monitor, noted "practice shown".
+class PracticeConsole : public CBoardConsole<PracticeConsole> {
+public:
+    CResultSequence* board = nullptr;  // owned by the parent
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (line != "practice") {
+            Note("done " + line);
+            return;
+        }
+        SetMonitors({{"DP-1", "Pit wall", QRect(0, 0, 640, 360), false, nullptr}});
+        board = Show(Write("practice.xseq", kPracticeBoard), 0);
+        Note("practice shown");
+    }
+};
+
+CBaseModule* MakePracticeConsole() { return new PracticeConsole(); }
 
 std::string JournalText()
 {
@@ -172,13 +199,10 @@ std::vector<std::string> Shown(CResultListCtrl& table, int column)
 TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 {
     MonitorTestApp();
-    ServerEnvironment environment;
-    EnableKorConnection(environment);
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
-    std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
-    ASSERT_NE(decoder, nullptr);
+    CMonitorServer rig;
+    ASSERT_TRUE(rig.Start()) << rig.server->Err();
+    const ServerEnvironment& environment = rig.environment;
+    std::unique_ptr<PeerProcess>& decoder = rig.decoder;
 
     // Thread flag 1: the module runs on this thread while the host waits.
     SClientConsole console(kConsoleModule, &MakeConsole, 1);
@@ -236,6 +260,26 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     SaveImage(shown, "ResultMonitorServer_full_screen_board");
     EXPECT_EQ(PixelAt(shown, 300, 5), RGB(0, 0xe0, 0)) << "the green flag bar";
     EXPECT_EQ(PixelAt(shown, 300, 200), RGB(0, 0, 0x40)) << "the pane's background";
+    // The default sequence follows the same race over the whole wall: flag line, run and laps,
+    // the results in the server's order.
+    CResultSequence& wall = *monitor.defaultBoard;
+    EXPECT_EQ(wall.geometry(), QRect(640, 0, 1920, 1080));
+    ASSERT_NE(wall.GetCurrentPane(), nullptr);
+    const auto& wallControls = wall.GetCurrentPane()->GetControls();
+    ASSERT_EQ(wallControls.size(), 3u);
+    auto& wallLabel = static_cast<CResultLabel&>(*wallControls[1]);
+    auto& wallTable = static_cast<CResultListCtrl&>(*wallControls[2]);
+    ASSERT_TRUE(run([&] {
+        wall.OnTimer(CSequenceTimers::kTickTimer);
+        return wallLabel.GetText() == "Race  -  Lap " + laps && Shown(wallTable, 1).size() == 3;
+    })) << wallLabel.GetText();
+    EXPECT_EQ(Shown(wallTable, 1), (std::vector<std::string>{"2", "1", "3"}));
+    wall.OnTimer(CSequenceTimers::kRedrawTimer);
+    const QImage wallShot = wall.viewport()->grab().toImage();
+    SaveImage(wallShot, "ResultMonitorServer_default_sequence");
+    EXPECT_EQ(PixelAt(wallShot, 1900, 10), RGB(0, 0xc0, 0)) << "the green flag along the top";
+    EXPECT_EQ(PixelAt(wallShot, 5, 1000), RGB(0x10, 0x18, 0x28)) << "the board colour";
+
     label.OnTick();
     EXPECT_EQ(monitor.labelWindow.TakeCount(), 1);
     for (int i = 0; i < 10; ++i)
@@ -312,7 +356,80 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 
     console.kernel.Host().RunUntil([] { return false; }, 10ms);
     decoder.reset();
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(rig.server->Running());
+}
+
+TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecoderPassings)
+{
+    MonitorTestApp();
+    CMonitorServer rig;
+    ASSERT_TRUE(rig.Start()) << rig.server->Err();
+    const ServerEnvironment& environment = rig.environment;
+    std::unique_ptr<PeerProcess>& decoder = rig.decoder;
+    SClientConsole console(kConsoleModule, &MakePracticeConsole, 1);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+    console.Command("practice");
+    ASSERT_TRUE(console.kernel.WaitFor("practice shown")) << JournalText();
+    CResultSequence& board = *PracticeConsole::Current()->board;
+    ASSERT_NE(board.GetCurrentPane(), nullptr);
+    const auto& lines = board.GetCurrentPane()->GetControls();
+    ASSERT_EQ(lines.size(), 5u);
+    const auto line = [&](size_t i) -> CResultPractice& { return static_cast<CResultPractice&>(*lines[i]); };
+    EXPECT_EQ(line(4).m_nRowCount, 10) << "a stored count above 100 reads as ten";
+    EXPECT_EQ(line(4).GetOpenView(), line(0).GetOpenView()) << "one top view for the board";
+
+    // Five transponders a second apart, then their laps: 59.96 s, 60 s, 9:59, ten minutes, and 123
+    // laps of 30 s for the fifth.
+    const int64_t start = 10 * 3600 * kSec;
+    std::vector<std::pair<uint32_t, int64_t>> passings;
+    for (uint32_t n = 0; n < 5; ++n)
+        passings.emplace_back(20000 + n, start + n * kSec);
+    passings.emplace_back(20000, start + 59960000);
+    passings.emplace_back(20001, start + 61 * kSec);
+    passings.emplace_back(20002, start + 601 * kSec);
+    passings.emplace_back(20003, start + 603 * kSec);
+    for (int64_t lap = 1; lap <= 123; ++lap)
+        passings.emplace_back(20004, start + 4 * kSec + lap * 30 * kSec);
+    std::sort(passings.begin(), passings.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(passings)));
+
+    struct SLine {
+        uint32_t transponder;
+        const char* laps;
+        const char* lapTime;
+    };
+    const SLine expected[] = {
+        {20000, "1", "59.9"}, {20001, "1", "1:00"}, {20002, "1", "9:59"}, {20003, "1", "--"}, {20004, "23", "30.0"},
+    };
+    const auto shown = [&] {
+        for (size_t i = 0; i < 5; ++i)
+            if (line(i).m_nameText != records::TransponderText(expected[i].transponder) ||
+                line(i).m_lapsText != expected[i].laps || line(i).m_lapTimeText != expected[i].lapTime)
+                return false;
+        return true;
+    };
+    const bool all = console.kernel.Host().RunUntil(shown, 30s);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            line(i).m_nameText + " " + line(i).m_lapsText + " " + line(i).m_lapTimeText,
+            records::TransponderText(expected[i].transponder) + " " + expected[i].laps + " " + expected[i].lapTime)
+            << "row " << i;
+    ASSERT_TRUE(all) << JournalText();
+
+    board.OnTimer(CSequenceTimers::kRedrawTimer);
+    const QImage shot = board.viewport()->grab().toImage();
+    SaveImage(shot, "ResultMonitorServer_practice_board");
+    // The first line's 210 pixels: name 5..104, laps 110..144, lap time 150..204, in its colours.
+    const std::pair<int, COLORREF> probes[] = {
+        {20, RGB(0x80, 0x80, 0x80)}, {112, RGB(0, 0, 0xff)}, {152, RGB(0, 0xa0, 0)}, {300, RGB(0, 0, 0)}};
+    for (const auto& [x, colour] : probes)
+        EXPECT_EQ(PixelAt(shot, x, 36), colour) << x;
+    EXPECT_EQ(PixelAt(shot, 20, 216), RGB(0xe0, 0xc0, 0)) << "the fifth line";
+
+    console.kernel.Host().RunUntil([] { return false; }, 10ms);
+    decoder.reset();
+    EXPECT_TRUE(rig.server->Running());
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ TEST_F(ResultPaneTest, ElementWithBackgroundAndControls)
          "<label xpos=\"10\" ypos=\"50\" width=\"100\" height=\"30\"/><unknown/></pane>");
     EXPECT_EQ(pane.m_name, "Results");
     EXPECT_EQ(pane.m_nTimeout, 12);
-    ASSERT_EQ(pane.GetControls().size(), 2u) << "before the background, web and unknown are not read";
+    ASSERT_EQ(pane.GetControls().size(), 3u) << "before the background and unknown are not read";
     EXPECT_EQ(pane.GetControls()[0]->GetElementName(), "line");
-    EXPECT_EQ(pane.GetControls()[1]->GetElementName(), "label");
+    EXPECT_EQ(pane.GetControls()[1]->GetElementName(), "web");
+    EXPECT_EQ(pane.GetControls()[2]->GetElementName(), "label");
     EXPECT_EQ(pane.GetBackground().GetColor(), "#102030");
     EXPECT_EQ(pane.GetBackground().GetRect(), QRect(0, 0, 640, 360));
 
@@ -127,7 +128,7 @@ TEST_F(ResultPaneTest, GridDotsHitOrderAndEditCommands)
     pane.MoveSelected(1, 1);  // nothing selected: nothing happens
 
     // New controls by kind code keep their own size around the centre and are selected.
-    for (int kind : {0, 5, 8})
+    for (int kind : {0, 8})
         EXPECT_EQ(pane.AddControl(kind), nullptr) << kind;
     CResultControl* added = pane.AddControl(4);
     ASSERT_NE(added, nullptr);

@@ -15,15 +15,6 @@ namespace {
 
 constexpr COLORREF kBehind = RGB(40, 40, 40);
 
-const CViewWriter& Practice()
-{
-    static const CViewWriter writer({{"lgHeader_DisplayName", kCellString, "Name"},
-                                     {"lgHeader_LastTm", kCellZTLTime, "Last"},
-                                     {"lgHeader_Laps", kCellDWord, "Laps"},
-                                     {"lgHeader_Color", kCellString, "Color"}});
-    return writer;
-}
-
 void Load(CResultPractice& practice, const std::string& text) { ASSERT_TRUE(LoadElement(practice, text, u"practice")); }
 
 class ResultPracticeTest : public ::testing::Test {
@@ -62,12 +53,12 @@ TEST_F(ResultPracticeTest, TheRowOfItsNumberOnTheRowColourSideBySide)
     Load(same, "<practice rownumber=\"0\" rowcount=\"10\"/>");
     EXPECT_EQ(same.GetOpenView(), &view) << "the same count shares the view";
 
-    Practice().ApplyLayout(view);
-    Practice().ApplyWhole(view, {},
-                          {{1, 0, {"Ann", "61000000", "3", "#ffff00"}},
-                           {2, 0, {"Bob", "62000000", "4", ""}},
-                           {3, 0, {"Cy", "63000000", "5", ""}},
-                           {4, 0, {"Dee Long-Name", "59960000", "123", "#ffff00"}}});
+    PracticeTopWriter().ApplyLayout(view);
+    PracticeTopWriter().ApplyWhole(view, {},
+                                   {{1, 0, {"Ann", "61000000", "3", "#ffff00"}},
+                                    {2, 0, {"Bob", "62000000", "4", ""}},
+                                    {3, 0, {"Cy", "63000000", "5", ""}},
+                                    {4, 0, {"Dee Long-Name", "59960000", "123", "#ffff00"}}});
     EXPECT_EQ(practice.m_nameText, "Dee Long-Name") << "row number 3 is the fourth row";
     EXPECT_EQ(practice.m_lapsText, "23");
     EXPECT_EQ(practice.m_lapTimeText, "59.9");
@@ -86,16 +77,16 @@ TEST_F(ResultPracticeTest, TheRowOfItsNumberOnTheRowColourSideBySide)
 
     // The row's colour empty: the name background; both empty: nothing drawn.
     Load(same, "<practice rownumber=\"1\" rowcount=\"10\" namebkcolor=\"#808080\"/>");
-    Practice().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
+    PracticeTopWriter().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
     EXPECT_EQ(same.m_rowColor, "#808080");
     Load(same, "<practice rownumber=\"1\" rowcount=\"10\"/>");
-    Practice().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
+    PracticeTopWriter().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
     same.SetPaneSize(300, 60);
     EXPECT_EQ(PixelAt(PaintControl(same, 300, 60, kBehind), 10, 10), kBehind);
     // Past the rows: empty, no repaint.
     Load(same, "<practice rownumber=\"10\" rowcount=\"10\"/>");
     m_window.Take();
-    Practice().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
+    PracticeTopWriter().ApplyChanged(view, {}, {{2, 0, {"Bob", "62000000", "4", ""}}});
     EXPECT_EQ(same.m_nameText, "");
     EXPECT_EQ(same.m_rowColor, "");
     m_client.Comm()->DeleteAllViews();
@@ -113,8 +104,8 @@ TEST_F(ResultPracticeTest, StackedLayoutAndTheElement)
     EXPECT_EQ(practice.m_nLapsWidth, 7);
     EXPECT_EQ(practice.m_nLapTimeWidth, 30) << "empty keeps the default";
     CTTView& view = *practice.GetOpenView();
-    Practice().ApplyLayout(view);
-    Practice().ApplyWhole(view, {}, {{1, 0, {"Ann", "61000000", "3", "#ffff00"}}});
+    PracticeTopWriter().ApplyLayout(view);
+    PracticeTopWriter().ApplyWhole(view, {}, {{1, 0, {"Ann", "61000000", "3", "#ffff00"}}});
     practice.SetPaneSize(200, 100);
     const QImage shot = PaintControl(practice, 200, 100, kBehind);
     SaveImage(shot, "ResultPractice_stacked");

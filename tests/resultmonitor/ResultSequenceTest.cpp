@@ -47,20 +47,6 @@ private:
     std::map<ETimer, int>* m_running;
 };
 
-// The parent's side: the close notices posted to it.
-class CParentWindow : public QWidget {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == kSequenceClosedEvent) {
-            ++closed;
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    int closed = 0;
-};
-
 class CPaneList : public CSequenceObserver {
 public:
     void Update(int action, CResultPane* pane) override { events.emplace_back(action, pane->m_nIndex); }
@@ -139,7 +125,7 @@ protected:
                                             {"DP-2", "Board", QRect(1024, 0, 640, 360), false, nullptr}};
                                     }};
     std::map<CSequenceTimers::ETimer, int> m_timers;
-    CParentWindow m_parent;
+    CSequenceParent m_parent;
     CResultSequence* m_sequence = nullptr;
 };
 
@@ -150,14 +136,15 @@ TEST_F(ResultSequenceTest, FileOfEveryControlKindReadsBackByteForByte)
         "<theme name=\"Dark\"><colors><gold>#C0A000</gold></colors></theme>"
         "<pane name=\"p1\" timeout=\"5\"><background><color begin_color=\"gold\"/></background>"
         "<table xpos=\"0\" ypos=\"0\" width=\"800\" height=\"600\"/><label caption=\"Top ten\"/>"
-        "<picture/><practice row=\"3\"/><line/><weatherdata/></pane>"
+        "<picture/><practice row=\"3\"/><line/><weatherdata/>"
+        "<web url=\"board.html\" code=\"&lt;h1&gt;Heat&lt;/h1&gt;\" mode=\"url\" localurl=\"yes\"/></pane>"
         "<pane name=\"p2\" enabled=\"0\"><background/></pane></sequence>");
     ASSERT_EQ(sequence.GetPanes().size(), 2u);
     EXPECT_EQ(sequence.m_name, "All kinds");
     EXPECT_EQ(sequence.m_filter, "practice");
     EXPECT_TRUE(sequence.m_bAdjustToScreen);
     EXPECT_EQ(sequence.GetTheme().m_name, "Dark");
-    EXPECT_EQ(sequence.GetPanes()[0]->GetControls().size(), 6u);
+    EXPECT_EQ(sequence.GetPanes()[0]->GetControls().size(), 7u);
     EXPECT_EQ(sequence.GetTheme().GetWebUrl("page.html"), "file://" + m_folder.Path() + "/page.html")
         << "relative web addresses lie beside the sequence file";
 
@@ -177,7 +164,9 @@ TEST_F(ResultSequenceTest, FileOfEveryControlKindReadsBackByteForByte)
                            "adjusttoscreen=\"1\">\r\n<theme name=\"Dark\""),
               std::string::npos)
         << written;
-    for (const char* element : {"<table ", "<label ", "<picture ", "<practice ", "<line ", "<weatherdata "})
+    for (const char* element :
+         {"<table ", "<label ", "<picture ", "<practice ", "<line ", "<weatherdata ",
+          "url=\"board.html\" code=\"&lt;h1&gt;Heat&lt;/h1&gt;\" mode=\"url\" localurl=\"yes\"/>"})
         EXPECT_NE(written.find(element), std::string::npos) << element;
     EXPECT_LT(written.find("name=\"p1\""), written.find("name=\"p2\""));
 }

@@ -14,6 +14,16 @@
 
 namespace ravelo::test {
 
+// The columns of the server's "lgView_PracticeTop" that the practice board reads.
+inline const CViewWriter& PracticeTopWriter()
+{
+    static const CViewWriter writer({{"lgHeader_DisplayName", kCellString, "Name"},
+                                     {"lgHeader_LastTm", kCellZTLTime, "Last"},
+                                     {"lgHeader_Laps", kCellDWord, "Laps"},
+                                     {"lgHeader_Color", kCellString, "Color"}});
+    return writer;
+}
+
 class ViewClient {
 public:
     ViewClient()

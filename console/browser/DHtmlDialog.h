@@ -1,0 +1,56 @@
+#pragma once
+// A borderless window that shows one HTML page: the console's embedded browser, a Chromium view
+// (Qt WebEngine). Pages come from "file:" addresses (pictures and style sheets beside them load
+// too) or over the network for "http:" and "https:" addresses. A page that cannot be loaded shows
+// an error page naming the address. Pages without a declared character set are read as UTF-8.
+//
+// A page counts as complete once it is loaded and its text has been read back from the engine,
+// which answers asynchronously: the text is then there for a test to read.
+//
+// GUI thread only.
+
+#include <memory>
+#include <string>
+
+#include <QWebEngineView>
+
+class QWebEngineLoadingInfo;
+
+namespace ravelo {
+
+class CDHtmlDialog : public QWebEngineView {
+public:
+    // Hidden at first.
+    explicit CDHtmlDialog(QWidget* parent);
+    ~CDHtmlDialog() override;
+
+    // Loads the page of the address; it is complete some events later. The same address again
+    // loads the page anew, past any cache.
+    void Navigate(const std::string& url);
+    // The address of the page last asked for.
+    const std::string& GetLocation() const { return m_location; }
+    // The text of the page last completed.
+    const std::string& GetPlainText() const { return m_text; }
+    // Pages completed (error pages too) since the window was made.
+    int GetLoadCount() const { return m_nLoads; }
+
+protected:
+    // A page is complete (also an error page).
+    virtual void OnDocumentComplete(const std::string&) {}
+
+private:
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void ShowError(const QString& reason);
+    void ReadText();
+
+    std::string m_location;
+    std::string m_text;
+    int m_nLoads = 0;
+    // Which navigation an answer of the engine belongs to: answers for an older one are dropped.
+    unsigned m_nNavigation = 0;
+    bool m_bErrorPage = false;
+    // Cleared when the window goes: the engine may answer a text request after that.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace ravelo

@@ -1,0 +1,95 @@
+#pragma once
+// What the result-screen tests against a real RaveloServer share: the server with its kernel
+// connection and the module-3 stand-in beside it, and a console module of the test thread that
+// plays sequences full screen on monitors of the test's making (the test finds the module through
+// Current()).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultSequence.h"
+#include "framework/kernel/FileHelpers.h"
+#include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/RaceSetupModule.h"
+
+namespace ravelo::test {
+
+class CMonitorServer {
+public:
+    CMonitorServer()
+    {
+        EnableKorConnection(environment);
+        server = std::make_unique<ChildProgram>(
+            environment, ServerProgram(), "server", std::vector<std::string>{},
+            std::map<std::string, std::string>{{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
+    }
+    // The server answers and the stand-in is linked to it.
+    bool Start()
+    {
+        if (!server->Started() || !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait))
+            return false;
+        decoder = StartDecoderStandIn(environment.kernelPort);
+        return decoder != nullptr;
+    }
+
+    ServerEnvironment environment;
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<PeerProcess> decoder;
+};
+
+template <typename Self>
+class CBoardConsole : public RaceSetupModule {
+public:
+    static Self*& Current()
+    {
+        static Self* console = nullptr;
+        return console;
+    }
+    CBoardConsole() { Current() = static_cast<Self*>(this); }
+    ~CBoardConsole() override
+    {
+        parent.reset();
+        Current() = nullptr;
+    }
+
+    // The monitors the boards are shown on, in place of the application's screens.
+    void SetMonitors(std::vector<SDisplayDevice> devices)
+    {
+        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [devices] { return devices; });
+        catalog->EnumerateMonitors();
+        parent = std::make_unique<CSequenceParent>();
+        parent->resize(400, 300);
+    }
+    // The sequence of the file full screen on the monitor, following the run when one is given.
+    CResultSequence* Show(const std::string& path, int32_t monitor, int32_t runId = -1)
+    {
+        CResultSequence* sequence = CResultSequence::Create(catalog.get(), m_comm.get(), parent.get(), false);
+        sequence->LoadFile(path);
+        if (runId != -1)
+            sequence->SetRunId(runId);
+        sequence->ShowOnMonitor(monitor);
+        return sequence;
+    }
+    // The text as a sequence file of the module's folder; its path.
+    std::string Write(const std::string& name, const char* text)
+    {
+        const std::string path = folder.File(name);
+        (void)WriteFileAtomically(path, text, 0644);
+        return path;
+    }
+
+    TempFolder folder{"boards"};
+    std::unique_ptr<CResultMonitorCatalog> catalog;
+    std::unique_ptr<CSequenceParent> parent;  // owns the sequences
+};
+
+}  // namespace ravelo::test
