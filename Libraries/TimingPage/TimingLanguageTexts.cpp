@@ -43,7 +43,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Flag_Yellow", "Yellow flag (F6)"},
     {"lgLabel_Flag_YellowNC", "Not Counting yellow flag (F9)"},
     {"lgLabel_Flag_Red", "Red flag  (F7)"},
-    {"lglabel_White_Flag", "White Flag"},
     {"lgLabel_Flag_Finish", "Finish run (F8)"},
     {"lgTooltip_Stop_Flag", "Stop timing of the active run"},
     {"lgLabel_Results", "Results"},

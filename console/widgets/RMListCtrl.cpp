@@ -10,6 +10,7 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "framework/views/ViewLanguageTexts.h"
 
 namespace ravelo {
 
@@ -242,10 +243,11 @@ int CRMListCtrl::GetDispInfo(LVITEMW* item) const
         item->pszText = QString::number(item->iItem + 1);
         return 1;
     }
-    // The whole text: the list elides it only when it paints the cell.
+    // The whole text: the list elides it only when it paints the cell. The views write language
+    // keys into some cells; they show in the console's language.
     if (row != nullptr)
         if (const CTTViewCell* cell = row->GetCell(static_cast<int>(key)))
-            item->pszText = Utf8ToQString(cell->GetText());
+            item->pszText = Utf8ToQString(TranslateViewText(cell->GetText()));
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "console/widgets/RMResultInfoBox.h"
 
+#include "framework/views/ViewLanguageTexts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -253,7 +255,7 @@ void CRMResultInfoItem::Draw(CDC* dc, int left, int top, int right, int bottom, 
         dc->TextOut(left + 600, top + 35, Utf8ToQString(line));
     }
     if (const CTTViewCell* description = Cell(kNotQualifiedDescription))
-        dc->TextOut(left + 600, top + 58, Utf8ToQString(description->GetText()));
+        dc->TextOut(left + 600, top + 58, Utf8ToQString(TranslateViewText(description->GetText())));
     const std::string banner = BannerText();
     if (!banner.empty()) {
         dc->SetTextColor(0xFFFFFF);

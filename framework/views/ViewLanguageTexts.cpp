@@ -1,5 +1,9 @@
 #include "framework/views/ViewLanguageTexts.h"
 
+#include <cctype>
+
+#include "framework/data/DataLanguageTexts.h"
+
 namespace ravelo {
 
 namespace {
@@ -151,6 +155,7 @@ constexpr LanguageText kViewTexts[] = {
     {"lgHeader_SincePit", "Since Pit"},
     {"lgHeader_Space", "Space"},
     {"lgHeader_Speed", "Speed"},
+    {"lgHeader_Sport", "Sport"},
     {"lgHeader_Staggered", "Staggered"},
     {"lgHeader_Staggered_Start", "Staggered Start"},
     {"lgHeader_StartLap", "Start Lap"},
@@ -158,6 +163,8 @@ constexpr LanguageText kViewTexts[] = {
     {"lgHeader_Start_Method", "Start Method"},
     {"lgHeader_Start_On_Green", "Start On Green"},
     {"lgHeader_Start_Pos", "Start Pos"},
+    {"lgHeader_Starting_Grid_Comment", "Grid Comment"},
+    {"lgHeader_Status", "Status"},
     {"lgHeader_Stint", "Stint"},
     {"lgHeader_StintTime", "Stint Tm"},
     {"lgHeader_Stopped", "Stopped"},
@@ -211,11 +218,68 @@ constexpr LanguageText kViewTexts[] = {
     {"lgobsLabel_Correction_Columns", "Correction columns"},
     {"lgobsLabel_Flag_Columns", "Flag columns"},
     {"lgobsLabel_Live_Section_Columns", "Live section columns"},
+
+    // Labels the views write into cells (statuses, flags, markers).
+    {"lgLabel_Active", "Active"},
+    {"lgLabel_Best", "Best"},
+    {"lgLabel_DNF", "DNF"},
+    {"lgLabel_DNS", "DNS"},
+    {"lgLabel_DQ", "DQ"},
+    {"lgLabel_Finish_Flag", "Finish Flag"},
+    {"lgLabel_First_Flag", "First flag"},
+    {"lgLabel_First_Passing", "First passing"},
+    {"lgLabel_From_Pos", "from pos."},
+    {"lgLabel_Green_Flag", "Green Flag"},
+    {"lgLabel_IN_PIT", "IN PIT"},
+    {"lgLabel_Normal_Flag", "Normal"},
+    {"lgLabel_NotClassified", "Not classified"},
+    {"lgLabel_OUT", "OUT"},
+    {"lgLabel_Official", "Official"},
+    {"lgLabel_PastChampion", "Past champion"},
+    {"lgLabel_Pit", "Pit"},
+    {"lgLabel_RaceControl", "Race control"},
+    {"lgLabel_Red_Flag", "Red Flag"},
+    {"lgLabel_Retired", "Retired"},
+    {"lgLabel_ShortProvisional", "P"},
+    {"lgLabel_Top_X", "top"},
+    {"lgLabel_Warmup_Flag", "Warm-up Flag"},
+    {"lgLabel_YellowNC_Flag", "Yellow Flag (not counting)"},
+    {"lgLabel_Yellow_Flag", "Yellow Flag"},
+    {"lglabel_White_Flag", "White Flag"},
+    {"lgobsLabel_Garage", "Garage"},
+    {"lgobsLabel_Live", "Live"},
+    {"lgText_Unknown", "Unknown"},
 };
 // clang-format on
 
 }  // namespace
 
 LanguageTable ViewLanguageTable() { return MakeLanguageTable("views", kViewTexts); }
+
+std::string TranslateViewText(std::string_view text)
+{
+    if (text.find("lg") == std::string_view::npos)
+        return std::string(text);
+    const auto isKeyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::string shown;
+    shown.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!isKeyChar(text[at])) {
+            shown += text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && isKeyChar(text[end]))
+            ++end;
+        const std::string word(text.substr(at, end - at));
+        // Only a word that is a known key changes: a name that merely looks like one stays.
+        const std::string translated =
+            word.rfind("lg", 0) == 0 && word.find('_') != std::string::npos ? TranslateDataText(word.c_str()) : word;
+        shown += translated.empty() ? word : translated;
+        at = end;
+    }
+    return shown;
+}
 
 }  // namespace ravelo

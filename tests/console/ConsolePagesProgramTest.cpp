@@ -201,7 +201,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
     EXPECT_EQ(tail(tabs[1]), " SortType=2 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
     EXPECT_EQ(tail(tabs[2]), " SortType- ShowHidden=1 DiffGapDecimals- run sequencer 0 report -") << all;
     EXPECT_EQ(tabs[3].substr(0, 31), "3 shown 3 lgView_UnrelatedTx Un") << all;
-    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10") << all;
+    // The run information keeps its layout under its host's class: the timing frame's splitter.
+    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10 runinfo_columns_CZTLSplitterWnd") << all;
     EXPECT_EQ(tabs[5], "5 shown 5 sequencer 1 report -") << all;
     EXPECT_EQ(tabs[6].substr(0, 9), "1 shown 1") << all;
     // The practice run: by class sorts 3, plain 1.
@@ -595,7 +596,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
 // Corrected values carry image 14, drawn by the list: a corrected position in the first column, a
 // corrected best lap in the best-time column only. The context menu of two competitors offers the
 // status commands without check marks and no "Create group"; of one, its status checked, the DNF
-// submenu with its picture while the competitor is out with DNF; the entries' icons ("^").
+// submenu with its picture while the competitor is out with DNF; the entries' icons ("^"); the
+// status column shows the labels the server writes as keys in the console's language.
 TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
 {
     auto console =
@@ -603,7 +605,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
                      "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
                      "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
                      "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrcommand 34008;"
-                     "waitstatus Practice 3 2;rrmenu;rrselect;rrmenu;rrctrla;rrshot RMRunResultListCtrlCorrections;"
+                     "waitstatus Practice 3 2;rrmenu;rrselect;rrmenu;rrctrla;rrtexts lgHeader_Status 3=DNF;"
+                     "rrshot RMRunResultListCtrlCorrections;"
                      "shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("corrections");
@@ -630,6 +633,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
         << all;
     // Ctrl+A, translated before the list's own keys, selects every row here.
     EXPECT_TRUE(Has(lines, "rrctrla selected 3")) << all;
+    // The server writes status labels as language keys; the list shows their texts.
+    EXPECT_TRUE(Has(lines, "rrtexts 1=Active 2=Active 3=DNF")) << all;
 }
 
 // Every report kind opened on the server with its view, parameters and default columns; each
