@@ -593,6 +593,24 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
     EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"1", "0"}, {"2", "6"}, {"3", "6"}, {"4", "1"}})) << output;
 }
 
+// Export asks for the run's event: a run of no loaded event exports nothing until it is moved
+// into one.
+TEST_F(ConsolePagesProgramTest, TheRunResultListExportsARunOnlyOnceItsEventIsLoaded)
+{
+    auto console = StartConsole("export-event",
+                                "track Sim;event Sim Sim;run Orphan -;follow Orphan;rrlist Orphan;"
+                                "rrcommand 34018;wait 200;runevent Orphan Sim;"
+                                "rrcommand 34018;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("export-event");
+    const std::string all = ReadWholeFile(Journal("export-event"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const size_t mark = all.find("step runevent");
+    ASSERT_NE(mark, std::string::npos) << all;
+    EXPECT_EQ(all.find("dialog export "), all.find("dialog export ", mark)) << "no export before the event: " << all;
+    EXPECT_EQ(Starting(lines, "dialog export ").size(), 1u) << all;
+}
+
 // Corrected values carry image 14, drawn by the list: a corrected position in the first column, a
 // corrected best lap in the best-time column only. The context menu of two competitors offers the
 // status commands without check marks and no "Create group"; of one, its status checked, the DNF

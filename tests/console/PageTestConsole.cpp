@@ -1308,11 +1308,18 @@ public:
         } else if (a[0] == "run") {
             CModifyRun* run = Data().NewRun(nullptr);
             run->SetName(a[1]);
-            run->m_eventId = Event(a[2])->m_id;
+            // "-": a run of no event the client holds.
+            run->m_eventId = a[2] == "-" ? 0 : Event(a[2])->m_id;
             if (a.size() > 3 && a[3] == "race")
                 run->m_type = CBaseRun::kTypeRace;
             Data().Commit(0, 0);
             m_script.WaitFor([this, name = a[1]] { return Run(name) != nullptr; });
+        } else if (a[0] == "runevent") {
+            // The run moved into an event: the client then knows the run's event.
+            CModifyRun* run = Data().ModifyRun(Run(a[1]));
+            run->m_eventId = Event(a[2])->m_id;
+            Data().Commit(0, 0);
+            m_script.WaitFor([this, name = a[1]] { return Run(name)->GetEvent() != nullptr; });
         } else if (a[0] == "activate") {
             CModifyRun* run = Data().ModifyRun(Run(a[1]));
             run->m_flags |= CBaseRun::kFlagActive;
