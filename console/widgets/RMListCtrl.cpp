@@ -294,9 +294,10 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
         const CTTColumn* column = view.GetColumn(index);
         const CTTColumnGroup* group =
             column->GetGroup() != CTTColumn::kNoGroup ? view.GetColumnGroup(column->GetGroup()) : nullptr;
+        // Captions the server composes ("S1 lgLabel_Best") carry keys as cells do.
         CZTLHeaderColumn* defined =
-            DefineColumn(column->GetId(), column->GetCaption(), column->GetKey(),
-                         group != nullptr ? group->GetCaption() : TranslateKey("lgLabel_General"),
+            DefineColumn(column->GetId(), TranslateViewText(column->GetCaption()), column->GetKey(),
+                         group != nullptr ? TranslateViewText(group->GetCaption()) : TranslateKey("lgLabel_General"),
                          column->GetAlignment(), static_cast<int>(column->GetWidth()), false);
         if (defined != nullptr)
             defined->m_bDefaultVisible = (column->GetOptions() & 1) != 0 ? 1 : 0;

@@ -730,8 +730,9 @@ TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParamete
     const std::vector<std::string> captions = Starting(lines, "reportcaptions ");
     ASSERT_EQ(captions.size(), 1u) << all;
     EXPECT_EQ(captions[0].substr(0, 18), "|Pos|No|Name|Class") << captions[0];
-    for (const char* section : {"|S1 ", "|S2 ", "|S3 ", "|PIT "})
+    for (const char* section : {"|S1 Best", "|S2 Best", "|S3 Best", "|PIT Best"})
         EXPECT_NE(captions[0].find(section), std::string::npos) << captions[0];
+    EXPECT_EQ(captions[0].find("lgLabel_"), std::string::npos) << captions[0];
     // The green flag's row: every cell in the green pair's background.
     const std::vector<std::string> colours = Starting(lines, "reportcolours ");
     ASSERT_EQ(colours.size(), 1u) << all;
