@@ -8,10 +8,13 @@
 //   10) through CBMComm to an event-data handle, with the index on and off, beside a std::map of
 //   the same blocks;
 //   a full load of 10,000 appliance users (1,394-byte records with a line of user data) through
-//   CServiceComm to one observer, beside reading the items into a vector of CApplianceUser.
+//   CServiceComm to one observer, beside reading the items into a vector of CApplianceUser;
+//   a 5 MB chart image (0x2A0004) through CGMComm to one observer, beside a memcpy of its bytes
+//   into a buffer of their own.
 // Each case works on copies of messages made before its clock starts; medians of the rounds.
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "sdk/appliance/BMComm.h"
 #include "sdk/appliance/OSComm.h"
 #include "sdk/appliance/ServiceComm.h"
+#include "sdk/trackmodel/GMComm.h"
 
 using namespace ravelo::bench;
 using namespace quelto;
@@ -307,6 +311,59 @@ uint64_t UsersReadersAlone(Messages& messages)
     return read;
 }
 
+constexpr uint32_t kChartBytes = 5u << 20;
+
+Messages ChartImage()
+{
+    auto message = std::make_unique<CMessage>(CGMComm::kChartImage, 0, 0, CGMComm::kVersion);
+    message->SetSource(CGMComm::kModule, 1);
+    CGMChartImage image;
+    image.width = 2560;
+    image.height = 1440;
+    std::vector<uint8_t> bytes(kChartBytes);
+    for (uint32_t i = 0; i < kChartBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 31);
+    image.SetData(bytes.data(), kChartBytes);
+    image.Serialize(*message, false);
+    message->Rewind();
+    Messages messages;
+    messages.push_back(std::move(message));
+    return messages;
+}
+
+struct SChartCounter : CGMCommObserver {
+    uint64_t bytes = 0;
+    void OnChartImage(uint32_t, const CGMChartImage& image) override
+    {
+        bytes += image.GetLength() + (image.GetData()[image.GetLength() - 1] & 1);
+    }
+};
+
+uint64_t ChartThroughComm(Messages& messages)
+{
+    CGMComm comm;
+    SChartCounter counter;
+    comm.AddObserver(&counter);
+    for (auto& m : messages)
+        comm.OnMessage(m.release());
+    return counter.bytes;
+}
+
+uint64_t ChartByMemcpy(Messages& messages)
+{
+    uint64_t bytes = 0;
+    for (auto& m : messages) {
+        uint32_t length = 0;
+        m->SetCursor(CGMChartImage::kBlockSize);
+        m->Read(length);
+        auto copy = std::make_unique_for_overwrite<uint8_t[]>(length);
+        std::memcpy(copy.get(), m->GetBody() + m->GetCursor(), length);
+        bytes += length + (copy[length - 1] & 1);
+        m.reset();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +375,13 @@ int main(int argc, char** argv)
     const Messages firmware = FirmwareList();
     const Messages stream = arguments.Runs("beacon") ? StatusStream() : Messages();
     const Messages users = UserList();
+    const Messages chart = arguments.Runs("chart") ? ChartImage() : Messages();
+    if (!chart.empty()) {
+        // The allocator moves its mmap threshold above 5 MB after the first such free: settled
+        // here, so that neither side pays the first page faults.
+        Messages warm = Copies(chart);
+        ChartThroughComm(warm);
+    }
     for (int round = 0; round < arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round + 1);
         if (arguments.Runs("statuses")) {
@@ -363,6 +427,16 @@ int main(int argc, char** argv)
                              static_cast<unsigned long long>(read));
             report.Add("10,000 appliance users full load, x20", "ms", EBetter::kLower, "record readers alone", comm,
                        alone);
+        }
+        if (arguments.Runs("chart")) {
+            uint64_t told = 0, copied = 0;
+            const double comm = Timed(chart, [&](Messages& m) { told += ChartThroughComm(m); });
+            const double copy = Timed(chart, [&](Messages& m) { copied += ChartByMemcpy(m); });
+            if (told != copied)
+                std::fprintf(stderr, "chart bytes told %llu, copied %llu\n", static_cast<unsigned long long>(told),
+                             static_cast<unsigned long long>(copied));
+            report.Add("5 MB chart image to the observer, x20", "ms", EBetter::kLower, "memcpy of its bytes", comm,
+                       copy);
         }
     }
     report.Print();

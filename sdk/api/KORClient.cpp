@@ -42,6 +42,24 @@ private:
     CKORClientDelegate& m_handle;
 };
 
+// The mirror manager takes the handle's setup as soon as it greets.
+class CKORClientObserver::CMMAdapter final : public CMMCommObserver {
+public:
+    CMMAdapter(CMMComm& client, CKORClientDelegate& handle) : m_client(client), m_handle(handle)
+    {
+        m_client.AddObserver(this);
+    }
+    void OnReady() override
+    {
+        if (const uint32_t setupId = m_handle.GetCurrentSystemSetupId(); setupId != CMMComm::kNone)
+            m_client.SubscribeSystemSetup(setupId);
+    }
+
+private:
+    CMMComm& m_client;
+    CKORClientDelegate& m_handle;
+};
+
 class CKORClientObserver::CHMAdapter final : public CHMCommObserver {
 public:
     CHMAdapter(CHMComm& client, CKORClientObserver& handle) : m_client(client), m_handle(handle)
@@ -122,6 +140,7 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_connection(connection),
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
       m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
+      m_mmAdapter(std::make_unique<CMMAdapter>(MM(), *this)),
       m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
 {
 }
@@ -130,6 +149,7 @@ CKORClientObserver::~CKORClientObserver()
 {
     m_amAdapter.reset();
     m_hmAdapter.reset();
+    m_mmAdapter.reset();
     m_tmAdapter.reset();
 }
 

@@ -93,6 +93,7 @@ public:
 private:
     class CAMAdapter;
     class CHMAdapter;
+    class CMMAdapter;
     class CTMAdapter;
     // The current setup's record with a picture hash of 32 characters, or null.
     const CAMSystemSetup* PictureSetup() const;
@@ -101,6 +102,7 @@ private:
     CKORClientConnection* m_connection;  // not owned
     std::unique_ptr<CAMAdapter> m_amAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
+    std::unique_ptr<CMMAdapter> m_mmAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     bool m_pictureSubscribed = false;
     std::array<void*, kKinds> m_kindCallbacks{};

@@ -256,9 +256,11 @@ int64_t CServerContext::UtcToGps(int64_t utc)
 CKORContext::CKORContext(uint32_t contextId, CKORConnection* connection, CBaseMessageQueue* sdkQueue)
     : CServerContext(contextId, connection, sdkQueue),
       m_bm(std::make_unique<CBMComm>(&m_sink)),
+      m_gm(std::make_unique<CGMComm>()),
       m_hm(std::make_unique<CHMComm>(*this, this)),
+      m_mm(std::make_unique<CMMComm>(&m_sink)),
       m_tm(std::make_unique<CTMComm>(&m_sink)),
-      m_switcher(std::make_unique<CKORSwitcher>(AM(), *m_bm, *m_hm, *m_tm))
+      m_switcher(std::make_unique<CKORSwitcher>(AM(), *m_bm, *m_hm, *m_mm, *m_tm))
 {
 }
 
@@ -266,6 +268,8 @@ CKORContext::~CKORContext()
 {
     // The switcher leaves its clients before they go.
     m_switcher.reset();
+    m_mm.reset();
+    m_tm.reset();
 }
 
 void CKORContext::Reset()
@@ -273,6 +277,8 @@ void CKORContext::Reset()
     m_switcher->SetRequestedSetup(kNoSetup);
     m_bm->OnConnectionLost();
     m_hm->Reset(true);
+    m_gm->Disconnect();
+    m_mm->Reset(false);
     m_tm->Reset(true);
 }
 
@@ -297,6 +303,12 @@ bool CKORContext::Route(uint16_t module, CMessage* message)
     case 0x29:
         m_bm->OnMessage(message);
         return true;
+    case CGMComm::kModule:
+        m_gm->OnMessage(message);
+        return true;
+    case CMMComm::kModule:
+        m_mm->OnMessage(message);
+        return true;
     default:
         return CServerContext::Route(module, message);
     }
@@ -313,6 +325,12 @@ void CKORContext::OnModuleStopped(uint16_t module)
         break;
     case 0x29:
         m_bm->HandleModuleReset();
+        break;
+    case CGMComm::kModule:
+        m_gm->Reset();
+        break;
+    case CMMComm::kModule:
+        m_mm->Reset(true);
         break;
     default:
         CServerContext::OnModuleStopped(module);
@@ -387,9 +405,11 @@ uint32_t CKORContext::TextToRFTransponder(const char* text)
 
 // -- CKORSwitcher ------------------------------------------------------------------------------
 
-CKORSwitcher::CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CTMComm& tm) : m_am(am), m_bm(bm), m_hm(hm), m_tm(tm)
+CKORSwitcher::CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CMMComm& mm, CTMComm& tm)
+    : m_am(am), m_bm(bm), m_hm(hm), m_mm(mm), m_tm(tm)
 {
     m_am.AddObserver(this);
+    m_mm.AddObserver(&m_mirror);
     m_bm.AddObserver(this);
     m_hm.AddObserver(this);
     CTMCommObserver::Attach(m_tm);
@@ -400,6 +420,7 @@ CKORSwitcher::~CKORSwitcher()
     m_am.RemoveObserver(this);
     m_bm.RemoveObserver(this);
     m_hm.RemoveObserver(this);
+    m_mm.RemoveObserver(&m_mirror);
     m_tm.RemoveObserver(this);
 }
 
@@ -412,6 +433,8 @@ void CKORSwitcher::OnSystemSetupSubscribed(int32_t setupId)
         m_bm.SubscribeSystemSetup(id);
     if (m_tm.GetModuleConnectionId() != 0xFFFFFFFF)
         m_tm.SubscribeSystemSetup(id);
+    if (m_mm.GetConnectionId() != CMMComm::kNone)
+        m_mm.SubscribeSystemSetup(id);
 }
 
 void CKORSwitcher::OnSystemSetupSwitched(int32_t setupId)
@@ -438,6 +461,12 @@ void CKORSwitcher::OnModuleStarted()
     if (current == kNoSetup)
         return;
     OnSystemSetupSubscribed(static_cast<int32_t>(current));
+}
+
+void CKORSwitcher::OnMirrorReady()
+{
+    if (const uint32_t current = CurrentListedSetup(); current != kNoSetup)
+        m_mm.SubscribeSystemSetup(current);
 }
 
 }  // namespace quelto

@@ -5,8 +5,8 @@
 // context's own clock (the connection's offset, sync state and leap seconds as last told).
 //
 // `CServerContext` holds the application-manager and OS-manager clients; `CKORContext` adds the
-// beacon-manager, hardware-manager and track-model clients and the `CKORSwitcher` that makes them
-// follow the appliance's system-setup switches.
+// beacon-manager, graphics-manager, hardware-manager, mirror-manager and track-model clients and the
+// `CKORSwitcher` that makes them follow the appliance's system-setup switches.
 //
 // Threads: the thread that pumps the SDK object; nothing is locked.
 
@@ -22,6 +22,8 @@
 #include "sdk/core/ZTLMessageQueue.h"
 #include "sdk/hardware/ContextSink.h"
 #include "sdk/hardware/HMComm.h"
+#include "sdk/trackmodel/GMComm.h"
+#include "sdk/trackmodel/MMComm.h"
 #include "sdk/trackmodel/TMComm.h"
 
 namespace quelto {
@@ -137,7 +139,9 @@ public:
     uint32_t TextToRFTransponder(const char* text);
 
     CBMComm& BM() { return *m_bm; }
+    CGMComm& GM() { return *m_gm; }
     CHMComm& HM() { return *m_hm; }
+    CMMComm& MM() { return *m_mm; }
     CTMComm& TM() { return *m_tm; }
     CKORSwitcher& GetSwitcher() { return *m_switcher; }
 
@@ -148,7 +152,9 @@ protected:
 
 private:
     std::unique_ptr<CBMComm> m_bm;
+    std::unique_ptr<CGMComm> m_gm;
     std::unique_ptr<CHMComm> m_hm;
+    std::unique_ptr<CMMComm> m_mm;
     std::unique_ptr<CTMComm> m_tm;
     std::unique_ptr<CKORSwitcher> m_switcher;
 };
@@ -159,7 +165,7 @@ class CKORSwitcher final : public CAMCommObserver,
                            public CHMCommObserver,
                            public CTMCommObserver {
 public:
-    CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CTMComm& tm);
+    CKORSwitcher(CAMComm& am, CBMComm& bm, CHMComm& hm, CMMComm& mm, CTMComm& tm);
     ~CKORSwitcher() override;
 
     // The application manager confirmed setup n: each module client bound to its module follows.
@@ -168,6 +174,8 @@ public:
     void OnSystemSetupSwitched(int32_t setupId) override;
     // A module's first message: it subscribes the current setup when the list holds it.
     void OnModuleStarted() override;
+    // The mirror manager greeted: the same for it.
+    void OnMirrorReady();
 
     uint32_t GetRequestedSetup() const { return m_requested; }
     void SetRequestedSetup(uint32_t setupId) { m_requested = setupId; }
@@ -178,10 +186,22 @@ private:
     // The current setup, when the loaded list holds it; kNoSetup otherwise.
     uint32_t CurrentListedSetup() const;
 
+    // The mirror manager's slots share names with the application manager's: a member hears them.
+    class CMirrorFollower final : public CMMCommObserver {
+    public:
+        explicit CMirrorFollower(CKORSwitcher& switcher) : m_switcher(switcher) {}
+        void OnReady() override { m_switcher.OnMirrorReady(); }
+
+    private:
+        CKORSwitcher& m_switcher;
+    };
+
     CAMComm& m_am;
     CBMComm& m_bm;
     CHMComm& m_hm;
+    CMMComm& m_mm;
     CTMComm& m_tm;
+    CMirrorFollower m_mirror{*this};
     bool m_following = true;
     uint32_t m_requested = kNoSetup;
 };

@@ -39,11 +39,10 @@ CBMComm::~CBMComm()
     m_setupPending = false;
     m_configs.Clear(false);
     m_eventData.clear();
-    for (CBMCommObserver*& observer : m_observers) {
-        if (observer != nullptr && observer->m_subject == this)
-            observer->m_subject = nullptr;
-        observer = nullptr;
-    }
+    m_observers.Clear([this](CBMCommObserver& observer) {
+        if (observer.m_subject == this)
+            observer.m_subject = nullptr;
+    });
 }
 
 bool CBMComm::Accepts(const CMessage& message)
@@ -54,9 +53,7 @@ bool CBMComm::Accepts(const CMessage& message)
 template <class F>
 void CBMComm::Broadcast(F&& call)
 {
-    for (size_t i = 0; i < m_observers.size(); ++i)
-        if (CBMCommObserver* observer = m_observers[i])
-            call(*observer);
+    m_observers.ForEach(call);
 }
 
 int CBMComm::OnMessage(CMessage* received)
@@ -328,19 +325,9 @@ void CBMComm::SetUserLevel(uint32_t level)
 
 bool CBMComm::AddObserver(CBMCommObserver* observer)
 {
-    if (observer == nullptr)
-        return false;
-    CBMCommObserver** free = nullptr;
-    for (CBMCommObserver*& slot : m_observers) {
-        if (slot == observer)
-            return false;
-        if (slot == nullptr && free == nullptr)
-            free = &slot;
-    }
     // A seventeenth observer is refused.
-    if (free == nullptr)
+    if (!m_observers.Add(observer))
         return false;
-    *free = observer;
     observer->m_subject = this;
     m_configs.NotifyNewObserver(*observer);
     return true;
@@ -348,15 +335,11 @@ bool CBMComm::AddObserver(CBMCommObserver* observer)
 
 bool CBMComm::RemoveObserver(CBMCommObserver* observer)
 {
-    for (CBMCommObserver*& slot : m_observers) {
-        if (slot != nullptr && slot == observer) {
-            slot = nullptr;
-            if (observer->m_subject == this)
-                observer->m_subject = nullptr;
-            return true;
-        }
-    }
-    return false;
+    if (!m_observers.Remove(observer))
+        return false;
+    if (observer->m_subject == this)
+        observer->m_subject = nullptr;
+    return true;
 }
 
 void CBMComm::OnBeaconDownloadConfigs(uint32_t kind, uint32_t requestId,

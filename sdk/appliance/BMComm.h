@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "sdk/appliance/BMEventData.h"
+#include "sdk/objects/ObserverTable.h"
 
 namespace quelto {
 
@@ -92,7 +93,7 @@ private:
     void Broadcast(F&& call);
 
     CMessageSink* m_sink;
-    std::array<CBMCommObserver*, kObserverSlots> m_observers{};
+    CObserverTable<CBMCommObserver, kObserverSlots> m_observers;
     uint32_t m_userLevel = 100;
     uint32_t m_connectionId = kUnsetId;
     uint32_t m_subscribedSetupId = kUnsetId;

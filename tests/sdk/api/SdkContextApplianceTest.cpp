@@ -128,6 +128,12 @@ TEST(SdkContextAppliance, EachModuleTakesItsVersionsOnly)
          "[SDK] Received message 00030001 with wrong version [01000046 != 01000042]\n"},
         {R"({"cmd": "send", "id": 1245185, "module": 19, "version": 16777225, "context": 1})",
          "[SDK] Received message 00130001 with wrong version [01000009 != 01000008]\n"},
+        {R"({"cmd": "send", "id": 2752513, "module": 42, "version": 16777221, "context": 1})",
+         "[SDK] Received message 002A0001 with wrong version [01000005 != 01000004]\n"},
+        {R"({"cmd": "send", "id": 2818049, "module": 43, "version": 16777225, "context": 1})",
+         "[SDK] Received message 002B0001 with wrong version [01000009 != 01000008]\n"},
+        {R"({"cmd": "send", "id": 2752513, "module": 42, "version": 16777220, "context": 1})", ""},
+        {R"({"cmd": "send", "id": 2818049, "module": 43, "version": 16777224, "context": 1})", ""},
         {R"({"cmd": "send", "id": 1, "module": 99, "version": 1, "context": 1})", ""},
         {R"({"cmd": "send", "id": 196609, "module": 3, "version": 16777285, "context": 7})",
          "[SDK] Message received for unknown context: 7\n"},
@@ -140,12 +146,14 @@ TEST(SdkContextAppliance, EachModuleTakesItsVersionsOnly)
     ASSERT_TRUE(rig.Pump([&] { return context->HM().GetInstance() == 1; }));
     EXPECT_EQ(context->HM().GetModuleVersion(), 0x1000045u);
     EXPECT_EQ(context->TM().GetModuleConnectionId(), 0xFFFFFFFFu);
+    EXPECT_EQ(context->GM().GetConnectionId(), 1u);
+    EXPECT_EQ(context->MM().GetConnectionId(), 1u);
     const std::string log = rig.Log();
     for (const SCase& c : cases)
         if (*c.logged != '\0') {
             EXPECT_NE(log.find(c.logged), std::string::npos) << c.frame << "\n" << log;
         }
-    EXPECT_EQ(Count(log, "wrong version"), 2u) << log;
+    EXPECT_EQ(Count(log, "wrong version"), 4u) << log;
 }
 
 TEST(SdkContextAppliance, AForcedCloseResetsAndTheNextLoginBindsOnlyBoundContexts)

@@ -7,6 +7,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/TestAppliance.h"
+#include "tests/support/Command.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/TempFolder.h"
 
 using namespace ravelo::test;
 
@@ -76,6 +80,34 @@ int64_t RealtimeMicroseconds()
     return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
+struct MirrorHeard : quelto::CMMCommObserver {
+    std::vector<std::string> heard;
+    void OnReset() override { heard.push_back("reset"); }
+    void OnSystemSetupSubscribed(uint32_t id) override { heard.push_back("setup " + std::to_string(id)); }
+    void OnMirrorSettingsChanged(uint32_t kind, uint32_t, const quelto::CMirrorSettings& s) override
+    {
+        heard.push_back("settings " + std::to_string(kind) + " " + s.m_texts[1]);
+    }
+};
+
+struct ChartHeard : quelto::CGMCommObserver {
+    std::vector<std::string> heard;
+    std::string bytes;
+    void OnReset() override { heard.push_back("reset"); }
+    void OnChartImage(uint32_t requestId, const quelto::CGMChartImage& image) override
+    {
+        heard.push_back("chart " + std::to_string(requestId) + " " + std::to_string(image.width) + "x" +
+                        std::to_string(image.height));
+        bytes.assign(reinterpret_cast<const char*>(image.GetData()), image.GetLength());
+    }
+};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
@@ -121,6 +153,89 @@ TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
     kor_disconnect(rig.handle);
     ASSERT_TRUE(rig.Pump([&] { return rig.heard.connects.size() == 2; }));
     EXPECT_EQ(rig.heard.connects.back(), 0);
+}
+
+TEST(SdkHandleAppliance, TheMirrorManagerFollowsTheHandlesSetupAndChartImagesArriveWhole)
+{
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Started());
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    auto* context = quelto::CKORClientObserver::FromHandle(rig.handle);
+    MirrorHeard mirror;
+    ChartHeard charts;
+    ASSERT_TRUE(context->MM().AddObserver(&mirror));
+    ASSERT_TRUE(context->GM().AddObserver(&charts));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->AM().GetSubscribedSetupId() == 4; }));
+
+    // Greeted, the mirror manager is asked once for the handle's setup, although the handle and the
+    // switcher both ask; a switch of the appliance's setup moves it along.
+    std::vector<uint32_t> asked;
+    const auto subscribeFor = [&](uint32_t setup) {
+        return rig.appliance
+            .WaitEvent([&](const Json::Value& v, const std::string&) {
+                if (v["event"].asString() != "mm_subscribe")
+                    return false;
+                asked.push_back(v["setup"].asUInt());
+                return v["setup"].asUInt() == setup;
+            })
+            .has_value();
+    };
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "mm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->MM().GetSubscribedSetupId() == 4; }));
+    ASSERT_TRUE(subscribeFor(4));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_switch", "id": 3})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->MM().GetSubscribedSetupId() == 3; }));
+    ASSERT_TRUE(subscribeFor(3));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    ASSERT_TRUE(
+        rig.appliance.Command(R"({"cmd": "mm_settings", "id": 2818055, "on": true, "texts": ["a", "b", "c"]})"));
+    ASSERT_TRUE(rig.Pump([&] { return mirror.heard.size() == 3; }));
+    EXPECT_EQ(mirror.heard, (std::vector<std::string>{"setup 4", "setup 3", "settings 2 b"}));
+
+    // A real PNG travels whole from the graphics manager to the observer and decodes in Python.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->GM().GetConnectionId() != quelto::CGMComm::kNone; }));
+    ASSERT_TRUE(rig.appliance.Command(
+        R"({"cmd": "gm_chart", "id": 2752518, "request": 5, "width": 96, "height": 64, "png": {"width": 96, "height": 64}})"));
+    ASSERT_TRUE(rig.Pump([&] { return !charts.heard.empty(); }));
+    EXPECT_EQ(charts.heard, std::vector<std::string>{"chart 5 96x64"});
+    TempFolder folder("chart");
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/mirror_graphics.py";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 " + script + " png 96 64 " + folder.File("sent.png"), output), 0);
+    EXPECT_EQ(charts.bytes, FileBytes(folder.File("sent.png")));
+    {
+        std::ofstream(folder.File("heard.png"), std::ios::binary) << charts.bytes;
+    }
+    ASSERT_EQ(RunCommand("python3 " + script + " decode " + folder.File("heard.png"), output), 0);
+    EXPECT_NE(output.find(R"({"width": 96, "height": 64, "gradient": true})"), std::string::npos) << output;
+
+    // The stream's module-stopped event resets both, with their observers told.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "module_stopped", "context": 1, "module": 42})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "module_stopped", "context": 1, "module": 43})"));
+    ASSERT_TRUE(rig.Pump([&] { return !mirror.heard.empty() && mirror.heard.back() == "reset"; }));
+    EXPECT_EQ(charts.heard.back(), "reset");
+    EXPECT_EQ(context->GM().GetConnectionId(), quelto::CGMComm::kNone);
+    EXPECT_EQ(context->MM().GetSubscribedSetupId(), quelto::CMMComm::kNone);
+    EXPECT_EQ(context->MM().GetSettings(), nullptr);
+
+    // A forced disconnect forgets both modules without telling their observers.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "mm_start"})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] {
+        return context->MM().GetSubscribedSetupId() == 3 && context->GM().GetConnectionId() != quelto::CGMComm::kNone;
+    }));
+    const size_t mirrorHeard = mirror.heard.size(), chartsHeard = charts.heard.size();
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "forced_close", "value": 3, "text": "update", "reason": 2})"));
+    ASSERT_TRUE(rig.Pump([&] { return context->MM().GetConnectionId() == quelto::CMMComm::kNone; }));
+    EXPECT_EQ(context->GM().GetConnectionId(), quelto::CGMComm::kNone);
+    EXPECT_EQ(context->MM().GetSubscribedSetupId(), quelto::CMMComm::kNone);
+    EXPECT_EQ(mirror.heard.size(), mirrorHeard);
+    EXPECT_EQ(charts.heard.size(), chartsHeard);
+    context->MM().RemoveObserver(&mirror);
+    context->GM().RemoveObserver(&charts);
 }
 
 TEST(SdkHandleAppliance, AddressFormsChooseThePort)

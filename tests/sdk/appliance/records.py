@@ -11,6 +11,7 @@ Used by the test appliance and, as a command, by the tests for golden vectors:
                               the JSON written under masks all, 0 and 0x5)
     records.py devices        the device-information records: wire bytes and what a read gives
     records.py os             the operating-system manager's blocks and list items (os_manager.py)
+    records.py mirror         the mirror settings and status and a chart image (mirror_graphics.py)
     records.py goldens        JSON: for every kind and the versions 0x1000042, 0x1000043 and 0x1000045
                               a sample record (its block, extras, wire bytes and the block an object
                               constructed with other keys holds after reading them), JSON texts with
@@ -1326,6 +1327,9 @@ def main(argv):
         print(json.dumps(os_manager.goldens()))
     elif command == "events":
         print(json.dumps(event_goldens()))
+    elif command == "mirror":
+        import mirror_graphics
+        print(json.dumps(mirror_graphics.goldens()))
     elif command == "trackmodel":
         print(json.dumps(track_goldens()))
     elif command == "trackbatch":

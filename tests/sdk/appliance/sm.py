@@ -26,6 +26,8 @@ import json
 import struct
 import sys
 
+import mirror_graphics
+
 UNSET = 0xFFFFFFFF
 OPEN = 0x7FFFFFFFFFFFFFFF
 MODULE = 0x11
@@ -171,6 +173,7 @@ def write_seeds(folder):
         "user": step(0x110005, pack_record("user", {"id": 7}) + struct.pack("<I", 1)
                      + pack_record("serviceuser", {"id": 8})) + step(0x110006) + step(0x110002, b"", 1),
     }
+    seeds.update(mirror_graphics.seeds())
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as out:

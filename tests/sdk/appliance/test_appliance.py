@@ -28,6 +28,8 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     bm_...       the beacon manager's commands (bm.py); frames to module 0x29 go there too
     tm_...       the track model's commands (tm.py); frames to module 0x13 go there too
     sm_...       the service manager's commands (sm.py); frames to module 0x11 go there too
+    mm_..., gm_...  the mirror and graphics managers' commands (mirror_graphics.py); frames to module
+                 0x2B go there too
 """
 import argparse
 import asyncio
@@ -42,6 +44,7 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import am  # noqa: E402
 import bm  # noqa: E402
+import mirror_graphics  # noqa: E402
 import os_manager  # noqa: E402
 import sm  # noqa: E402
 import quelto_wire as wire  # noqa: E402
@@ -79,6 +82,9 @@ class Appliance:
         self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
                         tm.MODULE: tm.TrackModel(self, emit),
                         sm.MODULE: sm.ServiceManager(self)}
+        mirror = mirror_graphics.MirrorGraphics(self, emit)
+        self.modules[mirror_graphics.MM_MODULE] = mirror
+        self.modules[mirror_graphics.GM_MODULE] = mirror
 
     def emit_event(self, **fields):
         emit(**fields)
@@ -316,6 +322,8 @@ class Appliance:
             await self.modules[tm.MODULE].command(command)
         elif name.startswith("sm_"):
             await self.modules[sm.MODULE].command(command)
+        elif name.startswith(("mm_", "gm_")):
+            await self.modules[mirror_graphics.MM_MODULE].command(command)
         elif await self.hm.command(command):
             pass
         emit(event="done", cmd=name)
