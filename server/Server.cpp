@@ -17,6 +17,7 @@
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/UDPServer.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/Overrides.h"
@@ -264,6 +265,12 @@ void CServer::PrintStartInfo() const
 
 // --- The program ----------------------------------------------------------------
 
+void RegisterServerLanguageTables()
+{
+    RegisterFrameworkLanguageTables();
+    RegisterLanguageTable(DataManagerLanguageTable());
+}
+
 namespace {
 
 // Everything the program made before its server, released in reverse order.
@@ -293,7 +300,7 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 
     SetDebugPrintConsole(false);
 
-    RegisterLanguageTable(DataManagerLanguageTable());
+    RegisterServerLanguageTables();
     SProgramEnvironment environment;
     environment.languages = std::make_unique<CLanguages>();
     g_pLanguages = environment.languages.get();

@@ -38,7 +38,7 @@
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
-#include "framework/views/ViewLanguageTexts.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "platform/HostLookup.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
@@ -107,7 +107,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
-    RegisterLanguageTable(ViewLanguageTable());
+    RegisterFrameworkLanguageTables();
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

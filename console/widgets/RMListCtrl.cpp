@@ -10,7 +10,6 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
-#include "framework/views/ViewLanguageTexts.h"
 
 namespace ravelo {
 
@@ -243,11 +242,10 @@ int CRMListCtrl::GetDispInfo(LVITEMW* item) const
         item->pszText = QString::number(item->iItem + 1);
         return 1;
     }
-    // The whole text: the list elides it only when it paints the cell. The views write language
-    // keys into some cells; they show in the console's language.
+    // The whole text: the list elides it only when it paints the cell.
     if (row != nullptr)
         if (const CTTViewCell* cell = row->GetCell(static_cast<int>(key)))
-            item->pszText = Utf8ToQString(TranslateViewText(cell->GetText()));
+            item->pszText = Utf8ToQString(cell->GetText());
     return 1;
 }
 
@@ -294,10 +292,9 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
         const CTTColumn* column = view.GetColumn(index);
         const CTTColumnGroup* group =
             column->GetGroup() != CTTColumn::kNoGroup ? view.GetColumnGroup(column->GetGroup()) : nullptr;
-        // Captions the server composes ("S1 lgLabel_Best") carry keys as cells do.
         CZTLHeaderColumn* defined =
-            DefineColumn(column->GetId(), TranslateViewText(column->GetCaption()), column->GetKey(),
-                         group != nullptr ? TranslateViewText(group->GetCaption()) : TranslateKey("lgLabel_General"),
+            DefineColumn(column->GetId(), column->GetCaption(), column->GetKey(),
+                         group != nullptr ? group->GetCaption() : TranslateKey("lgLabel_General"),
                          column->GetAlignment(), static_cast<int>(column->GetWidth()), false);
         if (defined != nullptr)
             defined->m_bDefaultVisible = (column->GetOptions() & 1) != 0 ? 1 : 0;

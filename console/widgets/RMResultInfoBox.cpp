@@ -1,7 +1,5 @@
 #include "console/widgets/RMResultInfoBox.h"
 
-#include "framework/views/ViewLanguageTexts.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -255,7 +253,7 @@ void CRMResultInfoItem::Draw(CDC* dc, int left, int top, int right, int bottom, 
         dc->TextOut(left + 600, top + 35, Utf8ToQString(line));
     }
     if (const CTTViewCell* description = Cell(kNotQualifiedDescription))
-        dc->TextOut(left + 600, top + 58, Utf8ToQString(TranslateViewText(description->GetText())));
+        dc->TextOut(left + 600, top + 58, Utf8ToQString(description->GetText()));
     const std::string banner = BannerText();
     if (!banner.empty()) {
         dc->SetTextColor(0xFFFFFF);

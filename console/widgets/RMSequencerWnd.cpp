@@ -1,7 +1,5 @@
 #include "console/widgets/RMSequencerWnd.h"
 
-#include "framework/views/ViewLanguageTexts.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -188,7 +186,7 @@ int CRMSequencerWnd::WidestText(CTTView& view, int column) const
     int widest = 0;
     for (const CTTViewRow* row : view.GetOrderedRows())
         if (const CTTViewCell* cell = row->GetCell(column))
-            widest = std::max(widest, metrics.horizontalAdvance(Utf8ToQString(TranslateViewText(cell->GetText()))));
+            widest = std::max(widest, metrics.horizontalAdvance(Utf8ToQString(cell->GetText())));
     return widest;
 }
 
@@ -341,7 +339,7 @@ void CRMSequencerWnd::PaintRow(CDC& dc, const CTTViewRow& row, int y) const
 {
     const auto text = [&row](int column) {
         const CTTViewCell* cell = column >= 0 ? row.GetCell(column) : nullptr;
-        return cell != nullptr ? Utf8ToQString(TranslateViewText(cell->GetText())) : QString();
+        return cell != nullptr ? Utf8ToQString(cell->GetText()) : QString();
     };
     const auto value = [&row](int column) {
         const CTTViewCell* cell = column >= 0 ? row.GetCell(column) : nullptr;
@@ -366,8 +364,7 @@ void CRMSequencerWnd::PaintRow(CDC& dc, const CTTViewRow& row, int y) const
             const CTTViewCell* gap = result->GetCell(m_diff);
             box = ToQRect(105 + m_nameWidth, y, 105 + m_nameWidth + m_gapWidth, y + kRowHeight);
             if (gap != nullptr)
-                dc.DrawText(Utf8ToQString(TranslateViewText(gap->GetText())), box,
-                            DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+                dc.DrawText(Utf8ToQString(gap->GetText()), box, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
     dc.FillSolidRect(ToQRect(m_squaresStart - 1, y - 1, m_squaresStart + m_bandWidth, y + 14), 0x000000);

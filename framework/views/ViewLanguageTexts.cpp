@@ -1,9 +1,5 @@
 #include "framework/views/ViewLanguageTexts.h"
 
-#include <cctype>
-
-#include "framework/data/DataLanguageTexts.h"
-
 namespace ravelo {
 
 namespace {
@@ -163,7 +159,7 @@ constexpr LanguageText kViewTexts[] = {
     {"lgHeader_Start_Method", "Start Method"},
     {"lgHeader_Start_On_Green", "Start On Green"},
     {"lgHeader_Start_Pos", "Start Pos"},
-    {"lgHeader_Starting_Grid_Comment", "Grid Comment"},
+    {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},
     {"lgHeader_Status", "Status"},
     {"lgHeader_Stint", "Stint"},
     {"lgHeader_StintTime", "Stint Tm"},
@@ -255,31 +251,5 @@ constexpr LanguageText kViewTexts[] = {
 }  // namespace
 
 LanguageTable ViewLanguageTable() { return MakeLanguageTable("views", kViewTexts); }
-
-std::string TranslateViewText(std::string_view text)
-{
-    if (text.find("lg") == std::string_view::npos)
-        return std::string(text);
-    const auto isKeyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
-    std::string shown;
-    shown.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        if (!isKeyChar(text[at])) {
-            shown += text[at++];
-            continue;
-        }
-        size_t end = at;
-        while (end < text.size() && isKeyChar(text[end]))
-            ++end;
-        const std::string word(text.substr(at, end - at));
-        // Only a word that is a known key changes: a name that merely looks like one stays.
-        const std::string translated =
-            word.rfind("lg", 0) == 0 && word.find('_') != std::string::npos ? TranslateDataText(word.c_str()) : word;
-        shown += translated.empty() ? word : translated;
-        at = end;
-    }
-    return shown;
-}
 
 }  // namespace ravelo

@@ -11,9 +11,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/KernelThread.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -140,12 +143,38 @@ protected:
     ServerEnvironment environment;
     EnvironmentGuard env;
     // As the program does, before its languages are made.
-    bool textsRegistered = RegisterLanguageTable(DataManagerLanguageTable());
+    struct SServerTexts {
+        SServerTexts() { RegisterServerLanguageTables(); }
+    } texts;
     CLanguages languages;
     std::optional<LanguagesGuard> languagesSet;
     std::unique_ptr<CProductPackage> package;
     std::optional<PackageGuard> packageSet;
 };
+
+// The server makes the views' cells and composed captions in display texts: it carries the
+// framework's tables (data, decoder records, views) with its own, each key in one table only.
+TEST_F(ServerTest, TheServerTranslatesTheViewsLabelsFromTablesWithEachKeyOnce)
+{
+    std::vector<std::string> duplicates;
+    for (const DuplicateLanguageKey& d : FindDuplicateLanguageKeys(GetLanguageTables()))
+        duplicates.push_back(d.key + " in " + d.firstTable + " and " + d.secondTable);
+    EXPECT_EQ(duplicates, std::vector<std::string>{});
+    const std::pair<const char*, const char*> cases[] = {
+        {"lgLabel_DNF", "DNF"},                                       // a status cell
+        {"lgLabel_Best", "Best"},                                     // a best-section caption's part
+        {"lglabel_White_Flag", "White Flag"},                         // a flag name, its key as written
+        {"lgobsLabel_RunResultStatusActive", "Active"},               // the data model's
+        {"lgLabel_LoopTrigger", "Loop trigger"},                      // the decoder records'
+        {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},  // a field's and a column's
+        {"lgHeader_NatState", "Nat/State"},                           // the server's own
+        {"lgLabel_NoSuchKey", "lgLabel_NoSuchKey"},
+    };
+    for (const auto& [key, text] : cases) {
+        EXPECT_EQ(TranslateDataText(key), text) << key;
+        EXPECT_EQ(TranslateDataManagerText(key), text) << key;
+    }
+}
 
 TEST_F(ServerTest, AFailingPassIsReportedAndTheLoopGoesOn)
 {

@@ -9,7 +9,6 @@
 
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TextConversion.h"
-#include "framework/views/ViewLanguageTexts.h"
 #include "tests/views/ViewTestSupport.h"
 
 namespace ravelo::test {
@@ -126,25 +125,6 @@ TEST_F(ViewTextTest, RawRowsShowEmptyCells)
     EXPECT_EQ(raw.FindRow(1)->GetRawBytes().size(), raw.FindRow(1)->GetRawLength());
     raw.SetSortColumn("lgHeader_Name", true);  // sorting finds no cells and keeps the row
     EXPECT_EQ(OrderedLabels(raw), "1");
-}
-
-// Cells carry language keys alone or inside a text; only known keys change.
-TEST(ViewLanguageTextsTest, KeysInCellTextsShowTheirTexts)
-{
-    RegisterLanguageTable(ViewLanguageTable());
-    const std::pair<const char*, const char*> cases[] = {
-        {"lgLabel_DNF", "DNF"},
-        {"S1 lgLabel_Best", "S1 Best"},
-        {"S3 lgLabel_Best lgHeader_Tm", "S3 Best Tm"},
-        {"lglabel_White_Flag", "White Flag"},
-        {"(lgLabel_Pit)", "(Pit)"},
-        {"lgLabel_NoSuchKey", "lgLabel_NoSuchKey"},
-        {"Olga_Best lgLabel", "Olga_Best lgLabel"},
-        {"1:02.345", "1:02.345"},
-        {"", ""},
-    };
-    for (const auto& [text, shown] : cases)
-        EXPECT_EQ(TranslateViewText(text), shown) << text;
 }
 
 }  // namespace
