@@ -615,7 +615,7 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListExportsARunOnlyOnceItsEventIsLoa
 // corrected best lap in the best-time column only. The context menu of two competitors offers the
 // status commands without check marks and no "Create group"; of one, its status checked, the DNF
 // submenu with its picture while the competitor is out with DNF; the entries' icons ("^"); the
-// status column shows the labels the server writes as keys in the console's language.
+// status column shows the status labels the server made ("DNF", not its key).
 TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
 {
     auto console =
@@ -651,7 +651,7 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
         << all;
     // Ctrl+A, translated before the list's own keys, selects every row here.
     EXPECT_TRUE(Has(lines, "rrctrla selected 3")) << all;
-    // The server writes status labels as language keys; the list shows their texts.
+    // The server makes the status labels' texts; the list shows them as they come.
     EXPECT_TRUE(Has(lines, "rrtexts 1=Active 2=Active 3=DNF")) << all;
 }
 
