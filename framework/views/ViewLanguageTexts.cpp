@@ -240,6 +240,12 @@ constexpr LanguageText kViewTexts[] = {
     {"lgLabel_Top_X", "top"},
     {"lgLabel_Warmup_Flag", "Warm-up Flag"},
     {"lgLabel_YellowNC_Flag", "Yellow Flag (not counting)"},
+    // Run types, yes and no, and the finish method's conjunction in run and schedule cells.
+    {"lgLabel_Practice", "Practice"},
+    {"lgLabel_Qualify", "Qualifying"},
+    {"lgLabel_Yes", "Yes"},
+    {"lgLabel_No", "No"},
+    {"lgLabel_Or", "Or"},
     {"lgLabel_Yellow_Flag", "Yellow Flag"},
     {"lglabel_White_Flag", "White Flag"},
     {"lgobsLabel_Garage", "Garage"},

@@ -161,13 +161,17 @@ TEST_F(ServerTest, TheServerTranslatesTheViewsLabelsFromTablesWithEachKeyOnce)
         duplicates.push_back(d.key + " in " + d.firstTable + " and " + d.secondTable);
     EXPECT_EQ(duplicates, std::vector<std::string>{});
     const std::pair<const char*, const char*> cases[] = {
-        {"lgLabel_DNF", "DNF"},                                       // a status cell
-        {"lgLabel_Best", "Best"},                                     // a best-section caption's part
-        {"lglabel_White_Flag", "White Flag"},                         // a flag name, its key as written
-        {"lgobsLabel_RunResultStatusActive", "Active"},               // the data model's
-        {"lgLabel_LoopTrigger", "Loop trigger"},                      // the decoder records'
-        {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},  // a field's and a column's
-        {"lgHeader_NatState", "Nat/State"},                           // the server's own
+        // A status cell, a best-section caption's part, a flag name (its key as written), a run
+        // type in the schedule's cells.
+        {"lgLabel_DNF", "DNF"},
+        {"lgLabel_Best", "Best"},
+        {"lglabel_White_Flag", "White Flag"},
+        {"lgLabel_Qualify", "Qualifying"},
+        // The data model's, the decoder records', a field's and a column's, the server's own.
+        {"lgobsLabel_RunResultStatusActive", "Active"},
+        {"lgLabel_LoopTrigger", "Loop trigger"},
+        {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},
+        {"lgHeader_NatState", "Nat/State"},
         {"lgLabel_NoSuchKey", "lgLabel_NoSuchKey"},
     };
     for (const auto& [key, text] : cases) {
