@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/views/ViewLanguageTexts.h"
 
 namespace ravelo {
 
@@ -51,23 +52,30 @@ constexpr LanguageText kDataManagerTexts[] = {
     {"lgHeader_ModelEngine", "Model/Engine"},
     {"lgHeader_Tires", "Tires"},
     {"lgHeader_Email", "E-mail"},
-    {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},
+    // "lgHeader_Starting_Grid_Comment" is a view column's caption too: the views' table has it.
     {"lgHeader_Caused_Accident", "Caused Accident"},
     // Captions of the default event fields.
     {"lgHeader_Chief", "Chief"},
     {"lgHeader_Race_Director", "Race Director"},
     {"lgHeader_Other", "Other"},
-    {"lgHeader_Sport", "Sport"},
+    // "lgHeader_Sport": the views' table.
 };
 // clang-format on
 
-const char* EnglishText(const char* key)
+const char* FindText(const LanguageTable& table, const char* key)
 {
-    for (const LanguageText& pair : kDataManagerTexts) {
-        if (std::string_view(pair.key) == key)
-            return pair.text;
+    for (size_t i = 0; i < table.count; ++i) {
+        if (std::string_view(table.texts[i].key) == key)
+            return table.texts[i].text;
     }
     return nullptr;
+}
+
+// Some field captions are the views' column captions, kept in the views' table.
+const char* EnglishText(const char* key)
+{
+    const char* text = FindText(DataManagerLanguageTable(), key);
+    return text != nullptr ? text : FindText(ViewLanguageTable(), key);
 }
 
 }  // namespace

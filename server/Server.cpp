@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelThread.h"
@@ -18,6 +17,7 @@
 #include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/SocketListener.h"
 #include "framework/kernel/UDPServer.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/Overrides.h"
@@ -265,6 +265,12 @@ void CServer::PrintStartInfo() const
 
 // --- The program ----------------------------------------------------------------
 
+void RegisterServerLanguageTables()
+{
+    RegisterFrameworkLanguageTables();
+    RegisterLanguageTable(DataManagerLanguageTable());
+}
+
 namespace {
 
 // Everything the program made before its server, released in reverse order.
@@ -294,8 +300,7 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 
     SetDebugPrintConsole(false);
 
-    RegisterLanguageTable(DataManagerLanguageTable());
-    RegisterLanguageTable(DataLanguageTable());
+    RegisterServerLanguageTables();
     SProgramEnvironment environment;
     environment.languages = std::make_unique<CLanguages>();
     g_pLanguages = environment.languages.get();

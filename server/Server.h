@@ -100,6 +100,10 @@ private:
 // The desktop of this session, or null when no display opens or no tray host runs.
 using DesktopFactory = std::unique_ptr<IServerDesktop> (*)(int& argc, char** argv);
 
+// The built-in English tables the server carries (the framework's and its own), registered
+// before its CLanguages is made: the views' cells and captions are made here in display texts.
+void RegisterServerLanguageTables();
+
 // The program: environment, single-instance test, CServer, clean-up. Returns the exit code.
 // desktop: asked once the single-instance test passed; null for none.
 int ServerMain(int argc, char** argv, DesktopFactory desktop = nullptr);

@@ -32,14 +32,13 @@
 #include "console/shell/MainFrame.h"
 #include "console/shell/PrintingDialogs.h"
 #include "console/shell/VersionCheckDialog.h"
-#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/ModuleContainer.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/ProductPackage.h"
-#include "framework/views/ViewLanguageTexts.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "platform/HostLookup.h"
 #include "platform/MessageBox.h"
 #include "platform/Overrides.h"
@@ -108,8 +107,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
-    RegisterLanguageTable(ViewLanguageTable());
-    RegisterLanguageTable(DataLanguageTable());
+    RegisterFrameworkLanguageTables();
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

@@ -1,7 +1,12 @@
 #include "console/widgets/RMReportListCtrl.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 #include <QKeyEvent>
 
@@ -28,6 +33,19 @@ namespace ravelo {
 namespace {
 
 std::string Text(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
+
+// A window's own class name, without its namespace ("CResultView"): the meta-object names only
+// the nearest class that declares one, which most of ours do not.
+std::string RuntimeClassName(const QWidget& window)
+{
+    const char* mangled = typeid(window).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                                &std::free);
+    std::string name = status == 0 && demangled != nullptr ? demangled.get() : mangled;
+    const size_t scope = name.rfind("::");
+    return scope != std::string::npos ? name.substr(scope + 2) : name;
+}
 
 const std::vector<CRMReportListCtrl::SReportKind>& Kinds()
 {
@@ -155,9 +173,10 @@ void CRMReportListCtrl::OpenReport(uint32_t runId, int kind, const std::string& 
             m_parameters.SetString("Report", Text(entry->reportTitle));
     }
     if (kind == 10) {
-        // Run information in different hosts keeps separate layouts.
+        // Run information in different hosts keeps separate layouts. The host is the parent's
+        // owner, or the parent's parent; for a window and a child alike that is its parent widget.
         const QWidget* host = parentWidget() != nullptr ? parentWidget()->parentWidget() : nullptr;
-        m_strSettings += host != nullptr ? host->metaObject()->className() : "";
+        m_strSettings += host != nullptr ? RuntimeClassName(*host) : std::string();
     }
     m_runId = runId;
     LoadColumnSettings(m_strSettings);

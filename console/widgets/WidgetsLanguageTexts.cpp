@@ -5,6 +5,8 @@ namespace ravelo {
 namespace {
 
 constexpr LanguageText kWidgetsTexts[] = {
+    // The labels the server's views write into cells too ("Yes", "Practice", "Or") are in the
+    // views' table.
     {"lgLabel_General", "General"},
     {"lgMenu_Modify", "&Modify %s\t(Enter)"},
     {"lgMenu_Remove_Competitor", "&Delete %s\t(Delete)"},
@@ -25,15 +27,11 @@ constexpr LanguageText kWidgetsTexts[] = {
     {"lgMenu_Change_Column_Settings", "Choose columns"},
     {"lgMsgGeneral_Delete_the_selected_competitors", "Delete the selected competitor(s)"},
     {"lgTitle_Confirm_Competitor_Delete", "Confirm competitor delete"},
-    {"lgLabel_Yes", "Yes"},
-    {"lgLabel_No", "No"},
     {"lgLabel_Leaders", "Leaders report"},
     {"lgLabel_Pit_Stops", "Pit stops report"},
     {"lgLabel_Flags", "Flags report"},
     {"lgLabel_Driver_Report", "Driver report"},
     {"lgLabel_Stint_Times_Report", "Stint times report"},
-    {"lgLabel_Practice", "Practice"},
-    {"lgLabel_Qualify", "Qualifying"},
     {"lgLabel_Single_Car_Qualifying", "Single Car Qualifying"},
     {"lgMenu_Sort_on_Track_Position", "Sort on track position"},
     {"lgMenu_Sort_on_Result", "Sort on result"},
@@ -51,7 +49,6 @@ constexpr LanguageText kWidgetsTexts[] = {
     {"lgHeader_No_Active_Run", "No active run"},
     {"lgLabel_Elapsed", "Elapsed"},
     {"lgLabel_TrackTemperature", "Track"},
-    {"lgLabel_Or", "Or"},
     {"lgLabel_LapToGo", "lap to go"},
     {"lgLabel_LapsToGo", "laps to go"},
     {"lgLabel_Finished", "Finished"},

@@ -1,6 +1,8 @@
 #pragma once
-// English texts of the result views' column captions and column groups. The console registers
-// the table at start and translates with it the captions the views leave empty and the groups.
+// English texts of the result views' column captions, column groups and the labels their cells
+// carry. The server makes the cells' display texts and the captions it composes with them; the
+// console translates with them the captions the views leave empty and the groups. Every program
+// registers the table (RegisterFrameworkLanguageTables).
 
 #include "framework/kernel/LanguageTable.h"
 

@@ -322,7 +322,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
     EXPECT_EQ(tail(tabs[1]), " SortType=2 ShowHidden- DiffGapDecimals=1 run sequencer 0 report -") << all;
     EXPECT_EQ(tail(tabs[2]), " SortType- ShowHidden=1 DiffGapDecimals- run sequencer 0 report -") << all;
     EXPECT_EQ(tabs[3].substr(0, 31), "3 shown 3 lgView_UnrelatedTx Un") << all;
-    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10") << all;
+    // The run information keeps its layout under its host's class: the timing frame's splitter.
+    EXPECT_EQ(tabs[4], "6 shown 6 sequencer 0 report 10 runinfo_columns_CZTLSplitterWnd") << all;
     EXPECT_EQ(tabs[5], "5 shown 5 sequencer 1 report -") << all;
     EXPECT_EQ(tabs[6].substr(0, 9), "1 shown 1") << all;
     // The practice run: by class sorts 3, plain 1.
@@ -713,10 +714,29 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
     EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"1", "0"}, {"2", "6"}, {"3", "6"}, {"4", "1"}})) << output;
 }
 
+// Export asks for the run's event: a run of no loaded event exports nothing until it is moved
+// into one.
+TEST_F(ConsolePagesProgramTest, TheRunResultListExportsARunOnlyOnceItsEventIsLoaded)
+{
+    auto console = StartConsole("export-event",
+                                "track Sim;event Sim Sim;run Orphan -;follow Orphan;rrlist Orphan;"
+                                "rrcommand 34018;wait 200;runevent Orphan Sim;"
+                                "rrcommand 34018;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("export-event");
+    const std::string all = ReadWholeFile(Journal("export-event"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const size_t mark = all.find("step runevent");
+    ASSERT_NE(mark, std::string::npos) << all;
+    EXPECT_EQ(all.find("dialog export "), all.find("dialog export ", mark)) << "no export before the event: " << all;
+    EXPECT_EQ(Starting(lines, "dialog export ").size(), 1u) << all;
+}
+
 // Corrected values carry image 14, drawn by the list: a corrected position in the first column, a
 // corrected best lap in the best-time column only. The context menu of two competitors offers the
 // status commands without check marks and no "Create group"; of one, its status checked, the DNF
-// submenu with its picture while the competitor is out with DNF; the entries' icons ("^").
+// submenu with its picture while the competitor is out with DNF; the entries' icons ("^"); the
+// status column shows the status labels the server made ("DNF", not its key).
 TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsCommands)
 {
     auto console =
@@ -724,7 +744,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
                      "track Sim;event Sim Sim;run Practice Sim;follow Practice;competitors Practice 3;"
                      "correct Practice 1 position;correct Practice 2 bestlap;rrlist Practice;rrrows 3;rrimages;"
                      "rrselect 1 2;rrmenu;rrselect 3;rrcommand 34006;waitstatus Practice 3 6;rrmenu;rrcommand 34008;"
-                     "waitstatus Practice 3 2;rrmenu;rrselect;rrmenu;rrctrla;rrshot RMRunResultListCtrlCorrections;"
+                     "waitstatus Practice 3 2;rrmenu;rrselect;rrmenu;rrctrla;rrtexts lgHeader_Status 3=DNF;"
+                     "rrshot RMRunResultListCtrlCorrections;"
                      "shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("corrections");
@@ -751,6 +772,8 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListMarksCorrectionsAndOffersItsComm
         << all;
     // Ctrl+A, translated before the list's own keys, selects every row here.
     EXPECT_TRUE(Has(lines, "rrctrla selected 3")) << all;
+    // The server makes the status labels' texts; the list shows them as they come.
+    EXPECT_TRUE(Has(lines, "rrtexts 1=Active 2=Active 3=DNF")) << all;
 }
 
 // Every report kind opened on the server with its view, parameters and default columns; each
@@ -828,8 +851,9 @@ TEST_F(ConsolePagesProgramTest, TheReportListsOpenEachKindWithItsViewAndParamete
     const std::vector<std::string> captions = Starting(lines, "reportcaptions ");
     ASSERT_EQ(captions.size(), 1u) << all;
     EXPECT_EQ(captions[0].substr(0, 18), "|Pos|No|Name|Class") << captions[0];
-    for (const char* section : {"|S1 ", "|S2 ", "|S3 ", "|PIT "})
+    for (const char* section : {"|S1 Best", "|S2 Best", "|S3 Best", "|PIT Best"})
         EXPECT_NE(captions[0].find(section), std::string::npos) << captions[0];
+    EXPECT_EQ(captions[0].find("lgLabel_"), std::string::npos) << captions[0];
     // The green flag's row: every cell in the green pair's background.
     const std::vector<std::string> colours = Starting(lines, "reportcolours ");
     ASSERT_EQ(colours.size(), 1u) << all;

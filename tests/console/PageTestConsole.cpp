@@ -945,7 +945,9 @@ private:
                     line += id == std::to_string(TimingPage()->GetShownRun()->m_id) ? " run" : " other";
             }
             line += std::string(" sequencer ") + (view->GetSequencer() != nullptr ? "1" : "0") + " report " +
-                    (view->GetReportList()->IsReportOpen() ? std::to_string(view->GetReportList()->GetKind()) : "-");
+                    (view->GetReportList()->IsReportOpen() ? std::to_string(view->GetReportList()->GetKind()) + " " +
+                                                                 view->GetReportList()->GetSettingsName()
+                                                           : "-");
             ScriptJournal(line);
         } else if (a[0] == "trrows") {
             m_script.WaitFor(
@@ -1185,6 +1187,31 @@ private:
             m_script.WaitFor([this, rows = std::stoi(a[1])] { return m_rrList->GetItemCount() == rows; });
         } else if (a[0] == "rrselect") {
             SelectNumbers(*m_rrList, a);
+        } else if (a[0] == "rrtexts") {
+            // The texts the list shows in one view column, by competitor number, once the view
+            // shows the one given ("3=DNF"): the server's view follows a status change a little later.
+            m_rrList->ShowViewColumnNow(a[1]);
+            m_rrList->resize(m_rrList->width() + 100, m_rrList->height());
+            const auto texts = [this, key = a[1]] {
+                CTTView* view = m_rrList->GetOpenView();
+                const int number = view->FindColumnIndex("lgHeader_No");
+                const int sub = m_rrList->FindColumnIndex(static_cast<unsigned long>(view->FindColumnIndex(key)));
+                std::map<std::string, std::string> byNumber;
+                for (int item = 0; item < m_rrList->GetItemCount(); ++item)
+                    byNumber[view->GetOrderedRows()[static_cast<size_t>(item)]->GetCell(number)->GetText()] =
+                        m_rrList->GetItemTextUTF8(item, sub);
+                std::string line = "rrtexts";
+                for (const auto& [competitor, text] : byNumber)
+                    line += " " + competitor + "=" + text;
+                return line;
+            };
+            m_script.WaitFor([this, texts, wanted = a.size() > 2 ? " " + a[2] + " " : std::string()] {
+                const std::string line = texts();
+                if (!wanted.empty() && (line + " ").find(wanted) == std::string::npos)
+                    return false;
+                ScriptJournal(line);
+                return true;
+            });
         } else if (a[0] == "rrctrla") {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
             QApplication::sendEvent(m_rrList, &press);
@@ -1448,11 +1475,18 @@ public:
         } else if (a[0] == "run") {
             CModifyRun* run = Data().NewRun(nullptr);
             run->SetName(a[1]);
-            run->m_eventId = Event(a[2])->m_id;
+            // "-": a run of no event the client holds.
+            run->m_eventId = a[2] == "-" ? 0 : Event(a[2])->m_id;
             if (a.size() > 3 && a[3] == "race")
                 run->m_type = CBaseRun::kTypeRace;
             Data().Commit(0, 0);
             m_script.WaitFor([this, name = a[1]] { return Run(name) != nullptr; });
+        } else if (a[0] == "runevent") {
+            // The run moved into an event: the client then knows the run's event.
+            CModifyRun* run = Data().ModifyRun(Run(a[1]));
+            run->m_eventId = Event(a[2])->m_id;
+            Data().Commit(0, 0);
+            m_script.WaitFor([this, name = a[1]] { return Run(name)->GetEvent() != nullptr; });
         } else if (a[0] == "activate") {
             CModifyRun* run = Data().ModifyRun(Run(a[1]));
             run->m_flags |= CBaseRun::kFlagActive;

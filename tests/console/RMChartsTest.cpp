@@ -29,6 +29,7 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/kernel/Languages.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMLapView.h"
 #include "tests/console/ChartResults.h"
 #include "tests/feeds/LapRowServerBody.h"
@@ -79,9 +80,11 @@ protected:
     void SetUp() override
     {
         QtTestApp();
+        // The tables the console registers: its own and the framework's.
         static const bool registered =
             RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable());
         (void)registered;
+        RegisterFrameworkLanguageTables();
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
         std::filesystem::create_directories(m_env.DataFolder() + "/Config");

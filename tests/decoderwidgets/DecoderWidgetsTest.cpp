@@ -355,6 +355,56 @@ TEST_F(DecoderWidgetsTest, TimelineListBoxOrdersDecodersAndTimelines)
     EXPECT_EQ(order(), (std::vector<std::string>{"d3"}));
 }
 
+// A decoder row shows its right column (address, connection) from 301 pixels on and the loop
+// trigger's line only beyond 450; both are looked for as drawn pixels in their places.
+TEST_F(DecoderWidgetsTest, TimelineRowsShowTheRightColumnAndTheTriggerLineByWidth)
+{
+    StandardDecoders();
+    auto track = MakeTrack({1, 2, 3});
+    CDMTimelineListBox box;
+    box.Initialize(&m_comm, nullptr);
+    box.SetTrack(track.get(), nullptr);
+    Send(DM_LOOP_TRIGGER, [] {
+        CDMLoopTrigger trigger;
+        trigger.m_triggerId = 1234567;
+        trigger.m_strength = 20;
+        trigger.m_temperature = 21.5;
+        trigger.m_timelineId = 1;
+        CTTBuffer b(64);
+        trigger.Serialize(b, false);
+        return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength());
+    }());
+    CDMDecoderTimelineItem* item = box.FindItem(1);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetLoopTrigger(), nullptr);
+    const auto drawnIn = [](const QImage& row, const QRect& area) {
+        const QRgb back = row.pixel(row.width() - 2, row.height() - 2);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (row.pixel(x, y) != back)
+                    return true;
+        return false;
+    };
+    const struct {
+        int width;
+        bool rightColumn;
+        bool triggerLine;
+    } cases[] = {{300, false, false}, {301, true, false}, {450, true, false}, {451, true, true}};
+    for (const auto& c : cases) {
+        QImage row(c.width, 70, QImage::Format_RGB32);
+        row.fill(Qt::white);
+        {
+            QPainter painter(&row);
+            CDC dc(&painter);
+            item->Draw(&dc, 0, 0, c.width, 70, false, 0, true);
+        }
+        EXPECT_EQ(drawnIn(row, QRect(180, 5, 90, 13)), c.rightColumn) << c.width;
+        // The trigger line's lower half, right of the noise text's column of narrow rows.
+        const int from = std::max(c.width - 150, 297);
+        EXPECT_EQ(drawnIn(row, QRect(from, 55, c.width - 10 - from, 8)), c.triggerLine) << c.width;
+    }
+}
+
 TEST_F(DecoderWidgetsTest, TrackOverviewPlacesMarkersTakesDropsAndShowsTheErrorPicture)
 {
     StandardDecoders();

@@ -498,7 +498,8 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     // The captions name the short name, or R and M with the source's index.
     CClientViewCopy points;
     FollowView(lines, "B", 3, points);
-    const std::string total = TranslateDataText("lgHeader_TotalTm");
+    // The server composes them in its own texts.
+    const std::string total = "Total Tm";
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName1")->GetCaption(), "H1 ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunName2")->GetCaption(), "R2. ");
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunNameTT3")->GetCaption(), "M3. " + total);
@@ -905,9 +906,9 @@ TEST_F(DataSideViewsProgramTest, ScheduleAndPrintViewsWriteTheUsersLocaleAndZone
     EXPECT_EQ(runs.view.GetInfoTexts(), (std::map<int32_t, std::string>{{3, "03/05/2024"}, {5, "03/06/2024"}}));
     EXPECT_EQ(runs.Text(kHeat1, "lgHeader_DateTime"), "11:00 AM");
     EXPECT_EQ(runs.Text(kFinal, "lgHeader_DateTime"), "10:00 AM");
-    EXPECT_EQ(runs.Text(kHeat1, "lgHeader_RaceDistance"), "1 " + TranslateDataText("lgHeader_Lap"));
+    EXPECT_EQ(runs.Text(kHeat1, "lgHeader_RaceDistance"), "1 Lap");
     EXPECT_EQ(runs.Text(kHeat2, "lgHeader_RaceDistance"), "-");
-    EXPECT_EQ(runs.Text(kFinal, "lgHeader_RaceDistance"), "20 " + TranslateDataText("lgHeader_Laps"));
+    EXPECT_EQ(runs.Text(kFinal, "lgHeader_RaceDistance"), "20 Laps");
 
     // The header: the first race-info rule that applies, under the event, its track in miles and
     // the run with its date.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "framework/data/BaseCompetitor.h"
-#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/TTViewRow.h"
 #include "tests/resultviews/ViewProgramSteps.h"
@@ -160,8 +159,7 @@ TEST_F(DriverViewsProgramTest, DriversOfTwoSharedCarsUnderTheirCarsAndRankedWith
         EXPECT_EQ(ranking.Text(order[place - 1], "lgHeader_Pos"), std::to_string(place));
     }
     ASSERT_EQ(ranking.view.GetInfoTexts().size(), 1u);
-    EXPECT_EQ(ranking.view.GetInfoText(0),
-              TranslateDataText("lgLabel_NotClassified") + " (" + TranslateDataText("lgLabel_From_Pos") + " 3)");
+    EXPECT_EQ(ranking.view.GetInfoText(0), "Not classified (from pos. 3)");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }

@@ -813,8 +813,8 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
     Do("open classified lgView_Results " + Of(kRaceRun) + " lgHeader_Pos,lgHeader_No");
     Do("open times lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_TotalTm");
     RunSteps(Feed(kRaceRun, TwoLapsThenRed(WholeSecondsNow() - 200 * kSecond)), "feed");
-    const std::string raceRows = Shows("race", "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active");
-    ASSERT_EQ(raceRows, "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active") << Journal();
+    const std::string raceRows = Shows("race", "9/2/0/Active|7/2/0/Active|8/2/0/Active");
+    ASSERT_EQ(raceRows, "9/2/0/Active|7/2/0/Active|8/2/0/Active") << Journal();
     ASSERT_EQ(Shows("best", "9|8|7"), "9|8|7") << Journal();
     ASSERT_EQ(Points(kRaceRun, "7=0,8=0,9=0,"), "7=0,8=0,9=0,");
     const std::string times = "9/2:00.0|7/2:01.0|8/2:05.0";
@@ -836,23 +836,21 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         {"best_skip_second_time", "setting best_skip_second_time 1", "setting best_skip_second_time 0", "best",
          "8|9|7"},
         {"update_position_on_intermediates", "setting update_position_on_intermediates 1",
-         "setting update_position_on_intermediates 0", "race",
-         "7/2/0/lgLabel_Active|9/2/0/lgLabel_Active|8/2/0/lgLabel_Active"},
+         "setting update_position_on_intermediates 0", "race", "7/2/0/Active|9/2/0/Active|8/2/0/Active"},
         // The run's fields and flags.
         {"practice orders by best lap", run + "type=0", run + "type=2", "race",
-         "9/2/0/lgLabel_Active|8/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
+         "9/2/0/Active|8/2/0/Active|7/2/0/Active"},
         {"countfirst lap", run + "flags=" + withFlags(CBaseRun::kFlagCountFirstLap), run + "flags=" + running, "race",
-         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+         "9/3/0/Active|7/3/0/Active|8/3/0/Active"},
         // Under the red flag a crossing counts nothing of its own: the run's red-flag flags add to it.
         {"countlapsred", run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed), run + "flags=" + running, "race",
-         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+         "9/3/0/Active|7/3/0/Active|8/3/0/Active"},
         {"counttimered", run + "flags=" + withFlags(CBaseRun::kFlagTimeDuringRed), run + "flags=" + running, "times",
          "9/3:02.0|7/3:01.0|8/3:00.0"},
         {"deletepassingsduringred: the laps counted under red deleted",
          run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed | CBaseRun::kFlagDeletePassingsDuringRed),
-         run + "flags=" + running, "race", "9/2/0/lgLabel_Active|7/2/0/lgLabel_Active|8/2/0/lgLabel_Active",
-         run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed),
-         "9/3/0/lgLabel_Active|7/3/0/lgLabel_Active|8/3/0/lgLabel_Active"},
+         run + "flags=" + running, "race", "9/2/0/Active|7/2/0/Active|8/2/0/Active",
+         run + "flags=" + withFlags(CBaseRun::kFlagLapsDuringRed), "9/3/0/Active|7/3/0/Active|8/3/0/Active"},
         // The start method: the first crossing or each competitor's own instead of the green flag.
         {"start on the first crossing", run + "flags=" + RunText(running_ & ~CBaseRun::kFlagStartFlag),
          run + "flags=" + running, "times", "9/1:59.0|7/2:00.0|8/2:04.0"},
@@ -860,15 +858,13 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
          run + "flags=" + RunText((running_ & ~CBaseRun::kFlagStartFlag) | CBaseRun::kFlagStartStaggered),
          run + "flags=" + running, "times", "9/1:57.0|7/2:00.0|8/2:03.0"},
         // The competitor's fields (99).
-        {"status disqualified", edit + "9 status=7", edit + "9 status=0", "race",
-         "7/2/0/lgLabel_Active|8/2/0/lgLabel_Active|9/2/0/lgLabel_DQ"},
+        {"status disqualified", edit + "9 status=7", edit + "9 status=0", "race", "7/2/0/Active|8/2/0/Active|9/2/0/DQ"},
         {"correctionlaps", edit + "8 correctionlaps=1", edit + "8 correctionlaps=0", "race",
-         "8/3/0/lgLabel_Active|9/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
-        {"points", edit + "7 points=12", edit + "7 points=0", "race",
-         "9/2/0/lgLabel_Active|7/2/12/lgLabel_Active|8/2/0/lgLabel_Active"},
-        {"hidden", edit + "9 hidden=1", edit + "9 hidden=0", "race", "7/2/0/lgLabel_Active|8/2/0/lgLabel_Active"},
+         "8/3/0/Active|9/2/0/Active|7/2/0/Active"},
+        {"points", edit + "7 points=12", edit + "7 points=0", "race", "9/2/0/Active|7/2/12/Active|8/2/0/Active"},
+        {"hidden", edit + "9 hidden=1", edit + "9 hidden=0", "race", "7/2/0/Active|8/2/0/Active"},
         {"correctiontotaltime", edit + "8 correctiontotaltime=-10000000", edit + "8 correctiontotaltime=0", "race",
-         "8/2/0/lgLabel_Active|9/2/0/lgLabel_Active|7/2/0/lgLabel_Active"},
+         "8/2/0/Active|9/2/0/Active|7/2/0/Active"},
         {"qualification max-position", run + "qualification=1,2", run + "qualification=0,0", "classified", "1/9|/7|/8"},
         {"minimumlaptime", run + "minimumlaptime=59000000", run + "minimumlaptime=9223372036854775807", "best",
          "9|7|8"},
@@ -1002,8 +998,8 @@ TEST_F(LiveResultsConsoleTest, SettingsReadAsPassingsArriveShowTheirEffect)
          {"flag % 0 3"},
          "lgHeader_No,lgHeader_Status",
          "",
-         "9/lgLabel_DNF|7/lgLabel_Active|8/lgLabel_Active",
-         "7/lgLabel_Active|8/lgLabel_Active|9/lgLabel_DNF"},
+         "9/DNF|7/Active|8/Active",
+         "7/Active|8/Active|9/DNF"},
     };
     uint32_t heat = kHeat2;
     for (const auto& r : rows) {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "framework/data/BaseCompetitor.h"
-#include "framework/data/DataLanguageTexts.h"
 #include "framework/data/DataMessages.h"
 #include "server/results/ResultManager.h"
 #include "tests/resultviews/ViewProgramSteps.h"
@@ -267,7 +266,7 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
 
     // The title heads every view; grouped by class it heads each class, "Cup" (2, 3) before "GT"
     // (4, 5) in the order of the names, whose rows carry 2 or 4 and the classified bit.
-    const std::string title = TranslateDataText("lgLabel_NotClassified");
+    const std::string title = "Not classified";  // made on the server
     EXPECT_EQ(LastInfo("race"), " 0=" + title);
     EXPECT_EQ(LastInfo("byclass"), " 2=" + title + " 3=Cup 4=" + title + " 5=GT");
     auto values = [](const std::string& key) {

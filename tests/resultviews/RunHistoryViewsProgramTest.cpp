@@ -255,13 +255,13 @@ TEST_F(RunHistoryViewsProgramTest, LapChartLapListsAndResultOfLapOfARaceFedByACl
             twelveLaps.push_back(laps.Text(id, "lgHeader_Lap"));
     EXPECT_EQ(twelveLaps, (Texts{"1", "2", "3", "p4", "5"}));
 
-    // The extended list: "12" in three driver blocks.
+    // The extended list: "12" in three driver blocks, each headed by its "Best Tm: " line.
     const CClientViewCopy& extended = copies[4];
     std::vector<std::string> blocks;
     for (uint32_t id : extended.RowIds())
         if (extended.view.FindRow(id)->GetGroup() == 5)
             blocks.push_back(extended.Text(id, "lgHeader_Lap") + extended.Text(id, "lgHeader_Space").substr(0, 1));
-    EXPECT_EQ(blocks, (Texts{"A", "1", "l", "", "B", "2", "3", "l", "", "A", "p4", "5", "l", ""}));
+    EXPECT_EQ(blocks, (Texts{"A", "1", "B", "", "B", "2", "3", "B", "", "A", "p4", "5", "B", ""}));
 
     // The result of the leader's second lap.
     const std::string lap = [] {

@@ -11,9 +11,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/KernelThread.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/ModuleContainer.h"
@@ -140,12 +143,42 @@ protected:
     ServerEnvironment environment;
     EnvironmentGuard env;
     // As the program does, before its languages are made.
-    bool textsRegistered = RegisterLanguageTable(DataManagerLanguageTable());
+    struct SServerTexts {
+        SServerTexts() { RegisterServerLanguageTables(); }
+    } texts;
     CLanguages languages;
     std::optional<LanguagesGuard> languagesSet;
     std::unique_ptr<CProductPackage> package;
     std::optional<PackageGuard> packageSet;
 };
+
+// The server makes the views' cells and composed captions in display texts: it carries the
+// framework's tables (data, decoder records, views) with its own, each key in one table only.
+TEST_F(ServerTest, TheServerTranslatesTheViewsLabelsFromTablesWithEachKeyOnce)
+{
+    std::vector<std::string> duplicates;
+    for (const DuplicateLanguageKey& d : FindDuplicateLanguageKeys(GetLanguageTables()))
+        duplicates.push_back(d.key + " in " + d.firstTable + " and " + d.secondTable);
+    EXPECT_EQ(duplicates, std::vector<std::string>{});
+    const std::pair<const char*, const char*> cases[] = {
+        // A status cell, a best-section caption's part, a flag name (its key as written), a run
+        // type in the schedule's cells.
+        {"lgLabel_DNF", "DNF"},
+        {"lgLabel_Best", "Best"},
+        {"lglabel_White_Flag", "White Flag"},
+        {"lgLabel_Qualify", "Qualifying"},
+        // The data model's, the decoder records', a field's and a column's, the server's own.
+        {"lgobsLabel_RunResultStatusActive", "Active"},
+        {"lgLabel_LoopTrigger", "Loop trigger"},
+        {"lgHeader_Starting_Grid_Comment", "Starting Grid Comment"},
+        {"lgHeader_NatState", "Nat/State"},
+        {"lgLabel_NoSuchKey", "lgLabel_NoSuchKey"},
+    };
+    for (const auto& [key, text] : cases) {
+        EXPECT_EQ(TranslateDataText(key), text) << key;
+        EXPECT_EQ(TranslateDataManagerText(key), text) << key;
+    }
+}
 
 TEST_F(ServerTest, AFailingPassIsReportedAndTheLoopGoesOn)
 {

@@ -160,6 +160,9 @@ bool CDMTrackOverview::LoadPicture(const std::vector<char>& bytes, bool fromFile
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The decoder itself refuses more than the largest picture takes (32-bit pixels), whatever a
+    // header claims.
+    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)));
     const QSize size = reader.size();
     QImage image;
     // The header's size bounds what may be decoded at all.

@@ -61,7 +61,7 @@ COLUMNS = (
     ['lgHeader_Finish_Correction'])
 
 # What every row shows alike: empty texts for 0 and no time, "-" for a double 0, "%d" or "%u"
-# for the counts, the status label of status 0 untranslated, the finish correction 0.
+# for the counts, the status label of status 0 in English, the finish correction 0.
 COMMON = {
     'lgHeader_First_Name': '',
     'lgHeader_Points': '0',
@@ -69,7 +69,7 @@ COMMON = {
     'lgHeader_Start_Pos': '0',
     'lgHeader_Starting_Grid_Comment': '',
     'lgHeader_IsHidden': '0',
-    'lgHeader_Status': 'lgLabel_Active',
+    'lgHeader_Status': 'Active',
     'lgHeader_MinimumLaptime': '0.0',
     'lgHeader_Driver_RegNumber': '',
     'lgHeader_Main_Transponder': '-',
