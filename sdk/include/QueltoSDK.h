@@ -927,6 +927,56 @@ ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* handle, uint32_t id, uin
 /* The length of a sector's route (0 when it is not held). */
 ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
 
+/* -- Event-data handles and resend handles ------------------------------------------------------ */
+
+/* One window on an appliance's event streams, made on an appliance handle and owned by it. */
+typedef struct kor_eventdata_handle kor_eventdata_handle;
+/* The ids of the last passing, I/O event and manual event a caller processed (0xFFFFFFFF: none). */
+typedef struct kor_resend_handle kor_resend_handle;
+
+/* Times are microseconds since 1970-01-01 UTC on the appliance's time base; INT64_MAX is "not set"
+   for the begin (live data only) and "open" for the end. Null for a null appliance handle. */
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live(kor_handle* handle, void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live_with_resend(kor_handle* handle, int64_t begin,
+                                                                          void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_resend(kor_handle* handle, int64_t begin, int64_t end,
+                                                                void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_resend_transponder(kor_handle* handle, int64_t begin,
+                                                                            int64_t end, uint32_t transponderid,
+                                                                            void* context);
+/* Asks for the records after the resend handle's ids, then live data; the ids are copied. */
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live_with_resend_handle(kor_handle* handle,
+                                                                                 kor_resend_handle* resend,
+                                                                                 void* context);
+/* False when the event-data handle is not the appliance handle's. Calling it from inside the
+   handle's own callback ends the process. */
+ZEV_API bool kor_eventdata_handle_dealloc(kor_handle* handle, kor_eventdata_handle* eventdata);
+
+/* kind: 0 CAN messages, 1 device status, 2 I/O events, 3 I/O status, 4 loop status, 5 loop
+   triggers, 6 passings, 7 RF-transponder GPS info, 8 transponder status, 10 beacon-download
+   status, 11 beacon-download triggers, 13 driver info, 14 manual events, 15 passing triggers,
+   16 transponder activity, 17 RF-transponder speed info. The request word goes to the appliance
+   unchanged; with caching off the records are handed to the callback and not kept. */
+ZEV_API bool kor_eventdata_subscribe(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t request, bool caching);
+ZEV_API bool kor_eventdata_unsubscribe(kor_eventdata_handle* eventdata, uint32_t kind);
+/* access: 0 read, 1 insert, 2 update, 3 delete. */
+ZEV_API bool kor_eventdata_is_allowed(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t access);
+/* True once the kind's full list has arrived; always false for kinds 7 and 17. */
+ZEV_API bool kor_eventdata_is_data_available(kor_eventdata_handle* eventdata, uint32_t kind);
+ZEV_API int64_t kor_eventdata_get_begintime(kor_eventdata_handle* eventdata);
+ZEV_API int64_t kor_eventdata_get_endtime(kor_eventdata_handle* eventdata);
+ZEV_API kor_handle* kor_eventdata_get_appliance_handle(kor_eventdata_handle* eventdata);
+/* Sends the pending CAN-message, manual-event, passing and transponder-activity edits; rollback
+   drops them. */
+ZEV_API void kor_eventdata_changes_commit(kor_eventdata_handle* eventdata);
+ZEV_API void kor_eventdata_changes_rollback(kor_eventdata_handle* eventdata);
+
+/* Null for a null appliance handle; owned by the appliance handle. */
+ZEV_API kor_resend_handle* kor_resend_handle_alloc(kor_handle* handle, uint32_t lastpassingid, uint32_t lastioeventid,
+                                                   uint32_t lastmanualeventid);
+/* False when the resend handle is not the appliance handle's. */
+ZEV_API bool kor_resend_handle_dealloc(kor_handle* handle, kor_resend_handle* resend);
+
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */
 ZEV_API int zev_kbhit(void);

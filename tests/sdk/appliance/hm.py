@@ -21,7 +21,8 @@ until a stop request (on = 0) for it, which emits "hm_stopped". The history foll
 a begin of INT64_MAX asks for live data only; otherwise the stored events of the setup from begin
 to end, narrowed by the parameters "transponderid" and "lastpassingid" / "lastioeventid" /
 "lastmanualeventid" (ids above), the newest `limit` of them (0 or 0xFFFFFFFF: all). Passing, manual-event, transponder-
-activity and CAN commits are applied and echoed like the configuration ones.
+activity and CAN commits are applied and echoed like the configuration ones. Each request emits
+"hm_request" (id, parameters, history count, begin, end, limit).
 
     hm_events    kind, items, or generate n (ids 1..n, utctime = id, transponder id % 7 + 1)
     hm_live      kind, items or generate n (first id), batch: sends the items as added batches
@@ -177,7 +178,8 @@ class HardwareManager:
                 items.append(item)
             if limit not in (0, 0xFFFFFFFF):
                 items = items[-limit:]
-        self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, history=len(items))
+        self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, history=len(items),
+                                 begin=begin, end=end, limit=limit)
         await self.send(message_id, event_body(name, fields["version"], items), fields["version"],
                         fields["request"], fields["context"])
 
