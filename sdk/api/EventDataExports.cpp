@@ -165,3 +165,271 @@ ZEV_API bool kor_resend_handle_dealloc(kor_handle* handle, kor_resend_handle* re
 }
 
 }  // extern "C"
+
+// -- the kinds' callbacks, walks, finds, counts and edits ----------------------------------------
+
+namespace {
+
+// The kept records of one kind: its public record and its store in the handle's HM client.
+#define EVENT_ROW(RowName, RecordType, Store)                               \
+    struct RowName {                                                        \
+        using Record = RecordType;                                          \
+        static auto& Table(quelto::CHMEventData& hm) { return hm.Store(); } \
+    };
+EVENT_ROW(SPassingRow, kor_passing, Passings)
+EVENT_ROW(SPassingTriggerRow, kor_passingtrigger, PassingTriggers)
+EVENT_ROW(SManualEventRow, kor_manualevent, ManualEvents)
+EVENT_ROW(SIOEventRow, kor_ioevent, IOEvents)
+EVENT_ROW(SDriverInfoRow, kor_driverinfo, DriverInfos)
+EVENT_ROW(STransponderActivityRow, kor_transponderactivity, TransponderActivities)
+#undef EVENT_ROW
+
+template <class Row>
+struct CEventFamily {
+    using Record = typename Row::Record;
+
+    // The kind's store, or null for a null handle or a released one.
+    template <class Body>
+    static auto With(kor_eventdata_handle* handle, Body&& body)
+        -> decltype(body(Row::Table(*static_cast<quelto::CHMEventData*>(nullptr))))
+    {
+        quelto::CHMEventData* hm = handle == nullptr ? nullptr : EventData(handle)->HMEventData();
+        if (hm == nullptr)
+            return {};
+        return body(Row::Table(*hm));
+    }
+    template <class Object>
+    static const Record* Public(const Object* object)
+    {
+        return object == nullptr ? nullptr : &object->m_block;
+    }
+    static const Record* Head(kor_eventdata_handle* h)
+    {
+        return With(h, [](auto& t) { return Public(t.GetHead()); });
+    }
+    static const Record* Tail(kor_eventdata_handle* h)
+    {
+        return With(h, [](auto& t) { return Public(t.GetTail()); });
+    }
+    static const Record* Next(kor_eventdata_handle* h)
+    {
+        return With(h, [](auto& t) { return Public(t.GetNext()); });
+    }
+    static const Record* Previous(kor_eventdata_handle* h)
+    {
+        return With(h, [](auto& t) { return Public(t.GetPrevious()); });
+    }
+    static const Record* Find(kor_eventdata_handle* h, uint32_t id)
+    {
+        return With(h, [&](auto& t) { return Public(t.Find(id)); });
+    }
+    static const Record* At(kor_eventdata_handle* h, uint32_t index)
+    {
+        return With(h, [&](auto& t) { return index < t.GetCount() ? Public(t.GetAt(index)) : nullptr; });
+    }
+    static uint32_t Count(kor_eventdata_handle* h)
+    {
+        return With(h, [](auto& t) { return t.GetCount(); });
+    }
+};
+
+void Register(kor_eventdata_handle* handle, uint32_t kind, void* callback)
+{
+    if (handle != nullptr)
+        EventData(handle)->SetCallback(kind, callback);
+}
+
+// An edit of the handle's HM client, as its public record.
+template <class Open>
+auto Edit(kor_eventdata_handle* handle, const char* name, Open&& open)
+    -> decltype(open(*static_cast<quelto::CHMEventData*>(nullptr)))
+{
+    quelto::CHMEventData* hm = handle == nullptr ? nullptr : EventData(handle)->HMEventData();
+    if (hm == nullptr)
+        return nullptr;
+    return Guarded(name, static_cast<decltype(open(*hm))>(nullptr), [&] { return open(*hm); });
+}
+
+template <class Modify>
+auto Block(Modify* modify)
+{
+    return modify == nullptr ? nullptr : modify->m_block;
+}
+
+}  // namespace
+
+extern "C" {
+
+ZEV_API void kor_notify_canmessage(kor_eventdata_handle* e, kor_eventdata_canmessage_callback c)
+{
+    Register(e, 0, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_devicestatus(kor_eventdata_handle* e, kor_eventdata_devicestatus_callback c)
+{
+    Register(e, 1, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_ioevent(kor_eventdata_handle* e, kor_eventdata_ioevent_callback c)
+{
+    Register(e, 2, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_iostatus(kor_eventdata_handle* e, kor_eventdata_iostatus_callback c)
+{
+    Register(e, 3, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_loopstatus(kor_eventdata_handle* e, kor_eventdata_loopstatus_callback c)
+{
+    Register(e, 4, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_looptrigger(kor_eventdata_handle* e, kor_eventdata_looptrigger_callback c)
+{
+    Register(e, 5, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_passing(kor_eventdata_handle* e, kor_eventdata_passing_callback c)
+{
+    Register(e, 6, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_rftranspondergpsinfo(kor_eventdata_handle* e, kor_eventdata_rftranspondergpsinfo_callback c)
+{
+    Register(e, 7, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_transponderstatus(kor_eventdata_handle* e, kor_eventdata_transponderstatus_callback c)
+{
+    Register(e, 8, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_driverinfo(kor_eventdata_handle* e, kor_eventdata_driverinfo_callback c)
+{
+    Register(e, 13, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_manualevent(kor_eventdata_handle* e, kor_eventdata_manualevent_callback c)
+{
+    Register(e, 14, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_passingtrigger(kor_eventdata_handle* e, kor_eventdata_passingtrigger_callback c)
+{
+    Register(e, 15, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_transponderactivity(kor_eventdata_handle* e, kor_eventdata_transponderactivity_callback c)
+{
+    Register(e, 16, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_rftransponderspeedinfo(kor_eventdata_handle* e, kor_eventdata_rftransponderspeedinfo_callback c)
+{
+    Register(e, 17, reinterpret_cast<void*>(c));
+}
+
+using Passings = CEventFamily<SPassingRow>;
+ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* e) { return Passings::Head(e); }
+ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* e) { return Passings::Tail(e); }
+ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* e) { return Passings::Next(e); }
+ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* e) { return Passings::Previous(e); }
+ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* e, uint32_t id) { return Passings::Find(e, id); }
+ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* e) { return Passings::Count(e); }
+
+using PassingTriggers = CEventFamily<SPassingTriggerRow>;
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_head(kor_eventdata_handle* e)
+{
+    return PassingTriggers::Head(e);
+}
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_tail(kor_eventdata_handle* e)
+{
+    return PassingTriggers::Tail(e);
+}
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_next(kor_eventdata_handle* e)
+{
+    return PassingTriggers::Next(e);
+}
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_previous(kor_eventdata_handle* e)
+{
+    return PassingTriggers::Previous(e);
+}
+ZEV_API const kor_passingtrigger* kor_passingtrigger_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return PassingTriggers::Find(e, id);
+}
+ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* e) { return PassingTriggers::Count(e); }
+
+using ManualEvents = CEventFamily<SManualEventRow>;
+ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* e) { return ManualEvents::Head(e); }
+ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* e) { return ManualEvents::Tail(e); }
+ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* e) { return ManualEvents::Next(e); }
+ZEV_API const kor_manualevent* kor_manualevent_get_previous(kor_eventdata_handle* e)
+{
+    return ManualEvents::Previous(e);
+}
+ZEV_API const kor_manualevent* kor_manualevent_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return ManualEvents::Find(e, id);
+}
+ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* e) { return ManualEvents::Count(e); }
+
+using IOEvents = CEventFamily<SIOEventRow>;
+ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* e) { return IOEvents::Head(e); }
+ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* e) { return IOEvents::Next(e); }
+ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* e, uint32_t id) { return IOEvents::Find(e, id); }
+ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* e) { return IOEvents::Count(e); }
+
+using DriverInfos = CEventFamily<SDriverInfoRow>;
+ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* e) { return DriverInfos::Head(e); }
+ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* e) { return DriverInfos::Next(e); }
+ZEV_API const kor_driverinfo* kor_driverinfo_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return DriverInfos::Find(e, id);
+}
+ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* e) { return DriverInfos::Count(e); }
+
+using Activities = CEventFamily<STransponderActivityRow>;
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_head(kor_eventdata_handle* e)
+{
+    return Activities::Head(e);
+}
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_next(kor_eventdata_handle* e)
+{
+    return Activities::Next(e);
+}
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_at(kor_eventdata_handle* e, uint32_t index)
+{
+    return Activities::At(e, index);
+}
+ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return Activities::Find(e, id);
+}
+ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* e) { return Activities::Count(e); }
+
+ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* e)
+{
+    return Edit(e, "kor_canmessage_insert", [](quelto::CHMEventData& hm) { return Block(hm.InsertCANMessage()); });
+}
+
+ZEV_API kor_manualevent* kor_manualevent_insert(kor_eventdata_handle* e)
+{
+    return Edit(e, "kor_manualevent_insert", [&](quelto::CHMEventData& hm) {
+        kor_manualevent* event = Block(hm.InsertManualEvent());
+        if (event != nullptr) {
+            // Stamped only from a synchronised appliance clock; unset otherwise.
+            kor_handle* owner = EventData(e)->GetOwner()->GetHandle();
+            event->utctime = kor_time_is_synced(owner) ? kor_time_get_utc(owner) : kNotSet;
+        }
+        return event;
+    });
+}
+
+ZEV_API kor_manualevent* kor_manualevent_update(kor_eventdata_handle* e, uint32_t id)
+{
+    return Edit(e, "kor_manualevent_update", [&](quelto::CHMEventData& hm) { return Block(hm.UpdateManualEvent(id)); });
+}
+
+ZEV_API kor_passing* kor_passing_update(kor_eventdata_handle* e, uint32_t id)
+{
+    return Edit(e, "kor_passing_update", [&](quelto::CHMEventData& hm) { return Block(hm.UpdatePassing(id)); });
+}
+
+ZEV_API kor_transponderactivity* kor_transponderactivity_update(kor_eventdata_handle* e, uint32_t id)
+{
+    return Edit(e, "kor_transponderactivity_update", [&](quelto::CHMEventData& hm) -> kor_transponderactivity* {
+        quelto::CModifyTransponderActivity* modify = hm.UpdateTransponderActivity(id);
+        return modify == nullptr ? nullptr : modify->m_data;
+    });
+}
+
+}  // extern "C"

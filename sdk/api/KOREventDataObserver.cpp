@@ -1,6 +1,7 @@
 #include "sdk/api/KOREventDataObserver.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "sdk/api/KORClient.h"
 #include "sdk/core/SdkLog.h"
@@ -93,6 +94,114 @@ void CKOREventDataObserver::ReleaseEventData()
     m_amEventData = nullptr;
     m_bmEventData = nullptr;
     m_hmEventData = nullptr;
+}
+
+// -- delivery --------------------------------------------------------------------------------------
+
+template <class Object, class Pass>
+void CKOREventDataObserver::DeliverList(uint32_t slot, uint32_t kind, CCursorVector<Object>& list, Pass passes,
+                                        bool callEmpty)
+{
+    using Record = std::remove_reference_t<decltype(std::declval<Object&>().m_block)>;
+    using Callback = void (*)(kor_eventdata_handle*, uint32_t, const Record**, uint32_t, void*);
+    auto callback = reinterpret_cast<Callback>(m_callbacks[slot]);
+    if (callback == nullptr)
+        return;
+    std::vector<const Record*> records;
+    records.reserve(list.GetCount());
+    for (Object* object : list)
+        if (passes(object->m_block))
+            records.push_back(&object->m_block);
+    if (records.empty() && !callEmpty)
+        return;
+    callback(GetHandle(), kind, records.data(), static_cast<uint32_t>(records.size()), m_context);
+}
+
+template <class Object>
+void CKOREventDataObserver::DeliverOne(uint32_t slot, uint32_t kind, Object* record)
+{
+    using Record = std::remove_reference_t<decltype(record->m_block)>;
+    using Callback = void (*)(kor_eventdata_handle*, uint32_t, const Record*, void*);
+    if (auto callback = reinterpret_cast<Callback>(m_callbacks[slot]))
+        callback(GetHandle(), kind, record == nullptr ? nullptr : &record->m_block, m_context);
+}
+
+namespace {
+constexpr auto kEvery = [](const auto&) { return true; };
+constexpr uint32_t kNoTerminal = 0xFFFFFFFF;
+// CAN records with this flag are for users below level 20 only.
+constexpr uint32_t kServiceFlag = 0x10;
+constexpr uint32_t kServiceBelow = 20;
+}  // namespace
+
+void CKOREventDataObserver::OnCANMessages(uint32_t kind, uint32_t, CCursorVector<CHMCANMessage>& list)
+{
+    const bool service = m_hmEventData != nullptr && m_hmEventData->GetUserLevel() < kServiceBelow;
+    DeliverList(
+        0, kind, list, [&](const kor_canmessage& m) { return service || (m.flags & kServiceFlag) == 0; }, false);
+}
+
+void CKOREventDataObserver::OnIOEvents(uint32_t kind, uint32_t, CCursorVector<CHMIOEvent>& list)
+{
+    DeliverList(
+        2, kind, list, [](const kor_ioevent& e) { return e.ioterminalid != kNoTerminal; }, kind != 1);
+}
+
+void CKOREventDataObserver::OnPassings(uint32_t kind, uint32_t, CCursorVector<CHMPassing>& list)
+{
+    DeliverList(6, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnRFTransponderGPSInfos(uint32_t kind, uint32_t,
+                                                    CCursorVector<CHMRFTransponderGPSInfo>& list)
+{
+    DeliverList(7, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnDriverInfos(uint32_t kind, uint32_t, CCursorVector<CHMDriverInfo>& list)
+{
+    DeliverList(13, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnManualEvents(uint32_t kind, uint32_t, CCursorVector<CHMManualEvent>& list)
+{
+    DeliverList(14, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnPassingTriggers(uint32_t kind, uint32_t, CCursorVector<CHMPassingTrigger>& list)
+{
+    DeliverList(15, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnTransponderActivities(uint32_t kind, uint32_t, CCursorVector<CTransponderActivity>& list)
+{
+    DeliverList(16, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnRFTransponderSpeedInfos(uint32_t kind, uint32_t,
+                                                      CCursorVector<CHMRFTransponderSpeedInfo>& list)
+{
+    DeliverList(17, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record)
+{
+    DeliverOne(1, kind, record);
+}
+
+void CKOREventDataObserver::OnCurrentIOStatus(uint32_t kind, CHMIOStatus* record)
+{
+    if (record == nullptr || record->m_block.ioterminalid != kNoTerminal)
+        DeliverOne(3, kind, record);
+}
+
+void CKOREventDataObserver::OnCurrentLoopStatus(uint32_t kind, CHMLoopStatus* record) { DeliverOne(4, kind, record); }
+
+void CKOREventDataObserver::OnCurrentLoopTrigger(uint32_t kind, CHMLoopTrigger* record) { DeliverOne(5, kind, record); }
+
+void CKOREventDataObserver::OnCurrentTransponderStatus(uint32_t kind, CHMTransponderStatus* record)
+{
+    DeliverOne(8, kind, record);
 }
 
 bool CKOREventDataObserver::Subscribe(uint32_t kind, bool on, uint32_t requestWord, bool caching)

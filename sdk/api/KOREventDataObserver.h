@@ -7,6 +7,7 @@
 // Threads: the thread that pumps the SDK object; callbacks run inside its pump. Releasing a handle
 // from inside its own notification is a client programming error that ends the process.
 
+#include <array>
 #include <cstdint>
 
 #include "QueltoSDK.h"
@@ -46,6 +47,28 @@ public:
     void Commit(uint32_t requestId);
     void Rollback();
 
+    // The caller's callback of a kind (its form as the kind's registration export gives it).
+    void SetCallback(uint32_t kind, void* callback) { m_callbacks.at(kind) = callback; }
+    void* GetCallback(uint32_t kind) const { return m_callbacks.at(kind); }
+
+    // -- the notifications handed to the callbacks ------------------------------------------------
+    void OnCANMessages(uint32_t kind, uint32_t requestId, CCursorVector<CHMCANMessage>& list) override;
+    void OnIOEvents(uint32_t kind, uint32_t requestId, CCursorVector<CHMIOEvent>& list) override;
+    void OnPassings(uint32_t kind, uint32_t requestId, CCursorVector<CHMPassing>& list) override;
+    void OnRFTransponderGPSInfos(uint32_t kind, uint32_t requestId,
+                                 CCursorVector<CHMRFTransponderGPSInfo>& list) override;
+    void OnDriverInfos(uint32_t kind, uint32_t requestId, CCursorVector<CHMDriverInfo>& list) override;
+    void OnManualEvents(uint32_t kind, uint32_t requestId, CCursorVector<CHMManualEvent>& list) override;
+    void OnPassingTriggers(uint32_t kind, uint32_t requestId, CCursorVector<CHMPassingTrigger>& list) override;
+    void OnTransponderActivities(uint32_t kind, uint32_t requestId, CCursorVector<CTransponderActivity>& list) override;
+    void OnRFTransponderSpeedInfos(uint32_t kind, uint32_t requestId,
+                                   CCursorVector<CHMRFTransponderSpeedInfo>& list) override;
+    void OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record) override;
+    void OnCurrentIOStatus(uint32_t kind, CHMIOStatus* record) override;
+    void OnCurrentLoopStatus(uint32_t kind, CHMLoopStatus* record) override;
+    void OnCurrentLoopTrigger(uint32_t kind, CHMLoopTrigger* record) override;
+    void OnCurrentTransponderStatus(uint32_t kind, CHMTransponderStatus* record) override;
+
     // True while one of the three clients delivers a notification.
     bool IsNotifying() const;
     // The clients removed from their managers (cancelling what they asked for) and destroyed.
@@ -61,6 +84,12 @@ public:
     CHMEventData* HMEventData() const { return m_hmEventData; }
 
 private:
+    // The list form: the records that pass, in batch order; whether to call with none left.
+    template <class Object, class Pass>
+    void DeliverList(uint32_t slot, uint32_t kind, CCursorVector<Object>& list, Pass passes, bool callEmpty);
+    template <class Object>
+    void DeliverOne(uint32_t slot, uint32_t kind, Object* record);
+
     CKORClientObserver* m_owner;
     int64_t m_begin;
     int64_t m_end;
@@ -69,6 +98,7 @@ private:
     CHMEventData* m_hmEventData = nullptr;  // owned by the hardware-manager client
     CBMEventData* m_bmEventData = nullptr;  // owned by the beacon-manager client
     void* m_context;
+    std::array<void*, kLastKind + 1> m_callbacks{};
 };
 
 }  // namespace quelto

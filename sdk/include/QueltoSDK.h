@@ -971,6 +971,103 @@ ZEV_API kor_handle* kor_eventdata_get_appliance_handle(kor_eventdata_handle* eve
 ZEV_API void kor_eventdata_changes_commit(kor_eventdata_handle* eventdata);
 ZEV_API void kor_eventdata_changes_rollback(kor_eventdata_handle* eventdata);
 
+/* Change kinds of the callbacks: 0 the full list, 1 new, 2 changed (already updated), 3 deleted
+   (destroyed after the callback), 4 cleared (no records). The pointer arrays live for the call;
+   the records stay valid afterwards only with caching on, until deleted or cleared. */
+#define KOR_EVENTDATA_LIST_CALLBACK(name, record)                                                    \
+    typedef void (*kor_eventdata_##name##_callback)(kor_eventdata_handle * eventdata, uint32_t kind, \
+                                                    const record** records, uint32_t count, void* context);
+#define KOR_EVENTDATA_SINGLE_CALLBACK(name, record)                                                  \
+    typedef void (*kor_eventdata_##name##_callback)(kor_eventdata_handle * eventdata, uint32_t kind, \
+                                                    const record* item, void* context);
+KOR_EVENTDATA_LIST_CALLBACK(canmessage, kor_canmessage)
+KOR_EVENTDATA_LIST_CALLBACK(ioevent, kor_ioevent)
+KOR_EVENTDATA_LIST_CALLBACK(passing, kor_passing)
+KOR_EVENTDATA_LIST_CALLBACK(rftranspondergpsinfo, kor_rftranspondergpsinfo)
+KOR_EVENTDATA_LIST_CALLBACK(driverinfo, kor_driverinfo)
+KOR_EVENTDATA_LIST_CALLBACK(manualevent, kor_manualevent)
+KOR_EVENTDATA_LIST_CALLBACK(passingtrigger, kor_passingtrigger)
+KOR_EVENTDATA_LIST_CALLBACK(transponderactivity, kor_transponderactivity)
+KOR_EVENTDATA_LIST_CALLBACK(rftransponderspeedinfo, kor_rftransponderspeedinfo)
+KOR_EVENTDATA_SINGLE_CALLBACK(devicestatus, kor_devicestatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(iostatus, kor_iostatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(loopstatus, kor_loopstatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(looptrigger, kor_looptrigger)
+KOR_EVENTDATA_SINGLE_CALLBACK(transponderstatus, kor_transponderstatus)
+#undef KOR_EVENTDATA_LIST_CALLBACK
+#undef KOR_EVENTDATA_SINGLE_CALLBACK
+
+/* One callback per kind, replacing the earlier one; null switches it off. CAN messages with flag
+   0x10 reach only users below level 20 (no call when none remains); I/O events of terminal -1 are
+   left out (no call for new records when none remains); an I/O status of terminal -1 is not
+   reported. */
+ZEV_API void kor_notify_canmessage(kor_eventdata_handle* eventdata, kor_eventdata_canmessage_callback callback);
+ZEV_API void kor_notify_devicestatus(kor_eventdata_handle* eventdata, kor_eventdata_devicestatus_callback callback);
+ZEV_API void kor_notify_ioevent(kor_eventdata_handle* eventdata, kor_eventdata_ioevent_callback callback);
+ZEV_API void kor_notify_iostatus(kor_eventdata_handle* eventdata, kor_eventdata_iostatus_callback callback);
+ZEV_API void kor_notify_loopstatus(kor_eventdata_handle* eventdata, kor_eventdata_loopstatus_callback callback);
+ZEV_API void kor_notify_looptrigger(kor_eventdata_handle* eventdata, kor_eventdata_looptrigger_callback callback);
+ZEV_API void kor_notify_passing(kor_eventdata_handle* eventdata, kor_eventdata_passing_callback callback);
+ZEV_API void kor_notify_rftranspondergpsinfo(kor_eventdata_handle* eventdata,
+                                             kor_eventdata_rftranspondergpsinfo_callback callback);
+ZEV_API void kor_notify_transponderstatus(kor_eventdata_handle* eventdata,
+                                          kor_eventdata_transponderstatus_callback callback);
+ZEV_API void kor_notify_driverinfo(kor_eventdata_handle* eventdata, kor_eventdata_driverinfo_callback callback);
+ZEV_API void kor_notify_manualevent(kor_eventdata_handle* eventdata, kor_eventdata_manualevent_callback callback);
+ZEV_API void kor_notify_passingtrigger(kor_eventdata_handle* eventdata, kor_eventdata_passingtrigger_callback callback);
+ZEV_API void kor_notify_transponderactivity(kor_eventdata_handle* eventdata,
+                                            kor_eventdata_transponderactivity_callback callback);
+ZEV_API void kor_notify_rftransponderspeedinfo(kor_eventdata_handle* eventdata,
+                                               kor_eventdata_rftransponderspeedinfo_callback callback);
+
+/* The kept records of a kind, in the order they were kept, walked with the kind's one cursor:
+   next gives null past the last record (and stays there); previous gives null on the first
+   record (the cursor stays). find needs the kind's look-up by id: null for passing triggers and
+   I/O events once subscribed. */
+ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_next(kor_eventdata_handle* eventdata);
+/* Null at or beyond the count. */
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_at(kor_eventdata_handle* eventdata, uint32_t index);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* eventdata);
+
+/* Edits for the next kor_eventdata_changes_commit, kept until it or the rollback: inserts and
+   passing and manual-event updates below user level 90, transponder-activity updates below 50; an
+   update needs the kind subscribed with caching and its full list received, and gives the same
+   edit again for an id already opened. A new manual event's utctime is the appliance's UTC time
+   when its clock is synchronised, INT64_MAX otherwise. */
+ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* eventdata);
+ZEV_API kor_manualevent* kor_manualevent_insert(kor_eventdata_handle* eventdata);
+ZEV_API kor_manualevent* kor_manualevent_update(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API kor_passing* kor_passing_update(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API kor_transponderactivity* kor_transponderactivity_update(kor_eventdata_handle* eventdata, uint32_t id);
+
 /* Null for a null appliance handle; owned by the appliance handle. */
 ZEV_API kor_resend_handle* kor_resend_handle_alloc(kor_handle* handle, uint32_t lastpassingid, uint32_t lastioeventid,
                                                    uint32_t lastmanualeventid);

@@ -241,6 +241,15 @@ TEST(SdkEventData, HandlesAreReleasedOnlyFromTheirOwnApplianceHandle)
     EXPECT_TRUE(kor_resend_handle_dealloc(rig.handle, resend));
     EXPECT_FALSE(kor_resend_handle_dealloc(rig.handle, resend));
     kor_handle_dealloc(rig.sdk, other);
+
+    // A handle outlives the connection the appliance closed and is released after it.
+    kor_eventdata_handle* kept = kor_eventdata_handle_alloc_live(rig.handle, nullptr);
+    ASSERT_TRUE(kor_eventdata_subscribe(kept, 6, 0, true));
+    ASSERT_TRUE(rig.appliance.WaitNamed("hm_request").has_value());
+    ASSERT_TRUE(rig.appliance.Post(R"({"cmd": "close"})"));
+    ASSERT_TRUE(rig.Pump([&] { return !kor_is_connected(rig.handle); }));
+    EXPECT_TRUE(kor_eventdata_handle_dealloc(rig.handle, kept));
+    kor_eventdata_handle_alloc_live(rig.handle, nullptr);  // left to the appliance handle
 }
 
 }  // namespace
