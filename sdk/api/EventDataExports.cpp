@@ -170,33 +170,39 @@ ZEV_API bool kor_resend_handle_dealloc(kor_handle* handle, kor_resend_handle* re
 
 namespace {
 
-// The kept records of one kind: its public record and its store in the handle's HM client.
-#define EVENT_ROW(RowName, RecordType, Store)                               \
-    struct RowName {                                                        \
-        using Record = RecordType;                                          \
-        static auto& Table(quelto::CHMEventData& hm) { return hm.Store(); } \
+// The kept records of one kind: its public record and its store in one of the handle's clients.
+#define EVENT_ROW(RowName, RecordType, Client, Store)                                \
+    struct RowName {                                                                 \
+        using Record = RecordType;                                                   \
+        static auto& Table(CKOREventDataObserver& e) { return e.Client()->Store(); } \
     };
-EVENT_ROW(SPassingRow, kor_passing, Passings)
-EVENT_ROW(SPassingTriggerRow, kor_passingtrigger, PassingTriggers)
-EVENT_ROW(SManualEventRow, kor_manualevent, ManualEvents)
-EVENT_ROW(SIOEventRow, kor_ioevent, IOEvents)
-EVENT_ROW(SDriverInfoRow, kor_driverinfo, DriverInfos)
-EVENT_ROW(STransponderActivityRow, kor_transponderactivity, TransponderActivities)
+EVENT_ROW(SPassingRow, kor_passing, HMEventData, Passings)
+EVENT_ROW(SPassingTriggerRow, kor_passingtrigger, HMEventData, PassingTriggers)
+EVENT_ROW(SManualEventRow, kor_manualevent, HMEventData, ManualEvents)
+EVENT_ROW(SIOEventRow, kor_ioevent, HMEventData, IOEvents)
+EVENT_ROW(SDriverInfoRow, kor_driverinfo, HMEventData, DriverInfos)
+EVENT_ROW(STransponderActivityRow, kor_transponderactivity, HMEventData, TransponderActivities)
+EVENT_ROW(SDeviceStatusRow, kor_devicestatus, HMEventData, DeviceStatuses)
+EVENT_ROW(SIOStatusRow, kor_iostatus, HMEventData, IOStatuses)
+EVENT_ROW(SLoopStatusRow, kor_loopstatus, HMEventData, LoopStatuses)
+EVENT_ROW(SLoopTriggerRow, kor_looptrigger, HMEventData, LoopTriggers)
+EVENT_ROW(STransponderStatusRow, kor_transponderstatus, HMEventData, TransponderStatuses)
+EVENT_ROW(SBeaconStatusRow, kor_beacondownloadstatus, BMEventData, Statuses)
+EVENT_ROW(SBeaconTriggerRow, kor_beacondownloadtrigger, BMEventData, Triggers)
 #undef EVENT_ROW
 
 template <class Row>
 struct CEventFamily {
     using Record = typename Row::Record;
 
-    // The kind's store, or null for a null handle or a released one.
+    // The kind's store; the neutral result for a null handle.
     template <class Body>
     static auto With(kor_eventdata_handle* handle, Body&& body)
-        -> decltype(body(Row::Table(*static_cast<quelto::CHMEventData*>(nullptr))))
+        -> decltype(body(Row::Table(*static_cast<CKOREventDataObserver*>(nullptr))))
     {
-        quelto::CHMEventData* hm = handle == nullptr ? nullptr : EventData(handle)->HMEventData();
-        if (hm == nullptr)
+        if (handle == nullptr)
             return {};
-        return body(Row::Table(*hm));
+        return body(Row::Table(*EventData(handle)));
     }
     template <class Object>
     static const Record* Public(const Object* object)
@@ -230,6 +236,23 @@ struct CEventFamily {
     static uint32_t Count(kor_eventdata_handle* h)
     {
         return With(h, [](auto& t) { return t.GetCount(); });
+    }
+    // The latest record per key of the status kinds.
+    template <class Key>
+    static const Record* Current(kor_eventdata_handle* h, Key key)
+    {
+        return With(h, [&](auto& t) { return Public(t.FindCurrent(key)); });
+    }
+    // The walks of the current records, with the container's own arguments (a loop id).
+    template <class... Key>
+    static const Record* CurrentHead(kor_eventdata_handle* h, Key... key)
+    {
+        return With(h, [&](auto& t) { return Public(t.GetCurrentHead(key...)); });
+    }
+    template <class... Key>
+    static const Record* CurrentNext(kor_eventdata_handle* h, Key... key)
+    {
+        return With(h, [&](auto& t) { return Public(t.GetCurrentNext(key...)); });
     }
 };
 
@@ -395,6 +418,86 @@ ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdat
     return Activities::Find(e, id);
 }
 ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* e) { return Activities::Count(e); }
+
+ZEV_API void kor_notify_beacondownloadstatus(kor_eventdata_handle* e, kor_eventdata_beacondownloadstatus_callback c)
+{
+    Register(e, 10, reinterpret_cast<void*>(c));
+}
+ZEV_API void kor_notify_beacondownloadtrigger(kor_eventdata_handle* e, kor_eventdata_beacondownloadtrigger_callback c)
+{
+    Register(e, 11, reinterpret_cast<void*>(c));
+}
+
+using BeaconStatuses = CEventFamily<SBeaconStatusRow>;
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_head(kor_eventdata_handle* e)
+{
+    return BeaconStatuses::Head(e);
+}
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_next(kor_eventdata_handle* e)
+{
+    return BeaconStatuses::Next(e);
+}
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return BeaconStatuses::Find(e, id);
+}
+ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* e) { return BeaconStatuses::Count(e); }
+
+using BeaconTriggers = CEventFamily<SBeaconTriggerRow>;
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_head(kor_eventdata_handle* e)
+{
+    return BeaconTriggers::Head(e);
+}
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_next(kor_eventdata_handle* e)
+{
+    return BeaconTriggers::Next(e);
+}
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_find(kor_eventdata_handle* e, uint32_t id)
+{
+    return BeaconTriggers::Find(e, id);
+}
+ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* e) { return BeaconTriggers::Count(e); }
+
+ZEV_API const kor_devicestatus* kor_devicestatus_current_find(kor_eventdata_handle* e, int64_t deviceid)
+{
+    return CEventFamily<SDeviceStatusRow>::Current(e, deviceid);
+}
+ZEV_API const kor_iostatus* kor_iostatus_current_find(kor_eventdata_handle* e, uint32_t ioterminalid)
+{
+    return CEventFamily<SIOStatusRow>::Current(e, ioterminalid);
+}
+ZEV_API const kor_loopstatus* kor_loopstatus_current_find(kor_eventdata_handle* e, uint32_t loopid)
+{
+    return CEventFamily<SLoopStatusRow>::Current(e, loopid);
+}
+ZEV_API const kor_transponderstatus* kor_transponderstatus_current_find(kor_eventdata_handle* e, uint32_t transponderid)
+{
+    return CEventFamily<STransponderStatusRow>::Current(e, transponderid);
+}
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_head(kor_eventdata_handle* e)
+{
+    return DriverInfos::CurrentHead(e);
+}
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_next(kor_eventdata_handle* e)
+{
+    return DriverInfos::CurrentNext(e);
+}
+ZEV_API const kor_driverinfo* kor_driverinfo_current_find(kor_eventdata_handle* e, uint32_t transponderid)
+{
+    return DriverInfos::Current(e, transponderid);
+}
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_head(kor_eventdata_handle* e, uint32_t loopid)
+{
+    return CEventFamily<SLoopTriggerRow>::CurrentHead(e, loopid);
+}
+ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle* e, uint32_t loopid)
+{
+    return kor_looptrigger_current_get_head(e, loopid);
+}
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* e, uint32_t loopid)
+{
+    return CEventFamily<SLoopTriggerRow>::CurrentNext(e, loopid);
+}
 
 ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* e)
 {

@@ -98,18 +98,17 @@ void CKOREventDataObserver::ReleaseEventData()
 
 // -- delivery --------------------------------------------------------------------------------------
 
-template <class Object, class Pass>
-void CKOREventDataObserver::DeliverList(uint32_t slot, uint32_t kind, CCursorVector<Object>& list, Pass passes,
-                                        bool callEmpty)
+template <class List, class Pass>
+void CKOREventDataObserver::DeliverList(uint32_t slot, uint32_t kind, const List& list, Pass passes, bool callEmpty)
 {
-    using Record = std::remove_reference_t<decltype(std::declval<Object&>().m_block)>;
+    using Record = std::remove_cvref_t<decltype((*list.begin())->m_block)>;
     using Callback = void (*)(kor_eventdata_handle*, uint32_t, const Record**, uint32_t, void*);
     auto callback = reinterpret_cast<Callback>(m_callbacks[slot]);
     if (callback == nullptr)
         return;
     std::vector<const Record*> records;
     records.reserve(list.GetCount());
-    for (Object* object : list)
+    for (const auto* object : list)
         if (passes(object->m_block))
             records.push_back(&object->m_block);
     if (records.empty() && !callEmpty)
@@ -182,6 +181,18 @@ void CKOREventDataObserver::OnRFTransponderSpeedInfos(uint32_t kind, uint32_t,
                                                       CCursorVector<CHMRFTransponderSpeedInfo>& list)
 {
     DeliverList(17, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnBeaconDownloadStatus(uint32_t kind, uint32_t,
+                                                   const CCursorVector<CBMBeaconDownloadStatus>& list)
+{
+    DeliverList(10, kind, list, kEvery, true);
+}
+
+void CKOREventDataObserver::OnBeaconDownloadTrigger(uint32_t kind, uint32_t,
+                                                    const CCursorVector<CBMBeaconDownloadTrigger>& list)
+{
+    DeliverList(11, kind, list, kEvery, true);
 }
 
 void CKOREventDataObserver::OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record)

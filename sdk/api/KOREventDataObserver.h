@@ -63,6 +63,10 @@ public:
     void OnTransponderActivities(uint32_t kind, uint32_t requestId, CCursorVector<CTransponderActivity>& list) override;
     void OnRFTransponderSpeedInfos(uint32_t kind, uint32_t requestId,
                                    CCursorVector<CHMRFTransponderSpeedInfo>& list) override;
+    void OnBeaconDownloadStatus(uint32_t kind, uint32_t requestId,
+                                const CCursorVector<CBMBeaconDownloadStatus>& list) override;
+    void OnBeaconDownloadTrigger(uint32_t kind, uint32_t requestId,
+                                 const CCursorVector<CBMBeaconDownloadTrigger>& list) override;
     void OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record) override;
     void OnCurrentIOStatus(uint32_t kind, CHMIOStatus* record) override;
     void OnCurrentLoopStatus(uint32_t kind, CHMLoopStatus* record) override;
@@ -85,8 +89,8 @@ public:
 
 private:
     // The list form: the records that pass, in batch order; whether to call with none left.
-    template <class Object, class Pass>
-    void DeliverList(uint32_t slot, uint32_t kind, CCursorVector<Object>& list, Pass passes, bool callEmpty);
+    template <class List, class Pass>
+    void DeliverList(uint32_t slot, uint32_t kind, const List& list, Pass passes, bool callEmpty);
     template <class Object>
     void DeliverOne(uint32_t slot, uint32_t kind, Object* record);
 

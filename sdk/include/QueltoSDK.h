@@ -989,6 +989,8 @@ KOR_EVENTDATA_LIST_CALLBACK(manualevent, kor_manualevent)
 KOR_EVENTDATA_LIST_CALLBACK(passingtrigger, kor_passingtrigger)
 KOR_EVENTDATA_LIST_CALLBACK(transponderactivity, kor_transponderactivity)
 KOR_EVENTDATA_LIST_CALLBACK(rftransponderspeedinfo, kor_rftransponderspeedinfo)
+KOR_EVENTDATA_LIST_CALLBACK(beacondownloadstatus, kor_beacondownloadstatus)
+KOR_EVENTDATA_LIST_CALLBACK(beacondownloadtrigger, kor_beacondownloadtrigger)
 KOR_EVENTDATA_SINGLE_CALLBACK(devicestatus, kor_devicestatus)
 KOR_EVENTDATA_SINGLE_CALLBACK(iostatus, kor_iostatus)
 KOR_EVENTDATA_SINGLE_CALLBACK(loopstatus, kor_loopstatus)
@@ -1056,6 +1058,35 @@ ZEV_API const kor_transponderactivity* kor_transponderactivity_get_next(kor_even
 ZEV_API const kor_transponderactivity* kor_transponderactivity_get_at(kor_eventdata_handle* eventdata, uint32_t index);
 ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdata_handle* eventdata, uint32_t id);
 ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* eventdata);
+
+ZEV_API void kor_notify_beacondownloadstatus(kor_eventdata_handle* eventdata,
+                                             kor_eventdata_beacondownloadstatus_callback callback);
+ZEV_API void kor_notify_beacondownloadtrigger(kor_eventdata_handle* eventdata,
+                                              kor_eventdata_beacondownloadtrigger_callback callback);
+/* Beacon-download triggers are not looked up by id once subscribed. */
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* eventdata);
+
+/* The latest status per device, I/O terminal, loop or transponder, and the open driver info per
+   transponder (walked in ascending transponder id); null when absent. The current loop triggers
+   are walked per loop (loop id -1: every loop); find is the walk's head. */
+ZEV_API const kor_devicestatus* kor_devicestatus_current_find(kor_eventdata_handle* eventdata, int64_t deviceid);
+ZEV_API const kor_iostatus* kor_iostatus_current_find(kor_eventdata_handle* eventdata, uint32_t ioterminalid);
+ZEV_API const kor_loopstatus* kor_loopstatus_current_find(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_transponderstatus* kor_transponderstatus_current_find(kor_eventdata_handle* eventdata,
+                                                                        uint32_t transponderid);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_find(kor_eventdata_handle* eventdata, uint32_t transponderid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_head(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* eventdata, uint32_t loopid);
 
 /* Edits for the next kor_eventdata_changes_commit, kept until it or the rollback: inserts and
    passing and manual-event updates below user level 90, transponder-activity updates below 50; an

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -203,6 +204,51 @@ TEST(SdkEventDataRecords, ManualEventsAreStampedOnlyFromASynchronisedClock)
     EXPECT_GE(event->utctime, before);
     EXPECT_LE(event->utctime, kor_time_get_utc(rig.handle));
     EXPECT_NE(kor_canmessage_insert(events), nullptr);
+}
+
+// The latest status per loop, and the current loop triggers walked per loop or over all.
+TEST(SdkEventDataRecords, CurrentStatesAreFoundByKeyAndWalkedPerLoop)
+{
+    SHeard heard;
+    HandleRig rig;
+    ServeSetup(rig);
+    kor_eventdata_handle* events = kor_eventdata_handle_alloc_live(rig.handle, &heard);
+    kor_notify_loopstatus(events, [](kor_eventdata_handle*, uint32_t kind, const kor_loopstatus* status, void* c) {
+        SHeard::Of(c).calls.push_back(std::to_string(kind) + ":" +
+                                      std::to_string(status == nullptr ? 0 : status->loopid));
+    });
+    ASSERT_TRUE(kor_eventdata_subscribe(events, 4, 0, true));
+    ASSERT_TRUE(kor_eventdata_subscribe(events, 5, 0, true));
+    ASSERT_TRUE(rig.Pump(
+        [&] { return kor_eventdata_is_data_available(events, 4) && kor_eventdata_is_data_available(events, 5); }));
+    ASSERT_TRUE(rig.appliance.Post(
+        R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 1, "systemsetupid": 5, "loopid": 2, "utctime": 10}, {"id": 2, "systemsetupid": 5, "loopid": 2, "utctime": 20}, {"id": 3, "systemsetupid": 5, "loopid": 3, "utctime": 5}]})"));
+    ASSERT_TRUE(rig.appliance.WaitNamed("hm_live_sent").has_value());
+    ASSERT_TRUE(rig.appliance.Post(
+        R"({"cmd": "hm_live", "kind": "looptrigger", "items": [{"id": 1, "systemsetupid": 5, "loopid": 2, "triggerid": 1, "utctime": 1}, {"id": 2, "systemsetupid": 5, "loopid": 2, "triggerid": 2, "utctime": 2}, {"id": 3, "systemsetupid": 5, "loopid": 3, "triggerid": 1, "utctime": 3}]})"));
+    ASSERT_TRUE(rig.Pump([&] { return kor_looptrigger_current_get_head(events, 3) != nullptr; }));
+
+    ASSERT_NE(kor_loopstatus_current_find(events, 2), nullptr);
+    EXPECT_EQ(kor_loopstatus_current_find(events, 2)->utctime, 20);
+    EXPECT_EQ(kor_loopstatus_current_find(events, 3)->utctime, 5);
+    EXPECT_EQ(kor_loopstatus_current_find(events, 4), nullptr);
+    EXPECT_EQ(kor_loopstatus_current_find(nullptr, 2), nullptr);
+    for (const std::string& call : heard.calls)
+        EXPECT_EQ(call.substr(0, 2), "1:") << "each new current record reported as new";
+
+    auto walk = [&](uint32_t loop) {
+        std::vector<uint32_t> ids;
+        for (const kor_looptrigger* t = kor_looptrigger_current_get_head(events, loop); t != nullptr;
+             t = kor_looptrigger_current_get_next(events, loop))
+            ids.push_back(t->id);
+        std::sort(ids.begin(), ids.end());  // the order within a loop is the store's
+        return ids;
+    };
+    EXPECT_EQ(walk(2), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(walk(3), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(walk(0xFFFFFFFF).size(), 3u);
+    EXPECT_EQ(walk(9), std::vector<uint32_t>{});
+    EXPECT_EQ(kor_looptrigger_current_find(events, 3)->id, 3u);
 }
 
 TEST(SdkEventDataRecordsDeathTest, ReleasingAHandleFromItsOwnCallbackEndsTheProcess)

@@ -282,6 +282,8 @@ class HardwareManager:
         """Added batches to the kind's open stream, packed before the first goes out."""
         base = EVENT_BASES[command["kind"]]
         stream = self.streams.get(base)
+        if stream is None:  # a kind asked for by its current-state id
+            stream = next((s for at, s in self.streams.items() if CURRENT.get(at) == base), None)
         if command.get("unbound"):
             stream = {"context": 0, "request": 0, "version": self.version, "name": command["kind"]}
         if stream is None:
