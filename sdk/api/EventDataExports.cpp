@@ -256,6 +256,12 @@ struct CEventFamily {
     }
 };
 
+template <class Object>
+auto PublicOf(Object* object) -> const decltype(object->m_block)*
+{
+    return object == nullptr ? nullptr : &object->m_block;
+}
+
 void Register(kor_eventdata_handle* handle, uint32_t kind, void* callback)
 {
     if (handle != nullptr)
@@ -497,6 +503,64 @@ ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle
 ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* e, uint32_t loopid)
 {
     return CEventFamily<SLoopTriggerRow>::CurrentNext(e, loopid);
+}
+
+ZEV_API void kor_notify_beaconlog(kor_eventdata_handle* e, kor_eventdata_beaconlog_callback c)
+{
+    Register(e, CKOREventDataObserver::kBeaconLogSlot, reinterpret_cast<void*>(c));
+}
+
+ZEV_API bool kor_beaconlog_request(kor_eventdata_handle* e, uint32_t triggerid)
+{
+    return WithEventData(e, "kor_beaconlog_request", false,
+                         [&](CKOREventDataObserver& h) { return h.BMEventData()->RequestBeaconLogs(triggerid); });
+}
+
+ZEV_API const kor_beaconlog* kor_beaconlog_get_head(kor_eventdata_handle* e, uint32_t triggerid)
+{
+    return WithEventData(
+        e, "kor_beaconlog_get_head", static_cast<const kor_beaconlog*>(nullptr),
+        [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().GetFirstLog(triggerid)); });
+}
+
+ZEV_API const kor_beaconlog* kor_beaconlog_get_next(kor_eventdata_handle* e, uint32_t triggerid)
+{
+    return WithEventData(
+        e, "kor_beaconlog_get_next", static_cast<const kor_beaconlog*>(nullptr),
+        [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().GetNextLog(triggerid)); });
+}
+
+ZEV_API uint32_t kor_beaconlog_count(kor_eventdata_handle* e, uint32_t triggerid)
+{
+    return WithEventData(e, "kor_beaconlog_count", 0u,
+                         [&](CKOREventDataObserver& h) { return h.BMEventData()->Logs().GetLogCount(triggerid); });
+}
+
+ZEV_API const kor_beaconlog* kor_beaconlog_find(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
+{
+    return WithEventData(
+        e, "kor_beaconlog_find", static_cast<const kor_beaconlog*>(nullptr),
+        [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().FindLog(triggerid, logid)); });
+}
+
+// The log is located afresh on every call, so a log the appliance removed is never used; its
+// own cursor carries the walk.
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_head(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
+{
+    return WithEventData(e, "kor_beaconlog_data_get_head", static_cast<const kor_beacondata*>(nullptr),
+                         [&](CKOREventDataObserver& h) {
+                             quelto::CBMBeaconLog* log = h.BMEventData()->Logs().FindLog(triggerid, logid);
+                             return log == nullptr ? nullptr : PublicOf(log->GetHeadData());
+                         });
+}
+
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_next(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
+{
+    return WithEventData(e, "kor_beaconlog_data_get_next", static_cast<const kor_beacondata*>(nullptr),
+                         [&](CKOREventDataObserver& h) {
+                             quelto::CBMBeaconLog* log = h.BMEventData()->Logs().FindLog(triggerid, logid);
+                             return log == nullptr ? nullptr : PublicOf(log->GetNextData());
+                         });
 }
 
 ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* e)

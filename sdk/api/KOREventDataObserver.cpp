@@ -195,6 +195,23 @@ void CKOREventDataObserver::OnBeaconDownloadTrigger(uint32_t kind, uint32_t,
     DeliverList(11, kind, list, kEvery, true);
 }
 
+// Once per log, with its readings; nothing for a batch without logs.
+void CKOREventDataObserver::OnBeaconLogs(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconLog>& list)
+{
+    using Callback =
+        void (*)(kor_eventdata_handle*, uint32_t, const kor_beaconlog*, const kor_beacondata**, uint32_t, void*);
+    auto callback = reinterpret_cast<Callback>(m_callbacks[kBeaconLogSlot]);
+    if (callback == nullptr)
+        return;
+    for (CBMBeaconLog* log : list) {
+        std::vector<const kor_beacondata*> data;
+        data.reserve(log->GetDataCount());
+        for (CBMBeaconData* reading = log->GetHeadData(); reading != nullptr; reading = log->GetNextData())
+            data.push_back(&reading->m_block);
+        callback(GetHandle(), kind, &log->m_block, data.data(), static_cast<uint32_t>(data.size()), m_context);
+    }
+}
+
 void CKOREventDataObserver::OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record)
 {
     DeliverOne(1, kind, record);

@@ -26,6 +26,8 @@ class CKOREventDataObserver final : public CAMEventDataObserver,
 public:
     static constexpr int64_t kNotSet = INT64_MAX;
     static constexpr uint32_t kLastKind = 17;
+    // The callback slot of the beacon logs, after the kinds'.
+    static constexpr uint32_t kBeaconLogSlot = kLastKind + 1;
 
     // Makes the three event-data clients on the owner's managers, hands them the window and
     // registers with them.
@@ -67,6 +69,7 @@ public:
                                 const CCursorVector<CBMBeaconDownloadStatus>& list) override;
     void OnBeaconDownloadTrigger(uint32_t kind, uint32_t requestId,
                                  const CCursorVector<CBMBeaconDownloadTrigger>& list) override;
+    void OnBeaconLogs(uint32_t kind, uint32_t requestId, const CCursorVector<CBMBeaconLog>& list) override;
     void OnCurrentDeviceStatus(uint32_t kind, CHMDeviceStatus* record) override;
     void OnCurrentIOStatus(uint32_t kind, CHMIOStatus* record) override;
     void OnCurrentLoopStatus(uint32_t kind, CHMLoopStatus* record) override;
@@ -102,7 +105,7 @@ private:
     CHMEventData* m_hmEventData = nullptr;  // owned by the hardware-manager client
     CBMEventData* m_bmEventData = nullptr;  // owned by the beacon-manager client
     void* m_context;
-    std::array<void*, kLastKind + 1> m_callbacks{};
+    std::array<void*, kBeaconLogSlot + 1> m_callbacks{};
 };
 
 }  // namespace quelto

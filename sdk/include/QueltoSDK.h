@@ -996,6 +996,10 @@ KOR_EVENTDATA_SINGLE_CALLBACK(iostatus, kor_iostatus)
 KOR_EVENTDATA_SINGLE_CALLBACK(loopstatus, kor_loopstatus)
 KOR_EVENTDATA_SINGLE_CALLBACK(looptrigger, kor_looptrigger)
 KOR_EVENTDATA_SINGLE_CALLBACK(transponderstatus, kor_transponderstatus)
+/* Once per beacon log of a batch, with the log's readings. */
+typedef void (*kor_eventdata_beaconlog_callback)(kor_eventdata_handle* eventdata, uint32_t kind,
+                                                 const kor_beaconlog* log, const kor_beacondata** data, uint32_t count,
+                                                 void* context);
 #undef KOR_EVENTDATA_LIST_CALLBACK
 #undef KOR_EVENTDATA_SINGLE_CALLBACK
 
@@ -1087,6 +1091,20 @@ ZEV_API const kor_driverinfo* kor_driverinfo_current_find(kor_eventdata_handle* 
 ZEV_API const kor_looptrigger* kor_looptrigger_current_get_head(kor_eventdata_handle* eventdata, uint32_t loopid);
 ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle* eventdata, uint32_t loopid);
 ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* eventdata, uint32_t loopid);
+
+/* The beacon logs of one beacon-download trigger: request asks the appliance for them (false
+   without a subscribed setup or when the trigger's logs are held already); the logs walk in
+   ascending log id, a log's readings with its own cursor. */
+ZEV_API void kor_notify_beaconlog(kor_eventdata_handle* eventdata, kor_eventdata_beaconlog_callback callback);
+ZEV_API bool kor_beaconlog_request(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_get_head(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_get_next(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API uint32_t kor_beaconlog_count(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_find(kor_eventdata_handle* eventdata, uint32_t triggerid, uint32_t logid);
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_head(kor_eventdata_handle* eventdata, uint32_t triggerid,
+                                                          uint32_t logid);
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_next(kor_eventdata_handle* eventdata, uint32_t triggerid,
+                                                          uint32_t logid);
 
 /* Edits for the next kor_eventdata_changes_commit, kept until it or the rollback: inserts and
    passing and manual-event updates below user level 90, transponder-activity updates below 50; an

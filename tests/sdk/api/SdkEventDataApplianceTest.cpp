@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QueltoSDK.h"
 #include "sdk/api/KOREventDataObserver.h"
+#include "sdk/core/SdkLog.h"
 #include "tests/sdk/support/HandleRig.h"
 
 using namespace ravelo::test;
@@ -211,6 +214,60 @@ TEST(SdkEventData, CommitSendsThePendingEditsAndRollbackDropsThem)
     // count, then the record's setup and id
     EXPECT_EQ(body.substr(0, 8), "01000000");
     EXPECT_EQ(body.substr(8, 16), "0500000006000000");
+}
+
+// Beacon-download statuses and triggers come from the beacon manager; the logs of a trigger are
+// asked for once and walked with their readings.
+TEST(SdkEventData, BeaconStatusesAndLogsComeFromTheBeaconManager)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Command(
+        R"({"cmd": "bm_stream", "kind": "status", "items": [{"id": 1, "systemsetupid": 5, "createdtime": 150}, {"id": 2, "systemsetupid": 5, "createdtime": 250}]})"));
+    ASSERT_TRUE(rig.appliance.Command(
+        R"({"cmd": "bm_logs", "logs": [{"id": 2, "systemsetupid": 5, "triggerid": 12, "readings": [[10, 40], [20, 0], [30, 50]]}, {"id": 1, "systemsetupid": 5, "triggerid": 12}]})"));
+    ServeSetup(rig);
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 5; }));
+    kor_eventdata_handle* events = kor_eventdata_handle_alloc_live_with_resend(rig.handle, 0, nullptr);
+    kor_notify_beacondownloadstatus(
+        events, [](kor_eventdata_handle*, uint32_t kind, const kor_beacondownloadstatus**, uint32_t count, void*) {
+            heard.push_back("status " + std::to_string(kind) + ":" + std::to_string(count));
+        });
+    kor_notify_beaconlog(
+        events, [](kor_eventdata_handle*, uint32_t, const kor_beaconlog* log, const kor_beacondata**, uint32_t count,
+                   void*) { heard.push_back("log " + std::to_string(log->id) + ":" + std::to_string(count)); });
+    ASSERT_TRUE(kor_eventdata_subscribe(events, 10, 0, true));
+    ASSERT_TRUE(kor_eventdata_subscribe(events, 11, 0, true));
+    ASSERT_TRUE(rig.Pump(
+        [&] { return kor_eventdata_is_data_available(events, 10) && kor_eventdata_is_data_available(events, 11); }));
+    EXPECT_EQ(kor_beacondownloadstatus_get_count(events), 2u);
+    ASSERT_NE(kor_beacondownloadstatus_find(events, 2), nullptr);
+    EXPECT_EQ(kor_beacondownloadtrigger_find(events, 1), nullptr) << "no look-up by id";
+
+    EXPECT_EQ(kor_beaconlog_get_head(events, 12), nullptr);
+    ASSERT_TRUE(kor_beaconlog_request(events, 12));
+    ASSERT_TRUE(rig.Pump([&] { return kor_beaconlog_count(events, 12) == 2; }));
+    EXPECT_EQ(kor_beaconlog_get_head(events, 12)->id, 1u);
+    EXPECT_EQ(kor_beaconlog_get_next(events, 12)->id, 2u);
+    EXPECT_EQ(kor_beaconlog_get_next(events, 12), nullptr);
+    std::vector<uint32_t> offsets;
+    for (const kor_beacondata* d = kor_beaconlog_data_get_head(events, 12, 2); d != nullptr;
+         d = kor_beaconlog_data_get_next(events, 12, 2))
+        offsets.push_back(d->utcoffset);
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{10, 30})) << "readings with rssi 0 are not kept";
+    EXPECT_EQ(kor_beaconlog_data_get_head(events, 12, 9), nullptr);
+    EXPECT_EQ(kor_beaconlog_find(events, 13, 1), nullptr);
+
+    std::vector<std::string> sorted = heard;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"log 1:0", "log 2:2", "status 0:2"}));
+    quelto::SetSdkLogToStderr(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kor_beaconlog_request(events, 12));
+    const std::string log = testing::internal::GetCapturedStderr();
+    quelto::SetSdkLogToStderr(false);
+    EXPECT_NE(log.find("[SDK] Beacon-log(s) already requested for trigger with ID: 12.\n"), std::string::npos);
 }
 
 TEST(SdkEventData, HandlesAreReleasedOnlyFromTheirOwnApplianceHandle)
