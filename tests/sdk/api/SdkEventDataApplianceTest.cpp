@@ -14,6 +14,7 @@
 #include "sdk/api/KOREventDataObserver.h"
 #include "sdk/core/SdkLog.h"
 #include "tests/sdk/support/HandleRig.h"
+#include "tests/sdk/support/RecordingConnection.h"
 
 using namespace ravelo::test;
 using quelto::CKOREventDataObserver;
@@ -262,11 +263,9 @@ TEST(SdkEventData, BeaconStatusesAndLogsComeFromTheBeaconManager)
     std::vector<std::string> sorted = heard;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<std::string>{"log 1:0", "log 2:2", "status 0:2"}));
-    quelto::SetSdkLogToStderr(true);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(kor_beaconlog_request(events, 12));
-    const std::string log = testing::internal::GetCapturedStderr();
-    quelto::SetSdkLogToStderr(false);
+    bool again = true;
+    const std::string log = SdkLines([&] { again = kor_beaconlog_request(events, 12); });
+    EXPECT_FALSE(again);
     EXPECT_NE(log.find("[SDK] Beacon-log(s) already requested for trigger with ID: 12.\n"), std::string::npos);
 }
 

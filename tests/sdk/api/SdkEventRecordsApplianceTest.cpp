@@ -12,6 +12,7 @@
 #include "sdk/api/KOREventDataObserver.h"
 #include "sdk/core/SdkLog.h"
 #include "tests/sdk/support/HandleRig.h"
+#include "tests/sdk/support/RecordingConnection.h"
 
 using namespace ravelo::test;
 
@@ -26,17 +27,6 @@ template <class Record>
 void Hear(kor_eventdata_handle*, uint32_t kind, const Record**, uint32_t count, void* context)
 {
     SHeard::Of(context).calls.push_back(std::to_string(kind) + ":" + std::to_string(count));
-}
-
-template <class Call>
-std::string LogOf(Call call)
-{
-    quelto::SetSdkLogToStderr(true);
-    testing::internal::CaptureStderr();
-    call();
-    const std::string log = testing::internal::GetCapturedStderr();
-    quelto::SetSdkLogToStderr(false);
-    return log;
 }
 
 // extra: more settings of the appliance, each with its leading comma.
@@ -162,7 +152,7 @@ TEST(SdkEventDataRecords, EditsNeedTheirKindsKeptAndFindIndexesInRange)
     ASSERT_TRUE(rig.Pump(
         [&] { return kor_eventdata_is_data_available(events, 6) && kor_eventdata_is_data_available(events, 16); }));
     kor_passing* edit = nullptr;
-    EXPECT_NE(LogOf([&] {
+    EXPECT_NE(SdkLines([&] {
                   edit = kor_passing_update(events, 1);
               }).find("[SDK] The passing data is not available (caching is disabled).\n"),
               std::string::npos);
