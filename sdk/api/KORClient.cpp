@@ -2,6 +2,7 @@
 
 #include "sdk/api/ObjectFamily.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -220,6 +221,10 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
 
 CKORClientObserver::~CKORClientObserver()
 {
+    // Their clients leave the managers this context still owns.
+    while (!m_eventDataHandles.empty())
+        RemoveEventDataHandle(m_eventDataHandles.back().get());
+    m_resendHandles.clear();
     m_amAdapter.reset();
     m_bmAdapter.reset();
     m_hmAdapter.reset();
@@ -227,6 +232,41 @@ CKORClientObserver::~CKORClientObserver()
     m_mmAdapter.reset();
     m_osAdapter.reset();
     m_tmAdapter.reset();
+}
+
+CKOREventDataObserver* CKORClientObserver::AddEventDataHandle(std::unique_ptr<CKOREventDataObserver> eventData)
+{
+    m_eventDataHandles.push_back(std::move(eventData));
+    return m_eventDataHandles.back().get();
+}
+
+bool CKORClientObserver::RemoveEventDataHandle(CKOREventDataObserver* eventData)
+{
+    const auto found = std::find_if(m_eventDataHandles.begin(), m_eventDataHandles.end(),
+                                    [&](const auto& held) { return held.get() == eventData; });
+    if (found == m_eventDataHandles.end())
+        return false;
+    // Released in the list first: a cancel that reports a clear finds the handle whole.
+    (*found)->ReleaseEventData();
+    std::unique_ptr<CKOREventDataObserver> gone = std::move(*found);
+    m_eventDataHandles.erase(std::find(m_eventDataHandles.begin(), m_eventDataHandles.end(), nullptr));
+    return true;
+}
+
+CKORResendDataContainer* CKORClientObserver::AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend)
+{
+    m_resendHandles.push_back(std::move(resend));
+    return m_resendHandles.back().get();
+}
+
+bool CKORClientObserver::RemoveResendHandle(CKORResendDataContainer* resend)
+{
+    const auto found = std::find_if(m_resendHandles.begin(), m_resendHandles.end(),
+                                    [&](const auto& held) { return held.get() == resend; });
+    if (found == m_resendHandles.end())
+        return false;
+    m_resendHandles.erase(found);
+    return true;
 }
 
 void CKORClientObserver::NotifyConnect(bool online)

@@ -11,6 +11,8 @@
 
 #include "QueltoSDK.h"
 #include "sdk/api/KORConnection.h"
+#include "sdk/api/KOREventDataObserver.h"
+#include "sdk/hardware/KORResendDataContainer.h"
 
 namespace quelto {
 
@@ -90,6 +92,14 @@ public:
     void* GetKindCallback(uint32_t kind) const { return m_kindCallbacks.at(kind); }
     void* GetCallerContext() const { return m_callerContext; }
 
+    // -- the event-data and resend handles made on it, owned, in allocation order -------------------
+    CKOREventDataObserver* AddEventDataHandle(std::unique_ptr<CKOREventDataObserver> eventData);
+    // False when it is not in the list; otherwise released and destroyed (the process ends when
+    // it is notifying: the caller freed it from inside its own callback).
+    bool RemoveEventDataHandle(CKOREventDataObserver* eventData);
+    CKORResendDataContainer* AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend);
+    bool RemoveResendHandle(CKORResendDataContainer* resend);
+
     kor_connect_callback connectCallback = nullptr;
     kor_connectionstate_callback stateCallback = nullptr;
     kor_timesync_callback timeSyncCallback = nullptr;
@@ -116,6 +126,8 @@ private:
     std::unique_ptr<CMMAdapter> m_mmAdapter;
     std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
+    std::vector<std::unique_ptr<CKOREventDataObserver>> m_eventDataHandles;
+    std::vector<std::unique_ptr<CKORResendDataContainer>> m_resendHandles;
     bool m_pictureSubscribed = false;
     std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.

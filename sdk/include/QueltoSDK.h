@@ -927,6 +927,202 @@ ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* handle, uint32_t id, uin
 /* The length of a sector's route (0 when it is not held). */
 ZEV_API int64_t kor_sector_get_length(kor_handle* handle, uint32_t id);
 
+/* -- Event-data handles and resend handles ------------------------------------------------------ */
+
+/* One window on an appliance's event streams, made on an appliance handle and owned by it. */
+typedef struct kor_eventdata_handle kor_eventdata_handle;
+/* The ids of the last passing, I/O event and manual event a caller processed (0xFFFFFFFF: none). */
+typedef struct kor_resend_handle kor_resend_handle;
+
+/* Times are microseconds since 1970-01-01 UTC on the appliance's time base; INT64_MAX is "not set"
+   for the begin (live data only) and "open" for the end. Null for a null appliance handle. */
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live(kor_handle* handle, void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live_with_resend(kor_handle* handle, int64_t begin,
+                                                                          void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_resend(kor_handle* handle, int64_t begin, int64_t end,
+                                                                void* context);
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_resend_transponder(kor_handle* handle, int64_t begin,
+                                                                            int64_t end, uint32_t transponderid,
+                                                                            void* context);
+/* Asks for the records after the resend handle's ids, then live data; the ids are copied. */
+ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live_with_resend_handle(kor_handle* handle,
+                                                                                 kor_resend_handle* resend,
+                                                                                 void* context);
+/* False when the event-data handle is not the appliance handle's. Calling it from inside the
+   handle's own callback ends the process. */
+ZEV_API bool kor_eventdata_handle_dealloc(kor_handle* handle, kor_eventdata_handle* eventdata);
+
+/* kind: 0 CAN messages, 1 device status, 2 I/O events, 3 I/O status, 4 loop status, 5 loop
+   triggers, 6 passings, 7 RF-transponder GPS info, 8 transponder status, 10 beacon-download
+   status, 11 beacon-download triggers, 13 driver info, 14 manual events, 15 passing triggers,
+   16 transponder activity, 17 RF-transponder speed info. The request word goes to the appliance
+   unchanged; with caching off the records are handed to the callback and not kept. */
+ZEV_API bool kor_eventdata_subscribe(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t request, bool caching);
+ZEV_API bool kor_eventdata_unsubscribe(kor_eventdata_handle* eventdata, uint32_t kind);
+/* access: 0 read, 1 insert, 2 update, 3 delete. */
+ZEV_API bool kor_eventdata_is_allowed(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t access);
+/* True once the kind's full list has arrived; always false for kinds 7 and 17. */
+ZEV_API bool kor_eventdata_is_data_available(kor_eventdata_handle* eventdata, uint32_t kind);
+ZEV_API int64_t kor_eventdata_get_begintime(kor_eventdata_handle* eventdata);
+ZEV_API int64_t kor_eventdata_get_endtime(kor_eventdata_handle* eventdata);
+ZEV_API kor_handle* kor_eventdata_get_appliance_handle(kor_eventdata_handle* eventdata);
+/* Sends the pending CAN-message, manual-event, passing and transponder-activity edits; rollback
+   drops them. */
+ZEV_API void kor_eventdata_changes_commit(kor_eventdata_handle* eventdata);
+ZEV_API void kor_eventdata_changes_rollback(kor_eventdata_handle* eventdata);
+
+/* Change kinds of the callbacks: 0 the full list, 1 new, 2 changed (already updated), 3 deleted
+   (destroyed after the callback), 4 cleared (no records). The pointer arrays live for the call;
+   the records stay valid afterwards only with caching on, until deleted or cleared. */
+#define KOR_EVENTDATA_LIST_CALLBACK(name, record)                                                    \
+    typedef void (*kor_eventdata_##name##_callback)(kor_eventdata_handle * eventdata, uint32_t kind, \
+                                                    const record** records, uint32_t count, void* context);
+#define KOR_EVENTDATA_SINGLE_CALLBACK(name, record)                                                  \
+    typedef void (*kor_eventdata_##name##_callback)(kor_eventdata_handle * eventdata, uint32_t kind, \
+                                                    const record* item, void* context);
+KOR_EVENTDATA_LIST_CALLBACK(canmessage, kor_canmessage)
+KOR_EVENTDATA_LIST_CALLBACK(ioevent, kor_ioevent)
+KOR_EVENTDATA_LIST_CALLBACK(passing, kor_passing)
+KOR_EVENTDATA_LIST_CALLBACK(rftranspondergpsinfo, kor_rftranspondergpsinfo)
+KOR_EVENTDATA_LIST_CALLBACK(driverinfo, kor_driverinfo)
+KOR_EVENTDATA_LIST_CALLBACK(manualevent, kor_manualevent)
+KOR_EVENTDATA_LIST_CALLBACK(passingtrigger, kor_passingtrigger)
+KOR_EVENTDATA_LIST_CALLBACK(transponderactivity, kor_transponderactivity)
+KOR_EVENTDATA_LIST_CALLBACK(rftransponderspeedinfo, kor_rftransponderspeedinfo)
+KOR_EVENTDATA_LIST_CALLBACK(beacondownloadstatus, kor_beacondownloadstatus)
+KOR_EVENTDATA_LIST_CALLBACK(beacondownloadtrigger, kor_beacondownloadtrigger)
+KOR_EVENTDATA_SINGLE_CALLBACK(devicestatus, kor_devicestatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(iostatus, kor_iostatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(loopstatus, kor_loopstatus)
+KOR_EVENTDATA_SINGLE_CALLBACK(looptrigger, kor_looptrigger)
+KOR_EVENTDATA_SINGLE_CALLBACK(transponderstatus, kor_transponderstatus)
+/* Once per beacon log of a batch, with the log's readings. */
+typedef void (*kor_eventdata_beaconlog_callback)(kor_eventdata_handle* eventdata, uint32_t kind,
+                                                 const kor_beaconlog* log, const kor_beacondata** data, uint32_t count,
+                                                 void* context);
+#undef KOR_EVENTDATA_LIST_CALLBACK
+#undef KOR_EVENTDATA_SINGLE_CALLBACK
+
+/* One callback per kind, replacing the earlier one; null switches it off. CAN messages with flag
+   0x10 reach only users below level 20 (no call when none remains); I/O events of terminal -1 are
+   left out (no call for new records when none remains); an I/O status of terminal -1 is not
+   reported. */
+ZEV_API void kor_notify_canmessage(kor_eventdata_handle* eventdata, kor_eventdata_canmessage_callback callback);
+ZEV_API void kor_notify_devicestatus(kor_eventdata_handle* eventdata, kor_eventdata_devicestatus_callback callback);
+ZEV_API void kor_notify_ioevent(kor_eventdata_handle* eventdata, kor_eventdata_ioevent_callback callback);
+ZEV_API void kor_notify_iostatus(kor_eventdata_handle* eventdata, kor_eventdata_iostatus_callback callback);
+ZEV_API void kor_notify_loopstatus(kor_eventdata_handle* eventdata, kor_eventdata_loopstatus_callback callback);
+ZEV_API void kor_notify_looptrigger(kor_eventdata_handle* eventdata, kor_eventdata_looptrigger_callback callback);
+ZEV_API void kor_notify_passing(kor_eventdata_handle* eventdata, kor_eventdata_passing_callback callback);
+ZEV_API void kor_notify_rftranspondergpsinfo(kor_eventdata_handle* eventdata,
+                                             kor_eventdata_rftranspondergpsinfo_callback callback);
+ZEV_API void kor_notify_transponderstatus(kor_eventdata_handle* eventdata,
+                                          kor_eventdata_transponderstatus_callback callback);
+ZEV_API void kor_notify_driverinfo(kor_eventdata_handle* eventdata, kor_eventdata_driverinfo_callback callback);
+ZEV_API void kor_notify_manualevent(kor_eventdata_handle* eventdata, kor_eventdata_manualevent_callback callback);
+ZEV_API void kor_notify_passingtrigger(kor_eventdata_handle* eventdata, kor_eventdata_passingtrigger_callback callback);
+ZEV_API void kor_notify_transponderactivity(kor_eventdata_handle* eventdata,
+                                            kor_eventdata_transponderactivity_callback callback);
+ZEV_API void kor_notify_rftransponderspeedinfo(kor_eventdata_handle* eventdata,
+                                               kor_eventdata_rftransponderspeedinfo_callback callback);
+
+/* The kept records of a kind, in the order they were kept, walked with the kind's one cursor:
+   next gives null past the last record (and stays there); previous gives null on the first
+   record (the cursor stays). find needs the kind's look-up by id: null for passing triggers and
+   I/O events once subscribed. */
+ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_passingtrigger* kor_passingtrigger_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_get_previous(kor_eventdata_handle* eventdata);
+ZEV_API const kor_manualevent* kor_manualevent_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_next(kor_eventdata_handle* eventdata);
+/* Null at or beyond the count. */
+ZEV_API const kor_transponderactivity* kor_transponderactivity_get_at(kor_eventdata_handle* eventdata, uint32_t index);
+ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* eventdata);
+
+ZEV_API void kor_notify_beacondownloadstatus(kor_eventdata_handle* eventdata,
+                                             kor_eventdata_beacondownloadstatus_callback callback);
+ZEV_API void kor_notify_beacondownloadtrigger(kor_eventdata_handle* eventdata,
+                                              kor_eventdata_beacondownloadtrigger_callback callback);
+/* Beacon-download triggers are not looked up by id once subscribed. */
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_find(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* eventdata);
+
+/* The latest status per device, I/O terminal, loop or transponder, and the open driver info per
+   transponder (walked in ascending transponder id); null when absent. The current loop triggers
+   are walked per loop (loop id -1: every loop); find is the walk's head. */
+ZEV_API const kor_devicestatus* kor_devicestatus_current_find(kor_eventdata_handle* eventdata, int64_t deviceid);
+ZEV_API const kor_iostatus* kor_iostatus_current_find(kor_eventdata_handle* eventdata, uint32_t ioterminalid);
+ZEV_API const kor_loopstatus* kor_loopstatus_current_find(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_transponderstatus* kor_transponderstatus_current_find(kor_eventdata_handle* eventdata,
+                                                                        uint32_t transponderid);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_head(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_get_next(kor_eventdata_handle* eventdata);
+ZEV_API const kor_driverinfo* kor_driverinfo_current_find(kor_eventdata_handle* eventdata, uint32_t transponderid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_head(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle* eventdata, uint32_t loopid);
+ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* eventdata, uint32_t loopid);
+
+/* The beacon logs of one beacon-download trigger: request asks the appliance for them (false
+   without a subscribed setup or when the trigger's logs are held already); the logs walk in
+   ascending log id, a log's readings with its own cursor. */
+ZEV_API void kor_notify_beaconlog(kor_eventdata_handle* eventdata, kor_eventdata_beaconlog_callback callback);
+ZEV_API bool kor_beaconlog_request(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_get_head(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_get_next(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API uint32_t kor_beaconlog_count(kor_eventdata_handle* eventdata, uint32_t triggerid);
+ZEV_API const kor_beaconlog* kor_beaconlog_find(kor_eventdata_handle* eventdata, uint32_t triggerid, uint32_t logid);
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_head(kor_eventdata_handle* eventdata, uint32_t triggerid,
+                                                          uint32_t logid);
+ZEV_API const kor_beacondata* kor_beaconlog_data_get_next(kor_eventdata_handle* eventdata, uint32_t triggerid,
+                                                          uint32_t logid);
+
+/* Edits for the next kor_eventdata_changes_commit, kept until it or the rollback: inserts and
+   passing and manual-event updates below user level 90, transponder-activity updates below 50; an
+   update needs the kind subscribed with caching and its full list received, and gives the same
+   edit again for an id already opened. A new manual event's utctime is the appliance's UTC time
+   when its clock is synchronised, INT64_MAX otherwise. */
+ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* eventdata);
+ZEV_API kor_manualevent* kor_manualevent_insert(kor_eventdata_handle* eventdata);
+ZEV_API kor_manualevent* kor_manualevent_update(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API kor_passing* kor_passing_update(kor_eventdata_handle* eventdata, uint32_t id);
+ZEV_API kor_transponderactivity* kor_transponderactivity_update(kor_eventdata_handle* eventdata, uint32_t id);
+
+/* Null for a null appliance handle; owned by the appliance handle. */
+ZEV_API kor_resend_handle* kor_resend_handle_alloc(kor_handle* handle, uint32_t lastpassingid, uint32_t lastioeventid,
+                                                   uint32_t lastmanualeventid);
+/* False when the resend handle is not the appliance handle's. */
+ZEV_API bool kor_resend_handle_dealloc(kor_handle* handle, kor_resend_handle* resend);
+
 /* For sample programs on a terminal: non-zero when a key press waits (0 without a terminal), and
    the next key without echo, waiting for it (-1 without a terminal). */
 ZEV_API int zev_kbhit(void);

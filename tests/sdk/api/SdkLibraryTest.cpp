@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "sdk/core/Clocks.h"
 #include "tests/sdk/support/TestAppliance.h"
@@ -62,16 +63,43 @@ TEST(SdkLibrary, PlainCProgramDrivesAnApplianceHandle)
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [
         {"id": 7, "systemsetupid": 4, "name": "Finish"}, {"id": 8, "systemsetupid": 4}]}})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    // A thousand passings of the last hour, then ten thousand live ones once they are asked for.
+    std::string history = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
+    const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
+    for (int id = 1; id <= 1000; ++id)
+        history += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                   R"(, "systemsetupid": 4, "utctime": )" + std::to_string(hourAgo + id) + "}";
+    ASSERT_TRUE(appliance.Command(history + "]}"));
     std::string output;
+    int result = -1;
     const std::string command =
         std::string("'") + QUELTO_C_CLIENT + "' appliance " + std::to_string(appliance.Port()) + " 4 </dev/null";
-    EXPECT_EQ(ravelo::test::RunCommand(command, output), 0) << output;
-    EXPECT_EQ(output, "QueltoSDK drove an appliance handle from C\n");
-    const auto insert = appliance.WaitFrame(0x30027);
+    std::thread client([&] { result = ravelo::test::RunCommand(command, output); });
+    // The loop insert goes out before the passings are asked for.
+    const auto insert = appliance.WaitFrame(0x30027, std::chrono::seconds(30));
+    const auto asked = appliance.WaitEvent(
+        [](const Json::Value& v, const std::string&) {
+            return v["event"].asString() == "hm_request" && v["id"].asUInt() == 0x30032;
+        },
+        std::chrono::seconds(30));
+    const bool posted =
+        asked.has_value() &&
+        appliance.Post(
+            R"({"cmd": "hm_live", "kind": "passing", "generate": 10000, "first": 1001, "batch": 100, "systemsetupid": 4})");
+    client.join();
     ASSERT_TRUE(insert.has_value());
     const std::string body = (*insert)["body"].asString();
     EXPECT_NE(body.find("433131206c6f6f70"), std::string::npos) << body;  // "C11 loop"
     EXPECT_NE(body.find("636f6c6f7572"), std::string::npos) << body;      // "colour"
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ((*asked)["history"].asUInt(), 1000u);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(result, 0) << output;
+    EXPECT_EQ(output, "QueltoSDK drove an appliance handle from C\n");
+    // The passing edit went out once, alone: count 1, setup 4, id 5000.
+    const auto edit = appliance.WaitFrame(0x30034);
+    ASSERT_TRUE(edit.has_value());
+    EXPECT_EQ((*edit)["body"].asString().substr(0, 24), "010000000400000088130000");
 }
 
 }  // namespace

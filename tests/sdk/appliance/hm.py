@@ -21,7 +21,8 @@ until a stop request (on = 0) for it, which emits "hm_stopped". The history foll
 a begin of INT64_MAX asks for live data only; otherwise the stored events of the setup from begin
 to end, narrowed by the parameters "transponderid" and "lastpassingid" / "lastioeventid" /
 "lastmanualeventid" (ids above), the newest `limit` of them (0 or 0xFFFFFFFF: all). Passing, manual-event, transponder-
-activity and CAN commits are applied and echoed like the configuration ones.
+activity and CAN commits are applied and echoed like the configuration ones. Each request emits
+"hm_request" (id, parameters, history count, begin, end, limit).
 
     hm_events    kind, items, or generate n (ids 1..n, utctime = id, transponder id % 7 + 1)
     hm_live      kind, items or generate n (first id), batch: sends the items as added batches
@@ -177,7 +178,8 @@ class HardwareManager:
                 items.append(item)
             if limit not in (0, 0xFFFFFFFF):
                 items = items[-limit:]
-        self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, history=len(items))
+        self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, history=len(items),
+                                 begin=begin, end=end, limit=limit)
         await self.send(message_id, event_body(name, fields["version"], items), fields["version"],
                         fields["request"], fields["context"])
 
@@ -280,6 +282,8 @@ class HardwareManager:
         """Added batches to the kind's open stream, packed before the first goes out."""
         base = EVENT_BASES[command["kind"]]
         stream = self.streams.get(base)
+        if stream is None:  # a kind asked for by its current-state id
+            stream = next((s for at, s in self.streams.items() if CURRENT.get(at) == base), None)
         if command.get("unbound"):
             stream = {"context": 0, "request": 0, "version": self.version, "name": command["kind"]}
         if stream is None:

@@ -2,7 +2,8 @@
    C program sees of it. Prints one line per failed check and ends with 1 when any failed.
      c11_client                       the library alone
      c11_client appliance PORT SETUP  an appliance handle on the test appliance at 127.0.0.1:PORT,
-                                      whose active system setup is SETUP: connect, loops, an insert */
+                                      whose active system setup is SETUP: connect, loops, an insert,
+                                      then passings from a day ago and live ones, one edited */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
@@ -298,6 +299,57 @@ static int64_t realtime_microseconds(void)
     return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
+/* What the passing callback saw: the first call, then whether every later one brought new records. */
+struct passings {
+    int calls;
+    uint32_t first_kind;
+    uint32_t first_count;
+    uint32_t later;
+    int later_new;
+    int changed;
+};
+
+static void on_passings(kor_eventdata_handle* events, uint32_t kind, const kor_passing** records, uint32_t count,
+                        void* context)
+{
+    struct passings* p = context;
+    (void)events;
+    (void)records;
+    if (p->calls++ == 0) {
+        p->first_kind = kind;
+        p->first_count = count;
+        p->later_new = 1;
+    } else if (kind == 2) {
+        p->changed += (int)count;
+    } else {
+        p->later += count;
+        p->later_new = p->later_new && kind == 1;
+    }
+}
+
+/* A day of history, then live passings; one passing edited and committed. */
+static void check_passings(zev_sdk* sdk, struct wake* w, kor_handle* handle)
+{
+    struct passings p;
+    kor_passing* edit;
+    kor_eventdata_handle* events;
+    memset(&p, 0, sizeof p);
+    events = kor_eventdata_handle_alloc_live_with_resend(handle, kor_time_get_utc(handle) - 86400000000LL, &p);
+    check(events != NULL, "an event-data handle from 24 hours ago");
+    kor_notify_passing(events, on_passings);
+    check(kor_eventdata_subscribe(events, 6, 50000, true), "passings subscribed with caching");
+    PUMP_UNTIL(sdk, w, kor_passing_get_count(events) == 11000, 60.0);
+    check(p.first_kind == 0 && p.first_count == 1000, "the callback sees the full list of 1000 first");
+    check(p.later == 10000 && p.later_new, "then the 10000 live passings as new ones");
+    check(kor_passing_get_count(events) == 11000, "kor_passing_get_count is 11000");
+    edit = kor_passing_update(events, 5000);
+    check(edit != NULL && edit->id == 5000, "kor_passing_update opens passing 5000");
+    kor_eventdata_changes_commit(events);
+    PUMP_UNTIL(sdk, w, p.changed == 1, 10.0);
+    check(p.changed == 1, "the committed passing comes back changed");
+    check(kor_eventdata_handle_dealloc(handle, events), "the event-data handle is released");
+}
+
 static int loop_kind_seen(const struct heard* h, uint32_t kind)
 {
     int i;
@@ -367,6 +419,7 @@ static void check_appliance(const char* port, uint32_t setup)
         check(strstr(json, "C11 loop") != NULL && strstr(json, "databaseid") == NULL,
               "the JSON holds the name and no database id");
     }
+    check_passings(sdk, &w, handle);
     kor_handle_dealloc(sdk, handle);
     zev_sdk_dealloc(sdk);
     pthread_cond_destroy(&w.signal);
