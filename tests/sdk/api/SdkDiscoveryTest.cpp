@@ -165,6 +165,9 @@ TEST(SdkDiscovery, VerificationListsTheApplianceBeforeReportingIt)
     TestAppliance appliance{certificates};
     ASSERT_TRUE(appliance.Command(std::string(R"({"cmd": "config", "version_text": ")") + kCompatible + "\"}"));
     DiscoveryRig rig;
+    // The first pump spends the clean-up that a fresh SDK owes at once; the finished verification
+    // then stays listed for the next five seconds, however late its answer comes in.
+    zev_sdk_messagequeue_process(rig.sdk, false, 0);
     const std::string host = "127.0.0.1:" + std::to_string(appliance.Port());
     quelto::SetSdkLogToStderr(true);
     testing::internal::CaptureStderr();
