@@ -130,25 +130,6 @@ private:
 
 CBaseModule* MakeConsole() { return new PrintConsole(); }
 
-std::string PdfInfo(const std::string& path)
-{
-    std::string out;
-    RunCommand("pdfinfo '" + path + "' 2>&1", out);
-    return out;
-}
-
-int PagesOf(const std::string& info)
-{
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string PageSizeOf(const std::string& info)
-{
-    std::smatch match;
-    return std::regex_search(info, match, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")) ? match[1].str() : "";
-}
-
 // The competitor numbers of a page's table lines: position, then number.
 std::vector<std::string> NumbersOnPage(const std::string& text)
 {

@@ -20,44 +20,6 @@
 namespace ravelo::test {
 namespace {
 
-std::string PdfInfo(const std::string& path)
-{
-    std::string out;
-    RunCommand("pdfinfo '" + path + "' 2>&1", out);
-    return out;
-}
-
-std::string PageSizeOf(const std::string& info)
-{
-    const size_t at = info.find("Page size:");
-    if (at == std::string::npos)
-        return {};
-    const size_t end = info.find(" pts", at);
-    std::string size = info.substr(at + 10, end - at - 10);
-    size.erase(0, size.find_first_not_of(' '));
-    return size;
-}
-
-int PagesOf(const std::string& info)
-{
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-// The page labels pdftotext finds, page by page ("1/2" for "Page 1/2").
-std::vector<std::string> PageLabels(const std::string& path, int pages)
-{
-    std::vector<std::string> labels;
-    for (int page = 1; page <= pages; ++page) {
-        std::string label;
-        for (const SPdfWord& word : PdfWords(path, page))
-            if (word.text.find('/') != std::string::npos)
-                label = word.text;
-        labels.push_back(label);
-    }
-    return labels;
-}
-
 struct Messages {
     Messages()
     {
@@ -143,7 +105,7 @@ TEST(PrintOutputTest, SaveAsPdfAsksForTheFileAddsTheEndingAndKeepsTheFolder)
     const struct {
         const char* chosen;
         const char* written;
-    } cases[] = {{"Results", "Results.pdf"}};
+    } cases[] = {{"Results", "Results.pdf"}, {"Final.pdf", "Final.pdf"}, {"Heat.pdf.1", "Heat.pdf.1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         QString offered;
@@ -155,6 +117,7 @@ TEST(PrintOutputTest, SaveAsPdfAsksForTheFileAddsTheEndingAndKeepsTheFolder)
         ASSERT_TRUE(bench.Workspace().SaveAsPdf("Race"));
         EXPECT_TRUE(offered.endsWith(QStringLiteral("/Race"))) << offered.toStdString();
         EXPECT_EQ(PagesOf(PdfInfo(bench.Path(c.written))), 2);
+        EXPECT_FALSE(std::filesystem::exists(bench.Path(c.written) + ".pdf")) << "a name holding .pdf keeps it";
         std::vector<unsigned char> stored;
         ASSERT_TRUE(AppProfile().GetProfileBinary("Modules\\Printmanager\\SaveAsPDF", "LastPDFPath", stored));
         const std::u16string folder = QString::fromStdString(bench.Path("")).toStdU16String();

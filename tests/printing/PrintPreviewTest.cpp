@@ -15,7 +15,9 @@
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "platform/MessageBox.h"
+#include "platform/Overrides.h"
 #include "tests/printing/PrintTemplateSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace ravelo::test {
 namespace {
@@ -160,31 +162,51 @@ TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheSho
     EXPECT_TRUE(preview.shown.empty());
 }
 
-TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOnceItsDataIsThere)
+TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThere)
 {
     if (!HavePoppler())
         GTEST_SKIP() << "poppler-utils missing";
     TemplateBench bench;
-    Preview preview(bench);
     const std::string profile = AppProfile().GetPath();
     AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
-    PrintJob job = JobOf();
-    job.saveAsPdf = 1;
-    job.pdfFileName = "job";
-    preview.dialog.PrintWithTemplate(job, false);
-    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(QString::fromStdString(bench.Path("job")));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    // Texts only: no view to wait for.
-    preview.Arrive(
-        Variant(bench, "t['objects'] = t['objects'][1:]; [s.update(objects=s['objects'][:1]) for s in t['screens']]"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
-    EXPECT_FALSE(preview.dialog.isVisible());
-    ASSERT_TRUE(std::filesystem::exists(bench.Path("job.pdf")));
-    EXPECT_NE(PageText(bench.Path("job.pdf"), 1).find("Race results"), std::string::npos);
-    // The template is cleared after the output.
-    EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
+    // The tests' printer: what is printed on "Test Printer" goes into printed.pdf.
+    EnvironmentGuard printer(platform::kEnvPdfPrinter, "Test Printer=" + bench.Path("printed.pdf"));
+    const struct {
+        const char* name;
+        int saveAsPdf;
+        int copies;
+        const char* file;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"saved as a PDF once", 1, 3, "job.pdf", {"1/2", "2/2"}},
+        {"printed three times", 0, 3, "printed.pdf", {"1/2", "2/2", "1/2", "2/2", "1/2", "2/2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preview preview(bench);
+        PrintJob job = JobOf();
+        job.saveAsPdf = c.saveAsPdf;
+        job.pdfFileName = "job";
+        job.printerName = "Test Printer";
+        job.copies = c.copies;
+        preview.dialog.PrintWithTemplate(job, false);
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(bench.Path("job")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        // No view to wait for: the table is left out, the page numbers stay.
+        preview.Arrive(Variant(bench, "t['objects'] = [o for o in t['objects'] if o['kind'] != 'table']"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
+        EXPECT_FALSE(preview.dialog.isVisible());
+        const std::string path = bench.Path(c.file);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(PagesOf(PdfInfo(path)), static_cast<int>(c.labels.size()));
+        EXPECT_EQ(PageLabels(path, static_cast<int>(c.labels.size())), c.labels);
+        EXPECT_NE(PageText(path, 1).find("Race results"), std::string::npos);
+        // The template is cleared after the output.
+        EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
+        EXPECT_TRUE(preview.shown.empty());
+    }
     AppProfile().SetPath(profile);
 }
 
