@@ -3,6 +3,7 @@
 // rounds, a job ignored while the preview shows, output at once into a PDF, paging and zoom.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/Overrides.h"
 #include "tests/printing/PrintTemplateSupport.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/LanguageFiles.h"
 
 namespace ravelo::test {
 namespace {
@@ -171,18 +173,32 @@ TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThe
     AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
     // The tests' printer: what is printed on "Test Printer" goes into printed.pdf.
     EnvironmentGuard printer(platform::kEnvPdfPrinter, "Test Printer=" + bench.Path("printed.pdf"));
+    // A Japanese console: the same folder holds a language of id 1041.
+    ProgramFolder program;
+    program.Write("japanese.lang", MakeLanguageFile(1, CPrintPreviewDialog::kJapaneseLanguage, "Japanese", {}));
     const struct {
         const char* name;
         int saveAsPdf;
         int copies;
         const char* file;
         std::vector<std::string> labels;
+        bool japanese;
+        const char* face;
     } cases[] = {
-        {"saved as a PDF once", 1, 3, "job.pdf", {"1/2", "2/2"}},
-        {"printed three times", 0, 3, "printed.pdf", {"1/2", "2/2", "1/2", "2/2", "1/2", "2/2"}},
+        {"saved as a PDF once", 1, 3, "job.pdf", {"1/2", "2/2"}, false, "Liberation"},
+        {"printed three times", 0, 3, "printed.pdf", {"1/2", "2/2", "1/2", "2/2", "1/2", "2/2"}, false, "Liberation"},
+        // Without an own font the objects go onto the default face, Tahoma (DejaVu Sans here).
+        {"a Japanese console's PDF", 1, 1, "job.pdf", {"1/2", "2/2"}, true, "DejaVu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(bench.Path(c.file));
+        CLanguages languages;
+        languages.Init(program.Path());
+        ASSERT_EQ(languages.SelectLanguage(CPrintPreviewDialog::kJapaneseLanguage), true);
+        std::optional<LanguagesGuard> japanese;
+        if (c.japanese)
+            japanese.emplace(&languages);
         Preview preview(bench);
         PrintJob job = JobOf();
         job.saveAsPdf = c.saveAsPdf;
@@ -203,6 +219,10 @@ TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThe
         EXPECT_EQ(PagesOf(PdfInfo(path)), static_cast<int>(c.labels.size()));
         EXPECT_EQ(PageLabels(path, static_cast<int>(c.labels.size())), c.labels);
         EXPECT_NE(PageText(path, 1).find("Race results"), std::string::npos);
+        std::string fonts;
+        RunCommand("pdffonts '" + path + "' 2>&1", fonts);
+        EXPECT_NE(fonts.find(c.face), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find(c.japanese ? "Liberation" : "DejaVu"), std::string::npos) << fonts;
         // The template is cleared after the output.
         EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
         EXPECT_TRUE(preview.shown.empty());
