@@ -20,6 +20,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/QtBench.h"
+#include "bench/ResultClient.h"
 #include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMCompetitorChart.h"
@@ -51,51 +52,7 @@ constexpr int kLaps = 100;
 constexpr int kBoxes = 200;
 constexpr int64_t kSecond = 1000000;
 
-// A result-manager client on the bench thread, fed module 5's messages.
-class CClient {
-public:
-    CClient()
-    {
-        m_sent.Bind(m_module, 0x38, 77, kTestComputer);
-        m_comm = std::make_unique<CRMComm>(&m_module, 1);
-        m_comm->OnModuleChanged(RESULT_MANAGER_MODULE, 5100, 0x0000AA0000BB00CCll, 1);
-        Deliver(DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-        Deliver(DATA_FULL_SET, [](CMessage& m) {
-            const std::vector<uint8_t> bytes = ReadGolden("dataset.bin");
-            m.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        });
-        Deliver(RM_VIEW_NAMES, [](CMessage& m) { m.Write(uint32_t{1}).WriteText("lgView_Results"); });
-    }
-    template <class F>
-    void Deliver(uint16_t type, F&& fill)
-    {
-        CMessage m(type, 0x38, 77, kTestComputer);
-        m.SetSource(RESULT_MANAGER_MODULE, 5100, 0x0000AA0000BB00CCll);
-        fill(m);
-        m.Rewind();
-        m_comm->OnMessage(m);
-        m_sent.Clear();
-    }
-    void Competitors(int count)
-    {
-        Deliver(RUN_SUBSCRIBE, [count](CMessage& m) {
-            m.Write(kRun).Write(static_cast<uint32_t>(count));
-            for (int i = 1; i <= count; ++i) {
-                CBaseCompetitor c;
-                c.m_id = static_cast<uint32_t>(i);
-                c.m_number = c.m_registration = std::to_string(i);
-                c.Serialize(m, false);
-            }
-            m.Write(uint32_t{0});
-        });
-    }
-    CRMComm& Comm() { return *m_comm; }
-
-private:
-    OwnerModule m_module;
-    SentMessages m_sent;
-    std::unique_ptr<CRMComm> m_comm;
-};
+using CClient = CResultClient;
 
 SRMLapRowFields Passing(int competitor, int lap)
 {
@@ -117,15 +74,6 @@ void WriteRows(CMessage& m, int laps)
         }
 }
 
-class CNoLapObserver : public CRMLapViewObserver {
-public:
-    void OnLapViewLoaded(CRMLapView&) override {}
-    void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnLapViewCleared(CRMLapView&) override {}
-};
-
 double Micros(int64_t start) { return (NowNs() - start) / 1e3; }
 
 void LapchartRound(CReport& report, CClient& client)
@@ -137,7 +85,7 @@ void LapchartRound(CReport& report, CClient& client)
     chart.resize(1600, 1000);
     chart.show();
     chart.SetRun(kRun);
-    client.Competitors(kCompetitors);
+    client.Competitors(kRun, kCompetitors);
     client.Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { WriteRows(m, kLaps); });
     if (chart.GetCellCount() != kCompetitors * kLaps)
         std::abort();
@@ -229,7 +177,7 @@ void CompetitorChartRound(CReport& report, CClient& client)
     chart.resize(1220, 1000);
     chart.show();
     chart.SetRun(kRun);
-    client.Competitors(kBoxes);
+    client.Competitors(kRun, kBoxes);
     CTTView& view = *chart.GetView();
     ChartResultsWriter().ApplyLayout(view);
     std::vector<SRowDef> rows;

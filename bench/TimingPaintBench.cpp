@@ -1,5 +1,6 @@
 // The timing console's delay from a crossing committed to module 5 (113) to the first paint of
-// the timing page's results that shows the competitor's new total, through the real RaveloServer on
+// the timing page's results that shows the competitor's new total, and to the first paint of the
+// passing list that holds the new passing's row, through the real RaveloServer on
 // the loopback, beside the same 113's relay back to a console with no view and no list (the run's
 // passings as its store hears them on the GUI thread). Each console is the test console with its
 // script (server/PageTestConsole), offscreen, on a fresh server; 8 competitors, one crossing at a
@@ -71,9 +72,14 @@ int main(int argc, char** argv)
             rounds = std::max(8, std::min(90, std::atoi(argv[i + 1])));
     std::printf("TimingPaintBench: 8 competitors, %d crossings one at a time, us\n", rounds);
     const std::string paint = ravelo::bench::RunConsole("paint", rounds, true);
+    const std::string lapview = ravelo::bench::RunConsole("lapview", rounds, true);
     const std::string relay = ravelo::bench::RunConsole("relay", rounds, false);
     std::printf("113 to its result row painted in the timing page: %s\n", paint.c_str());
+    std::printf("113 to its passing row painted in the timing page's passing list: %s\n", lapview.c_str());
     std::printf("baseline, the same 113 relayed to the store of a console without views: %s\n", relay.c_str());
     const std::string complete = " n " + std::to_string(rounds) + " ";
-    return paint.find(complete) != std::string::npos && relay.find(complete) != std::string::npos ? 0 : 1;
+    return paint.find(complete) != std::string::npos && lapview.find(complete) != std::string::npos &&
+                   relay.find(complete) != std::string::npos
+               ? 0
+               : 1;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelThread.h"
@@ -294,6 +295,7 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
     SetDebugPrintConsole(false);
 
     RegisterLanguageTable(DataManagerLanguageTable());
+    RegisterLanguageTable(DataLanguageTable());
     SProgramEnvironment environment;
     environment.languages = std::make_unique<CLanguages>();
     g_pLanguages = environment.languages.get();

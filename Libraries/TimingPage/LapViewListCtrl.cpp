@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingMenu.h"
+#include "Libraries/Wizards/ExportPassingDialog.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -39,6 +41,7 @@ namespace ravelo {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr int kCaptionRoom = 24;  // the header's padding and its sort mark
 constexpr uint32_t kText = 0x10000000;
 constexpr uint32_t kBitLowBattery = 1u << 8;
 constexpr uint32_t kBitNameMark = 1u << 22;
@@ -129,14 +132,20 @@ void CLapViewListCtrl::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmCom
     m_pRMComm = rmComm;
     m_pDMComm = dmComm;
     m_pManager = manager;
+    m_finishLynx = std::make_unique<CFinishLynxLink>(module);
     const QImage rows = LoadResourceImage(EResourceKind::kBitmap, kRowBitmap);
     if (!rows.isNull() && m_imageList.Create(rows, 16, 0xFF00FF))
         SetImageList(&m_imageList, LVSIL_SMALL);
     m_strEmptyText = Text("lgLabel_ThereAreNoItemsToView");
     SetEmptyMarkup(QString::fromStdString(m_strEmptyText));
+    // The widths suit a smaller font than the console's: a column is at least as wide as its caption
+    // with room for the sort mark, so that no caption is cut.
+    const QFontMetrics metrics(font());
     for (const SColumn& column : kColumns) {
         const std::string caption = column.key == 0 ? std::string(column.caption) : Text(column.caption);
-        DefineColumn(column.key, caption, column.caption, std::string(), column.format, column.width, true);
+        const int fitting = metrics.horizontalAdvance(QString::fromStdString(caption)) + kCaptionRoom;
+        DefineColumn(column.key, caption, column.caption, std::string(), column.format, std::max(column.width, fitting),
+                     true);
     }
     SetExtendedStyle(GetExtendedStyle() | kExtendedStyles | LVS_EX_INFOTIP);
     if (g_pUITheme != nullptr)
@@ -222,7 +231,13 @@ void CLapViewListCtrl::NotifyRClick() { ShowContextMenuAtCursor(); }
 void CLapViewListCtrl::PrintPassings() { Print(); }
 
 // The export wizard belongs to the event wizards, which the console does not register yet.
-void CLapViewListCtrl::ExportPassings() {}
+void CLapViewListCtrl::ExportPassings()
+{
+    if (m_runId == kNone)
+        return;
+    CExportPassingDialog wizard(m_pModule, m_pRMComm, this, m_runId);
+    wizard.DoModal();
+}
 
 int CLapViewListCtrl::ShownCount() const
 {
@@ -633,6 +648,13 @@ int CLapViewListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 
 void CLapViewListCtrl::paintEvent(QPaintEvent* event)
 {
+    PaintRows(event);
+    if (m_painted)
+        m_painted();
+}
+
+void CLapViewListCtrl::PaintRows(QPaintEvent* event)
+{
     CZTLListCtrl::paintEvent(event);
     CBaseRun* run = m_pRMComm != nullptr && m_runId != kNone ? m_pRMComm->GetRun(m_runId) : nullptr;
     if (run == nullptr || run->m_type != CBaseRun::kTypeRace || ShownCount() < 2)
@@ -764,7 +786,7 @@ bool CLapViewListCtrl::BuildContextMenu(CZTLMenu& menu)
         if (row->m_marker != 0)
             AppendTimingMenuItem(menu, MF_STRING, kClearCorrection, Text("lgMenu_Clear_Time_Correction"));
         AppendTimingMenuSeparator(menu);
-        const bool alKamel = m_pRMComm != nullptr && !m_pRMComm->GetParameter("AlKamelCameraHostURLKey").empty();
+        const bool alKamel = m_pRMComm != nullptr && !m_pRMComm->GetParameter(kAlKamelHostKey).empty();
         AppendTimingMenuItem(menu, alKamel ? MF_STRING : MF_GRAYED, kAlKamelPhoto,
                              Text("lgMenu_Show_Al_Kamel_Passing_Photo"), 24);
         AppendTimingMenuSeparator(menu);
@@ -831,7 +853,12 @@ void CLapViewListCtrl::OnCommand(unsigned command)
             m_pManager->ShowPassing(row);
         return;
     case kAlKamelPhoto:
+        if (row != nullptr)
+            ShowAlKamelPhoto(*row);
+        return;
     case kFinishLynxPhoto:
+        if (row != nullptr)
+            ShowFinishLynxPhoto(*row);
         return;
     default:
         if (command >= kFirstSwitch && command - kFirstSwitch < m_switchTable.size())
@@ -969,6 +996,23 @@ void CLapViewListCtrl::SwitchWith(uint32_t otherId)
     CopyCompetitorData(bData, *aCopy);
     CopyCompetitorData(aData, *bCopy);
     m_pRMComm->Commit(0, 0);
+}
+
+void CLapViewListCtrl::ShowAlKamelPhoto(const CRMLapViewRow& row)
+{
+    if (m_pRMComm == nullptr)
+        return;
+    const std::string url = BuildAlKamelUrl(GetAlKamelUrlTemplate(), m_pRMComm->GetParameter(kAlKamelHostKey),
+                                            row.m_timeB, row.m_flags, row.m_passingTime - row.m_timeB);
+    OpenAlKamelUrl(url, m_pModule);
+}
+
+void CLapViewListCtrl::ShowFinishLynxPhoto(const CRMLapViewRow& row)
+{
+    if (m_pRMComm == nullptr || m_finishLynx == nullptr)
+        return;
+    m_finishLynx->Send(row.m_passingTime, m_pRMComm->GetParameter(kFinishLynxHostKey),
+                       FinishLynxPort(m_pRMComm->GetParameter(kFinishLynxPortKey)));
 }
 
 void CLapViewListCtrl::FullModify()

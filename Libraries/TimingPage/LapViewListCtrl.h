@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Libraries/TimingPage/PhotoFinishLinks.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "framework/views/RMLapView.h"
 #include "framework/views/TTViewObserver.h"
@@ -63,6 +65,9 @@ public:
     ~CLapViewListCtrl() override;
 
     void Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmComm, CTimingManager* manager);
+    // Told of each paint of the rows, after the fact (a monitor of how soon the list follows its
+    // lap view).
+    void SetPaintHook(std::function<void()> painted) { m_painted = std::move(painted); }
     void SetRun(CBaseRun* run);
     void ClearRun();
     void ShowPassingsOf(const std::vector<uint32_t>& competitors);
@@ -134,6 +139,8 @@ private:
         int position = 0;
         int64_t bestLap = 0;
     };
+    // The cells and the lead-lap lines.
+    void PaintRows(QPaintEvent* event);
     int ShownCount() const;
     void RebuildFilter();
     bool PassesFilter(const CRMLapViewRow& row) const;
@@ -146,6 +153,9 @@ private:
     void Unassign();
     void MakeUnrelated();
     void ClearCorrection();
+    // The photo of the row in the Al Kamel camera system or the FinishLynx software.
+    void ShowAlKamelPhoto(const CRMLapViewRow& row);
+    void ShowFinishLynxPhoto(const CRMLapViewRow& row);
     void FullModify();
     void SwitchWith(uint32_t otherId);
     bool RunFlag(uint32_t flag) const;
@@ -168,6 +178,8 @@ private:
     int m_dragRow = -1;
     uint32_t m_rememberedCompetitor = 0xFFFFFFFF;
     std::vector<uint32_t> m_switchTable;  // the open menu's switch entries, by index
+    std::unique_ptr<CFinishLynxLink> m_finishLynx;
+    std::function<void()> m_painted;
 };
 
 }  // namespace ravelo

@@ -1,6 +1,9 @@
 #include "Libraries/TimingPage/RunControlDialog.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "Libraries/TimingPage/StopRunDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -14,6 +17,7 @@
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/RMLapView.h"
 #include "framework/views/RMLapViewRow.h"
 #include "platform/MessageBox.h"
 
@@ -39,9 +43,44 @@ private:
 
 }  // namespace
 
+// Holds a lap view open until the result manager has served it, then runs the action once.
+class CRunControlDialog::CLapViewWait : public CRMLapViewObserver {
+public:
+    CLapViewWait(CRMLapView* view, std::function<void()> action) : m_action(std::move(action)) { AttachLapView(view); }
+    void OnLapViewLoaded(CRMLapView&) override
+    {
+        if (m_action)
+            std::exchange(m_action, nullptr)();
+    }
+    void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+    void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+    void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+    void OnLapViewCleared(CRMLapView&) override {}
+
+private:
+    std::function<void()> m_action;
+};
+
 CRunControlDialog::CRunControlDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent) { setWindowTitle("Dialog"); }
 
 CRunControlDialog::~CRunControlDialog() = default;
+
+void CRunControlDialog::AddWarmupRow(uint32_t runId, int64_t time)
+{
+    CRMLapView* view = m_pRMComm->GetLapView(runId);
+    if (view == nullptr)
+        return;
+    const auto add = [this, runId, time] {
+        if (AddFlagRow(runId, 0, 0, time))
+            m_pRMComm->Commit(0, 0);
+    };
+    if (view->IsLoaded()) {
+        add();
+        return;
+    }
+    // The page shows the run only later; until then this keeps its lap view open.
+    m_warmup = std::make_unique<CLapViewWait>(view, add);
+}
 
 void CRunControlDialog::SetRun(CBaseRun* run) { m_runId = run != nullptr ? run->m_id : kNoRun; }
 
@@ -162,15 +201,16 @@ void CRunControlDialog::AddFlag(int type, int kind, int64_t time)
         CBaseRun* next = nextRun != kNoRun ? m_pRMComm->GetRun(nextRun) : nullptr;
         if (next == nullptr)
             return;
+        // The stopped run is still running here until the server's answer, so the page's pick
+        // would refuse the next run: the page shows it at once.
         if (m_pPage != nullptr)
-            m_pPage->SelectRun(next);
+            m_pPage->ShowRun(next);
         else
             SetRun(next);
         MarkStarted(*next);
         m_pRMComm->Commit(0, 0);
         Log("addflagauto", "Adding a flag (0x00, 0x00) to the current run (auto start next run)", m_runId);
-        if (AddFlagRow(next->m_id, 0, 0, time))
-            m_pRMComm->Commit(0, 0);
+        AddWarmupRow(next->m_id, time);
         return;
     }
     m_pRMComm->Commit(0, 0);

@@ -6,6 +6,7 @@
 // It has no window of its own. GUI thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Libraries/TimingPage/TimingComponent.h"
@@ -50,7 +51,12 @@ private:
     // A flag row (type, kind, time) on the run's lap view; false without an open lap view.
     bool AddFlagRow(uint32_t runId, int type, int kind, int64_t time);
     void MarkStarted(const CBaseRun& run);
+    // The warm-up row of a run started after a stop, added once its lap view is served: the
+    // result manager takes rows only into a run it has loaded.
+    void AddWarmupRow(uint32_t runId, int64_t time);
 
+    class CLapViewWait;
+    std::unique_ptr<CLapViewWait> m_warmup;
     uint32_t m_runId = 0xFFFFFFFF;
     bool m_inputGuard = true;
     int64_t m_lastActionTime = kNow;

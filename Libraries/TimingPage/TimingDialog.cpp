@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -22,6 +23,7 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     setObjectName(QString::number(kTemplateId));
     m_manager = std::make_unique<CTimingManager>(module, rmComm, cmComm, dmComm, page);
     m_manager->AddComponent(std::make_unique<CRunControlDialog>(this));
+    m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

@@ -43,7 +43,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Flag_Yellow", "Yellow flag (F6)"},
     {"lgLabel_Flag_YellowNC", "Not Counting yellow flag (F9)"},
     {"lgLabel_Flag_Red", "Red flag  (F7)"},
-    {"lglabel_White_Flag", "White Flag"},
     {"lgLabel_Flag_Finish", "Finish run (F8)"},
     {"lgTooltip_Stop_Flag", "Stop timing of the active run"},
     {"lgLabel_Results", "Results"},
@@ -72,6 +71,18 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgTitle_Confirm_Restart_Run", "Confirm Restart Run"},
     {"lgMsgGeneral_Stop_Timing_Of_Run", "Are you sure you want to Stop Rezoze of \"%s\"?"},
     {"lgButton_Select_Next_Run", "Start the next scheduled run with a warmup flag"},
+    // Track records.
+    {"lgTitle_Track_Record_Detected", "Track Record Detected"},
+    {"lgLabel_Track_Record_Detected", "New Track Record for %s by %s"},
+    {"lgLabel_Track_Record_Is", "Detected track record is %s."},
+    {"lgLabel_Track_Record_Announcement", "New Track Record (%s) for %s by %s."},
+    {"lgButton_Create_Announcement", "Create announcement for track record"},
+    {"lgButton_Yes", "Yes"},
+    {"lgButton_No", "No"},
+    // The flag time.
+    {"lgTitle_Adjust_Flag_Time", "Change Flag Time"},
+    {"lgLabel_Change_Flag_Time", "Change the flag time"},
+    {"lgLabel_Time", "Time"},
     // The passing list.
     {"lgHeader_Lead", "Lead"},
     {"lgHeader_Spd", "Spd"},

@@ -1,5 +1,6 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
+#include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "console/shell/DialogLib.h"
@@ -57,11 +58,20 @@ void CTimingManager::AddFlag(int type, int kind)
 // have nothing to reach.
 void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
 void CTimingManager::AssignPassing(CRMLapViewRow*) {}
-void CTimingManager::ShowFlagDialog(CRMLapViewRow*) {}
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
 void CTimingManager::ShowLineup() {}
+
+void CTimingManager::ShowFlagDialog(CRMLapViewRow* row)
+{
+    CBaseRun* run = m_pRMComm != nullptr && m_runId != kNoRun ? m_pRMComm->GetRun(m_runId) : nullptr;
+    if (run == nullptr || row == nullptr)
+        return;
+    CFlagDialog dialog(*run, *row, m_pFrame);
+    dialog.Initialize(m_pModule, m_pRMComm, m_pCMComm, m_pDMComm, this, m_pPage);
+    dialog.DoModal();
+}
 
 void CTimingManager::SelectPassing(uint32_t passingId)
 {

@@ -5,9 +5,11 @@
 #include <QTimerEvent>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/PhotoFinishLinks.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLStatic.h"
@@ -520,9 +522,14 @@ void CTimingPage::timerEvent(QTimerEvent* event)
 void RegisterTimingPage()
 {
     RegisterLanguageTable(TimingLanguageTable());
+    RegisterLanguageTable(WizardsLanguageTable());
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);
-    RegisterPageFactory(EPageKind::kTiming,
-                        [](const SPageServices& services) { return std::make_unique<CTimingPage>(services); });
+    // The main module makes the page at start, with the profile in place: the camera template is
+    // written there first, so the operator always finds one to edit.
+    RegisterPageFactory(EPageKind::kTiming, [](const SPageServices& services) {
+        EnsureAlKamelUrlTemplate();
+        return std::make_unique<CTimingPage>(services);
+    });
 }
 
 }  // namespace ravelo

@@ -644,6 +644,27 @@ def timing_art(art):
     for pid, (colour, pattern) in flags.items():
         write_png(os.path.join(art, "png%d.png" % pid), 24, 24, flag_picture(colour, pattern))
 
+    # The flag time dialog's header pictures (32 x 32): the flag pictures drawn larger.
+    header_flags = {14554: ((30, 170, 60, 255), ""), 14570: ((240, 210, 20, 255), ""),
+                    14569: ((240, 210, 20, 255), "stripe"), 14561: ((210, 30, 30, 255), ""),
+                    14567: ((255, 255, 255, 255), ""), 14549: (None, "chequered")}
+    for pid, (colour, pattern) in header_flags.items():
+        small = flag_picture(colour, pattern)
+        write_png(os.path.join(art, "png%d.png" % pid), 32, 32, lambda x, y, s=small: s(x * 3 // 4, y * 3 // 4))
+
+    # The track-record question's picture: a gold cup on a black foot.
+    def cup_picture(x, y):
+        if 6 <= x <= 25 and 3 <= y <= 14 and abs(x - 15.5) <= 10 - (y - 3) * 0.35:
+            return (230, 180, 30, 255)
+        if (x in (3, 4, 27, 28) and 5 <= y <= 10) or (y == 4 and (3 <= x <= 6 or 25 <= x <= 28)):
+            return (200, 150, 20, 255)
+        if 14 <= x <= 17 and 15 <= y <= 21:
+            return (200, 150, 20, 255)
+        if 9 <= x <= 22 and 22 <= y <= 27:
+            return (40, 40, 40, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14559.png"), 32, 32, cup_picture)
+
     # After the eight markers of 14522: six more markers, the correction pencil (picture 14), then
     # eight class pictures.
     more = [(90, 200, 200), (200, 90, 200), (120, 80, 40), (250, 140, 160), (100, 100, 220), (180, 220, 60)]

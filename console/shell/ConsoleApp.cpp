@@ -32,6 +32,7 @@
 #include "console/shell/MainFrame.h"
 #include "console/shell/PrintingDialogs.h"
 #include "console/shell/VersionCheckDialog.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
@@ -108,6 +109,7 @@ bool CConsoleApp::InitInstance()
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
     RegisterLanguageTable(ViewLanguageTable());
+    RegisterLanguageTable(DataLanguageTable());
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

@@ -18,6 +18,15 @@ constexpr LanguageText kDataTexts[] = {
     {"lgobsLabel_RunResultStatusActive", "Active"},
     {"lgobsLabel_RunResultStatusProvisional", "Provisional"},
     {"lgobsLabel_RunResultStatusOfficial", "Official"},
+
+    // The flags of a run (the stop flag's text is the kernel's "Run stopped").
+    {"lgLabel_Warmup_Flag", "Warmup Flag"},
+    {"lgLabel_Green_Flag", "Green Flag"},
+    {"lgLabel_Yellow_Flag", "Yellow Flag"},
+    {"lgLabel_YellowNC_Flag", "Yellow Flag (not counting)"},
+    {"lgLabel_Red_Flag", "Red Flag"},
+    {"lglabel_White_Flag", "White Flag"},
+    {"lgLabel_Finish_Flag", "Finish Flag"},
 };
 // clang-format on
 

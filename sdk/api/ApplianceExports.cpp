@@ -63,28 +63,16 @@ ZEV_API void kor_handle_dealloc(zev_sdk*, kor_handle* handle)
 
 ZEV_API bool kor_connect(kor_handle* handle, const char* address, const char* user, const char* password, uint32_t)
 {
-    char host[128] = {};
-    int port = 443;
-    const char* text = address == nullptr ? "" : address;
-    if (std::strchr(text, ':') != nullptr) {
-        if (std::sscanf(text, "%127[^:]:%d", host, &port) < 2)
-            port = 443;
-    } else {
-        std::snprintf(host, sizeof host, "%s", text);
-    }
-    if (port < 0 || port > 65535)
-        port = 443;
+    const quelto::SHostPort to = quelto::SplitHostPort(address);
     return WithConnection(handle, "kor_connect", false, [&](CKORClientConnection& connection) {
-        return connection.Connect(host, static_cast<uint16_t>(port), user, password);
+        return connection.Connect(to.host.c_str(), to.port, user, password);
     });
 }
 
 ZEV_API void kor_disconnect(kor_handle* handle)
 {
-    WithConnection(handle, "kor_disconnect", false, [](CKORClientConnection& connection) {
-        quelto::WriteSdkLog("[SDK] Disconnect() called [%u].\n", connection.GetConnectionId());
-        return connection.Disconnect();
-    });
+    WithConnection(handle, "kor_disconnect", false,
+                   [](CKORClientConnection& connection) { return connection.Disconnect(); });
 }
 
 ZEV_API bool kor_is_connected(kor_handle* handle)

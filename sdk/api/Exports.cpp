@@ -1,13 +1,31 @@
-// The SDK object's exports.
+// The SDK object's exports, with its list of available appliances and their verification.
 #include <cstdlib>
 
 #include "QueltoSDK.h"
+#include "sdk/api/ApplianceVerifyConnection.h"
 #include "sdk/api/ExportFrame.h"
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/SdkLog.h"
 
 using quelto::CQueltoClientSDK;
 using quelto::Guarded;
+
+namespace {
+
+bool Verify(CQueltoClientSDK& sdk, const char* text)
+{
+    const quelto::SHostPort to = quelto::SplitHostPort(text);
+    if (sdk.GetSocketLayer() == nullptr || sdk.IsVerifying(to.host, to.port))
+        return false;
+    auto* connection = static_cast<quelto::CApplianceVerifyConnection*>(
+        sdk.AddConnection(std::make_unique<quelto::CApplianceVerifyConnection>(sdk, text, to.host, to.port)));
+    if (connection == nullptr)
+        return false;
+    sdk.AddVerification(connection->GetConnectionId(), to.host, to.port);
+    return connection->Start();
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -60,6 +78,36 @@ ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk)
     if (sdk == nullptr)
         return nullptr;
     return reinterpret_cast<const zev_version*>(&CQueltoClientSDK::FromHandle(sdk)->GetVersionRecord());
+}
+
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_head(zev_sdk* sdk)
+{
+    return sdk == nullptr ? nullptr
+                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->GetApplianceHead());
+}
+
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_next(zev_sdk* sdk)
+{
+    return sdk == nullptr ? nullptr
+                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->GetApplianceNext());
+}
+
+ZEV_API const zev_available_appliance* zev_sdk_appliance_find(zev_sdk* sdk, uint64_t key)
+{
+    return sdk == nullptr ? nullptr
+                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->FindAppliance(key));
+}
+
+ZEV_API uint32_t zev_sdk_appliance_get_count(zev_sdk* sdk)
+{
+    return sdk == nullptr ? 0 : CQueltoClientSDK::FromHandle(sdk)->GetApplianceCount();
+}
+
+ZEV_API bool zev_sdk_appliance_verify(zev_sdk* sdk, const char* host)
+{
+    if (sdk == nullptr || host == nullptr)
+        return false;
+    return Guarded("zev_sdk_appliance_verify", false, [&] { return Verify(*CQueltoClientSDK::FromHandle(sdk), host); });
 }
 
 ZEV_API void zev_sdk_redirect_to_stderr(zev_sdk*, bool on) { quelto::SetSdkLogToStderr(on); }

@@ -11,6 +11,20 @@ namespace quelto {
 
 // -- CKORClientConnection ------------------------------------------------------------------------
 
+// Registered on the connection's service-manager client (its base unregisters it); none of its
+// reports reaches the caller.
+class CKORClientConnection::CServiceAdapter final : public CServiceCommObserver {
+public:
+    explicit CServiceAdapter(CServiceComm& client) { client.AddObserver(this); }
+};
+
+CKORClientConnection::CKORClientConnection(void* callerContext)
+    : m_callerContext(callerContext), m_serviceAdapter(std::make_unique<CServiceAdapter>(ServiceComm()))
+{
+}
+
+CKORClientConnection::~CKORClientConnection() = default;
+
 void CKORClientConnection::OnConnectedChanged(bool online)
 {
     for (auto& [id, context] : Contexts())
@@ -27,19 +41,63 @@ void CKORClientConnection::OnConnectionStateChanged(int32_t state)
 
 class CKORClientObserver::CAMAdapter final : public CAMCommObserver {
 public:
-    CAMAdapter(CAMComm& client, CKORClientDelegate& handle) : m_client(client), m_handle(handle)
+    CAMAdapter(CAMComm& client, CKORClientObserver& handle) : m_client(client), m_handle(handle)
     {
         m_client.AddObserver(this);
     }
     ~CAMAdapter() override { m_client.RemoveObserver(this); }
+    void OnCompetitorsChanged(uint32_t kind, uint32_t, const CCursorVector<CAMCompetitor>& list) override
+    {
+        CObjectFamily<SCompetitorRow>::Notify(m_handle, kind, list);
+    }
     void OnDataBlocksChanged(uint32_t kind, uint32_t, const std::vector<CDataBlock*>& blocks) override
     {
         m_handle.OnDataBlocksChanged(kind, blocks);
     }
+    void OnSystemSetupsChanged(uint32_t kind, uint32_t, const CCursorVector<CAMSystemSetup>& list) override
+    {
+        CObjectFamily<SSystemSetupRow>::Notify(m_handle, kind, list);
+    }
+    void OnTimezonesChanged(uint32_t kind, uint32_t, const std::vector<CAMTimezone*>& list) override
+    {
+        CObjectFamily<STimezoneRow>::Notify(m_handle, kind, list);
+    }
 
 private:
     CAMComm& m_client;
-    CKORClientDelegate& m_handle;
+    CKORClientObserver& m_handle;
+};
+
+// The beacon manager's configurations; the setup it follows is the switcher's concern.
+class CKORClientObserver::CBMAdapter final : public CBMCommObserver {
+public:
+    CBMAdapter(CBMComm& client, CKORClientObserver& handle) : m_client(client), m_handle(handle)
+    {
+        m_client.AddObserver(this);
+    }
+    ~CBMAdapter() override { m_client.RemoveObserver(this); }
+    void OnBeaconDownloadConfigs(uint32_t kind, uint32_t, const CCursorVector<CBMBeaconDownloadConfig>& list) override
+    {
+        CObjectFamily<SBeaconDownloadConfigRow>::Notify(m_handle, kind, list);
+    }
+
+private:
+    CBMComm& m_client;
+    CKORClientObserver& m_handle;
+};
+
+// Registered on the graphics manager's client like the others (its base unregisters it); none of
+// its reports reaches the caller.
+class CKORClientObserver::CGMAdapter final : public CGMCommObserver {
+public:
+    explicit CGMAdapter(CGMComm& client) { client.AddObserver(this); }
+};
+
+// Registered on the OS manager's client like the others (its base unregisters it); none of its
+// reports reaches the caller.
+class CKORClientObserver::COSAdapter final : public COSCommObserver {
+public:
+    explicit COSAdapter(COSComm& client) { client.AddObserver(this); }
 };
 
 // The mirror manager takes the handle's setup as soon as it greets.
@@ -68,6 +126,10 @@ public:
     }
     ~CHMAdapter() override { m_client.RemoveObserver(this); }
     void OnSystemSetupSubscribed(uint32_t setupId) override { m_handle.OnSystemSetupSwitched(setupId); }
+    void OnDevicesChanged(uint32_t kind, uint32_t, CCursorVector<CHMDevice>& list) override
+    {
+        CObjectFamily<SDeviceRow>::Notify(m_handle, kind, list);
+    }
     void OnIOTerminalsChanged(uint32_t kind, uint32_t, CCursorVector<CHMIOTerminal>& list) override
     {
         CObjectFamily<SIOTerminalRow>::Notify(m_handle, kind, list);
@@ -75,6 +137,14 @@ public:
     void OnLoopsChanged(uint32_t kind, uint32_t, CCursorVector<CHMLoop>& list) override
     {
         CObjectFamily<SLoopRow>::Notify(m_handle, kind, list);
+    }
+    void OnLoopPresetsChanged(uint32_t kind, uint32_t, CCursorVector<CHMLoopPreset>& list) override
+    {
+        CObjectFamily<SLoopPresetRow>::Notify(m_handle, kind, list);
+    }
+    void OnRFBaseStationsChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFBaseStation>& list) override
+    {
+        CObjectFamily<SRFBaseStationRow>::Notify(m_handle, kind, list);
     }
     void OnRFBaseStationGroupsChanged(uint32_t kind, uint32_t, CCursorVector<CHMRFBaseStationGroup>& list) override
     {
@@ -139,8 +209,11 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_callerContext(callerContext),
       m_connection(connection),
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
+      m_bmAdapter(std::make_unique<CBMAdapter>(BM(), *this)),
       m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
+      m_gmAdapter(std::make_unique<CGMAdapter>(GM())),
       m_mmAdapter(std::make_unique<CMMAdapter>(MM(), *this)),
+      m_osAdapter(std::make_unique<COSAdapter>(OS())),
       m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
 {
 }
@@ -148,8 +221,11 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
 CKORClientObserver::~CKORClientObserver()
 {
     m_amAdapter.reset();
+    m_bmAdapter.reset();
     m_hmAdapter.reset();
+    m_gmAdapter.reset();
     m_mmAdapter.reset();
+    m_osAdapter.reset();
     m_tmAdapter.reset();
 }
 

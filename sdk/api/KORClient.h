@@ -29,7 +29,8 @@ public:
 
 class CKORClientConnection final : public CKORConnection {
 public:
-    explicit CKORClientConnection(void* callerContext) : m_callerContext(callerContext) {}
+    explicit CKORClientConnection(void* callerContext);
+    ~CKORClientConnection() override;
 
     uint32_t TakeContextId() { return m_nextContextId++; }
     void* GetCallerContext() const { return m_callerContext; }
@@ -39,8 +40,11 @@ protected:
     void OnConnectionStateChanged(int32_t state) override;
 
 private:
+    class CServiceAdapter;
+
     void* m_callerContext;
     uint32_t m_nextContextId = 1;
+    std::unique_ptr<CServiceAdapter> m_serviceAdapter;
 };
 
 class CKORClientObserver final : public CKORContext, public CKORClientDelegate {
@@ -78,8 +82,10 @@ public:
     void SetPictureData(const void* data, uint32_t length);
     void SetPictureSubscribed(bool on) { m_pictureSubscribed = on; }
 
-    // The per-kind notifications of the object kinds (0 to 18), as the family casts them.
+    // The per-kind notifications of the object kinds (0 to 18) and of the time zones (which
+    // have no kind number), as the family casts them.
     static constexpr uint32_t kKinds = 19;
+    static constexpr uint32_t kTimezoneSlot = kKinds;
     void SetKindCallback(uint32_t kind, void* callback) { m_kindCallbacks.at(kind) = callback; }
     void* GetKindCallback(uint32_t kind) const { return m_kindCallbacks.at(kind); }
     void* GetCallerContext() const { return m_callerContext; }
@@ -92,8 +98,11 @@ public:
 
 private:
     class CAMAdapter;
+    class CBMAdapter;
     class CHMAdapter;
+    class CGMAdapter;
     class CMMAdapter;
+    class COSAdapter;
     class CTMAdapter;
     // The current setup's record with a picture hash of 32 characters, or null.
     const CAMSystemSetup* PictureSetup() const;
@@ -101,11 +110,14 @@ private:
     void* m_callerContext;
     CKORClientConnection* m_connection;  // not owned
     std::unique_ptr<CAMAdapter> m_amAdapter;
+    std::unique_ptr<CBMAdapter> m_bmAdapter;
     std::unique_ptr<CHMAdapter> m_hmAdapter;
+    std::unique_ptr<CGMAdapter> m_gmAdapter;
     std::unique_ptr<CMMAdapter> m_mmAdapter;
+    std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     bool m_pictureSubscribed = false;
-    std::array<void*, kKinds> m_kindCallbacks{};
+    std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.
     kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};

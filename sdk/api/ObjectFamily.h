@@ -9,6 +9,7 @@
 
 #include "QueltoSDK.h"
 #include "sdk/api/KORClient.h"
+#include "sdk/core/SdkLog.h"
 #include "sdk/objects/ObjectJson.h"
 
 namespace quelto {
@@ -24,33 +25,52 @@ struct CObjectFamily {
 
     static const Record* Head(kor_handle* h) { return h == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetHead()); }
     static const Record* Next(kor_handle* h) { return h == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetNext()); }
-    static const Record* Find(kor_handle* h, uint32_t id)
+    // A row may look its kind up by another key (the device id, a GUID, a zone's name).
+    template <class Key>
+    static const Record* Find(kor_handle* h, Key key)
     {
-        return h == nullptr ? nullptr : Public(Row::Table(*Of(h)).Find(id));
+        if (h == nullptr)
+            return nullptr;
+        if constexpr (requires { Row::Find(*Of(h), key); })
+            return Public(Row::Find(*Of(h), key));
+        else
+            return Public(Row::Table(*Of(h)).Find(key));
     }
     static uint32_t Count(kor_handle* h) { return h == nullptr ? 0 : Row::Table(*Of(h)).GetCount(); }
 
-    static Record* Insert(kor_handle* h, uint32_t id)
+    template <class Key>
+    static Record* Insert(kor_handle* h, Key key)
     {
-        auto* modify = h == nullptr ? nullptr : Row::Insert(*Of(h), id);
+        auto* modify = h == nullptr ? nullptr : Row::Insert(*Of(h), key);
         return modify == nullptr ? nullptr : modify->m_block;
     }
-    static Record* Update(kor_handle* h, uint32_t id)
+    template <class Key>
+    static Record* Update(kor_handle* h, Key key)
     {
-        auto* modify = h == nullptr ? nullptr : Row::Update(*Of(h), id);
+        auto* modify = h == nullptr ? nullptr : Row::Update(*Of(h), key);
         return modify == nullptr ? nullptr : modify->m_block;
     }
-    static bool Delete(kor_handle* h, uint32_t id) { return h != nullptr && Row::Delete(*Of(h), id); }
+    template <class Key>
+    static bool Delete(kor_handle* h, Key key)
+    {
+        return h != nullptr && Row::Delete(*Of(h), key);
+    }
 
-    // The open insert or update handle whose public record this is.
-    static auto* ModifyOf(kor_handle* h, const Record* record)
+    // The open insert or update handle whose public record this is; null, with the table's line
+    // unless quiet, for any other record (a committed object's among them).
+    static auto* ModifyOf(kor_handle* h, const Record* record, bool quiet = false)
     {
-        auto& pending = Row::Table(*Of(h)).GetModifyVector();
+        auto& table = Row::Table(*Of(h));
+        auto& pending = table.GetModifyVector();
         using Handle = std::remove_pointer_t<decltype(pending.m_new.GetHead())>;
+        if (record == nullptr)
+            return static_cast<Handle*>(nullptr);
         for (auto* list : {&pending.m_new, &pending.m_changed})
             for (Handle* modify : *list)
                 if (modify->m_block == record)
                     return modify;
+        if (!quiet)
+            WriteSdkLog("[SDK] The %s modify handle is not found.\n", table.GetTypeName());
         return static_cast<Handle*>(nullptr);
     }
     static bool AddUserData(kor_handle* h, const Record* record, const char* key, const char* value)
@@ -85,8 +105,10 @@ struct CObjectFamily {
         else
             return Object::kJsonMask;
     }
-    // The kinds whose records belong to a track solution: its id goes into the new record.
-    static Record* InsertOwned(kor_handle* h, const kor_tracksolution* owner, uint32_t id)
+    // The kinds whose records belong to another (a track solution, an RF base-station group): the
+    // owner's id goes into the new record.
+    template <class Owner>
+    static Record* InsertOwned(kor_handle* h, const Owner* owner, uint32_t id)
     {
         auto* modify = h == nullptr || owner == nullptr ? nullptr : Row::Insert(*Of(h), owner->id, id);
         return modify == nullptr ? nullptr : modify->m_block;
@@ -103,7 +125,8 @@ struct CObjectFamily {
             Of(h)->SetKindCallback(Row::kKind, reinterpret_cast<void*>(callback));
     }
     // The kind's notification: change kind and the public records of the list.
-    static void Notify(CKORClientObserver& handle, uint32_t kind, const CCursorVector<Object>& list)
+    template <class List>
+    static void Notify(CKORClientObserver& handle, uint32_t kind, const List& list)
     {
         auto callback = reinterpret_cast<Callback>(handle.GetKindCallback(Row::kKind));
         if (callback == nullptr)
@@ -137,6 +160,82 @@ QUELTO_HM_ROW(SRFBaseStationGroupRow, kor_rfbasestationgroup, CHMRFBaseStationGr
 QUELTO_HM_ROW(SRFTransponderRow, kor_rftransponder, CHMRFTransponder, 6, RFTransponders, RFTransponder)
 QUELTO_HM_ROW(STransponderRow, kor_transponder, CHMTransponder, 7, Transponders, Transponder)
 QUELTO_HM_ROW(STransponderGroupRow, kor_transpondergroup, CHMTransponderGroup, 8, TransponderGroups, TransponderGroup)
+
+// The read-only kinds of the hardware manager.
+struct SDeviceRow {
+    using Record = kor_device;
+    using Object = CHMDevice;
+    static constexpr uint32_t kKind = 0;
+    static auto& Table(CKORClientObserver& h) { return h.HM().Devices(); }
+};
+struct SLoopPresetRow {
+    using Record = kor_looppreset;
+    using Object = CHMLoopPreset;
+    static constexpr uint32_t kKind = 3;
+    static auto& Table(CKORClientObserver& h) { return h.HM().LoopPresets(); }
+};
+// An RF base station inserts under its group.
+struct SRFBaseStationRow {
+    using Record = kor_rfbasestation;
+    using Object = CHMRFBaseStation;
+    static constexpr uint32_t kKind = 4;
+    static auto& Table(CKORClientObserver& h) { return h.HM().RFBaseStations(); }
+    static auto* Insert(CKORClientObserver& h, uint32_t groupId, uint32_t id)
+    {
+        return h.HM().InsertRFBaseStation(groupId, id);
+    }
+    static auto* Update(CKORClientObserver& h, uint32_t id) { return h.HM().UpdateRFBaseStation(id); }
+    static bool Delete(CKORClientObserver& h, uint32_t id) { return h.HM().DeleteRFBaseStation(id); }
+};
+
+// The beacon manager's download configurations (no user data or JSON).
+struct SBeaconDownloadConfigRow {
+    using Record = kor_beacondownloadconfig;
+    using Object = CBMBeaconDownloadConfig;
+    static constexpr uint32_t kKind = 9;
+    static auto& Table(CKORClientObserver& h) { return h.BM().Configs(); }
+    static auto* Insert(CKORClientObserver& h, uint32_t id) { return h.BM().InsertBeaconDownloadConfig(id); }
+    static auto* Update(CKORClientObserver& h, uint32_t id) { return h.BM().UpdateBeaconDownloadConfig(id); }
+    static bool Delete(CKORClientObserver& h, uint32_t id) { return h.BM().DeleteBeaconDownloadConfig(id); }
+};
+
+// The application manager's kinds: competitors by GUID, system setups by id, time zones by name.
+struct SCompetitorRow {
+    using Record = kor_competitor;
+    using Object = CAMCompetitor;
+    static constexpr uint32_t kKind = 16;
+    static auto& Table(CKORClientObserver& h) { return h.AM().Competitors(); }
+    static CAMCompetitor* Find(CKORClientObserver& h, const char* guid)
+    {
+        return guid == nullptr ? nullptr : h.AM().FindCompetitorByGuid(guid);
+    }
+    static auto* Insert(CKORClientObserver& h, const char* guid) { return h.AM().InsertCompetitor(guid); }
+    static auto* Update(CKORClientObserver& h, const char* guid) { return h.AM().UpdateCompetitor(guid); }
+    static bool Delete(CKORClientObserver& h, const char* guid) { return h.AM().DeleteCompetitor(guid); }
+};
+struct SSystemSetupRow {
+    using Record = kor_systemsetup;
+    using Object = CAMSystemSetup;
+    static constexpr uint32_t kKind = 17;
+    static auto& Table(CKORClientObserver& h) { return h.AM().SystemSetups(); }
+    static auto* Insert(CKORClientObserver& h, uint32_t id) { return h.AM().InsertSystemSetup(id); }
+    // An id not in the table gives null before the rights are asked.
+    static CAMModifySystemSetup* Update(CKORClientObserver& h, uint32_t id)
+    {
+        return h.AM().FindSystemSetup(id) == nullptr ? nullptr : h.AM().UpdateSystemSetup(id);
+    }
+    static bool Delete(CKORClientObserver& h, uint32_t id) { return h.AM().DeleteSystemSetup(id); }
+};
+struct STimezoneRow {
+    using Record = kor_timezone;
+    using Object = CAMTimezone;
+    static constexpr uint32_t kKind = CKORClientObserver::kTimezoneSlot;
+    static auto& Table(CKORClientObserver& h) { return h.AM().Timezones(); }
+    static CAMTimezone* Find(CKORClientObserver& h, const char* name)
+    {
+        return name == nullptr ? nullptr : h.AM().Timezones().FindByName(name);
+    }
+};
 
 // A kind of the track model; owned kinds insert under a track solution.
 #define QUELTO_TM_ROW(Row, RecordType, ObjectType, kindNumber, TableName, Name, ...)                \

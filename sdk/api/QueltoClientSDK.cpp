@@ -21,19 +21,22 @@ int CQueltoClientSDK::OnMessageQueued()
     return callback != nullptr ? callback(GetHandle(), GetUserContext()) : 0;
 }
 
-// The public record is what the application sees of an available appliance.
+// The 288-byte record is what the application sees of an available appliance.
+const zev_available_appliance* CQueltoClientSDK::PublicRecord(const CSDKAvailableAppliance* appliance)
+{
+    return appliance == nullptr ? nullptr : reinterpret_cast<const zev_available_appliance*>(appliance->Record());
+}
+
 void CQueltoClientSDK::OnApplianceEvent(uint32_t event, CSDKAvailableAppliance* appliance)
 {
     if (m_applianceCallback != nullptr && !IsShuttingDown())
-        m_applianceCallback(GetHandle(), event, reinterpret_cast<const zev_available_appliance*>(appliance),
-                            GetUserContext());
+        m_applianceCallback(GetHandle(), event, PublicRecord(appliance), GetUserContext());
 }
 
 void CQueltoClientSDK::OnApplianceVerified(const char* host, bool success, CSDKAvailableAppliance* appliance)
 {
     if (m_verifyCallback != nullptr && !IsShuttingDown())
-        m_verifyCallback(GetHandle(), host, success, reinterpret_cast<const zev_available_appliance*>(appliance),
-                         GetUserContext());
+        m_verifyCallback(GetHandle(), host, success, PublicRecord(appliance), GetUserContext());
 }
 
 }  // namespace quelto

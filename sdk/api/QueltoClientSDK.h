@@ -17,6 +17,8 @@ public:
 
     static CQueltoClientSDK* FromHandle(zev_sdk* sdk) { return reinterpret_cast<CQueltoClientSDK*>(sdk); }
     zev_sdk* GetHandle() { return reinterpret_cast<zev_sdk*>(this); }
+    // What the application sees of a list entry: its 288-byte record (null for null).
+    static const zev_available_appliance* PublicRecord(const CSDKAvailableAppliance* appliance);
 
     void SetMessageQueueCallback(zev_messagequeue_callback callback) { m_messageQueueCallback = callback; }
     void SetApplianceCallback(zev_appliance_callback callback) { m_applianceCallback = callback; }

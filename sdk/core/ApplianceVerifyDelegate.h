@@ -5,13 +5,16 @@
 namespace quelto {
 
 class CSDKConnection;
+class CSMAvailableAppliance;
 
-// Receives the outcome of an appliance verification.
+// Receives the outcome of an appliance verification: on success the appliance's version text and
+// record (null on failure), which live for the call only.
 // Threads: the thread that pumps the SDK object.
 class CApplianceVerifyDelegate {
 public:
     virtual ~CApplianceVerifyDelegate() = default;
-    virtual void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success) = 0;
+    virtual void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success,
+                                const std::string& versionText, const CSMAvailableAppliance* appliance) = 0;
 };
 
 }  // namespace quelto

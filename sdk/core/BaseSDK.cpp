@@ -79,6 +79,7 @@ void CBaseSDK::Process(bool wait, int64_t timeout)
     for (CMessage* message = Pop(wait, deadline); message != nullptr; message = Pop(false, 0))
         Dispatch(message);
     m_busy = false;
+    CleanUpVerifications();
 }
 
 void CBaseSDK::Dispatch(CMessage* message)
@@ -182,11 +183,107 @@ CSDKConnection* CBaseSDK::FindConnection(uint32_t connectionId)
     return m_lastFound;
 }
 
-// Appliance records and verification hang on these; the SDK object itself keeps no list.
-void CBaseSDK::OnServiceAdded(CAvailableService&) {}
+// -- the appliance list --------------------------------------------------------------------------
 
-void CBaseSDK::OnServiceRemoved(CAvailableService&) {}
+void CBaseSDK::OnServiceAdded(CAvailableService& service)
+{
+    auto& entry = m_appliances[service.m_key];
+    uint32_t event = 2;
+    if (entry == nullptr) {
+        entry = std::make_unique<CSDKAvailableAppliance>();
+        event = 1;
+    }
+    const auto before = entry->m_record;
+    entry->FillFromService(service, m_kind);
+    if (event == 2 && entry->m_record == before)
+        return;
+    if (!IsShuttingDown())
+        OnApplianceEvent(event, entry.get());
+}
 
-void CBaseSDK::OnVerifyResult(CSDKConnection&, const std::string&, bool) {}
+void CBaseSDK::OnServiceRemoved(CAvailableService& service)
+{
+    const auto found = m_appliances.find(service.m_key);
+    if (found == m_appliances.end())
+        return;
+    if (!IsShuttingDown())
+        OnApplianceEvent(3, found->second.get());
+    if (m_applianceCursor == found)
+        ++m_applianceCursor;
+    m_appliances.erase(found);
+}
+
+void CBaseSDK::OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success,
+                              const std::string& versionText, const CSMAvailableAppliance* appliance)
+{
+    for (SVerification& verification : m_verifications)
+        if (verification.connectionId == connection.GetConnectionId())
+            verification.done = true;
+    if (!success || appliance == nullptr) {
+        if (!IsShuttingDown())
+            OnApplianceVerified(host.c_str(), false, nullptr);
+        return;
+    }
+    auto& entry = m_appliances[appliance->GetKey()];
+    const uint32_t event = entry == nullptr ? 1 : 2;
+    if (entry == nullptr)
+        entry = std::make_unique<CSDKAvailableAppliance>();
+    entry->FillFromAppliance(*appliance, versionText, m_kind);
+    if (IsShuttingDown())
+        return;
+    OnApplianceEvent(event, entry.get());
+    OnApplianceVerified(host.c_str(), true, entry.get());
+}
+
+CSDKAvailableAppliance* CBaseSDK::GetApplianceHead()
+{
+    m_applianceCursor = m_appliances.begin();
+    return m_applianceCursor == m_appliances.end() ? nullptr : m_applianceCursor->second.get();
+}
+
+CSDKAvailableAppliance* CBaseSDK::GetApplianceNext()
+{
+    if (m_applianceCursor == m_appliances.end() || ++m_applianceCursor == m_appliances.end())
+        return nullptr;
+    return m_applianceCursor->second.get();
+}
+
+CSDKAvailableAppliance* CBaseSDK::FindAppliance(uint64_t key) const
+{
+    const auto found = m_appliances.find(key);
+    return found == m_appliances.end() ? nullptr : found->second.get();
+}
+
+// -- verifications -------------------------------------------------------------------------------
+
+bool CBaseSDK::IsVerifying(const std::string& host, uint16_t port) const
+{
+    for (const SVerification& verification : m_verifications)
+        if (verification.host == host && verification.port == port)
+            return true;
+    return false;
+}
+
+void CBaseSDK::AddVerification(uint32_t connectionId, const std::string& host, uint16_t port)
+{
+    m_verifications.push_back({connectionId, host, port, false});
+}
+
+void CBaseSDK::CleanUpVerifications()
+{
+    const int64_t now = MonotonicMicroseconds();
+    if (now - m_lastCleanUp < kCleanUpInterval)
+        return;
+    m_lastCleanUp = now;
+    for (auto it = m_verifications.begin(); it != m_verifications.end();) {
+        if (!it->done) {
+            ++it;
+            continue;
+        }
+        RemoveConnection(it->connectionId);
+        it = m_verifications.erase(it);
+    }
+    m_lastFound = nullptr;
+}
 
 }  // namespace quelto

@@ -5,17 +5,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sdk/core/ApplianceVerifyDelegate.h"
 #include "sdk/core/DataBlockCache.h"
 #include "sdk/core/EDSStreamLayer.h"
 #include "sdk/core/MDNSLayer.h"
+#include "sdk/core/SDKAvailableAppliance.h"
 #include "sdk/core/SDKConnection.h"
 #include "sdk/core/ZTLMessageQueue.h"
 
 namespace quelto {
-
-class CSDKAvailableAppliance;
 
 // The version record handed out by zev_sdk_get_version: 104 bytes, zero-filled.
 struct SSdkVersion {
@@ -74,9 +74,24 @@ public:
     CSDKConnection* NextConnection() override;
     CSDKConnection* FindConnection(uint32_t connectionId) override;
 
+    // -- the appliance list: entries by key, from DNS-SD and from verifications ------------------
     void OnServiceAdded(CAvailableService& service) override;
     void OnServiceRemoved(CAvailableService& service) override;
-    void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success) override;
+    // Marks the verification done; a success fills the entry of the appliance's key (event 1 when
+    // new, else 2, told even when nothing changed) before the verify callback hears of it.
+    void OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success,
+                        const std::string& versionText, const CSMAvailableAppliance* appliance) override;
+    CSDKAvailableAppliance* GetApplianceHead();
+    // Null at the end, and again on every later call.
+    CSDKAvailableAppliance* GetApplianceNext();
+    CSDKAvailableAppliance* FindAppliance(uint64_t key) const;
+    uint32_t GetApplianceCount() const { return static_cast<uint32_t>(m_appliances.size()); }
+
+    // -- verifications: their connections live in the registry until the clean-up after a pump --
+    // False when a verification of the host and port is in the list.
+    bool IsVerifying(const std::string& host, uint16_t port) const;
+    void AddVerification(uint32_t connectionId, const std::string& host, uint16_t port);
+    size_t GetVerificationCount() const { return m_verifications.size(); }
 
     const SSdkVersion& GetVersionRecord() const { return m_version; }
     const char* GetName() const { return m_name; }
@@ -113,6 +128,21 @@ private:
     std::map<uint32_t, std::unique_ptr<CSDKConnection>> m_connections;
     std::map<uint32_t, std::unique_ptr<CSDKConnection>>::iterator m_connectionCursor;
     CSDKConnection* m_lastFound = nullptr;
+
+    // At most once every 5 s: the finished verifications leave the list and the registry.
+    void CleanUpVerifications();
+    static constexpr int64_t kCleanUpInterval = 5000000;
+
+    struct SVerification {
+        uint32_t connectionId;
+        std::string host;
+        uint16_t port;
+        bool done;
+    };
+    std::map<uint64_t, std::unique_ptr<CSDKAvailableAppliance>> m_appliances;
+    std::map<uint64_t, std::unique_ptr<CSDKAvailableAppliance>>::iterator m_applianceCursor = m_appliances.end();
+    std::vector<SVerification> m_verifications;
+    int64_t m_lastCleanUp = 0;
 };
 
 }  // namespace quelto

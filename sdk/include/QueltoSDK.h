@@ -23,8 +23,23 @@ extern "C" {
 
 /* The SDK object: opaque to the caller. */
 typedef struct zev_sdk zev_sdk;
-/* An appliance found on the network: opaque here. */
-typedef struct zev_available_appliance zev_available_appliance;
+/* An appliance the SDK object knows of, found by DNS-SD or verified (288 bytes). flags: bit 0
+   compatible with this SDK, bit 1 announced by DNS-SD, bit 2 release software. */
+typedef struct zev_available_appliance {
+    uint64_t key;          /*   0: its hardware address */
+    uint32_t ipaddress;    /*   8: network byte order */
+    uint32_t model;        /*  12 */
+    uint32_t build;        /*  16 */
+    uint32_t flags;        /*  20 */
+    uint16_t port;         /*  24: the stream service's */
+    char fullhostname[64]; /*  26 */
+    char hostname[32];     /*  90 */
+    char release[32];      /* 122 */
+    char system[64];       /* 154 */
+    char time[64];         /* 218 */
+    uint8_t type;          /* 282 */
+    uint8_t reserved[5];   /* 283 */
+} zev_available_appliance;
 
 /* The library's version (104 bytes). */
 typedef struct zev_version {
@@ -635,6 +650,17 @@ ZEV_API void zev_sdk_messagequeue_process(zev_sdk* sdk, bool wait, int64_t timeo
 ZEV_API void zev_sdk_notify_messagequeue(zev_sdk* sdk, zev_messagequeue_callback callback);
 ZEV_API void zev_sdk_notify_appliance(zev_sdk* sdk, zev_appliance_callback callback);
 ZEV_API void zev_sdk_notify_verify_appliance(zev_sdk* sdk, zev_verify_appliance_callback callback);
+
+/* The appliances known, in key order over one cursor (head resets it; next stays null after the
+   end); a record lives until its appliance is removed or the SDK object is freed. */
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_head(zev_sdk* sdk);
+ZEV_API const zev_available_appliance* zev_sdk_appliance_get_next(zev_sdk* sdk);
+ZEV_API const zev_available_appliance* zev_sdk_appliance_find(zev_sdk* sdk, uint64_t key);
+ZEV_API uint32_t zev_sdk_appliance_get_count(zev_sdk* sdk);
+/* Connects to "host" or "host:port" (443 by default), reads the appliance's description and
+   disconnects; the appliance callback and then the verify callback tell the outcome. False when a
+   verification of that host and port is still listed. */
+ZEV_API bool zev_sdk_appliance_verify(zev_sdk* sdk, const char* host);
 /* The version record inside the SDK object. */
 ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk);
 
@@ -785,45 +811,97 @@ ZEV_API void kor_changes_rollback(kor_handle* handle);
      kor_loop_from_json(handle, modify record, text, len)
    The track model's kinds count with kor_<kind>_count; sectors, sequences and sequence segments
    insert under a track solution's record. */
-#define KOR_DECLARE_READ(name, count)                                                                     \
+#define KOR_DECLARE_READ_BY(name, count, key)                                                             \
     typedef void (*kor_##name##_callback)(kor_handle * handle, uint32_t kind, const kor_##name** records, \
                                           uint32_t number, void* context);                                \
     ZEV_API void kor_notify_##name(kor_handle* handle, kor_##name##_callback callback);                   \
     ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* handle);                                  \
     ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* handle);                                  \
-    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, uint32_t id);                         \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* handle, key id);                              \
     ZEV_API uint32_t kor_##name##_##count(kor_handle* handle);
-#define KOR_DECLARE_INSERT(name) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, uint32_t id);
-#define KOR_DECLARE_OWNED_INSERT(name) \
-    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const kor_tracksolution* owner, uint32_t id);
-#define KOR_DECLARE_EDIT(name)                                                                                         \
-    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, uint32_t id);                                          \
-    ZEV_API bool kor_##name##_delete(kor_handle* handle, uint32_t id);                                                 \
+#define KOR_DECLARE_READ(name, count) KOR_DECLARE_READ_BY(name, count, uint32_t)
+#define KOR_DECLARE_INSERT_BY(name, key) ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, key id);
+#define KOR_DECLARE_INSERT(name) KOR_DECLARE_INSERT_BY(name, uint32_t)
+#define KOR_DECLARE_OWNED_INSERT(name, owner) \
+    ZEV_API kor_##name* kor_##name##_insert(kor_handle* handle, const owner* record, uint32_t id);
+#define KOR_DECLARE_CHANGE_BY(name, key)                                 \
+    ZEV_API kor_##name* kor_##name##_update(kor_handle* handle, key id); \
+    ZEV_API bool kor_##name##_delete(kor_handle* handle, key id);
+#define KOR_DECLARE_EXTRAS(name)                                                                                       \
     ZEV_API bool kor_##name##_add_userdata(kor_handle* handle, const kor_##name* record, const char* key,              \
                                            const char* value);                                                         \
     ZEV_API bool kor_##name##_remove_userdata(kor_handle* handle, const kor_##name* record, const char* key);          \
     ZEV_API bool kor_##name##_get_userdata(kor_handle* handle, uint32_t id, const char* key, char* buf, uint32_t len); \
     ZEV_API bool kor_##name##_to_json(kor_handle* handle, uint32_t id, char* buf, uint32_t len);                       \
     ZEV_API bool kor_##name##_from_json(kor_handle* handle, const kor_##name* record, const char* text, uint32_t len);
+#define KOR_DECLARE_EDIT(name) KOR_DECLARE_CHANGE_BY(name, uint32_t) KOR_DECLARE_EXTRAS(name)
 #define KOR_DECLARE_FAMILY(name) KOR_DECLARE_READ(name, get_count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
 
 /* The track model's kinds: counted with _count; owned ones insert under a track solution. */
 #define KOR_DECLARE_MODEL_FAMILY(name) KOR_DECLARE_READ(name, count) KOR_DECLARE_INSERT(name) KOR_DECLARE_EDIT(name)
 #define KOR_DECLARE_OWNED_FAMILY(name) \
-    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name) KOR_DECLARE_EDIT(name)
+    KOR_DECLARE_READ(name, count) KOR_DECLARE_OWNED_INSERT(name, kor_tracksolution) KOR_DECLARE_EDIT(name)
 
+/* Devices are read only and found by their 64-bit id; loop presets are read only. */
+KOR_DECLARE_READ_BY(device, get_count, int64_t)
 KOR_DECLARE_FAMILY(ioterminal)
 KOR_DECLARE_FAMILY(loop)
+KOR_DECLARE_READ(looppreset, get_count)
+/* An RF base station inserts under an RF base-station group's record, whose id it takes. */
+KOR_DECLARE_READ(rfbasestation, get_count)
+KOR_DECLARE_OWNED_INSERT(rfbasestation, kor_rfbasestationgroup)
+KOR_DECLARE_EDIT(rfbasestation)
 KOR_DECLARE_FAMILY(rfbasestationgroup)
 KOR_DECLARE_FAMILY(rftransponder)
 KOR_DECLARE_FAMILY(transponder)
 KOR_DECLARE_FAMILY(transpondergroup)
+/* Beacon-download configurations have no user data or JSON. */
+KOR_DECLARE_READ(beacondownloadconfig, get_count)
+KOR_DECLARE_INSERT(beacondownloadconfig)
+KOR_DECLARE_CHANGE_BY(beacondownloadconfig, uint32_t)
 KOR_DECLARE_OWNED_FAMILY(sector)
 KOR_DECLARE_FAMILY(segment)
 KOR_DECLARE_OWNED_FAMILY(sequence)
 KOR_DECLARE_OWNED_FAMILY(sequencesegment)
 KOR_DECLARE_MODEL_FAMILY(tracksolution)
 KOR_DECLARE_MODEL_FAMILY(tracksolutiongroup)
+/* Competitors are found, inserted, updated and deleted by their GUID text; user data and JSON by
+   their id. */
+KOR_DECLARE_READ_BY(competitor, get_count, const char*)
+KOR_DECLARE_INSERT_BY(competitor, const char*)
+KOR_DECLARE_CHANGE_BY(competitor, const char*)
+KOR_DECLARE_EXTRAS(competitor)
+KOR_DECLARE_FAMILY(systemsetup)
+/* Time zones, in name order, found by name. */
+KOR_DECLARE_READ_BY(timezone, get_count, const char*)
+
+/* Device commands: they need the current system setup to be the active one. connect: a device the
+   appliance knows by id is connected by it, any other at its connection address; connect_manual
+   resolves the host (IPv4) and needs a user level below 51, disconnect one below 31. */
+ZEV_API bool kor_device_connect(kor_handle* handle, int64_t id, uint32_t loopid, uint32_t ioterminalid,
+                                uint32_t rfbasestationid);
+ZEV_API bool kor_device_connect_manual(kor_handle* handle, const char* host, uint16_t port, uint32_t loopid,
+                                       uint32_t ioterminalid, uint32_t rfbasestationid);
+ZEV_API bool kor_device_disconnect(kor_handle* handle, int64_t id);
+ZEV_API bool kor_device_set_syncmethod(kor_handle* handle, int64_t id, uint8_t method);
+ZEV_API bool kor_device_set_autoreconnect(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_set_master(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_set_check_sync_pulse(kor_handle* handle, int64_t id, bool on);
+ZEV_API bool kor_device_identify(kor_handle* handle, int64_t id);
+/* A held device's connect parameters as JSON (id, systemsetupid, loopid, ioterminalid,
+   rfbasestationid, connectionip, connectionport, syncmethod); from_json connects at "connectionip"
+   when it is nonzero, else by "id". */
+ZEV_API bool kor_device_connect_to_json(kor_handle* handle, int64_t id, char* buf, uint32_t len);
+ZEV_API bool kor_device_connect_from_json(kor_handle* handle, const char* text, uint32_t len);
+/* An I/O terminal's output state and analogue output (the hardware manager checks setup and rights). */
+ZEV_API bool kor_ioterminal_output_set_state(kor_handle* handle, uint32_t id, uint32_t output, uint32_t state);
+ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* handle, uint32_t id, uint32_t output, uint32_t dac);
+/* The competitor whose main or backup transponder it is, or null. */
+ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* handle, uint32_t transponder);
+/* The current system setup's record, or null. */
+ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* handle);
+ZEV_API bool kor_beacondownload_cancel(kor_handle* handle);
+ZEV_API bool kor_beacondownload_manual(kor_handle* handle, uint32_t value, int64_t value2);
 
 /* The sequence-segment ids of a sector's route or a sequence, one cursor each: -1 at the end and
    for an id not held. */

@@ -98,8 +98,8 @@ void CLapRow::SetLapPassing(const CBasePassing* p, const CLapRow* previous, uint
             else if (!bit6)
                 m_status |= kStatusNotNormal;
         }
-        if (m_table != nullptr && IsTransponderUsageManual(m_table->GetDataStore()) &&
-            m_transponder != previous->m_transponder && !bit6)
+        if (m_transponder != previous->m_transponder && !bit6 && m_table != nullptr &&
+            IsTransponderUsageManual(m_table->GetDataStore()))
             m_status |= kStatusNotNormal;
     }
 

@@ -41,7 +41,7 @@ public:
     CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix);
     // An empty row without owner, table or action table.
     CLapRow();
-    virtual ~CLapRow();
+    ~CLapRow();
     CLapRow(const CLapRow&) = delete;
     CLapRow& operator=(const CLapRow&) = delete;
 
@@ -109,18 +109,8 @@ public:
     int GetMatchState() const { return m_matchState; }
 
     // Public like the entities' fields: the table, the passing queue and the views set them.
-    uint32_t m_competitorId = kNoId;
+    // Widest first: a long race holds a row per lap, and padding would be a tenth of it.
     double m_trackLength = 0.0;
-    uint32_t m_passingId = kNoId;
-    uint32_t m_transponder = 0;
-    uint32_t m_secondTransponder = 0;
-    uint8_t m_driver = 255;
-    uint32_t m_timelineId = 255;
-    uint16_t m_hits = 0xFFFF;
-    uint16_t m_strength = 0xFFFF;
-    uint8_t m_noise = 255;
-    uint16_t m_lapCount = 0;
-    uint16_t m_leaderLap = 0;
     int64_t m_lapTime = kNoTime;
     double m_speed = 0.0;
     int64_t m_timeOfDay = kNoTime;
@@ -129,10 +119,21 @@ public:
     int64_t m_photocellTime = kNoTime;
     int64_t m_rtcTime = kNoTime;
     int64_t m_utcTime = kNoTime;
+    uint32_t m_competitorId = kNoId;
+    uint32_t m_passingId = kNoId;
+    uint32_t m_transponder = 0;
+    uint32_t m_secondTransponder = 0;
+    uint32_t m_timelineId = 255;
     int32_t m_timeOffset = 0;
     uint32_t m_status = 0;
     uint32_t m_action = 0;
     int m_matchState = 0;  // 0 none, 1 used for a pair, 2 or 3 waiting (the passing queue)
+    uint16_t m_hits = 0xFFFF;
+    uint16_t m_strength = 0xFFFF;
+    uint16_t m_lapCount = 0;
+    uint16_t m_leaderLap = 0;
+    uint8_t m_driver = 255;
+    uint8_t m_noise = 255;
 
 private:
     bool CountsFirstPassing() const;

@@ -137,6 +137,7 @@ void CResultRow::Reset()
     m_previousPositions.fill(kNoPosition);
     m_gapToLeader.fill(0);
     m_gapToAhead.fill(0);
+    m_gapToBehindKept.fill(false);
     if (m_intermediateMode != 0) {
         m_gapToBehind[0] = kNoGap;
         m_gapToBehind[2] = kNoGap;
@@ -180,6 +181,8 @@ void CResultRow::Reset()
 
 void CResultRow::UpdateFromLap(CLapRow* c)
 {
+    if (m_table != nullptr)
+        m_table->NoteTotalsChanged();
     if (c != nullptr) {
         m_lastLapAction = c->m_action;
         if (c->IsTimed()) {

@@ -24,6 +24,8 @@ class CLapRow;
 class CParameters;
 class CPitResult;
 class CResultTable;
+class CBaseSection;
+class CSection;
 class CTheMatrix;
 class CTimeline;
 class CTrack;
@@ -239,6 +241,13 @@ public:
     // again costs nothing.
     bool IsPending() const { return m_pending; }
     void SetPending(bool pending) { m_pending = pending; }
+    // Among its table's changed rows: noting it again costs nothing.
+    bool IsNotedChanged() const { return m_notedChanged; }
+    void SetNotedChanged(bool noted) { m_notedChanged = noted; }
+    // Its gap to behind in list kind k is the time gap it had to the row behind before that row
+    // fell a lap behind: kept by one walk of the gaps, replaced by the next.
+    bool IsGapToBehindKept(int k) const { return m_gapToBehindKept[Kind(k)]; }
+    void SetGapToBehindKept(int k, bool kept) { m_gapToBehindKept[Kind(k)] = kept; }
 
 private:
     static int Kind(int k) { return k >= 0 && k < kListKinds ? k : 0; }
@@ -247,6 +256,7 @@ private:
         return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : nullptr;
     }
     bool m_pending = false;
+    bool m_notedChanged = false;
     bool IsPitOrFinishState() const;
     bool CountsFirstPassing() const;
     uint32_t RunFlags() const;
@@ -283,6 +293,11 @@ private:
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;
     std::unordered_map<uint32_t, STimelineTime> m_timelineTimes;
+    // Copies of the track's section lists walked by a passing (the walk moves a list's cursor),
+    // kept so that their room is made once, not at every passing.
+    CObjectVector<CSection> m_startingWalk;
+    CObjectVector<CSection> m_endingWalk;
+    CObjectVector<CBaseSection> m_bestLapWalk;
     CTimeline* m_lastStoredTimeline = nullptr;
     std::vector<uint8_t> m_trackProgress;
     std::vector<uint8_t> m_pitProgress;
@@ -345,6 +360,7 @@ private:
     std::array<int64_t, kListKinds> m_gapToAhead{};
     std::array<int64_t, kListKinds> m_gapToBehind{};
     std::array<uint8_t, kListKinds> m_state{};
+    std::array<bool, kListKinds> m_gapToBehindKept{};
     int m_markerExpired = 0;
     int m_classified = 1;
     int m_firstLapPending = 1;

@@ -52,8 +52,10 @@ CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, in
     CLapRow* previous = nullptr;
     if (lapCounter) {
         CLapRow* last = m_lastLapRow;
-        if (IsTransponderUsageAutomatic(m_store) && last != nullptr && p->GetKind() == CBasePassing::kKindTransponder &&
-            p->m_timeOfDay - last->m_timeOfDay < kMergeWindow && last->m_transponder != 0) {
+        // The setting is looked up last: by name, on every call.
+        if (last != nullptr && p->GetKind() == CBasePassing::kKindTransponder &&
+            p->m_timeOfDay - last->m_timeOfDay < kMergeWindow && last->m_transponder != 0 &&
+            IsTransponderUsageAutomatic(m_store)) {
             last->MergePassing(p);
             if (merged != nullptr)
                 *merged = 1;
@@ -78,9 +80,8 @@ CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, in
     if (!IsUncounted(p)) {
         m_driver = p->m_driver;
         const uint32_t flagType = (word >> 16) & 7u;
-        const bool redSections = m_store != nullptr &&
-                                 m_store->GetParameterInt64("sections_times_under_red_flag") == 1 &&
-                                 flagType == CLapRow::kFlagRed;
+        const bool redSections = flagType == CLapRow::kFlagRed && m_store != nullptr &&
+                                 m_store->GetParameterInt64("sections_times_under_red_flag") == 1;
         const bool allSections = (RunFlags() & CBaseRun::kFlagAllSectionTimes) != 0;
         if (((flagType == 1 || flagType == 2 || redSections) && m_state[0] != kStateFinished) || allSections) {
             CloseSections(p, t, Track(), flagType, newBest);
@@ -235,7 +236,7 @@ void CResultRow::PitStep(CBasePassing* p, CTimeline* t)
 
 void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
 {
-    CObjectVector<CSection> starting = t->m_startingSections;
+    CObjectVector<CSection>& starting = m_startingWalk = t->m_startingSections;
     for (CSection* s = starting.GetFirst(); s != nullptr; s = starting.GetNext()) {
         const int i = s->m_order;
         if (i >= GetSectionSlotCount())
@@ -265,7 +266,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         SetSlot(m_openSections, m_currentBestLapSection->m_section->m_order, nullptr);
         return;
     }
-    CObjectVector<CSection> ending = t->m_endingSections;
+    CObjectVector<CSection>& ending = m_endingWalk = t->m_endingSections;
     for (CSection* s = ending.GetFirst(); s != nullptr; s = ending.GetNext()) {
         const int i = s->m_order;
         BaseSectionResult* r = GetOpenSectionResult(i);
@@ -289,7 +290,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
                 m_lastBestLapSection->m_mark = kMarkNormal;
             m_lastBestLapSection = r;
             if (Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter) && track != nullptr) {
-                CObjectVector<CBaseSection> bestLap = track->m_bestLapSections;
+                CObjectVector<CBaseSection>& bestLap = m_bestLapWalk = track->m_bestLapSections;
                 for (CBaseSection* b = bestLap.GetFirst(); b != nullptr; b = bestLap.GetNext())
                     SetSlot(m_viewSections, b->m_order, nullptr);
                 m_lastLapMark = kMarkNormal;

@@ -83,11 +83,25 @@ bool CResultTable::IsHidden(const CResultRow* row) const
 
 CResultRow* CResultTable::GetRow(uint32_t competitorId) const
 {
-    auto found = m_rows.find(competitorId);
-    return found != m_rows.end() ? found->second.get() : nullptr;
+    auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), competitorId,
+                                  [](const std::pair<uint32_t, CResultRow*>& e, uint32_t id) { return e.first < id; });
+    return found != m_rowIndex.end() && found->first == competitorId ? found->second : nullptr;
 }
 
-void CResultTable::NoteChanged(CResultRow* row) { m_changedRows[row->GetCompetitorId()] = row; }
+void CResultTable::NoteChanged(CResultRow* row)
+{
+    if (row->IsNotedChanged())
+        return;
+    row->SetNotedChanged(true);
+    m_changedRows[row->GetCompetitorId()] = row;
+}
+
+void CResultTable::ClearChanged()
+{
+    for (auto& [id, row] : m_changedRows)
+        row->SetNotedChanged(false);
+    m_changedRows.clear();
+}
 void CResultTable::NotePending(CResultRow* row)
 {
     if (row->IsPending())
@@ -106,7 +120,7 @@ void CResultTable::ClearPending()
 void CResultTable::NotifyRows(int action)
 {
     NotifyResultsChanged(action, 0, 0);
-    m_changedRows.clear();
+    ClearChanged();
 }
 
 void CResultTable::NotifyLaps(int action)
@@ -305,9 +319,10 @@ void CResultTable::OnCompetitorsModified(int ctx1, int ctx2)
     }
     // The recalculation reports the rows; a change the results do not depend on (a comment, the
     // points) shows at once, also in a run that gets no more passings.
-    if (calculationChanged)
+    if (calculationChanged) {
+        m_gapsExact = false;  // the competitor's data counts at once, before the recalculation
         ScheduleRecalculation();
-    else if (m_building == 0)
+    } else if (m_building == 0)
         NotifyRows(2);
 }
 
@@ -316,7 +331,7 @@ void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
     CRMRun::OnCompetitorsDeleted(ctx1, ctx2);
     if (!m_built || !HasObserverOrClient())
         return;
-    m_changedRows.clear();
+    ClearChanged();
     std::vector<std::unique_ptr<CResultRow>> gone;
     if (CCompetitorContainer* competitors = GetCompetitors()) {
         CObjectVector<CBaseCompetitor>& deleted = competitors->GetDeleted();
@@ -330,6 +345,7 @@ void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
             m_changedRows[row->GetCompetitorId()] = row;
             gone.push_back(std::move(found->second));
             m_rows.erase(found);
+            std::erase_if(m_rowIndex, [row](const std::pair<uint32_t, CResultRow*>& e) { return e.second == row; });
         }
     }
     NotifyRows(3);
@@ -340,6 +356,9 @@ void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
 void CResultTable::RemoveRow(CResultRow* row)
 {
     auto drop = [row](RowList& list) { list.erase(std::remove(list.begin(), list.end(), row), list.end()); };
+    m_gapsExact = false;
+    for (RowList& kept : m_keptGaps)
+        drop(kept);
     drop(m_list0);
     drop(m_list1);
     drop(m_uncorrected);
@@ -380,6 +399,11 @@ void CResultTable::RemoveRow(CResultRow* row)
 
 // --- Messages --------------------------------------------------------------------------
 
+namespace {
+// How far ahead a long list's records are fetched while it is written.
+constexpr size_t kFetchAhead = 8;
+}  // namespace
+
 void CResultTable::SendToLapViewClients(const CMessage& message) { m_lapViewClients->SendToClients(message, 0, 0, 0); }
 
 void CResultTable::SendToPassingClients(const CMessage& message) { m_passingClients->SendToClients(message, 0, 0, 0); }
@@ -400,8 +424,13 @@ void CResultTable::WriteAllLapRows(CMessage& message) const
     // Sized once: a long race's list would otherwise be copied at every doubling.
     ReserveMore(message, 4 + static_cast<uint64_t>(m_lapRows.size()) * CLapRow::kRecordSize);
     message.Write(static_cast<uint32_t>(m_lapRows.size()));
-    for (CLapRow* row : m_lapRows)
-        row->Write(message);
+    // The rows lie in their competitors' stores, in the order of the passings: each is fetched
+    // a few rows ahead of its writing.
+    for (size_t i = 0; i < m_lapRows.size(); ++i) {
+        if (i + kFetchAhead < m_lapRows.size())
+            __builtin_prefetch(m_lapRows[i + kFetchAhead]);
+        m_lapRows[i]->Write(message);
+    }
 }
 
 void CResultTable::WriteSectionResults(CMessage& message)
@@ -418,6 +447,8 @@ void CResultTable::WriteSectionResults(CMessage& message)
         message.Write(count);
         const int results = row->GetSectionResultCount();
         for (int i = 0; i < results; ++i) {
+            if (i + static_cast<int>(kFetchAhead) < results)
+                row->GetSectionResult(i + static_cast<int>(kFetchAhead))->Prefetch();
             BaseSectionResult* result = row->GetSectionResult(i);
             if (result != nullptr && result->m_time != kNoTime) {
                 result->Write(message);
@@ -468,10 +499,13 @@ void CResultTable::SendFullLapList(uint16_t type)
 {
     if (!HasLapViewClients())
         return;
-    CMessage all(type, 0, 0, 0);
-    all.Write(m_id);
-    WriteAllLapRows(all);
-    SendToLapViewClients(all);
+    {
+        // Gone before the section results are written: a long race's two lists are large.
+        CMessage all(type, 0, 0, 0);
+        all.Write(m_id);
+        WriteAllLapRows(all);
+        SendToLapViewClients(all);
+    }
     CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
     sections.Write(m_id);
     WriteSectionResults(sections);

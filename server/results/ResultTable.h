@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/data/Subjects.h"
@@ -130,8 +132,14 @@ public:
     int64_t ResultDifference(CResultRow* ahead, CResultRow* behind) const;
     int64_t BestLapDifference(CResultRow* ahead, CResultRow* behind) const;
     int64_t IntermediateDifference(CResultRow* ahead, CResultRow* behind) const;
-    int RepositionRow(CResultRow* row, RowList& list, int kind, int keep, Comparator compare);
-    void UpdateGaps(int from, RowList& list, int kind, Difference difference);
+    // The row moved up to its place; the walk of the gaps starts at the index returned. through,
+    // when given, is the last index whose row ahead changed (kWalkAll when unknown).
+    int RepositionRow(CResultRow* row, RowList& list, int kind, int keep, Comparator compare, int* through = nullptr);
+    // The gaps from the row at index from down the list. Past index through, the walk ends at the
+    // first row whose gaps it would leave as they are: the rows behind it kept their totals and
+    // their neighbours, so their gaps stand (kept gaps to behind aside, which it replaces).
+    static constexpr int kWalkAll = 0x7FFFFFFF;
+    void UpdateGaps(int from, RowList& list, int kind, Difference difference, int through = kWalkAll);
     void UpdateGapsOnIntermediates(CResultRow* row, RowList& list, int kind, Difference difference);
     void UpdateAllGaps();
     void AddRowToLists(CResultRow* row);
@@ -165,7 +173,12 @@ public:
     bool IsPositionUpdateOnIntermediates();
     void MarkDueRows(int64_t now);
     bool IsRecalculating() const { return m_recalculating != 0; }
+    // Counts the resets, each of which frees every lap row: a reader that keeps a place among
+    // them between messages starts over when it moved.
+    uint64_t GetRecalculationCount() const { return m_recalculations; }
     int64_t GetLastPassingTime() const { return m_lastPassingTime; }
+    // A row's totals changed: gaps walked before may no longer hold.
+    void NoteTotalsChanged() { ++m_totalsChanges; }
 
     // --- Queries -------------------------------------------------------------------
     int GetFlagCount(uint32_t type) const { return type < 5 ? m_flagCounts[type] : 0; }
@@ -248,6 +261,8 @@ private:
     int64_t StoreSetting(const char* name) const;
     void Log(const char* category, const std::string& text);
     void NoteChanged(CResultRow* row);
+    // Empties the changed rows, their flags too.
+    void ClearChanged();
     void NotePending(CResultRow* row);
     // Drops what was noted: the rows' flags too.
     void ClearPending();
@@ -255,7 +270,17 @@ private:
     void NotifyLaps(int action);
     void NotifyUnrelated(int action);
     void RemoveRow(CResultRow* row);
-    void Reposition(CResultRow* row, bool intermediates);
+    // gapsExact: every list's gaps held before this row's passing, so walks may end early.
+    void Reposition(CResultRow* row, bool intermediates, bool gapsExact);
+    // One step of a walk of the gaps, the row behind's own gap to behind left to the caller.
+    void GapStep(CResultRow* ahead, CResultRow* row, int kind, int64_t difference);
+    bool GapStepChangesNothing(const CResultRow* ahead, const CResultRow* row, int kind, int64_t difference,
+                               int64_t aheadGapToBehind) const;
+    // A walk that ended at index from: the kept gaps to behind of the rows there and below go as
+    // a full walk would replace them.
+    void ReplaceKeptGaps(RowList& list, int kind, size_t from, Difference difference);
+    void KeepGapToBehind(CResultRow* row, int kind, int64_t gap);
+    void DropKeptGaps(int kind);
     void RepositionIntermediates(CResultRow* row);
     void UpdateLeader();
     void CheckOneByOne(CLapRow* lap, uint32_t competitorId, int64_t timeOfDay, uint32_t passingId);
@@ -310,6 +335,8 @@ private:
     // alone needs no recalculation.
     std::map<uint32_t, std::string> m_competitorSnapshots;
     std::map<uint32_t, std::unique_ptr<CResultRow>> m_rows;
+    // The rows by competitor id for the passings' look-ups: sorted, small and close together.
+    std::vector<std::pair<uint32_t, CResultRow*>> m_rowIndex;
     std::vector<std::unique_ptr<CNewLeader>> m_newLeaders;
     std::vector<CLapRow*> m_activeFlags;
     std::vector<std::unique_ptr<CLapRow>> m_flagRows;
@@ -330,9 +357,17 @@ private:
     std::map<std::string, std::unique_ptr<RowList>> m_classLists2;
     std::map<std::string, std::unique_ptr<RowList>> m_classLists3;
     std::map<std::string, int16_t> m_classNumbers;
-    std::map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
+    std::unordered_map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
     int m_recalculationCountdown = 0;
     int m_recalculating = 0;
+    // Every list's gaps are what a walk from its top gives for the rows' totals as they were at
+    // change m_totalsAtWalk; anything else that moves rows or changes totals clears it.
+    bool m_gapsExact = false;
+    uint64_t m_recalculations = 0;
+    uint64_t m_totalsChanges = 0;
+    uint64_t m_totalsAtWalk = 0;
+    // Per list kind, the rows whose gap to behind is a kept time gap (some may have lost it since).
+    std::array<std::vector<CResultRow*>, 4> m_keptGaps;  // by list kind
     std::vector<CLapRow*> m_lapRows;
     bool m_intermediatesMode = false;
 };

@@ -289,6 +289,7 @@ void CResultTable::Recalculate()
         const bool mode = IsPositionUpdateOnIntermediates();
         if (mode != m_intermediatesMode) {
             m_intermediatesMode = mode;
+            m_gapsExact = false;
             DebugPrint("\tUpdateOnIntermediates: %s\r\n", mode ? "ON" : "OFF");
             m_recalculationCountdown = 1;
         }
@@ -320,7 +321,7 @@ void CResultTable::Recalculate()
     }
     if (!m_pendingRows.empty() && !hold) {
         for (CResultRow* row : m_pendingRows)
-            m_changedRows[row->GetCompetitorId()] = row;
+            NoteChanged(row);
         ClearPending();
         NotifyRows(2);
     }
@@ -338,15 +339,19 @@ void CResultTable::RecalculateAll(bool notify)
     m_queue->Fill();
     RebuildLists();
     std::vector<CBasePassing*> passings = AllPassings();
-    // Equal times keep the order of the passing ids.
-    std::stable_sort(passings.begin(), passings.end(),
-                     [](const CBasePassing* a, const CBasePassing* b) { return a->m_timeOfDay < b->m_timeOfDay; });
+    // Equal times keep the order of the passing ids. Ids mostly count up with the time: a list
+    // already in order is left as it is.
+    const auto earlier = [](const CBasePassing* a, const CBasePassing* b) { return a->m_timeOfDay < b->m_timeOfDay; };
+    if (!std::is_sorted(passings.begin(), passings.end(), earlier))
+        std::stable_sort(passings.begin(), passings.end(), earlier);
     int64_t latest = 0;
     for (CBasePassing* passing : passings) {
         HandlePassing(passing);
         if (!IsPhotocellKind(passing->GetKind()))
             latest = std::max(latest, passing->m_timeOfDay);
     }
+    // Freed before the lists go out, the largest moment of a recalculation.
+    std::vector<CBasePassing*>().swap(passings);
     // The next late passing must still be caught.
     m_lastPassingTime = latest;
     if (!IsRace())
@@ -391,6 +396,10 @@ void CResultTable::Reset(bool resize)
     if (resize)
         m_intermediatesMode = IsPositionUpdateOnIntermediates();
     m_finishFlag = nullptr;
+    m_gapsExact = false;
+    ++m_recalculations;
+    for (std::vector<CResultRow*>& kept : m_keptGaps)
+        kept.clear();
     for (auto& [id, row] : m_rows) {
         row->SetIntermediateMode(m_intermediatesMode ? 1 : 0);
         row->Reset();
@@ -441,6 +450,9 @@ void CResultTable::Clear(bool resize)
     m_changedRows.clear();
     // The rows go with their flags.
     m_pendingRows.clear();
+    for (RowList& kept : m_keptGaps)
+        kept.clear();
+    m_rowIndex.clear();
     m_rows.clear();
     m_competitorSnapshots.clear();
     Reset(resize);

@@ -148,6 +148,9 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
     CLapRow* lap = nullptr;
     int merged = 0;
     CObjectVector<BaseSectionResult> newBest;
+    // Only this row's totals change with the passing: when nothing else changed since the gaps
+    // were last walked, its walks may end early.
+    const bool gapsExact = m_gapsExact && m_totalsAtWalk == m_totalsChanges && m_recalculating == 0;
     if (timeline != nullptr)
         lap = row->AddPassing(passing, timeline, word, &merged, &newBest);
     if (merged != 0) {
@@ -196,10 +199,17 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         }
         lap->SetLeaderLap(static_cast<uint16_t>(m_leaderLaps));
         row->SetLeaderLap(m_leaderLaps);
-        if (!deleted && !hidden)
-            Reposition(row, m_intermediatesMode);
-        else if (m_recalculating == 0)
+        if (!deleted && !hidden) {
+            Reposition(row, m_intermediatesMode, gapsExact);
+            if (gapsExact && !m_intermediatesMode)
+                m_totalsAtWalk = m_totalsChanges;
+            else
+                m_gapsExact = false;
+        } else if (m_recalculating == 0) {
             NoteChanged(row);  // not moved, yet its lap is new: the views that list it refill it
+        }
+        if (hidden && gapsExact)
+            m_totalsAtWalk = m_totalsChanges;  // a hidden row is in no list
         if (m_uncorrected.size() >= 2) {
             auto at = std::find(m_uncorrected.begin(), m_uncorrected.end(), row);
             while (at != m_uncorrected.end() && at != m_uncorrected.begin() &&
@@ -237,12 +247,14 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         }
     } else if (!race && row->IsAtPitOut()) {
         RepositionRow(row, m_list1, 1, 1, &CResultTable::CompareByBestLap);
+        m_gapsExact = false;
     }
     return nullptr;
 }
 
 void CResultTable::RepositionIntermediates(CResultRow* row)
 {
+    m_gapsExact = false;
     RepositionRow(row, m_list0, 0, IsRace() ? 1 : 0, &CResultTable::CompareByIntermediates);
     UpdateGapsOnIntermediates(row, m_list0, 0, &CResultTable::IntermediateDifference);
     auto lists = m_rowClassLists.find(row);
@@ -252,44 +264,43 @@ void CResultTable::RepositionIntermediates(CResultRow* row)
     }
 }
 
-void CResultTable::Reposition(CResultRow* row, bool intermediates)
+void CResultTable::Reposition(CResultRow* row, bool intermediates, bool gapsExact)
 {
     auto lists = m_rowClassLists.find(row);
     RowList* class2 = lists != m_rowClassLists.end() ? lists->second.first : nullptr;
     RowList* class3 = lists != m_rowClassLists.end() ? lists->second.second : nullptr;
+    int through = kWalkAll;
+    auto walk = [&](int from, RowList& list, int kind, Difference difference) {
+        if (m_recalculating == 0)
+            UpdateGaps(from, list, kind, difference, gapsExact ? through : kWalkAll);
+    };
     if (intermediates) {
         RepositionIntermediates(row);
     } else {
-        const int from = RepositionRow(row, m_list0, 0, IsRace() ? 1 : 0, &CResultTable::CompareByResult);
-        if (m_recalculating == 0)
-            UpdateGaps(from, m_list0, 0, &CResultTable::ResultDifference);
+        const int from = RepositionRow(row, m_list0, 0, IsRace() ? 1 : 0, &CResultTable::CompareByResult, &through);
+        walk(from, m_list0, 0, &CResultTable::ResultDifference);
         if (class2 != nullptr) {
-            const int from2 = RepositionRow(row, *class2, 2, 1, &CResultTable::CompareByResult);
+            const int from2 = RepositionRow(row, *class2, 2, 1, &CResultTable::CompareByResult, &through);
             if (from2 == 0) {
                 row->SetGapToAhead(2, 0);
                 row->SetGapToLeader(2, 0);
             }
-            if (m_recalculating == 0)
-                UpdateGaps(from2, *class2, 2, &CResultTable::ResultDifference);
+            walk(from2, *class2, 2, &CResultTable::ResultDifference);
         }
     }
-    const int from1 = RepositionRow(row, m_list1, 1, 1, &CResultTable::CompareByBestLap);
-    if (m_recalculating == 0) {
-        if (from1 == 0) {
-            row->SetGapToAhead(1, 0);
-            row->SetGapToLeader(1, 0);
-        }
-        UpdateGaps(from1, m_list1, 1, &CResultTable::BestLapDifference);
+    const int from1 = RepositionRow(row, m_list1, 1, 1, &CResultTable::CompareByBestLap, &through);
+    if (m_recalculating == 0 && from1 == 0) {
+        row->SetGapToAhead(1, 0);
+        row->SetGapToLeader(1, 0);
     }
+    walk(from1, m_list1, 1, &CResultTable::BestLapDifference);
     if (class3 != nullptr) {
-        const int from3 = RepositionRow(row, *class3, 3, 1, &CResultTable::CompareByBestLap);
-        if (m_recalculating == 0) {
-            if (from3 == 0) {
-                row->SetGapToAhead(3, 0);
-                row->SetGapToLeader(3, 0);
-            }
-            UpdateGaps(from3, *class3, 3, &CResultTable::BestLapDifference);
+        const int from3 = RepositionRow(row, *class3, 3, 1, &CResultTable::CompareByBestLap, &through);
+        if (m_recalculating == 0 && from3 == 0) {
+            row->SetGapToAhead(3, 0);
+            row->SetGapToLeader(3, 0);
         }
+        walk(from3, *class3, 3, &CResultTable::BestLapDifference);
     }
 }
 
@@ -373,6 +384,10 @@ CResultRow* CResultTable::CreateRow(CBaseCompetitor* competitor)
     if (m_timeReference != nullptr)
         row->NoteTimedLap(m_timeReference);
     m_rows[competitor->m_id] = std::move(owned);
+    const auto at =
+        std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), competitor->m_id,
+                         [](const std::pair<uint32_t, CResultRow*>& e, uint32_t id) { return e.first < id; });
+    m_rowIndex.insert(at, {competitor->m_id, row});
     m_competitorSnapshots[competitor->m_id] = CalculationSnapshot(*competitor);
     if (!IsHidden(row)) {
         AddRowToLists(row);

@@ -214,8 +214,10 @@ int64_t CResultTable::IntermediateDifference(CResultRow* ahead, CResultRow* behi
     return b.time - a.time;
 }
 
-int CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, int keep, Comparator compare)
+int CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, int keep, Comparator compare, int* through)
 {
+    if (through != nullptr)
+        *through = kWalkAll;
     if (m_recalculating == 0)
         NoteChanged(row);
     if (list.size() == 1) {
@@ -231,6 +233,9 @@ int CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, int ke
             return 0;
         c = static_cast<int>(at - list.begin());
     }
+    // The rows from the new place down to the one behind the old place have a new row ahead.
+    if (through != nullptr)
+        *through = c + 1;
     int i = c - 1;
     const bool notePassed = !IsRace() && m_recalculating == 0 && row->IsAtPitOut();
     while (i >= 0) {
@@ -250,43 +255,118 @@ int CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, int ke
     return std::max(i, 0);
 }
 
-void CResultTable::UpdateGaps(int from, RowList& list, int kind, Difference difference)
+namespace {
+
+bool IsOneLap(int64_t d) { return LapsOf(d) == 1 && (d & CResultTable::kNoGap) == 0; }
+
+// The gap to the leader of the row behind: the base's laps kept when the difference is in laps.
+int64_t LeaderGap(int64_t base, int64_t d)
+{
+    if ((static_cast<uint64_t>(d) >> 48) == 0)
+        return static_cast<int64_t>(static_cast<uint64_t>(base) + static_cast<uint64_t>(d));
+    return static_cast<int64_t>((static_cast<uint64_t>(base) & ~static_cast<uint64_t>(CResultTable::kNoGap)) +
+                                static_cast<uint64_t>(d));
+}
+
+}  // namespace
+
+void CResultTable::KeepGapToBehind(CResultRow* row, int kind, int64_t gap)
+{
+    row->SetGapToBehind(kind, gap);
+    if (!row->IsGapToBehindKept(kind)) {
+        row->SetGapToBehindKept(kind, true);
+        m_keptGaps[static_cast<size_t>(kind)].push_back(row);
+    }
+}
+
+void CResultTable::DropKeptGaps(int kind)
+{
+    std::erase_if(m_keptGaps[static_cast<size_t>(kind)],
+                  [kind](const CResultRow* row) { return !row->IsGapToBehindKept(kind); });
+}
+
+void CResultTable::GapStep(CResultRow* ahead, CResultRow* row, int kind, int64_t d)
+{
+    if (d == kNoTime) {
+        row->SetGapToAhead(kind, 0);
+        row->SetGapToLeader(kind, 0);
+        ahead->SetGapToBehind(kind, kNoGap);
+        ahead->SetGapToBehindKept(kind, false);
+        return;
+    }
+    const int64_t old = row->GetGapToAhead(kind);
+    row->SetGapToAhead(kind, d);
+    if (IsOneLap(d)) {
+        // A row just lapped: the row ahead keeps showing the time gap it had.
+        if (old != 0 && !IsOneLap(old))
+            KeepGapToBehind(ahead, kind, old);
+    } else {
+        ahead->SetGapToBehind(kind, d);
+        ahead->SetGapToBehindKept(kind, false);
+    }
+    if (m_recalculating == 0)
+        NotePending(ahead);
+    row->SetGapToLeader(kind, LeaderGap(ahead->GetGapToLeader(kind), d));
+}
+
+bool CResultTable::GapStepChangesNothing(const CResultRow* ahead, const CResultRow* row, int kind, int64_t d,
+                                         int64_t aheadGapToBehind) const
+{
+    if (d == kNoTime)
+        return row->GetGapToAhead(kind) == 0 && row->GetGapToLeader(kind) == 0 && aheadGapToBehind == kNoGap;
+    // The same gap to ahead as before: the row ahead's gap to behind becomes the difference, or
+    // none for a row a lap behind (a kept time gap goes).
+    return row->GetGapToAhead(kind) == d && aheadGapToBehind == (IsOneLap(d) ? kNoGap : d) &&
+           row->GetGapToLeader(kind) == LeaderGap(ahead->GetGapToLeader(kind), d);
+}
+
+void CResultTable::ReplaceKeptGaps(RowList& list, int kind, size_t from, Difference difference)
+{
+    // By index: a step below may keep a gap again, which appends to the list.
+    std::vector<CResultRow*>& kept = m_keptGaps[static_cast<size_t>(kind)];
+    for (size_t i = 0, n = kept.size(); i < n; ++i) {
+        CResultRow* row = kept[i];
+        if (!row->IsGapToBehindKept(kind))
+            continue;
+        const size_t at = static_cast<size_t>(row->GetPosition(kind)) - 1;
+        if (at < from || at >= list.size() || list[at] != row)
+            continue;
+        // As the walk would have done: the row's gap to behind cleared, then the step behind it.
+        row->SetGapToBehind(kind, kNoGap);
+        row->SetGapToBehindKept(kind, false);
+        if (m_recalculating == 0)
+            NotePending(row);
+        if (at + 1 < list.size())
+            GapStep(row, list[at + 1], kind, (this->*difference)(row, list[at + 1]));
+    }
+    DropKeptGaps(kind);
+}
+
+void CResultTable::UpdateGaps(int from, RowList& list, int kind, Difference difference, int through)
 {
     if (list.empty())
         return;
     from = std::clamp(from, 0, static_cast<int>(list.size()) - 1);
     CResultRow* ahead = list[static_cast<size_t>(from)];
+    int64_t aheadGapToBehind = ahead->GetGapToBehind(kind);
     for (size_t i = static_cast<size_t>(from) + 1; i < list.size(); ++i) {
         CResultRow* row = list[i];
         const int64_t d = (this->*difference)(ahead, row);
-        if (d == kNoTime) {
-            row->SetGapToAhead(kind, 0);
-            row->SetGapToLeader(kind, 0);
-            ahead->SetGapToBehind(kind, kNoGap);
-        } else {
-            const int64_t old = row->GetGapToAhead(kind);
-            row->SetGapToAhead(kind, d);
-            if (LapsOf(d) == 1 && (d & kNoGap) == 0) {
-                if (old != 0 && !(LapsOf(old) == 1 && (old & kNoGap) == 0))
-                    ahead->SetGapToBehind(kind, old);
-            } else {
-                ahead->SetGapToBehind(kind, d);
-            }
-            if (m_recalculating == 0)
-                NotePending(ahead);
-            const int64_t base = ahead->GetGapToLeader(kind);
-            if ((static_cast<uint64_t>(d) >> 48) == 0)
-                row->SetGapToLeader(kind, static_cast<int64_t>(static_cast<uint64_t>(base) + static_cast<uint64_t>(d)));
-            else
-                row->SetGapToLeader(
-                    kind, static_cast<int64_t>((static_cast<uint64_t>(base) & ~static_cast<uint64_t>(kNoGap)) +
-                                               static_cast<uint64_t>(d)));
+        if (static_cast<int64_t>(i) > through && GapStepChangesNothing(ahead, row, kind, d, aheadGapToBehind)) {
+            // The step before cleared the row ahead's gap to behind; this one gives it back.
+            ahead->SetGapToBehind(kind, aheadGapToBehind);
+            ReplaceKeptGaps(list, kind, i, difference);
+            return;
         }
+        GapStep(ahead, row, kind, d);
+        aheadGapToBehind = row->GetGapToBehind(kind);
         row->SetGapToBehind(kind, kNoGap);
+        row->SetGapToBehindKept(kind, false);
         if (m_recalculating == 0)
             NotePending(row);
         ahead = row;
     }
+    DropKeptGaps(kind);
 }
 
 void CResultTable::UpdateGapsOnIntermediates(CResultRow* row, RowList& list, int kind, Difference difference)
@@ -350,12 +430,16 @@ void CResultTable::UpdateAllGaps()
     UpdateGaps(0, m_list1, 1, &CResultTable::BestLapDifference);
     for (auto& [name, list] : m_classLists3)
         UpdateGaps(0, *list, 3, &CResultTable::BestLapDifference);
+    // On intermediates the result lists' gaps are the intermediates' own.
+    m_gapsExact = !m_intermediatesMode;
+    m_totalsAtWalk = m_totalsChanges;
 }
 
 void CResultTable::AddRowToLists(CResultRow* row)
 {
     if (IsHidden(row))
         return;
+    m_gapsExact = false;
     m_list0.push_back(row);
     row->SetPosition(0, static_cast<uint16_t>(m_list0.size()), nullptr, 0);
     m_list1.push_back(row);
@@ -426,6 +510,7 @@ void CResultTable::ApplyCorrectionPositions()
     }
     if (aside.empty())
         return;
+    m_gapsExact = false;
     std::stable_sort(aside.begin(), aside.end(), [](CResultRow* a, CResultRow* b) {
         return a->GetCompetitor()->m_correctionPosition < b->GetCompetitor()->m_correctionPosition;
     });

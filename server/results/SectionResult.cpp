@@ -29,7 +29,19 @@ void BaseSectionResult::Write(CTTBuffer& buffer) const
     buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
-void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
+void BaseSectionResult::Prefetch() const
+{
+    if (m_startPassing != nullptr) {
+        __builtin_prefetch(&m_startPassing->m_id);
+        __builtin_prefetch(&m_startPassing->m_timeOfDay);
+    }
+    if (m_endPassing != nullptr)
+        __builtin_prefetch(&m_endPassing->m_timeOfDay);
+    if (m_lapRow != nullptr)
+        __builtin_prefetch(&m_lapRow->m_lapCount);
+}
+
+void BaseSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
 {
     if (m_startPassing != nullptr && m_endPassing != nullptr) {
         m_time = m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay;
@@ -45,7 +57,7 @@ void CSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool l
         m_relativeTime = lapRaceTime;
 }
 
-bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const
+bool BaseSectionResult::IsStopTimeoutExceeded(int64_t now) const
 {
     if (m_endPassing != nullptr || m_stopped != 0 || m_startPassing == nullptr)
         return false;
@@ -55,7 +67,7 @@ bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const
     return now - m_startPassing->m_timeOfDay > timeout;
 }
 
-int64_t CSectionResult::GetTime(int64_t& now) const
+int64_t BaseSectionResult::GetTime(int64_t& now) const
 {
     if (m_startPassing == nullptr)
         return kNoTime;
@@ -65,7 +77,7 @@ int64_t CSectionResult::GetTime(int64_t& now) const
     return now - m_startPassing->m_timeOfDay;
 }
 
-bool CSectionResult::CanClose(const CBasePassing* passing) const
+bool BaseSectionResult::CanClose(const CBasePassing* passing) const
 {
     return m_startPassing != nullptr && passing->m_timeOfDay >= m_startPassing->m_timeOfDay;
 }

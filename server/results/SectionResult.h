@@ -13,6 +13,8 @@ class CTTBuffer;
 // speed and the position of the exit within the lap or race. Open from its entry until an exit
 // passing closes it; entering again first restarts it. Created and owned by the result row.
 //
+// Not polymorphic: a long race holds hundreds of thousands of them, each a record read in turn.
+//
 // Lives on the result manager's thread, no lock.
 class BaseSectionResult {
 public:
@@ -22,23 +24,24 @@ public:
     BaseSectionResult(const CSection* section, uint32_t competitorId) : m_section(section), m_competitorId(competitorId)
     {
     }
-    virtual ~BaseSectionResult() = default;
     BaseSectionResult(const BaseSectionResult&) = delete;
     BaseSectionResult& operator=(const BaseSectionResult&) = delete;
 
     // Time and speed from the two passings; the relative time from the lap row's race time a and
     // time of day b: the exit's race time when the lap row is timed, else a.
-    virtual void Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed) = 0;
+    void Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed);
     // An open, not stopped result whose section has a stop time-out that now has passed.
-    virtual bool IsStopTimeoutExceeded(int64_t now) const = 0;
+    bool IsStopTimeoutExceeded(int64_t now) const;
     // kNoTime without entry; the time when closed; else the running time up to now, which is
     // read from the package clock and handed out.
-    virtual int64_t GetTime(int64_t& now) const = 0;
+    int64_t GetTime(int64_t& now) const;
     // An exit passing not earlier than the entry.
-    virtual bool CanClose(const CBasePassing* passing) const = 0;
+    bool CanClose(const CBasePassing* passing) const;
 
     // The 56-byte record (messages 0x8006 and 0x8007).
     void Write(CTTBuffer& buffer) const;
+    // Asks the cache for what Write reads besides the result: its passings and lap row lie apart.
+    void Prefetch() const;
 
     const CSection* GetSection() const { return m_section; }
     uint32_t GetCompetitorId() const { return m_competitorId; }
@@ -54,16 +57,15 @@ public:
     uint8_t m_mark = 0;  // 16 new, 3 personal best, 4 run best, 15 normal
     uint8_t m_stopped = 0;
     uint32_t m_competitorId;
+
+protected:
+    ~BaseSectionResult() = default;
 };
 
+// The result a row creates and owns.
 class CSectionResult : public BaseSectionResult {
 public:
     using BaseSectionResult::BaseSectionResult;
-
-    void Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed) override;
-    bool IsStopTimeoutExceeded(int64_t now) const override;
-    int64_t GetTime(int64_t& now) const override;
-    bool CanClose(const CBasePassing* passing) const override;
 };
 
 }  // namespace ravelo

@@ -29,26 +29,25 @@ const CBaseCompetitor* CompetitorOf(const CLapRow* lap)
 
 // --- Row ----------------------------------------------------------------------------------------
 
-CLapchartViewRow::CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount,
-                                   const std::vector<const CLapRow*>& lapRows)
-    : CBaseViewRow(id), m_lapNumber(lapNumber), m_competitorCount(competitorCount)
+CLapchartViewRow::SPlace CLapchartViewRow::PlaceOf(const CLapRow& lap)
+{
+    SPlace place;
+    if (const CBaseCompetitor* competitor = CompetitorOf(&lap)) {
+        place.competitorId = competitor->m_id;
+        place.number = competitor->GetNumber();
+    }
+    place.status = lap.GetStatus();
+    // Laps behind travel as an unsigned cell: the difference as it wraps.
+    place.lapsBehind = static_cast<uint32_t>(static_cast<int>(lap.GetLeaderLap()) - lap.GetLapCount());
+    return place;
+}
+
+CLapchartViewRow::CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount, std::vector<SPlace> places)
+    : CBaseViewRow(id), m_lapNumber(lapNumber), m_competitorCount(competitorCount), m_places(std::move(places))
 {
     // A competitor that joined after the columns were made has no place column: the row keeps to
     // the layout, whose cell count the clients read by.
-    const size_t places = std::min(lapRows.size(), static_cast<size_t>(std::max(competitorCount, 0)));
-    m_places.reserve(places);
-    for (size_t i = 0; i < places; ++i) {
-        const CLapRow* lap = lapRows[i];
-        SPlace place;
-        if (const CBaseCompetitor* competitor = CompetitorOf(lap)) {
-            place.competitorId = competitor->m_id;
-            place.number = competitor->GetNumber();
-        }
-        place.status = lap->GetStatus();
-        // Laps behind travel as an unsigned cell: the difference as it wraps.
-        place.lapsBehind = static_cast<uint32_t>(static_cast<int>(lap->GetLeaderLap()) - lap->GetLapCount());
-        m_places.push_back(std::move(place));
-    }
+    m_places.resize(std::min(m_places.size(), static_cast<size_t>(std::max(competitorCount, 0))));
 }
 
 void CLapchartViewRow::FillCells(CBaseDataCommInterface&)
@@ -118,52 +117,106 @@ void CLapchartView::OnResultsChanged(int action, CResultsSubject*, int, int)
         RebuildRows();
 }
 
-std::vector<const CLapRow*> CLapchartView::CollectLaps() const
+void CLapchartView::RebuildRows()
 {
-    // Sorted by keys copied out as the laps are walked: a long race's lap rows lie all over the
-    // heap, and a sort that read them would miss the cache at every comparison.
-    struct SKeyed {
-        uint16_t lapCount;
-        int64_t raceTime;
-        uint32_t passingId;
-        const CLapRow* lap;
-    };
-    std::vector<SKeyed> keyed;
-    for (const auto& [id, row] : GetResultTable()->GetRows()) {
-        const CBaseCompetitor* competitor = row->GetCompetitor();
-        if (competitor != nullptr && competitor->IsHidden())
+    StartReading();
+    StartFill();
+}
+
+void CLapchartView::StartReading()
+{
+    CResultTable* table = GetResultTable();
+    m_fillCompetitors.clear();
+    for (const auto& [id, row] : table->GetRows())
+        m_fillCompetitors.push_back(id);
+    m_readCompetitor = 0;
+    m_readLap = 0;
+    m_lastLapCount = -1;
+    m_readRecalculations = table->GetRecalculationCount();
+    m_reading = true;
+    m_lapsByCount.clear();
+    m_nextLapCount = 0;
+    m_nextId = 0;
+    m_headerMade = false;
+}
+
+bool CLapchartView::ReadLaps(CSlice& slice)
+{
+    CResultTable* table = GetResultTable();
+    // The place is competitor and lap index: a recalculation since the reading began freed the
+    // lap rows read, so the reading starts over.
+    if (table->GetRecalculationCount() != m_readRecalculations)
+        StartReading();
+    for (; m_readCompetitor < m_fillCompetitors.size(); ++m_readCompetitor, m_readLap = 0, m_lastLapCount = -1) {
+        CResultRow* row = table->GetRow(m_fillCompetitors[m_readCompetitor]);
+        if (row == nullptr || (row->GetCompetitor() != nullptr && row->GetCompetitor()->IsHidden()))
             continue;
-        const CLapRow* previous = nullptr;
-        for (int i = 0; i < row->GetLapRowCount(); ++i) {
-            const CLapRow* lap = row->GetLapRow(i);
+        for (; m_readLap < row->GetLapRowCount(); ++m_readLap) {
+            const CLapRow* lap = row->GetLapRow(m_readLap);
             // Warm-up laps stay off the chart; one lap row per lap and competitor.
             if (lap->GetFlagType() == 0 || lap->GetPassingId() == CLapRow::kNoId || !lap->CountsLap())
                 continue;
-            if (previous != nullptr && previous->GetLapCount() == lap->GetLapCount())
+            if (m_lastLapCount == lap->GetLapCount())
                 continue;
-            keyed.push_back({lap->GetLapCount(), lap->GetRaceTime(), lap->GetPassingId(), lap});
-            previous = lap;
+            m_lastLapCount = lap->GetLapCount();
+            const size_t count = lap->GetLapCount();
+            if (count >= m_lapsByCount.size())
+                m_lapsByCount.resize(count + 1);
+            m_lapsByCount[count].push_back({lap->GetRaceTime(), lap->GetPassingId(), CLapchartViewRow::PlaceOf(*lap)});
+            if (slice.Done()) {
+                ++m_readLap;
+                return false;
+            }
         }
     }
-    // Lap by lap, each by race time, equal times in passing order.
-    std::sort(keyed.begin(), keyed.end(), [](const SKeyed& a, const SKeyed& b) {
-        return std::tie(a.lapCount, a.raceTime, a.passingId) < std::tie(b.lapCount, b.raceTime, b.passingId);
-    });
-    std::vector<const CLapRow*> laps;
-    laps.reserve(keyed.size());
-    for (const SKeyed& k : keyed)
-        laps.push_back(k.lap);
-    return laps;
+    m_fillCompetitors.clear();
+    m_reading = false;
+    return true;
 }
 
-void CLapchartView::AddHeaderRow(uint32_t id, const std::vector<const CLapRow*>& group)
+bool CLapchartView::FillSlice(CSlice& slice)
 {
-    auto header = std::make_unique<CLapchartViewRow>(id, 0, m_competitorCount, std::vector<const CLapRow*>{});
+    if (m_reading && !ReadLaps(slice))
+        return false;
+    for (; m_nextLapCount < m_lapsByCount.size(); ++m_nextLapCount) {
+        std::vector<SLap>& group = m_lapsByCount[m_nextLapCount];
+        if (group.empty())
+            continue;
+        if (!m_headerMade) {
+            m_headerMade = true;
+            // The header names the first lap's crossers when more laps follow.
+            const bool more = std::any_of(m_lapsByCount.begin() + static_cast<std::ptrdiff_t>(m_nextLapCount) + 1,
+                                          m_lapsByCount.end(), [](const std::vector<SLap>& g) { return !g.empty(); });
+            if (more && !m_special) {
+                std::sort(group.begin(), group.end(), [](const SLap& a, const SLap& b) {
+                    return std::tie(a.raceTime, a.passingId) < std::tie(b.raceTime, b.passingId);
+                });
+                AddHeaderRow(group);
+            }
+        }
+        AddLapRow(static_cast<int>(m_nextLapCount), group);
+        std::vector<SLap>().swap(group);
+        if (slice.Done()) {
+            ++m_nextLapCount;
+            return false;
+        }
+    }
+    m_lapsByCount.clear();
+    return true;
+}
+
+void CLapchartView::AddHeaderRow(const std::vector<SLap>& group)
+{
+    auto header =
+        std::make_unique<CLapchartViewRow>(m_nextId++, 0, m_competitorCount, std::vector<CLapchartViewRow::SPlace>{});
     header->WriteTextCell(TranslateDataText("lgHeader_Competitors").c_str(), 0);
     header->WriteIntegerCell(0, 0);
+    CResultTable* table = GetResultTable();
     for (int i = 0; i < m_competitorCount; ++i) {
-        const CBaseCompetitor* competitor =
-            i < static_cast<int>(group.size()) ? CompetitorOf(group[static_cast<size_t>(i)]) : nullptr;
+        const CResultRow* row = i < static_cast<int>(group.size())
+                                    ? table->GetRow(group[static_cast<size_t>(i)].place.competitorId)
+                                    : nullptr;
+        const CBaseCompetitor* competitor = row != nullptr ? row->GetCompetitor() : nullptr;
         if (competitor != nullptr)
             header->WriteStringCell(FormatText("%s (%s)", competitor->GetDriverDisplayName(kFullName).c_str(),
                                                competitor->m_number.c_str()),
@@ -174,34 +227,22 @@ void CLapchartView::AddHeaderRow(uint32_t id, const std::vector<const CLapRow*>&
     AddRow(std::move(header));
 }
 
-void CLapchartView::RebuildRows()
+void CLapchartView::AddLapRow(int lapCount, std::vector<SLap>& group)
 {
-    DeleteAllRows();
-    const std::vector<const CLapRow*> laps = CollectLaps();
-    uint32_t nextId = 0;
-    bool headerMade = false;
-    std::vector<const CLapRow*> group;
-    auto closeGroup = [&](bool header) {
-        if (header && !m_special)
-            AddHeaderRow(nextId++, group);
-        auto row = std::make_unique<CLapchartViewRow>(nextId++, group.front()->GetLapCount(), m_competitorCount, group);
-        if (m_special)
-            row->FillSpecialCells();
-        else
-            row->FillCells(m_data);
-        AddRow(std::move(row));
-        group.clear();
-    };
-    for (const CLapRow* lap : laps) {
-        if (!group.empty() && lap->GetLapCount() > group.front()->GetLapCount()) {
-            closeGroup(!headerMade);
-            headerMade = true;
-        }
-        group.push_back(lap);
-    }
-    if (!group.empty())
-        closeGroup(false);
-    SendAllRowsToClients();
+    // By race time, equal times in passing order.
+    std::sort(group.begin(), group.end(), [](const SLap& a, const SLap& b) {
+        return std::tie(a.raceTime, a.passingId) < std::tie(b.raceTime, b.passingId);
+    });
+    std::vector<CLapchartViewRow::SPlace> places;
+    places.reserve(group.size());
+    for (SLap& lap : group)
+        places.push_back(std::move(lap.place));
+    auto row = std::make_unique<CLapchartViewRow>(m_nextId++, lapCount, m_competitorCount, std::move(places));
+    if (m_special)
+        row->FillSpecialCells();
+    else
+        row->FillCells(m_data);
+    AddRow(std::move(row));
 }
 
 }  // namespace ravelo

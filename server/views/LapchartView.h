@@ -16,8 +16,17 @@ class CLapRow;
 // recalculation, which the chart does not follow.
 class CLapchartViewRow : public CBaseViewRow {
 public:
-    // lapRows in crossing order, the first competitorCount of them kept; none for the header row.
-    CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount, const std::vector<const CLapRow*>& lapRows);
+    // Who crossed at a place, as the lap row said.
+    struct SPlace {
+        uint32_t competitorId = 0xFFFFFFFF;
+        std::string number;
+        uint32_t status = 0;
+        uint32_t lapsBehind = 0;
+    };
+    static SPlace PlaceOf(const CLapRow& lap);
+
+    // The places in crossing order, the first competitorCount of them kept; none for the header row.
+    CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount, std::vector<SPlace> places);
 
     // Empty text, the lap number, the competitor number per place, empty texts for the rest.
     void FillCells(CBaseDataCommInterface& data) override;
@@ -28,13 +37,6 @@ public:
     int GetLapNumber() const { return m_lapNumber; }
 
 private:
-    struct SPlace {
-        uint32_t competitorId = 0xFFFFFFFF;
-        std::string number;
-        uint32_t status = 0;
-        uint32_t lapsBehind = 0;
-    };
-
     int m_lapNumber;
     int m_competitorCount;
     std::vector<SPlace> m_places;
@@ -46,6 +48,10 @@ private:
 // header row (lap 0) naming the first lap's crossers, when there is more than one lap. Rows are
 // remade only when the table reports all its rows rebuilt (action 0).
 //
+// The rows are made in slices: first the laps are read competitor by competitor, each kept as
+// what its place needs, by lap count (a recalculation meanwhile, which frees the lap rows, starts
+// the reading over); then a row per lap count, its places sorted by race time.
+//
 // Thread: the result manager's module thread only.
 class CLapchartView : public CBaseResultView {
 public:
@@ -56,13 +62,38 @@ public:
     int GetCompetitorCount() const { return m_competitorCount; }
     bool IsSpecial() const { return m_special; }
 
+protected:
+    bool FillSlice(CSlice& slice) override;
+
 private:
-    std::vector<const CLapRow*> CollectLaps() const;
-    void AddHeaderRow(uint32_t id, const std::vector<const CLapRow*>& group);
+    // A lap on the chart: its order and its place.
+    struct SLap {
+        int64_t raceTime;
+        uint32_t passingId;
+        CLapchartViewRow::SPlace place;
+    };
     void RebuildRows();
+    // Reads laps until the slice ends; true when every competitor is read.
+    bool ReadLaps(CSlice& slice);
+    void StartReading();
+    void AddHeaderRow(const std::vector<SLap>& group);
+    void AddLapRow(int lapCount, std::vector<SLap>& group);
 
     int m_competitorCount = 0;
     bool m_special = false;
+    // The fill: the competitors to read (ids, the table's order), the place reached (competitor,
+    // lap index, the lap count kept last), the table's recalculations when the reading began;
+    // the laps read, by lap count; the next lap count to make a row of, and the next row id.
+    std::vector<uint32_t> m_fillCompetitors;
+    size_t m_readCompetitor = 0;
+    int m_readLap = 0;
+    int m_lastLapCount = -1;
+    uint64_t m_readRecalculations = 0;
+    bool m_reading = false;
+    std::vector<std::vector<SLap>> m_lapsByCount;
+    size_t m_nextLapCount = 0;
+    uint32_t m_nextId = 0;
+    bool m_headerMade = false;
 };
 
 }  // namespace ravelo

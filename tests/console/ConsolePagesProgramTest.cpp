@@ -124,6 +124,127 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
     EXPECT_TRUE(Has(JournalLines("timing-follow"), "timing timelines 1 height 72 foot 5")) << all;
 }
 
+// The stop flag on a running race asks first: Cancel leaves the run timing; OK stops it at the
+// server and starts the schedule's next run with a warm-up flag at the same time, which a second
+// client reads back.
+TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTheNextOne)
+{
+    auto console = StartConsole("timing-stop",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Final Sim race;"
+                                "runat Race 1000;runat Final 5000;running Race;tpwait Race;tpstop cancel;"
+                                "runstate Race;tpstop ok;wait 300;runstate Race Final;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-stop");
+    const std::string all = ReadWholeFile(Journal("timing-stop"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // Both times the question names the run and proposes the schedule's next run.
+    const std::vector<std::string> asked = Starting(lines, "tpstop asked ");
+    ASSERT_EQ(asked.size(), 2u) << all;
+    for (const std::string& line : asked) {
+        EXPECT_EQ(line.rfind("Are you sure you want to Stop Rezoze of \"Race\"? next ", 0), 0u) << all;
+        EXPECT_EQ(line.substr(line.size() - 5), "Final") << all;
+    }
+    EXPECT_EQ(Starting(lines, "runstate "),
+              (std::vector<std::string>{"Race active 1 timed 1", "Race active 0 timed 1", "Final active 1 timed 1"}))
+        << all;
+    // The page shows the next run at once, though the stopped one still ran until the server answered.
+    EXPECT_TRUE(Has(lines, "tpstop cancel shown Race")) << all;
+    EXPECT_TRUE(Has(lines, "tpstop ok shown Final")) << all;
+
+    auto reader = StartConsole("timing-stop-read", "runstate Race Final;lapflags Race 1;lapflags Final 1;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-stop-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-stop-read"));
+    EXPECT_EQ(Starting(read, "runstate "),
+              (std::vector<std::string>{"Race active 0 timed 1", "Final active 1 timed 1"}))
+        << readAll;
+    // The stop row (type 0, kind 3) and the next run's warm-up row (0, 0).
+    EXPECT_TRUE(Has(read, "lapflags Race 0/3")) << readAll;
+    EXPECT_TRUE(Has(read, "lapflags Final 0/0")) << readAll;
+}
+
+// The passing list's mark commands reach the server: on a selection of a flag and a passing,
+// invalidate marks the passing only and delete marks both; a second client reads the rows back
+// and the data manager's passing file holds them.
+TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
+{
+    auto console =
+        StartConsole("timing-marks",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
+                     "tplistwait 3;tpcmd 34002 0 1;tpcmd 34000 0 2;wait 500;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-marks"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+
+    auto reader = StartConsole("timing-marks-read", "laprows Race 3;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-marks-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-marks-read"));
+    // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted.
+    EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
+
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+    // Bit 0 of a stored passing's bits is its deleted mark.
+    std::vector<int> deleted;
+    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
+        const size_t bits = line.find(" bits=");
+        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{1, 0, 1})) << output;
+}
+
+// A race lap under its class's track record is asked in the console; Yes stores the record and
+// its announcement at the server, which a second client reads back.
+TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
+{
+    auto console = StartConsole(
+        "timing-record",
+        "track Sim;timelines Sim;record Sim F1 70.0;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+        "classes Race 1=F1 2=F2;running Race;tpwait Race;green Race;passing Race 1 31.0;passing Race 2 32.0;"
+        "passing Race 1 91.0;"
+        "tprecord yes;wait 500;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-record");
+    const std::string all = ReadWholeFile(Journal("timing-record"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(lines, "tprecord asked "),
+              std::vector<std::string>{"New Track Record for F1 by [1]  / Detected track record is 1:00.0."})
+        << all;
+
+    auto reader = StartConsole("timing-record-read", "records Sim;follow Race;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-record-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-record-read"));
+    EXPECT_EQ(Starting(read, "record "), std::vector<std::string>{"F1 60000000 by [1]  "}) << readAll;
+    EXPECT_NE(readAll.find("announcements 1"), std::string::npos) << readAll;
+}
+
+// Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
+// second client reads back.
+TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)
+{
+    auto console = StartConsole("timing-flagtime",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
+                                "green Race;tplistwait 1;tpflagtime 0;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-flagtime"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The green flag at 0:00:01 moved an hour.
+    EXPECT_TRUE(Has(JournalLines("timing-flagtime"), "tpflagtime  01:00:01.0")) << all;
+
+    auto reader = StartConsole("timing-flagtime-read", "flagtimes Race 3601000000;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-flagtime-read"));
+    EXPECT_TRUE(Has(JournalLines("timing-flagtime-read"), "flagtimes Race 3601000000")) << readAll;
+}
+
 // "Enable Oval" rebuilds the header once per change and keeps the run, also when it changes while
 // the Clear results question is open (then only after it); Clear results reaches the server in
 // one commit that a second client reads back.

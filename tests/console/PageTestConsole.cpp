@@ -39,6 +39,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -51,18 +52,23 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
+#include "Libraries/TimingPage/StopRunDialog.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
+#include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
@@ -216,6 +222,10 @@ private:
                       (picker->isEnabled() ? "1" : "0"));
     }
 
+    CLapViewListCtrl* PassingList() const
+    {
+        return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+    }
     static void Shot(QWidget* widget, const std::string& name)
     {
         const char* folder = std::getenv("RAVELO_TEST_SHOTS");
@@ -568,6 +578,154 @@ private:
                     std::to_string(c->m_correctionTotalTime) + "," + std::to_string(c->m_correctionBestLapTime) +
                     " start " + std::to_string(c->m_startPosition) + " position " +
                     std::to_string(c->m_correctionPosition));
+        } else if (a[0] == "runat") {
+            const auto at = static_cast<uint32_t>(std::stoul(a[2]));
+            ChangeRun(
+                a[1], [at](CModifyRun& r) { r.SetDateTime(at); },
+                [at](const CBaseRun& r) { return r.GetDateTime() == at; });
+        } else if (a[0] == "tpstop") {
+            // The stop key's path through run control, the question answered as the operator does:
+            // "ok" with the next run chosen, "cancel".
+            AppProfile().WriteProfileInt("Rezoze", "SelectNext", 1);
+            const bool ok = a[1] == "ok";
+            auto* poll = new QTimer();
+            QObject::connect(poll, &QTimer::timeout, [this, ok, poll] {
+                auto* dialog = dynamic_cast<CStopRunDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                ScriptJournal("tpstop asked " +
+                              dialog->GetDlgItem<QLabel>(CStopRunDialog::kQuestionId)->text().toStdString() + " next " +
+                              dialog->GetDlgItem<QComboBox>(CStopRunDialog::kPickerId)->currentText().toStdString());
+                Shot(dialog, ok ? "TimingStopRun" : "TimingStopRunCancel");
+                if (ok)
+                    dialog->OnOK();
+                else
+                    dialog->OnCancel();
+            });
+            poll->start(10);
+            TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3);
+            ScriptJournal("tpstop " + a[1] + " shown " + ShownRunName());
+        } else if (a[0] == "runstate") {
+            // What this client reads of the runs: active and timed flags.
+            for (size_t i = 1; i < a.size(); ++i) {
+                const CBaseRun* run = Run(a[i]);
+                ScriptJournal("runstate " + a[i] + " active " + std::to_string(run->IsActive() ? 1 : 0) + " timed " +
+                              std::to_string((run->m_flags & CBaseRun::kFlagHasResults) != 0 ? 1 : 0));
+            }
+        } else if (a[0] == "tplistwait") {
+            m_script.WaitFor([this, rows = std::stoi(a[1])] { return PassingList()->GetItemCount() >= rows; });
+        } else if (a[0] == "tpcmd") {
+            // A command of the passing list on the rows given by index, as the operator picks them.
+            CLapViewListCtrl* list = PassingList();
+            list->SelectAll(false);
+            for (size_t i = 2; i < a.size(); ++i)
+                list->SetItemState(std::stoi(a[i]), LVIS_SELECTED, LVIS_SELECTED);
+            list->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+        } else if (a[0] == "laprows") {
+            // Every row of the run's lap view as the result manager serves it: kind, deleted, invalid.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2])] {
+                if (!view->IsLoaded() || view->GetOrderedRows().size() < count)
+                    return false;
+                std::string line;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    line += " k" + std::to_string(row->GetKind()) + "d" + std::to_string(row->m_flags & 1) + "i" +
+                            std::to_string((row->m_flags >> 1) & 1);
+                ScriptJournal("laprows " + name + line);
+                return true;
+            });
+        } else if (a[0] == "record") {
+            // A track record: track, class, lap time in seconds.
+            auto* track = dynamic_cast<CTrack*>(Track(a[1]));
+            CModifyTrackRecord* record = track->NewTrackRecord();
+            record->m_class = a[2];
+            record->m_lapTime = static_cast<int64_t>(std::stod(a[3]) * 1e6);
+            Data().Commit(0, 0);
+            m_script.WaitFor([track] { return track->GetTrackRecordCount() > 0; });
+        } else if (a[0] == "records") {
+            CBaseTrack* track = Track(a[1]);
+            for (CBaseTrackRecord* r = track->GetFirstTrackRecord(); r != nullptr; r = track->GetNextTrackRecord())
+                ScriptJournal("record " + r->m_class + " " + std::to_string(r->m_lapTime) + " " + r->m_comment);
+        } else if (a[0] == "tprecord") {
+            // The track-record question once it shows, answered "yes" or "no".
+            CAcceptTrackRecordDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAcceptTrackRecordDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, yes = a[1] == "yes"] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                ScriptJournal("tprecord asked " +
+                              dialog->GetDlgItem<QLabel>(CAcceptTrackRecordDialog::kQuestionId)->text().toStdString() +
+                              " / " +
+                              dialog->GetDlgItem<QLabel>(CAcceptTrackRecordDialog::kTimeId)->text().toStdString());
+                Shot(dialog, "TimingTrackRecord");
+                if (yes)
+                    dialog->OnYes();
+                else
+                    dialog->OnNo();
+                return true;
+            });
+        } else if (a[0] == "tpflagtime") {
+            // Enter on a flag row of the passing list opens the flag time dialog; its hours go one
+            // up and OK is pressed.
+            auto* poll = new QTimer();
+            QObject::connect(poll, &QTimer::timeout, [this, poll] {
+                auto* dialog = dynamic_cast<CFlagDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                auto* picker = dialog->GetDlgItem<CZTLDateTimeCtrl>(CFlagDialog::kPickerId);
+                picker->SetFocusField(CZTLDateTimeCtrl::FIELD_HOURS);
+                picker->HandleKey(Qt::Key_Up, Qt::NoModifier);
+                ScriptJournal("tpflagtime " + picker->GetWindowTextUTF8());
+                Shot(dialog, "TimingFlagTime");
+                dialog->OnOK();
+            });
+            poll->start(10);
+            CLapViewListCtrl* list = PassingList();
+            list->SelectAll(false);
+            list->SetItemState(std::stoi(a[1]), LVIS_SELECTED, LVIS_SELECTED);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(list, &enter);
+        } else if (a[0] == "flagtimes") {
+            // The passing times of the run's flag rows once one of them is at the time given (us).
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], at = std::stoll(a[2])] {
+                std::string line;
+                bool found = false;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() == CRMLapViewRow::kKindFlag) {
+                        line += " " + std::to_string(row->m_passingTime);
+                        found = found || row->m_passingTime == at;
+                    }
+                if (!view->IsLoaded() || !found)
+                    return false;
+                ScriptJournal("flagtimes " + name + line);
+                return true;
+            });
+        } else if (a[0] == "lapflags") {
+            // The run's flag rows as the result manager serves them, once there are that many.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2])] {
+                std::string line;
+                size_t flags = 0;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() == CRMLapViewRow::kKindFlag) {
+                        ++flags;
+                        line += " " + std::to_string(row->GetFlagColour()) + "/" + std::to_string(row->GetFlagType());
+                    }
+                if (!view->IsLoaded() || flags < count)
+                    return false;
+                ScriptJournal("lapflags " + name + line);
+                return true;
+            });
         } else if (a[0] == "tpshown") {
             ScriptJournal("timing shown " + ShownRunName());
         } else if (a[0] == "tptimelines") {
@@ -685,19 +843,27 @@ private:
         }
         return {};
     }
-    void LatencyRounds(const std::string& name, int rounds, bool paint)
+    // mode "paint": the results row shows the new total; "lapview": the passing list paints the
+    // new passing's row; "relay": the run's passings as the store hears them.
+    void LatencyRounds(const std::string& name, int rounds, const std::string& mode)
     {
         auto* run = dynamic_cast<CRun*>(Run(name));
         const int count = run->GetCompetitors()->GetCount();
-        m_latency.paint = paint;
+        m_latency.paint = mode != "relay";
+        m_latency.mode = mode;
         m_latency.clock.start();
-        if (paint)
+        if (mode == "paint") {
             TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
                                                                 if (m_latency.pending &&
                                                                     ShownTotal(m_latency.number) != m_latency.before)
                                                                     m_latency.Done();
                                                             }});
-        else {
+        } else if (mode == "lapview") {
+            PassingList()->SetPaintHook([this] {
+                if (m_latency.pending && PassingList()->GetItemCount() > m_latency.rows)
+                    m_latency.Done();
+            });
+        } else {
             // The store follows the run's passings (113 relayed back) once it holds them.
             static_cast<CPassingsSubject*>(run)->AddObserver(&m_latency);
             run->RequestPassings();
@@ -712,11 +878,12 @@ private:
                 const auto at = [&waits](double q) {
                     return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
                 };
-                ScriptJournal(std::string("latency ") + (m_latency.paint ? "paint" : "relay") + " n " +
-                              std::to_string(waits.size()) + " p50us " + std::to_string(at(0.5)) + " p99us " +
-                              std::to_string(at(0.99)));
-                if (m_latency.paint)
+                ScriptJournal("latency " + m_latency.mode + " n " + std::to_string(waits.size()) + " p50us " +
+                              std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)));
+                if (m_latency.mode == "paint")
                     TimingResults()->GetResultList()->SetPaintHook({});
+                else if (m_latency.mode == "lapview")
+                    PassingList()->SetPaintHook({});
                 else
                     static_cast<CPassingsSubject*>(run)->RemoveObserver(&m_latency);
                 return true;
@@ -726,7 +893,8 @@ private:
             const int k = r / count + 1;
             ++r;
             m_latency.number = std::to_string(c);
-            m_latency.before = m_latency.paint ? ShownTotal(m_latency.number) : std::string();
+            m_latency.before = m_latency.mode == "paint" ? ShownTotal(m_latency.number) : std::string();
+            m_latency.rows = m_latency.mode == "lapview" ? PassingList()->GetItemCount() : 0;
             CModifyPassing* passing = run->NewPassing();
             passing->m_timelineId = kTimelineStartFinish;
             passing->m_transponder = 1000u + static_cast<uint32_t>(c);
@@ -902,13 +1070,12 @@ private:
                           " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
                           std::to_string(TimingResults()->GetResultList()->GetItemCount()));
         } else if (a[0] == "latency") {
-            LatencyRounds(a[1], std::stoi(a[2]), a[3] == "paint");
+            LatencyRounds(a[1], std::stoi(a[2]), a[3]);
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else if (a[0] == "tplist") {
             // The passing list: its rows, whether they stand in passing order and the last one shows.
-            const CLapViewListCtrl* list =
-                TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+            const CLapViewListCtrl* list = PassingList();
             const int count = list->GetItemCount();
             bool ordered = true;
             for (int i = 1; i < count; ++i)
@@ -1478,6 +1645,14 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    // Keeps the lap views of "lapflags" open.
+    struct SLapViewHolder : CRMLapViewObserver {
+        void OnLapViewLoaded(CRMLapView&) override {}
+        void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
+        void OnLapViewCleared(CRMLapView&) override {}
+    } m_lapViewHolder;
     // The rounds of "latency": a crossing committed, then the first paint that shows the
     // competitor's new total ("paint") or the run's passings as the client hears them ("relay").
     struct SLatency : CPassingsObserver {
@@ -1493,6 +1668,8 @@ public:
         }
         QElapsedTimer clock;
         bool paint = true;
+        std::string mode;
+        int rows = 0;
         bool pending = false;
         int64_t sent = 0;
         std::string number;

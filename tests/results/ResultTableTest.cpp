@@ -168,6 +168,95 @@ TEST_F(ResultTableTest, GapsBehindALapDownRow)
     EXPECT_EQ(m_table->GetRow(1)->GetGapToLeader(0), 0);
 }
 
+// The gaps of every list after each passing of a large field, with overtakes, lapped rows, two
+// classes and a row of a status without differences: the same in a table that walks the gaps
+// down to its last row at every lap. That table is the second run, whose competitor change waits
+// for its recalculation: until then its walks go to the end of every list.
+TEST_F(ResultTableTest, GapsAfterEachPassingOfALargeFieldEqualAWalkOfEveryRow)
+{
+    constexpr uint32_t kCompetitors = 800;
+    constexpr uint32_t kSecondRun = kOwnRun + 1;
+    std::vector<SEntrant> field;
+    for (uint32_t id = 1; id <= kCompetitors; ++id)
+        field.push_back({id, "n", static_cast<uint8_t>(id == 400 ? 5 : 0), 0, id % 3 == 0 ? "B" : "A"});
+    Entrants(field);
+    m_entrantRuns = {kOwnRun, kSecondRun};
+    CBaseRun second;
+    OwnRun(second);
+    second.m_id = kSecondRun;
+    Deliver(FromDataManager(RUN_ADD, Raw(Serialized(second))));
+    // Ten minutes of laps of 40 to 80 s, varying by lap: rows pass each other, the fast ones lap
+    // the slow ones.
+    std::vector<CBasePassing> start{Flag(kStart, 1)};
+    std::vector<CBasePassing> laps;
+    for (uint32_t id = 1; id <= kCompetitors; ++id) {
+        int64_t t = kStart + id * 5000;
+        start.push_back(Make(id, kSF, t));
+        for (uint32_t lap = 1;; ++lap) {
+            t += (40 + id * 37 % 41) * kSecond + (id * 37 + lap * 101) % 50 * 100000;
+            if (t > kStart + 600 * kSecond)
+                break;
+            laps.push_back(Make(id, kSF, t));
+        }
+    }
+    std::stable_sort(laps.begin(), laps.end(),
+                     [](const CBasePassing& a, const CBasePassing& b) { return a.m_timeOfDay < b.m_timeOfDay; });
+    m_clock.Set(kStart + kSecond);
+    for (uint32_t run : {kOwnRun, kSecondRun}) {
+        Table(run)->m_type = CBaseRun::kTypeRace;
+        Table(run)->m_flags = CBaseRun::kFlagActive | CBaseRun::kDefaultFlags;
+        Table(run)->SetIgnoredTimelines({});
+        Deliver(FromClient(kClientA, RM_LAPVIEW_ALL_ROWS, Id(run)));
+        Deliver(FromDataManager(PASSINGS, PassingList(start, run)));
+    }
+    m_entrants[0].m_number = "1a";
+    Deliver(FromDataManager(COMPETITOR_MODIFY, [&](CMessage& m) {
+        m.Write(kSecondRun).Write(static_cast<uint32_t>(m_entrants.size()));
+        for (CBaseCompetitor& c : m_entrants)
+            c.Serialize(m, false);
+    }));
+    CResultTable& table = *Table(kOwnRun);
+    CResultTable& walked = *Table(kSecondRun);
+
+    ASSERT_TRUE(walked.IsRecalculationScheduled());
+    std::vector<CResultTable::RowList*> lists;
+    for (CResultTable* t : {&table, &walked}) {
+        lists.push_back(t->GetResultRows(0));
+        lists.push_back(t->GetResultRows(1));
+        for (const char* name : {"A", "B"}) {
+            lists.push_back(t->GetClassResults(2, name));
+            lists.push_back(t->GetClassResults(3, name));
+        }
+    }
+    ASSERT_EQ(std::count(lists.begin(), lists.end(), nullptr), 0);
+    const int kinds[] = {0, 1, 2, 3, 2, 3};
+    int lappedSteps = 0;
+    for (const CBasePassing& passing : laps) {
+        m_clock.Set(passing.m_timeOfDay);
+        for (uint32_t run : {kOwnRun, kSecondRun})
+            Deliver(FromDataManager(PASSINGS_ADDED, PassingList({passing}, run)));
+        Clear();
+        for (size_t l = 0; l < 6; ++l) {
+            const CResultTable::RowList& own = *lists[l];
+            const CResultTable::RowList& other = *lists[l + 6];
+            ASSERT_EQ(own.size(), other.size());
+            const int k = kinds[l];
+            for (size_t i = 0; i < own.size(); ++i) {
+                const CResultRow* a = own[i];
+                const CResultRow* b = other[i];
+                ASSERT_EQ(a->GetCompetitorId(), b->GetCompetitorId()) << "passing " << passing.m_id << " list " << l;
+                ASSERT_EQ(a->GetGapToAhead(k), b->GetGapToAhead(k)) << "passing " << passing.m_id << " row " << i;
+                ASSERT_EQ(a->GetGapToLeader(k), b->GetGapToLeader(k)) << "passing " << passing.m_id << " row " << i;
+                ASSERT_EQ(a->GetGapToBehind(k), b->GetGapToBehind(k)) << "passing " << passing.m_id << " row " << i;
+                if (a->GetGapToAhead(k) == kLap)
+                    ++lappedSteps;
+            }
+        }
+    }
+    EXPECT_GT(lappedSteps, 0);
+    EXPECT_TRUE(walked.IsRecalculationScheduled());
+}
+
 // A new passing moves its row forward one insertion step at a time and sends 0x8001.
 TEST_F(ResultTableTest, NewPassingRepositionsAndTellsTheLapView)
 {

@@ -768,6 +768,37 @@ TEST_F(SlicedLapListTest, AClientOpeningAFilledViewGetsItsRowsInSlices)
     EXPECT_TRUE(SameBytes(AllRowsBytes(kClientA)[0], first[0]));
 }
 
+// The lap chart made in slices: the laps read a competitor at a time, then a row per lap. A
+// passing edit after the first slice recalculates the table, which frees the lap rows read so
+// far: the reading starts over, and the chart is the one a fill in one go makes of the edited
+// race (5's second crossing, now after 12's, in both forms).
+TEST_F(SlicedLapListTest, ALapChartMadeInSlicesStartsOverAfterARecalculation)
+{
+    for (const CParameters& parameters : {RunParams(), RunParams({{"SpecialLapchart", "1"}})}) {
+        m_manager.ThreadSendMessage = [this](CMessage* m) {
+            m_posted.emplace_back(m);
+            return true;
+        };
+        Clear();
+        Deliver(FromClient(kClientA, kViewLayout, ViewKey("lgView_Lapchart", 1, parameters)));
+        LastView().SetSliceRowLimit(2);
+        Load(m_race);
+        ASSERT_TRUE(LastView().IsFilling());
+        CBasePassing edited = m_race[2];
+        edited.SetTime(kStart + 75 * kSecond);
+        bool edits = false;
+        EXPECT_GT(Resume([&] {
+                      if (!std::exchange(edits, true))
+                          Deliver(FromDataManager(PASSINGS_CHANGED, PassingList({edited})));
+                  }),
+                  3);
+        const std::vector<std::string> sliced = AllRowsBytes(kClientA);
+        ASSERT_EQ(sliced.size(), 1u);
+        EXPECT_TRUE(SameBytes(sliced[0], FilledInOneGo()));
+        Generator().DeleteAllViews();
+    }
+}
+
 // A view closed by its last client mid-fill is gone; the resume that was on its way finds nothing.
 TEST_F(SlicedLapListTest, AViewClosedMidFillIsLetBe)
 {

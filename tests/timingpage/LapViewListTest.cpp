@@ -10,17 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/Wizards/ExportPassingDialog.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
@@ -29,8 +35,13 @@
 #include "framework/views/RMLapView.h"
 #include "framework/views/ViewLanguageTexts.h"
 #include "tests/feeds/LapRowServerBody.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/timingpage/ApplianceLink.h"
 #include "tests/views/RMCommFixture.h"
 
@@ -57,6 +68,7 @@ struct SRow {
     uint32_t manualEvent = 0;  // the backup-transponder field of a manual passing
     uint16_t lead = 1;
     int64_t lapTime = 60 * kSecond;
+    int64_t utc = SRMLapRowFields::kNoTime;
 };
 
 // A changed row as the client sent it: key, flags, transponder and passing time.
@@ -82,7 +94,8 @@ protected:
         QtTestApp();
         static const bool registered =
             RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable()) &&
-            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(ViewLanguageTable()) &&
+            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(WizardsLanguageTable()) &&
+            RegisterLanguageTable(ViewLanguageTable()) && RegisterLanguageTable(DataLanguageTable()) &&
             RegisterLanguageTable(KernelLanguageTable());
         (void)registered;
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
@@ -124,6 +137,7 @@ protected:
         f.m_lead = r.lead;
         f.m_passingTime = r.time;
         f.m_lapTime = r.lapTime;
+        f.m_timeB = r.utc;
         f.m_marker = 0;
         return f;
     }
@@ -419,6 +433,7 @@ TEST_F(LapViewListTest, CellColoursFollowMarksMinimumLapAndFlags)
         EXPECT_EQ(background, m_theme.GetColor(c.pair)) << c.row;
         EXPECT_EQ(text, m_theme.GetColor(0x10000000 + c.pair)) << c.row;
     }
+    EXPECT_EQ(m_list.GetRow(3)->m_text, "Red Flag") << "the flag's name in English";
     COLORREF background = 0, text = 0;
     m_list.CellColors(*m_list.GetRow(0), true, 5, background, text);
     EXPECT_EQ(background, 0xFF9933u);
@@ -437,6 +452,139 @@ TEST_F(LapViewListTest, CellColoursFollowMarksMinimumLapAndFlags)
     const QRect cell = m_list.GetItemRect(0);
     EXPECT_EQ(FromQColor(shot.pixelColor(x + 3, cell.top() + 3)), m_theme.GetColor(0x204));
     test::SaveScreenshot(m_list, "LapViewListColours");
+}
+
+// The photo commands of a passing read the camera parameters module 5 holds: the Al Kamel entry
+// is grey without a host and opens the row's address with one; the FinishLynx entry sends the row's
+// time to the host and port given.
+TEST_F(LapViewListTest, PhotoCommandsReachTheCamerasOfTheParameters)
+{
+    TempFolder bin;
+    const std::string opened = bin.Path() + "/opened";
+    WriteWholeFile(bin.Path() + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(bin.Path() + "/xdg-open", std::filesystem::perms::owner_all);
+    EnvironmentGuard path("PATH", bin.Path() + ":/usr/bin:/bin");
+    ScriptPeer finishLynx(
+        {"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/finishlynx_standin.py", "ok"});
+    const std::string port = finishLynx.ReadLine();
+    ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
+    EnsureAlKamelUrlTemplate();
+
+    const int64_t utc = 1700000000123456LL;
+    Open({{1, "1"}}, {{10, 1, Clock(14, 5, 3, 123), 0, CRMLapViewRow::kFlagPit, 1001, 0, 1, 60 * kSecond, utc}});
+    Select({0});
+    const auto entryFlags = [&](unsigned command) {
+        CZTLMenu menu;
+        EXPECT_TRUE(m_list.BuildContextMenu(menu));
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+            if (menu.GetItem(i)->m_nCommand == command)
+                return menu.GetItem(i)->m_nFlags;
+        return 0xFFFFFFFFu;
+    };
+    EXPECT_NE(entryFlags(CLapViewListCtrl::kAlKamelPhoto) & MF_GRAYED, 0u);
+
+    SetSetting(kAlKamelHostKey, "http://cam.local:8080");
+    SetSetting(kFinishLynxHostKey, "127.0.0.1");
+    SetSetting(kFinishLynxPortKey, port.substr(5));
+    EXPECT_EQ(entryFlags(CLapViewListCtrl::kAlKamelPhoto) & MF_GRAYED, 0u);
+    m_list.OnCommand(CLapViewListCtrl::kAlKamelPhoto);
+    const std::string url =
+        "http://cam.local:8080/Show_Event_TM?Event_Time=1700000000123&Event_Circuit_Point=3.0.0&GMT=" +
+        std::to_string((Clock(14, 5, 3, 123) - utc) / 1000) + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(opened).size() >= url.size(); }));
+    EXPECT_EQ(ReadWholeFile(opened), url);
+
+    m_list.OnCommand(CLapViewListCtrl::kFinishLynxPhoto);
+    EXPECT_EQ(finishLynx.WaitLine("got ", std::chrono::seconds(5)),
+              "got b'Command=ImageDraw;HashTime=14:05:03.123%;Center=1;\\n'");
+}
+
+// The passing export from the list: the writer follows the path (".csv" anywhere first), all of the
+// list's columns are written when asked and the operator's columns come back; a path is needed.
+TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
+{
+    Open({{1, "1"}, {2, "2"}}, Passings(4, 2));
+    m_list.HideColumn(13);  // the transponder column, hidden by the operator
+    ASSERT_FALSE(m_list.IsColumnShown(13));
+    TempFolder folder;
+    const struct {
+        const char* file;
+        bool allColumns;
+        const char* marker;  // what the writer's format shows
+    } cases[] = {
+        {"passings.csv.html", false, ","},
+        {"passings.txt", true, "\t"},
+        {"passings.html", false, "<html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.Path() + "/" + c.file;
+        bool wrote = false;
+        WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+            auto* page = wizard->GetGeneralPage();
+            page->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->setText(QString::fromStdString(path));
+            page->GetDlgItem<QRadioButton>(c.allColumns ? CExportPassingGeneralPage::kAllId
+                                                        : CExportPassingGeneralPage::kCurrentId)
+                ->setChecked(true);
+            if (std::string(c.file) == "passings.html")
+                SaveScreenshot(*wizard, "export_passing_wizard");
+            wizard->Next(true);
+            wrote = wizard->GetCurrentPage() == wizard->GetFinishPage();
+            wizard->Next(true);
+        });
+        m_list.ExportPassings();
+        ASSERT_TRUE(wrote);
+        const std::string text = ReadWholeFile(path);
+        EXPECT_NE(text.find(c.marker), std::string::npos);
+        EXPECT_NE(text.find("10:00:15"), std::string::npos) << "the last passing's time";
+        EXPECT_EQ(text.find("1001") != std::string::npos, c.allColumns) << "the hidden transponder column";
+        EXPECT_FALSE(m_list.IsColumnShown(13)) << "the operator's columns again";
+        EXPECT_EQ(AppProfile().GetProfileInt("Export", "Current", -1), c.allColumns ? 0 : 1);
+    }
+
+    // No path: the page asks for one and stays.
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+        asked.push_back(text);
+        return IDOK;
+    });
+    WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+        wizard->GetGeneralPage()->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->clear();
+        wizard->Next(true);
+        EXPECT_EQ(wizard->GetCurrentPage(), wizard->GetGeneralPage());
+        wizard->OnCancel();
+    });
+    m_list.ExportPassings();
+    platform::SetMessageBoxHandler({});
+    EXPECT_EQ(asked, std::vector<std::string>{"Please select a file."});
+}
+
+// Browse: the text filter chosen while the name reads passings.csv gives passings.csv.txt, which
+// is still written as CSV (".csv" is looked for first); the folder and type are kept.
+TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
+{
+    Open({{1, "1"}}, Passings(2, 1));
+    TempFolder folder;
+    std::string shown;
+    WhenOpen<CExportPassingDialog>([&](CExportPassingDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        WhenOpen<QFileDialog>([&](QFileDialog* files) {
+            files->selectNameFilter(files->nameFilters().at(1));
+            files->selectFile(QString::fromStdString(folder.Path() + "/passings.csv"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        page->OnBrowse();
+        shown = page->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->text().toStdString();
+        wizard->Next(true);
+        wizard->Next(true);
+    });
+    m_list.ExportPassings();
+    EXPECT_EQ(shown, folder.Path() + "/passings.csv.txt");
+    const std::string text = ReadWholeFile(folder.Path() + "/passings.csv.txt");
+    EXPECT_NE(text.find(","), std::string::npos) << "written as CSV";
+    EXPECT_EQ(text.find("\t"), std::string::npos);
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".txt");
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastPath", ""), folder.Path() + "/");
 }
 
 }  // namespace

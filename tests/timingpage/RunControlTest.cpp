@@ -202,10 +202,17 @@ TEST_F(RunControlTest, StopWithANextRunStartsItWithAWarmUpAtTheSameTime)
     m_control.stopAnswer = true;
     m_control.nextRun = kActiveRun;
     m_control.AddFlagGuarded(0, 3, 8001);
+    // The next run's lap view is asked for; its warm-up row goes once module 5 serves it.
     EXPECT_EQ(Journal(),
-              (std::vector<std::string>{"row run kind 4 flag 0/3 bits 0 at 8001", "66",
-                                        "row next kind 4 flag 0/0 bits 0 at 8001", "log stoprun", "log addflagauto"}));
+              (std::vector<std::string>{"row run kind 4 flag 0/3 bits 0 at 8001", "66", std::to_string(RUN_SUBSCRIBE),
+                                        std::to_string(RM_LAPVIEW_ALL_ROWS), std::to_string(RM_LAPVIEW_SECTION_RESULTS),
+                                        "log stoprun", "log addflagauto"}));
     EXPECT_EQ(m_control.GetRunId(), kActiveRun);
+    Clear();
+    Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kActiveRun).Write(uint32_t{0}); });
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"row next kind 4 flag 0/0 bits 0 at 8001"}));
+    Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kActiveRun).Write(uint32_t{0}); });
+    EXPECT_EQ(Journal().size(), 1u) << "once";
 }
 
 // F10 goes to the appliance as 338 with the UTC time while its link allows changes.

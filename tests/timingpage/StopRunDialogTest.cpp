@@ -13,58 +13,30 @@
 
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/StopRunDialog.h"
-#include "Libraries/TimingPage/TimingLanguageTexts.h"
-#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
-#include "console/controls/UITheme.h"
 #include "console/widgets/RMRunComboBox.h"
-#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Data.h"
-#include "framework/kernel/LanguageTable.h"
-#include "framework/kernel/Languages.h"
 #include "framework/views/RMMessages.h"
-#include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
-#include "tests/views/RMCommFixture.h"
+#include "tests/timingpage/OperatorDialogFixture.h"
 
 namespace ravelo::test {
 namespace {
 
-using UIThemeGuard = GlobalGuard<CUITheme, g_pUITheme>;
-
-class StopRunDialogTest : public RMCommFixture {
+class StopRunDialogTest : public OperatorDialogFixture {
 protected:
     void SetUp() override
     {
-        static const bool registered = RegisterLanguageTable(ControlsLanguageTable()) &&
-                                       RegisterLanguageTable(WidgetsLanguageTable()) &&
-                                       RegisterLanguageTable(TimingLanguageTable());
-        (void)registered;
-        m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
-        m_theme.Build();
-        std::filesystem::create_directories(m_env.DataFolder() + "/Config");
-        AppProfile().SetPath(m_env.ConfigFile("Ravelo.ini"));
+        OperatorDialogFixture::SetUp();
         AppProfile().WriteProfileInt("Rezoze", "SelectNext", 0);
         AppProfile().WriteProfileInt("Rezoze", "ShowSchedule", 1);
-        Load();
         // Both runs in one event (Heat A of the data set), the second an hour after the first.
         CBaseRun* first = Comm().GetRun(kOtherRun);
         CBaseRun* second = Comm().GetRun(kActiveRun);
         first->m_eventId = second->m_eventId;
         second->SetDateTime(first->GetDateTime() + 3600);
     }
-
-    void TearDown() override { AppProfile().SetPath(""); }
-
-    bool m_app = [] {
-        QtTestApp();
-        return true;
-    }();
-    CLanguages m_languages;
-    LanguagesGuard m_languagesGuard{&m_languages};
-    CUITheme m_theme;
-    UIThemeGuard m_themeGuard{&m_theme};
 };
 
 constexpr uint32_t kFirst = kOtherRun;    // stopping
@@ -173,8 +145,13 @@ TEST_F(StopRunDialogTest, TheRunControlStopsOnlyAfterTheQuestion)
     std::vector<uint16_t> types;
     for (const CMessage* m : m_sent.Messages())
         types.push_back(m->GetType());
-    EXPECT_EQ(types, (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW, RUN_MODIFY, RM_LAPVIEW_NEW_ROW}));
+    EXPECT_EQ(types, (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW, RUN_MODIFY, RUN_SUBSCRIBE, RM_LAPVIEW_ALL_ROWS,
+                                            RM_LAPVIEW_SECTION_RESULTS}));
     EXPECT_EQ(control.GetRunId(), kSecond);
+    // The next run's warm-up row once module 5 serves its lap view.
+    Clear();
+    Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kSecond).Write(uint32_t{0}); });
+    EXPECT_EQ(Types(), (std::vector<uint16_t>{RM_LAPVIEW_NEW_ROW}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
+#include "tests/sdk/support/HandleRig.h"
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/ScriptJson.h"
 #include "tests/sdk/support/TestAppliance.h"
@@ -28,50 +29,7 @@ using namespace ravelo::test;
 
 namespace {
 
-struct Heard {
-    std::vector<int> connects;
-    std::vector<uint32_t> states;
-    std::vector<uint32_t> switched;
-    int timeSyncs = 0;
-};
-
-Heard& Of(void* context) { return *static_cast<Heard*>(context); }
-
-struct HandleRig {
-    TestCertificates certificates;
-    EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
-    TestAppliance appliance{certificates};
-    zev_sdk* sdk = zev_sdk_alloc("HandleRig", nullptr);
-    Heard heard;
-    kor_handle* handle = kor_handle_alloc(sdk, &heard);
-
-    HandleRig()
-    {
-        kor_notify_connect(handle, [](kor_handle*, bool connected, void* c) { Of(c).connects.push_back(connected); });
-        kor_notify_connectionstate(handle, [](kor_handle*, uint32_t state, void* c) { Of(c).states.push_back(state); });
-        kor_notify_systemsetup_switched(handle,
-                                        [](kor_handle*, uint32_t id, void* c) { Of(c).switched.push_back(id); });
-        kor_notify_timesync(handle, [](kor_handle*, bool, void* c) { ++Of(c).timeSyncs; });
-    }
-    ~HandleRig()
-    {
-        kor_handle_dealloc(sdk, handle);
-        zev_sdk_dealloc(sdk);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(appliance.Port()); }
-    // Connected and the handle bound: what the appliance sends from now on reaches the handle.
-    bool ConnectAndBind(const char* user)
-    {
-        const auto* context = quelto::CKORClientObserver::FromHandle(handle);
-        return kor_connect(handle, Address().c_str(), user, "secret", 1) &&
-               Pump([&] { return context->GetBoundStamp() != quelto::CServerContext::kNoTime; });
-    }
-    template <typename Condition>
-    bool Pump(Condition done)
-    {
-        return PumpSdkUntil(*quelto::CQueltoClientSDK::FromHandle(sdk), done, std::chrono::seconds(10));
-    }
-};
+using Heard = HandleHeard;
 
 int64_t RealtimeMicroseconds()
 {
@@ -382,6 +340,12 @@ TEST(SdkHandleAppliance, LoopsAreLoadedWalkedInsertedAndCommitted)
     EXPECT_TRUE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, sizeof value));
     EXPECT_STREQ(value, "red");
     EXPECT_FALSE(kor_loop_get_userdata(rig.handle, 1000, "colour", value, 3));
+
+    // Unsubscribing clears the loaded table before the call returns.
+    EXPECT_TRUE(kor_objectdata_unsubscribe(rig.handle, 2));
+    EXPECT_EQ(loopReports.back(), "4:");
+    EXPECT_EQ(kor_loop_get_head(rig.handle), nullptr);
+    EXPECT_FALSE(kor_objectdata_is_available(rig.handle, 2));
 }
 
 TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
@@ -456,6 +420,13 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
     kor_segment_bitmask_create(rig.handle, drawn, 0, 0, 9, 1);
     EXPECT_TRUE(kor_segment_bitmask_set_bit(rig.handle, drawn, 8, 0));
     EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, nullptr, 0, 0));
+    // A committed segment's record is no edit: one line says so.
+    quelto::SetSdkLogToStderr(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kor_segment_bitmask_set_bit(rig.handle, kor_segment_find(rig.handle, 101), 0, 0));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    quelto::SetSdkLogToStderr(false);
+    EXPECT_EQ(refused, "[SDK] The segment modify handle is not found.\n");
     kor_changes_commit(rig.handle);
     // Segments go before sequence segments; the bitmask is 16 cells wide, two rows.
     const auto segment = rig.appliance.WaitNamed("tm_commit");

@@ -2,11 +2,16 @@
 // C11 program builds against the header and runs its checks.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "sdk/core/Clocks.h"
+#include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/Command.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace {
 
@@ -39,6 +44,34 @@ TEST(SdkLibrary, PlainCProgramPassesItsChecks)
     EXPECT_EQ(ravelo::test::RunCommand(std::string("'") + QUELTO_C_CLIENT + "' </dev/null 2>/dev/null", output), 0)
         << output;
     EXPECT_EQ(output, "QueltoSDK called from C\n");
+}
+
+// The C program drives a handle on the test appliance, whose modules greet it as it binds.
+TEST(SdkLibrary, PlainCProgramDrivesAnApplianceHandle)
+{
+    ravelo::test::TestCertificates certificates;
+    ravelo::test::EnvironmentGuard env{"QUELTO_CA_FILE", certificates.CaFile()};
+    ravelo::test::TestAppliance appliance{certificates};
+    // The appliance's clock answers in GPS time: the SDK's monotonic send time plus this offset.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t gps = int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000 - 315964781000000 + 18000000;
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                  std::to_string(gps - quelto::MonotonicMicroseconds()) +
+                                  R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [
+        {"id": 7, "systemsetupid": 4, "name": "Finish"}, {"id": 8, "systemsetupid": 4}]}})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    std::string output;
+    const std::string command =
+        std::string("'") + QUELTO_C_CLIENT + "' appliance " + std::to_string(appliance.Port()) + " 4 </dev/null";
+    EXPECT_EQ(ravelo::test::RunCommand(command, output), 0) << output;
+    EXPECT_EQ(output, "QueltoSDK drove an appliance handle from C\n");
+    const auto insert = appliance.WaitFrame(0x30027);
+    ASSERT_TRUE(insert.has_value());
+    const std::string body = (*insert)["body"].asString();
+    EXPECT_NE(body.find("433131206c6f6f70"), std::string::npos) << body;  // "C11 loop"
+    EXPECT_NE(body.find("636f6c6f7572"), std::string::npos) << body;      // "colour"
 }
 
 }  // namespace

@@ -7,7 +7,12 @@ Commands (through test_appliance.py):
     hm_start     version (default 0x1000045), answer (a setup id the reply names instead of the one
                  asked for), settings (34 words): sends 0x30001 (word 36 = the bound context, empty body)
     hm_restart   0x30003, then 0x30001 again;  hm_stop  0x30002
-    hm_tables    tables {kind: [items]}: what the full loads serve (items as records.py takes them)
+    hm_tables    tables {kind: [items]}: what the full loads serve (items as records.py takes them);
+                 generate {kind: {"count", "systemsetupid"}} makes count items with ids from 1 and
+                 labels "T<id>", whose full load is packed once per version asked (benchmarks)
+    hm_table_send kind, systemsetupid, version: that full load (at the version last asked for), with no
+                 stream (context 0), emitting "hm_table_sent" (bytes, the frame's length), for a
+                 bare reader
     hm_batch     kind, op (1 added, 2 changed, 3 removed), items, request
 
 Event half: every event kind's request (its regular id or its current-state id) is answered with
@@ -97,6 +102,8 @@ class HardwareManager:
         self.next_id = 1000
         self.events = {}  # kind name -> stored items
         self.streams = {}  # base id -> the open request (context, request id, version, setup)
+        self.generated = set()  # kinds made by hm_tables' generate, whose full loads are kept packed
+        self.packed = {}  # (kind name, version, setup) -> a kept full load's body
 
     def bound(self, context):
         self.context = context
@@ -134,9 +141,17 @@ class HardwareManager:
         self.asked[base] = fields["version"]
         if not on:
             return
-        name = KINDS[base]
-        items = [i for i in self.tables.get(name, []) if i.get("systemsetupid", 0) == setup]
-        await self.send(base, batch_body(name, fields["version"], items), fields["version"], fields["request"])
+        await self.send(base, self.full_load(KINDS[base], fields["version"], setup), fields["version"],
+                        fields["request"])
+
+    def full_load(self, name, version, setup):
+        packed = self.packed.get((name, version, setup))
+        if packed is not None:
+            return packed
+        body = batch_body(name, version, [i for i in self.tables.get(name, []) if i.get("systemsetupid", 0) == setup])
+        if name in self.generated:
+            self.packed[(name, version, setup)] = body
+        return body
 
     async def on_event_request(self, fields, body):
         setup, begin, end, limit, on = struct.unpack_from("<IqqIB", body, 0)
@@ -226,7 +241,19 @@ class HardwareManager:
         elif name == "hm_stop":
             await self.send(0x30002, b"")
         elif name == "hm_tables":
-            self.tables.update(command["tables"])
+            self.tables.update(command.get("tables", {}))
+            for kind, made in command.get("generate", {}).items():
+                setup = made.get("systemsetupid", 5)
+                self.tables[kind] = [{"id": i, "systemsetupid": setup, "flags": 0x80, "label": "T%d" % i}
+                                     for i in range(1, made["count"] + 1)]
+                self.generated.add(kind)
+                self.packed = {k: v for k, v in self.packed.items() if k[0] != kind}
+        elif name == "hm_table_send":
+            base = BASES[command["kind"]]
+            version = command.get("version", self.asked.get(base, self.version))
+            body = self.full_load(command["kind"], version, command.get("systemsetupid", 5))
+            await self.send(base, body, version)
+            self.appliance.emit_event(event="hm_table_sent", bytes=48 + len(body))
         elif name == "hm_batch":
             kind = command["kind"]
             base = BASES[kind]

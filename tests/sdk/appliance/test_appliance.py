@@ -12,7 +12,9 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
                  ({user: {"password", "level"}}), time_delay_ms, time_offset_us, sync_source,
                  service, leap ([switch, before_us, after_us]), version_text, before_bound and
                  after_bound (send commands written before a service-bound reply, a moment apart,
-                 and in one piece with it; their context defaults to the one bound)
+                 and in one piece with it; their context defaults to the one bound), on_bound
+                 (module commands such as am_greet run after each service-bound reply, without
+                 a "done" of their own)
     send         id, body (hex), version, session, context (word 36), module (source), compress, flags, cut (body bytes
                  sent before the connection closes), length (announced instead), mode ("whole" or
                  "bytes": one byte a write)
@@ -67,7 +69,7 @@ class Appliance:
             "accounts": {"operator": {"password": "secret", "level": 10}}, "time_delay_ms": 0,
             "time_offset_us": 1000000, "sync_source": 1, "service": 7,
             "leap": [1167264036000000, 17000000, 18000000], "version_text": "000A0006004200040002000B",
-            "before_bound": [], "after_bound": [],
+            "before_bound": [], "after_bound": [], "on_bound": [],
         }
         self.server = None
         self.port = args.port
@@ -249,6 +251,8 @@ class Appliance:
         reply = self.control(0x250013, struct.pack("<IIH", context, self.config["service"], self.level))
         after = [dict({"context": context}, **f) for f in self.config["after_bound"]]
         await self.write(reply + b"".join(self.frame_of(f) for f in after))
+        for command in self.config["on_bound"]:
+            await self.command(command, announce=False)
 
     # --- commands --------------------------------------------------------------------------
     def frame_of(self, command):
@@ -266,7 +270,7 @@ class Appliance:
             body = body[:command["cut"]]
         return head + body
 
-    async def command(self, command):
+    async def command(self, command, announce=True):
         name = command["cmd"]
         if name == "config":
             self.config.update({k: v for k, v in command.items() if k != "cmd"})
@@ -326,7 +330,8 @@ class Appliance:
             await self.modules[mirror_graphics.MM_MODULE].command(command)
         elif await self.hm.command(command):
             pass
-        emit(event="done", cmd=name)
+        if announce:
+            emit(event="done", cmd=name)
         return True
 
 

@@ -1,10 +1,14 @@
 /* A plain C11 caller of QueltoSDK: includes the public header, links the library and checks what a
-   C program sees of it. Prints one line per failed check and ends with 1 when any failed. */
+   C program sees of it. Prints one line per failed check and ends with 1 when any failed.
+     c11_client                       the library alone
+     c11_client appliance PORT SETUP  an appliance handle on the test appliance at 127.0.0.1:PORT,
+                                      whose active system setup is SETUP: connect, loops, an insert */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -12,8 +16,8 @@
 
 /* The hardware records' layout as a C compiler lays out the header's structs. */
 #define RECORD_SIZE(type, size) _Static_assert(sizeof(type) == (size), #type);
-#define RECORD_AT(type, member, offset, width)                                                                         \
-    _Static_assert(offsetof(type, member) == (offset), #type "." #member);                                             \
+#define RECORD_AT(type, member, offset, width)                             \
+    _Static_assert(offsetof(type, member) == (offset), #type "." #member); \
     _Static_assert(sizeof(((type*)0)->member) == (width), #type "." #member);
 #include "../support/RecordLayout.h"
 
@@ -229,10 +233,156 @@ static void check_null_handles(void)
     zev_sdk_notify_verify_appliance(NULL, NULL);
 }
 
-int main(void)
+/* What the handle's callbacks heard. */
+struct heard {
+    int connects[8];
+    int connect_count;
+    uint32_t states[16];
+    int state_count;
+    uint32_t switched;
+    uint32_t loop_kinds[16];
+    int loop_reports;
+};
+
+static struct heard* heard_of(void* context) { return context; }
+
+static void on_connect(kor_handle* handle, bool connected, void* context)
+{
+    struct heard* h = heard_of(context);
+    (void)handle;
+    if (h->connect_count < 8)
+        h->connects[h->connect_count++] = connected;
+}
+
+static void on_state(kor_handle* handle, uint32_t state, void* context)
+{
+    struct heard* h = heard_of(context);
+    (void)handle;
+    if (h->state_count < 16)
+        h->states[h->state_count++] = state;
+}
+
+static void on_switched(kor_handle* handle, uint32_t setup, void* context)
+{
+    (void)handle;
+    heard_of(context)->switched = setup;
+}
+
+static void on_loops(kor_handle* handle, uint32_t kind, const kor_loop** loops, uint32_t count, void* context)
+{
+    struct heard* h = heard_of(context);
+    (void)handle;
+    (void)loops;
+    (void)count;
+    if (h->loop_reports < 16)
+        h->loop_kinds[h->loop_reports++] = kind;
+}
+
+/* Pumps on the message-queue callback's wake-up until the condition holds or the time is up: a
+   push counted before a pass wakes the wait after it at once. */
+#define PUMP_UNTIL(sdk, w, condition, seconds)             \
+    do {                                                   \
+        const double end_ = now_seconds() + (seconds);     \
+        while (!(condition) && now_seconds() < end_) {     \
+            const int seen_ = queued_count(w);             \
+            zev_sdk_messagequeue_process((sdk), false, 0); \
+            if (!(condition))                              \
+                wait_for_push((w), seen_, 0.1);            \
+        }                                                  \
+    } while (0)
+
+static int64_t realtime_microseconds(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+static int loop_kind_seen(const struct heard* h, uint32_t kind)
+{
+    int i;
+    for (i = 0; i < h->loop_reports; ++i)
+        if (h->loop_kinds[i] == kind)
+            return 1;
+    return 0;
+}
+
+static void check_appliance(const char* port, uint32_t setup)
+{
+    struct wake w;
+    struct heard h;
+    zev_sdk* sdk;
+    kor_handle* handle;
+    char address[64];
+    char json[1024];
+    const kor_loop* loop;
+    kor_loop* added;
+    uint32_t walked = 0;
+    int64_t skew;
+    const char loop_json[] = "{\"loop\": {\"name\": \"C11 loop\"}}";
+
+    memset(&w, 0, sizeof w);
+    memset(&h, 0, sizeof h);
+    pthread_mutex_init(&w.lock, NULL);
+    pthread_cond_init(&w.signal, NULL);
+    sdk = zev_sdk_alloc("C11 handle", &w);
+    zev_sdk_notify_messagequeue(sdk, on_message_queued);
+    handle = kor_handle_alloc(sdk, &h);
+    check(handle != NULL, "kor_handle_alloc gives a handle");
+    kor_notify_connect(handle, on_connect);
+    kor_notify_connectionstate(handle, on_state);
+    kor_notify_systemsetup_switched(handle, on_switched);
+    kor_notify_loop(handle, on_loops);
+    kor_objectdata_subscribe(handle, 2);
+
+    snprintf(address, sizeof address, "127.0.0.1:%s", port);
+    check(kor_connect(handle, address, "operator", "secret", 1), "kor_connect starts");
+    PUMP_UNTIL(sdk, &w, h.switched != 0 && kor_objectdata_is_available(handle, 2) && kor_time_is_synced(handle), 10.0);
+    check(h.connect_count >= 1 && h.connects[0] == 1, "the connect callback says 1");
+    check(h.state_count >= 3 && h.states[0] == 1 && h.states[1] == 3 && h.states[2] == 5, "states 1, 3, 5");
+    check(h.switched == setup, "the switched callback names the appliance's active setup");
+    skew = kor_time_get_utc(handle) - realtime_microseconds();
+    check(skew > -20000 && skew < 20000, "kor_time_get_utc is within 20 ms of the real-time clock");
+
+    for (loop = kor_loop_get_head(handle); loop != NULL; loop = kor_loop_get_next(handle))
+        ++walked;
+    check(walked == kor_loop_get_count(handle) && walked > 0, "the walk visits every loop");
+    check(kor_loop_get_next(handle) == NULL, "after the end the walk stays at its end");
+
+    added = kor_loop_insert(handle, (uint32_t)-1);
+    check(added != NULL, "kor_loop_insert(-1) gives a modify record");
+    if (added != NULL) {
+        check(kor_loop_add_userdata(handle, added, "colour", "red"), "user data on the new loop");
+        check(kor_loop_from_json(handle, added, loop_json, (uint32_t)strlen(loop_json)), "JSON on the new loop");
+    }
+    kor_changes_commit(handle);
+    PUMP_UNTIL(sdk, &w, loop_kind_seen(&h, 1), 10.0);
+    check(loop_kind_seen(&h, 1), "the loop callback sees the added loop (kind 1)");
+    for (loop = kor_loop_get_head(handle); loop != NULL; loop = kor_loop_get_next(handle))
+        if (strcmp(loop->name, "C11 loop") == 0)
+            break;
+    check(loop != NULL, "the committed loop is held");
+    if (loop != NULL) {
+        check(kor_loop_to_json(handle, loop->id, json, sizeof json), "kor_loop_to_json");
+        check(strstr(json, "C11 loop") != NULL && strstr(json, "databaseid") == NULL,
+              "the JSON holds the name and no database id");
+    }
+    kor_handle_dealloc(sdk, handle);
+    zev_sdk_dealloc(sdk);
+    pthread_cond_destroy(&w.signal);
+    pthread_mutex_destroy(&w.lock);
+}
+
+int main(int argc, char** argv)
 {
     struct wake w;
     zev_sdk* sdk;
+    if (argc == 4 && strcmp(argv[1], "appliance") == 0) {
+        zev_sdk_redirect_to_stderr(NULL, true);
+        check_appliance(argv[2], (uint32_t)strtoul(argv[3], NULL, 10));
+        puts("QueltoSDK drove an appliance handle from C");
+        return failures == 0 ? 0 : 1;
+    }
     memset(&w, 0, sizeof w);
     pthread_mutex_init(&w.lock, NULL);
     pthread_cond_init(&w.signal, NULL);

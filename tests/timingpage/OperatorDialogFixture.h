@@ -1,0 +1,96 @@
+#pragma once
+// The operator dialogs of the timing console on a result-manager client fed module 5's data set:
+// the console's texts, theme and profile, the run's competitors with their classes and lap rows
+// as module 5 sends them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/Profile.h"
+#include "console/controls/UITheme.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/kernel/LanguageTable.h"
+#include "framework/kernel/Languages.h"
+#include "tests/feeds/LapRowServerBody.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/views/RMCommFixture.h"
+
+namespace ravelo::test {
+
+class OperatorDialogFixture : public RMCommFixture {
+protected:
+    static constexpr uint32_t kRun = kOtherRun;
+    static constexpr int64_t kOneSecond = 1000000;
+
+    struct SCompetitor {
+        uint32_t id;
+        std::string number;
+        std::string recordClass;
+    };
+
+    void SetUp() override
+    {
+        static const bool registered = RegisterLanguageTable(ControlsLanguageTable()) &&
+                                       RegisterLanguageTable(WidgetsLanguageTable()) &&
+                                       RegisterLanguageTable(TimingLanguageTable());
+        (void)registered;
+        m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
+        m_theme.Build();
+        std::filesystem::create_directories(m_env.DataFolder() + "/Config");
+        AppProfile().SetPath(m_env.ConfigFile("Ravelo.ini"));
+        Load();
+    }
+    void TearDown() override { AppProfile().SetPath(""); }
+
+    CBaseRun& Run() { return *Comm().GetRun(kRun); }
+
+    // The answer to the run's subscription: competitors "Driver <number>" of their classes.
+    void Competitors(const std::vector<SCompetitor>& list)
+    {
+        Deliver(RUN_SUBSCRIBE, [&](CMessage& m) {
+            m.Write(kRun).Write(static_cast<uint32_t>(list.size()));
+            for (const SCompetitor& entry : list) {
+                CBaseCompetitor c;
+                c.m_id = entry.id;
+                c.m_number = entry.number;
+                c.m_registration = entry.number;
+                c.m_class = entry.recordClass;
+                c.m_firstName = "Driver";
+                c.m_lastName = entry.number;
+                c.Serialize(m, false);
+            }
+            m.Write(uint32_t{0});
+        });
+    }
+    // One lap row as module 5 sends it: a new row, or the whole lap view (ALL_ROWS).
+    void Rows(uint16_t type, const std::vector<std::pair<uint32_t, SRMLapRowFields>>& rows)
+    {
+        Deliver(type, [&](CMessage& m) {
+            m.Write(kRun);
+            if (type != RM_LAPVIEW_NEW_ROW)
+                m.Write(static_cast<uint32_t>(rows.size()));
+            for (const auto& [key, fields] : rows) {
+                m.Write(key);
+                WriteLapRowServerBody(m, fields);
+            }
+        });
+    }
+
+    bool m_app = [] {
+        QtTestApp();
+        return true;
+    }();
+    CLanguages m_languages;
+    GlobalGuard<CLanguages, g_pLanguages> m_languagesGuard{&m_languages};
+    CUITheme m_theme;
+    GlobalGuard<CUITheme, g_pUITheme> m_themeGuard{&m_theme};
+};
+
+}  // namespace ravelo::test
