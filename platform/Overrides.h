@@ -36,6 +36,8 @@ namespace ravelo::platform {
 //   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
 //                            (K0 to K3, eight digits each); the default is in README.md
 //   RAVELO_HOST_NAME         the computer's host name (what discovery and the kernel link tell peers)
+//   RAVELO_PDF_PRINTER       "<name>=<file>": a printer of that name exists, and what is printed on it
+//                            is written as a PDF into the file (tests have no print system)
 //   RAVELO_MESSAGE_BOX       "stderr": a program with windows writes its message boxes to stderr and
 //                            answers them with their default button, as a program without a desktop does
 //
@@ -44,6 +46,7 @@ inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
 inline constexpr const char* kEnvIpv4 = "RAVELO_IPV4";
 inline constexpr const char* kEnvHostName = "RAVELO_HOST_NAME";
 inline constexpr const char* kEnvMessageBox = "RAVELO_MESSAGE_BOX";
+inline constexpr const char* kEnvPdfPrinter = "RAVELO_PDF_PRINTER";
 inline constexpr const char* kEnvObjectPrefix = "RAVELO_OBJECT_PREFIX";
 inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";
 inline constexpr const char* kEnvTimePortBase = "RAVELO_TIME_PORT_BASE";

@@ -68,6 +68,36 @@ CMainWnd::CMainWnd(CRMComm* rmComm, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QString::fromStdString(GetTitle()));
+    connect(&m_selectionRedrawTimer, &QTimer::timeout, this, [this] { OnTimer(kSelectionRedrawTimer); });
+    connect(&m_areaRedrawTimer, &QTimer::timeout, this, [this] { OnTimer(kAreaRedrawTimer); });
+}
+
+void CMainWnd::SetTimer(int id, int milliseconds, const QRect& area)
+{
+    if (id == kSelectionRedrawTimer) {
+        m_selectionRedrawTimer.start(milliseconds);
+    } else if (id == kAreaRedrawTimer) {
+        m_redrawArea = area;
+        m_areaRedrawTimer.start(milliseconds);
+    }
+}
+
+void CMainWnd::KillTimer(int id)
+{
+    if (id == kSelectionRedrawTimer)
+        m_selectionRedrawTimer.stop();
+    else if (id == kAreaRedrawTimer)
+        m_areaRedrawTimer.stop();
+}
+
+void CMainWnd::OnTimer(int id)
+{
+    if (id == kSelectionRedrawTimer) {
+        if (CurrentScreen() != nullptr && IsEditingAllowed() && m_selection.size() == 1)
+            InvalidateObject(*m_selection.front());
+    } else if (id == kAreaRedrawTimer) {
+        update(m_redrawArea);
+    }
 }
 
 CMainWnd::CMainWnd(CBaseModule* mainModule, CWFComm* fileClient, CRMComm* rmComm, QWidget* parent)

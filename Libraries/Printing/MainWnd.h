@@ -152,6 +152,14 @@ public:
     bool IsShowRunning() const { return m_showRunning; }
     QTimer& GetShowTimer() { return m_showTimer; }
 
+    // Timer 200 redraws the one selected object while editing; timer 201 redraws the window area
+    // it was set for.
+    static constexpr int kSelectionRedrawTimer = 200;
+    static constexpr int kAreaRedrawTimer = 201;
+    void SetTimer(int id, int milliseconds, const QRect& area = QRect());
+    void KillTimer(int id);
+    void OnTimer(int id);
+
     // The window's commands (menu, accelerators, the preview's buttons).
     void OnCommand(int commandId);
     // The popup menu for the selection as it is now; its actions carry the command in data().
@@ -219,6 +227,9 @@ private:
     bool m_showRunning = false;
     // Timer 1 of the screen show; what it advances is the preview's.
     QTimer m_showTimer;
+    QTimer m_selectionRedrawTimer;
+    QTimer m_areaRedrawTimer;
+    QRect m_redrawArea;
     CBaseModule* m_mainModule = nullptr;
 };
 

@@ -231,6 +231,10 @@ void CPrintPreviewDialog::OnWaitTimer()
         m_waitTimer.start();
         return;
     }
+    // The templates' faces lack the Japanese glyphs: the own-font choice is applied again,
+    // which without an own font puts the objects on the default face.
+    if (g_pLanguages != nullptr && g_pLanguages->GetLanguageId() == kJapaneseLanguage)
+        UseOwnFont(GetDlgItem<QCheckBox>(kUseOwnFont)->isChecked());
     if (m_showPreview == 0) {
         Output();
         GetWorkspace()->ClearTemplate();

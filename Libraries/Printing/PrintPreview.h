@@ -53,6 +53,7 @@ public:
     static constexpr int kWaitRounds = 100;
     static constexpr int kWaitPeriodMs = 100;
     static constexpr int kMaximumCopies = 99;
+    static constexpr uint32_t kJapaneseLanguage = 1041;
     static constexpr const char* kFontSection = "Modules\\PrintPreview\\Font";
 
     CPrintPreviewDialog(CBaseModule* mainModule, CWFComm* fileClient, CRMComm* rmComm, QWidget* parent);

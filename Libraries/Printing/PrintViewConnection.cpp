@@ -6,8 +6,6 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTColumn.h"
 #include "framework/views/TTView.h"
-#include "framework/views/TTViewCell.h"
-#include "framework/views/TTViewRow.h"
 
 namespace ravelo {
 
@@ -36,6 +34,11 @@ PrintViewConnection::PrintViewConnection(CReportEngine* engine, RaveloPrintViewO
 {
 }
 
+PrintViewConnection::PrintViewConnection(CReportEngine* engine, std::shared_ptr<const SPrintDataCopy> copy)
+    : m_engine(engine), m_copy(std::move(copy))
+{
+}
+
 PrintViewConnection::~PrintViewConnection() = default;
 
 std::u16string PrintViewConnection::TableNameOf(const std::string& viewName)
@@ -53,9 +56,11 @@ std::u16string PrintViewConnection::VariableNameOf(const std::string& viewName, 
     return TableNameOf(viewName) + Utf8StringToWide(WithoutEvery(columnKey, "lgHeader_"));
 }
 
-int32_t PrintViewConnection::FieldTypeOf(const CTTColumn& column)
+int32_t PrintViewConnection::FieldTypeOf(const CTTColumn& column) { return FieldTypeOf(column.GetType()); }
+
+int32_t PrintViewConnection::FieldTypeOf(int columnType)
 {
-    switch (column.GetType()) {
+    switch (columnType) {
     case 0:
     case 1:
         return LL_NUMERIC_INTEGER;
@@ -90,11 +95,20 @@ uint32_t PrintViewConnection::Release()
 HRESULT PrintViewConnection::OpenTable(const std::u16string& tableName, PrintViewConnection** table)
 {
     *table = nullptr;
+    // The engine owns the node's first reference.
+    if (m_copy != nullptr) {
+        for (const SPrintViewCopy& view : m_copy->tables)
+            if (TableNameOf(view.name) == tableName) {
+                *table = new PrintViewConnectionNode(m_engine, m_job,
+                                                     std::shared_ptr<const SPrintViewCopy>(m_copy, &view), tableName);
+                return S_OK;
+            }
+        return E_FAIL;
+    }
     if (m_observer == nullptr)
         return E_FAIL;
     for (CTTView* view : m_observer->GetTableViews())
         if (TableNameOf(view->GetName()) == tableName) {
-            // The engine owns the node's first reference.
             *table = new PrintViewConnectionNode(m_engine, m_job, view, tableName);
             return S_OK;
         }
@@ -119,9 +133,18 @@ HRESULT PrintViewConnection::ApplyAdvancedFilter(const std::u16string&, const vo
 HRESULT PrintViewConnection::SetOption(int32_t, const void*) { return E_NOTIMPL; }
 HRESULT PrintViewConnection::GetOption(int32_t, void*) { return E_NOTIMPL; }
 
-PrintViewConnectionNode::PrintViewConnectionNode(CReportEngine* engine, int32_t job, CTTView* view,
+PrintViewConnectionNode::PrintViewConnectionNode(CReportEngine* engine, int32_t job, const CTTView* view,
                                                  std::u16string tableName)
-    : PrintViewConnection(engine, nullptr), m_view(view), m_tableName(std::move(tableName))
+    : PrintViewConnectionNode(engine, job, std::make_shared<const SPrintViewCopy>(SPrintViewCopy::Of(*view)),
+                              std::move(tableName))
+{
+}
+
+PrintViewConnectionNode::PrintViewConnectionNode(CReportEngine* engine, int32_t job,
+                                                 std::shared_ptr<const SPrintViewCopy> view, std::u16string tableName)
+    : PrintViewConnection(engine, static_cast<RaveloPrintViewObserver*>(nullptr)),
+      m_view(std::move(view)),
+      m_tableName(std::move(tableName))
 {
     m_job = job;
 }
@@ -149,22 +172,20 @@ uint32_t PrintViewConnectionNode::Release()
 
 HRESULT PrintViewConnectionNode::GetRowCount(int32_t* count)
 {
-    *count = static_cast<int32_t>(m_view->GetOrderedRows().size());
+    *count = static_cast<int32_t>(m_view->rows.size());
     return S_OK;
 }
 
-void PrintViewConnectionNode::DefineColumns(const CTTViewRow* row)
+void PrintViewConnectionNode::DefineColumns(const std::vector<std::string>& texts)
 {
-    if (row == nullptr || m_engine == nullptr)
+    if (m_engine == nullptr)
         return;
-    for (int i = 0; i < m_view->GetColumnCount(); ++i) {
-        const CTTColumn* column = m_view->GetColumn(i);
-        if (column == nullptr)
+    for (size_t i = 0; i < m_view->columns.size(); ++i) {
+        if (m_view->columns[i].key.empty())
             continue;
-        const CTTViewCell* cell = row->GetCell(i);
-        m_engine->LlDefineFieldExtW(m_job, FieldNameOf(m_tableName, column->GetKey()),
-                                    cell != nullptr ? Utf8StringToWide(cell->GetText()) : std::u16string(),
-                                    FieldTypeOf(*column), nullptr);
+        m_engine->LlDefineFieldExtW(m_job, FieldNameOf(m_tableName, m_view->columns[i].key),
+                                    i < texts.size() ? Utf8StringToWide(texts[i]) : std::u16string(),
+                                    FieldTypeOf(m_view->columns[i].type), nullptr);
     }
 }
 
@@ -172,26 +193,24 @@ HRESULT PrintViewConnectionNode::DefineDelayedInfo(int32_t info)
 {
     if (info != 0 && info != 1)
         return E_FAIL;
-    const auto& rows = m_view->GetOrderedRows();
-    DefineColumns(rows.empty() ? m_view->GetTemplateRow() : rows.front());
+    DefineColumns(m_view->rows.empty() ? m_view->templateRow : m_view->rows.front());
     return S_OK;
 }
 
 HRESULT PrintViewConnectionNode::MoveNext()
 {
     ++m_cursor;
-    return m_cursor >= static_cast<int32_t>(m_view->GetOrderedRows().size()) ? S_FALSE : S_OK;
+    return m_cursor >= static_cast<int32_t>(m_view->rows.size()) ? S_FALSE : S_OK;
 }
 
 HRESULT PrintViewConnectionNode::DefineRow(int32_t rowMode, const void*)
 {
     if ((rowMode & 1) == 0)
         return S_OK;
-    const auto& rows = m_view->GetOrderedRows();
-    if (rows.empty())
-        DefineColumns(m_view->GetTemplateRow());
-    else if (m_cursor >= 0 && m_cursor < static_cast<int32_t>(rows.size()))
-        DefineColumns(rows[static_cast<size_t>(m_cursor)]);
+    if (m_view->rows.empty())
+        DefineColumns(m_view->templateRow);
+    else if (m_cursor >= 0 && m_cursor < static_cast<int32_t>(m_view->rows.size()))
+        DefineColumns(m_view->rows[static_cast<size_t>(m_cursor)]);
     return S_OK;
 }
 

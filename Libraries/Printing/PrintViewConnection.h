@@ -5,18 +5,21 @@
 // is its name without "lgView_", a field "<table>.<column key without lgHeader_>".
 //
 // Reference counted as the engine expects: both start at 1, Release deletes at 0.
-// Threads: the thread that drives the engine job; the views are read, never written.
+// Threads: the thread that drives the engine job. A root made on the observer reads its views
+// when a table opens (the window thread's design job); a root made on a copy reads only the
+// copy (the print thread's preview jobs).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "Libraries/Printing/PrintDataCopy.h"
 #include "Libraries/Printing/ReportEngine.h"
 
 namespace ravelo {
 
 class CTTColumn;
 class CTTView;
-class CTTViewRow;
 class RaveloPrintViewObserver;
 
 struct SInterfaceId {
@@ -33,6 +36,7 @@ constexpr SInterfaceId kIidDataProvider = {
 class PrintViewConnection {
 public:
     PrintViewConnection(CReportEngine* engine, RaveloPrintViewObserver* observer);
+    PrintViewConnection(CReportEngine* engine, std::shared_ptr<const SPrintDataCopy> copy);
     virtual ~PrintViewConnection();
     PrintViewConnection(const PrintViewConnection&) = delete;
     PrintViewConnection& operator=(const PrintViewConnection&) = delete;
@@ -42,6 +46,7 @@ public:
     static std::u16string FieldNameOf(const std::u16string& table, const std::string& columnKey);
     static std::u16string VariableNameOf(const std::string& viewName, const std::string& columnKey);
     static int32_t FieldTypeOf(const CTTColumn& column);
+    static int32_t FieldTypeOf(int columnType);
 
     virtual HRESULT QueryInterface(const SInterfaceId& iid, void** object);
     virtual uint32_t AddRef();
@@ -71,12 +76,16 @@ protected:
 
 private:
     uint32_t m_references = 1;
-    RaveloPrintViewObserver* m_observer;
+    RaveloPrintViewObserver* m_observer = nullptr;
+    std::shared_ptr<const SPrintDataCopy> m_copy;
 };
 
 class PrintViewConnectionNode : public PrintViewConnection {
 public:
-    PrintViewConnectionNode(CReportEngine* engine, int32_t job, CTTView* view, std::u16string tableName);
+    // The node reads a copy of the view's texts taken here.
+    PrintViewConnectionNode(CReportEngine* engine, int32_t job, const CTTView* view, std::u16string tableName);
+    PrintViewConnectionNode(CReportEngine* engine, int32_t job, std::shared_ptr<const SPrintViewCopy> view,
+                            std::u16string tableName);
 
     HRESULT QueryInterface(const SInterfaceId& iid, void** object) override;
     uint32_t AddRef() override;
@@ -101,9 +110,9 @@ public:
 
 private:
     // Every column from the row (the empty template row for a view without rows).
-    void DefineColumns(const CTTViewRow* row);
+    void DefineColumns(const std::vector<std::string>& texts);
 
-    CTTView* m_view;
+    std::shared_ptr<const SPrintViewCopy> m_view;
     std::u16string m_tableName;
     uint32_t m_nodeReferences = 1;
     int32_t m_cursor = -1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Libraries/Printing/PrintViewConnection.h"
+#include "Libraries/Printing/PrintDataCopy.h"
 #include "Libraries/Printing/ReportEngine.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -112,27 +112,7 @@ void RaveloPrintViewObserver::OnViewUpdate(int code, CTTView&)
 
 void RaveloPrintViewObserver::DefineData(CReportEngine& engine, int32_t job, bool withTables) const
 {
-    if (withTables)
-        engine.LlDbAddTableExW(job, u"LLStaticTable", u"", 0);
-    for (CTTView* view : m_variableViews) {
-        if (view->GetOrderedRows().empty())
-            continue;
-        const CTTViewRow& row = *view->GetOrderedRows().front();
-        for (int i = 0; i < row.GetCellCount(); ++i) {
-            const CTTColumn* column = view->GetColumn(i);
-            const CTTViewCell* cell = row.GetCell(i);
-            if (column == nullptr || cell == nullptr)
-                continue;
-            engine.LlDefineVariableExtW(job, PrintViewConnection::VariableNameOf(view->GetName(), column->GetKey()),
-                                        Utf8StringToWide(cell->GetText()), PrintViewConnection::FieldTypeOf(*column),
-                                        nullptr);
-        }
-    }
-    if (!withTables)
-        return;
-    for (CTTView* view : m_tableViews)
-        if (view->GetColumnCount() > 0)
-            engine.LlDbAddTableExW(job, PrintViewConnection::TableNameOf(view->GetName()), u"", 3);
+    SPrintDataCopy::Of(*this).Define(engine, job, withTables);
 }
 
 }  // namespace ravelo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -25,6 +26,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
+#include "platform/Overrides.h"
 
 namespace ravelo {
 
@@ -575,6 +577,16 @@ void CWorkspace::DrawCurrentScreen(CDC* dc)
 namespace {
 
 const char kPdfSection[] = "Modules\\Printmanager\\SaveAsPDF";
+
+// The file of the PDF printer the environment names, when it names this printer.
+std::optional<std::string> PdfPrinterFile(const std::string& printerName)
+{
+    const std::optional<std::string> value = platform::EnvironmentValue(platform::kEnvPdfPrinter);
+    const size_t cut = value ? value->find('=') : std::string::npos;
+    if (cut == std::string::npos || cut + 1 == value->size() || value->substr(0, cut) != printerName)
+        return std::nullopt;
+    return value->substr(cut + 1);
+}
 const char kPdfEntry[] = "LastPDFPath";
 // 1680 layout units onto 1400 canvas units (points), 70 to the left.
 constexpr double kCanvasScale = 1400.0 / 1680.0;
@@ -616,6 +628,12 @@ bool CWorkspace::Print(const std::string& printerName, const SPrinterSettings& s
     (void)settings;  // paper and orientation come from the page setup
     if (m_printingDialog)
         m_printingDialog->show();
+    if (const std::optional<std::string> file = PdfPrinterFile(printerName)) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*file));
+        return Print(printer);
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName.substr(0, 1023)));
     if (info.isNull()) {
         if (m_printingDialog)

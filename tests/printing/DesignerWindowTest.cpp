@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 
 #include "Libraries/Printing/MainWnd.h"
@@ -335,6 +337,57 @@ TEST(DesignerWindowTest, TheScreenShowRefusesWithoutEnabledScreensAndLocksEditin
     EXPECT_FALSE(designer.window->GetShowTimer().isActive());
     EXPECT_TRUE(designer.window->IsEditingAllowed());
     EXPECT_TRUE(designer.window->isEnabled());
+}
+
+// The window areas painted while it is installed.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(DesignerWindowTest, TheRedrawTimersRepaintTheOneSelectedObjectAndTheAreaTheyWereSetFor)
+{
+    Designer designer;
+    const QRect header = designer.Header();
+    CText* first = designer.AddText(CDrawObject::kHeaderOrigin, QRect(header.x() + 20, header.y() + 10, 80, 30));
+    CText* second = designer.AddText(CDrawObject::kHeaderOrigin, QRect(header.x() + 300, header.y() + 10, 80, 30));
+    const struct {
+        const char* what;
+        std::vector<CText*> selected;
+        bool repainted;
+    } cases[] = {{"one selected", {first}, true}, {"two selected", {first, second}, false}, {"none", {}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        designer.window->ClearSelection();
+        for (CText* text : c.selected)
+            designer.window->Select(text);
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(designer.window);
+        designer.window->SetTimer(CMainWnd::kSelectionRedrawTimer, 10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 200) == c.repainted);
+        designer.window->KillTimer(CMainWnd::kSelectionRedrawTimer);
+        if (c.repainted) {
+            EXPECT_TRUE(recorder.painted.contains(first->GetBounds()));
+        }
+    }
+    designer.window->ClearSelection();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(designer.window);
+    const QRect area(40, 500, 120, 60);
+    designer.window->SetTimer(CMainWnd::kAreaRedrawTimer, 10, area);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000));
+    designer.window->KillTimer(CMainWnd::kAreaRedrawTimer);
+    EXPECT_TRUE(recorder.painted.contains(area));
+    EXPECT_FALSE(recorder.painted.contains(first->GetBounds()));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileDialog>
 #include <QTest>
 
@@ -26,11 +27,14 @@
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "framework/kernel/Languages.h"
+#include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/WFComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemClock.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/printing/PrintTestSupport.h"
 #include "tests/support/GlobalGuards.h"
@@ -81,7 +85,8 @@ private:
         std::string verb;
         in >> verb;
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "competitors" && AddNumberedCompetitors(kCompetitors)) || (line == "green" && GiveGreenFlag()))
+            (line == "competitors" && AddNumberedCompetitors(kCompetitors, true)) ||
+            (line == "green" && GiveGreenFlag()))
             return;
         if (verb == "results") {
             m_results = m_comm->GetView("lgView_Results", false, RaceParameters(), 0);
@@ -130,25 +135,6 @@ private:
 
 CBaseModule* MakeConsole() { return new PrintConsole(); }
 
-std::string PdfInfo(const std::string& path)
-{
-    std::string out;
-    RunCommand("pdfinfo '" + path + "' 2>&1", out);
-    return out;
-}
-
-int PagesOf(const std::string& info)
-{
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string PageSizeOf(const std::string& info)
-{
-    std::smatch match;
-    return std::regex_search(info, match, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")) ? match[1].str() : "";
-}
-
 // The competitor numbers of a page's table lines: position, then number.
 std::vector<std::string> NumbersOnPage(const std::string& text)
 {
@@ -170,6 +156,11 @@ protected:
         QtTestApp();
         RegisterLanguageTable(PrintingLanguageTable());
         RegisterLanguageTable(ControlsLanguageTable());
+        // The view texts translate the result columns' captions, as in RaveloConsole.
+        RegisterLanguageTable(ViewLanguageTable());
+        // The console's clock as its time service would set it: the printed date is today's.
+        SetCurrentTimeSourceForTests(
+            [] { return platform::UtcMicroseconds() - platform::LocalZoneBiasMicroseconds(); });
         m_languages.Init("/nonexistent/");
         m_profile = AppProfile().GetPath();
         AppProfile().SetPath(environment.root + "/Ravelo.ini");
@@ -188,6 +179,7 @@ protected:
     void TearDown() override
     {
         platform::SetMessageBoxHandler(nullptr);
+        SetCurrentTimeSourceForTests(nullptr);
         AppProfile().SetPath(m_profile);
         console.reset();
         if (server) {
@@ -289,6 +281,11 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
         SCOPED_TRACE(page);
         const std::string text = PageText(pdf, page);
         EXPECT_NE(text.find("Page " + std::to_string(page) + "/" + std::to_string(pages)), std::string::npos) << text;
+        // The heading: the title, the race's name, today's date; translated column captions.
+        EXPECT_NE(text.find("Race results"), std::string::npos);
+        EXPECT_EQ(text.find("No current run"), std::string::npos) << text;
+        EXPECT_EQ(text.find("lgHeader_"), std::string::npos) << text;
+        EXPECT_NE(text.find(QDate::currentDate().toString("yyyy").toStdString()), std::string::npos);
         for (const std::string& number : NumbersOnPage(text))
             printed.push_back(number);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrinter>
 
 #include "Libraries/Printing/PrintingDialog.h"
@@ -19,44 +20,6 @@
 
 namespace ravelo::test {
 namespace {
-
-std::string PdfInfo(const std::string& path)
-{
-    std::string out;
-    RunCommand("pdfinfo '" + path + "' 2>&1", out);
-    return out;
-}
-
-std::string PageSizeOf(const std::string& info)
-{
-    const size_t at = info.find("Page size:");
-    if (at == std::string::npos)
-        return {};
-    const size_t end = info.find(" pts", at);
-    std::string size = info.substr(at + 10, end - at - 10);
-    size.erase(0, size.find_first_not_of(' '));
-    return size;
-}
-
-int PagesOf(const std::string& info)
-{
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-// The page labels pdftotext finds, page by page ("1/2" for "Page 1/2").
-std::vector<std::string> PageLabels(const std::string& path, int pages)
-{
-    std::vector<std::string> labels;
-    for (int page = 1; page <= pages; ++page) {
-        std::string label;
-        for (const SPdfWord& word : PdfWords(path, page))
-            if (word.text.find('/') != std::string::npos)
-                label = word.text;
-        labels.push_back(label);
-    }
-    return labels;
-}
 
 struct Messages {
     Messages()
@@ -135,43 +98,48 @@ TEST(PrintOutputTest, CopiesPrintTheScreensInOrderAndAnUnknownPrinterIsReported)
 
 TEST(PrintOutputTest, SaveAsPdfAsksForTheFileAddsTheEndingAndKeepsTheFolder)
 {
-    TemplateBench bench;
-    Messages messages;
     const std::string profile = AppProfile().GetPath();
-    AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
-    ASSERT_TRUE(bench.Load(bench.Golden(22)));
     const struct {
         const char* chosen;
         const char* written;
-    } cases[] = {{"Results", "Results.pdf"}};
+    } cases[] = {{"Results", "Results.pdf"}, {"Final.pdf", "Final.pdf"}, {"Heat.pdf.1", "Heat.pdf.1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
+        // A folder of its own: the file dialog reads a folder it was in before behind the test's back.
+        TemplateBench bench;
+        Messages messages;
+        AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
+        ASSERT_TRUE(bench.Load(bench.Golden(22)));
         QString offered;
         WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
-            dialog->selectFile(QString::fromStdString(bench.Path(c.chosen)));
+            // Typed, as an operator does: a selection alone can give way to the folder's listing
+            // when that arrives.
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(bench.Path(c.chosen)));
             static_cast<QDialog*>(dialog)->accept();
         });
         ASSERT_TRUE(bench.Workspace().SaveAsPdf("Race"));
         EXPECT_TRUE(offered.endsWith(QStringLiteral("/Race"))) << offered.toStdString();
-        EXPECT_EQ(PagesOf(PdfInfo(bench.Path(c.written))), 2);
+        const std::string info = PdfInfo(bench.Path(c.written));
+        EXPECT_EQ(PagesOf(info), 2) << info;
+        EXPECT_FALSE(std::filesystem::exists(bench.Path(c.written) + ".pdf")) << "a name holding .pdf keeps it";
         std::vector<unsigned char> stored;
         ASSERT_TRUE(AppProfile().GetProfileBinary("Modules\\Printmanager\\SaveAsPDF", "LastPDFPath", stored));
         const std::u16string folder = QString::fromStdString(bench.Path("")).toStdU16String();
         ASSERT_EQ(stored.size(), folder.size() * 2);
         EXPECT_EQ(stored[0], folder[0] & 0xFF);
+
+        // The next dialog opens in the folder kept, on the job's template name.
+        PrintJob job;
+        job.templateName = "RaceReduced";
+        bench.Workspace().SetPrintJob(job);
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            offered = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_FALSE(bench.Workspace().SaveAsPdf(""));
+        EXPECT_EQ(offered.toStdString(), bench.Path("RaceReduced"));
     }
-    // The next dialog opens in the folder kept, on the job's template name.
-    PrintJob job;
-    job.templateName = "RaceReduced";
-    bench.Workspace().SetPrintJob(job);
-    QString offered;
-    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-        offered = dialog->selectedFiles().value(0);
-        static_cast<QDialog*>(dialog)->reject();
-    });
-    EXPECT_FALSE(bench.Workspace().SaveAsPdf(""));
-    EXPECT_EQ(offered.toStdString(), bench.Path("RaceReduced"));
     AppProfile().SetPath(profile);
 }
 

@@ -3,6 +3,7 @@
 // rounds, a job ignored while the preview shows, output at once into a PDF, paging and zoom.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "platform/MessageBox.h"
+#include "platform/Overrides.h"
 #include "tests/printing/PrintTemplateSupport.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/LanguageFiles.h"
 
 namespace ravelo::test {
 namespace {
@@ -160,31 +164,69 @@ TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheSho
     EXPECT_TRUE(preview.shown.empty());
 }
 
-TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOnceItsDataIsThere)
+TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThere)
 {
     if (!HavePoppler())
         GTEST_SKIP() << "poppler-utils missing";
     TemplateBench bench;
-    Preview preview(bench);
     const std::string profile = AppProfile().GetPath();
     AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
-    PrintJob job = JobOf();
-    job.saveAsPdf = 1;
-    job.pdfFileName = "job";
-    preview.dialog.PrintWithTemplate(job, false);
-    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(QString::fromStdString(bench.Path("job")));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    // Texts only: no view to wait for.
-    preview.Arrive(
-        Variant(bench, "t['objects'] = t['objects'][1:]; [s.update(objects=s['objects'][:1]) for s in t['screens']]"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
-    EXPECT_FALSE(preview.dialog.isVisible());
-    ASSERT_TRUE(std::filesystem::exists(bench.Path("job.pdf")));
-    EXPECT_NE(PageText(bench.Path("job.pdf"), 1).find("Race results"), std::string::npos);
-    // The template is cleared after the output.
-    EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
+    // The tests' printer: what is printed on "Test Printer" goes into printed.pdf.
+    EnvironmentGuard printer(platform::kEnvPdfPrinter, "Test Printer=" + bench.Path("printed.pdf"));
+    // A Japanese console: the same folder holds a language of id 1041.
+    ProgramFolder program;
+    program.Write("japanese.lang", MakeLanguageFile(1, CPrintPreviewDialog::kJapaneseLanguage, "Japanese", {}));
+    const struct {
+        const char* name;
+        int saveAsPdf;
+        int copies;
+        const char* file;
+        std::vector<std::string> labels;
+        bool japanese;
+        const char* face;
+    } cases[] = {
+        {"saved as a PDF once", 1, 3, "job.pdf", {"1/2", "2/2"}, false, "Liberation"},
+        {"printed three times", 0, 3, "printed.pdf", {"1/2", "2/2", "1/2", "2/2", "1/2", "2/2"}, false, "Liberation"},
+        // Without an own font the objects go onto the default face, Tahoma (DejaVu Sans here).
+        {"a Japanese console's PDF", 1, 1, "job.pdf", {"1/2", "2/2"}, true, "DejaVu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bench.Path(c.file));
+        CLanguages languages;
+        languages.Init(program.Path());
+        ASSERT_EQ(languages.SelectLanguage(CPrintPreviewDialog::kJapaneseLanguage), true);
+        std::optional<LanguagesGuard> japanese;
+        if (c.japanese)
+            japanese.emplace(&languages);
+        Preview preview(bench);
+        PrintJob job = JobOf();
+        job.saveAsPdf = c.saveAsPdf;
+        job.pdfFileName = "job";
+        job.printerName = "Test Printer";
+        job.copies = c.copies;
+        preview.dialog.PrintWithTemplate(job, false);
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(bench.Path("job")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        // No view to wait for: the table is left out, the page numbers stay.
+        preview.Arrive(Variant(bench, "t['objects'] = [o for o in t['objects'] if o['kind'] != 'table']"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
+        EXPECT_FALSE(preview.dialog.isVisible());
+        const std::string path = bench.Path(c.file);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(PagesOf(PdfInfo(path)), static_cast<int>(c.labels.size()));
+        EXPECT_EQ(PageLabels(path, static_cast<int>(c.labels.size())), c.labels);
+        EXPECT_NE(PageText(path, 1).find("Race results"), std::string::npos);
+        std::string fonts;
+        RunCommand("pdffonts '" + path + "' 2>&1", fonts);
+        EXPECT_NE(fonts.find(c.face), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find(c.japanese ? "Liberation" : "DejaVu"), std::string::npos) << fonts;
+        // The template is cleared after the output.
+        EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
+        EXPECT_TRUE(preview.shown.empty());
+    }
     AppProfile().SetPath(profile);
 }
 

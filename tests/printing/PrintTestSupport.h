@@ -122,6 +122,41 @@ inline QImage RenderPdf(const std::string& path, int resolution)
     return QImage(QString::fromStdString(base + ".pgm"));
 }
 
+// What pdfinfo says of the PDF.
+inline std::string PdfInfo(const std::string& path)
+{
+    std::string out;
+    RunCommand("pdfinfo '" + path + "' 2>&1", out);
+    return out;
+}
+
+// The page count and page size ("595 x 842") of pdfinfo's answer.
+inline int PagesOf(const std::string& info)
+{
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+inline std::string PageSizeOf(const std::string& info)
+{
+    std::smatch match;
+    return std::regex_search(info, match, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")) ? match[1].str() : "";
+}
+
+// The page labels pdftotext finds, page by page ("1/2" for "Page 1/2").
+inline std::vector<std::string> PageLabels(const std::string& path, int pages)
+{
+    std::vector<std::string> labels;
+    for (int page = 1; page <= pages; ++page) {
+        std::string label;
+        for (const SPdfWord& word : PdfWords(path, page))
+            if (word.text.find('/') != std::string::npos)
+                label = word.text;
+        labels.push_back(label);
+    }
+    return labels;
+}
+
 inline bool HavePoppler()
 {
     std::string output;

@@ -162,13 +162,18 @@ protected:
     }
     // The race's competitors followed and numbers 1 to count added, with transponders from
     // kFirstTransponder (7).
-    bool AddNumberedCompetitors(int count)
+    bool AddNumberedCompetitors(int count, bool named = false)
     {
         if (!FollowCompetitors())
             return false;
         for (int k = 1; k <= count; ++k) {
             CModifyCompetitor* c = RaceRun()->NewCompetitor();
             c->m_number = std::to_string(k);
+            if (named) {
+                c->m_firstName = "Driver";
+                c->m_lastName = std::to_string(k);
+                c->m_name = "Driver " + std::to_string(k);
+            }
             c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
         }
         RaceRun()->Commit(7, 0);

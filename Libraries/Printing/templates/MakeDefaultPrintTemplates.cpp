@@ -94,24 +94,36 @@ std::vector<uint8_t> MakeTemplate(const STemplate& t)
     table->m_columnCount = static_cast<int32_t>(t.columns->size());
     table->m_totalWidth = width;
     table->m_viewName = "lgView_Results";
+    // No title band: a table's title gives way to "No current run" whenever its view changes;
+    // the page's texts above it say what it is.
     table->m_title = t.title;
     table->m_titleFont = Arial(-14, 700);
-    table->m_titleHeight = 30;
+    table->m_titleHeight = 0;
     table->m_headerHeight = 24;
     table->m_rowHeight = rowHeight;
-    table->m_rowsPerPage = (bottom - top - 30 - 24 - 2) / rowHeight;
+    table->m_rowsPerPage = (bottom - top - 24 - 2) / rowHeight;
     table->m_borderWidth = 1;
     table->m_hLineWidth = 1;
     table->m_vLineWidth = 1;
     table->m_autoCreatePages = 1;
-    table->SetRect(origin.x() + 10, top, width, 30 + 24 + table->m_rowsPerPage * rowHeight + 2);
+    // Centred on the paper.
+    const int left = origin.x() + (page.width() - width) / 2;
+    table->SetRect(left, top, width, 24 + table->m_rowsPerPage * rowHeight + 2);
     workspace.AddObject(std::move(table));
 
-    auto title = std::make_unique<CText>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
-    title->m_text = t.title;
-    title->m_font = Arial(-16, 700);
-    title->SetRect(origin.x() + 10, origin.y() + 80, 400, 20);
-    workspace.AddObject(std::move(title));
+    const auto text = [&](const std::string& content, int32_t dataCode, const LOGFONTW& font, int y, int w,
+                          int32_t align) {
+        auto object = std::make_unique<CText>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
+        object->m_text = content;
+        object->m_dataCode = dataCode;
+        object->m_font = font;
+        object->m_hAlign = align;
+        object->SetRect(align == 2 ? left + width - w : left, y, w, 20);
+        workspace.AddObject(std::move(object));
+    };
+    text(t.title, CText::kNoData, Arial(-16, 700), origin.y() + 50, 360, 0);
+    text("", CText::kRunName, Arial(-13, 400), origin.y() + 72, 360, 0);
+    text("", CText::kLongDate, Arial(-11, 400), origin.y() + 50, 200, 2);
     workspace.AddScreen();
 
     CPrintDatablock block;
