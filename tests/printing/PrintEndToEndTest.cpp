@@ -29,10 +29,10 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/WFComm.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
-#include "framework/views/ViewLanguageTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemClock.h"
 #include "tests/printing/PrintServerSupport.h"
@@ -156,8 +156,8 @@ protected:
         QtTestApp();
         RegisterLanguageTable(PrintingLanguageTable());
         RegisterLanguageTable(ControlsLanguageTable());
-        // The view texts translate the result columns' captions, as in RaveloConsole.
-        RegisterLanguageTable(ViewLanguageTable());
+        // The framework's texts translate the result columns' captions, as in RaveloConsole.
+        RegisterFrameworkLanguageTables();
         // The console's clock as its time service would set it: the printed date is today's.
         SetCurrentTimeSourceForTests(
             [] { return platform::UtcMicroseconds() - platform::LocalZoneBiasMicroseconds(); });
