@@ -79,6 +79,10 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgButton_Create_Announcement", "Create announcement for track record"},
     {"lgButton_Yes", "Yes"},
     {"lgButton_No", "No"},
+    // Short laps.
+    {"lgTitle_Passing_Below_MinTime", "Short lap time detected"},
+    {"lgLabel_Passing_Below_MinTime", "Passing of %s is below the minimum lap time."},
+    {"lgLabel_Lap_Time_Is", "Detected lap time %s is %s faster then the minimum lap time.\r\nDelete this passing?"},
     // The flag time.
     {"lgTitle_Adjust_Flag_Time", "Change Flag Time"},
     {"lgLabel_Change_Flag_Time", "Change the flag time"},

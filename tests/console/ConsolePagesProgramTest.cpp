@@ -225,6 +225,44 @@ TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
     EXPECT_NE(readAll.find("announcements 1"), std::string::npos) << readAll;
 }
 
+// Two laps under the run's minimum are asked in turn in the console; Yes deletes the first at the
+// server, No keeps the second, as a second client and the data folder show.
+TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
+{
+    auto console = StartConsole("timing-short",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;minlap Race 30;follow Race;"
+                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                                "passing Race 2 32.0;passing Race 1 91.0;passing Race 1 95.5;passing Race 2 40.0;"
+                                "tpshort yes;tpshort no;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-short"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-short"), "tpshort asked "),
+              (std::vector<std::string>{"Passing of [1]  is below the minimum lap time. / Detected lap time 4.5 is "
+                                        "25.5 faster then the minimum lap time. Delete this passing?",
+                                        "Passing of [2]  is below the minimum lap time. / Detected lap time 8.0 is "
+                                        "22.0 faster then the minimum lap time. Delete this passing?"}))
+        << all;
+
+    auto reader = StartConsole("timing-short-read", "laprows Race 6;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-short-read"));
+    // The flag, then the passings in time order: only the asked one of competitor 1 is deleted.
+    EXPECT_TRUE(Has(JournalLines("timing-short-read"), "laprows Race k4d0i0 k0d0i0 k0d0i0 k0d0i1 k0d0i0 k0d1i1"))
+        << readAll;
+
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+    std::vector<int> deleted;
+    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
+        const size_t bits = line.find(" bits=");
+        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{0, 0, 0, 0, 1, 0})) << output;
+}
+
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
 // second client reads back.
 TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)

@@ -33,6 +33,7 @@ protected:
         uint32_t id;
         std::string number;
         std::string recordClass;
+        bool hidden = false;
     };
 
     void SetUp() override
@@ -64,6 +65,8 @@ protected:
                 c.m_class = entry.recordClass;
                 c.m_firstName = "Driver";
                 c.m_lastName = entry.number;
+                if (entry.hidden)
+                    c.m_flags |= CBaseCompetitor::kFlagHidden;
                 c.Serialize(m, false);
             }
             m.Write(uint32_t{0});
