@@ -263,6 +263,28 @@ TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
     EXPECT_EQ(deleted, (std::vector<int>{0, 0, 0, 0, 1, 0})) << output;
 }
 
+// Two laps before a finish on laps the console shows the laps to go; "+" moves the finish a lap
+// later at the server, which a second client reads back.
+TEST_F(ConsolePagesProgramTest, TheAutoFinishWindowAddsALapAtTheServer)
+{
+    auto console = StartConsole("timing-autofinish",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 3;follow Race;"
+                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                                "passing Race 1 61.0;tpautofinish plus;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-autofinish"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-autofinish"), "tpautofinish "),
+              std::vector<std::string>{"Prepare for finish on laps /  2"})
+        << all;
+
+    auto reader = StartConsole("timing-autofinish-read", "runfinish Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-autofinish-read"));
+    EXPECT_TRUE(Has(JournalLines("timing-autofinish-read"), "runfinish Race method 2 distance 4")) << readAll;
+}
+
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
 // second client reads back.
 TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)
