@@ -92,6 +92,20 @@ protected:
     {
         return WaitUntil([&] { return Has(JournalLines(name), line); }, kProgramWait);
     }
+    // The deleted mark (bit 0 of the bits) of every passing stored in the data folder, as the
+    // checker dumps them; the dump's failures fail the test.
+    std::vector<int> StoredDeletedMarks() const
+    {
+        std::string output;
+        RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+        EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+        std::vector<int> deleted;
+        for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
+            const size_t bits = line.find(" bits=");
+            deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
+        }
+        return deleted;
+    }
     static std::string ScreenshotFolder()
     {
         const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
@@ -186,16 +200,7 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted.
     EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
 
-    std::string output;
-    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
-    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
-    // Bit 0 of a stored passing's bits is its deleted mark.
-    std::vector<int> deleted;
-    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
-        const size_t bits = line.find(" bits=");
-        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
-    }
-    EXPECT_EQ(deleted, (std::vector<int>{1, 0, 1})) << output;
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{1, 0, 1}));
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and
@@ -252,15 +257,7 @@ TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
     EXPECT_TRUE(Has(JournalLines("timing-short-read"), "laprows Race k4d0i0 k0d0i0 k0d0i0 k0d0i1 k0d0i0 k0d1i1"))
         << readAll;
 
-    std::string output;
-    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
-    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
-    std::vector<int> deleted;
-    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
-        const size_t bits = line.find(" bits=");
-        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
-    }
-    EXPECT_EQ(deleted, (std::vector<int>{0, 0, 0, 0, 1, 0})) << output;
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
 // Two laps before a finish on laps the console shows the laps to go; "+" moves the finish a lap

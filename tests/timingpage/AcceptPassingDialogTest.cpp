@@ -54,19 +54,8 @@ protected:
     std::vector<std::pair<uint32_t, uint32_t>> SentRows() const
     {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const CMessage* m : Sent(RM_LAPVIEW_CHANGED_ROWS)) {
-            const uint8_t* bytes = m->GetData();
-            uint32_t count = 0;
-            std::memcpy(&count, bytes + 4, 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint8_t* row = bytes + 8 + i * CRMLapViewRow::kClientFormSize;
-                uint32_t key = 0;
-                uint32_t flags = 0;
-                std::memcpy(&key, row, 4);
-                std::memcpy(&flags, row + 17, 4);
-                out.emplace_back(key, flags);
-            }
-        }
+        for (const SSentRow& row : SentChangedRows())
+            out.emplace_back(row.key, row.flags);
         return out;
     }
     static std::string Label(CAcceptPassingDialog& d, int id) { return d.GetDlgItem<QLabel>(id)->text().toStdString(); }
