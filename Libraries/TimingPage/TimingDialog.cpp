@@ -2,7 +2,9 @@
 
 #include <QResizeEvent>
 
+#include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -23,6 +25,8 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     setObjectName(QString::number(kTemplateId));
     m_manager = std::make_unique<CTimingManager>(module, rmComm, cmComm, dmComm, page);
     m_manager->AddComponent(std::make_unique<CRunControlDialog>(this));
+    m_manager->AddComponent(std::make_unique<CAutoFinishDialog>(this));
+    m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();

@@ -79,6 +79,18 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgButton_Create_Announcement", "Create announcement for track record"},
     {"lgButton_Yes", "Yes"},
     {"lgButton_No", "No"},
+    // Auto finish.
+    {"lgTitle_Auto_Finish", "Auto Finish"},
+    {"lgButton_Cancel_Auto_Finish", "Do not use auto finish"},
+    {"lgobsLabel_Only_Show_Countdown", "Only show countdown (do not insert finish flag)"},
+    {"lgLabel_Prepare_for_Finish_on_Time", "Prepare for finish on time"},
+    {"lgLabel_Prepare_for_Finish_on_Laps", "Prepare for finish on laps"},
+    {"lgLabel_Time_Remaining", "Seconds remaining"},
+    {"lgLabel_Laps_Remaining", "Laps remaining"},
+    // Short laps.
+    {"lgTitle_Passing_Below_MinTime", "Short lap time detected"},
+    {"lgLabel_Passing_Below_MinTime", "Passing of %s is below the minimum lap time."},
+    {"lgLabel_Lap_Time_Is", "Detected lap time %s is %s faster then the minimum lap time.\r\nDelete this passing?"},
     // The flag time.
     {"lgTitle_Adjust_Flag_Time", "Change Flag Time"},
     {"lgLabel_Change_Flag_Time", "Change the flag time"},

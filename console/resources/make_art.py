@@ -697,6 +697,16 @@ def timing_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png14559.png"), 32, 32, cup_picture)
 
+    # The auto-finish window's picture: a chequered flag on a grey pole.
+    def chequered_picture(x, y):
+        if 3 <= x <= 5 and 2 <= y <= 29:
+            return (110, 110, 110, 255)
+        if 6 <= x <= 29 and 3 <= y <= 20:
+            dark = ((x - 6) // 4 + (y - 3) // 4) % 2 == 0
+            return (20, 20, 20, 255) if dark else (250, 250, 250, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14551.png"), 32, 32, chequered_picture)
+
     # After the eight markers of 14522: six more markers, the correction pencil (picture 14), then
     # eight class pictures.
     more = [(90, 200, 200), (200, 90, 200), (120, 80, 40), (250, 140, 160), (100, 100, 220), (180, 220, 60)]

@@ -54,6 +54,7 @@ public:
     static constexpr uint32_t kFlagAlwaysSet = 0x00000010;
     static constexpr uint32_t kFlagStartFlag = 0x00000020;
     static constexpr uint32_t kFlagStartStaggered = 0x00000040;
+    static constexpr uint32_t kFlagSingleCar = 0x00000080;  // single-car qualifying
     static constexpr uint32_t kFlagTimeDuringRed = 0x00000100;
     static constexpr uint32_t kFlagUtcPassings = 0x00000200;
     static constexpr uint32_t kFlagLapsDuringRed = 0x00000400;

@@ -92,6 +92,20 @@ protected:
     {
         return WaitUntil([&] { return Has(JournalLines(name), line); }, kProgramWait);
     }
+    // The deleted mark (bit 0 of the bits) of every passing stored in the data folder, as the
+    // checker dumps them; the dump's failures fail the test.
+    std::vector<int> StoredDeletedMarks() const
+    {
+        std::string output;
+        RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+        EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+        std::vector<int> deleted;
+        for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
+            const size_t bits = line.find(" bits=");
+            deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
+        }
+        return deleted;
+    }
     static std::string ScreenshotFolder()
     {
         const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
@@ -186,16 +200,7 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted.
     EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
 
-    std::string output;
-    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
-    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
-    // Bit 0 of a stored passing's bits is its deleted mark.
-    std::vector<int> deleted;
-    for (const std::string& line : Starting(LinesOf(output), "Passings.data passing id=")) {
-        const size_t bits = line.find(" bits=");
-        deleted.push_back(bits != std::string::npos ? std::stoi(line.substr(bits + 6)) & 1 : -1);
-    }
-    EXPECT_EQ(deleted, (std::vector<int>{1, 0, 1})) << output;
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{1, 0, 1}));
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and
@@ -223,6 +228,58 @@ TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
     const std::string readAll = ReadWholeFile(Journal("timing-record-read"));
     EXPECT_EQ(Starting(read, "record "), std::vector<std::string>{"F1 60000000 by [1]  "}) << readAll;
     EXPECT_NE(readAll.find("announcements 1"), std::string::npos) << readAll;
+}
+
+// Two laps under the run's minimum are asked in turn in the console; Yes deletes the first at the
+// server, No keeps the second, as a second client and the data folder show.
+TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
+{
+    auto console = StartConsole("timing-short",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;minlap Race 30;follow Race;"
+                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                                "passing Race 2 32.0;passing Race 1 91.0;passing Race 1 95.5;passing Race 2 40.0;"
+                                "tpshort yes;tpshort no;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-short"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-short"), "tpshort asked "),
+              (std::vector<std::string>{"Passing of [1]  is below the minimum lap time. / Detected lap time 4.5 is "
+                                        "25.5 faster then the minimum lap time. Delete this passing?",
+                                        "Passing of [2]  is below the minimum lap time. / Detected lap time 8.0 is "
+                                        "22.0 faster then the minimum lap time. Delete this passing?"}))
+        << all;
+
+    auto reader = StartConsole("timing-short-read", "laprows Race 6;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-short-read"));
+    // The flag, then the passings in time order: only the asked one of competitor 1 is deleted.
+    EXPECT_TRUE(Has(JournalLines("timing-short-read"), "laprows Race k4d0i0 k0d0i0 k0d0i0 k0d0i1 k0d0i0 k0d1i1"))
+        << readAll;
+
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0, 1, 0}));
+}
+
+// Two laps before a finish on laps the console shows the laps to go; "+" moves the finish a lap
+// later at the server, which a second client reads back.
+TEST_F(ConsolePagesProgramTest, TheAutoFinishWindowAddsALapAtTheServer)
+{
+    auto console = StartConsole("timing-autofinish",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 3;follow Race;"
+                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                                "passing Race 1 61.0;tpautofinish plus;wait 500;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-autofinish"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-autofinish"), "tpautofinish "),
+              std::vector<std::string>{"Prepare for finish on laps /  2"})
+        << all;
+
+    auto reader = StartConsole("timing-autofinish-read", "runfinish Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-autofinish-read"));
+    EXPECT_TRUE(Has(JournalLines("timing-autofinish-read"), "runfinish Race method 2 distance 4")) << readAll;
 }
 
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a

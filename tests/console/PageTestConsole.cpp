@@ -18,7 +18,7 @@
 //   n6link NAME ADDRESS VERSION EDITION | notes |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
-//   classes R NO=CLASS... | singlecar R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   classes R NO=CLASS... | minlap R SECONDS | singlecar R | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
@@ -52,7 +52,9 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
@@ -68,6 +70,7 @@
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLCounter.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
@@ -669,6 +672,54 @@ private:
                     dialog->OnNo();
                 return true;
             });
+        } else if (a[0] == "tpshort") {
+            // The short-lap question once it shows, answered "yes" or "no".
+            CAcceptPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAcceptPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, yes = a[1] == "yes"] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                ScriptJournal("tpshort asked " +
+                              dialog->GetDlgItem<QLabel>(CAcceptPassingDialog::kQuestionId)->text().toStdString() +
+                              " / " +
+                              dialog->GetDlgItem<QLabel>(CAcceptPassingDialog::kDetailId)
+                                  ->text()
+                                  .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                  .toStdString());
+                Shot(dialog, "TimingShortLap");
+                if (yes)
+                    dialog->OnYes();
+                else
+                    dialog->OnNo();
+                return true;
+            });
+        } else if (a[0] == "tpautofinish") {
+            // The auto-finish window once it shows: its caption and counter, then "plus", "minus" or
+            // "cancel".
+            CAutoFinishDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAutoFinishDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, action = a[1]] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                ScriptJournal("tpautofinish " + dialog->windowTitle().toStdString() + " / " +
+                              dialog->GetDlgItem<CZTLCounter>(CAutoFinishDialog::kCounterId)->GetText());
+                Shot(dialog, "TimingAutoFinish");
+                if (action == "plus")
+                    dialog->OnPlus();
+                else if (action == "minus")
+                    dialog->OnMinus();
+                else
+                    dialog->OnCancelAutoFinish();
+                return true;
+            });
+        } else if (a[0] == "runfinish") {
+            const CBaseRun* run = Run(a[1]);
+            ScriptJournal("runfinish " + a[1] + " method " + std::to_string(run->m_finishMethod) + " distance " +
+                          std::to_string(run->m_raceDistance));
         } else if (a[0] == "tpflagtime") {
             // Enter on a flag row of the passing list opens the flag time dialog; its hours go one
             // up and OK is pressed.
@@ -921,6 +972,12 @@ private:
                 const CBaseCompetitor* c = Competitor(name, last.substr(0, equals));
                 return c != nullptr && c->m_class == last.substr(equals + 1);
             });
+        } else if (a[0] == "minlap") {
+            // The run's minimum lap time in seconds.
+            const int64_t minimum = static_cast<int64_t>(std::stod(a[2]) * 1e6);
+            ChangeRun(
+                a[1], [minimum](CModifyRun& r) { r.m_minimumLapTime = minimum; },
+                [minimum](const CBaseRun& r) { return r.m_minimumLapTime == minimum; });
         } else if (a[0] == "singlecar") {
             ChangeRun(
                 a[1], [](CModifyRun& r) { r.m_flags |= 0x80; },

@@ -52,19 +52,8 @@ protected:
     std::vector<std::pair<uint32_t, int64_t>> SentTimes() const
     {
         std::vector<std::pair<uint32_t, int64_t>> out;
-        for (const CMessage* m : Sent(RM_LAPVIEW_CHANGED_ROWS)) {
-            const uint8_t* bytes = m->GetData();
-            uint32_t count = 0;
-            std::memcpy(&count, bytes + 4, 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint8_t* row = bytes + 8 + i * CRMLapViewRow::kClientFormSize;
-                uint32_t key = 0;
-                int64_t time = 0;
-                std::memcpy(&key, row, 4);
-                std::memcpy(&time, row + 33, 8);
-                out.emplace_back(key, time);
-            }
-        }
+        for (const SSentRow& row : SentChangedRows())
+            out.emplace_back(row.key, row.passingTime);
         return out;
     }
     static CZTLDateTimeCtrl* Picker(CFlagDialog& d) { return d.GetDlgItem<CZTLDateTimeCtrl>(CFlagDialog::kPickerId); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
+#include "framework/views/RMLapViewRow.h"
+#include "framework/views/RMMessages.h"
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -33,6 +36,7 @@ protected:
         uint32_t id;
         std::string number;
         std::string recordClass;
+        bool hidden = false;
     };
 
     void SetUp() override
@@ -64,6 +68,8 @@ protected:
                 c.m_class = entry.recordClass;
                 c.m_firstName = "Driver";
                 c.m_lastName = entry.number;
+                if (entry.hidden)
+                    c.m_flags |= CBaseCompetitor::kFlagHidden;
                 c.Serialize(m, false);
             }
             m.Write(uint32_t{0});
@@ -81,6 +87,32 @@ protected:
                 WriteLapRowServerBody(m, fields);
             }
         });
+    }
+
+    // The rows the client sent as changed (0x8002), in the client form's fields used here.
+    struct SSentRow {
+        uint32_t key;
+        uint32_t flags;
+        int64_t passingTime;
+        bool operator==(const SSentRow&) const = default;
+    };
+    std::vector<SSentRow> SentChangedRows() const
+    {
+        std::vector<SSentRow> out;
+        for (const CMessage* m : Sent(RM_LAPVIEW_CHANGED_ROWS)) {
+            const uint8_t* bytes = m->GetData();
+            uint32_t count = 0;
+            std::memcpy(&count, bytes + 4, 4);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t* row = bytes + 8 + i * CRMLapViewRow::kClientFormSize;
+                SSentRow sent{};
+                std::memcpy(&sent.key, row, 4);
+                std::memcpy(&sent.flags, row + 17, 4);
+                std::memcpy(&sent.passingTime, row + 33, 8);
+                out.push_back(sent);
+            }
+        }
+        return out;
     }
 
     bool m_app = [] {
