@@ -180,7 +180,8 @@ TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTh
 
 // The passing list's mark commands reach the server: on a selection of a flag and a passing,
 // invalidate marks the passing only and delete marks both; a second client reads the rows back
-// and the data manager's passing file holds them.
+// and the data manager's passing file holds them. Validate and undelete from another console undo
+// the marks, and make-unrelated takes the transponder off the passing's competitor.
 TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
 {
     auto console =
@@ -201,6 +202,28 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
 
     EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{1, 0, 1}));
+
+    // A second console undoes the marks on the same rows, and makes passing 2 unrelated: its
+    // competitor loses the transponder.
+    auto undo = StartConsole("timing-marks-undo",
+                             "follow Race;tpwait Race;tplistwait 3;tpcmd 34003 1;tpcmd 34001 0 2;tpcmd 34011 2;"
+                             "wait 500;shutdown",
+                             {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(undo->WaitExit(kProgramWait), 0) << undo->Err();
+    const std::string undoAll = ReadWholeFile(Journal("timing-marks-undo"));
+    EXPECT_EQ(undoAll.find("timeout"), std::string::npos) << undoAll;
+
+    auto undone = StartConsole(
+        "timing-marks-undone",
+        "laprows Race 3;follow Race;trtransponders Race 1 1;trtransponders Race 2 0;lapowners Race -;shutdown");
+    EXPECT_EQ(undone->WaitExit(kProgramWait), 0) << undone->Err();
+    const std::string undoneAll = ReadWholeFile(Journal("timing-marks-undone"));
+    EXPECT_EQ(undoneAll.find("timeout"), std::string::npos) << undoneAll;
+    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "laprows Race k4d0i0 k0d0i0 k0d0i0")) << undoneAll;
+    // The unrelated passing has no competitor any more.
+    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "lapowners Race - 1 -")) << undoneAll;
+
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0}));
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and

@@ -640,6 +640,25 @@ private:
                 ScriptJournal("laprows " + name + line);
                 return true;
             });
+        } else if (a[0] == "lapowners") {
+            // The competitor number of every row of the run's lap view ("-" when none), once the
+            // last row has this owner; the run is followed.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, name = a[1], last = a[2]] {
+                if (!view->IsLoaded() || view->GetOrderedRows().empty())
+                    return false;
+                std::string line;
+                for (const CRMLapViewRow* row : view->GetOrderedRows()) {
+                    const CBaseCompetitor* c =
+                        dynamic_cast<CRun*>(Run(name))->GetCompetitors()->GetCompetitor(row->m_competitorId);
+                    line += " " + (c != nullptr ? c->m_number : std::string("-"));
+                }
+                if (line.substr(line.rfind(' ') + 1) != last)
+                    return false;
+                ScriptJournal("lapowners " + name + line);
+                return true;
+            });
         } else if (a[0] == "record") {
             // A track record: track, class, lap time in seconds.
             auto* track = dynamic_cast<CTrack*>(Track(a[1]));
