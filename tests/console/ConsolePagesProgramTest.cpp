@@ -180,28 +180,33 @@ TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTh
 
 // The passing list's mark commands reach the server: on a selection of a flag and a passing,
 // invalidate marks the passing only and delete marks both; a second client reads the rows back
-// and the data manager's passing file holds them. Validate and undelete from another console undo
-// the marks, and make-unrelated takes the transponder off the passing's competitor.
+// and the data manager's passing file holds them; unassign takes a manual passing off its
+// competitor. Validate and undelete from another console undo the marks, and make-unrelated takes
+// the transponder off the passing's competitor.
 TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
 {
-    auto console =
-        StartConsole("timing-marks",
-                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
-                     "tplistwait 3;tpcmd 34002 0 1;tpcmd 34000 0 2;wait 500;shutdown",
-                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console = StartConsole(
+        "timing-marks",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+        "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;passing Race 1 70.0 manual;"
+        "tplistwait 4;lapowners Race 1;tpcmd 34002 0 1;tpcmd 34000 0 2;tpcmd 34005 3;wait 500;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-marks"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The manual passing came to competitor 1 before the unassign.
+    EXPECT_TRUE(Has(JournalLines("timing-marks"), "lapowners Race - 1 2 1")) << all;
 
-    auto reader = StartConsole("timing-marks-read", "laprows Race 3;shutdown");
+    auto reader = StartConsole("timing-marks-read", "laprows Race 4;follow Race;lapowners Race -;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     const std::vector<std::string> read = JournalLines("timing-marks-read");
     const std::string readAll = ReadWholeFile(Journal("timing-marks-read"));
-    // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted.
-    EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0")) << readAll;
+    // The flag (kind 4) deleted and not invalid; passing 1 invalid; passing 2 deleted; the manual
+    // passing (kind 3) unmarked and without its competitor.
+    EXPECT_TRUE(Has(read, "laprows Race k4d1i0 k0d0i1 k0d1i0 k3d0i0")) << readAll;
+    EXPECT_TRUE(Has(read, "lapowners Race - 1 2 -")) << readAll;
 
-    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{1, 0, 1, 0}));
 
     // A second console undoes the marks on the same rows, and makes passing 2 unrelated: its
     // competitor loses the transponder.
@@ -215,15 +220,15 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
 
     auto undone = StartConsole(
         "timing-marks-undone",
-        "laprows Race 3;follow Race;trtransponders Race 1 1;trtransponders Race 2 0;lapowners Race -;shutdown");
+        "laprows Race 4;follow Race;trtransponders Race 1 1;trtransponders Race 2 0;lapowners Race -;shutdown");
     EXPECT_EQ(undone->WaitExit(kProgramWait), 0) << undone->Err();
     const std::string undoneAll = ReadWholeFile(Journal("timing-marks-undone"));
     EXPECT_EQ(undoneAll.find("timeout"), std::string::npos) << undoneAll;
-    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "laprows Race k4d0i0 k0d0i0 k0d0i0")) << undoneAll;
+    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "laprows Race k4d0i0 k0d0i0 k0d0i0 k3d0i0")) << undoneAll;
     // The unrelated passing has no competitor any more.
-    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "lapowners Race - 1 -")) << undoneAll;
+    EXPECT_TRUE(Has(JournalLines("timing-marks-undone"), "lapowners Race - 1 - -")) << undoneAll;
 
-    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and

@@ -1206,6 +1206,9 @@ private:
             } else {
                 passing->m_transponder = 1000u + static_cast<uint32_t>(std::stoul(a[2]));
                 passing->SetTime(static_cast<int64_t>(std::stod(a[3]) * 1e6));
+                // "manual": a manual passing carrying the competitor's transponder.
+                if (a.size() > 4 && a[4] == "manual")
+                    passing->m_bits = CBasePassing::kKindManual;
             }
             run->Commit(0, 0);
         } else if (a[0] == "rmlist") {
