@@ -211,7 +211,7 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     // A second console undoes the marks on the same rows, and makes passing 2 unrelated: its
     // competitor loses the transponder.
     auto undo = StartConsole("timing-marks-undo",
-                             "follow Race;tpwait Race;tplistwait 3;tpcmd 34003 1;tpcmd 34001 0 2;tpcmd 34011 2;"
+                             "follow Race;tpwait Race;tplistwait 4;tpcmd 34003 1;tpcmd 34001 0 2;tpcmd 34011 2;"
                              "wait 500;shutdown",
                              {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(undo->WaitExit(kProgramWait), 0) << undo->Err();
