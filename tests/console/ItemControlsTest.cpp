@@ -930,8 +930,7 @@ TEST_F(ItemControlsTest, ImagesKeepTheirFormatsAndTheLastTypeSaved)
         EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("BMP files (*.bmp)"));
         SaveScreenshot(*dialog, "ZTLImageSaveDialog");
         dialog->selectNameFilter(QStringLiteral("PNG files (*.png)"));
-        dialog->selectFile(QString::fromStdString(folder.File("chart")));
-        static_cast<QDialog*>(dialog)->accept();
+        ChooseFile(dialog, folder.File("chart"));
     });
     image.SaveWithDialog(folder.File("photo"));
     EXPECT_EQ(AppProfile().GetProfileInt("General", "LastImageType", 1), static_cast<int>(CXIMAGE_FORMAT_PNG));

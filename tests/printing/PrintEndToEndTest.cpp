@@ -213,8 +213,7 @@ protected:
     void AnswerPdf(const std::string& path)
     {
         WhenOpen<QFileDialog>([path](QFileDialog* dialog) {
-            dialog->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(dialog)->accept();
+            ChooseFile(dialog, path);
         });
     }
 

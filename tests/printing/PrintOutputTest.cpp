@@ -113,10 +113,7 @@ TEST(PrintOutputTest, SaveAsPdfAsksForTheFileAddsTheEndingAndKeepsTheFolder)
         QString offered;
         WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
-            // Typed, as an operator does: a selection alone can give way to the folder's listing
-            // when that arrives.
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(bench.Path(c.chosen)));
-            static_cast<QDialog*>(dialog)->accept();
+            ChooseFile(dialog, bench.Path(c.chosen));
         });
         ASSERT_TRUE(bench.Workspace().SaveAsPdf("Race"));
         EXPECT_TRUE(offered.endsWith(QStringLiteral("/Race"))) << offered.toStdString();

@@ -207,8 +207,7 @@ TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThe
         job.copies = c.copies;
         preview.dialog.PrintWithTemplate(job, false);
         WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-            dialog->selectFile(QString::fromStdString(bench.Path("job")));
-            static_cast<QDialog*>(dialog)->accept();
+            ChooseFile(dialog, bench.Path("job"));
         });
         // No view to wait for: the table is left out, the page numbers stay.
         preview.Arrive(Variant(bench, "t['objects'] = [o for o in t['objects'] if o['kind'] != 'table']"));

@@ -10,6 +10,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +66,14 @@ inline void WhenOpen(std::function<void(T*)> answer)
             answer(open);
     });
     timer->start();
+}
+
+// Chooses a file in an open file dialog by typing its path, as an operator does: a selection
+// alone can give way to the folder's listing when that arrives later.
+inline void ChooseFile(QFileDialog* dialog, const std::string& path)
+{
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 }  // namespace ravelo::test

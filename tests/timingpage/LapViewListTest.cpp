@@ -570,8 +570,7 @@ TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
         auto* page = wizard->GetGeneralPage();
         WhenOpen<QFileDialog>([&](QFileDialog* files) {
             files->selectNameFilter(files->nameFilters().at(1));
-            files->selectFile(QString::fromStdString(folder.Path() + "/passings.csv"));
-            QMetaObject::invokeMethod(files, "accept");
+            ChooseFile(files, folder.Path() + "/passings.csv");
         });
         page->OnBrowse();
         shown = page->GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->text().toStdString();
