@@ -4,8 +4,10 @@
 // the decoder list with the setup's time zone, and a configured decoder that survives a restart.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,7 +16,9 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
+#include "platform/DataProtection.h"
 #include "server/connectors/DecoderRecords.h"
+#include "server/connectors/VirtualDecoderManager.h"
 #include "tests/connectors/DecoderClient.h"
 #include "tests/data/StoreTestObjects.h"
 #include "tests/sdk/support/TestAppliance.h"
@@ -152,6 +156,22 @@ protected:
         EXPECT_TRUE(decoder.ReadFullForm(b));
         return decoder;
     }
+    // One value of module 3's settings file, as xmllint reads it.
+    std::string Setting(const std::string& path) const
+    {
+        const std::string command = "xmllint --xpath 'string(/settings/" + path + ")' '" + environment.DataFolder() +
+                                    "Config/Module0003.xml' 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                out += buffer;
+            ::pclose(pipe);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
     std::string SettingsText() const
     {
         std::string all;
@@ -226,10 +246,25 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
     EXPECT_EQ(changed.m_id, 1u);
     EXPECT_EQ(changed.m_timelineId, 1u);
     EXPECT_EQ(changed.m_connected, 1u);
+    EXPECT_NE(Got(DM_DECODER_SYNC), "<none>");
+    EXPECT_NE(Got(DM_STATUS), "<none>");
+
+    // 8203 from outside with the SDK's queue empty does nothing; the state reply comes next.
+    Send(CVirtualDecoderManager::kSdkMessage);
+    Send(DM_CONNECTION_STATE);
+    const size_t mark = client->Seen().size();
+    EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(5));
+    EXPECT_EQ(client->Seen().size(), mark + 1) << Seen();
 
     StopServer();
     const std::string saved = SettingsText();
-    EXPECT_NE(saved.find("enc:"), std::string::npos) << saved;
+    EXPECT_EQ(Setting("KOR/Password").rfind("enc:", 0), 0u) << saved;
+    EXPECT_EQ(Setting("KOR/Decoders/Count"), "1") << saved;
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/DecoderID"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/TimelineID"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/Photocell1Input"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/Photocell2Input"), "0");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/StartPulseInput"), "2");
     EXPECT_EQ(Everything().find(kPassword), std::string::npos);
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
 
@@ -243,8 +278,25 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
         const CDMDecoder added = DecoderOf(Got(DM_DECODER_ADD));
         if (added.m_id == 1)
             configured = added.m_timelineId == 1 && added.m_connected == 1;
+        EXPECT_NE(Got(DM_DECODER_SYNC), "<none>");
+        EXPECT_NE(Got(DM_STATUS), "<none>");
     }
     EXPECT_TRUE(configured);
+
+    // The device's status stream reaches the configured decoder (on its port since the restart) as 81: temperature 31; its loop's
+    // status, -20 dB on kind 2, gives the level 231.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "devicestatus", "items": [{"id": 7,
+        "systemsetupid": 5, "deviceid": 4097, "temperature": 31, "flags": 0}]})"));
+    const std::string deviceStatus = Got(DM_STATUS);
+    EXPECT_EQ(deviceStatus.substr(0, 8), U32Hex(1)) << deviceStatus;
+    EXPECT_EQ(deviceStatus.substr(18, 2), "1f") << deviceStatus;
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 8,
+        "systemsetupid": 5, "loopid": 1, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
+    const std::string loopStatus = Got(DM_STATUS);
+    EXPECT_EQ(loopStatus.substr(0, 12), U32Hex(1) + "e700") << loopStatus;
+    // Loop 2's decoder is not configured: its status streams make no 81.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 9,
+        "systemsetupid": 5, "loopid": 2, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
 
     // Timeline 0 removes it from the settings.
     settings.m_timelineId = 0;
@@ -253,7 +305,7 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
     Send(DM_DECODER_MODIFY, cleared);
     EXPECT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 0u);
     StopServer();
-    EXPECT_NE(SettingsText().find("<Count>0</Count>"), std::string::npos) << SettingsText();
+    EXPECT_EQ(Setting("KOR/Decoders/Count"), "0") << SettingsText();
     EXPECT_EQ(Everything().find(kPassword), std::string::npos);
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
 }
@@ -290,6 +342,31 @@ TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
     EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(4));
     StopServer();
     EXPECT_EQ(Everything().find(kPassword), std::string::npos);
+    EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+TEST_F(VirtualDecoderManagerServerTest, AnOlderPlainPasswordIsSealedAtTheNextSave)
+{
+    StopServer();
+    WriteWholeFile(environment.DataFolder() + "Config/Module0003.xml",
+                   std::string("<?xml version=\"1.0\"?>\n<settings><KOR><Username>operator</Username><Password>") +
+                       kPassword + "</Password></KOR></settings>\n");
+    StartServer();
+    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    Send(DM_CONNECTION_SETTINGS);
+    SConnectionRecord record;
+    CTTBuffer bytes(128);
+    WriteHex(bytes, Got(DM_CONNECTION_SETTINGS));
+    ASSERT_TRUE(record.Read(bytes));
+    EXPECT_EQ(record.userName, "operator");
+    StopServer();
+    const std::string sealed = Setting("KOR/Password");
+    ASSERT_EQ(sealed.rfind("enc:", 0), 0u) << SettingsText();
+    EXPECT_EQ(platform::UnprotectText(environment.DataFolder() + "Config/KORPassword.key", sealed), kPassword);
+    struct stat info {};
+    ASSERT_EQ(::stat((environment.DataFolder() + "Config/KORPassword.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(logs.find(kPassword), std::string::npos);
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
 }
 
