@@ -43,15 +43,14 @@ void IgnoreEvent(kor_eventdata_handle*, uint32_t, const T*, void*)
 {
 }
 
-// The appliance record of 289 to 292: id, name, value, state.
-void WriteAppliance(CTTBuffer& buffer, const zev_available_appliance& a)
-{
-    buffer.Write(a.key).WriteText(a.fullhostname).Write(a.ipaddress).Write(a.type);
-}
-
 constexpr const char* kMultipleLoops = "lgobsLabel_Multiple_Loops_On_Timeline";
 
 }  // namespace
+
+void WriteApplianceRecord(CTTBuffer& buffer, const zev_available_appliance& appliance)
+{
+    buffer.Write(appliance.key).WriteText(appliance.fullhostname).Write(appliance.ipaddress).Write(appliance.type);
+}
 
 CKORConnector::CKORConnector(IKORConnectorOwner* owner)
     : m_owner(owner), m_ticks([] { return static_cast<uint32_t>(platform::SteadyMicroseconds() / 1000); })
@@ -208,7 +207,7 @@ void CKORConnector::WriteApplianceList(CTTBuffer& buffer)
             listed.push_back(a);
     buffer.Write(static_cast<uint32_t>(listed.size()));
     for (const zev_available_appliance* a : listed)
-        WriteAppliance(buffer, *a);
+        WriteApplianceRecord(buffer, *a);
 }
 
 void CKORConnector::WritePortList(CTTBuffer& buffer) const
@@ -327,7 +326,7 @@ void CKORConnector::OnAppliance(uint32_t kind, const zev_available_appliance* ap
     if (kind > 3 || appliance == nullptr)
         return;
     CMessage message(static_cast<uint16_t>(DM_APPLIANCE_LIST + kind), 0, 0, 0);
-    WriteAppliance(message, *appliance);
+    WriteApplianceRecord(message, *appliance);
     m_owner->BroadcastMessage(message);
 }
 

@@ -35,6 +35,10 @@ public:
     virtual std::string SdkName() = 0;
 };
 
+// The appliance record of 289 to 292 from the SDK's record: its id (offset 0), its host name
+// (26), the address word (8) and the type byte (282).
+void WriteApplianceRecord(CTTBuffer& buffer, const zev_available_appliance& appliance);
+
 class CKORConnector {
 public:
     static constexpr uint32_t kAuthenticationFailed = 4;
