@@ -13,6 +13,7 @@
 #include "server/connectors/N6LinkDecoder.h"
 #include "server/connectors/N6LinkPassing.h"
 #include "tests/connectors/BoundN6LinkManager.h"
+#include "tests/connectors/RecordingKOROwner.h"
 #include "tests/views/DMCommFixture.h"
 
 namespace ravelo::test {
@@ -96,26 +97,6 @@ TEST_F(Module3GoldenTest, TheServerRecordReadsBackWithoutItsPassword)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("s3cret"), std::string::npos);
 }
 
-// The appliance's module 3 without an appliance: what it broadcasts, by type.
-class GoldenOwner : public IKORConnectorOwner {
-public:
-    void LogItem(const std::string&, const std::string&, uint8_t, uint32_t) override {}
-    int GetIntSetting(const std::string&, int defaultValue) override { return defaultValue; }
-    void SetIntSetting(const std::string&, int) override {}
-    std::string Translate(const std::string& key) override { return key; }
-    void BroadcastMessage(const CMessage& message) override
-    {
-        sent[message.GetType()] = std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetLength());
-    }
-    void PostSdkMessage() override {}
-    std::string GetTextSetting(const std::string&, const std::string& defaultValue) override { return defaultValue; }
-    void SetTextSetting(const std::string&, const std::string&) override {}
-    std::string PasswordKeyFile() override { return {}; }
-    std::string SdkName() override { return "golden"; }
-
-    std::map<uint16_t, std::vector<uint8_t>> sent;
-};
-
 // Loop 1 "L1" ("Start") served by device 4097 (type 51, GPS, 10.0.0.10).
 std::unique_ptr<CSDKDecoder> LoopDecoder(IDecoderOwner* owner)
 {
@@ -138,7 +119,7 @@ std::unique_ptr<CSDKDecoder> LoopDecoder(IDecoderOwner* owner)
 
 TEST(ApplianceModule3GoldenTest, TheConnectorWritesTheTableForms)
 {
-    GoldenOwner owner;
+    RecordingKOROwner owner;
     CKORConnector connector(&owner);
     connector.AddDecoderForTest(LoopDecoder(&owner));
     CTTBuffer list(256);
@@ -153,7 +134,7 @@ TEST(ApplianceModule3GoldenTest, TheConnectorWritesTheTableForms)
     asked.WriteFullForm(request);
     request.Rewind();
     connector.AddPort(request);
-    EXPECT_EQ(owner.sent[DM_PORT_ADD], Module3Golden("kor_msg33.bin"));
+    EXPECT_EQ(owner.last[DM_PORT_ADD], Module3Golden("kor_msg33.bin"));
     CTTBuffer ports(64);
     connector.WritePortList(ports);
     EXPECT_EQ(BufferBytes(ports), Module3Golden("kor_msg32.bin"));

@@ -14,38 +14,12 @@
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
 #include "server/connectors/KORConnector.h"
+#include "tests/connectors/RecordingKOROwner.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
-
-struct SLogged {
-    std::string key;
-    std::string text;
-    uint8_t priority;
-};
-
-// The module side of a connector without an appliance: what it logs and broadcasts.
-class RecordingOwner : public IKORConnectorOwner {
-public:
-    void LogItem(const std::string& key, const std::string& text, uint8_t priority, uint32_t) override
-    {
-        logged.push_back({key, text, priority});
-    }
-    int GetIntSetting(const std::string&, int defaultValue) override { return defaultValue; }
-    void SetIntSetting(const std::string&, int) override {}
-    std::string Translate(const std::string& key) override { return "T:" + key; }
-    void BroadcastMessage(const CMessage& message) override { broadcast.push_back(message.GetType()); }
-    void PostSdkMessage() override {}
-    std::string GetTextSetting(const std::string&, const std::string& defaultValue) override { return defaultValue; }
-    void SetTextSetting(const std::string&, const std::string&) override {}
-    std::string PasswordKeyFile() override { return {}; }
-    std::string SdkName() override { return "test"; }
-
-    std::vector<SLogged> logged;
-    std::vector<uint16_t> broadcast;
-};
 
 kor_device Device(uint32_t statusflags, uint8_t syncmethod = 1)
 {
@@ -126,7 +100,7 @@ TEST(SDKDecoderStatus, RecordFromDeviceLoopAndStatus)
     EXPECT_EQ(empty.m_flags, 0u);
 }
 
-CSDKDecoder ConnectedDecoder(RecordingOwner& owner, uint8_t method)
+CSDKDecoder ConnectedDecoder(RecordingKOROwner& owner, uint8_t method)
 {
     CSDKDecoder d(&owner);
     kor_loop loop{};
@@ -142,7 +116,7 @@ CSDKDecoder ConnectedDecoder(RecordingOwner& owner, uint8_t method)
 
 TEST(SDKDecoderStatus, ChangesAreLoggedOncePerCheck)
 {
-    RecordingOwner owner;
+    RecordingKOROwner owner;
     CSDKDecoder gps = ConnectedDecoder(owner, 1);
     CDMStatus ok;
     ok.m_syncState1 = 2;
@@ -180,7 +154,7 @@ TEST(SDKDecoderStatus, ChangesAreLoggedOncePerCheck)
 
 TEST(SDKDecoder, DeviceWithoutLoopAndItsSettings)
 {
-    RecordingOwner owner;
+    RecordingKOROwner owner;
     CSDKDecoder d(&owner);
     kor_device device = Device(3);
     device.loopid = 0xFFFFFFFF;
@@ -222,7 +196,7 @@ TEST(SDKDecoder, DeviceWithoutLoopAndItsSettings)
 
 TEST(KORConnector, TwoLoopsOnOneTimelineAreReportedOnce)
 {
-    RecordingOwner owner;
+    RecordingKOROwner owner;
     CKORConnector connector(&owner);
     for (uint32_t id : {1u, 2u, 3u}) {
         auto d = std::make_unique<CSDKDecoder>(&owner);
@@ -240,7 +214,7 @@ TEST(KORConnector, TwoLoopsOnOneTimelineAreReportedOnce)
 
 TEST(KORConnector, SupervisionWaitsTwoSecondsAfterASetupChange)
 {
-    RecordingOwner owner;
+    RecordingKOROwner owner;
     CKORConnector connector(&owner);
     uint32_t now = 0xFFFFF000;  // the tick difference is unsigned across the wrap
     connector.SetTickSource([&] { return now; });
