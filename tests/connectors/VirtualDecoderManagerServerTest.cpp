@@ -71,7 +71,8 @@ protected:
         client.reset();
         server = std::make_unique<ChildProgram>(
             environment, ServerProgram(), "server" + std::to_string(++runs), std::vector<std::string>{},
-            std::map<std::string, std::string>{{"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}});
+            std::map<std::string, std::string>{
+                {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}});
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
@@ -204,7 +205,10 @@ protected:
 
 TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurvivesARestart)
 {
-    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    // u32 0 and the server computer's host name.
+    CTTBuffer host(16);
+    host.WriteText("timing-pc");
+    EXPECT_EQ(Subscribe(), U32Hex(0) + HexOf(host));
     Connect(kPassword);
     States({1, 3, 5});
     // The record of the connect (it may come before the streaming state): version and MAC of the
