@@ -85,7 +85,7 @@ private:
 
 class CSDKPort : public CDMPort {
 public:
-    CSDKPort(uint32_t id) : CDMPort(id) {}
+    explicit CSDKPort(uint32_t id) : CDMPort(id) {}
     // A network port for the decoder's address.
     static CSDKPort ForDecoder(uint32_t id, const CDMDecoder& decoder);
 };
