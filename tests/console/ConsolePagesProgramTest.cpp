@@ -1258,5 +1258,73 @@ TEST_F(ConsolePagesProgramTest, TheStartUpWatchDropsTheLinkToAServerThatNeverAns
     }
 }
 
+// The competitor editor's console: an event with a group of three runs, the first finished, and
+// every owner's competitors held as the lists hold them.
+constexpr const char* kEditorSetup =
+    "regdialogs;track T;event Ev T;event G T Ev;run R1 G;run R2 G;run R3 G;stop R1;"
+    "hold db;hold G;hold R1;hold R2;hold R3;";
+constexpr const char* kEditorReadBack = "hold db;hold G;hold R1;hold R2;hold R3;";
+
+// Saving through the editor reaches the server: a run competitor edited with "update in database"
+// and "update in group" changes the database, the group and the group's other unfinished run, but
+// not the finished run; a group competitor edited with "update in the empty runs" reaches the
+// third run although the second lacks it. A second console and the database file read it back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorSavesAndPropagatesThroughTheServer)
+{
+    const std::string owners[] = {"db", "G", "R1", "R2", "R3"};
+    std::string script = kEditorSetup;
+    for (const std::string& owner : owners)
+        script += "comp " + owner + " 7 REG7 1007;";
+    script +=
+        "comp G 8 REG8 1008;comp R3 8 REG8 1008;"
+        "cdrun R2 7;cdshow;cdstate;cdboxes;cdcheck 11055 1;cdcheck 11056 1;cdset 11036 Anna;"
+        "cdshot competitor_editor_run;cdok;"
+        "cdevent G 8;cdshow;cdboxes;cdcheck 11055 0;cdcheck 11057 1;cdset 11036 Bert;cdok;wait 500;shutdown";
+    auto console = StartConsole("editor-save", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-save"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-save");
+    EXPECT_TRUE(Has(lines, "cd todo - next 0 default ok enabled 1 tx12 11 number 7 class  header Modify competitor"))
+        << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11055=Update in competitor database 11056=Update in group G")) << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11055=Update in competitor database 11057=Update in the empty runs of G")) << all;
+    EXPECT_EQ(Starting(lines, "cd closed "), (std::vector<std::string>{"ok", "ok"})) << all;
+
+    std::string read = kEditorReadBack;
+    for (const std::string& owner : owners)
+        read += "cddump " + owner + " 7;";
+    read += "cddump G 8;cddump R3 8;shutdown";
+    auto second = StartConsole("editor-read", read);
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-read"));
+    const struct {
+        const char* owner;
+        const char* number;
+        const char* first;
+    } expected[] = {
+        {"db", "7", "Anna"}, {"G", "7", "Anna"}, {"R1", "7", "Driver"}, {"R2", "7", "Anna"},
+        {"R3", "7", "Anna"}, {"G", "8", "Bert"}, {"R3", "8", "Bert"},
+    };
+    for (const auto& e : expected) {
+        const std::string prefix = std::string("comp ") + e.owner + " " + e.number + " reg=REG" + e.number;
+        const std::vector<std::string> found = Starting(got, prefix);
+        ASSERT_EQ(found.size(), 1u) << prefix << "\n" << gotAll;
+        EXPECT_NE(found[0].find(std::string(" first=") + e.first + " "), std::string::npos) << prefix << found[0];
+    }
+
+    // The data manager's database file holds the change once the server has ended.
+    m_server->Signal(SIGTERM);
+    EXPECT_EQ(m_server->WaitExit(kProgramWait), 0);
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+    bool stored = false;
+    for (const std::string& line : Starting(LinesOf(output), "event80000000 competitor "))
+        stored = stored || line.find("Anna") != std::string::npos;
+    EXPECT_TRUE(stored) << output;
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -1,0 +1,272 @@
+#pragma once
+// The test console's steps for the competitor editor, on the server's real data:
+//
+//   regdialogs                      the real editor in place of the test factory
+//   hold OWNER                      keep OWNER's competitors ("db", an event or a run by name)
+//   comp OWNER NO REG TX [FIRST]    a competitor of OWNER (REG, TX "-" for none; TX "1001,1002")
+//   compdel OWNER NO                delete it, as another console does
+//   cdrun R NO | cdevent OWNER NO | cdnew OWNER CLASS | cdnewrun R CLASS    queue an entry
+//   cdshow                          run the editor over the queue (the next steps act in it)
+//   cdset ID TEXT | cdcheck ID 0|1  a control's text ("-" empty) or a box's state
+//   cdnext | cdok | cdcancel        the buttons
+//   cdstate                         "cd todo <text|-> next <shown> default <ok|next> enabled <0|1> header <text>"
+//   cdlabels                        "cdlabels first=<> last=<> drivers=<0|1> add3=<text>,<enabled> ..."
+//   cdrows                          "cdrows <text>/<number text>/<bold> ... row3=<shown>"
+//   cdboxes                         "cdboxes <id>=<text> ..." of the shown target boxes
+//   cdclasses                       "cdclasses <item>|<item>..."
+//   cdshot NAME                     a screenshot of the editor
+//   cddump OWNER NO                 "comp OWNER NO reg=.. class=.. first=.. tx=.. points=.. hidden=.." once held
+//   cdcount OWNER REG               "cdcount OWNER REG <n>"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/RegistrationDialogs.h"
+#include "console/shell/DialogLib.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/CompetitorContainer.h"
+#include "framework/data/Data.h"
+#include "framework/data/Event.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/Run.h"
+#include "framework/views/RMComm.h"
+#include "tests/support/ScriptSteps.h"
+
+namespace ravelo::test {
+
+class CCompetitorEditorSteps {
+public:
+    CCompetitorEditorSteps(CScriptSteps& script, CRMComm*& comm) : m_script(script), m_comm(comm) {}
+
+    bool Step(const std::vector<std::string>& a)
+    {
+        if (a[0] == "regdialogs") {
+            RegisterRegistrationDialogs();
+        } else if (a[0] == "hold") {
+            const uint32_t owner = Owner(a[1]);
+            auto holder = std::make_unique<SHolder>();
+            if ((owner & CRMComm::kRunBit) != 0)
+                holder->AttachSubject(Data().GetRun(owner));
+            else
+                holder->AttachSubject(Data().GetEvent(owner));
+            m_holders.push_back(std::move(holder));
+            m_script.WaitFor([this, owner] { return Container(owner) != nullptr; });
+        } else if (a[0] == "comp") {
+            const uint32_t owner = Owner(a[1]);
+            CModifyCompetitor* c = m_comm->NewCompetitor(owner);
+            c->m_number = a[2];
+            c->m_registration = a[3] == "-" ? "" : a[3];
+            if (a[4] != "-")
+                for (const std::string& t : SplitScript(a[4], ','))
+                    c->m_transponders.push_back(static_cast<uint32_t>(std::stoul(t)));
+            c->m_firstName = a.size() > 5 ? a[5] : "Driver";
+            c->m_lastName = a[2];
+            c->UpdateName();
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([this, owner, number = a[2]] { return Find(owner, number) != nullptr; });
+        } else if (a[0] == "compdel") {
+            const uint32_t owner = Owner(a[1]);
+            m_comm->DeleteCompetitor(owner, Find(owner, a[2])->m_id);
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([this, owner, number = a[2]] { return Find(owner, number) == nullptr; });
+        } else if (a[0] == "cdrun" || a[0] == "cdevent") {
+            const uint32_t owner = Owner(a[1]);
+            const uint32_t id = Find(owner, a[2])->m_id;
+            if (a[0] == "cdrun")
+                CDialogLib::Instance()->OpenCarDriverDialog(owner, id, false);
+            else
+                CDialogLib::Instance()->OpenCarDriverDialogForEvent(owner, id, false);
+        } else if (a[0] == "cdnew" || a[0] == "cdnewrun") {
+            const uint32_t owner = Owner(a[1]);
+            const std::string preset = a.size() > 2 && a[2] != "-" ? a[2] : "";
+            QTimer::singleShot(0, [owner, preset, run = a[0] == "cdnewrun"] {
+                const bool ok = run ? CDialogLib::Instance()->NewRunCompetitor(owner, preset)
+                                    : CDialogLib::Instance()->NewCompetitor(owner, preset);
+                ScriptJournal(std::string("cd closed ") + (ok ? "ok" : "cancel"));
+            });
+            WaitOpen();
+        } else if (a[0] == "cdshow") {
+            QTimer::singleShot(0, [] {
+                const bool ok = CDialogLib::Instance()->ShowCarDriverDialog();
+                ScriptJournal(std::string("cd closed ") + (ok ? "ok" : "cancel"));
+            });
+            WaitOpen();
+        } else if (a[0] == "cdset") {
+            QWidget* control = Editor()->GetDlgItem<QWidget>(std::stoi(a[1]));
+            const QString text = QString::fromStdString(a.size() > 2 && a[2] != "-" ? a[2] : "");
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                combo->setEditText(text);
+            else
+                static_cast<QLineEdit*>(control)->setText(text);
+        } else if (a[0] == "cdcheck") {
+            Editor()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
+        } else if (a[0] == "cdnext" || a[0] == "cdok" || a[0] == "cdcancel") {
+            CCarDriverDialog* editor = Editor();
+            if (a[0] == "cdnext")
+                editor->GetDlgItem<QPushButton>(CCarDriverDialog::kNext)->click();
+            else if (a[0] == "cdok")
+                editor->GetDlgItem<QPushButton>(IDOK)->click();
+            else
+                editor->GetDlgItem<QPushButton>(IDCANCEL)->click();
+            // The commit's answer comes back through the data set before the next step.
+            m_script.WaitMs(300);
+        } else if (a[0] == "cdstate") {
+            CCarDriverDialog* e = Editor();
+            if (e == nullptr) {
+                ScriptJournal("cd none");
+                return true;
+            }
+            auto* todo = e->GetDlgItem<QLabel>(CCarDriverDialog::kToDo);
+            auto* next = e->GetDlgItem<QPushButton>(CCarDriverDialog::kNext);
+            auto* ok = e->GetDlgItem<QPushButton>(IDOK);
+            ScriptJournal("cd todo " + (todo->isVisible() ? todo->text().toStdString() : std::string("-")) + " next " +
+                          (next->isVisible() ? "1" : "0") + " default " + (ok->isDefault() ? "ok" : "next") +
+                          " enabled " + (ok->isEnabled() && (!next->isVisible() || next->isEnabled()) ? "1" : "0") +
+                          " tx12 " + (Edit(e, CCarDriverDialog::kTransponder1)->isEnabled() ? "1" : "0") +
+                          (Edit(e, CCarDriverDialog::kTransponder2)->isEnabled() ? "1" : "0") + " number " +
+                          Edit(e, CCarDriverDialog::kNumber)->text().toStdString() + " class " +
+                          e->GetDlgItem<QComboBox>(CCarDriverDialog::kClass)->currentText().toStdString() + " header " +
+                          e->GetDlgItem<QLabel>(CCarDriverDialog::kHeaderText)->text().toStdString());
+        } else if (a[0] == "cdlabels") {
+            CCarDriverDialog* e = Editor();
+            std::string line = "cdlabels first=" + Label(e, CCarDriverDialog::kFirstNameLabel) +
+                               " last=" + Label(e, CCarDriverDialog::kLastNameLabel) + " drivers=" +
+                               (e->GetDlgItem<QWidget>(CCarDriverDialog::kEditDrivers)->isVisible() ? "1" : "0");
+            for (int i = 0; i < 8; ++i)
+                line += " add" + std::to_string(i + 1) + "=" + Label(e, CCarDriverDialog::kAdditionalLabelIds[i]) +
+                        "," + (e->GetDlgItem<QWidget>(CCarDriverDialog::kAdditionalIds[i])->isEnabled() ? "1" : "0");
+            ScriptJournal(line);
+        } else if (a[0] == "cdrows") {
+            CCarDriverDialog* e = Editor();
+            std::string line = "cdrows";
+            for (int i = 0; i < 3; ++i) {
+                QLineEdit* edit = Edit(e, CCarDriverDialog::kTransponderIds[i]);
+                line += " " + edit->text().toStdString() + "/" + Label(e, CCarDriverDialog::kNumberTextIds[i]) + "/" +
+                        (edit->font().bold() ? "bold" : "normal");
+            }
+            line += std::string(" row3=") + (Edit(e, CCarDriverDialog::kTransponder3)->isVisible() ? "1" : "0");
+            ScriptJournal(line);
+        } else if (a[0] == "cdboxes") {
+            CCarDriverDialog* e = Editor();
+            std::string line = "cdboxes";
+            for (const int id : {11028, 11029, 11030, 11055, 11056, 11057})
+                if (auto* box = e->GetDlgItem<QCheckBox>(id); box->isVisible())
+                    line += " " + std::to_string(id) + "=" + box->text().toStdString();
+            ScriptJournal(line);
+        } else if (a[0] == "cdclasses") {
+            auto* classes = Editor()->GetDlgItem<QComboBox>(CCarDriverDialog::kClass);
+            std::string line = "cdclasses";
+            for (int i = 0; i < classes->count(); ++i)
+                line += (i == 0 ? " " : "|") + classes->itemText(i).toStdString();
+            ScriptJournal(line);
+        } else if (a[0] == "cdshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr && Editor() != nullptr)
+                Editor()->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "cddump") {
+            const uint32_t owner = Owner(a[1]);
+            m_script.WaitFor([this, owner, name = a[1], number = a[2]] {
+                const CBaseCompetitor* c = Find(owner, number);
+                if (c == nullptr)
+                    return false;
+                std::string tx;
+                for (const uint32_t t : c->m_transponders)
+                    tx += (tx.empty() ? "" : ",") + std::to_string(t);
+                char points[32];
+                std::snprintf(points, sizeof points, "%g", c->m_points);
+                ScriptJournal("comp " + name + " " + number + " reg=" + c->m_registration + " class=" + c->m_class +
+                              " first=" + c->m_firstName + " tx=" + (tx.empty() ? "-" : tx) + " points=" + points +
+                              " hidden=" + (c->IsHidden() ? "1" : "0") + " drivers=" + Joined(c->m_drivers));
+                return true;
+            });
+        } else if (a[0] == "cdcount") {
+            const uint32_t owner = Owner(a[1]);
+            int count = 0;
+            if (CBaseCompetitorContainer* c = Container(owner))
+                for (CBaseCompetitor* x = c->GetFirst(); x != nullptr; x = c->GetNext())
+                    count += x->m_registration == a[2] ? 1 : 0;
+            ScriptJournal("cdcount " + a[1] + " " + a[2] + " " + std::to_string(count));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct SHolder : CCompetitorsObserver {};
+
+    CData& Data() { return *m_comm->GetData(); }
+    uint32_t Owner(const std::string& name)
+    {
+        if (name == "db")
+            return CCarDriverDialog::kDatabase;
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->GetName() == name)
+                return e->m_id;
+        for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
+            if (r->GetName() == name)
+                return r->m_id;
+        return 0;
+    }
+    CBaseCompetitorContainer* Container(uint32_t owner)
+    {
+        if ((owner & CRMComm::kRunBit) != 0) {
+            auto* run = dynamic_cast<CRun*>(Data().GetRun(owner));
+            return run != nullptr ? run->GetCompetitors() : nullptr;
+        }
+        auto* event = dynamic_cast<Cevent*>(Data().GetEvent(owner));
+        return event != nullptr ? event->GetCompetitors() : nullptr;
+    }
+    CBaseCompetitor* Find(uint32_t owner, const std::string& number)
+    {
+        CBaseCompetitorContainer* c = Container(owner);
+        if (c == nullptr)
+            return nullptr;
+        for (CBaseCompetitor* x = c->GetFirst(); x != nullptr; x = c->GetNext())
+            if (x->m_number == number)
+                return x;
+        return nullptr;
+    }
+    static CCarDriverDialog* Editor()
+    {
+        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+            if (auto* editor = dynamic_cast<CCarDriverDialog*>(d))
+                return editor;
+        return nullptr;
+    }
+    void WaitOpen()
+    {
+        m_script.WaitFor([] { return Editor() != nullptr && Editor()->isVisible(); });
+    }
+    static QLineEdit* Edit(CCarDriverDialog* e, int id) { return e->GetDlgItem<QLineEdit>(id); }
+    static std::string Label(CCarDriverDialog* e, int id)
+    {
+        return e->GetDlgItem<QLabel>(id)->text().replace(' ', '_').toStdString();
+    }
+    static std::string Joined(const std::vector<std::string>& texts)
+    {
+        std::string out;
+        for (const std::string& t : texts)
+            out += (out.empty() ? "" : ",") + t;
+        return out.empty() ? "-" : out;
+    }
+
+    CScriptSteps& m_script;
+    CRMComm*& m_comm;
+    std::vector<std::unique_ptr<SHolder>> m_holders;
+};
+
+}  // namespace ravelo::test
