@@ -144,6 +144,8 @@ void BuildTemplate(CZTLDialog& d)
              DialogControl<CUTF8Edit>(d, D::kLabelText), 2);
     Labelled(person, row++, DialogControl<CUTF8Static>(d, -1, "lgHeader_Points:"),
              DialogControl<CZTLNumericEdit>(d, D::kPoints));
+    for (const int id : {D::kCarRegistration, D::kDriverRegistration, D::kPoints})
+        d.GetDlgItem<QWidget>(id)->setMinimumWidth(140);
     for (int i = 0; i < 8; ++i, ++row) {
         const std::string label = "Additional " + std::to_string(i + 1) + ":";
         QWidget* control = nullptr;

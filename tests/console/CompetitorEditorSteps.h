@@ -3,7 +3,9 @@
 //
 //   regdialogs                      the real editor in place of the test factory
 //   hold OWNER                      keep OWNER's competitors ("db", an event or a run by name)
-//   comp OWNER NO REG TX [FIRST]    a competitor of OWNER (REG, TX "-" for none; TX "1001,1002")
+//   comp OWNER NO REG TX [FIRST [CLASS]]  a competitor of OWNER (REG, TX "-" for none; TX "1001,1002")
+//   comppoints OWNER NO POINTS CORR its points and points correction
+//   translation NUMBER TEXT         a transponder translation
 //   compdel OWNER NO                delete it, as another console does
 //   cdrun R NO | cdevent OWNER NO | cdnew OWNER CLASS | cdnewrun R CLASS    queue an entry
 //   cdshow                          run the editor over the queue (the next steps act in it)
@@ -15,6 +17,7 @@
 //   cdboxes                         "cdboxes <id>=<text> ..." of the shown target boxes
 //   cdclasses                       "cdclasses <item>|<item>..."
 //   cdshot NAME                     a screenshot of the editor
+//   cddrivers | ddset ID TEXT | ddshot NAME | ddclose    the driver ID dialog from "Edit drivers"
 //   cddump OWNER NO                 "comp OWNER NO reg=.. class=.. first=.. tx=.. points=.. hidden=.." once held
 //   cdcount OWNER REG               "cdcount OWNER REG <n>"
 
@@ -34,6 +37,7 @@
 #include <QTimer>
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/DriverIDDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
@@ -41,6 +45,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/Event.h"
 #include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyTxTranslation.h"
 #include "framework/data/Run.h"
 #include "framework/views/RMComm.h"
 #include "tests/support/ScriptSteps.h"
@@ -73,10 +78,41 @@ public:
                 for (const std::string& t : SplitScript(a[4], ','))
                     c->m_transponders.push_back(static_cast<uint32_t>(std::stoul(t)));
             c->m_firstName = a.size() > 5 ? a[5] : "Driver";
+            c->m_class = a.size() > 6 ? a[6] : "";
             c->m_lastName = a[2];
             c->UpdateName();
             m_comm->Commit(0, 0);
             m_script.WaitFor([this, owner, number = a[2]] { return Find(owner, number) != nullptr; });
+        } else if (a[0] == "comppoints") {
+            const uint32_t owner = Owner(a[1]);
+            CModifyCompetitor* c = m_comm->ModifyCompetitor(owner, Find(owner, a[2])->m_id);
+            c->m_points = std::stod(a[3]);
+            c->m_correctionPoints = std::stod(a[4]);
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([this, owner, number = a[2], corr = std::stod(a[4])] {
+                return Find(owner, number)->m_correctionPoints == corr;
+            });
+        } else if (a[0] == "translation") {
+            CModifyTxTranslation* t = m_comm->NewTxTranslation();
+            t->m_id = static_cast<uint32_t>(std::stoul(a[1]));
+            t->m_text = a[2];
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([this, text = a[2]] { return m_comm->FindTxTranslation(text) != nullptr; });
+        } else if (a[0] == "cddrivers") {
+            QTimer::singleShot(0, [] { Editor()->GetDlgItem<QPushButton>(CCarDriverDialog::kEditDrivers)->click(); });
+            m_script.WaitFor([] { return Drivers() != nullptr && Drivers()->isVisible(); });
+        } else if (a[0] == "ddset") {
+            Drivers()
+                ->GetDlgItem<QLineEdit>(std::stoi(a[1]))
+                ->setText(QString::fromStdString(a.size() > 2 ? a[2] : ""));
+        } else if (a[0] == "ddshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                Drivers()->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "ddclose") {
+            // Escape: the rows are kept all the same.
+            Drivers()->OnCancel();
+            m_script.WaitFor([] { return Drivers() == nullptr; });
         } else if (a[0] == "compdel") {
             const uint32_t owner = Owner(a[1]);
             m_comm->DeleteCompetitor(owner, Find(owner, a[2])->m_id);
@@ -95,14 +131,11 @@ public:
             QTimer::singleShot(0, [owner, preset, run = a[0] == "cdnewrun"] {
                 const bool ok = run ? CDialogLib::Instance()->NewRunCompetitor(owner, preset)
                                     : CDialogLib::Instance()->NewCompetitor(owner, preset);
-                ScriptJournal(std::string("cd closed ") + (ok ? "ok" : "cancel"));
+                Closed(ok);
             });
             WaitOpen();
         } else if (a[0] == "cdshow") {
-            QTimer::singleShot(0, [] {
-                const bool ok = CDialogLib::Instance()->ShowCarDriverDialog();
-                ScriptJournal(std::string("cd closed ") + (ok ? "ok" : "cancel"));
-            });
+            QTimer::singleShot(0, [] { Closed(CDialogLib::Instance()->ShowCarDriverDialog()); });
             WaitOpen();
         } else if (a[0] == "cdset") {
             QWidget* control = Editor()->GetDlgItem<QWidget>(std::stoi(a[1]));
@@ -247,9 +280,29 @@ private:
                 return editor;
         return nullptr;
     }
+    static CDriverIDDialog* Drivers()
+    {
+        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+            if (auto* drivers = dynamic_cast<CDriverIDDialog*>(d))
+                return drivers;
+        return nullptr;
+    }
+    static int& ClosedCount()
+    {
+        static int count = 0;
+        return count;
+    }
+    static void Closed(bool ok)
+    {
+        ++ClosedCount();
+        ScriptJournal(std::string("cd closed ") + (ok ? "ok" : "cancel"));
+    }
+    // Open, or closed again at once (nothing to show).
     void WaitOpen()
     {
-        m_script.WaitFor([] { return Editor() != nullptr && Editor()->isVisible(); });
+        m_script.WaitFor([closed = ClosedCount()] {
+            return (Editor() != nullptr && Editor()->isVisible()) || ClosedCount() > closed;
+        });
     }
     static QLineEdit* Edit(CCarDriverDialog* e, int id) { return e->GetDlgItem<QLineEdit>(id); }
     static std::string Label(CCarDriverDialog* e, int id)

@@ -1326,5 +1326,143 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorSavesAndPropagatesThroughTheS
     EXPECT_TRUE(stored) << output;
 }
 
+// The editor's queue: three run competitors count down "To do" 2, 1, then OK alone is the default;
+// OK on the first of three saves it only; an empty number disables the buttons; a run competitor
+// without registration opens as a new one with rows 1 and 2 closed; a competitor deleted by
+// another console is reported, when shown and when saved. A new run competitor saved with Next
+// leaves the form open with its class preset, and with "add to group" reaches the group.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorWorksThroughItsQueue)
+{
+    const std::string script =
+        std::string(kEditorSetup) +
+        "comp R2 1 REG1 1001;comp R2 2 REG2 1002;comp R2 3 REG3 1003;comp R2 4 - 1004;comp R2 5 REG5 1005;"
+        "cdrun R2 1;cdrun R2 2;cdrun R2 3;cdshow;cdstate;cdnext;cdstate;cdnext;cdstate;cdcancel;"
+        "cdrun R2 1;cdrun R2 2;cdrun R2 3;cdshow;cdset 11036 Only;cdok;"
+        "cdrun R2 3;cdshow;cdset 11031 -;cdstate;cdcancel;"
+        "cdrun R2 4;cdshow;cdstate;cdboxes;cdshot competitor_editor_no_registration;cdcancel;"
+        "cdrun R2 5;compdel R2 5;cdshow;wait 300;"
+        "cdrun R2 2;cdshow;compdel R2 2;cdok;"
+        "cdnewrun R3 MX2;cdboxes;cdcheck 11028 0;cdcheck 11029 1;cdcheck 11039 1;cdcheck 11040 1;cdset 11031 21;"
+        "cdset 11036 New;cdshot competitor_editor_new;cdnext;cdstate;cdcancel;"
+        "cddump R3 21;cddump G 21;cdcount db - ;wait 300;shutdown";
+    auto console = StartConsole("editor-queue", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-queue"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-queue");
+    const std::vector<std::string> states = Starting(lines, "cd todo ");
+    const std::vector<std::string> expected = {
+        "To do: 2 next 1 default next enabled 1 tx12 11 number 1 class  header Modify competitor",
+        "To do: 1 next 1 default next enabled 1 tx12 11 number 2 class  header Modify competitor",
+        "- next 0 default ok enabled 1 tx12 11 number 3 class  header Modify competitor",
+        "- next 0 default ok enabled 0 tx12 11 number  class  header Modify competitor",
+        "- next 0 default ok enabled 1 tx12 00 number 4 class  header Create a new competitor in R2",
+        "- next 1 default next enabled 0 tx12 11 number  class MX2 header Create a new competitor in R3",
+    };
+    EXPECT_EQ(states, expected) << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11028=Add to competitor database 11029=Add to group G")) << all;
+    const std::vector<std::string> boxes = Starting(lines, "box ");
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{
+                  "Competitor deleted: This competitor cannot be edited, because it was deleted in another console",
+                  "Competitor deleted: The changes to this competitor cannot be saved, because it was deleted "
+                  "in another console",
+              }))
+        << all;
+
+    auto second = StartConsole("editor-queue-read", std::string(kEditorReadBack) +
+                                                        "cddump R2 1;cddump R2 3;cddump R3 21;cddump G 21;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-queue-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-queue-read"));
+    EXPECT_EQ(Starting(got, "comp R2 1 reg=REG1 class= first=Only ").size(), 1u) << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 3 reg=REG3 class= first=Driver ").size(), 1u) << gotAll;
+    // The new competitor's generated registration is the same in the run and the group.
+    const std::vector<std::string> run = Starting(got, "comp R3 21 reg=");
+    const std::vector<std::string> group = Starting(got, "comp G 21 reg=");
+    ASSERT_EQ(run.size(), 1u) << gotAll;
+    ASSERT_EQ(group, run) << gotAll;
+    EXPECT_NE(run[0].find(" class=MX2 first=New "), std::string::npos) << run[0];
+    EXPECT_NE(run[0].substr(0, run[0].find(' ')), "") << run[0];
+}
+
+// Transponders as the editor takes them: the three rows reduce to the stored list; 123 warns and
+// No keeps the form open; a translation's short text shows bold with its number, and its number
+// turns into the text; row 3 comes and goes with row 2. The in-use question names a registered
+// holder of the run, never one without registration nor a database entry; a car registration
+// the database holds is refused, also from a run.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegistrations)
+{
+    const struct {
+        const char* number;
+        const char* rows[3];
+        const char* stored;
+    } cases[] = {
+        {"31", {"2101", "2101", "2102"}, "2101,2102"},
+        {"32", {"2201", "-", "2202"}, "2201,2202"},
+        // The editor sends 0, 2301; the data manager keeps no empty place.
+        {"33", {"-", "2301", "-"}, "2301"},
+        {"34", {"2401", "2402", "2401"}, "2401,2402"},
+    };
+    std::string script =
+        std::string(kEditorSetup) + "comp R2 1 REG1 1001;comp R2 4 - 1004;comp db 7 REG7 1007;translation 5001 CLUB1;";
+    const auto newIn = [](const std::string& owner, const std::string& number) {
+        return (owner == "db" ? "cdnew " : "cdnewrun ") + owner +
+               " -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;cdset 11031 " + number +
+               ";cdset 11047 C" + number + ";";
+    };
+    for (const auto& c : cases)
+        script += newIn("R3", c.number) + "cdset 11053 " + c.rows[0] + ";cdset 11008 " + c.rows[1] + ";cdset 11010 " +
+                  c.rows[2] + ";cdok;";
+    script += newIn("R3", "35") + "cdset 11053 123;answer no;cdok;cdstate;answer yes;cdcancel;";
+    script +=
+        "cdrun R2 1;cdshow;cdset 11008 CLUB1;cdset 11010 5001;cdrows;cdshot competitor_editor_translation;"
+        "cdset 11010 -;cdset 11008 -;cdrows;cdcancel;";
+    script += newIn("R2", "41") + "cdset 11053 1001;cdok;";
+    script += newIn("R2", "42") + "cdset 11053 1004;cdok;";
+    script += newIn("db", "43") + "cdset 11053 1007;cdok;";
+    script += newIn("R3", "44") + "cdset 11047 REG7;cdok;cdcancel;wait 300;shutdown";
+    auto console = StartConsole("editor-transponders", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-transponders"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-transponders");
+    EXPECT_EQ(
+        Starting(lines, "box "),
+        (std::vector<std::string>{
+            "Invalid transponder: Transponder 123 is an invalid Transponder Number. Do you want to use it anyway?",
+            "Transponder warning: Transponder is already in use by 1 - Driver 1.|Are you sure you want to use "
+            "this transponder?",
+            "Please check the registration: Car with this registration already in database.",
+        }))
+        << all;
+    EXPECT_EQ(Starting(Starting(lines, "cd todo "), "- next 1 default next enabled 1 tx12 11 number 35 ").size(), 1u)
+        << all;
+    EXPECT_EQ(Starting(lines, "cdrows "),
+              (std::vector<std::string>{"1001//normal CLUB1/5001/bold CLUB1/5001/bold row3=1",
+                                        "1001//normal //normal //normal row3=0"}))
+        << all;
+
+    std::string read = kEditorReadBack;
+    for (const auto& c : cases)
+        read += std::string("cddump R3 ") + c.number + ";";
+    read += "cddump R2 41;cddump R2 42;cddump db 43;cdcount R3 C35;cdcount R3 REG7;shutdown";
+    auto second = StartConsole("editor-transponders-read", read);
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-transponders-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-transponders-read"));
+    for (const auto& c : cases) {
+        const std::vector<std::string> found =
+            Starting(got, std::string("comp R3 ") + c.number + " reg=C" + c.number + " ");
+        ASSERT_EQ(found.size(), 1u) << c.number << "\n" << gotAll;
+        EXPECT_NE(found[0].find(std::string(" tx=") + c.stored + " "), std::string::npos) << found[0];
+    }
+    for (const char* number : {"41", "42"})
+        EXPECT_EQ(Starting(got, std::string("comp R2 ") + number + " reg=C" + number).size(), 1u) << gotAll;
+    EXPECT_EQ(Starting(got, "comp db 43 reg=C43").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 C35 0")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 REG7 0")) << gotAll;
+}
+
 }  // namespace
 }  // namespace ravelo::test
