@@ -53,6 +53,7 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgTitle_Please_Check_Registration", "Please check the registration"},
     {"lgTitle_Driver_ID_Editor", "Driver ID editor"},
     {"lgLabel_Specify_Transponders", "Specify the transponder and the name of each driver."},
+    {"lgHeader_Driver", "Driver"},
 };
 
 }  // namespace

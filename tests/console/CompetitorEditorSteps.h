@@ -17,7 +17,9 @@
 //   cdboxes                         "cdboxes <id>=<text> ..." of the shown target boxes
 //   cdclasses                       "cdclasses <item>|<item>..."
 //   cdshot NAME                     a screenshot of the editor
-//   cddrivers | ddset ID TEXT | ddshot NAME | ddclose    the driver ID dialog from "Edit drivers"
+//   cdtext ID                       "cdtext ID <text>" of a control
+//   cddrivers | ddset ID TEXT | ddrows | ddshot NAME | ddclose    the driver ID dialog from "Edit drivers";
+//                                   ddrows: "ddrows <transponder>/<name> ..."
 //   cddump OWNER NO                 "comp OWNER NO reg=.. class=.. first=.. tx=.. points=.. hidden=.." once held
 //   cdcount OWNER REG               "cdcount OWNER REG <n>"
 
@@ -105,6 +107,20 @@ public:
             Drivers()
                 ->GetDlgItem<QLineEdit>(std::stoi(a[1]))
                 ->setText(QString::fromStdString(a.size() > 2 ? a[2] : ""));
+        } else if (a[0] == "cdtext") {
+            QWidget* control = Editor()->GetDlgItem<QWidget>(std::stoi(a[1]));
+            const QString text = qobject_cast<QComboBox*>(control) != nullptr
+                                     ? static_cast<QComboBox*>(control)->currentText()
+                                     : GetControlText(control);
+            ScriptJournal("cdtext " + a[1] + " " + text.toStdString());
+        } else if (a[0] == "ddrows") {
+            std::string line = "ddrows";
+            for (int row = 0; row < CDriverIDDialog::kRows; ++row)
+                line += " " +
+                        Drivers()->GetDlgItem<QLineEdit>(CDriverIDDialog::kTransponderIds[row])->text().toStdString() +
+                        "/" +
+                        Drivers()->GetDlgItem<QLineEdit>(CDriverIDDialog::kDriverNameIds[row])->text().toStdString();
+            ScriptJournal(line);
         } else if (a[0] == "ddshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)

@@ -1464,5 +1464,82 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegis
     EXPECT_TRUE(Has(got, "cdcount R3 REG7 0")) << gotAll;
 }
 
+// Saving into the other targets: a new group competitor with "add to the empty runs" reaches the
+// database and each unfinished run once (a run holding its registration gets no second copy, the
+// finished run none); a new run competitor reaches the database and the group; points shown
+// 12.000 with a correction of 2 and typed 20 save 18; a class typed in lower case while the list
+// holds it in capitals goes to the top of the list.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
+{
+    const std::string script =
+        std::string(kEditorSetup) +
+        "comp db 9 REG9 1009 Dave MX2;comp R3 51 REG51 1051;comp R2 61 REG61 1061;comppoints R2 61 10 2;"
+        "cdnew G -;cdcheck 11039 0;cdcheck 11040 0;cdset 11031 51;cdset 11047 REG51;cdset 11049 D51;"
+        "cdcheck 11028 1;cdcheck 11030 1;cdboxes;cdok;"
+        "cdnewrun R3 -;cdset 11031 71;cdcheck 11039 0;cdset 11047 REG71;cdcheck 11040 1;cdcheck 11028 1;"
+        "cdcheck 11029 1;cdok;"
+        "cdrun R2 61;cdrun R2 61;cdshow;cdtext 11061;cdcheck 11055 0;cdcheck 11056 0;cdset 11061 20;cdset 11032 mx2;"
+        "cdnext;cdclasses;cdcancel;wait 300;shutdown";
+    auto console = StartConsole("editor-targets", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-targets"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-targets");
+    EXPECT_TRUE(Has(lines, "cdboxes 11028=Add to competitor database 11030=Add to the empty runs of G")) << all;
+    EXPECT_TRUE(Has(lines, "cdtext 11061 12.000")) << all;
+    EXPECT_TRUE(Has(lines, "cdclasses mx2|MX2")) << all;
+
+    auto second = StartConsole("editor-targets-read",
+                               std::string(kEditorReadBack) +
+                                   "cddump db 51;cddump G 51;cddump R2 51;cddump R3 51;cddump db 71;cddump G 71;"
+                                   "cddump R2 61;wait 300;cdcount R1 REG51;cdcount R3 REG51;cdcount R2 REG51;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-targets-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-targets-read"));
+    for (const char* owner : {"db", "G", "R2", "R3"})
+        EXPECT_EQ(Starting(got, std::string("comp ") + owner + " 51 reg=REG51 ").size(), 1u) << owner << gotAll;
+    for (const char* owner : {"db", "G"})
+        EXPECT_EQ(Starting(got, std::string("comp ") + owner + " 71 reg=REG71 ").size(), 1u) << owner << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 61 reg=REG61 class=mx2 first=Driver tx=1061 points=18 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R1 REG51 0")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R2 REG51 1")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 REG51 1")) << gotAll;
+}
+
+// Driver-ID mode: the labels read "Team:" and nothing, "Edit drivers" shows; the driver ID dialog
+// opens with rows 4-6 empty for three transponders, stores a translation's short text as its
+// number and an empty row as 0, keeps what Escape leaves, and clearing its row 2 leaves the
+// editor's row 2 as it was. The saved competitor carries the drivers and the fourth transponder.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
+{
+    const std::string script =
+        // The mode is set first: a changed mode has every console load its data again.
+        "setparam TransponderUsageModeKey 2;wait 500;" + std::string(kEditorSetup) +
+        "translation 5001 CLUB1;comp R2 81 REG81 1081,1082,1083;"
+        "cdrun R2 81;cdshow;cdlabels;cddrivers;ddrows;ddset 11083 Ann;ddset 11078 Ben;ddset 11088 CLUB1;"
+        "ddset 11084;ddshot driver_id_dialog;ddclose;cdrows;cdshot competitor_editor_driver_id;"
+        "cdcheck 11055 0;cdcheck 11056 0;cdok;wait 300;shutdown";
+    auto console = StartConsole("editor-drivers", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-drivers"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-drivers");
+    const std::vector<std::string> labels = Starting(lines, "cdlabels ");
+    ASSERT_EQ(labels.size(), 1u) << all;
+    EXPECT_EQ(labels[0].rfind("first=Team: last= drivers=1 ", 0), 0u) << labels[0];
+    EXPECT_TRUE(Has(lines, "ddrows 1081/ 1082/ 1083/ / / /")) << all;
+    EXPECT_TRUE(Has(lines, "cdrows 1081//normal 1082//normal 1083//normal row3=1")) << all;
+
+    auto second = StartConsole("editor-drivers-read", std::string(kEditorReadBack) + "cddump R2 81;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::string gotAll = ReadWholeFile(Journal("editor-drivers-read"));
+    EXPECT_EQ(Starting(JournalLines("editor-drivers-read"),
+                       "comp R2 81 reg=REG81 class= first=Driver tx=1081,1082,1083,5001 points=0 hidden=0 "
+                       "drivers=Ann,Ben")
+                  .size(),
+              1u)
+        << gotAll;
+}
+
 }  // namespace
 }  // namespace ravelo::test
