@@ -1,7 +1,10 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/PenaltiesDialog.h"
+#include "Libraries/RegistrationPage/PenaltyDialog.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
 #include "console/shell/DialogLib.h"
 #include "framework/kernel/LanguageTable.h"
 
@@ -55,6 +58,31 @@ void RegisterRegistrationDialogs()
     static const bool texts = RegisterLanguageTable(RegistrationLanguageTable());
     (void)texts;
     RegisterDialogFactory(EDialogKind::kCarDriver, RunCarDriver);
+    RegisterDialogFactory(EDialogKind::kPenalties, [](CDialogLib& library, const SDialogRequest& request) {
+        CPenaltiesDialog dialog(library.GetRMComm(), request.id);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kPenalty, [](CDialogLib& library, const SDialogRequest& request) {
+        auto* editor = static_cast<CPenaltyDialog*>(library.GetKeptDialog(EDialogKind::kPenalty));
+        if (editor == nullptr)
+            editor = static_cast<CPenaltyDialog*>(
+                library.KeepDialog(EDialogKind::kPenalty, std::make_unique<CPenaltyDialog>()));
+        editor->SetComm(library.GetRMComm());
+        editor->SetRunId(request.id);
+        for (const uint32_t id : request.penaltyCompetitors)
+            editor->QueueCompetitor(id);
+        SDialogResult result;
+        result.code = editor->DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
+        CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
 }
 
 }  // namespace ravelo

@@ -22,7 +22,16 @@
 //                                   ddrows: "ddrows <transponder>/<name> ..."
 //   cddump OWNER NO                 "comp OWNER NO reg=.. class=.. first=.. tx=.. points=.. hidden=.." once held
 //   cdcount OWNER REG               "cdcount OWNER REG <n>"
+//   pcorr R NO KEY=VALUE...         corrections set as another console does (laps, pos, points, total,
+//                                   best in µs, comment, hidden)
+//   pshow R | plist | pselect NO... | pmenu | pcmd ID | pshot NAME | pclose    the penalties list
+//   peditor R NO... | pstate | pset ID TEXT | pcheck ID 0|1 | pnext | pok | pcancel | pedshot NAME
+//                                   the penalty editor over the queued competitors
+//   ptotal R US NO...               the total-time dialog for the competitors, its value set and OK
+//   pdump R NO                      "pdump R NO laps=.. pos=.. points=.. total=.. best=.. comment=.."
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -40,7 +49,13 @@
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
 #include "Libraries/RegistrationPage/DriverIDDialog.h"
+#include "Libraries/RegistrationPage/PenaltiesDialog.h"
+#include "Libraries/RegistrationPage/PenaltyDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
+#include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
+#include "console/controls/UTF8ListCtrl.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
+#include "console/controls/ZTLMenu.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
@@ -241,6 +256,139 @@ public:
                               " hidden=" + (c->IsHidden() ? "1" : "0") + " drivers=" + Joined(c->m_drivers));
                 return true;
             });
+        } else if (a[0] == "pcorr") {
+            const uint32_t owner = Owner(a[1]);
+            CModifyCompetitor* c = m_comm->ModifyCompetitor(owner, Find(owner, a[2])->m_id);
+            for (size_t i = 3; i < a.size(); ++i) {
+                const std::string key = a[i].substr(0, a[i].find('='));
+                const std::string value = a[i].substr(a[i].find('=') + 1);
+                if (key == "laps")
+                    c->m_correctionLaps = static_cast<int16_t>(std::stoi(value));
+                else if (key == "pos")
+                    c->m_correctionPosition = static_cast<int16_t>(std::stoi(value));
+                else if (key == "points")
+                    c->m_correctionPoints = std::stod(value);
+                else if (key == "total")
+                    c->m_correctionTotalTime = std::stoll(value);
+                else if (key == "best")
+                    c->m_correctionBestLapTime = std::stoll(value);
+                else if (key == "comment")
+                    c->m_comment = value;
+                else if (key == "hidden")
+                    c->m_flags |= CBaseCompetitor::kFlagHidden;
+            }
+            m_comm->Commit(0, 0);
+            m_script.WaitMs(300);
+        } else if (a[0] == "pshow") {
+            QTimer::singleShot(0, [run = Owner(a[1])] { CDialogLib::Instance()->ShowPenalties(run); });
+            m_script.WaitFor(
+                [] { return Open<CPenaltiesDialog>() != nullptr && Open<CPenaltiesDialog>()->isVisible(); });
+        } else if (a[0] == "plist") {
+            CUTF8ListCtrl* list = Open<CPenaltiesDialog>()->GetList();
+            for (int row = 0; row < list->GetItemCount(); ++row) {
+                std::string line = "plist";
+                for (int column = 0; column < 8; ++column)
+                    line += (column == 0 ? " " : "|") + list->GetItemTextUTF8(row, column);
+                ScriptJournal(line);
+            }
+            ScriptJournal("plist rows " + std::to_string(list->GetItemCount()));
+        } else if (a[0] == "pselect") {
+            CUTF8ListCtrl* list = Open<CPenaltiesDialog>()->GetList();
+            for (int row = 0; row < list->GetItemCount(); ++row) {
+                const bool chosen = std::find(a.begin() + 1, a.end(), list->GetItemTextUTF8(row, 0)) != a.end();
+                list->SetItemState(row, chosen ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            }
+        } else if (a[0] == "pmenu") {
+            CZTLMenu menu;
+            std::string line = "pmenu";
+            if (Open<CPenaltiesDialog>()->BuildContextMenu(menu))
+                for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+                    const CZTLMenuData* item = menu.GetItem(i);
+                    line += " " + std::to_string(item->m_nCommand) + "=" + item->m_pszText.toStdString();
+                    if (item->m_pPopup != nullptr)
+                        for (int k = 0; k < item->m_pPopup->GetMenuItemCount(); ++k)
+                            line += " [" + std::to_string(item->m_pPopup->GetItem(k)->m_nCommand) + "=" +
+                                    item->m_pPopup->GetItem(k)->m_pszText.toStdString() + "]";
+                }
+            ScriptJournal(line);
+        } else if (a[0] == "pcmd") {
+            const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
+            QTimer::singleShot(0, [command] { Open<CPenaltiesDialog>()->OnCommand(command); });
+            m_script.WaitMs(400);
+        } else if (a[0] == "pshot" || a[0] == "pedshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            QWidget* shown = a[0] == "pshot" ? static_cast<QWidget*>(Open<CPenaltiesDialog>())
+                                             : static_cast<QWidget*>(Open<CPenaltyDialog>());
+            if (folder != nullptr && shown != nullptr)
+                shown->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "pclose") {
+            Open<CPenaltiesDialog>()->OnCancel();
+            m_script.WaitFor([] { return Open<CPenaltiesDialog>() == nullptr; });
+        } else if (a[0] == "peditor") {
+            const uint32_t run = Owner(a[1]);
+            for (size_t i = 2; i < a.size(); ++i)
+                CDialogLib::Instance()->ShowPenaltyDialog(run, Find(run, a[i])->m_id, false);
+            QTimer::singleShot(0, [run] {
+                const bool ok = CDialogLib::Instance()->ShowPenaltyDialogForRun(run);
+                ScriptJournal(std::string("penalty closed ") + (ok ? "ok" : "cancel"));
+            });
+            m_script.WaitFor([] { return Open<CPenaltyDialog>() != nullptr && Open<CPenaltyDialog>()->isVisible(); });
+        } else if (a[0] == "pstate") {
+            CPenaltyDialog* e = Open<CPenaltyDialog>();
+            if (e == nullptr) {
+                ScriptJournal("pstate none");
+                return true;
+            }
+            const auto text = [e](int id) { return GetControlText(e->GetDlgItem<QWidget>(id)).toStdString(); };
+            const auto time = [e](int id) { return std::to_string(e->GetDlgItem<CZTLDateTimeCtrl>(id)->GetTime()); };
+            ScriptJournal(
+                "pstate loaded=" + std::string(e->IsLoaded() ? "1" : "0") + " title=" + text(CPenaltyDialog::kTitle) +
+                " total=" + time(CPenaltyDialog::kTotalBefore) + ">" + time(CPenaltyDialog::kTotalAfter) +
+                " laps=" + text(CPenaltyDialog::kLapsBefore) + ">" + text(CPenaltyDialog::kLapsAfter) +
+                " points=" + text(CPenaltyDialog::kPointsBefore) + ">" + text(CPenaltyDialog::kPointsAfter) +
+                " pos=" + (e->GetDlgItem<QCheckBox>(CPenaltyDialog::kCorrectPosition)->isChecked() ? "on" : "off") +
+                "," + text(CPenaltyDialog::kPosition) + " labels=" + text(CPenaltyDialog::kTotalLabel) + "," +
+                text(CPenaltyDialog::kLapsLabel) + "," + text(CPenaltyDialog::kPointsLabel) +
+                " next=" + (e->GetDlgItem<QWidget>(CPenaltyDialog::kNext)->isVisible() ? "1" : "0"));
+        } else if (a[0] == "pset") {
+            CPenaltyDialog* e = Open<CPenaltyDialog>();
+            QWidget* control = e->GetDlgItem<QWidget>(std::stoi(a[1]));
+            if (auto* picker = dynamic_cast<CZTLDateTimeCtrl*>(control))
+                picker->SetTime(std::stoll(a[2]));
+            else
+                static_cast<QLineEdit*>(control)->setText(QString::fromStdString(a.size() > 2 ? a[2] : ""));
+            e->UpdateCorrectionLabels();
+        } else if (a[0] == "pcheck") {
+            Open<CPenaltyDialog>()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
+        } else if (a[0] == "pnext" || a[0] == "pok" || a[0] == "pcancel") {
+            const int id = a[0] == "pnext" ? CPenaltyDialog::kNext : a[0] == "pok" ? IDOK : IDCANCEL;
+            Open<CPenaltyDialog>()->GetDlgItem<QPushButton>(id)->click();
+            m_script.WaitMs(400);
+        } else if (a[0] == "ptotal") {
+            const uint32_t run = Owner(a[1]);
+            std::vector<uint32_t> ids;
+            for (size_t i = 3; i < a.size(); ++i)
+                ids.push_back(Find(run, a[i])->m_id);
+            const int64_t value = std::stoll(a[2]);
+            QTimer::singleShot(0, [value] {
+                CTotaltimePenaltyDialog* d = Open<CTotaltimePenaltyDialog>();
+                d->GetDlgItem<CZTLDateTimeCtrl>(CTotaltimePenaltyDialog::kPickerId)->SetTime(value);
+                const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+                if (folder != nullptr)
+                    d->grab().save(QString::fromStdString(std::string(folder) + "/total_time_penalty_dialog.png"));
+                d->OnOK();
+            });
+            CDialogLib::Instance()->ShowTotalTimePenalty(run, ids);
+            m_script.WaitMs(400);
+        } else if (a[0] == "pdump") {
+            const uint32_t owner = Owner(a[1]);
+            const CBaseCompetitor* c = Find(owner, a[2]);
+            char points[32];
+            std::snprintf(points, sizeof points, "%g", c->m_correctionPoints);
+            ScriptJournal("pdump " + a[1] + " " + a[2] + " laps=" + std::to_string(c->m_correctionLaps) +
+                          " pos=" + std::to_string(c->m_correctionPosition) + " points=" + points +
+                          " total=" + std::to_string(c->m_correctionTotalTime) +
+                          " best=" + std::to_string(c->m_correctionBestLapTime) + " comment=" + c->m_comment);
         } else if (a[0] == "cdcount") {
             const uint32_t owner = Owner(a[1]);
             int count = 0;
@@ -294,6 +442,14 @@ private:
         for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
             if (auto* editor = dynamic_cast<CCarDriverDialog*>(d))
                 return editor;
+        return nullptr;
+    }
+    template <class T>
+    static T* Open()
+    {
+        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+            if (auto* found = dynamic_cast<T*>(d))
+                return found;
         return nullptr;
     }
     static CDriverIDDialog* Drivers()

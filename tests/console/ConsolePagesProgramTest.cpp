@@ -1541,5 +1541,74 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
         << gotAll;
 }
 
+// Penalties through the server: the list shows each correction in its form and leaves out a
+// competitor with a comment only; its add menu is in number order; deleting two selected rows
+// clears their corrections. The editor shows a competitor's result against its corrections and
+// saves the differences of its two columns, clearing the position with the box unchecked, and
+// putting a finished run's competitor at the position typed; the total-time dialog adds one
+// penalty to three competitors.
+TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheServer)
+{
+    std::string script = kEditorSetup;
+    for (const char* number : {"1", "2", "3", "4", "5", "10"})
+        script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
+    script +=
+        "comp R1 7 REG7 1007;"
+        "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
+        "pcorr R2 10 comment=only;"
+        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
+        "peditor R2 3;pstate;pedshot penalty_editor;pset 11251 5;pok;pstate;"
+        "peditor R1 7;pstate;pcheck 11265 1;pset 11253 2;pok;"
+        "ptotal R2 5000000 1 2 3;wait 300;"
+        "comp R2 20 REG20 1020;pcorr R2 20 hidden=1;peditor R2 20;pset 11251 9;pstate;pok;pstate;pcancel;"
+        "pdump R2 20;"
+        "pdump R2 1;pdump R2 2;pdump R2 3;pdump R2 4;pdump R1 7;shutdown";
+    auto console = StartConsole("penalties", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalties"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalties");
+    const std::string none = "No Correction";
+    const std::vector<std::string> listed = {
+        "1|Driver 1|" + none + "|-2|" + none + "|" + none + "|" + none + "|",
+        "2|Driver 2|" + none + "|" + none + "|" + none + "|2|" + none + "|",
+        "3|Driver 3|" + none + "|" + none + "|" + none + "|+3|" + none + "|",
+        "4|Driver 4|" + none + "|" + none + "|" + none + "|" + none + "|+1.5|",
+        "5|Driver 5|" + none + "|" + none + "|" + none + "|" + none + "|+2|",
+        "rows 5",
+        "3|Driver 3|" + none + "|" + none + "|" + none + "|+3|" + none + "|",
+        "4|Driver 4|" + none + "|" + none + "|" + none + "|" + none + "|+1.5|",
+        "5|Driver 5|" + none + "|" + none + "|" + none + "|" + none + "|+2|",
+        "rows 3",
+    };
+    EXPECT_EQ(Starting(lines, "plist "), listed) << all;
+    const std::vector<std::string> menu = Starting(lines, "pmenu ");
+    ASSERT_EQ(menu.size(), 1u) << all;
+    EXPECT_NE(menu[0].find("[34003=1   Driver 1] [34004=2   Driver 2] [34005=3   Driver 3] [34006=4   Driver 4] "
+                           "[34007=5   Driver 5] [34008=10   Driver 10] 34000="),
+              std::string::npos)
+        << menu[0];
+    EXPECT_TRUE(Has(lines, "pdump R2 1 laps=0 pos=0 points=0 total=5000000 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 2 laps=0 pos=0 points=0 total=5000000 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 4 laps=0 pos=0 points=1.5 total=0 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R1 7 laps=0 pos=2 points=0 total=0 best=0 comment=")) << all;
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 5u) << all;
+    EXPECT_EQ(states[0].rfind("loaded=1 title=Correct the Result for 3 - Driver 3 ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1], "none") << all;
+    // A competitor whose results row never arrives (hidden) shows nothing of the one before, and
+    // OK saves nothing and leaves the editor open.
+    EXPECT_EQ(states[3].rfind("loaded=0 title=Correct the Result for total=0>0 laps=>9 points=> pos=off, ", 0), 0u)
+        << states[3];
+    EXPECT_EQ(states[4], states[3]) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 20 laps=0 pos=0 points=0 total=0 best=0 comment=")) << all;
+    // Laps typed 5 over the result's count: the correction is the difference; the position box of
+    // a run without results is off, and saving clears the position.
+    const std::vector<std::string> dumped = Starting(lines, "pdump R2 3 ");
+    ASSERT_EQ(dumped.size(), 1u) << all;
+    EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
+    EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
 }  // namespace
 }  // namespace ravelo::test
