@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "Libraries/RegistrationPage/DriverIDDialog.h"
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ComboBoxEx.h"
@@ -172,19 +173,8 @@ void BuildTemplate(CZTLDialog& d)
     }
     column->addLayout(targets);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(DialogControl<CUTF8Static>(d, D::kRequired));
-    buttons->addStretch(1);
-    auto* next = DialogControl<CUTF8Button>(d, D::kNext, "lgButton_Next");
-    auto* ok = DialogControl<CUTF8Button>(d, IDOK, "lgButton_OK");
-    auto* cancel = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Cancel");
-    auto* dialog = static_cast<CCarDriverDialog*>(&d);
-    QObject::connect(next, &QPushButton::clicked, &d, [dialog] { dialog->OnNext(); });
-    QObject::connect(ok, &QPushButton::clicked, &d, [dialog] { dialog->OnOK(); });
-    QObject::connect(cancel, &QPushButton::clicked, &d, [dialog] { dialog->OnCancel(); });
-    buttons->addWidget(next);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = DialogNextOkCancel<CCarDriverDialog>(d, D::kNext);
+    buttons->insertWidget(0, DialogControl<CUTF8Static>(d, D::kRequired));
     column->addLayout(buttons);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
@@ -93,19 +94,7 @@ void BuildTemplate(CZTLDialog& d)
     auto* note = DialogControl<CUTF8Static>(d, -1, "lgLabel_Position_Penalty_Note");
     note->setWordWrap(true);
     column->addWidget(note);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* next = DialogControl<CUTF8Button>(d, D::kNext, "lgButton_Next");
-    auto* ok = DialogControl<CUTF8Button>(d, IDOK, "lgButton_OK");
-    auto* cancel = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Cancel");
-    auto* dialog = static_cast<CPenaltyDialog*>(&d);
-    QObject::connect(next, &QPushButton::clicked, &d, [dialog] { dialog->OnNext(); });
-    QObject::connect(ok, &QPushButton::clicked, &d, [dialog] { dialog->OnOK(); });
-    QObject::connect(cancel, &QPushButton::clicked, &d, [dialog] { dialog->OnCancel(); });
-    buttons->addWidget(next);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(DialogNextOkCancel<CPenaltyDialog>(d, D::kNext));
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CPenaltyDialog::kTemplateId, BuildTemplate), true);
