@@ -22,6 +22,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
+//   the competitor editor's steps (CompetitorEditorSteps.h) |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
@@ -123,6 +125,7 @@
 #include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "tests/console/CompetitorEditorSteps.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo {
@@ -1527,7 +1530,7 @@ public:
 
     void Step(const std::vector<std::string>& a)
     {
-        if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a)) {
+        if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a) || m_editorSteps.Step(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -1793,6 +1796,7 @@ public:
     std::vector<int64_t> m_viewUpdates;
     std::vector<int64_t> m_paints;
     test::CScriptSteps m_script{10000, [this](const std::vector<std::string>& words) { Step(words); }};
+    test::CCompetitorEditorSteps m_editorSteps{m_script, m_services.rmComm};
 };
 
 class TestPage : public CFrameLibraryPage {
@@ -1920,6 +1924,7 @@ int main(int argc, char** argv)
     if (std::getenv("RAVELO_TEST_TIMING_PAGE") != nullptr)
         ravelo::RegisterTimingPage();
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
+    ravelo::RegisterLanguageTable(ravelo::RegistrationLanguageTable());
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);
