@@ -119,6 +119,20 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgobsMenu_Show_FinishLynx_Photo", "Show FinishLynx photo"},
     {"lgMsgGeneral_Unassign_the_selected_passing", "Unassign the Selected Passing"},
     {"lgTitle_Confirm_Passing_Unassign", "Confirm Passing Unassign"},
+    {"lgLabel_Time:", "Time:"},
+    {"lgButton_Delete", "Delete"},
+    {"lgLabel_In_Buffer", "In buffer"},
+    {"lgTitle_Assign_a_Passing", "Assign a Passing"},
+    {"lgLabel_Assing_a_Photocell_Passing", "Assign a Photocell Passing"},
+    {"lgLabel_Assing_a_Manual_Passing", "Assign a Passing"},
+    {"lgLabel_Assing_a_Camera_Photocell_Passing", "Assign a camera input"},
+    {"lgLabel_Set_in_Pits", "Set in &Pits"},
+    {"lgButton_Assign", "Assign"},
+    {"lgLabel_Photo", "Photo"},
+    {"lgLabel_Competitors_with_Manual", "Competitors with manual or photocell"},
+    {"lgLabel_Competitors_in_Run", "Competitors in run"},
+    {"lgMsgGeneral_No_Free_Transponder_Number",
+     "Every number from 10000 to 15999 is held by a competitor of this run: the passing was not assigned."},
 };
 
 }  // namespace

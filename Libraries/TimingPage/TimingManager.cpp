@@ -1,5 +1,6 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
+#include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
@@ -57,11 +58,19 @@ void CTimingManager::AddFlag(int type, int kind)
 // unrelated transponders are components of their own; until one is in the vector its operations
 // have nothing to reach.
 void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
-void CTimingManager::AssignPassing(CRMLapViewRow*) {}
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
 void CTimingManager::ShowLineup() {}
+
+void CTimingManager::AssignPassing(CRMLapViewRow* row)
+{
+    if (row == nullptr)
+        return;
+    for (const auto& component : m_components)
+        if (auto* assign = dynamic_cast<CAssignPassingDialog*>(component.get()))
+            assign->AddRow(*row);
+}
 
 void CTimingManager::ShowFlagDialog(CRMLapViewRow* row)
 {

@@ -707,6 +707,31 @@ def timing_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png14551.png"), 32, 32, chequered_picture)
 
+    # The assign-passing window's pictures: a photocell's beam across the line, and a stopwatch
+    # for a manual passing.
+    def photocell_picture(x, y):
+        if 2 <= x <= 7 and 10 <= y <= 21:
+            return (60, 60, 60, 255)
+        if 24 <= x <= 29 and 10 <= y <= 21:
+            return (60, 60, 60, 255)
+        if 8 <= x <= 23 and 15 <= y <= 16:
+            return (220, 30, 30, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14663.png"), 32, 32, photocell_picture)
+
+    def stopwatch_picture(x, y):
+        d = ((x - 15.5) ** 2 + (y - 17.5) ** 2) ** 0.5
+        if 13 <= x <= 18 and 1 <= y <= 4:
+            return (60, 60, 60, 255)
+        if 12 <= d < 14:
+            return (60, 60, 60, 255)
+        if d < 12:
+            if 15 <= x <= 16 and 8 <= y <= 17:
+                return (210, 30, 30, 255)
+            return (250, 250, 250, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14557.png"), 32, 32, stopwatch_picture)
+
     # After the eight markers of 14522: six more markers, the correction pencil (picture 14), then
     # eight class pictures.
     more = [(90, 200, 200), (200, 90, 200), (120, 80, 40), (250, 140, 160), (100, 100, 220), (180, 220, 60)]
