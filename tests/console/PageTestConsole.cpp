@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
@@ -720,6 +720,19 @@ private:
                 dialog->GetTree()->setCurrentItem(item);
                 Shot(dialog, "TimingAssignPassing");
                 dialog->Assign();
+                return true;
+            });
+        } else if (a[0] == "tpassignclose") {
+            // The assign-passing window closed once it shows a passing, which stays unassigned.
+            CAssignPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAssignPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                dialog->OnCancel();
+                ScriptJournal(std::string("tpassignclose ") + (dialog->isVisible() ? "shown" : "hidden"));
                 return true;
             });
         } else if (a[0] == "trtransponder") {
