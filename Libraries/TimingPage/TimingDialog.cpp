@@ -10,6 +10,7 @@
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/controls/Profile.h"
 #include "console/widgets/RMBaseChart.h"
 #include "console/widgets/RMCompetitorChart.h"
@@ -30,6 +31,7 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
+    m_manager->AddComponent(std::make_unique<CUnrelatedDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

@@ -45,14 +45,6 @@ const CViewWriter& Results()
     return writer;
 }
 
-// A competitor as module 5 sends it.
-struct SEntry {
-    uint32_t id;
-    std::string number;
-    std::vector<uint32_t> transponders;
-    std::vector<std::string> drivers = {};
-};
-
 class AssignPassingDialogTest : public OperatorDialogFixture {
 protected:
     void TearDown() override
@@ -69,25 +61,6 @@ protected:
         dialog.SetRun(&Run());
         Rows(RM_LAPVIEW_ALL_ROWS, {});
         Clear();
-    }
-    // The competitors of the run or of its event.
-    void Send(uint16_t type, uint32_t owner, const std::vector<SEntry>& list)
-    {
-        Deliver(type, [&](CMessage& m) {
-            m.Write(owner).Write(static_cast<uint32_t>(list.size()));
-            for (const SEntry& entry : list) {
-                CBaseCompetitor c;
-                c.m_number = c.m_registration = entry.number;
-                c.m_firstName = "Driver";
-                c.m_lastName = entry.number;
-                c.m_transponders = entry.transponders;
-                c.m_drivers = entry.drivers;
-                c.m_id = entry.id;
-                c.Serialize(m, false);
-            }
-            if (type == RUN_SUBSCRIBE)
-                m.Write(uint32_t{0});
-        });
     }
     void RunCompetitors(const std::vector<SEntry>& list) { Send(RUN_SUBSCRIBE, kRun, list); }
     void EventCompetitors(const std::vector<SEntry>& list) { Send(EVENT_SUBSCRIBE, Run().m_eventId, list); }
@@ -136,33 +109,6 @@ protected:
                 std::memcpy(&sent.flags, row + 17, 4);
                 std::memcpy(&sent.time, row + 33, 8);
                 out.push_back(sent);
-            }
-        }
-        return out;
-    }
-    // The competitors sent as new (COMPETITOR_ADD) or changed: owner, number, transponders.
-    struct SSentCompetitor {
-        uint32_t owner;
-        std::string number;
-        std::vector<uint32_t> transponders;
-        bool operator==(const SSentCompetitor&) const = default;
-    };
-    std::vector<SSentCompetitor> SentCompetitors(uint16_t type) const
-    {
-        std::vector<SSentCompetitor> out;
-        for (const CMessage* m : Sent(type)) {
-            CMessage copy(0, 0, 0, 0);
-            copy.WriteRaw(m->GetData(), m->GetLength());
-            copy.Rewind();
-            uint32_t owner = 0;
-            uint32_t count = 0;
-            copy.Read(owner).Read(count);
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t id = 0;
-                copy.Read(id);
-                CBaseCompetitor c;
-                c.Serialize(copy, true);
-                out.push_back({owner, c.m_number, c.m_transponders});
             }
         }
         return out;
