@@ -259,6 +259,32 @@ TEST_F(ConsolePagesProgramTest, AssignedManualPassingsReachTheServer)
     EXPECT_TRUE(Has(JournalLines("timing-assign-read"), "trtransponder Race 9 10000")) << readAll;
 }
 
+// Passings of unknown transponders in the console: two get a placeholder each on the results in one
+// OK, a third a new competitor with its number; a second client reads the run's competitors back.
+TEST_F(ConsolePagesProgramTest, UnrelatedTransponderDecisionsReachTheServer)
+{
+    auto console =
+        StartConsole("timing-unrelated",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 7 61.0;passing Race 8 62.0;"
+                     "tpunrelated 2 2 all;passing Race 9 63.0;tpunrelated 1 0 one 42;"
+                     "trtransponders Race 42 1;wait 300;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-unrelated"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1007 / In buffer: 1")) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1009 / -")) << all;
+
+    auto reader = StartConsole("timing-unrelated-read", "follow Race;trtransponders Race 42 1;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-unrelated-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-unrelated-read"));
+    EXPECT_EQ(readAll.find("timeout"), std::string::npos) << readAll;
+    EXPECT_EQ(Starting(read, "cleared -?\?- ").size(), 2u) << readAll;
+    EXPECT_EQ(Starting(read, "cleared 42 ").size(), 1u) << readAll;
+}
+
 // A race lap under its class's track record is asked in the console; Yes stores the record and
 // its announcement at the server, which a second client reads back.
 TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)

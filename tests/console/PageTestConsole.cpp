@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
@@ -39,11 +39,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -67,6 +69,7 @@
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
+#include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -720,6 +723,31 @@ private:
                 dialog->GetTree()->setCurrentItem(item);
                 Shot(dialog, "TimingAssignPassing");
                 dialog->Assign();
+                return true;
+            });
+        } else if (a[0] == "tpunrelated") {
+            // The unrelated-transponder window once PENDING transponders wait: ACTION chosen, for
+            // all or one, with the number typed for a new competitor, and OK.
+            CUnrelatedDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CUnrelatedDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, a] {
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetPending().size() < std::stoul(a[1]))
+                    return false;
+                ScriptJournal("tpunrelated shown " +
+                              dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kTransponderId)->text().toStdString() +
+                              " / " +
+                              (dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kInBufferId)->isVisibleTo(dialog)
+                                   ? dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kInBufferId)->text().toStdString()
+                                   : std::string("-")));
+                dialog->SelectAction(std::stoi(a[2]));
+                dialog->GetDlgItem<QCheckBox>(CUnrelatedDialog::kApplyToAllId)->setChecked(a[3] == "all");
+                if (a.size() > 4)
+                    dialog->findChild<QLineEdit*>(QString::number(CUnrelatedDialog::kNumberEditId))
+                        ->setText(QString::fromStdString(a[4]));
+                Shot(dialog, "TimingUnrelated");
+                dialog->OnOK();
                 return true;
             });
         } else if (a[0] == "tpassignclose") {
