@@ -22,6 +22,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMLapViewRow.h"
 #include "framework/views/RMMessages.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -43,9 +44,9 @@ protected:
 
     void SetUp() override
     {
-        static const bool registered = RegisterLanguageTable(ControlsLanguageTable()) &&
-                                       RegisterLanguageTable(WidgetsLanguageTable()) &&
-                                       RegisterLanguageTable(TimingLanguageTable());
+        static const bool registered =
+            RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable()) &&
+            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(ViewLanguageTable());
         (void)registered;
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();

@@ -122,6 +122,12 @@ TEST_F(UnrelatedDialogTest, TheFirstIsShownWithTheBufferAndApplyToAllByAction)
         EXPECT_EQ(Number(dialog)->isVisibleTo(&dialog), c.action == 0);
         EXPECT_EQ(dialog.GetRelatedList()->GetOpenView() != nullptr, c.action == 1);
     }
+    // The timing lists put a transponder in front, pending or not.
+    dialog.ShowTransponder(kB);
+    EXPECT_EQ(Label(dialog, CUnrelatedDialog::kTransponderId), Formatted(kB));
+    dialog.ShowTransponder(kA);
+    EXPECT_EQ(Label(dialog, CUnrelatedDialog::kTransponderId), Formatted(kA));
+    EXPECT_EQ(dialog.GetPending().size(), 2u);
     // Removed by the result manager: the next one shows alone.
     Unrelated().ApplyRemoved(*dialog.GetUnrelatedView(), {}, {{kA, 0, {}}});
     EXPECT_EQ(Label(dialog, CUnrelatedDialog::kTransponderId), Formatted(kB));
