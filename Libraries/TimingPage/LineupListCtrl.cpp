@@ -52,14 +52,7 @@ CLineupListCtrl::CLineupListCtrl(QWidget* parent) : CZTLListCtrl(parent)
     m_trackOrderTimer.setInterval(50);
     m_presentOrderTimer.setSingleShot(true);
     m_presentOrderTimer.setInterval(50);
-    QObject::connect(&m_trackOrderTimer, &QTimer::timeout, this, [this] {
-        AttachRunLapView();
-        BuildOrderAtLap();
-        SortEntries();
-        Built();
-        if (m_bTrackPositions)
-            BuildPresentOrder();
-    });
+    QObject::connect(&m_trackOrderTimer, &QTimer::timeout, this, [this] { OnTrackOrderTimer(); });
     QObject::connect(&m_presentOrderTimer, &QTimer::timeout, this, [this] {
         AttachRunLapView();
         BuildPresentOrder();
@@ -147,6 +140,17 @@ void CLineupListCtrl::StartTrackOrder(CBaseRun* run, int lap)
     m_runId = run->m_id;
     m_lap = lap;
     m_trackOrderTimer.start();
+}
+
+void CLineupListCtrl::OnTrackOrderTimer()
+{
+    m_trackOrderTimer.stop();
+    AttachRunLapView();
+    BuildOrderAtLap();
+    SortEntries();
+    Built();
+    if (m_bTrackPositions)
+        BuildPresentOrder();
 }
 
 void CLineupListCtrl::AttachRunLapView()

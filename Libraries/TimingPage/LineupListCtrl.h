@@ -59,6 +59,8 @@ public:
     void MoveEntry(int from, int to);
     // The selected entry goes to the end.
     void SetToBack();
+    // The track-order timer's step: the entries from the lap view, then the present order.
+    void OnTrackOrderTimer();
 
     const std::vector<std::unique_ptr<lineup_info>>& GetEntries() const { return m_entries; }
     bool IsBuilt() const { return m_bBuilt; }
