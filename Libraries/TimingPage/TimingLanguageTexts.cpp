@@ -119,6 +119,16 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgobsMenu_Show_FinishLynx_Photo", "Show FinishLynx photo"},
     {"lgMsgGeneral_Unassign_the_selected_passing", "Unassign the Selected Passing"},
     {"lgTitle_Confirm_Passing_Unassign", "Confirm Passing Unassign"},
+    {"lgLabel_On_Track", "On Track"},
+    {"lgLabel_Last_Laptime", "Last lap"},
+    {"lgLabel_Best_Laptime", "Best lap"},
+    {"lgLabel_Laps_ToGo", "Laps to go"},
+    {"lgLabel_Expected_Lap_Time", "Expected lap time"},
+    {"lgButton_Insert_Finish_Flag_Automatic", "Insert finish flag automatically"},
+    {"lgButton_Insert_Warmup_Flag_Automatic", "Insert warm-up flag automatically"},
+    {"lgButton_Select_Other_Qualifier", "Select other qualifier"},
+    {"lgMenu_Cars_After_Warmup", "Cars After Warmup Flag"},
+    {"lgMenu_No_Competitors", "No competitors on track"},
 };
 
 }  // namespace
