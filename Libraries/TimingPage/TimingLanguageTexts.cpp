@@ -129,6 +129,9 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgButton_Select_Other_Qualifier", "Select other qualifier"},
     {"lgMenu_Cars_After_Warmup", "Cars After Warmup Flag"},
     {"lgMenu_No_Competitors", "No competitors on track"},
+    {"lgTitle_Passing_Information", "Passing Information"},
+    {"lgButton_Show_Camera_Picture", "Show passing picture"},
+    {"lgHeader_PassingTime", "Passing Tm"},
 };
 
 }  // namespace

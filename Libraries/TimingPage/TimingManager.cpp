@@ -1,6 +1,7 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "console/shell/DialogLib.h"
@@ -53,7 +54,7 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The passing details, the photos, the print scheduler, the line-up and the
+// The photos, the print scheduler, the line-up and the
 // unrelated transponders are components of their own; until one is in the vector its operations
 // have nothing to reach.
 void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
@@ -87,8 +88,19 @@ void CTimingManager::ShowPassingMenu()
 
 void CTimingManager::ShowPassingDetails(CRMLapViewRow* row, bool raise)
 {
-    // The details dialog is not a component yet; a raised one selects the row as it will.
-    if (raise && m_pFrame != nullptr && row != nullptr)
+    if (row == nullptr)
+        return;
+    for (const auto& component : m_components) {
+        auto* details = dynamic_cast<CPassingDialog*>(component.get());
+        if (details == nullptr)
+            continue;
+        details->ShowPassing(row->m_key);
+        if (raise) {
+            details->show();
+            details->raise();
+        }
+    }
+    if (raise && m_pFrame != nullptr)
         m_pFrame->SelectPassing(row->m_key);
 }
 

@@ -353,6 +353,24 @@ TEST_F(ConsolePagesProgramTest, TheSingleCarPanelWorksTheQualifyingAtTheServer)
     EXPECT_TRUE(Has(read, "laprows Q k4d0i0 k4d0i0 k0d1i0 k0d0i0 k0d1i0 k4d0i0")) << readAll;
 }
 
+// "Passing info" on a passing of the list opens the details window with that passing's values as
+// the server classified it.
+TEST_F(ConsolePagesProgramTest, ThePassingDetailsShowTheChosenPassing)
+{
+    auto console =
+        StartConsole("timing-details",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 1 31.0;passing Race 1 92.5;"
+                     "tplistwait 3;tpcmd 34016 2;tpdetails;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-details"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-details"), "tpdetails "),
+              std::vector<std::string>{"[1] [] [1] [1] [1:01.5] [] [1:31.5] [1:32.5] [0] [0] [0] [] [1001] [] [0]"})
+        << all;
+}
+
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
 // second client reads back.
 TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)

@@ -19,7 +19,7 @@
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
-//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
@@ -61,6 +61,7 @@
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/LapchartView.h"
+#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/SingleCarQualifyingDialog.h"
@@ -1099,6 +1100,22 @@ private:
             auto* button = Panel()->GetDlgItem<QPushButton>(ids.at(a[1]));
             ScriptJournal("scqflag " + a[1] + (button->isEnabled() ? " enabled" : " disabled"));
             button->click();
+        } else if (a[0] == "tpdetails") {
+            // The passing details window once it shows a row: its fifteen values.
+            CPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog] {
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetShownRow() == nullptr)
+                    return false;
+                std::string line = "tpdetails";
+                for (int k = 0; k < CPassingInfoListCtrl::kLines; ++k)
+                    line += " [" + dialog->GetList()->GetItemTextUTF8(k, 1) + "]";
+                ScriptJournal(line);
+                Shot(dialog, "TimingPassingDetails");
+                return true;
+            });
         } else if (a[0] == "scqshot") {
             Shot(Panel(), a[1]);
         } else if (a[0] == "trtab") {
