@@ -38,6 +38,8 @@ namespace ravelo::platform {
 //   RAVELO_HOST_NAME         the computer's host name (what discovery and the kernel link tell peers)
 //   RAVELO_PDF_PRINTER       "<name>=<file>": a printer of that name exists, and what is printed on it
 //                            is written as a PDF into the file (tests have no print system)
+//   RAVELO_SOUND_OUTPUT      "<file>": the passing beep writes its sound into this WAV file instead of the
+//                            audio device; "none": there is no audio device
 //   RAVELO_MESSAGE_BOX       "stderr": a program with windows writes its message boxes to stderr and
 //                            answers them with their default button, as a program without a desktop does
 //
@@ -46,6 +48,7 @@ inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
 inline constexpr const char* kEnvIpv4 = "RAVELO_IPV4";
 inline constexpr const char* kEnvHostName = "RAVELO_HOST_NAME";
 inline constexpr const char* kEnvMessageBox = "RAVELO_MESSAGE_BOX";
+inline constexpr const char* kEnvSoundOutput = "RAVELO_SOUND_OUTPUT";
 inline constexpr const char* kEnvPdfPrinter = "RAVELO_PDF_PRINTER";
 inline constexpr const char* kEnvObjectPrefix = "RAVELO_OBJECT_PREFIX";
 inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";
