@@ -132,6 +132,17 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgTitle_Passing_Information", "Passing Information"},
     {"lgButton_Show_Camera_Picture", "Show passing picture"},
     {"lgHeader_PassingTime", "Passing Tm"},
+    {"lgTitle_Passing_Monitor", "Passings Monitor"},
+    {"lgButton_ResetF12", "Reset (F12)"},
+    {"lgButton_Beep", "&Beep"},
+    {"lgTitle_Incompatible_Transponders", "Incompatible Transponders"},
+    {"lgLabel_Incompatible_Transponders", "Incompatible transponders"},
+    {"lgLabel_Incompatible_Transponders_Details", "Transponders incompatible with the current sport"},
+    {"lgButton_Hide_This_Run", "Don't show again during this run"},
+    {"lgButton_Clear", "Clear"},
+    {"lgMenu_Export", "Export"},
+    {"lgMenu_Print", "Print"},
+    {"lgHeader_Number", "Number"},
 };
 
 }  // namespace

@@ -371,6 +371,28 @@ TEST_F(ConsolePagesProgramTest, ThePassingDetailsShowTheChosenPassing)
         << all;
 }
 
+// The page's tasks show the passing monitor and the incompatible transponders window and hide them
+// again; without a sound device the monitor's beep box is disabled.
+TEST_F(ConsolePagesProgramTest, TheMonitorWindowsComeWithTheirTasks)
+{
+    auto console =
+        StartConsole("timing-monitor",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;running Race;tpwait Race;"
+                     "tpmonitor task;tpmonitor f12;tpmonitor task;tpincompatible;tpincompatible;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}, {"RAVELO_SOUND_OUTPUT", "none"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-monitor"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-monitor"), "tpmonitor "),
+              (std::vector<std::string>{"shown [ 0] beep off Passings Monitor", "shown [ 0] beep off Passings Monitor",
+                                        "hidden [ 0] beep off Passings Monitor"}))
+        << all;
+    EXPECT_EQ(
+        Starting(JournalLines("timing-monitor"), "tpincompatible "),
+        (std::vector<std::string>{"shown Incompatible Transponders rows 0", "hidden Incompatible Transponders rows 0"}))
+        << all;
+}
+
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
 // second client reads back.
 TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)

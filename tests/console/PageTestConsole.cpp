@@ -19,7 +19,7 @@
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
-//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
@@ -59,8 +59,10 @@
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/LapchartView.h"
+#include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
@@ -1116,6 +1118,30 @@ private:
                 Shot(dialog, "TimingPassingDetails");
                 return true;
             });
+        } else if (a[0] == "tpmonitor") {
+            // The page's passing-monitor task, then F12 or nothing: the window's state.
+            CTimingPage* page = TimingPage();
+            if (a[1] == "task")
+                page->OnCommand(CTimingPage::kPassingMonitor);
+            else
+                page->OnHotKey(123, 0);
+            CPassingCounterDialog* counter = page->GetPassingCounter();
+            ScriptJournal(std::string("tpmonitor ") + (counter->isVisible() ? "shown" : "hidden") + " [" +
+                          counter->GetDlgItem<CZTLCounter>(CPassingCounterDialog::kCounterId)->GetText() + "] beep " +
+                          (counter->GetDlgItem<QWidget>(CPassingCounterDialog::kBeepId)->isEnabled() ? "on" : "off") +
+                          " " + counter->windowTitle().toStdString());
+            if (counter->isVisible())
+                Shot(counter, "TimingPassingMonitor");
+        } else if (a[0] == "tpincompatible") {
+            // The page's incompatible-transponders task: the window's state.
+            CTimingPage* page = TimingPage();
+            page->OnCommand(CTimingPage::kIncompatibleTx);
+            CIncompatibleTransponderDialog* window = page->GetIncompatibleTransponders();
+            ScriptJournal(std::string("tpincompatible ") + (window->isVisible() ? "shown " : "hidden ") +
+                          window->windowTitle().toStdString() + " rows " +
+                          std::to_string(window->GetList()->GetItemCount()));
+            if (window->isVisible())
+                Shot(window, "TimingIncompatibleTransponders");
         } else if (a[0] == "scqshot") {
             Shot(Panel(), a[1]);
         } else if (a[0] == "trtab") {
