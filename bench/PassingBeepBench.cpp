@@ -1,7 +1,8 @@
 // The passing monitor and its beep, each figure beside its baseline from the same round: 100
 // beep requests in a burst beside 100 releases of a bare semaphore; a raw passing (message 92)
 // from module 3 through the decoder-manager client until the counter has repainted, p50 and p99,
-// beside the same message's passing decoded and handed to a bare Qt slot that repaints a label.
+// beside the same message's passing decoded and handed to a bare Qt slot that repaints a label
+// (both painted into a picture, as the offscreen window is never exposed).
 //
 //   PassingBeepBench [--rounds N]
 
@@ -34,7 +35,7 @@ using bench::NowNs;
 using bench::PercentileMicros;
 
 constexpr int kBurst = 100;
-constexpr int kPassings = 2000;
+constexpr int kPassings = 2050;
 constexpr uint16_t kOwner = 0x38;
 constexpr uint32_t kManagerKernel = 4100;
 constexpr int64_t kElsewhere = 0x0000AA0000BB00CCll;
@@ -108,28 +109,33 @@ void PassingRound(CReport& report, TestEnvironment& environment)
         const std::unique_ptr<CMessage> message = PassingMessage(static_cast<uint32_t>(k + 1));
         const int64_t start = NowNs();
         comm.OnMessage(*message);
-        display->repaint();
+        // Painted for certain: the offscreen window is never exposed, so a plain repaint may skip.
+        (void)display->grab();
         passings.push_back(NowNs() - start);
     }
+    if (counter.GetCount() != kPassings % 100)
+        std::fprintf(stderr, "the counter counted %d of %d passings\n", counter.GetCount(), kPassings);
 
     QLabel label;
     label.show();
     int count = 0;
-    QObject relay;
-    QObject::connect(&relay, &QObject::objectNameChanged, &label, [&] {
-        count = (count + 1) % 100;
+    const auto slot = [&label, &count](uint32_t transponder) {
+        count = transponder != 0 ? (count + 1) % 100 : count;
         label.setText(QString::number(count));
-        label.repaint();
-    });
+        (void)label.grab();
+    };
     std::vector<int64_t> bare;
     for (int k = 0; k < kPassings; ++k) {
         const std::unique_ptr<CMessage> message = PassingMessage(static_cast<uint32_t>(k + 1));
         const int64_t start = NowNs();
         CBasePassing p(0);
         p.Serialize(*message, true);
-        relay.setObjectName(QString::number(p.m_id));
+        QMetaObject::invokeMethod(
+            &label, [&slot, &p] { slot(p.m_transponder); }, Qt::DirectConnection);
         bare.push_back(NowNs() - start);
     }
+    if (count != kPassings % 100)
+        std::fprintf(stderr, "the slot counted %d of %d passings\n", count, kPassings);
     report.Add("raw passing to counter repainted p50", "us", EBetter::kLower, "decoded to a bare Qt slot p50",
                PercentileMicros(passings, 0.5), PercentileMicros(bare, 0.5));
     report.Add("raw passing to counter repainted p99", "us", EBetter::kLower, "decoded to a bare Qt slot p99",
