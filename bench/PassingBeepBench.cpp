@@ -58,7 +58,7 @@ std::unique_ptr<CMessage> PassingMessage(uint32_t id)
 {
     auto m = std::make_unique<CMessage>(DM_PASSING, kOwner, 77, kTestComputer);
     m->SetSource(DECODER_MANAGER_MODULE, kManagerKernel, kElsewhere);
-    CBasePassing p(id);
+    CBasePassing p(id);  // its write starts with the id
     p.m_decoderId = 1;
     p.m_transponder = 1001;
     p.Serialize(*m, false);
@@ -119,8 +119,11 @@ void PassingRound(CReport& report, TestEnvironment& environment)
     QLabel label;
     label.show();
     int count = 0;
-    const auto slot = [&label, &count](uint32_t transponder) {
-        count = transponder != 0 ? (count + 1) % 100 : count;
+    int zero = 0;
+    const auto slot = [&label, &count, &zero](uint32_t transponder) {
+        if (transponder != 1001 && zero++ == 0)
+            std::fprintf(stderr, "transponder %u\n", transponder);
+        count = (count + 1) % 100;
         label.setText(QString::number(count));
         (void)label.grab();
     };
@@ -128,14 +131,16 @@ void PassingRound(CReport& report, TestEnvironment& environment)
     for (int k = 0; k < kPassings; ++k) {
         const std::unique_ptr<CMessage> message = PassingMessage(static_cast<uint32_t>(k + 1));
         const int64_t start = NowNs();
-        CBasePassing p(0);
+        uint32_t id = 0;
+        message->Read(id);
+        CBasePassing p(id);
         p.Serialize(*message, true);
         QMetaObject::invokeMethod(
             &label, [&slot, &p] { slot(p.m_transponder); }, Qt::DirectConnection);
         bare.push_back(NowNs() - start);
     }
-    if (count != kPassings % 100)
-        std::fprintf(stderr, "the slot counted %d of %d passings\n", count, kPassings);
+    if (count != kPassings % 100 || zero != 0)
+        std::fprintf(stderr, "the slot counted %d of %d passings, %d misread\n", count, kPassings, zero);
     report.Add("raw passing to counter repainted p50", "us", EBetter::kLower, "decoded to a bare Qt slot p50",
                PercentileMicros(passings, 0.5), PercentileMicros(bare, 0.5));
     report.Add("raw passing to counter repainted p99", "us", EBetter::kLower, "decoded to a bare Qt slot p99",
