@@ -107,7 +107,11 @@ private:
 class CDeviceOutput : public CSoundOutput {
 public:
     explicit CDeviceOutput(QAudioDevice device) : m_device(std::move(device)) {}
-    ~CDeviceOutput() override { Stop(); }
+    ~CDeviceOutput() override
+    {
+        Stop();
+        m_sink.reset();
+    }
 
     bool Start(const std::vector<int16_t>& frames) override
     {
@@ -120,11 +124,13 @@ public:
                 return false;
             m_sink = std::make_unique<QAudioSink>(m_device, format);
         }
-        m_buffer.close();
-        m_buffer.setData(reinterpret_cast<const char*>(frames.data()),
-                         static_cast<qsizetype>(frames.size() * sizeof(int16_t)));
-        m_buffer.open(QIODevice::ReadOnly);
-        m_sink->start(&m_buffer);
+        if (m_buffer == nullptr)
+            m_buffer = std::make_unique<QBuffer>();
+        m_buffer->close();
+        m_buffer->setData(reinterpret_cast<const char*>(frames.data()),
+                          static_cast<qsizetype>(frames.size() * sizeof(int16_t)));
+        m_buffer->open(QIODevice::ReadOnly);
+        m_sink->start(m_buffer.get());
         return m_sink->error() == QAudio::NoError;
     }
     bool WaitPlayed(int64_t microseconds, int timeoutMs) override
@@ -152,8 +158,9 @@ public:
 
 private:
     QAudioDevice m_device;
+    // Both made on the player's thread, where they live.
     std::unique_ptr<QAudioSink> m_sink;
-    QBuffer m_buffer;
+    std::unique_ptr<QBuffer> m_buffer;
 };
 
 }  // namespace
