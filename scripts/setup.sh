@@ -26,6 +26,8 @@ packages=(
   qt6-base-dev fonts-dejavu-core libpng-dev libjpeg-dev xvfb xauth xdotool imagemagick
   # The result screens' web pages: the embedded browser.
   qt6-webengine-dev
+  # The passing beep on the default audio output.
+  qt6-multimedia-dev
   # The list print-outs' PDF pages, read back by the tests (pdfinfo, pdftotext, pdftoppm).
   poppler-utils
   # The print engine: metric-compatible faces for the templates' Arial, Courier New and Times New

@@ -1,7 +1,10 @@
 #include "Libraries/TimingPage/LapchartView.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 
+#include "Libraries/TimingPage/SingleCarQualifyingDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLStatic.h"
@@ -18,6 +21,7 @@ CLapchartView::CLapchartView(QWidget* parent) : CZTLFormView(kTemplateId, parent
     m_panelHost = new CZTLStatic(this);
     m_panelHost->setObjectName(QString::number(kPanelHostId));
     m_panelHost->hide();
+    m_panel = new CSingleCarQualifyingDialog(m_panelHost);
 }
 
 CLapchartView::~CLapchartView()
@@ -30,6 +34,7 @@ void CLapchartView::Init(CRMComm* rmComm, CTimingManager* manager)
     m_pRMComm = rmComm;
     m_pManager = manager;
     m_bCompetitorChart = false;
+    m_panel->Init(rmComm, manager);
     BuildChart();
 }
 
@@ -68,8 +73,12 @@ void CLapchartView::SetRun(CBaseRun* run)
     m_runId = run->m_id;
     m_chart->SetRun(run->m_id);
     // The single-car panel joins its host for single-car qualifying runs.
-    m_bPanelShown = (run->m_flags & 0x80) != 0;
+    m_bPanelShown = (run->m_flags & CBaseRun::kFlagSingleCar) != 0;
     m_panelHost->setVisible(m_bPanelShown);
+    if (m_bPanelShown)
+        m_panel->SetRun(run);
+    else
+        m_panel->ClearRun();
     Layout();
 }
 
@@ -78,6 +87,7 @@ void CLapchartView::ClearRun()
     m_runId = 0xFFFFFFFF;
     m_chart->ClearRun();
     m_bPanelShown = false;
+    m_panel->ClearRun();
     m_panelHost->hide();
     Layout();
 }
@@ -109,8 +119,10 @@ void CLapchartView::Layout()
     const bool typeZero = AppProfile().GetProfileInt("TimingFrameWnd", "ViewType", 0) == 0;
     int top = 2;
     if (m_bPanelShown) {
-        m_panelHost->setGeometry(1, 2, width() - 2, kPanelHeight);
-        top = 2 + kPanelHeight + 2;
+        const int height = std::max(m_panel->height(), kPanelHeight);
+        m_panelHost->setGeometry(1, 2, width() - 2, height);
+        m_panel->setGeometry(0, 0, m_panelHost->width(), height);
+        top = 2 + height + 2;
     }
     m_chart->setGeometry(0, top, width() - 1 - (typeZero ? 3 : 0), height() - top - (typeZero ? 2 : 0));
 }

@@ -13,6 +13,7 @@ namespace ravelo {
 class CBaseRun;
 class CRMBaseChart;
 class CRMComm;
+class CSingleCarQualifyingDialog;
 class CTimingManager;
 class CZTLStatic;
 
@@ -38,6 +39,7 @@ public:
 
     CRMBaseChart* GetChart() const { return m_chart; }
     bool IsPanelShown() const { return m_bPanelShown; }
+    CSingleCarQualifyingDialog* GetPanel() const { return m_panel; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +52,7 @@ private:
     uint32_t m_runId = 0xFFFFFFFF;
     CRMBaseChart* m_chart = nullptr;  // a child window
     CZTLStatic* m_panelHost = nullptr;
+    CSingleCarQualifyingDialog* m_panel = nullptr;  // a child of the host
     bool m_bCompetitorChart = false;
     bool m_bPanelShown = false;
 };

@@ -6,6 +6,7 @@
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
+#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -32,6 +33,7 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CUnrelatedDialog>(this));
+    m_manager->AddComponent(std::make_unique<CPassingDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

@@ -2,6 +2,7 @@
 
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/UnrelatedDialog.h"
@@ -55,7 +56,7 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The passing details, the photos, the print scheduler and the line-up are components of their own; until one is in the vector its operations
+// The photos, the print scheduler and the line-up are components of their own; until one is in the vector its operations
 // have nothing to reach.
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
@@ -102,8 +103,19 @@ void CTimingManager::ShowPassingMenu()
 
 void CTimingManager::ShowPassingDetails(CRMLapViewRow* row, bool raise)
 {
-    // The details dialog is not a component yet; a raised one selects the row as it will.
-    if (raise && m_pFrame != nullptr && row != nullptr)
+    if (row == nullptr)
+        return;
+    for (const auto& component : m_components) {
+        auto* details = dynamic_cast<CPassingDialog*>(component.get());
+        if (details == nullptr)
+            continue;
+        details->ShowPassing(row->m_key);
+        if (raise) {
+            details->show();
+            details->raise();
+        }
+    }
+    if (raise && m_pFrame != nullptr)
         m_pFrame->SelectPassing(row->m_key);
 }
 

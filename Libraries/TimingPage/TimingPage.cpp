@@ -5,6 +5,8 @@
 #include <QTimerEvent>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
+#include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PhotoFinishLinks.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
@@ -121,6 +123,8 @@ CTimingPage::~CTimingPage()
     if (m_pRMComm != nullptr && m_pRMComm->GetData() != nullptr)
         m_pRMComm->GetData()->CRunsSubject::RemoveObserver(this);
     m_header.reset();
+    m_passingCounter.reset();
+    m_incompatible.reset();
 }
 
 std::string CTimingPage::GetCaption() const { return Text("lgButton_Timing"); }
@@ -141,6 +145,12 @@ bool CTimingPage::OnInitDialog()
         for (uint32_t key : kHotKeys)
             m_pModule->RegisterHotKey(key, true);
     m_timerId = startTimer(500);
+    m_passingCounter = std::make_unique<CPassingCounterDialog>(m_pModule, m_pDMComm, m_pRMComm);
+    m_passingCounter->Create();
+    m_passingCounter->hide();
+    m_incompatible = std::make_unique<CIncompatibleTransponderDialog>(m_pModule, m_pDMComm, m_pRMComm);
+    m_incompatible->Create();
+    m_incompatible->hide();
 
     m_label = GetDlgItem<CZTLStatic>(1001);
     if (m_label != nullptr) {
@@ -265,9 +275,11 @@ void CTimingPage::ShowRun(CBaseRun* run)
 
 void CTimingPage::OnHotKey(int key, int64_t time)
 {
-    // F12 belongs to the passing counter, which comes with the monitor windows.
-    if (key == kKeyF12)
+    if (key == kKeyF12) {
+        if (m_passingCounter != nullptr)
+            m_passingCounter->Reset();
         return;
+    }
     if (GetShownRun() == nullptr)
         return;
     m_header->OnInput(key, time);
@@ -335,7 +347,17 @@ void CTimingPage::UpdateTasks()
 {
     m_tasks->EnableTask(kTrackChart, true);
     m_tasks->EnableTask(kPassingMonitor, true);
+    if (m_passingCounter != nullptr)
+        m_tasks->SetTaskByCommand(
+            kPassingMonitor,
+            Text(m_passingCounter->isVisible() ? "lgLabel_Hide_Passing_Monitor" : "lgLabel_Show_Passing_Monitor"), 6,
+            false);
     m_tasks->EnableTask(kIncompatibleTx, true);
+    if (m_incompatible != nullptr)
+        m_tasks->SetTaskByCommand(
+            kIncompatibleTx,
+            Text(m_incompatible->isVisible() ? "lgLabel_Hide_Incompatible_Tx" : "lgLabel_Show_Incompatible_Tx"), 48,
+            false);
     m_tasks->EnableTask(kFinishPhotos, true);
     m_tasks->EnableTask(kPassingPhotos, true);
     m_tasks->EnableTask(kNewRun, m_selectedEvent != nullptr);
@@ -407,6 +429,14 @@ void CTimingPage::OnCommand(int command)
     case kSwitchToActiveRun:
         if (m_pRMComm->GetActiveRun() != nullptr)
             ShowRun(m_pRMComm->GetActiveRun());
+        break;
+    case kPassingMonitor:
+        m_passingCounter->setVisible(!m_passingCounter->isVisible());
+        UpdateTasks();
+        break;
+    case kIncompatibleTx:
+        m_incompatible->setVisible(!m_incompatible->isVisible());
+        UpdateTasks();
         break;
     default:
         m_header->GetDialog()->OnCommand(command);

@@ -20,6 +20,8 @@ class CBaseRun;
 class CDMComm;
 class CDMTimelineListBox;
 class CImageList;
+class CIncompatibleTransponderDialog;
+class CPassingCounterDialog;
 class CRMComm;
 class CRMRunComboBox;
 class CTimingContainer;
@@ -29,6 +31,8 @@ class CZTLTasksControl;
 
 class CTimingPage : public CFrameLibraryPage, public CRunsObserver, public CSettingObserver {
 public:
+    CPassingCounterDialog* GetPassingCounter() const { return m_passingCounter.get(); }
+    CIncompatibleTransponderDialog* GetIncompatibleTransponders() const { return m_incompatible.get(); }
     static constexpr int kDialogId = 14664;
     static constexpr unsigned kPageTimer = 0xF00DF00D;
     static constexpr int kTasksId = 1002;
@@ -125,6 +129,8 @@ private:
     int m_timelineRows = 0;
     int m_timerId = 0;
     std::unique_ptr<CTimingContainer> m_header;
+    std::unique_ptr<CPassingCounterDialog> m_passingCounter;         // a window of its own, hidden until asked
+    std::unique_ptr<CIncompatibleTransponderDialog> m_incompatible;  // likewise, or shown by a report
 };
 
 // Registers the page's factory, its template and its texts; once at console start.

@@ -654,9 +654,17 @@ void CUTF8ListCtrl::scrollContentsBy(int dx, int)
     viewport()->update();
 }
 
+void CUTF8ListCtrl::SetHeaderShown(bool shown)
+{
+    m_headerShown = shown;
+    m_header->setVisible(shown);
+    PlaceHeader();
+    UpdateScrollBars();
+}
+
 void CUTF8ListCtrl::PlaceHeader()
 {
-    const int height = std::max(m_header->sizeHint().height(), m_rowHeight + 4);
+    const int height = m_headerShown ? std::max(m_header->sizeHint().height(), m_rowHeight + 4) : 0;
     setViewportMargins(0, height, 0, 0);
     const QRect area = contentsRect();
     m_header->setGeometry(area.left(), area.top(), viewport()->width(), height);

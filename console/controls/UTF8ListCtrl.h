@@ -164,6 +164,8 @@ public:
 
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
     void SetExtendedStyle(unsigned style);
+    // The list without its column header (the no-header style): the rows start at the top.
+    void SetHeaderShown(bool shown);
 
     // Drawn centred near the top while the list has no rows; empty = nothing.
     void SetEmptyMarkup(const QString& text);
@@ -226,6 +228,7 @@ private:
     std::vector<SRow> m_rows;
     std::vector<unsigned> m_states;  // every row, also in virtual mode
     bool m_ownerData = false;
+    bool m_headerShown = true;
     unsigned m_extendedStyle = 0;
     int m_rowHeight = 19;
     int m_anchor = -1;

@@ -364,6 +364,89 @@ TEST_F(ConsolePagesProgramTest, TheAutoFinishWindowAddsALapAtTheServer)
     EXPECT_TRUE(Has(JournalLines("timing-autofinish-read"), "runfinish Race method 2 distance 4")) << readAll;
 }
 
+// A single-car qualifying run in the console: the panel's boxes write the two insert settings at
+// the server and follow another client's change, choosing the other car after the warm-up flag
+// deletes and undeletes the rows at the server, and its finish button adds the flag there.
+TEST_F(ConsolePagesProgramTest, TheSingleCarPanelWorksTheQualifyingAtTheServer)
+{
+    auto console = StartConsole(
+        "timing-singlecar",
+        "track Sim;timelines Sim;event Sim Sim;run Q Sim qualify;singlecar Q;finish Q 5;"
+        "follow Q;competitors Q 2;running Q;tpwait Q;scqshown;scqbox finish;warmup Q 10.0;"
+        "green Q 20.0;passing Q 1 31.0;passing Q 2 40.0;passing Q 1 91.5;scqontrack 1;scqselect 2 2;"
+        "scqboxes F0 W0;scqflag finish;laprows Q 6;scqshot TimingSingleCar;tpshot TimingSingleCarPage;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    ASSERT_TRUE(WaitJournal("timing-singlecar", "scqbox F0 W1")) << ReadWholeFile(Journal("timing-singlecar"));
+    // A second console beside the first: named objects of its own.
+    auto other = StartConsole("timing-singlecar-other",
+                              "setparam insert_warmup_flag_allowed 0;paramwait insert_warmup_flag_allowed 0;shutdown",
+                              {"127.0.0.1", "x"}, {{"RAVELO_OBJECT_PREFIX", "other-"}});
+    EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
+    EXPECT_EQ(ReadWholeFile(Journal("timing-singlecar-other")).find("timeout"), std::string::npos)
+        << ReadWholeFile(Journal("timing-singlecar-other"));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-singlecar");
+    const std::string all = ReadWholeFile(Journal("timing-singlecar"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(lines, "scq shown F1 W1")) << all;
+    EXPECT_TRUE(Has(lines, "scqontrack On Track: 1  / 0:01:00.5 / 4")) << all;
+    EXPECT_TRUE(Has(lines, "scqmenu [Cars After Warmup Flag] [] [2 - ] [1 - *]")) << all;
+    EXPECT_TRUE(Has(lines, "scqboxes F0 W0")) << all;
+    EXPECT_TRUE(Has(lines, "scqflag finish enabled")) << all;
+
+    auto reader =
+        StartConsole("timing-singlecar-read",
+                     "param insert_finish_flag_allowed;param insert_warmup_flag_allowed;laprows Q 6;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-singlecar-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-singlecar-read"));
+    EXPECT_TRUE(Has(read, "param insert_finish_flag_allowed 0")) << readAll;
+    EXPECT_TRUE(Has(read, "param insert_warmup_flag_allowed 0")) << readAll;
+    // The warm-up and green flags, car 1 deleted twice, car 2 kept (the server had deleted it as
+    // the second car on track), and the panel's finish flag last.
+    EXPECT_TRUE(Has(read, "laprows Q k4d0i0 k4d0i0 k0d1i0 k0d0i0 k0d1i0 k4d0i0")) << readAll;
+}
+
+// "Passing info" on a passing of the list opens the details window with that passing's values as
+// the server classified it.
+TEST_F(ConsolePagesProgramTest, ThePassingDetailsShowTheChosenPassing)
+{
+    auto console =
+        StartConsole("timing-details",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 1 31.0;passing Race 1 92.5;"
+                     "tplistwait 3;tpcmd 34016 2;tpdetails;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-details"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-details"), "tpdetails "),
+              std::vector<std::string>{"[1] [] [1] [1] [1:01.5] [] [1:31.5] [1:32.5] [0] [0] [0] [] [1001] [] [0]"})
+        << all;
+}
+
+// The page's tasks show the passing monitor and the incompatible transponders window and hide them
+// again; without a sound device the monitor's beep box is disabled.
+TEST_F(ConsolePagesProgramTest, TheMonitorWindowsComeWithTheirTasks)
+{
+    auto console =
+        StartConsole("timing-monitor",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;running Race;tpwait Race;"
+                     "tpmonitor task;tpmonitor f12;tpmonitor task;tpincompatible;tpincompatible;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}, {"RAVELO_SOUND_OUTPUT", "none"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-monitor"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("timing-monitor"), "tpmonitor "),
+              (std::vector<std::string>{"shown [ 0] beep off Passings Monitor", "shown [ 0] beep off Passings Monitor",
+                                        "hidden [ 0] beep off Passings Monitor"}))
+        << all;
+    EXPECT_EQ(
+        Starting(JournalLines("timing-monitor"), "tpincompatible "),
+        (std::vector<std::string>{"shown Incompatible Transponders rows 0", "hidden Incompatible Transponders rows 0"}))
+        << all;
+}
+
 // Enter on the green flag opens the flag time dialog; a new time goes to the server, which a
 // second client reads back.
 TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)

@@ -3,9 +3,9 @@
 // (RAVELO_TEST_JOURNAL); the page of the registration kind runs the steps of RAVELO_TEST_SCRIPT
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
-//   track T | event E T [P] | run R E [race] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
+//   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
-//   timelines T | follow R | competitors R N | green R | passing R NO SECONDS |
+//   timelines T | follow R | competitors R N | green R [SECONDS] | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
 //   sectors T | sections T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
 //   lapdrag FROM TO upper|lower|self|other | lapmoved NO SECONDS | lapshot NAME |
@@ -18,12 +18,13 @@
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
-//   classes R NO=CLASS... | minlap R SECONDS | singlecar R | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
+//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
 #include <csignal>
@@ -50,6 +51,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,9 +63,14 @@
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
+#include "Libraries/TimingPage/LapchartView.h"
+#include "Libraries/TimingPage/PassingCounterDialog.h"
+#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/PassingView.h"
 #include "Libraries/TimingPage/ResultView.h"
+#include "Libraries/TimingPage/SingleCarQualifyingDialog.h"
 #include "Libraries/TimingPage/StopRunDialog.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
@@ -237,6 +244,17 @@ private:
     CLapViewListCtrl* PassingList() const
     {
         return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+    }
+    CSingleCarQualifyingDialog* Panel()
+    {
+        return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetLapchartView()->GetPanel();
+    }
+    // " F<0|1> W<0|1>": the single-car panel's two boxes.
+    std::string PanelBoxes()
+    {
+        const auto on = [this](int id) { return Panel()->GetDlgItem<QCheckBox>(id)->isChecked() ? "1" : "0"; };
+        return std::string(" F") + on(CSingleCarQualifyingDialog::kInsertFinishId) + " W" +
+               on(CSingleCarQualifyingDialog::kInsertWarmupId);
     }
     static void Shot(QWidget* widget, const std::string& name)
     {
@@ -1084,6 +1102,130 @@ private:
             ChangeRun(
                 a[1], [](CModifyRun& r) { r.m_flags |= 0x80; },
                 [](const CBaseRun& r) { return (r.m_flags & 0x80) != 0; });
+        } else if (a[0] == "warmup") {
+            // A warm-up flag at the given second.
+            auto* run = dynamic_cast<CRun*>(Run(a[1]));
+            CModifyPassing* passing = run->NewPassing();
+            passing->m_timelineId = kTimelineStartFinish;
+            passing->m_bits = CBasePassing::kKindFlag;
+            passing->SetTime(static_cast<int64_t>(std::stod(a[2]) * 1e6));
+            run->Commit(0, 0);
+        } else if (a[0] == "scqshown") {
+            // The single-car panel once it shows the run: its two boxes.
+            m_script.WaitFor([this] {
+                const CSingleCarQualifyingDialog* panel = Panel();
+                if (panel == nullptr || panel->isHidden() || TimingPage()->GetShownRun() == nullptr ||
+                    panel->GetRunId() != TimingPage()->GetShownRun()->GetId())
+                    return false;
+                ScriptJournal("scq shown" + PanelBoxes());
+                return true;
+            });
+        } else if (a[0] == "scqbox") {
+            // The operator clicks the "finish" or "warmup" box.
+            Panel()
+                ->GetDlgItem<QCheckBox>(a[1] == "finish" ? CSingleCarQualifyingDialog::kInsertFinishId
+                                                         : CSingleCarQualifyingDialog::kInsertWarmupId)
+                ->click();
+            ScriptJournal("scqbox" + PanelBoxes());
+        } else if (a[0] == "scqboxes") {
+            // Waits until the boxes read as given ("F1 W0"), as another client set them.
+            m_script.WaitFor([this, want = " " + a[1] + " " + a[2]] {
+                if (PanelBoxes() != want)
+                    return false;
+                ScriptJournal("scqboxes" + want);
+                return true;
+            });
+        } else if (a[0] == "scqontrack") {
+            // Waits until the car of the number is on track with a last lap, then writes the car,
+            // its last lap and its laps to go.
+            m_script.WaitFor([this, number = a[1]] {
+                const CSingleCarQualifyingDialog* panel = Panel();
+                const auto text = [panel](int id) { return panel->GetDlgItem<QLabel>(id)->text().toStdString(); };
+                const std::string last = text(CSingleCarQualifyingDialog::kLastId);
+                if (text(CSingleCarQualifyingDialog::kOnTrackId).find(": " + number + " ") == std::string::npos ||
+                    last.empty() || last == "--:--.---")
+                    return false;
+                ScriptJournal("scqontrack" + text(CSingleCarQualifyingDialog::kOnTrackId) + " / " +
+                              text(CSingleCarQualifyingDialog::kLastId) + " / " +
+                              text(CSingleCarQualifyingDialog::kToGoId));
+                return true;
+            });
+        } else if (a[0] == "scqselect") {
+            // Once the panel lists the given number of cars after the warm-up flag, the car of the
+            // number is chosen in the menu.
+            m_script.WaitFor([this, count = std::stoul(a[1]), number = a[2]] {
+                CSingleCarQualifyingDialog* panel = Panel();
+                if (panel->Candidates().size() < count)
+                    return false;
+                auto saved = CDialogLib::PopupMenuHandler();
+                CDialogLib::PopupMenuHandler() = [number](CZTLMenu& menu) -> unsigned {
+                    std::string items;
+                    unsigned chosen = 0;
+                    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+                        const CZTLMenuData* item = menu.GetItem(i);
+                        const std::string text = item->m_pszText.toStdString();
+                        items += " [" + text + ((item->m_nFlags & MF_CHECKED) != 0 ? "*" : "") + "]";
+                        if (text.rfind(number + " - ", 0) == 0)
+                            chosen = item->m_nCommand;
+                    }
+                    ScriptJournal("scqmenu" + items);
+                    return chosen;
+                };
+                panel->OnSelectOtherQualifier();
+                CDialogLib::PopupMenuHandler() = saved;
+                return true;
+            });
+        } else if (a[0] == "scqflag") {
+            // One of the panel's flag buttons: warmup, green, finish, extra.
+            const std::map<std::string, int> ids = {{"warmup", CSingleCarQualifyingDialog::kWarmupId},
+                                                    {"green", CSingleCarQualifyingDialog::kGreenId},
+                                                    {"finish", CSingleCarQualifyingDialog::kFinishId},
+                                                    {"extra", CSingleCarQualifyingDialog::kExtraId}};
+            auto* button = Panel()->GetDlgItem<QPushButton>(ids.at(a[1]));
+            ScriptJournal("scqflag " + a[1] + (button->isEnabled() ? " enabled" : " disabled"));
+            button->click();
+        } else if (a[0] == "tpdetails") {
+            // The passing details window once it shows a row: its fifteen values.
+            CPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog] {
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetShownRow() == nullptr)
+                    return false;
+                std::string line = "tpdetails";
+                for (int k = 0; k < CPassingInfoListCtrl::kLines; ++k)
+                    line += " [" + dialog->GetList()->GetItemTextUTF8(k, 1) + "]";
+                ScriptJournal(line);
+                Shot(dialog, "TimingPassingDetails");
+                return true;
+            });
+        } else if (a[0] == "tpmonitor") {
+            // The page's passing-monitor task, then F12 or nothing: the window's state.
+            CTimingPage* page = TimingPage();
+            if (a[1] == "task")
+                page->OnCommand(CTimingPage::kPassingMonitor);
+            else
+                page->OnHotKey(123, 0);
+            CPassingCounterDialog* counter = page->GetPassingCounter();
+            ScriptJournal(std::string("tpmonitor ") + (counter->isVisible() ? "shown" : "hidden") + " [" +
+                          counter->GetDlgItem<CZTLCounter>(CPassingCounterDialog::kCounterId)->GetText() + "] beep " +
+                          (counter->GetDlgItem<QWidget>(CPassingCounterDialog::kBeepId)->isEnabled() ? "on" : "off") +
+                          " " + counter->windowTitle().toStdString());
+            if (counter->isVisible())
+                Shot(counter, "TimingPassingMonitor");
+        } else if (a[0] == "tpincompatible") {
+            // The page's incompatible-transponders task: the window's state.
+            CTimingPage* page = TimingPage();
+            page->OnCommand(CTimingPage::kIncompatibleTx);
+            CIncompatibleTransponderDialog* window = page->GetIncompatibleTransponders();
+            ScriptJournal(std::string("tpincompatible ") + (window->isVisible() ? "shown " : "hidden ") +
+                          window->windowTitle().toStdString() + " rows " +
+                          std::to_string(window->GetList()->GetItemCount()));
+            if (window->isVisible())
+                Shot(window, "TimingIncompatibleTransponders");
+        } else if (a[0] == "scqshot") {
+            Shot(Panel(), a[1]);
         } else if (a[0] == "trtab") {
             // The tab's open view with the parameters the client's view list holds for it.
             CResultView* view = TimingResults();
@@ -1285,7 +1427,8 @@ private:
                 passing->m_bits = CBasePassing::kKindFlag;
                 passing->m_passingBits = 1;
                 passing->m_calculatedBits = 1;
-                passing->SetTime(1000000);
+                // At the given second, else at the first.
+                passing->SetTime(a.size() > 2 ? static_cast<int64_t>(std::stod(a[2]) * 1e6) : 1000000);
             } else {
                 passing->m_transponder = 1000u + static_cast<uint32_t>(std::stoul(a[2]));
                 passing->SetTime(static_cast<int64_t>(std::stod(a[3]) * 1e6));
@@ -1659,6 +1802,8 @@ public:
             run->m_eventId = a[2] == "-" ? 0 : Event(a[2])->m_id;
             if (a.size() > 3 && a[3] == "race")
                 run->m_type = CBaseRun::kTypeRace;
+            else if (a.size() > 3 && a[3] == "qualify")
+                run->m_type = CBaseRun::kTypeQualifying;
             Data().Commit(0, 0);
             m_script.WaitFor([this, name = a[1]] { return Run(name) != nullptr; });
         } else if (a[0] == "runevent") {
@@ -1762,6 +1907,11 @@ public:
             ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
+        } else if (a[0] == "paramwait") {
+            // Until the server's answer holds the value.
+            m_script.WaitFor([this, name = a[1], value = std::stoll(a[2])] {
+                return m_services.rmComm->GetInt64Parameter(name) == value;
+            });
         } else if (a[0] == "profile") {
             AppProfile().WriteProfileInt(a[1], a[2], std::stoi(a[3]));
         } else if (a[0] == "autoupload") {
