@@ -13,6 +13,14 @@
 //   shot NAME       the page into RAVELO_TEST_SHOTS/NAME.png
 //   empty           wait until every widget is empty, then "empty"
 //   wait MS
+//   open ID         the decoder list's command ID, run after the step (a dialog opened by it runs
+//                   its own loop while the script goes on)
+//   dialog          wait until a decoder dialog is open
+//   dlgtext PAGE CONTROL TEXT   type TEXT into a control of the dialog's page PAGE (its tab index)
+//   dlgshot NAME    the open dialog into RAVELO_TEST_SHOTS/NAME.png
+//   dlgok           the open dialog's OK
+//   decoder ID GATE wait until the client's decoder ID has gate time GATE (0: any), then
+//                   "decoder <id> gate <ms> squelch <n> timeline <id>"
 
 #include <csignal>
 #include <cstdio>
@@ -25,11 +33,16 @@
 #include <vector>
 
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
+#include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
+#include "console/controls/ZTLTabCtrl.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/FrameLibraryPage.h"
 #include "console/shell/PageFactories.h"
@@ -123,6 +136,14 @@ private:
                m_timelines->FindItem(2) == nullptr && m_timelines->FindItem(3) == nullptr && overviewEmpty;
     }
 
+    static CDecoderSettingsDialog* OpenSettings()
+    {
+        for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs())
+            if (auto* settings = dynamic_cast<CDecoderSettingsDialog*>(dialog))
+                return settings;
+        return nullptr;
+    }
+
     void Dump()
     {
         std::string line = "list";
@@ -189,6 +210,36 @@ private:
             m_script.WaitFor([this] { return Empty() && (ScriptJournal("empty"), true); });
         } else if (a[0] == "wait") {
             m_script.WaitMs(std::stoi(a[1]));
+        } else if (a[0] == "open") {
+            const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
+            QTimer::singleShot(0, this, [this, command] { m_list->OnCommand(command); });
+        } else if (a[0] == "dialog") {
+            m_script.WaitFor([] { return OpenSettings() != nullptr; });
+        } else if (a[0] == "dlgtext") {
+            if (CDecoderSettingsDialog* dialog = OpenSettings()) {
+                dialog->GetTabs()->setCurrentIndex(std::stoi(a[1]));
+                auto* page = static_cast<CZTLDialog*>(dialog->GetShownPage());
+                if (auto* edit = page->GetDlgItem<QLineEdit>(std::stoi(a[2])))
+                    edit->setText(QString::fromStdString(a[3]));
+            }
+        } else if (a[0] == "dlgshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (CDecoderSettingsDialog* dialog = OpenSettings(); dialog != nullptr && folder != nullptr)
+                dialog->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "dlgok") {
+            if (CDecoderSettingsDialog* dialog = OpenSettings())
+                dialog->OnOK();
+        } else if (a[0] == "decoder") {
+            const uint32_t id = static_cast<uint32_t>(std::stoul(a[1]));
+            const uint32_t gate = static_cast<uint32_t>(std::stoul(a[2]));
+            m_script.WaitFor([this, id, gate] {
+                const CDMDecoder* d = m_services.dmComm->GetDecoder(id);
+                if (d == nullptr || (gate != 0 && d->m_gateTime != gate))
+                    return false;
+                ScriptJournal("decoder " + std::to_string(id) + " gate " + std::to_string(d->m_gateTime) + " squelch " +
+                              std::to_string(d->m_squelch) + " timeline " + std::to_string(d->m_timelineId));
+                return true;
+            });
         }
     }
 
@@ -210,6 +261,7 @@ int main(int argc, char** argv)
     if (!signals.Block())
         std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
     std::signal(SIGPIPE, SIG_IGN);
+    ravelo::InstallDecoderDialogs();
     ravelo::RegisterPageFactory(ravelo::EPageKind::kSystemSetup, [](const ravelo::SPageServices& services) {
         return std::make_unique<ravelo::DecoderWidgetsPage>(services);
     });

@@ -35,6 +35,39 @@ std::string LineStarting(const std::string& text, const std::string& prefix)
     return "missing " + prefix;
 }
 
+// The N6 link of the server's module 3 connected to a stand-in N6 server by another client of
+// module 3; the client is null when the link did not come up.
+struct SN6Link {
+    std::unique_ptr<N6TestServer> n6;
+    std::unique_ptr<ScriptPeer> client;
+};
+SN6Link ConnectN6Link(const ServerEnvironment& environment)
+{
+    SN6Link link;
+    const std::string host = N6Address(7);
+    link.n6 = std::make_unique<N6TestServer>(host, std::vector<std::string>{"--user", "timer", "--password", "pw"});
+    std::unique_ptr<ScriptPeer> client = link.n6->Ready() ? StartDecoderClient(environment) : nullptr;
+    if (client == nullptr || client->WaitLine("MODULE3 UP", kProgramWait).empty())
+        return link;
+    CTTBuffer registration(4);
+    registration.Write(DM_CLIENT_PROTOCOL);
+    client->Send("56 send " + std::to_string(DM_REGISTER) + " " +
+                 HexBytes(registration.GetData(), registration.GetLength()));
+    SConnectRequest request;
+    request.hostName = host;
+    request.hostAddress = "n6.example";
+    request.userName = "timer";
+    request.password = "pw";
+    request.requestMaster = 1;
+    CTTBuffer connect(64);
+    request.Write(connect);
+    client->Send("56 send " + std::to_string(DM_APPLIANCE_CONNECT) + " " +
+                 HexBytes(connect.GetData(), connect.GetLength()));
+    if (!link.n6->WaitLine("SUBSCRIBED", kProgramWait).empty())
+        link.client = std::move(client);
+    return link;
+}
+
 TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
 {
     ServerEnvironment environment;
@@ -85,27 +118,8 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
         << console.Err();
 
     // The N6 link of module 3 connected to the stand-in N6 server by another client of module 3.
-    const std::string host = N6Address(7);
-    auto n6 = std::make_unique<N6TestServer>(host, std::vector<std::string>{"--user", "timer", "--password", "pw"});
-    ASSERT_TRUE(n6->Ready());
-    std::unique_ptr<ScriptPeer> client = StartDecoderClient(environment);
-    ASSERT_NE(client, nullptr);
-    ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
-    CTTBuffer registration(4);
-    registration.Write(DM_CLIENT_PROTOCOL);
-    client->Send("56 send " + std::to_string(DM_REGISTER) + " " +
-                 HexBytes(registration.GetData(), registration.GetLength()));
-    SConnectRequest request;
-    request.hostName = host;
-    request.hostAddress = "n6.example";
-    request.userName = "timer";
-    request.password = "pw";
-    request.requestMaster = 1;
-    CTTBuffer connect(64);
-    request.Write(connect);
-    client->Send("56 send " + std::to_string(DM_APPLIANCE_CONNECT) + " " +
-                 HexBytes(connect.GetData(), connect.GetLength()));
-    ASSERT_FALSE(n6->WaitLine("SUBSCRIBED", kProgramWait).empty());
+    SN6Link link = ConnectN6Link(environment);
+    ASSERT_TRUE(link.client != nullptr) << "the N6 link did not come up";
 
     // The two lines reach the console as decoders without a port: the timeline view lists none.
     ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step drop") != std::string::npos; },
@@ -126,12 +140,56 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
     EXPECT_EQ(LineStarting(after, "markers"), "markers 1: 2: 3:1,");
 
     // Module 3 drops the N6 link: every line leaves every widget.
-    client->Send("56 send " + std::to_string(DM_APPLIANCE_DISCONNECT) + " -");
+    link.client->Send("56 send " + std::to_string(DM_APPLIANCE_DISCONNECT) + " -");
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("\nempty\n") != std::string::npos; },
                           std::chrono::seconds(60)))
         << ReadWholeFile(journal);
-    client.reset();
-    n6.reset();
+    link.client.reset();
+    link.n6.reset();
+    console.Signal(SIGTERM);
+    console.WaitExit(kProgramWait);
+    server.Signal(SIGTERM);
+    server.WaitExit(kProgramWait);
+}
+
+// The settings dialog, opened from the decoder list, changes a decoder that module 3 serves through
+// its N6 link: the timing values go out on OK (the gate time held to its range) and come back from
+// module 3 into the console's copy.
+TEST(DecoderWidgetsProgramTest, SettingsChangedInTheDialogReachModuleThreeAndComeBack)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
+    const std::string journal = environment.root + "/console.journal";
+    const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console",
+                         {"127.0.0.1", "x"},
+                         {{"QT_QPA_PLATFORM", "offscreen"},
+                          {"RAVELO_MESSAGE_BOX", "stderr"},
+                          {"RAVELO_TEST_JOURNAL", journal},
+                          {"RAVELO_TEST_SCRIPT",
+                           "decoders 2;drop 1 3;rows 1;wait 300;decoder 1 0;select 0;open 32007;"
+                           "dialog;dlgtext 1 16613 5000;dlgtext 1 16612 80;"
+                           "dlgshot decoder_settings_console;dlgok;decoder 1 1000"},
+                          {"RAVELO_TEST_SHOTS", shots}});
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadWholeFile(journal).find("step decoders") != std::string::npos; }, kProgramWait))
+        << console.Err();
+    SN6Link link = ConnectN6Link(environment);
+    ASSERT_TRUE(link.client != nullptr) << "the N6 link did not come up";
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("\ndecoder 1 gate 1000") != std::string::npos; },
+                          std::chrono::seconds(90)))
+        << ReadWholeFile(journal) << console.Err();
+    const std::string lines = ReadWholeFile(journal);
+    EXPECT_EQ(lines.find("timeout"), std::string::npos) << lines;
+    // Before: the line's defaults as module 3 reports them.
+    EXPECT_EQ(LineStarting(lines, "decoder 1 gate 240"), "decoder 1 gate 240 squelch 0 timeline 3");
+    EXPECT_EQ(LineStarting(lines, "decoder 1 gate 1000"), "decoder 1 gate 1000 squelch 80 timeline 3");
+    EXPECT_TRUE(std::filesystem::exists(shots + "/decoder_settings_console.png"));
+    link.client.reset();
+    link.n6.reset();
     console.Signal(SIGTERM);
     console.WaitExit(kProgramWait);
     server.Signal(SIGTERM);

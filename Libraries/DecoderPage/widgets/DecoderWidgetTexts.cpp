@@ -16,11 +16,9 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Version", "Version"},
     {"lgLabel_FirmwareDate", "Firmware date"},
     {"lgLabel_FirmwareTime", "Firmware time"},
-    {"lgLabel_IPAddress", "IP address"},
     {"lgLabel_SubnetMask", "Subnet mask"},
     {"lgLabel_Gateway", "Gateway"},
     {"lgLabel_DNSServer", "DNS server"},
-    {"lgLabel_Squelch", "Squelch"},
     {"lgLabel_Gate", "Gate"},
     {"lgLabel_Input1HoldOff", "Input 1 hold-off"},
     {"lgLabel_Input2HoldOff", "Input 2 hold-off"},
@@ -121,8 +119,45 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Strength", "Strength"},
 };
 
+// The decoder dialogs' texts, registered for their templates; the widgets read some of them too.
+constexpr LanguageText kDialogTexts[] = {
+    {"lgLabel_IPAddress", "IP address"},
+    {"lgLabel_Squelch", "Squelch"},
+    {"lgTitle_Decoder_Settings", "Decoder settings"},
+    {"lgLabel_Settings_Of", "Settings of %s"},
+    {"lgLabel_Timing", "Timing"},
+    {"lgLabel_Network", "Network"},
+    {"lgLabel_Timeline_Loop1and2", "Timeline loops 1 and 2:"},
+    {"lgLabel_Timeline_Loop3", "Timeline loop 3"},
+    {"lgLabel_Loop_Triggers", "Loop triggers"},
+    {"lgCombo_No_Loop_Trigger", "No loop trigger"},
+    {"lgCombo_1_Loop_Trigger", "1 loop trigger"},
+    {"lgCombo_2_Loop_Triggers", "2 loop triggers"},
+    {"lgCombo_3_Loop_Triggers", "3 loop triggers"},
+    {"lgLabel_NotUsed", "Not used"},
+    {"lgLabel_Gate_Time", "Gate time"},
+    {"lgHeader_MilliSeconds", "ms"},
+    {"lgLabel_Photocell_1_Holdoff", "Photocell 1 hold-off"},
+    {"lgLabel_Photocell_2_Holdoff", "Photocell 2 hold-off"},
+    {"lgLabel_Photocell_1", "Photocell 1"},
+    {"lgLabel_Photocell_2", "Photocell 2"},
+    {"lgLabel_External_Start", "External start"},
+    {"lgCombo_Not_Used", "Not used"},
+    {"lgCombo_Auxillary_1", "Auxiliary 1"},
+    {"lgCombo_Auxillary_2", "Auxiliary 2"},
+    {"lgCombo_Auxillary_3", "Auxiliary 3"},
+    {"lgButton_Use_Wireless_Photocells", "Use wireless photocells"},
+    {"lgLabel_Subnet_Mask", "Subnet mask"},
+    {"lgLabel_DHCP_Network_Info", "The decoder takes its address and subnet mask from a DHCP server."},
+    {"lgMsgGeneral_Change_Decoder_settings",
+     "Changing the network settings resets the decoder. Do you want to change them?"},
+    {"lgTitle_Change_IP", "Change IP address"},
+    {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
+};
+
 }  // namespace
 
 LanguageTable DecoderWidgetLanguageTable() { return MakeLanguageTable("decoderwidgets", kTexts); }
+LanguageTable DecoderDialogLanguageTable() { return MakeLanguageTable("decoderdialogs", kDialogTexts); }
 
 }  // namespace ravelo

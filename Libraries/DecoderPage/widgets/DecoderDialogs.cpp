@@ -1,0 +1,43 @@
+#include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
+
+#include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
+#include "Libraries/DecoderPage/widgets/DecoderDialogTemplates.h"
+#include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
+#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "framework/kernel/LanguageTable.h"
+#include "framework/views/DMComm.h"
+
+namespace ravelo {
+
+namespace {
+
+class CDecoderDialogs : public CDecoderDialogOpener {
+public:
+    void OpenDecoderSettings(CDMComm* comm, uint32_t decoderId, CBaseTrack* track, QWidget* parent) override
+    {
+        const CDMDecoder* decoder = comm != nullptr ? comm->GetDecoder(decoderId) : nullptr;
+        if (decoder == nullptr)
+            return;
+        CDecoderSettingsDialog dialog(comm, *decoder, track, parent);
+        dialog.DoModal();
+    }
+    void OpenDecoderDisplay(CDMComm*, uint32_t, CBaseTrack*, QWidget*) override {}
+    void OpenDecoderPassings(CDMComm*, CBaseTrack*, CBaseTimeline*, QWidget*) override {}
+    void OpenDecoderWizard(CDMComm*, int64_t, CBaseTrack*, CBaseTimeline*) override {}
+};
+
+}  // namespace
+
+void InstallDecoderDialogs()
+{
+    static CDecoderDialogs dialogs;
+    static const bool installed = [] {
+        RegisterLanguageTable(DecoderDialogLanguageTable());
+        RegisterDecoderDialogTemplates();
+        return true;
+    }();
+    (void)installed;
+    CDecoderDialogOpener::Install(&dialogs);
+}
+
+}  // namespace ravelo
