@@ -195,6 +195,18 @@ def decoder_art(art):
                 return colour + (255,)
             return (255, 0, 255, 255)
         write_png(os.path.join(art, "bmp%d.png" % pid), 10 * size, size, strip)
+    # The passing list's signal quality (16 x 16 strip on magenta): image 5 - quality, three bars
+    # of which 3, 2, 1 or none are lit (green, green, amber, red).
+    quality_colours = {2: (84, 177, 39), 3: (84, 177, 39), 4: (224, 166, 31), 5: (222, 50, 50)}
+
+    def quality(x, y):
+        image, lx = x // 16, x % 16
+        colour = quality_colours.get(image)
+        bar = (lx - 2) // 4
+        if colour is None or not 0 <= bar < 3 or (lx - 2) % 4 == 3 or y < 12 - bar * 4 or y >= 14:
+            return (255, 0, 255, 255)
+        return colour + (255,) if bar < 5 - image else (180, 180, 180, 255)
+    write_png(os.path.join(art, "bmp16534.png"), 6 * 16, 16, quality)
 
 
 def page_art(art):

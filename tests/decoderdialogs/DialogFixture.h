@@ -9,6 +9,7 @@
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/ProductPackage.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "tests/decoderwidgets/WidgetFixture.h"
 #include "tests/support/GlobalGuards.h"
 
@@ -18,7 +19,10 @@ class DialogFixture : public WidgetFixture {
 protected:
     DialogFixture()
     {
-        static const bool registered = RegisterLanguageTable(ControlsLanguageTable());
+        static const bool registered = [] {
+            RegisterFrameworkLanguageTables();
+            return RegisterLanguageTable(ControlsLanguageTable());
+        }();
         (void)registered;
         InstallDecoderDialogs();  // its texts before the languages take the registered tables
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));

@@ -152,6 +152,7 @@ constexpr LanguageText kDialogTexts[] = {
     {"lgMsgGeneral_Change_Decoder_settings",
      "Changing the network settings resets the decoder. Do you want to change them?"},
     {"lgTitle_Change_IP", "Change IP address"},
+    {"lgHeader_Quality", "Quality"},
     {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
 };
 
