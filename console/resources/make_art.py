@@ -207,6 +207,8 @@ def decoder_art(art):
             return (255, 0, 255, 255)
         return colour + (255,) if bar < 5 - image else (180, 180, 180, 255)
     write_png(os.path.join(art, "bmp16534.png"), 6 * 16, 16, quality)
+    # The passing check's header: a decoder box with a lit loop light.
+    write_png(os.path.join(art, "png16625.png"), 48, 48, decoder_box((40, 120, 200), (255, 231, 15)))
 
 
 def page_art(art):

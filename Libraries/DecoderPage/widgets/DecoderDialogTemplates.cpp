@@ -5,8 +5,13 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/widgets/DMDecoderDisplayCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
 #include "console/controls/IPAddressCtrl.h"
+#include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/controls/ZTLTabCtrl.h"
@@ -148,6 +153,31 @@ void BuildNetworkPage(CZTLDialog& d)
     grid->setRowStretch(3, 1);
 }
 
+void BuildDisplayPage(CZTLDialog& d)
+{
+    auto* grid = new QGridLayout(&d);
+    auto* display = Control<CDMDecoderDisplayCtrl>(d, 16594);
+    display->setMinimumSize(260, 70);
+    grid->addWidget(display, 0, 0, 1, 3, Qt::AlignCenter);
+    grid->addWidget(Control<CZTLButton>(d, 16596, "lgButton_Select"), 1, 1);
+    grid->addWidget(Control<CZTLButton>(d, 16601, "lgButton_Enter"), 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(2, 1);
+}
+
+void BuildPassingPage(CZTLDialog& d)
+{
+    auto* grid = new QGridLayout(&d);
+    grid->addWidget(Control<CZTLStatic>(d, 16589 + kLabelIds, "lgLabel_Decoder_Info"), 0, 0);
+    auto* timelines = Control<CDMTimelineListBox>(d, 16589);
+    timelines->setMinimumSize(560, 120);
+    grid->addWidget(timelines, 1, 0);
+    grid->addWidget(Control<CZTLStatic>(d, 16590 + kLabelIds, "lgLabel_Passings"), 2, 0);
+    auto* passings = Control<CDMPassingListCtrl>(d, 16590);
+    passings->setMinimumSize(560, 180);
+    grid->addWidget(passings, 3, 0);
+}
+
 }  // namespace
 
 void RegisterDecoderDialogTemplates()
@@ -156,6 +186,8 @@ void RegisterDecoderDialogTemplates()
     RegisterDialogTemplate(CDecoderTimelinePage::kTemplate, BuildTimelinePage);
     RegisterDialogTemplate(CDecoderTimingPage::kTemplate, BuildTimingPage);
     RegisterDialogTemplate(CDecoderNetworkPage::kTemplate, BuildNetworkPage);
+    RegisterDialogTemplate(CDecoderDisplayPage::kTemplate, BuildDisplayPage);
+    RegisterDialogTemplate(CDecoderPassingPage::kTemplate, BuildPassingPage);
 }
 
 }  // namespace ravelo

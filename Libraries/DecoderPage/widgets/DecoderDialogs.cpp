@@ -2,6 +2,7 @@
 
 #include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogTemplates.h"
+#include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
 #include "framework/kernel/LanguageTable.h"
@@ -21,8 +22,19 @@ public:
         CDecoderSettingsDialog dialog(comm, *decoder, track, parent);
         dialog.DoModal();
     }
-    void OpenDecoderDisplay(CDMComm*, uint32_t, CBaseTrack*, QWidget*) override {}
-    void OpenDecoderPassings(CDMComm*, CBaseTrack*, CBaseTimeline*, QWidget*) override {}
+    void OpenDecoderDisplay(CDMComm* comm, uint32_t decoderId, CBaseTrack* track, QWidget* parent) override
+    {
+        const CDMDecoder* decoder = comm != nullptr ? comm->GetDecoder(decoderId) : nullptr;
+        if (decoder == nullptr)
+            return;
+        CDecoderDisplayDialog dialog(comm, *decoder, track, parent);
+        dialog.DoModal();
+    }
+    void OpenDecoderPassings(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent) override
+    {
+        CDecoderPassingDialog dialog(comm, track, timeline, parent);
+        dialog.DoModal();
+    }
     void OpenDecoderWizard(CDMComm*, int64_t, CBaseTrack*, CBaseTimeline*) override {}
 };
 

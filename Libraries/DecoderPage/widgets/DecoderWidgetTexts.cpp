@@ -153,6 +153,16 @@ constexpr LanguageText kDialogTexts[] = {
      "Changing the network settings resets the decoder. Do you want to change them?"},
     {"lgTitle_Change_IP", "Change IP address"},
     {"lgHeader_Quality", "Quality"},
+    {"lgTitle_Decoder_Display_Wizard", "Display of %s"},
+    {"lgLabel_Device_Display_General", "Display of %s"},
+    {"lgLabel_Device_Display_General_Special", "The display of %s as it shows now; its keys work from here."},
+    {"lgButton_Select", "Select"},
+    {"lgButton_Enter", "Enter"},
+    {"lgTitle_Decoder_Passing_Wizard", "Check timeline"},
+    {"lgTitle_Check_Timeline_General", "Check timeline"},
+    {"lgTitle_Check_Timeline_General_Special", "The decoders of %s and the passings they report."},
+    {"lgLabel_Decoder_Info", "Decoders"},
+    {"lgLabel_Passings", "Passings"},
     {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
 };
 
