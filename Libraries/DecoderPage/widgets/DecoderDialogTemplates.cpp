@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderDisplayCtrl.h"
@@ -10,6 +11,7 @@
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
+#include "Libraries/DecoderPage/widgets/DecoderTimebaseDialog.h"
 #include "console/controls/IPAddressCtrl.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLDialog.h"
@@ -178,6 +180,28 @@ void BuildPassingPage(CZTLDialog& d)
     grid->addWidget(passings, 3, 0);
 }
 
+void BuildTimebase(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgTitle_Timebase_Selection"));
+    auto* grid = new QGridLayout(&d);
+    // The group box lies behind the lists, which stay children of the dialog.
+    grid->addWidget(Control<QGroupBox>(d, 16639 + kLabelIds, "lgLabel_Settings"), 0, 0, 5, 4);
+    grid->setRowMinimumHeight(0, 14);
+    grid->setColumnMinimumWidth(0, 6);
+    grid->setColumnMinimumWidth(3, 6);
+    grid->addWidget(Control<CZTLStatic>(d, 16639 + 2 * kLabelIds, "lgLabel_Timebase:"), 1, 1);
+    auto* timebase = Control<CUTF8ComboBox>(d, CDecoderTimebaseDialog::kTimebaseList);
+    timebase->setMinimumWidth(300);
+    grid->addWidget(timebase, 1, 2);
+    grid->addWidget(Control<CZTLStatic>(d, 16640 + kLabelIds, "lgLabel_Timezone:"), 2, 1);
+    grid->addWidget(Control<CUTF8ComboBox>(d, CDecoderTimebaseDialog::kZoneList), 2, 2);
+    auto* description = Control<CZTLStatic>(d, 16640 + 2 * kLabelIds, "lgLabel_Timebase_Description");
+    description->setWordWrap(true);
+    grid->addWidget(description, 3, 1, 1, 2);
+    grid->setRowMinimumHeight(4, 6);
+    grid->addLayout(DialogOkCancel(d), 5, 0, 1, 4);
+}
+
 }  // namespace
 
 void RegisterDecoderDialogTemplates()
@@ -188,6 +212,7 @@ void RegisterDecoderDialogTemplates()
     RegisterDialogTemplate(CDecoderNetworkPage::kTemplate, BuildNetworkPage);
     RegisterDialogTemplate(CDecoderDisplayPage::kTemplate, BuildDisplayPage);
     RegisterDialogTemplate(CDecoderPassingPage::kTemplate, BuildPassingPage);
+    RegisterDialogTemplate(CDecoderTimebaseDialog::kTemplate, BuildTimebase);
 }
 
 }  // namespace ravelo

@@ -6,7 +6,6 @@ namespace {
 
 constexpr LanguageText kTexts[] = {
     {"lgLabel_Not_Available", "n/a"},
-    {"lgLabel_Timebase", "Timebase"},
     {"lgLabel_Ok", "OK"},
     {"lgLabel_Yes", "Yes"},
     {"lgLabel_No", "No"},
@@ -163,6 +162,15 @@ constexpr LanguageText kDialogTexts[] = {
     {"lgTitle_Check_Timeline_General_Special", "The decoders of %s and the passings they report."},
     {"lgLabel_Decoder_Info", "Decoders"},
     {"lgLabel_Passings", "Passings"},
+    {"lgLabel_Timebase", "Timebase"},
+    {"lgLabel_Settings", "Settings"},
+    {"lgTitle_Timebase_Selection", "Timebase and Timezone Selection"},
+    {"lgLabel_Timezone", "Timezone"},
+    {"lgLabel_Timebase_Description",
+     "Timebase selection.\r\nRight click on the decoder that needs to be the timebase decoder and choose 'Use as "
+     "timebase'"},
+    {"lgCombo_Auto_Timebase_Selection", "Automatically select the timebase decoder"},
+    {"lgCombo_Manual_Timebase_Selection", "Manually select the timebase decoder"},
     {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
 };
 
