@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderDisplayCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderTimebaseDialog.h"
+#include "Libraries/DecoderPage/widgets/DecoderWizardDialog.h"
 #include "console/controls/IPAddressCtrl.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLDialog.h"
@@ -202,6 +204,36 @@ void BuildTimebase(CZTLDialog& d)
     grid->addLayout(DialogOkCancel(d), 5, 0, 1, 4);
 }
 
+void BuildConnectGeneralPage(CZTLDialog& d)
+{
+    auto* grid = new QGridLayout(&d);
+    auto* actions = Control<CDecoderGeneralActionList>(d, CDecoderGeneralPage::kActions);
+    actions->setFixedWidth(230);
+    grid->addWidget(actions, 0, 0, 4, 1);
+    auto* instruction = Control<CZTLStatic>(d, 16565);
+    instruction->setWordWrap(true);
+    grid->addWidget(instruction, 0, 1, 1, 2);
+    auto* decoders = Control<CDMDecoderListBox>(d, CDecoderGeneralPage::kDecoders);
+    decoders->setMinimumSize(330, 220);
+    grid->addWidget(decoders, 1, 1, 1, 2);
+    grid->addWidget(Control<CZTLStatic>(d, 16654, "lgLabel_Enter_IP_Manually"), 2, 1, 1, 2);
+    auto* icon = Control<CZTLStatic>(d, 16652);
+    icon->setFixedSize(16, 16);
+    grid->addWidget(icon, 3, 1);
+    grid->addWidget(Control<CZTLStatic>(d, 16651, "lgLabel_Not_Connected_To_N6_Server"), 3, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+}
+
+void BuildConnectFinishPage(CZTLDialog& d)
+{
+    auto* grid = new QGridLayout(&d);
+    auto* list = Control<CDMConnectListBox>(d, CDecoderFinishPage::kList);
+    list->setMinimumSize(540, 110);
+    grid->addWidget(list, 0, 0);
+    grid->setRowStretch(1, 1);
+}
+
 }  // namespace
 
 void RegisterDecoderDialogTemplates()
@@ -213,6 +245,8 @@ void RegisterDecoderDialogTemplates()
     RegisterDialogTemplate(CDecoderDisplayPage::kTemplate, BuildDisplayPage);
     RegisterDialogTemplate(CDecoderPassingPage::kTemplate, BuildPassingPage);
     RegisterDialogTemplate(CDecoderTimebaseDialog::kTemplate, BuildTimebase);
+    RegisterDialogTemplate(CDecoderGeneralPage::kTemplate, BuildConnectGeneralPage);
+    RegisterDialogTemplate(CDecoderFinishPage::kTemplate, BuildConnectFinishPage);
 }
 
 }  // namespace ravelo

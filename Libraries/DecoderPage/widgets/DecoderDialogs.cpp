@@ -5,6 +5,7 @@
 #include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/DecoderPage/widgets/DecoderWizardDialog.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/views/DMComm.h"
 
@@ -35,7 +36,12 @@ public:
         CDecoderPassingDialog dialog(comm, track, timeline, parent);
         dialog.DoModal();
     }
-    void OpenDecoderWizard(CDMComm*, int64_t, CBaseTrack*, CBaseTimeline*) override {}
+    // The wizard is opened for a timeline; the decoder to put there is chosen in it.
+    void OpenDecoderWizard(CDMComm* comm, int64_t, CBaseTrack* track, CBaseTimeline* timeline) override
+    {
+        CDecoderWizardDialog dialog(comm, 0, track, timeline, nullptr);
+        dialog.DoModal();
+    }
 };
 
 }  // namespace
