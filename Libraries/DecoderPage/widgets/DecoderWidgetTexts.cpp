@@ -192,6 +192,14 @@ constexpr LanguageText kDialogTexts[] = {
     {"lgLabel_Opening_Device_Port", "Opening the port of the %s..."},
     {"lgLabel_Searching_For_Device", "Searching for the %s..."},
     {"lgLabel_Unable_to_Open_Device_Port", "Unable to open the port of the %s."},
+    {"lgLabel_Show_Strength", "Show strength"},
+    {"lgLabel_Show_StrengthNoise", "Show strength - noise"},
+    {"lgLabel_Show_Hits", "Show hits"},
+    {"lgMenu_Show_Bad_Signals_Only", "Show bad signals only"},
+    {"lgMenu_Show_Values", "Show values"},
+    {"lgLabel_Transponder", "Transponder"},
+    {"lgMenu_Export", "Export..."},
+    {"lgMenu_Clear", "Clear"},
     {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
 };
 
