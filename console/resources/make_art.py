@@ -209,6 +209,10 @@ def decoder_art(art):
     write_png(os.path.join(art, "bmp16534.png"), 6 * 16, 16, quality)
     # The passing check's header: a decoder box with a lit loop light.
     write_png(os.path.join(art, "png16625.png"), 48, 48, decoder_box((40, 120, 200), (255, 231, 15)))
+    # The checked-timeline mark: a green tick on transparent.
+    write_png(os.path.join(art, "png16650.png"), 16, 16,
+              lambda x, y: (84, 177, 39, 255) if (x < 7 and abs(y - (x + 6)) <= 1 and x >= 2)
+              or (x >= 6 and abs(y - (18 - x)) <= 1 and x < 15) else (0, 0, 0, 0))
 
 
 def page_art(art):

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/widgets/CheckSystemDialog.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderDisplayCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
@@ -234,6 +235,44 @@ void BuildConnectFinishPage(CZTLDialog& d)
     grid->setRowStretch(1, 1);
 }
 
+// The check pages: the information and transponder (general), or the timeline list over the
+// passing list, each list under its label.
+void BuildCheckPage(CZTLDialog& d, bool general, const char* listLabel, bool withPassings, bool checkedNote)
+{
+    auto* grid = new QGridLayout(&d);
+    if (general) {
+        // The read-only information text, wrapped in its frame.
+        auto* info = Control<CZTLStatic>(d, 16586, "lgLabel_Timeline_Check_Information");
+        info->setWordWrap(true);
+        info->setFrameShape(QFrame::StyledPanel);
+        info->setMargin(6);
+        info->setMinimumSize(520, 60);
+        grid->addWidget(info, 0, 0, 1, 2);
+        grid->addWidget(Control<CZTLStatic>(d, 16542 + kLabelIds, "lgLabel_TransponderNr:"), 1, 0);
+        grid->addWidget(Control<CUTF8Edit>(d, CCheckGeneralPage::kTransponder), 1, 1);
+        grid->setRowStretch(2, 1);
+        return;
+    }
+    grid->addWidget(Control<CZTLStatic>(d, 16584 + kLabelIds, listLabel), 0, 0);
+    auto* timelines = Control<CDMTimelineListBox>(d, 16584);
+    timelines->setMinimumSize(540, 120);
+    grid->addWidget(timelines, 1, 0, 1, 2);
+    if (checkedNote) {
+        auto* picture = Control<CZTLStatic>(d, 16649);
+        picture->SetPng(16650);
+        picture->setFixedSize(16, 16);
+        grid->addWidget(picture, 2, 0);
+        grid->addWidget(Control<CZTLStatic>(d, 16649 + kLabelIds, "lgTimelineChecked"), 2, 1);
+    }
+    if (withPassings) {
+        grid->addWidget(Control<CZTLStatic>(d, 16585 + kLabelIds, "lgLabel_Passings"), 3, 0);
+        auto* passings = Control<CDMPassingListCtrl>(d, 16585);
+        passings->setMinimumSize(540, 120);
+        grid->addWidget(passings, 4, 0, 1, 2);
+    }
+    grid->setColumnStretch(1, 1);
+}
+
 }  // namespace
 
 void RegisterDecoderDialogTemplates()
@@ -247,6 +286,14 @@ void RegisterDecoderDialogTemplates()
     RegisterDialogTemplate(CDecoderTimebaseDialog::kTemplate, BuildTimebase);
     RegisterDialogTemplate(CDecoderGeneralPage::kTemplate, BuildConnectGeneralPage);
     RegisterDialogTemplate(CDecoderFinishPage::kTemplate, BuildConnectFinishPage);
+    RegisterDialogTemplate(CCheckGeneralPage::kTemplate,
+                           [](CZTLDialog& d) { BuildCheckPage(d, true, "", false, false); });
+    RegisterDialogTemplate(CCheckOverviewPage::kTemplate,
+                           [](CZTLDialog& d) { BuildCheckPage(d, false, "lgLabel_Timelines", true, true); });
+    RegisterDialogTemplate(CCheckTimelinePage::kTemplate,
+                           [](CZTLDialog& d) { BuildCheckPage(d, false, "lgLabel_Decoder_Info", true, false); });
+    RegisterDialogTemplate(CCheckFinishPage::kTemplate,
+                           [](CZTLDialog& d) { BuildCheckPage(d, false, "lgLabel_Timelines", false, false); });
 }
 
 }  // namespace ravelo

@@ -200,6 +200,21 @@ constexpr LanguageText kDialogTexts[] = {
     {"lgLabel_Transponder", "Transponder"},
     {"lgMenu_Export", "Export..."},
     {"lgMenu_Clear", "Clear"},
+    {"lgTitle_Check_System_Wizard", "Check system"},
+    {"lgTitle_Check_System_General", "Test transponder"},
+    {"lgTitle_Check_System_General_Special", "Name the transponder you carry over the timelines."},
+    {"lgLabel_Timeline_Check_Information",
+     "Carry the test transponder over every timeline of the track. Each timeline whose decoder reports it is "
+     "marked as checked."},
+    {"lgLabel_TransponderNr", "Transponder"},
+    {"lgLabel_Please_Specify_a_Transponder", "Please specify a test transponder of 16384 or above."},
+    {"lgTitle_Specify_Transponder", "Specify transponder"},
+    {"lgTitle_Check_Timeline_Overview", "Timelines"},
+    {"lgTitle_Check_Timeline_Overview_Special", "The timelines of the track and the passings of the test transponder."},
+    {"lgLabel_Timelines", "Timelines"},
+    {"lgTimelineChecked", "Checked timeline"},
+    {"lgTitle_Check_System_Finish", "Result"},
+    {"lgTitle_Check_System_Finish_Special", "The timelines that reported the test transponder."},
     {"lgMsgGeneral_Decoder_Gone", "The decoder is no longer known to the decoder manager; nothing was changed."},
 };
 
