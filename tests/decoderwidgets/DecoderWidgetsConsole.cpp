@@ -19,6 +19,10 @@
 //   dlgtext PAGE CONTROL TEXT   type TEXT into a control of the dialog's page PAGE (its tab index)
 //   dlgshot NAME    the open dialog into RAVELO_TEST_SHOTS/NAME.png
 //   dlgok           the open dialog's OK
+//   checksystem     open the check-system wizard on the track (its own loop, as with "open")
+//   checktx NUMBER  type the test transponder and go on to the overview
+//   checked TL      wait until the overview confirms timeline TL, then "checked <TL>"
+//   checkpassings N wait until the overview lists N passings, then "checkpassings <N>"
 //   decoder ID GATE wait until the client's decoder ID has gate time GATE (0: any), then
 //                   "decoder <id> gate <ms> squelch <n> timeline <id>"
 
@@ -36,8 +40,10 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "Libraries/DecoderPage/widgets/CheckSystemDialog.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
@@ -48,6 +54,7 @@
 #include "console/shell/PageFactories.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/kernel/BaseModule.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/ScriptSteps.h"
@@ -136,6 +143,14 @@ private:
                m_timelines->FindItem(2) == nullptr && m_timelines->FindItem(3) == nullptr && overviewEmpty;
     }
 
+    static CCheckSystemDialog* OpenCheck()
+    {
+        for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs())
+            if (auto* check = dynamic_cast<CCheckSystemDialog*>(dialog))
+                return check;
+        return nullptr;
+    }
+
     static CDecoderSettingsDialog* OpenSettings()
     {
         for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs())
@@ -222,6 +237,43 @@ private:
                 if (auto* edit = page->GetDlgItem<QLineEdit>(std::stoi(a[2])))
                     edit->setText(QString::fromStdString(a[3]));
             }
+        } else if (a[0] == "checksystem") {
+            QTimer::singleShot(0, this,
+                               [this] { ShowCheckSystemWizard(m_services.module, m_services.dmComm, m_track.get()); });
+            m_script.WaitFor([] { return OpenCheck() != nullptr; });
+        } else if (a[0] == "checktx") {
+            if (CCheckSystemDialog* wizard = OpenCheck()) {
+                wizard->GetCurrentPage()
+                    ->GetDlgItem<QLineEdit>(CCheckGeneralPage::kTransponder)
+                    ->setText(QString::fromStdString(a[1]));
+                wizard->Next(true);
+            }
+        } else if (a[0] == "checked") {
+            const uint32_t timeline = static_cast<uint32_t>(std::stoul(a[1]));
+            m_script.WaitFor([timeline] {
+                CCheckSystemDialog* wizard = OpenCheck();
+                auto* page = wizard != nullptr ? dynamic_cast<CCheckPage*>(wizard->GetCurrentPage()) : nullptr;
+                if (page == nullptr)
+                    return false;
+                CDMTimelineListBox* box = page->GetTimelines();
+                for (int i = 0; i < box->GetCount(); ++i)
+                    if (auto* item = dynamic_cast<CDMDecoderTimelineItem*>(box->GetItem(i));
+                        item != nullptr && item->GetTimelineId() == timeline && item->IsConfirmed()) {
+                        ScriptJournal("checked " + std::to_string(timeline));
+                        return true;
+                    }
+                return false;
+            });
+        } else if (a[0] == "checkpassings") {
+            const int count = std::stoi(a[1]);
+            m_script.WaitFor([count] {
+                CCheckSystemDialog* wizard = OpenCheck();
+                auto* page = wizard != nullptr ? dynamic_cast<CCheckPage*>(wizard->GetCurrentPage()) : nullptr;
+                if (page == nullptr || page->GetPassings() == nullptr || page->GetPassings()->GetItemCount() < count)
+                    return false;
+                ScriptJournal("checkpassings " + std::to_string(count));
+                return true;
+            });
         } else if (a[0] == "dlgshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (CDecoderSettingsDialog* dialog = OpenSettings(); dialog != nullptr && folder != nullptr)

@@ -196,5 +196,62 @@ TEST(DecoderWidgetsProgramTest, SettingsChangedInTheDialogReachModuleThreeAndCom
     server.WaitExit(kProgramWait);
 }
 
+// The check-system wizard over the server's module 3 and its N6 link: the test transponder's
+// geotrigger on the line that serves timeline 3 confirms that timeline, and the check lands once in
+// the server's day log however often the transponder passes.
+TEST(DecoderWidgetsProgramTest, TheCheckSystemWizardConfirmsATimelineFromTheN6LinkAndLogsItOnce)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
+    const std::string journal = environment.root + "/console.journal";
+    ChildProgram console(
+        environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console", {"127.0.0.1", "x"},
+        {{"QT_QPA_PLATFORM", "offscreen"},
+         {"RAVELO_MESSAGE_BOX", "stderr"},
+         {"RAVELO_TEST_JOURNAL", journal},
+         {"RAVELO_TEST_SCRIPT", "decoders 2;drop 1 3;rows 1;checksystem;checktx 16384;checked 3;checkpassings 3"}});
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadWholeFile(journal).find("step decoders") != std::string::npos; }, kProgramWait))
+        << console.Err();
+    SN6Link link = ConnectN6Link(environment);
+    ASSERT_TRUE(link.client != nullptr) << "the N6 link did not come up";
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step checked") != std::string::npos; },
+                          std::chrono::seconds(90)))
+        << ReadWholeFile(journal) << console.Err();
+    // Twice over line 1, which serves timeline 3.
+    ASSERT_TRUE(link.n6->Command("geotriggers 2 1 16384"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("checked 3") != std::string::npos; },
+                          std::chrono::seconds(30)))
+        << ReadWholeFile(journal) << console.Err();
+    const std::string logFolder = environment.DataFolder() + "Log";
+    std::string log;
+    const auto countChecks = [&] {
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+            log += ReadWholeFile(entry.path().string());
+        size_t count = 0;
+        for (size_t at = log.find("succesfully checked."); at != std::string::npos;
+             at = log.find("succesfully checked.", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return countChecks() >= 1; }, kProgramWait)) << log;
+    // A third passing reaches the wizard, and still one line stands.
+    ASSERT_TRUE(link.n6->Command("geotriggers 1 1 16384"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("checkpassings 3") != std::string::npos; },
+                          std::chrono::seconds(30)))
+        << ReadWholeFile(journal);
+    EXPECT_EQ(countChecks(), 1u) << log;
+    EXPECT_NE(log.find("Timeline Timeline 3 ("), std::string::npos) << log;
+    link.client.reset();
+    link.n6.reset();
+    console.Signal(SIGTERM);
+    console.WaitExit(kProgramWait);
+    server.Signal(SIGTERM);
+    server.WaitExit(kProgramWait);
+}
+
 }  // namespace
 }  // namespace ravelo::test
