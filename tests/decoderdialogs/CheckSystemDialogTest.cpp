@@ -32,15 +32,12 @@ protected:
     }
     void Passing(uint32_t transponder, uint32_t timeline, uint32_t decoder = 1)
     {
-        CTTBuffer b(128);
-        b.Write(uint32_t{0}).Write(uint32_t{1});
         CBasePassing p(++m_nextId);
         p.m_transponder = transponder;
         p.m_timelineId = timeline;
         p.m_decoderId = decoder;
         p.SetTime(36000LL * 1000000);
-        p.Serialize(b, false);
-        Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
+        SendPassings({p});
     }
     void TypeTransponder(const char* text)
     {

@@ -131,16 +131,14 @@ TEST_F(DecoderDisplayDialogTest, TheTimelineCheckShowsTheTimelinesPassingsAndNam
     dialog.show();
     EXPECT_EQ(dialog.GetPage()->GetSubtitle(), "The decoders of Timeline 1 and the passings they report.");
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Check timeline");
-    CTTBuffer b(256);
-    b.Write(uint32_t{0}).Write(uint32_t{2});
+    std::vector<CBasePassing> batch;
     for (uint32_t timeline : {1u, 2u}) {
-        CBasePassing p(timeline);
+        CBasePassing& p = batch.emplace_back(timeline);
         p.m_transponder = 4000 + timeline;
         p.m_timelineId = timeline;
         p.SetTime(int64_t{36000} * 1000000);
-        p.Serialize(b, false);
     }
-    Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
+    SendPassings(batch);
     CDMPassingListCtrl* passings = dialog.GetPage()->GetPassings();
     ASSERT_EQ(passings->GetItemCount(), 1);
     EXPECT_EQ(passings->GetCellText(0, 2), "4001");

@@ -30,12 +30,11 @@ protected:
         m_list.show();
     }
     // One message 80 of the passings, ids and times counting up from the next id.
-    void Batch(const std::vector<SPassing>& passings)
+    void Batch(const std::vector<SPassing>& specs)
     {
-        CTTBuffer b(64 + 80 * passings.size());
-        b.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
-        for (const SPassing& s : passings) {
-            CBasePassing p(++m_nextId);
+        std::vector<CBasePassing> passings;
+        for (const SPassing& s : specs) {
+            CBasePassing& p = passings.emplace_back(++m_nextId);
             p.m_transponder = s.transponder;
             p.m_timelineId = s.timeline;
             p.m_bits = s.bits;
@@ -45,9 +44,8 @@ protected:
             p.m_hits = 12;
             p.m_strength = 110;
             p.m_noise = 20;
-            p.Serialize(b, false);  // the id first
         }
-        Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
+        SendPassings(passings);
     }
     std::vector<uint32_t> Ids() const
     {

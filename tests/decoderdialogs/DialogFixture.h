@@ -9,6 +9,7 @@
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/ProductPackage.h"
+#include "framework/kernel/TTBuffer.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "tests/decoderwidgets/WidgetFixture.h"
 #include "tests/support/GlobalGuards.h"
@@ -30,6 +31,16 @@ protected:
         CDecoderDialogOpener::Install(&m_opener);
     }
     ~DialogFixture() override { m_env.Package().SetValue(CProductPackage::kValueApplianceMode, 0); }
+
+    // Message 80 of the passings (each written with its id), as module 3 sends a batch.
+    void SendPassings(const std::vector<CBasePassing>& passings)
+    {
+        CTTBuffer b(64 + 84 * passings.size());
+        b.Write(uint32_t{0}).Write(static_cast<uint32_t>(passings.size()));
+        for (CBasePassing p : passings)
+            p.Serialize(b, false);
+        Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
+    }
 
     void SetApplianceMode(bool on) { m_env.Package().SetValue(CProductPackage::kValueApplianceMode, on ? 1 : 0); }
 

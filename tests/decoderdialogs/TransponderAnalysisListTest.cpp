@@ -33,10 +33,9 @@ protected:
     }
     void Batch(const std::vector<SReading>& readings)
     {
-        CTTBuffer b(64 + 80 * readings.size());
-        b.Write(uint32_t{0}).Write(static_cast<uint32_t>(readings.size()));
+        std::vector<CBasePassing> passings;
         for (const SReading& r : readings) {
-            CBasePassing p(++m_nextId);
+            CBasePassing& p = passings.emplace_back(++m_nextId);
             p.m_transponder = r.transponder;
             p.m_timelineId = r.timeline;
             p.m_strength = r.strength;
@@ -44,9 +43,8 @@ protected:
             p.m_hits = r.hits;
             p.m_bits = r.bits;
             p.SetTime(36000LL * 1000000);
-            p.Serialize(b, false);
         }
-        Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
+        SendPassings(passings);
     }
     std::vector<uint32_t> Shown() const
     {

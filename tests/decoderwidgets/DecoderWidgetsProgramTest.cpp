@@ -152,84 +152,85 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
     server.WaitExit(kProgramWait);
 }
 
+// The server with its own module 3, the test console running a script, and the N6 link of module
+// 3 to the stand-in N6 server once the console waits for its decoders; all stopped at the end.
+class DecoderDialogsProgramTest : public ::testing::Test {
+protected:
+    void Start(const std::string& script)
+    {
+        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{},
+                                                  std::map<std::string, std::string>{{"TZ", "UTC0"}});
+        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Err();
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait));
+        std::filesystem::create_directories(m_shots);
+        m_console = std::make_unique<ChildProgram>(
+            m_environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console",
+            std::vector<std::string>{"127.0.0.1", "x"},
+            std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
+                                               {"RAVELO_MESSAGE_BOX", "stderr"},
+                                               {"RAVELO_TEST_JOURNAL", m_journal},
+                                               {"RAVELO_TEST_SCRIPT", script},
+                                               {"RAVELO_TEST_SHOTS", m_shots}});
+        ASSERT_TRUE(Seen("step decoders", kProgramWait)) << m_console->Err();
+        m_link = ConnectN6Link(m_environment);
+        ASSERT_TRUE(m_link.client != nullptr) << "the N6 link did not come up";
+    }
+    void TearDown() override
+    {
+        m_link.client.reset();
+        m_link.n6.reset();
+        for (ChildProgram* program : {m_console.get(), m_server.get()}) {
+            if (program != nullptr) {
+                program->Signal(SIGTERM);
+                program->WaitExit(kProgramWait);
+            }
+        }
+    }
+    bool Seen(const std::string& text, std::chrono::milliseconds timeout)
+    {
+        return WaitUntil([&] { return ReadWholeFile(m_journal).find(text) != std::string::npos; }, timeout);
+    }
+    std::string Journal() const { return ReadWholeFile(m_journal); }
+
+    ServerEnvironment m_environment;
+    const std::string m_journal = m_environment.root + "/console.journal";
+    const std::string m_shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+    std::unique_ptr<ChildProgram> m_server;
+    std::unique_ptr<ChildProgram> m_console;
+    SN6Link m_link;
+};
+
 // The settings dialog, opened from the decoder list, changes a decoder that module 3 serves through
 // its N6 link: the timing values go out on OK (the gate time held to its range) and come back from
 // module 3 into the console's copy.
-TEST(DecoderWidgetsProgramTest, SettingsChangedInTheDialogReachModuleThreeAndComeBack)
+TEST_F(DecoderDialogsProgramTest, SettingsChangedInTheDialogReachModuleThreeAndComeBack)
 {
-    ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
-    const std::string journal = environment.root + "/console.journal";
-    const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(shots);
-    ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console",
-                         {"127.0.0.1", "x"},
-                         {{"QT_QPA_PLATFORM", "offscreen"},
-                          {"RAVELO_MESSAGE_BOX", "stderr"},
-                          {"RAVELO_TEST_JOURNAL", journal},
-                          {"RAVELO_TEST_SCRIPT",
-                           "decoders 2;drop 1 3;rows 1;wait 300;decoder 1 0;select 0;open 32007;"
-                           "dialog;dlgtext 1 16613 5000;dlgtext 1 16612 80;"
-                           "dlgshot decoder_settings_console;dlgok;decoder 1 1000"},
-                          {"RAVELO_TEST_SHOTS", shots}});
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadWholeFile(journal).find("step decoders") != std::string::npos; }, kProgramWait))
-        << console.Err();
-    SN6Link link = ConnectN6Link(environment);
-    ASSERT_TRUE(link.client != nullptr) << "the N6 link did not come up";
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("\ndecoder 1 gate 1000") != std::string::npos; },
-                          std::chrono::seconds(90)))
-        << ReadWholeFile(journal) << console.Err();
-    const std::string lines = ReadWholeFile(journal);
+    Start(
+        "decoders 2;drop 1 3;rows 1;wait 300;decoder 1 0;select 0;open 32007;dialog;dlgtext 1 16613 5000;"
+        "dlgtext 1 16612 80;dlgshot decoder_settings_console;dlgok;decoder 1 1000");
+    ASSERT_TRUE(Seen("\ndecoder 1 gate 1000", std::chrono::seconds(90))) << Journal() << m_console->Err();
+    const std::string lines = Journal();
     EXPECT_EQ(lines.find("timeout"), std::string::npos) << lines;
     // Before: the line's defaults as module 3 reports them.
     EXPECT_EQ(LineStarting(lines, "decoder 1 gate 240"), "decoder 1 gate 240 squelch 0 timeline 3");
     EXPECT_EQ(LineStarting(lines, "decoder 1 gate 1000"), "decoder 1 gate 1000 squelch 80 timeline 3");
-    EXPECT_TRUE(std::filesystem::exists(shots + "/decoder_settings_console.png"));
-    link.client.reset();
-    link.n6.reset();
-    console.Signal(SIGTERM);
-    console.WaitExit(kProgramWait);
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
+    EXPECT_TRUE(std::filesystem::exists(m_shots + "/decoder_settings_console.png"));
 }
 
 // The check-system wizard over the server's module 3 and its N6 link: the test transponder's
 // geotrigger on the line that serves timeline 3 confirms that timeline, and the check lands once in
 // the server's day log however often the transponder passes.
-TEST(DecoderWidgetsProgramTest, TheCheckSystemWizardConfirmsATimelineFromTheN6LinkAndLogsItOnce)
+TEST_F(DecoderDialogsProgramTest, TheCheckSystemWizardConfirmsATimelineFromTheN6LinkAndLogsItOnce)
 {
-    ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
-    const std::string journal = environment.root + "/console.journal";
-    ChildProgram console(
-        environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console", {"127.0.0.1", "x"},
-        {{"QT_QPA_PLATFORM", "offscreen"},
-         {"RAVELO_MESSAGE_BOX", "stderr"},
-         {"RAVELO_TEST_JOURNAL", journal},
-         {"RAVELO_TEST_SCRIPT", "decoders 2;drop 1 3;rows 1;checksystem;checktx 16384;checked 3;checkpassings 3"}});
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadWholeFile(journal).find("step decoders") != std::string::npos; }, kProgramWait))
-        << console.Err();
-    SN6Link link = ConnectN6Link(environment);
-    ASSERT_TRUE(link.client != nullptr) << "the N6 link did not come up";
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step checked") != std::string::npos; },
-                          std::chrono::seconds(90)))
-        << ReadWholeFile(journal) << console.Err();
+    Start("decoders 2;drop 1 3;rows 1;checksystem;checktx 16384;checked 3;checkpassings 3");
+    ASSERT_TRUE(Seen("step checked", std::chrono::seconds(90))) << Journal() << m_console->Err();
     // Twice over line 1, which serves timeline 3.
-    ASSERT_TRUE(link.n6->Command("geotriggers 2 1 16384"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("checked 3") != std::string::npos; },
-                          std::chrono::seconds(30)))
-        << ReadWholeFile(journal) << console.Err();
-    const std::string logFolder = environment.DataFolder() + "Log";
+    ASSERT_TRUE(m_link.n6->Command("geotriggers 2 1 16384"));
+    ASSERT_TRUE(Seen("checked 3", std::chrono::seconds(30))) << Journal() << m_console->Err();
     std::string log;
     const auto countChecks = [&] {
         log.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+        for (const auto& entry : std::filesystem::directory_iterator(m_environment.DataFolder() + "Log"))
             log += ReadWholeFile(entry.path().string());
         size_t count = 0;
         for (size_t at = log.find("succesfully checked."); at != std::string::npos;
@@ -239,18 +240,10 @@ TEST(DecoderWidgetsProgramTest, TheCheckSystemWizardConfirmsATimelineFromTheN6Li
     };
     EXPECT_TRUE(WaitUntil([&] { return countChecks() >= 1; }, kProgramWait)) << log;
     // A third passing reaches the wizard, and still one line stands.
-    ASSERT_TRUE(link.n6->Command("geotriggers 1 1 16384"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("checkpassings 3") != std::string::npos; },
-                          std::chrono::seconds(30)))
-        << ReadWholeFile(journal);
+    ASSERT_TRUE(m_link.n6->Command("geotriggers 1 1 16384"));
+    ASSERT_TRUE(Seen("checkpassings 3", std::chrono::seconds(30))) << Journal();
     EXPECT_EQ(countChecks(), 1u) << log;
     EXPECT_NE(log.find("Timeline Timeline 3 ("), std::string::npos) << log;
-    link.client.reset();
-    link.n6.reset();
-    console.Signal(SIGTERM);
-    console.WaitExit(kProgramWait);
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
 }
 
 }  // namespace
