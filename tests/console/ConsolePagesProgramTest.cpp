@@ -16,6 +16,7 @@
 
 #include "tests/support/Command.h"
 #include "tests/support/GeneratedLocale.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -1256,6 +1257,56 @@ TEST_F(ConsolePagesProgramTest, TheStartUpWatchDropsTheLinkToAServerThatNeverAns
         EXPECT_LT(seconds, 16.0);
         EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     }
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// The finish camera through the console against the test camera server on 127.0.0.5, beside a
+// live race at RaveloServer: the stored address links at start, the proxy binds to module 521,
+// the hello's boxes and date data arrive, and frames with PNG, JPEG, GIF and BMP images, events
+// and a start pulse come back for the console's requests. The hello names another address than
+// the link's; the link's is what the console stores.
+TEST_F(ConsolePagesProgramTest, TheConsoleFollowsTheCameraServerAndReceivesItsFrames)
+{
+    const std::string images = m_env.root + "/camera";
+    std::filesystem::create_directories(images);
+    for (const char* kind : {"png", "jpg", "gif", "bmp"}) {
+        std::string output;
+        ASSERT_EQ(
+            RunCommand("convert -size 400x100 gradient:red-blue '" + images + "/frame." + kind + "' 2>&1", output), 0)
+            << output;
+    }
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.5", port, "--images", images, "--script", "claimed-address"});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    WriteProfile("[CameraServer]\nIPAddress=" + std::to_string(0x0500007F) + "\n");
+    constexpr int64_t kBase = 1'700'000'000'000'000;
+    auto console = StartConsole(
+        "camera",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
+        "green Race;passing Race 1 61.0;passing Race 2 62.0;camwait 2;camstored;camframes " +
+            std::to_string(kBase + 250'000) + ";camevents " + std::to_string(kBase) + ";campulse " +
+            std::to_string(kBase + 300'000) + ";shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera");
+    EXPECT_TRUE(Has(lines, "camera connected TestCamera value 1 boxes Finish,Backup dates 1")) << all;
+    EXPECT_TRUE(Has(lines, "camera stored 127.0.0.5")) << all;
+    EXPECT_EQ(Starting(lines, "camera frame "),
+              (std::vector<std::string>{"1 type 4 image 400x100 lines 400", "2 type 1 image 400x100 lines 400",
+                                        "3 type 3 image 400x100 lines 400", "4 type 0 image 400x100 lines 400"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "camera events 3")) << all;
+    EXPECT_TRUE(Has(lines, "camera pulse " + std::to_string(kBase + 200'000))) << all;
+    // The console's hello named its own address and the protocol value.
+    const std::string hello = camera.WaitLine("got 0 ", std::chrono::seconds(1));
+    EXPECT_EQ(hello.substr(hello.size() - 8), "00000301") << hello;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
+//   camwait BOXES | camstored | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -82,6 +84,7 @@
 #include "console/shell/DialogLib.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
+#include "console/shell/Main.h"
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMCompetitorChart.h"
 #include "console/widgets/RMEventComboBox.h"
@@ -1661,6 +1664,8 @@ public:
             ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
+        } else if (a[0].rfind("cam", 0) == 0) {
+            CameraStep(a);
         } else if (a[0] == "profile") {
             AppProfile().WriteProfileInt(a[1], a[2], std::stoi(a[3]));
         } else if (a[0] == "autoupload") {
@@ -1758,6 +1763,107 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+
+    // What the camera server's replies brought: frames with their images asked for as they come.
+    struct SCameraFollower : CCMCommObserver {
+        CCMComm* comm = nullptr;
+        size_t announced = 0;
+        std::vector<CBaseFrameData> images;
+        size_t events = 0;
+        bool eventsCame = false;
+        std::string pulse;
+        void OnFrames(uint64_t request, const CameraFrames& frames) override
+        {
+            if (request != 77)
+                return;
+            announced = frames.size();
+            for (const auto& f : frames)
+                comm->RequestFrameImages(77, f->m_frameNumber, 1);
+        }
+        void OnFrameImages(uint64_t request, const CameraFrames& frames) override
+        {
+            if (request == 77)
+                for (const auto& f : frames)
+                    images.push_back(*f);
+        }
+        void OnEvents(uint64_t request, const CameraEvents& list) override
+        {
+            if (request == 78) {
+                events = list.size();
+                eventsCame = true;
+            }
+        }
+        void OnStartPulse(uint64_t request, uint32_t, int64_t, int64_t utc) override
+        {
+            if (request == 79)
+                pulse = std::to_string(utc);
+        }
+    } m_camera;
+
+    void CameraStep(const std::vector<std::string>& a)
+    {
+        auto* main = dynamic_cast<CMain*>(m_services.module);
+        CCMComm* comm = main != nullptr ? main->GetCMComm() : nullptr;
+        if (comm == nullptr)
+            return;
+        if (m_camera.comm == nullptr) {
+            m_camera.comm = comm;
+            m_camera.Attach(comm);
+        }
+        if (a[0] == "camwait") {
+            const size_t boxes = std::stoul(a[1]);
+            m_script.WaitFor([comm, boxes] {
+                if (!comm->IsConnected() || comm->GetBoxes().size() != boxes)
+                    return false;
+                std::string names;
+                for (const CCameraBox* box : comm->GetBoxes())
+                    names += (names.empty() ? "" : ",") + box->m_name;
+                ScriptJournal("camera connected " + comm->GetServerName() + " value " +
+                              std::to_string(comm->GetServerValue()) + " boxes " + names + " dates " +
+                              std::to_string(comm->GetDateData().size()));
+                return true;
+            });
+        } else if (a[0] == "camstored") {
+            const auto address = static_cast<uint32_t>(AppProfile().GetProfileInt("CameraServer", "IPAddress", 0));
+            ScriptJournal("camera stored " + std::to_string(address & 0xFF) + "." +
+                          std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+                          std::to_string(address >> 24));
+        } else if (a[0] == "camframes") {
+            m_camera.images.clear();
+            m_camera.announced = 0;
+            comm->RequestFrames(77, 0x101, 1, std::stoll(a[1]));
+            m_script.WaitFor([this] {
+                if (m_camera.announced == 0 || m_camera.images.size() < m_camera.announced)
+                    return false;
+                for (const CBaseFrameData& f : m_camera.images) {
+                    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(f.m_image.data()),
+                                                          static_cast<int>(f.m_image.size()));
+                    ScriptJournal("camera frame " + std::to_string(f.m_frameNumber) + " type " +
+                                  std::to_string(f.m_imageType) + " image " + std::to_string(image.width()) + "x" +
+                                  std::to_string(image.height()) + " lines " +
+                                  std::to_string(f.GetLineHeaders().size()));
+                }
+                return true;
+            });
+        } else if (a[0] == "camevents") {
+            m_camera.eventsCame = false;
+            const int64_t at = std::stoll(a[1]);
+            comm->RequestEvents(78, 0x101, 1, at, at + 1'000'000);
+            m_script.WaitFor([this] {
+                if (m_camera.eventsCame)
+                    ScriptJournal("camera events " + std::to_string(m_camera.events));
+                return m_camera.eventsCame;
+            });
+        } else if (a[0] == "campulse") {
+            m_camera.pulse.clear();
+            comm->RequestStartPulse(79, 0x101, 1, std::stoll(a[1]));
+            m_script.WaitFor([this] {
+                if (!m_camera.pulse.empty())
+                    ScriptJournal("camera pulse " + m_camera.pulse);
+                return !m_camera.pulse.empty();
+            });
+        }
+    }
     // Keeps the lap views of "lapflags" open.
     struct SLapViewHolder : CRMLapViewObserver {
         void OnLapViewLoaded(CRMLapView&) override {}
