@@ -1,5 +1,7 @@
 #include "Libraries/TimingPage/TimingPage.h"
 
+#include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
+
 #include <QCheckBox>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -522,6 +524,7 @@ void CTimingPage::timerEvent(QTimerEvent* event)
 void RegisterTimingPage()
 {
     RegisterLanguageTable(TimingLanguageTable());
+    RegisterLanguageTable(CameraLanguageTable());
     RegisterLanguageTable(WizardsLanguageTable());
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);
     // The main module makes the page at start, with the profile in place: the camera template is
