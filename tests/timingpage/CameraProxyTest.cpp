@@ -189,6 +189,13 @@ TEST_F(CameraProxyTest, BindingRules)
     proxy->OnModuleState(CCMComm::kModuleId, kKernelLocal, kTestComputer, false);
     EXPECT_EQ(m_noting.seen, (std::vector<std::string>{"disconnected"}));
     EXPECT_FALSE(proxy->IsBound());
+
+    // The bound remote server's own stop resets, so that a gone server does not stay connected.
+    Connect(*proxy, kKernelB, kRemoteB);
+    ASSERT_TRUE(proxy->IsConnected());
+    proxy->OnModuleState(CCMComm::kModuleId, kKernelB, kRemoteB, false);
+    EXPECT_FALSE(proxy->IsConnected());
+    EXPECT_FALSE(proxy->IsBound());
 }
 
 // The hello connects, asks for the box list once, tells the observers in order and stores the

@@ -66,7 +66,9 @@ void CCMComm::OnModuleState(uint16_t moduleId, uint32_t kernelId, int64_t comput
     if (moduleId != kModuleId)
         return;
     const int64_t own = OwnComputer();
-    if (computerId != own && IsBound())
+    // A remote server never takes over from a bound one; the bound one's own stop still counts,
+    // or the proxy would stay connected to a server that is gone.
+    if (computerId != own && IsBound() && computerId != m_boundComputer)
         return;
     if (!running) {
         if (computerId == m_boundComputer)
