@@ -1,7 +1,5 @@
 #include "Libraries/TimingPage/TimingPage.h"
 
-#include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
-
 #include <QCheckBox>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -11,6 +9,7 @@
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -18,6 +17,7 @@
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
+#include "console/shell/Main.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseAnnouncementContainer.h"
@@ -192,7 +192,10 @@ bool CTimingPage::OnInitDialog()
 
 void CTimingPage::CreateHeader()
 {
-    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, nullptr, m_pDMComm, this, this);
+    // The camera-server proxy is the main module's one.
+    auto* main = dynamic_cast<CMain*>(m_pModule);
+    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, main != nullptr ? main->GetCMComm() : nullptr,
+                                                  m_pDMComm, this, this);
     m_header->setObjectName(QStringLiteral("TimingContainer"));
     m_header->show();
     ++m_headerBuilds;
