@@ -5,6 +5,7 @@
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -28,6 +29,8 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CAutoFinishDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
+    m_manager->AddComponent(std::make_unique<CFinishPhotosDialog>(this));
+    m_manager->AddComponent(std::make_unique<CPassingPhotosDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

@@ -66,6 +66,19 @@ constexpr LanguageText kCameraTexts[] = {
     {"lgTitle_Connect_Device_Finish", "Connecting to the %s"},
     {"lgTitle_Connect_Device_Finish_Special", "Waiting for the %s to answer"},
     {"lgLabel_Trying_to_Connect", "Trying to connect..."},
+    {"lgTitle_Finish_Photos", "Finish Photos"},
+    {"lgTitle_Passing_Photos", "Passing Photo"},
+    {"lgLabel_Finish_Photo", "Finish photo"},
+    {"lgLabel_Passing_Photo", "Passing photo"},
+    {"lgLabel_Finish_Camera", "Finish camera"},
+    {"lgLabel_Backup_Finish_Camera", "Backup finish camera"},
+    {"lgLabel_Auto_Export_Settings", "Export modification to file"},
+    {"lgLabel_Change_Finish_Time_Note",
+     "Select a finished competitor from the list and press the space bar to adjust the passing time."},
+    {"lgLabel_Change_Passing_Time_Note",
+     "Select a passing from the lapchart and press the space bar to adjust the passing time."},
+    {"lgTitle_Select_Directory", "Select a directory"},
+    {"lgMsgGeneral_Export_Path_Too_Long", "The export folder's path is too long: the photo was not exported."},
 };
 
 }  // namespace
