@@ -2,6 +2,7 @@
 // and a frames request answered until the strip is painted beside the same reply reaching a bare
 // Qt slot. A plain program; prints p50 and p99 of each beside its baseline.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>

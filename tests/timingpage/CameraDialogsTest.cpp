@@ -26,23 +26,13 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/timingpage/ViewerNotifications.h"
 
 namespace ravelo::test {
 namespace {
 
 constexpr int64_t kRemote = 0x0000AA0000000001;
 constexpr uint32_t kKernel = 111;
-
-class Notified : public QObject {
-public:
-    std::vector<int> types;
-    bool event(QEvent* e) override
-    {
-        if (e->type() >= 33600 && e->type() <= 33604)
-            types.push_back(e->type());
-        return QObject::event(e);
-    }
-};
 
 class CameraDialogsTest : public ::testing::Test {
 protected:
@@ -97,7 +87,7 @@ protected:
 // notifications reach the photo window.
 TEST_F(CameraDialogsTest, FrameDialogKeepsItsDisplayOptionsAndPassesNotificationsOn)
 {
-    Notified notified;
+    ViewerNotifications notified;
     std::unique_ptr<CFrameDataWrapper> wrapper(CreateCameraFrameDialog(m_comm.get(), nullptr, &notified));
     auto* dialog = static_cast<CCameraFrameDialog*>(wrapper->GetDialog());
     CFrameViewerCtrl* viewer = dialog->GetViewer();

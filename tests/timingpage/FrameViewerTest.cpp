@@ -29,6 +29,7 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/timingpage/ViewerNotifications.h"
 
 namespace ravelo::test {
 namespace {
@@ -39,19 +40,6 @@ constexpr int64_t kBase = 1'700'000'000'000'000;  // a whole second
 constexpr int64_t kSecond = 1'000'000;
 constexpr uint32_t kLines = 400;
 constexpr uint32_t kRate = 800;
-
-// The notification events posted to it, by type.
-class Notified : public QObject {
-public:
-    std::vector<int> types;
-    bool event(QEvent* e) override
-    {
-        if (e->type() >= 33600 && e->type() <= 33604)
-            types.push_back(e->type());
-        return QObject::event(e);
-    }
-    int Count(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-};
 
 class FrameViewerTest : public ::testing::Test {
 protected:
@@ -210,7 +198,7 @@ protected:
 // columns; replies of another request ignored.
 TEST_F(FrameViewerTest, FramesAroundATimeMakeTheStripWithItsMarks)
 {
-    Notified notified;
+    ViewerNotifications notified;
     auto viewer = Viewer(&notified);
     ShowFourFrames(*viewer);
     ASSERT_EQ(viewer->GetImages().size(), 4u);
@@ -236,6 +224,11 @@ TEST_F(FrameViewerTest, FramesAroundATimeMakeTheStripWithItsMarks)
     for (const auto& mark : viewer->GetMarks())
         columns[mark->m_eventId] = mark->m_x;
     EXPECT_EQ(columns, (std::map<uint32_t, int>{{100, 200}, {101, 400}, {102, 800}}));
+    // The transponder mark's tooltip names it; off the marks there is none.
+    QTest::mouseMove(viewer->viewport(), QPoint(201, 80));
+    EXPECT_NE(viewer->viewport()->toolTip().indexOf("12"), -1) << viewer->viewport()->toolTip().toStdString();
+    QTest::mouseMove(viewer->viewport(), QPoint(300, 80));
+    EXPECT_TRUE(viewer->viewport()->toolTip().isEmpty());
     QTest::qWait(10);
     SaveScreenshot(*viewer, "FrameViewerStrip");
 }
@@ -299,7 +292,7 @@ TEST_F(FrameViewerTest, ScaleTicksFollowThePixelsPerSecond)
 // below 0.1 becomes 0.1; each change is notified.
 TEST_F(FrameViewerTest, ZoomSnaps)
 {
-    Notified notified;
+    ViewerNotifications notified;
     auto viewer = Viewer(&notified);
     viewer->SetZoom(12, 12);
     EXPECT_DOUBLE_EQ(viewer->GetZoomX(), 12) << "no strip yet";
@@ -326,7 +319,7 @@ TEST_F(FrameViewerTest, ZoomSnaps)
 // instead leaves the passing's correction as it was. The clear-correction entry only with one.
 TEST_F(FrameViewerTest, NewTimeIsPickedWithSpaceClickAndC)
 {
-    Notified notified;
+    ViewerNotifications notified;
     auto viewer = Viewer(&notified);
     ShowFourFrames(*viewer);
     CFrameResultEvent passing;

@@ -2,38 +2,13 @@
 
 #include <bit>
 
+#include "Libraries/TimingPage/camera/RecordFields.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"
 
 namespace ravelo {
 
-namespace {
-
-template <typename T>
-void Field(CTTBuffer& buffer, bool read, T& value)
-{
-    if (read)
-        buffer.Read(value);
-    else
-        buffer.Write(value);
-}
-
-template <typename T, size_t N>
-void Fields(CTTBuffer& buffer, bool read, std::array<T, N>& values)
-{
-    for (T& value : values)
-        Field(buffer, read, value);
-}
-
-void TextField(CTTBuffer& buffer, bool read, std::string& value)
-{
-    if (read)
-        buffer.ReadText(value);
-    else
-        buffer.WriteText(value);
-}
-
-}  // namespace
+using namespace camera_fields;
 
 void CBaseCameraStatus::Serialize(CTTBuffer& buffer, bool read)
 {
@@ -82,12 +57,7 @@ void CBaseCameraBox::Serialize(CTTBuffer& buffer, bool read)
     TextField(buffer, read, m_textC);
     Field(buffer, read, m_valueO);
     Field(buffer, read, m_valueP);
-    if (read) {
-        m_data.clear();
-        buffer.ReadBlock(m_data);
-    } else {
-        buffer.WriteBlock(m_data);
-    }
+    BlockField(buffer, read, m_data);
     Field(buffer, read, m_valueQ);
     Field(buffer, read, m_valueR);
     TextField(buffer, read, m_textD);

@@ -1,5 +1,6 @@
 #include "Libraries/TimingPage/camera/BaseFrameData.h"
 
+#include "Libraries/TimingPage/camera/RecordFields.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"
 
@@ -7,37 +8,11 @@ namespace ravelo {
 
 namespace {
 
+using namespace camera_fields;
+
 std::string DisplayText(const char* key, const char* fallback)
 {
     return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : std::string(fallback);
-}
-
-template <typename T>
-void Field(CTTBuffer& buffer, bool read, T& value)
-{
-    if (read)
-        buffer.Read(value);
-    else
-        buffer.Write(value);
-}
-
-void TextField(CTTBuffer& buffer, bool read, std::string& value)
-{
-    if (read)
-        buffer.ReadText(value);
-    else
-        buffer.WriteText(value);
-}
-
-// ReadBlock keeps the old bytes when the count is 0, so a reused record is emptied first.
-void BlockField(CTTBuffer& buffer, bool read, std::vector<char>& value)
-{
-    if (read) {
-        value.clear();
-        buffer.ReadBlock(value);
-    } else {
-        buffer.WriteBlock(value);
-    }
 }
 
 void ReservedBlock(CTTBuffer& buffer, bool read)

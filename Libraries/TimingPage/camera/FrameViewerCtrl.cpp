@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ CFrameViewerCtrl::CFrameViewerCtrl(CCMComm* comm, int flag, QObject* notify, QWi
     setWindowTitle("Frame Window");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setToolTipDuration(5000);
     if (flag == 1)
         m_options |= 1u << kOptFullFrames;
     Attach(m_comm);
@@ -711,6 +713,10 @@ void CFrameViewerCtrl::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
     }
     m_cursor = at;
+    if (m_selection == kSelectNone) {
+        const std::string tip = ToolTipText(at.x() + horizontalScrollBar()->value());
+        viewport()->setToolTip(tip.empty() ? QString() : QText("lgLabel_Info") + "\n" + QString::fromStdString(tip));
+    }
     if (m_passing != nullptr && !hasFocus())
         setFocus();
     viewport()->update();
@@ -1017,16 +1023,53 @@ void CFrameViewerCtrl::PaintPanel(QPainter& painter, int x, int top, int height)
 
 void CFrameViewerCtrl::paintEvent(QPaintEvent*)
 {
-    QPainter painter(viewport());
+    // Double-buffered: the magnifier copies from the finished picture.
+    QImage buffer(viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&buffer);
     PaintStrip(painter, horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
                std::max(viewport()->height(), m_stripHeight), true);
-    if (m_selection == kSelecting || m_selection == kConfirming) {
-        const QRect title(0, 0, viewport()->width(), 25);
-        painter.fillRect(title, Qt::white);
+    const bool selecting = m_selection == kSelecting || m_selection == kConfirming;
+    const bool inside = m_cursor.x() >= 1 && m_cursor.y() >= 11 && viewport()->rect().contains(m_cursor);
+    if (inside && (selecting || (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0)) {
+        const QSize source = selecting ? QSize(200, 133) : QSize(133, 100);
+        const QSize shown = source * 3;
+        const QRect from(m_cursor.x() - 100 + (selecting ? 0 : 34), std::max(40, m_cursor.y() - shown.height() / 6),
+                         source.width(), source.height());
+        const QImage part = buffer.copy(from).scaled(shown);
+        const QPoint at(m_cursor.x() - shown.width() / 2, std::max(0, m_cursor.y() - shown.height() / 2));
+        painter.drawImage(at, part);
         painter.setPen(Qt::black);
-        painter.drawText(title, Qt::AlignCenter,
-                         QText(m_selection == kSelecting ? "lgLabel_Select_New_Time" : "lgLabel_Confirm_New_Time"));
+        painter.drawRect(QRect(at, shown));
+        if (selecting) {
+            const QRect title(at, QSize(shown.width(), 25));
+            painter.fillRect(title, Qt::white);
+            painter.drawText(title, Qt::AlignCenter,
+                             QText(m_selection == kSelecting ? "lgLabel_Select_New_Time" : "lgLabel_Confirm_New_Time"));
+        }
     }
+    painter.end();
+    QPainter(viewport()).drawImage(0, 0, buffer);
+}
+
+std::string CFrameViewerCtrl::ToolTipText(int stripX) const
+{
+    if (HasOption(kOptDebug)) {
+        const CBaseFrameHeaderInfo* line = LineAtColumn(stripX);
+        if (line == nullptr)
+            return {};
+        char text[160];
+        std::snprintf(text, sizeof text, "%s%s\r\n%s%d\r\n%s%d", "Line:\t\t\t",
+                      std::to_string(line->m_lineNumber).c_str(), "Base line:\t", line->m_baseLine, "Change level:\t\t",
+                      line->m_changeLevel);
+        return text;
+    }
+    const CFrameImageEvent* mark = MarkNear(stripX);
+    if (mark == nullptr)
+        return {};
+    const std::string shown = ShownText(mark->GetDisplayTime(m_reference));
+    if (mark->m_kind == kEventTransponder)
+        return Text("lgLabel_Transponder") + "\r\n" + mark->m_text + "\r\n" + shown;
+    return Text(KindLabel(mark->m_kind)) + "\r\n" + shown;
 }
 
 QImage CFrameViewerCtrl::RenderStrip(bool clipToWindow)

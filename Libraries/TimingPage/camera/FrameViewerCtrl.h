@@ -160,6 +160,8 @@ private:
     std::string ShownText(int64_t time) const;
     bool MarkShown(const CFrameImageEvent& mark) const;
     CFrameImageEvent* MarkNear(int stripX) const;
+    // The tooltip at a strip column: the line's debug values, or the mark there; empty for none.
+    std::string ToolTipText(int stripX) const;
     const CBaseFrameHeaderInfo* LineAtColumn(int stripX, const CFrameImage** image = nullptr) const;
     void ResetCandidate();
 
