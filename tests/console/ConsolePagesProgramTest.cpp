@@ -1309,5 +1309,23 @@ TEST_F(ConsolePagesProgramTest, TheConsoleFollowsTheCameraServerAndReceivesItsFr
     EXPECT_EQ(hello.substr(hello.size() - 8), "00000301") << hello;
 }
 
+// Without a stored address the console finds the test camera server through discovery on the
+// loopback broadcast and links to the address and port it announced.
+TEST_F(ConsolePagesProgramTest, TheConsoleFindsTheCameraServerThroughDiscovery)
+{
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.6", port, "--discovery", std::to_string(m_env.discoveryPort)});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    auto console = StartConsole("camera-found", "camfind;camwait 2;camstored;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera-found"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera-found");
+    EXPECT_TRUE(Has(lines, "camera found CameraPC port " + port)) << all;
+    EXPECT_TRUE(Has(lines, "camera connected TestCamera value 1 boxes Finish,Backup dates 1")) << all;
+    EXPECT_TRUE(Has(lines, "camera stored 127.0.0.6")) << all;
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -22,7 +22,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
-//   camwait BOXES | camstored | camframes UTC | camevents UTC | campulse UTC |
+//   camfind | camwait BOXES | camstored | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -1810,7 +1810,18 @@ public:
             m_camera.comm = comm;
             m_camera.Attach(comm);
         }
-        if (a[0] == "camwait") {
+        if (a[0] == "camfind") {
+            // Discovery runs again until a camera server is listed; the first one found is linked to.
+            comm->ResolveServers();
+            m_script.WaitFor([comm] {
+                if (comm->GetServers().empty())
+                    return false;
+                const CKernelInfo& found = *comm->GetServers().begin()->second;
+                ScriptJournal("camera found " + found.GetName() + " port " + std::to_string(found.GetPort()));
+                comm->Connect(found.GetAddress(), found.GetPort());
+                return true;
+            });
+        } else if (a[0] == "camwait") {
             const size_t boxes = std::stoul(a[1]);
             m_script.WaitFor([comm, boxes] {
                 if (!comm->IsConnected() || comm->GetBoxes().size() != boxes)
