@@ -1327,5 +1327,36 @@ TEST_F(ConsolePagesProgramTest, TheConsoleFindsTheCameraServerThroughDiscovery)
     EXPECT_TRUE(Has(lines, "camera stored 127.0.0.6")) << all;
 }
 
+// The passing photo of a live race at RaveloServer: the photo window shows the camera's frames
+// for the run's first passing, and a time confirmed on it comes back from the server as the
+// passing's correction.
+TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
+{
+    const std::string images = m_env.root + "/camera";
+    std::filesystem::create_directories(images);
+    for (const char* kind : {"png", "jpg", "gif", "bmp"}) {
+        std::string output;
+        ASSERT_EQ(
+            RunCommand("convert -size 400x100 gradient:red-blue '" + images + "/frame." + kind + "' 2>&1", output), 0)
+            << output;
+    }
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.7", port, "--images", images, "--script", "any-time"});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    WriteProfile("[CameraServer]\nIPAddress=" + std::to_string(0x0700007F) + "\n");
+    auto console =
+        StartConsole("camera-photo",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;green Race;passing Race 1 61.0;camwait 2;camphoto Race;wait 200;"
+                     "camshot CameraPassingPhoto;camcorrect Race 25000;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera-photo"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera-photo");
+    EXPECT_TRUE(Has(lines, "camera photo of 1 frames 4")) << all;
+    EXPECT_TRUE(Has(lines, "camera corrected 1 by 25000")) << all;
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -22,7 +22,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
-//   camfind | camwait BOXES | camstored | camframes UTC | camevents UTC | campulse UTC |
+//   camfind | camwait BOXES | camstored | camphoto R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -57,6 +57,7 @@
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/PassingView.h"
@@ -1799,6 +1800,7 @@ public:
                 pulse = std::to_string(utc);
         }
     } m_camera;
+    QPointer<CPassingPhotosDialog> m_photos;  // deleted before the application goes
 
     void CameraStep(const std::vector<std::string>& a)
     {
@@ -1819,6 +1821,51 @@ public:
                 const CKernelInfo& found = *comm->GetServers().begin()->second;
                 ScriptJournal("camera found " + found.GetName() + " port " + std::to_string(found.GetPort()));
                 comm->Connect(found.GetAddress(), found.GetPort());
+                return true;
+            });
+        } else if (a[0] == "camphoto") {
+            // The passing photo window on the run shows its first passing with the camera's frames.
+            if (!m_photos) {
+                m_photos = new CPassingPhotosDialog();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_photos.data(),
+                                 [photos = m_photos] { delete photos.data(); });
+                m_photos->Initialize(m_services.module, m_services.rmComm, comm, m_services.dmComm, nullptr, nullptr);
+                m_photos->Create();
+            }
+            m_photos->SetRun(Run(a[1]));
+            m_script.WaitFor([this] {
+                CRMLapView* view = m_photos->GetLapView();
+                if (view == nullptr || !view->IsLoaded())
+                    return false;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() != CRMLapViewRow::kKindFlag) {
+                        m_photos->ShowPassingPhoto(row->m_key);
+                        break;
+                    }
+                auto* frame = static_cast<CCameraFrameDialog*>(m_photos->GetFrameDialog()->GetDialog());
+                if (m_photos->GetShownPassing() == nullptr || frame->GetViewer()->GetImages().empty())
+                    return false;
+                ScriptJournal("camera photo of " + m_photos->GetShownPassing()->GetCompetitorNumber() + " frames " +
+                              std::to_string(frame->GetViewer()->GetImages().size()));
+                m_photos->resize(1024, 600);
+                m_photos->show();
+                return true;
+            });
+        } else if (a[0] == "camshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr && m_photos)
+                m_photos->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "camcorrect") {
+            // A picked time confirmed on the photo: the server's row comes back with the correction.
+            const int32_t correction = std::stoi(a[2]);
+            const_cast<CFrameResultEvent&>(m_photos->GetPassingEvent()).m_candidateCorrection = correction;
+            QCoreApplication::postEvent(m_photos.data(),
+                                        new QEvent(static_cast<QEvent::Type>(CFrameViewerCtrl::kNotifyNewTime)));
+            m_script.WaitFor([this, correction] {
+                const CRMLapViewRow* row = m_photos->GetShownPassing();
+                if (row == nullptr || static_cast<int32_t>(row->m_marker) != correction)
+                    return false;
+                ScriptJournal("camera corrected " + row->GetCompetitorNumber() + " by " + std::to_string(correction));
                 return true;
             });
         } else if (a[0] == "camwait") {

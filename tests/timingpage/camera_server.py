@@ -14,7 +14,8 @@ camera protocol to the console's module 0x38:
   548        -> the events of the asked span
   555        -> the start pulse before the asked time
 Scripts: "normal"; "hostile-counts" (frame, event, box and date counts far beyond the payload);
-"claimed-address" (the hello names 10.9.8.7 as the server's address).
+"claimed-address" (the hello names 10.9.8.7 as the server's address); "any-time" (frames for any
+time asked).
 With --discovery it answers discovery searches on that port as a product-9 server.
 It ends when its standard input closes. It prints "listening", then per link "linked", and a line per message it handles
 ("got <type> <hex payload>"). --golden prints the records of the record tables as hex, one
@@ -158,7 +159,8 @@ class Link:
             self.send(4352, boxes)
         elif kind == 544:
             request, camera, base, at = struct.unpack("<QIIq", payload[:24])
-            covering = [f for f in FRAMES if f[1] - 2_000_000 <= at <= f[1] + 2_000_000]
+            # "any-time": the frames answer every time, for passings the server timed on its own clock.
+            covering = [f for f in FRAMES if self.script == "any-time" or f[1] - 2_000_000 <= at <= f[1] + 2_000_000]
             out = u64(request) + u32(len(covering))
             for number, begin, lines, _ in covering:
                 out += frame_record(number, begin, lines, LINE_RATE, headers=False)
