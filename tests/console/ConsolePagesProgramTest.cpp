@@ -1356,6 +1356,15 @@ TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
     const auto lines = JournalLines("camera-photo");
     EXPECT_TRUE(Has(lines, "camera photo of 1 frames 4")) << all;
     EXPECT_TRUE(Has(lines, "camera corrected 1 by 25000")) << all;
+
+    // A race over one lap that competitor 1 finished alone: the finish window lists it and shows
+    // its finish without a click.
+    auto finish = StartConsole("camera-finish",
+                               "follow Race;finish Race 1;passing Race 1 120.0;passing Race 1 180.0;"
+                               "camfinish Race;camshot CameraFinishPhotos;shutdown");
+    EXPECT_EQ(finish->WaitExit(kProgramWait), 0) << finish->Err();
+    const std::string finished = ReadWholeFile(Journal("camera-finish"));
+    EXPECT_TRUE(Has(JournalLines("camera-finish"), "camera finish of 1 listed 1")) << finished;
 }
 
 }  // namespace

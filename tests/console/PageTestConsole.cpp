@@ -22,7 +22,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
-//   camfind | camwait BOXES | camstored | camphoto R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
+//   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -1800,7 +1800,8 @@ public:
                 pulse = std::to_string(utc);
         }
     } m_camera;
-    QPointer<CPassingPhotosDialog> m_photos;  // deleted before the application goes
+    QPointer<CPassingPhotosDialog> m_photos;       // deleted before the application goes
+    QPointer<CFinishPhotosDialog> m_finishPhotos;  // the same
 
     void CameraStep(const std::vector<std::string>& a)
     {
@@ -1851,10 +1852,33 @@ public:
                 m_photos->show();
                 return true;
             });
+        } else if (a[0] == "camfinish") {
+            // The finish photo window on the run: its only finisher is selected without a click.
+            if (!m_finishPhotos) {
+                m_finishPhotos = new CFinishPhotosDialog();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_finishPhotos.data(),
+                                 [photos = m_finishPhotos] { delete photos.data(); });
+                m_finishPhotos->Initialize(m_services.module, m_services.rmComm, comm, m_services.dmComm, nullptr,
+                                           nullptr);
+                m_finishPhotos->Create();
+            }
+            m_finishPhotos->SetRun(Run(a[1]));
+            m_script.WaitFor([this] {
+                const CRMLapViewRow* row = m_finishPhotos->GetShownPassing();
+                if (row == nullptr)
+                    return false;
+                ScriptJournal("camera finish of " + row->GetCompetitorNumber() + " listed " +
+                              std::to_string(m_finishPhotos->GetList()->GetItemCount()));
+                return true;
+            });
         } else if (a[0] == "camshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
-            if (folder != nullptr && m_photos)
-                m_photos->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+            QWidget* shown = m_finishPhotos ? static_cast<QWidget*>(m_finishPhotos.data()) : m_photos.data();
+            if (folder != nullptr && shown != nullptr) {
+                shown->resize(1024, 600);
+                shown->show();
+                shown->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+            }
         } else if (a[0] == "camcorrect") {
             // A picked time confirmed on the photo: the server's row comes back with the correction.
             const int32_t correction = std::stoi(a[2]);
