@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPrinter>
@@ -68,22 +69,16 @@ protected:
         const std::string bytes = ReadWholeFile(path);
         return {bytes.begin(), bytes.end()};
     }
-    // A PNG whose header names another width, its check sum made anew: a reader takes it at its word.
-    static std::vector<char> WidenedPng(std::vector<char> png, uint32_t width)
+    // A real PNG past the side cap (a two-line strip 40000 pixels wide): it would decode.
+    static std::vector<char> WidePng(int width)
     {
-        // Signature (8), length (4), "IHDR" at 12, width at 16, the header's CRC at 29.
-        for (int i = 0; i < 4; ++i)
-            png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
-        uint32_t crc = 0xFFFFFFFF;
-        for (size_t i = 12; i < 29; ++i) {
-            crc ^= static_cast<uint8_t>(png[i]);
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-        }
-        crc ^= 0xFFFFFFFF;
-        for (int i = 0; i < 4; ++i)
-            png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-        return png;
+        QImage image(width, 2, QImage::Format_Mono);
+        image.fill(1);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return {bytes.begin(), bytes.end()};
     }
     static CBaseFrameData Frame(uint32_t number, std::vector<char> image = {})
     {
@@ -409,10 +404,14 @@ TEST_F(FrameViewerTest, OversizedImageIsRefusedBeforeDecoding)
     const uint64_t request = LastRequest(CCMComm::kFrameImages);
     Deliver(CCMComm::kFrameImages, [&](CMessage& m) {
         m.Write(request).Write(uint32_t{2});
-        Frame(1, WidenedPng(Image("png"), 40000)).Serialize(m, false);
+        Frame(1, WidePng(40000)).Serialize(m, false);
         Frame(2, Image("png")).Serialize(m, false);
     });
     ASSERT_EQ(viewer->GetImages().size(), 2u);
+    EXPECT_FALSE(QImage::fromData(QByteArray(viewer->GetImages()[0]->m_image.data(),
+                                             static_cast<qsizetype>(viewer->GetImages()[0]->m_image.size())))
+                     .isNull())
+        << "the picture itself decodes";
     EXPECT_TRUE(viewer->GetImages()[0]->m_full.isNull());
     EXPECT_FALSE(viewer->GetImages()[1]->m_full.isNull());
 }
