@@ -7,6 +7,7 @@
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -34,6 +35,8 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CUnrelatedDialog>(this));
     m_manager->AddComponent(std::make_unique<CPassingDialog>(this));
+    m_manager->AddComponent(std::make_unique<CFinishPhotosDialog>(this));
+    m_manager->AddComponent(std::make_unique<CPassingPhotosDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

@@ -1,6 +1,7 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
 #include "Libraries/TimingPage/AssignPassingDialog.h"
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
@@ -56,11 +57,38 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The photos, the print scheduler and the line-up are components of their own; until one is in the vector its operations
+// The print scheduler and the line-up are components of their own; until one is in the vector its operations
 // have nothing to reach.
 void CTimingManager::ShowPrintScheduler() {}
-void CTimingManager::ShowFinishPhotos() {}
-void CTimingManager::ShowPassingPhotos() {}
+
+namespace {
+
+template <typename T>
+T* FindComponent(const std::vector<std::unique_ptr<CTimingComponent>>& components)
+{
+    for (const auto& component : components)
+        if (auto* found = dynamic_cast<T*>(component.get()))
+            return found;
+    return nullptr;
+}
+
+template <typename T>
+T* ShowWindow(const std::vector<std::unique_ptr<CTimingComponent>>& components)
+{
+    T* window = FindComponent<T>(components);
+    if (window == nullptr)
+        return nullptr;
+    if (window->GetFrameDialog() == nullptr)
+        window->Create();
+    window->show();
+    window->raise();
+    return window;
+}
+
+}  // namespace
+
+void CTimingManager::ShowFinishPhotos() { ShowWindow<CFinishPhotosDialog>(m_components); }
+void CTimingManager::ShowPassingPhotos() { ShowWindow<CPassingPhotosDialog>(m_components); }
 void CTimingManager::ShowLineup() {}
 
 void CTimingManager::AssignPassing(CRMLapViewRow* row)
@@ -121,9 +149,21 @@ void CTimingManager::ShowPassingDetails(CRMLapViewRow* row, bool raise)
 
 void CTimingManager::ShowPassing(CRMLapViewRow* row)
 {
-    // Without a camera the passing is only selected (the details component shows it too).
     if (m_pFrame != nullptr && row != nullptr)
         m_pFrame->SelectPassing(row->m_key);
+    if (row == nullptr || m_pCMComm == nullptr)
+        return;
+    // A finish passing (lap status 2, flag bit 20) goes to the finish photos, any other to the
+    // passing photos.
+    if ((row->m_flags & (1u << 20)) != 0) {
+        if (auto* photos = FindComponent<CFinishPhotosDialog>(m_components)) {
+            photos->ShowFinishPhoto(row->m_key);
+            ShowFinishPhotos();
+        }
+    } else if (auto* photos = FindComponent<CPassingPhotosDialog>(m_components)) {
+        photos->ShowPassingPhoto(row->m_key);
+        ShowPassingPhotos();
+    }
 }
 
 void CTimingManager::ShowPassingsOf(const std::vector<uint32_t>& competitors)

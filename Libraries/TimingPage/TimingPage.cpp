@@ -12,6 +12,7 @@
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -19,6 +20,7 @@
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
+#include "console/shell/Main.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseAnnouncementContainer.h"
@@ -201,7 +203,10 @@ bool CTimingPage::OnInitDialog()
 
 void CTimingPage::CreateHeader()
 {
-    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, nullptr, m_pDMComm, this, this);
+    // The camera-server proxy is the main module's one.
+    auto* main = dynamic_cast<CMain*>(m_pModule);
+    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, main != nullptr ? main->GetCMComm() : nullptr,
+                                                  m_pDMComm, this, this);
     m_header->setObjectName(QStringLiteral("TimingContainer"));
     m_header->show();
     ++m_headerBuilds;
@@ -553,6 +558,7 @@ void CTimingPage::timerEvent(QTimerEvent* event)
 void RegisterTimingPage()
 {
     RegisterLanguageTable(TimingLanguageTable());
+    RegisterLanguageTable(CameraLanguageTable());
     RegisterLanguageTable(WizardsLanguageTable());
     InstallDecoderDialogs();
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);

@@ -53,6 +53,7 @@ CMain::~CMain()
         CDialogLib::Destroy();
     // The data store's subjects outlive nothing that observes them here.
     m_dataStore.reset();
+    m_cmComm.reset();
     m_n6Check.reset();
     m_n6Comm.reset();
     m_wfComm.reset();
@@ -67,6 +68,7 @@ void CMain::OnInitialize()
     m_dmComm = std::make_unique<CDMComm>(this);
     m_wfComm = std::make_unique<CWFComm>(this);
     m_n6Comm = std::make_unique<CN6DataComm>(this);
+    m_cmComm = std::make_unique<CCMComm>(this);
     m_dataStore = std::make_unique<CClientDataComm>(this, nullptr);
     m_n6Check = std::make_unique<VersionCheckN6>(
         [this](int32_t result, int32_t edition) { OnN6ServerVersion(result, edition); });
@@ -107,6 +109,10 @@ CMessage* CMain::HandleMessage(CMessage* msg)
         if (m_n6Comm)
             m_n6Comm->OnMessage(*msg);
         break;
+    case CCMComm::kModuleId:
+        if (m_cmComm)
+            m_cmComm->HandleMessage(*msg);
+        break;
     case CMain::kModuleId:
         // Type 2: the pages go, and the client starts over as after a reset of its data.
         if (msg->GetType() == 2 && m_rmComm) {
@@ -136,6 +142,8 @@ void CMain::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comput
         m_n6Comm->OnModuleChanged(moduleId, kernelId, computerId, active);
     if (m_dataStore)
         m_dataStore->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
+    if (m_cmComm)
+        m_cmComm->OnModuleState(moduleId, kernelId, computerId, active != 0);
     // The pages are not told, but the start-up watch needs to know where the result manager runs.
     if (m_childWnd && m_childWnd->GetContainer() != nullptr)
         m_childWnd->GetContainer()->OnModuleState(moduleId, kernelId, computerId, static_cast<int>(active));
@@ -172,6 +180,24 @@ void CMain::OnN6ServerVersion(int32_t result, int32_t edition)
                                       FormatVersion(server.m_settingsValue), m_n6Check->GetLatestVersion(edition));
     notification->m_dateTime = static_cast<uint32_t>(platform::UtcMicroseconds() / 1'000'000);
     m_rmComm->Commit(0, 0);
+}
+
+void CMain::OnAvailableKernel(const CKernelInfo& info)
+{
+    if (m_cmComm)
+        m_cmComm->OnKernelAvailable(info);
+}
+
+void CMain::OnConnectionOpened(uint8_t, int64_t computerId, uint32_t address, uint32_t)
+{
+    if (m_cmComm)
+        m_cmComm->OnConnectionOpened(computerId, address);
+}
+
+void CMain::OnConnectionClosed(uint8_t, int64_t computerId, uint32_t, uint32_t)
+{
+    if (m_cmComm)
+        m_cmComm->OnConnectionClosed(computerId);
 }
 
 void CMain::OnLogItem(const CLogItem& item)

@@ -2,7 +2,8 @@
 // The main module (0x38 "Main Module"), the Administration console: the console's clients of the
 // server modules (result manager, decoder manager, file server, N6 data manager), its data store
 // of the event data, the command library, the child window with every page, and the routing of
-// every incoming message to the client of the module that sent it, and the version check of the
+// every incoming message to the client of the module that sent it (the camera server's to the
+// camera proxy), and the version check of the
 // N6 server the decoder manager is linked to. The pages come once the
 // result manager's views are there and go when the data starts over; F11 asks the main window for
 // full screen; a page that refuses to close keeps the console. Runs on the window thread.
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "Libraries/Online/VersionCheck.h"
+#include "Libraries/TimingPage/camera/CMComm.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/kernel/BaseModule.h"
@@ -39,6 +41,9 @@ public:
     void SendToClients(CMessage* msg, bool) override { delete msg; }
     void OnInitialize() override;
     void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override;
+    void OnAvailableKernel(const CKernelInfo& info) override;
+    void OnConnectionOpened(uint8_t productId, int64_t computerId, uint32_t address, uint32_t kernelId) override;
+    void OnConnectionClosed(uint8_t productId, int64_t computerId, uint32_t address, uint32_t kernelId) override;
     void OnKey(uint32_t key, int64_t time) override;
     void OnLogItem(const CLogItem& item) override;
     bool OnShutdownRequested() override;
@@ -46,6 +51,8 @@ public:
     void CreatePages();
 
     CRMComm* GetRMComm() const { return m_rmComm.get(); }
+    // The one proxy of the camera server.
+    CCMComm* GetCMComm() const { return m_cmComm.get(); }
     CClientDataComm* GetDataStore() const { return m_dataStore.get(); }
     CFrameLibraryChildWnd* GetChildWnd() const { return m_childWnd.get(); }
     VersionCheckN6* GetN6VersionCheck() const { return m_n6Check.get(); }
@@ -77,6 +84,7 @@ private:
     std::unique_ptr<CN6DataComm> m_n6Comm;
     std::unique_ptr<CClientDataComm> m_dataStore;
     std::unique_ptr<VersionCheckN6> m_n6Check;
+    std::unique_ptr<CCMComm> m_cmComm;
 };
 
 }  // namespace ravelo

@@ -16,6 +16,7 @@
 
 #include "tests/support/Command.h"
 #include "tests/support/GeneratedLocale.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -1745,6 +1746,114 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     ASSERT_EQ(dumped.size(), 1u) << all;
     EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// The finish camera through the console against the test camera server on 127.0.0.5, beside a
+// live race at RaveloServer: the stored address links at start, the proxy binds to module 521,
+// the hello's boxes and date data arrive, and frames with PNG, JPEG, GIF and BMP images, events
+// and a start pulse come back for the console's requests. The hello names another address than
+// the link's; the link's is what the console stores.
+TEST_F(ConsolePagesProgramTest, TheConsoleFollowsTheCameraServerAndReceivesItsFrames)
+{
+    const std::string images = m_env.root + "/camera";
+    std::filesystem::create_directories(images);
+    for (const char* kind : {"png", "jpg", "gif", "bmp"}) {
+        std::string output;
+        ASSERT_EQ(
+            RunCommand("convert -size 400x100 gradient:red-blue '" + images + "/frame." + kind + "' 2>&1", output), 0)
+            << output;
+    }
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.5", port, "--images", images, "--script", "claimed-address"});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    WriteProfile("[CameraServer]\nIPAddress=" + std::to_string(0x0500007F) + "\n");
+    constexpr int64_t kBase = 1'700'000'000'000'000;
+    auto console = StartConsole(
+        "camera",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
+        "green Race;passing Race 1 61.0;passing Race 2 62.0;camwait 2;camstored;camframes " +
+            std::to_string(kBase + 250'000) + ";camevents " + std::to_string(kBase) + ";campulse " +
+            std::to_string(kBase + 300'000) + ";shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera");
+    EXPECT_TRUE(Has(lines, "camera connected TestCamera value 1 boxes Finish,Backup dates 1")) << all;
+    EXPECT_TRUE(Has(lines, "camera stored 127.0.0.5")) << all;
+    EXPECT_EQ(Starting(lines, "camera frame "),
+              (std::vector<std::string>{"1 type 4 image 400x100 lines 400", "2 type 1 image 400x100 lines 400",
+                                        "3 type 3 image 400x100 lines 400", "4 type 0 image 400x100 lines 400"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "camera events 3")) << all;
+    EXPECT_TRUE(Has(lines, "camera pulse " + std::to_string(kBase + 200'000))) << all;
+    // The console's hello named its own address and the protocol value.
+    const std::string hello = camera.WaitLine("got 0 ", std::chrono::seconds(1));
+    EXPECT_EQ(hello.substr(hello.size() - 8), "00000301") << hello;
+}
+
+// Without a stored address the console finds the test camera server through discovery on the
+// loopback broadcast and links to the address and port it announced.
+TEST_F(ConsolePagesProgramTest, TheConsoleFindsTheCameraServerThroughDiscovery)
+{
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.6", port, "--discovery", std::to_string(m_env.discoveryPort)});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    auto console = StartConsole("camera-found", "camfind;camwait 2;camstored;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera-found"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera-found");
+    EXPECT_TRUE(Has(lines, "camera found CameraPC port " + port)) << all;
+    EXPECT_TRUE(Has(lines, "camera connected TestCamera value 1 boxes Finish,Backup dates 1")) << all;
+    EXPECT_TRUE(Has(lines, "camera stored 127.0.0.6")) << all;
+}
+
+// The passing photo of a live race at RaveloServer: the photo window shows the camera's frames
+// for the run's first passing, and a time confirmed on it comes back from the server as the
+// passing's correction.
+TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
+{
+    const std::string images = m_env.root + "/camera";
+    std::filesystem::create_directories(images);
+    for (const char* kind : {"png", "jpg", "gif", "bmp"}) {
+        std::string output;
+        ASSERT_EQ(
+            RunCommand("convert -size 400x100 gradient:red-blue '" + images + "/frame." + kind + "' 2>&1", output), 0)
+            << output;
+    }
+    const std::string port = std::to_string(m_env.kernelPort - 88 + 4 * 9);
+    ScriptPeer camera({"/usr/bin/env", "python3", std::string(RAVELO_SOURCE_DIR) + "/tests/timingpage/camera_server.py",
+                       "127.0.0.7", port, "--images", images, "--script", "any-time"});
+    ASSERT_EQ(camera.ReadLine(), "listening");
+    WriteProfile("[CameraServer]\nIPAddress=" + std::to_string(0x0700007F) + "\n");
+    auto console =
+        StartConsole("camera-photo",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;green Race;passing Race 1 61.0;camwait 2;camphoto Race;wait 200;"
+                     "camshot CameraPassingPhoto;camcorrect Race 25000;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("camera-photo"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const auto lines = JournalLines("camera-photo");
+    EXPECT_TRUE(Has(lines, "camera photo of 1 frames 4")) << all;
+    EXPECT_TRUE(Has(lines, "camera corrected 1 by 25000")) << all;
+
+    // A race over one lap that competitor 1 finished alone: the finish window lists it and shows
+    // its finish without a click.
+    auto finish = StartConsole("camera-finish",
+                               "follow Race;finish Race 1;passing Race 1 120.0;passing Race 1 180.0;"
+                               "camfinish Race;camshot CameraFinishPhotos;shutdown");
+    EXPECT_EQ(finish->WaitExit(kProgramWait), 0) << finish->Err();
+    const std::string finished = ReadWholeFile(Journal("camera-finish"));
+    EXPECT_TRUE(Has(JournalLines("camera-finish"), "camera finish of 1 listed 1")) << finished;
 }
 
 }  // namespace

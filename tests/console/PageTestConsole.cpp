@@ -24,6 +24,7 @@
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) |
+//   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
@@ -45,6 +46,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +64,7 @@
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
@@ -96,6 +99,7 @@
 #include "console/shell/DialogLib.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
+#include "console/shell/Main.h"
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMCompetitorChart.h"
 #include "console/widgets/RMEventComboBox.h"
@@ -1912,6 +1916,8 @@ public:
             m_script.WaitFor([this, name = a[1], value = std::stoll(a[2])] {
                 return m_services.rmComm->GetInt64Parameter(name) == value;
             });
+        } else if (a[0].rfind("cam", 0) == 0) {
+            CameraStep(a);
         } else if (a[0] == "profile") {
             AppProfile().WriteProfileInt(a[1], a[2], std::stoi(a[3]));
         } else if (a[0] == "autoupload") {
@@ -2009,6 +2015,188 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+
+    // What the camera server's replies brought: frames with their images asked for as they come.
+    struct SCameraFollower : CCMCommObserver {
+        CCMComm* comm = nullptr;
+        size_t announced = 0;
+        std::vector<CBaseFrameData> images;
+        size_t events = 0;
+        bool eventsCame = false;
+        std::string pulse;
+        void OnFrames(uint64_t request, const CameraFrames& frames) override
+        {
+            if (request != 77)
+                return;
+            announced = frames.size();
+            for (const auto& f : frames)
+                comm->RequestFrameImages(77, f->m_frameNumber, 1);
+        }
+        void OnFrameImages(uint64_t request, const CameraFrames& frames) override
+        {
+            if (request == 77)
+                for (const auto& f : frames)
+                    images.push_back(*f);
+        }
+        void OnEvents(uint64_t request, const CameraEvents& list) override
+        {
+            if (request == 78) {
+                events = list.size();
+                eventsCame = true;
+            }
+        }
+        void OnStartPulse(uint64_t request, uint32_t, int64_t, int64_t utc) override
+        {
+            if (request == 79)
+                pulse = std::to_string(utc);
+        }
+    } m_camera;
+    QPointer<CPassingPhotosDialog> m_photos;       // deleted before the application goes
+    QPointer<CFinishPhotosDialog> m_finishPhotos;  // the same
+
+    void CameraStep(const std::vector<std::string>& a)
+    {
+        auto* main = dynamic_cast<CMain*>(m_services.module);
+        CCMComm* comm = main != nullptr ? main->GetCMComm() : nullptr;
+        if (comm == nullptr)
+            return;
+        if (m_camera.comm == nullptr) {
+            m_camera.comm = comm;
+            m_camera.Attach(comm);
+        }
+        if (a[0] == "camfind") {
+            // Discovery runs again until a camera server is listed; the first one found is linked to.
+            comm->ResolveServers();
+            m_script.WaitFor([comm] {
+                if (comm->GetServers().empty())
+                    return false;
+                const CKernelInfo& found = *comm->GetServers().begin()->second;
+                ScriptJournal("camera found " + found.GetName() + " port " + std::to_string(found.GetPort()));
+                comm->Connect(found.GetAddress(), found.GetPort());
+                return true;
+            });
+        } else if (a[0] == "camphoto") {
+            // The passing photo window on the run shows its first passing with the camera's frames.
+            if (!m_photos) {
+                m_photos = new CPassingPhotosDialog();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_photos.data(),
+                                 [photos = m_photos] { delete photos.data(); });
+                m_photos->Initialize(m_services.module, m_services.rmComm, comm, m_services.dmComm, nullptr, nullptr);
+                m_photos->Create();
+            }
+            m_photos->SetRun(Run(a[1]));
+            m_script.WaitFor([this] {
+                CRMLapView* view = m_photos->GetLapView();
+                if (view == nullptr || !view->IsLoaded())
+                    return false;
+                for (const CRMLapViewRow* row : view->GetOrderedRows())
+                    if (row->GetKind() != CRMLapViewRow::kKindFlag) {
+                        m_photos->ShowPassingPhoto(row->m_key);
+                        break;
+                    }
+                auto* frame = static_cast<CCameraFrameDialog*>(m_photos->GetFrameDialog()->GetDialog());
+                if (m_photos->GetShownPassing() == nullptr || frame->GetViewer()->GetImages().empty())
+                    return false;
+                ScriptJournal("camera photo of " + m_photos->GetShownPassing()->GetCompetitorNumber() + " frames " +
+                              std::to_string(frame->GetViewer()->GetImages().size()));
+                m_photos->resize(1024, 600);
+                m_photos->show();
+                return true;
+            });
+        } else if (a[0] == "camfinish") {
+            // The finish photo window on the run: its only finisher is selected without a click.
+            if (!m_finishPhotos) {
+                m_finishPhotos = new CFinishPhotosDialog();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_finishPhotos.data(),
+                                 [photos = m_finishPhotos] { delete photos.data(); });
+                m_finishPhotos->Initialize(m_services.module, m_services.rmComm, comm, m_services.dmComm, nullptr,
+                                           nullptr);
+                m_finishPhotos->Create();
+            }
+            m_finishPhotos->SetRun(Run(a[1]));
+            m_script.WaitFor([this] {
+                const CRMLapViewRow* row = m_finishPhotos->GetShownPassing();
+                if (row == nullptr)
+                    return false;
+                ScriptJournal("camera finish of " + row->GetCompetitorNumber() + " listed " +
+                              std::to_string(m_finishPhotos->GetList()->GetItemCount()));
+                return true;
+            });
+        } else if (a[0] == "camshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            QWidget* shown = m_finishPhotos ? static_cast<QWidget*>(m_finishPhotos.data()) : m_photos.data();
+            if (folder != nullptr && shown != nullptr) {
+                shown->resize(1024, 600);
+                shown->show();
+                shown->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+            }
+        } else if (a[0] == "camcorrect") {
+            // A picked time confirmed on the photo: the server's row comes back with the correction.
+            const int32_t correction = std::stoi(a[2]);
+            const_cast<CFrameResultEvent&>(m_photos->GetPassingEvent()).m_candidateCorrection = correction;
+            QCoreApplication::postEvent(m_photos.data(),
+                                        new QEvent(static_cast<QEvent::Type>(CFrameViewerCtrl::kNotifyNewTime)));
+            m_script.WaitFor([this, correction] {
+                const CRMLapViewRow* row = m_photos->GetShownPassing();
+                if (row == nullptr || static_cast<int32_t>(row->m_marker) != correction)
+                    return false;
+                ScriptJournal("camera corrected " + row->GetCompetitorNumber() + " by " + std::to_string(correction));
+                return true;
+            });
+        } else if (a[0] == "camwait") {
+            const size_t boxes = std::stoul(a[1]);
+            m_script.WaitFor([comm, boxes] {
+                if (!comm->IsConnected() || comm->GetBoxes().size() != boxes)
+                    return false;
+                std::string names;
+                for (const CCameraBox* box : comm->GetBoxes())
+                    names += (names.empty() ? "" : ",") + box->m_name;
+                ScriptJournal("camera connected " + comm->GetServerName() + " value " +
+                              std::to_string(comm->GetServerValue()) + " boxes " + names + " dates " +
+                              std::to_string(comm->GetDateData().size()));
+                return true;
+            });
+        } else if (a[0] == "camstored") {
+            const auto address = static_cast<uint32_t>(AppProfile().GetProfileInt("CameraServer", "IPAddress", 0));
+            ScriptJournal("camera stored " + std::to_string(address & 0xFF) + "." +
+                          std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+                          std::to_string(address >> 24));
+        } else if (a[0] == "camframes") {
+            m_camera.images.clear();
+            m_camera.announced = 0;
+            comm->RequestFrames(77, 0x101, 1, std::stoll(a[1]));
+            m_script.WaitFor([this] {
+                if (m_camera.announced == 0 || m_camera.images.size() < m_camera.announced)
+                    return false;
+                for (const CBaseFrameData& f : m_camera.images) {
+                    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(f.m_image.data()),
+                                                          static_cast<int>(f.m_image.size()));
+                    ScriptJournal("camera frame " + std::to_string(f.m_frameNumber) + " type " +
+                                  std::to_string(f.m_imageType) + " image " + std::to_string(image.width()) + "x" +
+                                  std::to_string(image.height()) + " lines " +
+                                  std::to_string(f.GetLineHeaders().size()));
+                }
+                return true;
+            });
+        } else if (a[0] == "camevents") {
+            m_camera.eventsCame = false;
+            const int64_t at = std::stoll(a[1]);
+            comm->RequestEvents(78, 0x101, 1, at, at + 1'000'000);
+            m_script.WaitFor([this] {
+                if (m_camera.eventsCame)
+                    ScriptJournal("camera events " + std::to_string(m_camera.events));
+                return m_camera.eventsCame;
+            });
+        } else if (a[0] == "campulse") {
+            m_camera.pulse.clear();
+            comm->RequestStartPulse(79, 0x101, 1, std::stoll(a[1]));
+            m_script.WaitFor([this] {
+                if (!m_camera.pulse.empty())
+                    ScriptJournal("camera pulse " + m_camera.pulse);
+                return !m_camera.pulse.empty();
+            });
+        }
+    }
     // Keeps the lap views of "lapflags" open.
     struct SLapViewHolder : CRMLapViewObserver {
         void OnLapViewLoaded(CRMLapView&) override {}

@@ -42,6 +42,7 @@ public:
     void SetComputerId(uint64_t id) { m_computerId = id; }
     void SetHostName(const std::string& name) { m_hostName = name; }
     void SetVersionText(const std::string& text) { m_versionText = text; }
+    void SetProductId(uint8_t id) { m_productId = id; }
 };
 
 // A fresh data folder and package for each test; the package is the
