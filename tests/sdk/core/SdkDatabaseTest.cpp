@@ -16,6 +16,7 @@
 #include "sdk/core/SQLiteLayer.h"
 #include "sdk/core/TTLogWriter.h"
 #include "tests/kernel/CommaLocale.h"
+#include "tests/sdk/support/RecordingLog.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
 
@@ -25,31 +26,10 @@ namespace {
 using ravelo::test::RunCommand;
 using ravelo::test::TempFolder;
 
-// The lines the layer writes, as "<label> <level> <text>".
-class CRecordingLog : public CTTLogWriter {
+// Every level logged.
+class CRecordingLog : public ravelo::test::CRecordingLog {
 public:
     CRecordingLog() { SetMaxLevel(LOG_DBG3); }
-    bool IsSynced() override { return true; }
-    int64_t GetUTC() override { return 0; }
-    int64_t MonotonicToUTC(int64_t t) override { return t; }
-    int64_t GetGPS() override { return 0; }
-    uint32_t GetUTCSyncSource() override { return 0; }
-    int64_t GpsToUtc(int64_t t) override { return t; }
-    int64_t UtcToGps(int64_t t) override { return t; }
-    void OutputLogItem(CLogItem& item) override
-    {
-        lines.push_back(item.GetLabel() + " " + std::to_string(item.GetLevel()) + " " + item.GetMessage());
-    }
-    std::vector<std::string> With(const std::string& label) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines) {
-            if (line.rfind(label + " ", 0) == 0)
-                found.push_back(line);
-        }
-        return found;
-    }
-    std::vector<std::string> lines;
 };
 
 std::string Sqlite(const std::string& database, const std::string& statement)
@@ -230,7 +210,7 @@ TEST_F(SdkDBLayer, LabelsBecomeStatementsWithTheirParametersEscaped)
     const std::vector<std::string> missing = log.With("DBLayerParamMissing");
     ASSERT_FALSE(missing.empty());
     EXPECT_EQ(missing[0],
-              "DBLayerParamMissing 0 \"sqldatablock_select\"->SQL: SELECT * FROM `datablock` WHERE "
+              "DBLayerParamMissing 0 0 \"sqldatablock_select\"->SQL: SELECT * FROM `datablock` WHERE "
               "`md5sum` = ->md5sum<-");
 }
 
@@ -240,7 +220,7 @@ TEST_F(SdkDBLayer, TextsThatAreNoLabelComeBackAsGiven)
     EXPECT_EQ(layer.GetSQL("SELECT 'AbC' AS Name", parameters), "SELECT 'AbC' AS Name");
     EXPECT_TRUE(log.lines.empty()) << "plain SQL is no missing label";
     EXPECT_EQ(layer.GetSQL("sqlNoSuchLabel", parameters), "sqlNoSuchLabel");
-    EXPECT_EQ(log.lines, std::vector<std::string>{"DBLayerLabelNotFound 0 Label [sqlnosuchlabel] not found."});
+    EXPECT_EQ(log.lines, std::vector<std::string>{"DBLayerLabelNotFound 0 0 Label [sqlnosuchlabel] not found."});
 }
 
 TEST_F(SdkDBLayer, UnquotedPlaceholdersTakeOnlyNumbersAndOptionalPartsNeedAllTheirValues)
@@ -320,9 +300,9 @@ TEST_F(SdkDBLayer, ProfileMarksAreLoggedOnlyWhileProfiling)
     layer.ProfileMark(nullptr, LOG_DBG2, true);
     layer.ProfileMark("50% done", LOG_DBG2, true);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("dblayerprofile 4 PROFILE: 50% done             [ELAP: ", 0), 0u) << log.lines[0];
+    EXPECT_EQ(log.lines[0].rfind("dblayerprofile 4 0 PROFILE: 50% done             [ELAP: ", 0), 0u) << log.lines[0];
     layer.ProfileMark(std::string(300, 'x').c_str(), LOG_DBG2, true);
-    EXPECT_EQ(log.lines.back(), "dblayerprofile 4 ") << "a label too long for the profile text";
+    EXPECT_EQ(log.lines.back(), "dblayerprofile 4 0 ") << "a label too long for the profile text";
 }
 
 // --- The SQLite layer ---------------------------------------------------------------------
@@ -444,7 +424,7 @@ TEST_F(SdkSQLiteLayer, FailuresAreReportedAndGiveFalse)
         if (std::strlen(c.sql) > 0) {
             EXPECT_EQ(table.GetError(), c.error);
             EXPECT_EQ(log.With("SQLitelayerSQLError"),
-                      std::vector<std::string>{std::string("SQLitelayerSQLError 0 ") + c.error});
+                      std::vector<std::string>{std::string("SQLitelayerSQLError 0 0 ") + c.error});
         }
     }
     CDBTable table(true);
@@ -455,7 +435,7 @@ TEST_F(SdkSQLiteLayer, FailuresAreReportedAndGiveFalse)
 
     CSQLiteLayer other(&log);
     EXPECT_FALSE(other.Connect(folder.Path() + "/missing/x.db", "", "", ""));
-    EXPECT_EQ(log.lines.back(), "SQLitelayerConnect 0 Error connecting to database on " + folder.Path() +
+    EXPECT_EQ(log.lines.back(), "SQLitelayerConnect 0 0 Error connecting to database on " + folder.Path() +
                                     "/missing/x.db (unable to open database file)");
     EXPECT_FALSE(other.IsConnected());
 }
@@ -521,8 +501,8 @@ TEST_F(SdkSQLiteLayer, KeyValueFailuresAreReported)
     layer.RollbackTransaction();
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(log.With("database"), (std::vector<std::string>{"database 0 database is locked [W, step2, k]",
-                                                              "database 0 database is locked [D, step, k]"}));
+    EXPECT_EQ(log.With("database"), (std::vector<std::string>{"database 0 0 database is locked [W, step2, k]",
+                                                              "database 0 0 database is locked [D, step, k]"}));
 
     log.lines.clear();
     const std::string longName(128, 't');
@@ -531,7 +511,7 @@ TEST_F(SdkSQLiteLayer, KeyValueFailuresAreReported)
     EXPECT_FALSE(layer.GetValue(longName, "k", value));
     EXPECT_FALSE(layer.DeleteValue(longName, "k"));
     EXPECT_EQ(log.With("database").size(), 4u);
-    EXPECT_EQ(log.With("database")[1], "database 0 string or blob too big [W, prepair1, k]");
+    EXPECT_EQ(log.With("database")[1], "database 0 0 string or blob too big [W, prepair1, k]");
     EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM sqlite_master WHERE type='table'"), "1\n");
     CMessage read;
     ASSERT_TRUE(layer.GetValue("file", "k", read));
