@@ -50,8 +50,7 @@ bool IsDecimalNumber(const std::string& value)
     return at == value.size();
 }
 
-// One placeholder found from a position: where it begins and ends (its quotes included when it
-// has both) and its name.
+// One placeholder: where it begins and ends (its quotes included when it is quoted) and its name.
 struct SPlaceholder {
     size_t start = 0;
     size_t end = 0;
@@ -59,21 +58,47 @@ struct SPlaceholder {
     std::string name;
 };
 
-bool FindPlaceholder(const std::string& text, size_t from, SPlaceholder& found)
+// Where a scan of a statement stands: the position, and whether that lies inside one of the
+// text's own literals (which began at literalStart).
+struct SScan {
+    size_t position = 0;
+    bool inLiteral = false;
+    size_t literalStart = 0;
+};
+
+// The next placeholder from the scan's position. The scan follows the text's literals ('' inside
+// one is a quote), so a placeholder is quoted only when its opening quote really opens a literal
+// and the quote after it closes it: a quote that closes an earlier literal, or the closing quote
+// of a value put in before, would leave the value's own text outside.
+bool FindPlaceholder(const std::string& text, SScan& scan, SPlaceholder& found)
 {
-    const size_t open = text.find("{{", from);
-    if (open == std::string::npos)
-        return false;
-    const size_t close = text.find("}}", open + 2);
-    if (close == std::string::npos)
-        return false;
-    found.name = text.substr(open + 2, close - open - 2);
-    // A value goes between quotes only when the text closes them too: a lone quote before the
-    // placeholder would leave the value's own end unquoted.
-    found.quoted = open > 0 && text[open - 1] == '\'' && close + 2 < text.size() && text[close + 2] == '\'';
-    found.start = found.quoted ? open - 1 : open;
-    found.end = found.quoted ? close + 3 : close + 2;
-    return true;
+    for (size_t i = scan.position; i < text.size(); ++i) {
+        if (text[i] == '\'') {
+            if (!scan.inLiteral) {
+                scan.inLiteral = true;
+                scan.literalStart = i;
+            } else if (i + 1 < text.size() && text[i + 1] == '\'') {
+                ++i;
+            } else {
+                scan.inLiteral = false;
+            }
+            continue;
+        }
+        if (text.compare(i, 2, "{{") != 0)
+            continue;
+        const size_t close = text.find("}}", i + 2);
+        if (close == std::string::npos)
+            return false;
+        found.name = text.substr(i + 2, close - i - 2);
+        found.quoted =
+            scan.inLiteral && scan.literalStart + 1 == i && close + 2 < text.size() && text[close + 2] == '\'';
+        found.start = found.quoted ? i - 1 : i;
+        found.end = found.quoted ? close + 3 : close + 2;
+        if (found.quoted)
+            scan.inLiteral = false;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -168,12 +193,12 @@ std::string CDBLayer::GetSQL(const std::string& label, CParameters& parameters)
 bool CDBLayer::SubstituteParameters(std::string& text, CParameters& parameters, bool checkOnly) const
 {
     bool complete = true;
-    size_t position = 0;
+    SScan scan;
     SPlaceholder placeholder;
-    while (FindPlaceholder(text, position, placeholder)) {
+    while (FindPlaceholder(text, scan, placeholder)) {
         if (checkOnly) {
             complete = complete && parameters.HasValue(placeholder.name);
-            position = placeholder.end;
+            scan.position = placeholder.end;
             continue;
         }
         std::string value;
@@ -186,7 +211,8 @@ bool CDBLayer::SubstituteParameters(std::string& text, CParameters& parameters, 
             complete = false;
         }
         text.replace(placeholder.start, placeholder.end - placeholder.start, replacement);
-        position = placeholder.start + replacement.size();
+        // Text inside a value is never taken for a placeholder or a quote of the statement.
+        scan.position = placeholder.start + replacement.size();
     }
     return complete;
 }

@@ -227,6 +227,8 @@ TEST_F(SdkDBLayer, UnquotedPlaceholdersTakeOnlyNumbersAndOptionalPartsNeedAllThe
 {
     ASSERT_TRUE(layer.LoadDictionary(R"(<sqldictionary id="2" name="t" version="1" module="17" protocol="1">
         <entry label="Numbers" sql="SELECT {{n}} FROM `t` [WHERE `a`=&#039;{{a}}&#039; AND `b`={{b}}]"/>
+        <entry label="Adjacent" sql="SELECT &#039;{{a}}&#039;{{b}}&#039;"/>
+        <entry label="AfterLiteral" sql="SELECT &#039;x&#039;{{b}}&#039;"/>
         <entry label="Plain" sql="SELECT &#039;{x}&#039;&#039;&#039;"/>
       </sqldictionary>)"));
     struct Case {
@@ -248,6 +250,25 @@ TEST_F(SdkDBLayer, UnquotedPlaceholdersTakeOnlyNumbersAndOptionalPartsNeedAllThe
         for (const auto& [key, value] : c.parameters)
             parameters.SetString(key, value);
         EXPECT_EQ(layer.GetSQL("numbers", parameters), c.statement);
+    }
+    struct Adjacent {
+        const char* b;
+        const char* statement;
+    };
+    for (const Adjacent c : {Adjacent{" OR 1=1 --", ""}, Adjacent{"1", "SELECT 'x'1'"}}) {
+        SCOPED_TRACE(c.b);
+        CParameters parameters;
+        parameters.SetString("a", "x");
+        parameters.SetString("b", c.b);
+        EXPECT_EQ(layer.GetSQL("adjacent", parameters), c.statement)
+            << "the quote that closes the value before is no quote of the next placeholder";
+    }
+    for (const Adjacent c : {Adjacent{"it's", ""}, Adjacent{"2", "SELECT 'x'2'"}}) {
+        SCOPED_TRACE(c.b);
+        CParameters parameters;
+        parameters.SetString("b", c.b);
+        EXPECT_EQ(layer.GetSQL("afterliteral", parameters), c.statement)
+            << "a quote that closes a literal opens none for the placeholder";
     }
     CParameters none;
     EXPECT_EQ(layer.GetSQL("PLAIN", none), "SELECT '{x}'''") << "a statement without placeholders stays as stored";
