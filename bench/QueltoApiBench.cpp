@@ -8,7 +8,8 @@
 //   200,000 live passings from the test appliance in batches of 100 and of 1,000 to an event-data
 //   handle's passing callback, caching on and off, the caller pumping as the SDK wakes it:
 //   passings per second from the first send to the last callback, p50 and p99 of each batch from
-//   the appliance's send to its callback, and the peak resident memory while they stream; beside a
+//   the appliance's send to its callback, and how far the resident memory rises while they stream
+//   (its peak above what the process held before); beside a
 //   bare OpenSSL reader of the same frames (each arrival when its last byte is in).
 #include <chrono>
 #include <cstdio>
@@ -74,17 +75,24 @@ constexpr uint32_t kLivePassings = 200000;
 constexpr uint32_t kPassingKind = 6;
 constexpr size_t kPassingBytes = 68;
 
-// The peak resident memory since the last reset, in MB; the reset starts a new peak.
-double PeakRssMB()
+double StatusMB(const char* field)
 {
     std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
     }
     return 0;
 }
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts a new peak of resident memory at what the process holds now; that amount.
+double ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return StatusMB("VmRSS");
+}
+// How far the resident memory rose above the reset's amount at its peak, in MB.
+double PeakRssGrowthMB(double atReset) { return StatusMB("VmHWM") - atReset; }
 
 struct SStream {
     double perSecond = 0;
@@ -157,14 +165,14 @@ SStream PassingsToTheCallback(uint32_t batch, bool caching)
     if (!kor_eventdata_subscribe(events, kPassingKind, 0, caching) ||
         !rig.Pump([&] { return kor_eventdata_is_data_available(events, kPassingKind); }))
         return {};
-    ResetPeakRss();
+    const double atReset = ResetPeakRss();
     rig.appliance.Post(LiveCommand(batch) + "}");
     std::vector<int64_t> sent;
     std::thread drain([&] { sent = SendTimes(rig.appliance, kLivePassings / batch); });
     rig.Pump([&] { return heard.passings >= kLivePassings; }, std::chrono::seconds(120));
     drain.join();
     SStream figures = Figures(sent, heard.at);
-    figures.peakMB = PeakRssMB();
+    figures.peakMB = PeakRssGrowthMB(atReset);
     if (caching && kor_passing_get_count(events) != kLivePassings)
         std::fprintf(stderr, "the handle keeps %u passings\n", kor_passing_get_count(events));
     kor_eventdata_handle_dealloc(rig.handle, events);
@@ -181,7 +189,7 @@ SStream PassingsReadBare(uint32_t batch)
     CBareTlsClient client(appliance.Port());
     std::vector<int64_t> arrived;
     const size_t frameBytes = 48 + 4 + batch * kPassingBytes;
-    ResetPeakRss();
+    const double atReset = ResetPeakRss();
     std::vector<int64_t> sent;
     if (client.IsConnected() && appliance.WaitNamed("connected")) {
         appliance.Post(LiveCommand(batch) + R"(, "unbound": true})");
@@ -202,7 +210,7 @@ SStream PassingsReadBare(uint32_t batch)
         drain.join();
     }
     SStream figures = Figures(sent, arrived);
-    figures.peakMB = PeakRssMB();
+    figures.peakMB = PeakRssGrowthMB(atReset);
     return figures;
 }
 
@@ -218,7 +226,7 @@ void StreamFigures(CReport& report)
             report.Add(name + ": passings/s", "1/s", EBetter::kHigher, baseline, sdk.perSecond, bare.perSecond);
             report.Add(name + ": p50 send to callback", "us", EBetter::kLower, baseline, sdk.p50Us, bare.p50Us);
             report.Add(name + ": p99 send to callback", "us", EBetter::kLower, baseline, sdk.p99Us, bare.p99Us);
-            report.Add(name + ": peak RSS", "MB", EBetter::kLower, baseline, sdk.peakMB, bare.peakMB);
+            report.Add(name + ": peak RSS growth", "MB", EBetter::kLower, baseline, sdk.peakMB, bare.peakMB);
         }
     }
 }
