@@ -11,6 +11,8 @@
 //   the appliance's send to its callback, and how far the resident memory rises while they stream
 //   (its peak above what the process held before); beside a
 //   bare OpenSSL reader of the same frames (each arrival when its last byte is in).
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -85,9 +87,11 @@ double StatusMB(const char* field)
     }
     return 0;
 }
-// Starts a new peak of resident memory at what the process holds now; that amount.
+// Starts a new peak of resident memory at what the process holds now (what earlier runs freed
+// handed back first, so that it is not reused unseen); that amount.
 double ResetPeakRss()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return StatusMB("VmRSS");
 }
