@@ -212,9 +212,7 @@ protected:
     // The PDF asked for next is written to the path.
     void AnswerPdf(const std::string& path)
     {
-        WhenOpen<QFileDialog>([path](QFileDialog* dialog) {
-            ChooseFile(dialog, path);
-        });
+        WhenOpen<QFileDialog>([path](QFileDialog* dialog) { ChooseFile(dialog, path); });
     }
 
     CLanguages m_languages;

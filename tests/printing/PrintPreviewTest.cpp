@@ -206,9 +206,7 @@ TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThe
         job.printerName = "Test Printer";
         job.copies = c.copies;
         preview.dialog.PrintWithTemplate(job, false);
-        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-            ChooseFile(dialog, bench.Path("job"));
-        });
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, bench.Path("job")); });
         // No view to wait for: the table is left out, the page numbers stay.
         preview.Arrive(Variant(bench, "t['objects'] = [o for o in t['objects'] if o['kind'] != 'table']"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == 1; }, 5000));
