@@ -119,20 +119,6 @@ SStream Figures(const std::vector<int64_t>& sent, const std::vector<int64_t>& ar
     return figures;
 }
 
-// The send times the appliance reported for its live batches, in order. Read while the batches
-// stream (on a thread of its own), as the appliance stops once its output pipe is full.
-std::vector<int64_t> SendTimes(TestAppliance& appliance, size_t batches)
-{
-    std::vector<int64_t> sent;
-    while (sent.size() < batches) {
-        auto event = appliance.WaitNamed("hm_live_sent", std::chrono::seconds(60));
-        if (!event)
-            break;
-        sent.push_back((*event)["ns"].asInt64());
-    }
-    return sent;
-}
-
 std::string LiveCommand(uint32_t batch)
 {
     return R"({"cmd": "hm_live", "kind": "passing", "generate": )" + std::to_string(kLivePassings) +
@@ -172,7 +158,7 @@ SStream PassingsToTheCallback(uint32_t batch, bool caching)
     const double atReset = ResetPeakRss();
     rig.appliance.Post(LiveCommand(batch) + "}");
     std::vector<int64_t> sent;
-    std::thread drain([&] { sent = SendTimes(rig.appliance, kLivePassings / batch); });
+    std::thread drain([&] { sent = rig.appliance.LiveSendTimes(kLivePassings / batch); });
     rig.Pump([&] { return heard.passings >= kLivePassings; }, std::chrono::seconds(120));
     drain.join();
     SStream figures = Figures(sent, heard.at);
@@ -197,7 +183,7 @@ SStream PassingsReadBare(uint32_t batch)
     std::vector<int64_t> sent;
     if (client.IsConnected() && appliance.WaitNamed("connected")) {
         appliance.Post(LiveCommand(batch) + R"(, "unbound": true})");
-        std::thread drain([&] { sent = SendTimes(appliance, kLivePassings / batch); });
+        std::thread drain([&] { sent = appliance.LiveSendTimes(kLivePassings / batch); });
         std::vector<char> buffer(1 << 16);
         size_t total = 0;
         const size_t want = frameBytes * (kLivePassings / batch);
