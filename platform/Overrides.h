@@ -38,6 +38,8 @@ namespace ravelo::platform {
 //   RAVELO_HOST_NAME         the computer's host name (what discovery and the kernel link tell peers)
 //   RAVELO_PDF_PRINTER       "<name>=<file>": a printer of that name exists, and what is printed on it
 //                            is written as a PDF into the file (tests have no print system)
+//   RAVELO_DECODER_STANDIN   "1": with the KOR connection the server registers no module 3 of its own,
+//                            so that a test program linked to it plays module 3
 //   RAVELO_MESSAGE_BOX       "stderr": a program with windows writes its message boxes to stderr and
 //                            answers them with their default button, as a program without a desktop does
 //
@@ -46,6 +48,7 @@ inline constexpr const char* kEnvComputerId = "RAVELO_COMPUTER_ID";
 inline constexpr const char* kEnvIpv4 = "RAVELO_IPV4";
 inline constexpr const char* kEnvHostName = "RAVELO_HOST_NAME";
 inline constexpr const char* kEnvMessageBox = "RAVELO_MESSAGE_BOX";
+inline constexpr const char* kEnvDecoderStandIn = "RAVELO_DECODER_STANDIN";
 inline constexpr const char* kEnvPdfPrinter = "RAVELO_PDF_PRINTER";
 inline constexpr const char* kEnvObjectPrefix = "RAVELO_OBJECT_PREFIX";
 inline constexpr const char* kEnvKernelPortBase = "RAVELO_KERNEL_PORT_BASE";

@@ -30,6 +30,7 @@
 #include "server/WebFileManager.h"
 #include "server/connectors/N6DataManager.h"
 #include "server/connectors/N6LinkManager.h"
+#include "server/connectors/VirtualDecoderManager.h"
 #include "server/feeds/DatafeedModule.h"
 #include "server/results/ResultManager.h"
 
@@ -43,7 +44,8 @@ constexpr int kIdleWaitMs = 100;
 constexpr const char* kAlreadyRunning = "There's already a server running.\nPress OK to close this one.";
 
 // When a module of the table is registered.
-enum class EKorChoice { kAlways, kWithKor, kWithoutKor };
+// kWithKorUnlessStandIn: with the KOR connection, unless a test program plays that module.
+enum class EKorChoice { kAlways, kWithKor, kWithKorUnlessStandIn, kWithoutKor };
 
 struct SServerModule {
     ModuleDescriptor (*describe)();
@@ -57,6 +59,7 @@ constexpr SServerModule kServerModules[] = {
     {&GetDataManagerModule, EKorChoice::kAlways},
     {&GetResultManagerModule, EKorChoice::kAlways},
     {&GetN6LinkManagerModule, EKorChoice::kWithoutKor},
+    {&GetVirtualDecoderManagerModule, EKorChoice::kWithKorUnlessStandIn},
     // Beside the appliance's decoder manager.
     {&GetN6DataManagerModule, EKorChoice::kWithKor},
     // Registered last: it follows the result manager like a console.
@@ -103,8 +106,11 @@ CKernelThread* CServer::GetKernelThread() const { return static_cast<CKernelThre
 std::vector<ModuleDescriptor> CServer::GetServerModules(bool korConnection)
 {
     std::vector<ModuleDescriptor> modules;
+    const bool standIn = platform::EnvironmentValue(platform::kEnvDecoderStandIn) == "1";
     for (const SServerModule& m : kServerModules) {
-        if (m.when == EKorChoice::kWithKor && !korConnection)
+        if ((m.when == EKorChoice::kWithKor || m.when == EKorChoice::kWithKorUnlessStandIn) && !korConnection)
+            continue;
+        if (m.when == EKorChoice::kWithKorUnlessStandIn && standIn)
             continue;
         if (m.when == EKorChoice::kWithoutKor && korConnection)
             continue;

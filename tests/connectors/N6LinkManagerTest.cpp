@@ -7,6 +7,7 @@
 #include "server/Server.h"
 #include "server/connectors/DecoderRecords.h"
 #include "tests/connectors/BoundN6LinkManager.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace ravelo::test {
 namespace {
@@ -285,18 +286,24 @@ TEST(N6LinkRegistrationTest, ModuleThreeIsTheLinkOnlyWithoutTheKorConnection)
 {
     struct SCase {
         bool kor;
+        const char* standIn;  // the test override that leaves module 3 to another program
         std::vector<std::string> names;
     };
     const SCase cases[] = {
-        {false, {"File Server", "Data Manager", "Result Manager", "N6 Link Manager", "Data feed"}},
-        {true, {"File Server", "Data Manager", "Result Manager", "N6 Data Manager", "Data feed"}},
+        {false, "", {"File Server", "Data Manager", "Result Manager", "N6 Link Manager", "Data feed"}},
+        {false, "1", {"File Server", "Data Manager", "Result Manager", "N6 Link Manager", "Data feed"}},
+        {true,
+         "",
+         {"File Server", "Data Manager", "Result Manager", "Virtual Decoder Manager", "N6 Data Manager", "Data feed"}},
+        {true, "1", {"File Server", "Data Manager", "Result Manager", "N6 Data Manager", "Data feed"}},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.kor);
+        SCOPED_TRACE(std::to_string(c.kor) + c.standIn);
+        EnvironmentGuard standIn("RAVELO_DECODER_STANDIN", c.standIn);
         std::vector<std::string> names;
         for (const ModuleDescriptor& d : CServer::GetServerModules(c.kor)) {
             names.push_back(d.name);
-            if (names.back() == "N6 Link Manager") {
+            if (names.back() == "N6 Link Manager" || names.back() == "Virtual Decoder Manager") {
                 EXPECT_EQ(d.moduleId, 3);
                 EXPECT_EQ(d.threadFlag, 0u);
             }

@@ -1710,9 +1710,7 @@ TEST_F(DataManagerProgramTest, DecoderPassingsTakeTheRunsGroupCompetitorsAndACon
     }();
     // With the KOR connection the server registers no module 3 of its own: the one of another
     // program is the one the data manager binds to.
-    std::filesystem::create_directories(environment.DataFolder() + "Config");
-    WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
-                   "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+    EnableKorConnection(environment);
     std::unique_ptr<ChildProgram> server = StartServer("server");
 
     // Module 3 in a program of its own, linked to the server.

@@ -1,7 +1,7 @@
 #pragma once
 // Module 3 of a real RaveloServer played by tests/views/DMPeer in a program of its own: the
 // server's data folder asks for the KOR connection, so the server registers no module 3 of its
-// own and its data and result managers bind to the stand-in. Needs LINK_PEER_PATH (through
+// own (the test override) and its data and result managers bind to the stand-in. Needs LINK_PEER_PATH (through
 // LinkTestSupport.h) and DM_PEER_PATH.
 
 #include <filesystem>
@@ -17,9 +17,10 @@
 
 namespace ravelo::test {
 
-// Before the server starts on the folder.
-inline void EnableKorConnection(const ServerEnvironment& environment)
+// Before the server starts on the folder; the server leaves module 3 to the stand-in.
+inline void EnableKorConnection(ServerEnvironment& environment)
 {
+    environment.overrides["RAVELO_DECODER_STANDIN"] = "1";
     std::filesystem::create_directories(environment.DataFolder() + "Config");
     WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
                    "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");

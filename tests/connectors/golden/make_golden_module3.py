@@ -2,7 +2,8 @@
 """Writes the messages of the N6 link's module 3 byte by byte, from the record tables: a line's
 decoder as message 65, the same decoder on timeline 2 as message 66, the decoder list 64 holding
 it, a passing of message 80 and the connection records of 288 (the reply and the broadcast of a
-streaming link).
+streaming link); of the appliance's module 3 a loop's decoder in the list 64, its port (33, 32), a
+status record (81) and the appliance list (289).
 
 The layouts are stated here field by field, apart from the C++ code, so that the module-3 tests
 compare the server's writers against an independent statement of what the decoder-manager clients
@@ -133,6 +134,58 @@ def broadcast_288():
     return connection('n6.example', '127.0.0.5', 0, 'timer', 1, 1)
 
 
+# The appliance's module 3: loop 1 "L1" ("Start") served by device 4097 (type 51, GPS, 10.0.0.10).
+APPLIANCE_ADDRESS = 0x0A00000A
+
+
+def loop_decoder():
+    """The decoder record of a loop's decoder as the appliance connector builds it."""
+    fields = [
+        u32(1), u32(1), u32(NONE), u32(NONE), u32(NONE),  # 1-5: the loop id twice, no port
+        text('Start'),        # 6 name: the loop's
+        u32(0), u32(0), u32(NONE),  # 7-9 setting 0, timelineId, setting 1
+        u32(0), u32(1), u32(0),  # 10-12 connected, loopConnected, detached
+        u8(0), u32(51),       # 13-14 flag byte A, decoderType
+        text('L1'),           # 15 description: the loop's short name
+        u8(0),                # 16 origin: a loop
+        text(''), text(''), text(''),
+        u32(0), i64(0), u16(0), u32(0),  # 20-23 values C to F
+        u32(240), u16(0), u32(40), u32(40), u32(5000), u32(0),  # 24-29
+        u8(0), u8(1), u8(0),  # 30-32
+        u32(APPLIANCE_ADDRESS), u32(0), u32(0), u32(0),  # 33-36
+        u8(0), u8(0), u8(0),  # 37-39
+        u32(1), u32(0), u32(2), u32(3),  # 40-43
+        u32(4097),            # 44 deviceId
+    ]
+    return b''.join(fields)
+
+
+def kor_decoder_list():
+    gps_extra = i64(0) + i64(0) + i64(NO_TIME) + i64(0) + u8(1) + i64(0) + i64(0)
+    # No system setup in use: 0, two zero words, an empty time-zone name.
+    return u32(1) + loop_decoder() + gps_extra + u8(0) + u32(0) + u32(0) + text('')
+
+
+def kor_port():
+    """The network port made for the decoder's address."""
+    return (u32(0) + u8(1) + u32(1) + u32(1) + u8(1) + u32(9600) + u8(8) + u8(0) + u8(0) + text('10.0.0.10') +
+            u32(0) + text('') + text('') + u32(0) + u32(0))
+
+
+def kor_port_list():
+    return u32(1) + kor_port()
+
+
+def kor_status():
+    """81: GPS lost and not synchronised, high noise, -20 dB on receiver kind 2, 31 degrees."""
+    return (u32(1) + u16(231) + u8(1) + u8(0) + u8(2) + u8(31) + u8(0) + u8(121) + u8(2) + u8(0) + u32(0) +
+            u32(2 | 8))
+
+
+def kor_appliances():
+    return u32(1) + i64(0x0000A1B2C3D4E5F6) + text('appliance.example') + u32(0x0100007F) + u8(1)
+
+
 if __name__ == '__main__':
     sys.exit(golden_bytes.main(HERE, {
         'n6_msg65.bin': added,
@@ -141,4 +194,9 @@ if __name__ == '__main__':
         'n6_msg80.bin': passing,
         'n6_msg288_reply.bin': reply_288,
         'n6_msg288_broadcast.bin': broadcast_288,
+        'kor_msg32.bin': kor_port_list,
+        'kor_msg33.bin': kor_port,
+        'kor_msg64.bin': kor_decoder_list,
+        'kor_msg81.bin': kor_status,
+        'kor_msg289.bin': kor_appliances,
     }))

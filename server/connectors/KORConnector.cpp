@@ -1,0 +1,785 @@
+#include "server/connectors/KORConnector.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/Message.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMMessages.h"
+#include "platform/DataProtection.h"
+#include "platform/SteadyClock.h"
+#include "server/connectors/DecoderRecords.h"
+
+namespace ravelo {
+
+namespace {
+
+CKORConnector& Of(void* context) { return *static_cast<CKORConnector*>(context); }
+
+// Object kinds the connector follows, in the order it subscribes them.
+constexpr uint32_t kObjectKinds[] = {0, 2, 7, 14, 1, 18, 16};
+
+struct SEventSubscription {
+    uint32_t kind;
+    uint32_t interval;
+    bool flag;
+};
+constexpr SEventSubscription kEventKinds[] = {
+    {15, 0, false},   {4, 0, false},     {1, 100, true}, {6, 50000, true},
+    {2, 50000, true}, {13, 50000, true}, {5, 0, true},   {14, 1000, true},
+};
+
+template <class T>
+void Ignore(kor_handle*, uint32_t, const T**, uint32_t, void*)
+{
+}
+template <class T>
+void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
+{
+}
+template <class T>
+void IgnoreEvent(kor_eventdata_handle*, uint32_t, const T*, void*)
+{
+}
+
+constexpr const char* kMultipleLoops = "lgobsLabel_Multiple_Loops_On_Timeline";
+
+}  // namespace
+
+void WriteApplianceRecord(CTTBuffer& buffer, const zev_available_appliance& appliance)
+{
+    buffer.Write(appliance.key).WriteText(appliance.fullhostname).Write(appliance.ipaddress).Write(appliance.type);
+}
+
+CKORConnector::CKORConnector(IKORConnectorOwner* owner)
+    : m_owner(owner), m_ticks([] { return static_cast<uint32_t>(platform::SteadyMicroseconds() / 1000); })
+{
+}
+
+CKORConnector::~CKORConnector()
+{
+    m_decoders.clear();
+    m_configuredDecoders.clear();
+    m_ports.clear();
+    if (m_eventData != nullptr)
+        kor_eventdata_handle_dealloc(m_kor, m_eventData);
+    if (m_sdk != nullptr && m_kor != nullptr)
+        kor_handle_dealloc(m_sdk, m_kor);
+    if (m_sdk != nullptr)
+        zev_sdk_dealloc(m_sdk);
+}
+
+void CKORConnector::InitSdk()
+{
+    std::string name = m_owner->SdkName();
+    if (name.size() > 127)
+        name.resize(127);
+    m_sdk = zev_sdk_alloc(name.c_str(), this);
+    if (m_sdk == nullptr)
+        return;
+    zev_sdk_notify_messagequeue(m_sdk, [](zev_sdk*, void* c) {
+        Of(c).m_owner->PostSdkMessage();
+        return 0;
+    });
+    zev_sdk_notify_appliance(
+        m_sdk, [](zev_sdk*, uint32_t kind, const zev_available_appliance* a, void* c) { Of(c).OnAppliance(kind, a); });
+    m_kor = kor_handle_alloc(m_sdk, this);
+    if (m_kor == nullptr)
+        return;
+    kor_notify_connect(m_kor, [](kor_handle*, bool connected, void* c) { Of(c).OnConnect(connected); });
+    kor_notify_connectionstate(m_kor, [](kor_handle*, uint32_t state, void* c) { Of(c).OnConnectionState(state); });
+    kor_notify_device(m_kor, [](kor_handle*, uint32_t kind, const kor_device** r, uint32_t n, void* c) {
+        Of(c).OnDevice(kind, r, n);
+    });
+    kor_notify_loop(
+        m_kor, [](kor_handle*, uint32_t kind, const kor_loop** r, uint32_t n, void* c) { Of(c).OnLoop(kind, r, n); });
+    // Transponders, competitors and I/O terminals are exchanged by a later step; their callbacks
+    // are in place so the order of registration stays the same.
+    kor_notify_transponder(m_kor, &Ignore<kor_transponder>);
+    kor_notify_systemsetup(m_kor, [](kor_handle*, uint32_t kind, const kor_systemsetup**, uint32_t, void* c) {
+        Of(c).OnSystemSetup(kind);
+    });
+    kor_notify_competitor(m_kor, &Ignore<kor_competitor>);
+    kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
+    for (uint32_t kind : kObjectKinds)
+        kor_objectdata_subscribe(m_kor, kind);
+}
+
+void CKORConnector::LoadSettings()
+{
+    m_hostName = m_owner->GetTextSetting("KOR/Hostname", m_hostName);
+    m_hostAddress = m_owner->GetTextSetting("KOR/HostIP", m_hostAddress);
+    m_userName = m_owner->GetTextSetting("KOR/Username", m_userName);
+    const std::string stored = m_owner->GetTextSetting("KOR/Password", m_password);
+    m_passwordStoredPlain = !stored.empty() && stored.rfind(platform::kProtectedPrefix, 0) != 0;
+    m_password = platform::UnprotectText(m_owner->PasswordKeyFile(), stored).value_or("");
+    m_allowN6ServerChanges = static_cast<uint32_t>(m_owner->GetIntSetting("KOR/AllowN6ServerChanges", 0));
+    const int count = m_owner->GetIntSetting("KOR/Decoders/Count", 0);
+    for (int i = 0; i < count; ++i) {
+        auto decoder = std::make_unique<CSDKDecoder>(m_owner);
+        if (decoder->LoadFromSettings("KOR/Decoders/Decoder" + std::to_string(i))) {
+            const uint32_t id = decoder->m_id;
+            m_configuredDecoders[id] = std::move(decoder);
+        }
+    }
+    m_ioTerminalId = m_owner->GetIntSetting("KOR/IOTerminalID", -1);
+    m_restrictAutomaticFlags = static_cast<uint32_t>(m_owner->GetIntSetting("KOR/RestrictAutomaticFlags", 0));
+    for (int i = 0; i < 8; ++i)
+        m_channelFlags[i] = m_owner->GetIntSetting("KOR/IOChannel" + std::to_string(i), -1);
+}
+
+void CKORConnector::SaveSettings()
+{
+    m_owner->SetIntSetting("KOR/Decoders/Count", static_cast<int>(m_configuredDecoders.size()));
+    int position = 0;
+    for (const auto& [id, decoder] : m_configuredDecoders)
+        decoder->SaveToSettings("KOR/Decoders/Decoder" + std::to_string(position++));
+    m_owner->SetIntSetting("KOR/IOTerminalID", m_ioTerminalId);
+    m_owner->SetIntSetting("KOR/RestrictAutomaticFlags", static_cast<int>(m_restrictAutomaticFlags));
+    for (int i = 0; i < 8; ++i)
+        m_owner->SetIntSetting("KOR/IOChannel" + std::to_string(i), m_channelFlags[i]);
+    // An older file's plain password leaves it protected.
+    if (m_passwordStoredPlain) {
+        m_owner->SetTextSetting("KOR/Password", platform::ProtectText(m_owner->PasswordKeyFile(), m_password));
+        m_passwordStoredPlain = false;
+    }
+}
+
+void CKORConnector::StoreConnectionSettings()
+{
+    m_owner->SetTextSetting("KOR/Hostname", m_hostName);
+    m_owner->SetTextSetting("KOR/HostIP", m_hostAddress);
+    m_owner->SetTextSetting("KOR/Username", m_userName);
+    m_owner->SetTextSetting("KOR/Password", platform::ProtectText(m_owner->PasswordKeyFile(), m_password));
+    m_passwordStoredPlain = false;
+    m_owner->SetIntSetting("KOR/AllowN6ServerChanges", static_cast<int>(m_allowN6ServerChanges));
+}
+
+void CKORConnector::Connect(CTTBuffer& request)
+{
+    SConnectRequest connect;
+    if (m_kor == nullptr || !connect.Read(request))
+        return;
+    m_hostName = connect.hostName;
+    m_hostAddress = connect.hostAddress;
+    m_userName = connect.userName;
+    m_password = connect.password;
+    m_requestMaster = connect.requestMaster;
+    m_allowN6ServerChanges = connect.allowN6ServerChanges;
+    if (kor_get_connectionstate(m_kor) == kAuthenticationFailed)
+        m_authFailurePending = true;
+    kor_connect(m_kor, m_hostAddress.c_str(), m_userName.c_str(), m_password.c_str(), 1);
+}
+
+void CKORConnector::Disconnect()
+{
+    if (m_kor == nullptr)
+        return;
+    m_roleRequest = 0;
+    kor_disconnect(m_kor);
+    m_lastSetupChangeTick = 0xFFFFFFFF;
+    m_masterState = 0;
+    CMessage master(DM_MANAGER_VALUE, 0, 0, 0);
+    master.Write(static_cast<uint32_t>(m_masterState));
+    m_owner->BroadcastMessage(master);
+}
+
+void CKORConnector::WriteConnectionRecord(CTTBuffer& buffer) const
+{
+    SConnectionRecord record;
+    record.hostName = m_hostName;
+    record.hostAddress = m_hostAddress;
+    record.applianceVersion = m_applianceVersion;
+    record.userName = m_userName;
+    record.connected = m_connected;
+    record.applianceMac = m_applianceMac;
+    record.allowN6ServerChanges = m_allowN6ServerChanges;
+    record.Write(buffer);
+}
+
+void CKORConnector::WriteApplianceList(CTTBuffer& buffer)
+{
+    std::vector<const zev_available_appliance*> listed;
+    for (const zev_available_appliance* a = zev_sdk_appliance_get_head(m_sdk); a != nullptr;
+         a = zev_sdk_appliance_get_next(m_sdk))
+        if ((a->flags & 1) != 0)
+            listed.push_back(a);
+    buffer.Write(static_cast<uint32_t>(listed.size()));
+    for (const zev_available_appliance* a : listed)
+        WriteApplianceRecord(buffer, *a);
+}
+
+void CKORConnector::WritePortList(CTTBuffer& buffer) const
+{
+    buffer.Write(static_cast<uint32_t>(m_ports.size()));
+    for (const auto& [id, port] : m_ports)
+        port->WriteFullForm(buffer);
+}
+
+void CKORConnector::WriteDecoderList(CTTBuffer& buffer)
+{
+    buffer.Write(static_cast<uint32_t>(m_decoders.size()));
+    for (const auto& [id, decoder] : m_decoders) {
+        decoder->Write(buffer);
+        WriteDecoderExtraRecord(buffer, *decoder);
+    }
+    const kor_systemsetup* setup = kor_systemsetup_in_use(m_kor);
+    buffer.Write(static_cast<uint8_t>(setup != nullptr ? 1 : 0)).Write(static_cast<uint32_t>(0));
+    buffer.Write(static_cast<uint32_t>(0));
+    buffer.WriteText(setup != nullptr ? setup->timezoneid : "");
+}
+
+uint32_t CKORConnector::GetConnectionState() const { return m_kor != nullptr ? kor_get_connectionstate(m_kor) : 0; }
+
+void CKORConnector::ProcessSdkMessages()
+{
+    if (m_sdk != nullptr)
+        zev_sdk_messagequeue_process(m_sdk, false, 0);
+}
+
+void CKORConnector::SubscribeEventData()
+{
+    kor_notify_devicestatus(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_devicestatus* s, void* c) {
+        Of(c).OnDeviceStatus(kind, s);
+    });
+    kor_notify_loopstatus(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_loopstatus* s, void* c) {
+        Of(c).OnLoopStatus(kind, s);
+    });
+    // Passings, triggers and events reach the clients in a later step; the callbacks are in place.
+    kor_notify_ioevent(m_eventData, &IgnoreEvents<kor_ioevent>);
+    kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
+    kor_notify_passing(m_eventData, &IgnoreEvents<kor_passing>);
+    kor_notify_looptrigger(m_eventData, &IgnoreEvent<kor_looptrigger>);
+    kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
+    for (const SEventSubscription& s : kEventKinds)
+        kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
+}
+
+void CKORConnector::OnConnect(bool connected)
+{
+    m_connected = connected ? 1 : 0;
+    if (connected) {
+        if (m_requestMaster == 1)
+            m_roleRequest = 2;
+        m_applianceVersion = kor_get_version(m_kor);
+        m_applianceMac = static_cast<uint32_t>(kor_get_macaddress(m_kor));
+        m_firstSyncPending = 1;
+        if (m_eventData != nullptr)
+            kor_eventdata_handle_dealloc(m_kor, m_eventData);
+        m_eventData = kor_eventdata_handle_alloc_live_with_resend(m_kor, kor_time_get_utc(m_kor) - kResendDayUs, this);
+        SubscribeEventData();
+        StoreConnectionSettings();
+    } else {
+        if (m_eventData != nullptr)
+            kor_eventdata_handle_dealloc(m_kor, m_eventData);
+        m_eventData = nullptr;
+        m_applianceVersion = 0xFFFFFFFF;
+        m_applianceMac = 0xFFFFFFFF;
+    }
+    BroadcastConnectionRecord();
+    char text[512];
+    std::snprintf(text, sizeof text, "%s '%s' (%s) using username '%s'",
+                  connected ? "Connected to" : "Disconnected from", m_hostName.c_str(), m_hostAddress.c_str(),
+                  m_userName.c_str());
+    m_owner->LogItem("connectchanged", text, 100, m_applianceMac == 0xFFFFFFFF ? 0 : m_applianceMac);
+}
+
+void CKORConnector::OnConnectionState(uint32_t state)
+{
+    if (state == 2) {
+        DebugPrint("Connect failed\n");
+    } else if (state == 4) {
+        DebugPrint("User authentication failed\n");
+        m_authFailurePending = false;
+    } else if (state == 5) {
+        DebugPrint("User successfully authenticated\n");
+        DebugPrint("Now streaming data\n");
+    } else if (state == 7 || state == 8) {
+        ClearDecoders();
+    }
+    BroadcastState();
+}
+
+void CKORConnector::BroadcastState()
+{
+    CMessage message(DM_CONNECTION_STATE, 0, 0, 0);
+    message.Write(GetConnectionState());
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::BroadcastConnectionRecord()
+{
+    CMessage message(DM_CONNECTION_SETTINGS, 0, 0, 0);
+    WriteConnectionRecord(message);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::OnAppliance(uint32_t kind, const zev_available_appliance* appliance)
+{
+    if (kind == 0) {
+        CMessage message(DM_APPLIANCE_LIST, 0, 0, 0);
+        WriteApplianceList(message);
+        m_owner->BroadcastMessage(message);
+        return;
+    }
+    if (kind > 3 || appliance == nullptr)
+        return;
+    CMessage message(static_cast<uint16_t>(DM_APPLIANCE_LIST + kind), 0, 0, 0);
+    WriteApplianceRecord(message, *appliance);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::OnSystemSetup(uint32_t kind)
+{
+    if (kind != 0)
+        return;
+    m_firstSyncPending = 1;
+    m_lastSetupChangeTick = Now();
+}
+
+void CKORConnector::Supervise()
+{
+    if (m_connected == 0) {
+        if (m_authFailurePending && m_kor != nullptr && kor_get_connectionstate(m_kor) == kAuthenticationFailed) {
+            BroadcastState();
+            m_authFailurePending = false;
+        }
+        return;
+    }
+    if (m_lastSetupChangeTick == 0xFFFFFFFF)
+        return;
+    const uint32_t since = Now() - m_lastSetupChangeTick;
+    if (since < 2000)
+        return;
+    if (since > 20000 || m_masterState == 0)
+        m_lastSetupChangeTick = Now();  // the election of the connected servers follows in a later step
+    if (kor_time_get_utcsyncsource(m_kor) == 0)
+        m_owner->LogItem("timesyncerror",
+                         "Error: N6 server synchronization source is RTC. Is there a GPS antenna connected to the N6 "
+                         "Server?",
+                         10, 0);
+    else if (!kor_time_is_synced(m_kor))
+        m_owner->LogItem("timesyncerror", "Error: N6 server time is not synced", 10, 0);
+}
+
+void CKORConnector::SetConnectedForTest(bool connected, uint32_t lastSetupChange)
+{
+    m_connected = connected ? 1 : 0;
+    m_lastSetupChangeTick = lastSetupChange;
+}
+
+// --- decoders ------------------------------------------------------------------------------
+
+const kor_device* CKORConnector::DeviceServingLoop(uint32_t loopId) const
+{
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if (d->loopid == loopId)
+            return d;
+    return nullptr;
+}
+
+const kor_device* CKORConnector::DeviceByLowId(uint32_t id) const
+{
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if (static_cast<uint32_t>(d->id) == id)
+            return d;
+    return nullptr;
+}
+
+CSDKDecoder* CKORConnector::GetOrCreateDecoderForDevice(const kor_device& device)
+{
+    const uint32_t key = static_cast<uint32_t>(device.id);
+    if (auto found = m_decoders.find(key); found != m_decoders.end())
+        return found->second.get();
+    if (DeviceSyncState(device) == 0)
+        return nullptr;
+    auto decoder = std::make_unique<CSDKDecoder>(m_owner);
+    decoder->InitFromAppliance(device, nullptr);
+    return (m_decoders[key] = std::move(decoder)).get();
+}
+
+CSDKDecoder* CKORConnector::GetOrCreateDecoderForLoop(const kor_loop& loop)
+{
+    if (auto found = m_decoders.find(loop.id); found != m_decoders.end())
+        return found->second.get();
+    const kor_device* device = LoopHasDevice(loop) ? DeviceServingLoop(loop.id) : nullptr;
+    if (device == nullptr)
+        return nullptr;
+    auto decoder = std::make_unique<CSDKDecoder>(m_owner);
+    decoder->InitFromAppliance(*device, &loop);
+    return (m_decoders[loop.id] = std::move(decoder)).get();
+}
+
+void CKORConnector::BuildAllDecoders()
+{
+    if (!kor_objectdata_is_available(m_kor, 2) || !kor_objectdata_is_available(m_kor, 0))
+        return;
+    // The walks share the SDK's cursors: collect first, then build.
+    std::vector<const kor_loop*> loops;
+    for (const kor_loop* l = kor_loop_get_head(m_kor); l != nullptr; l = kor_loop_get_next(m_kor))
+        loops.push_back(l);
+    for (const kor_loop* loop : loops)
+        if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(*loop)) {
+            ApplyConfiguredSettings(*decoder);
+            SendDecoder(DM_DECODER_ADD, *decoder, nullptr, loop);
+        }
+    std::vector<const kor_device*> devices;
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if (d->loopid == kDMNone && IsDecoderDeviceType(d->type))
+            devices.push_back(d);
+    for (const kor_device* device : devices)
+        if (CSDKDecoder* decoder = GetOrCreateDecoderForDevice(*device))
+            SendDecoder(DM_DECODER_ADD, *decoder, device, nullptr);
+}
+
+CSDKPort* CKORConnector::PortForAddress(const std::string& host)
+{
+    for (auto& [id, port] : m_ports)
+        if (port->m_host == host)
+            return port.get();
+    return nullptr;
+}
+
+void CKORConnector::ApplyConfiguredSettings(CSDKDecoder& decoder)
+{
+    auto configured = m_configuredDecoders.find(decoder.m_id);
+    if (configured != m_configuredDecoders.end()) {
+        CSDKPort* port = PortForAddress(DottedAddress(decoder.m_ipAddress));
+        if (port == nullptr) {
+            const uint32_t id = m_nextPortId++;
+            port = (m_ports[id] = std::make_unique<CSDKPort>(CSDKPort::ForDecoder(id, decoder))).get();
+            BroadcastPort(DM_PORT_ADD, *port);
+        }
+        decoder.SetConnected(1);
+        decoder.m_portId = port->m_id;
+        const CSDKDecoder& from = *configured->second;
+        decoder.m_timelineId = from.m_timelineId;
+        decoder.m_photocell1Function = from.m_photocell1Function;
+        decoder.m_photocell2Function = from.m_photocell2Function;
+        decoder.m_externalStartFunction = from.m_externalStartFunction;
+        *configured->second = decoder;
+    }
+    CheckTimelineLoops();
+}
+
+void CKORConnector::BroadcastDecoder(uint16_t type, const CSDKDecoder& decoder)
+{
+    CMessage message(type, 0, 0, 0);
+    decoder.Write(message);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::BroadcastExtra(const CSDKDecoder& decoder)
+{
+    CMessage message(DM_DECODER_SYNC, 0, 0, 0);
+    message.Write(decoder.m_id);
+    WriteDecoderExtraRecord(message, decoder);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::BroadcastPort(uint16_t type, const CSDKPort& port)
+{
+    CMessage message(type, 0, 0, 0);
+    port.WriteFullForm(message);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::SendDecoder(uint16_t type, CSDKDecoder& decoder, const kor_device* device, const kor_loop* loop)
+{
+    BroadcastDecoder(type, decoder);
+    if (type != DM_DECODER_ADD && type != DM_DECODER_MODIFY)
+        return;
+    BroadcastExtra(decoder);
+    if (device != nullptr) {
+        SendDecoderStatus(decoder, device);
+    } else if (loop != nullptr) {
+        const kor_loopstatus* loopStatus = kor_loopstatus_current_find(m_eventData, loop->id);
+        const kor_device* serving = DeviceServingLoop(loop->id);
+        if (loopStatus == nullptr && serving == nullptr)
+            return;
+        const kor_devicestatus* deviceStatus =
+            serving != nullptr ? kor_devicestatus_current_find(m_eventData, static_cast<int64_t>(serving->id))
+                               : nullptr;
+        SendStatus(decoder, BuildDecoderStatus(serving, loop, deviceStatus, loopStatus));
+    } else {
+        SendDecoderStatus(decoder, DeviceByLowId(decoder.m_deviceId));
+    }
+}
+
+void CKORConnector::SendDecoderStatus(CSDKDecoder& decoder, const kor_device* device)
+{
+    const kor_loop* loop = device != nullptr ? kor_loop_find(m_kor, device->loopid) : nullptr;
+    const kor_loopstatus* loopStatus =
+        device != nullptr ? kor_loopstatus_current_find(m_eventData, device->loopid) : nullptr;
+    const kor_devicestatus* deviceStatus =
+        device != nullptr ? kor_devicestatus_current_find(m_eventData, static_cast<int64_t>(device->id)) : nullptr;
+    SendStatus(decoder, BuildDecoderStatus(device, loop, deviceStatus, loopStatus));
+}
+
+void CKORConnector::SendStatus(CSDKDecoder& decoder, const CDMStatus& status)
+{
+    decoder.UpdateStatus(status);
+    CMessage message(DM_STATUS, 0, 0, 0);
+    status.Write(message);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::ClearDecoders()
+{
+    for (auto& [id, decoder] : m_decoders) {
+        decoder->SetConnected(0);
+        decoder->m_enabled = 0;
+        BroadcastDecoder(DM_DECODER_MODIFY, *decoder);
+    }
+    m_decoders.clear();
+}
+
+void CKORConnector::CheckTimelineLoops()
+{
+    std::map<uint32_t, bool> seen;
+    for (const auto& [id, decoder] : m_decoders) {
+        if (decoder->m_connected == 0)
+            continue;
+        if (!seen.emplace(decoder->m_timelineId, true).second) {
+            CMessage notice(DM_OPERATOR_MESSAGE, 0, 0, 0);
+            notice.WriteText(m_owner->Translate(kMultipleLoops));
+            m_owner->BroadcastMessage(notice);
+            m_owner->LogItem("multipleloops", "There are multiple loops connected to one timeline", 10, 0);
+            return;
+        }
+    }
+}
+
+CSDKDecoder& CKORConnector::AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder)
+{
+    const uint32_t id = decoder->m_id;
+    return *(m_decoders[id] = std::move(decoder));
+}
+
+void CKORConnector::OnDevice(uint32_t kind, const kor_device** records, uint32_t count)
+{
+    if (kind == 4)
+        return;
+    if (kind == 0) {
+        BuildAllDecoders();
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_device& device = *records[i];
+        if (!IsDecoderDeviceType(device.type))
+            continue;
+        const uint32_t key = device.loopid != kDMNone ? device.loopid : static_cast<uint32_t>(device.id);
+        if (auto found = m_decoders.find(key); found != m_decoders.end()) {
+            found->second->UpdateFromDevice(device);
+            SendDecoder(DM_DECODER_MODIFY, *found->second, &device, nullptr);
+            continue;
+        }
+        if (kind != 1 && kind != 2)
+            continue;
+        CSDKDecoder* decoder = nullptr;
+        if (device.loopid != kDMNone) {
+            const kor_loop* loop = kor_loop_find(m_kor, device.loopid);
+            decoder = loop != nullptr ? GetOrCreateDecoderForLoop(*loop) : nullptr;
+            if (decoder != nullptr)
+                ApplyConfiguredSettings(*decoder);
+        } else {
+            decoder = GetOrCreateDecoderForDevice(device);
+        }
+        if (decoder != nullptr)
+            SendDecoder(DM_DECODER_ADD, *decoder, &device, nullptr);
+    }
+}
+
+void CKORConnector::OnLoop(uint32_t kind, const kor_loop** records, uint32_t count)
+{
+    if (kind == 4) {
+        ClearDecoders();
+        return;
+    }
+    if (kind == 0) {
+        BuildAllDecoders();
+        if (count > 5 && m_roleRequest == 2)
+            m_roleRequest = 0;
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_loop& loop = *records[i];
+        auto found = m_decoders.find(loop.id);
+        if (found == m_decoders.end()) {
+            // Loops without a device are linked and attached by the manual decoders' step.
+            if (kind == 1 && LoopHasDevice(loop))
+                if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(loop)) {
+                    ApplyConfiguredSettings(*decoder);
+                    SendDecoder(DM_DECODER_ADD, *decoder, nullptr, &loop);
+                }
+            continue;
+        }
+        if (kind == 3) {
+            RemoveLoopDecoder(loop.id);
+            continue;
+        }
+        CSDKDecoder& decoder = *found->second;
+        decoder.UpdateFromLoop(&loop);
+        if (LoopHasDevice(loop)) {
+            decoder.m_value11 = 0;
+            ApplyConfiguredSettings(decoder);
+        } else {
+            decoder.SetConnected(0);
+            decoder.m_value11 = 1;
+        }
+        SendDecoder(DM_DECODER_MODIFY, decoder, nullptr, nullptr);
+    }
+}
+
+void CKORConnector::RemoveLoopDecoder(uint32_t key)
+{
+    auto found = m_decoders.find(key);
+    if (found == m_decoders.end())
+        return;
+    CSDKDecoder& decoder = *found->second;
+    if (m_masterState == 1) {
+        decoder.m_value11 = 1;
+        decoder.m_portId = kDMNone;
+    }
+    decoder.SetConnected(0);
+    SendDecoder(DM_DECODER_MODIFY, decoder, nullptr, nullptr);
+    m_configuredDecoders.erase(key);
+    bool any = false;
+    for (auto& [id, other] : m_decoders) {
+        if (other.get() == &decoder || other->m_ipAddress != decoder.m_ipAddress ||
+            other->m_notConfigured != CSDKDecoder::kFromDevice)
+            continue;
+        other->m_value11 = 0;
+        other->RefreshDescription();
+        SendDecoder(DM_DECODER_MODIFY, *other, nullptr, nullptr);
+        any = true;
+    }
+    if (any)
+        return;
+    std::vector<const kor_device*> devices;
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if (d->loopid == kDMNone && IsDecoderDeviceType(d->type) && m_decoders.count(static_cast<uint32_t>(d->id)) == 0)
+            devices.push_back(d);
+    for (const kor_device* device : devices)
+        if (CSDKDecoder* made = GetOrCreateDecoderForDevice(*device)) {
+            made->RefreshDescription();
+            SendDecoder(DM_DECODER_ADD, *made, device, nullptr);
+        }
+}
+
+void CKORConnector::OnDeviceStatus(uint32_t kind, const kor_devicestatus* status)
+{
+    if (kind == 4 || status == nullptr || (status->flags & 1) != 0)
+        return;
+    const kor_device* device = kor_device_find(m_kor, status->deviceid);
+    if (device == nullptr)
+        return;
+    auto configured = m_configuredDecoders.find(device->loopid);
+    if (configured == m_configuredDecoders.end() || configured->second->m_portId == kDMNone)
+        return;
+    const kor_device* own = DeviceByLowId(configured->second->m_deviceId);
+    const uint32_t loopId = own != nullptr ? own->loopid : device->loopid;
+    SendStatus(*configured->second, BuildDecoderStatus(own, kor_loop_find(m_kor, loopId), status,
+                                                       kor_loopstatus_current_find(m_eventData, loopId)));
+}
+
+void CKORConnector::OnLoopStatus(uint32_t kind, const kor_loopstatus* status)
+{
+    if (kind == 4 || status == nullptr || (status->flags & 1) != 0)
+        return;
+    auto configured = m_configuredDecoders.find(status->loopid);
+    if (configured == m_configuredDecoders.end() || configured->second->m_portId == kDMNone)
+        return;
+    const kor_device* device = DeviceByLowId(configured->second->m_deviceId);
+    const kor_devicestatus* deviceStatus =
+        device != nullptr ? kor_devicestatus_current_find(m_eventData, static_cast<int64_t>(device->id)) : nullptr;
+    SendStatus(*configured->second,
+               BuildDecoderStatus(device, kor_loop_find(m_kor, status->loopid), deviceStatus, status));
+}
+
+// --- ports and the settings of decoders ---------------------------------------------------------
+
+void CKORConnector::AddPort(CTTBuffer& request)
+{
+    uint32_t givenId = 0;
+    request.Read(givenId);
+    CSDKPort port(0);
+    if (request.IsReadFailed() || !port.ReadBody(request) || port.m_type != CDMPort::kTypeTcp)
+        return;
+    const uint32_t address = zev_string_to_ipaddress(port.m_host.c_str());
+    for (auto& [id, decoder] : m_decoders) {
+        if (decoder->m_ipAddress != address || decoder->m_value11 != 0)
+            continue;
+        const uint32_t portId = m_nextPortId++;
+        CSDKPort& made = *(m_ports[portId] = std::make_unique<CSDKPort>(CSDKPort::ForDecoder(portId, *decoder)));
+        BroadcastPort(DM_PORT_ADD, made);
+        decoder->m_portId = portId;
+        SendDecoder(DM_DECODER_MODIFY, *decoder, nullptr, nullptr);
+        BroadcastExtra(*decoder);
+        return;
+    }
+}
+
+void CKORConnector::DeletePort(CTTBuffer& request)
+{
+    uint32_t portId = 0;
+    request.Read(portId);
+    auto port = request.IsReadFailed() ? m_ports.end() : m_ports.find(portId);
+    if (port == m_ports.end())
+        return;
+    for (auto& [id, decoder] : m_decoders) {
+        if (decoder->m_portId != portId)
+            continue;
+        decoder->m_portId = kDMNone;
+        decoder->SetConnected(0);
+        BroadcastDecoder(DM_DECODER_MODIFY, *decoder);
+        m_configuredDecoders.erase(id);
+        break;
+    }
+    for (auto it = m_configuredDecoders.begin(); it != m_configuredDecoders.end(); ++it) {
+        if (it->second->m_portId != portId)
+            continue;
+        it->second->m_portId = kDMNone;
+        it->second->SetConnected(0);
+        it->second->m_enabled = 0;
+        BroadcastDecoder(DM_DECODER_MODIFY, *it->second);
+        m_configuredDecoders.erase(it);
+        break;
+    }
+    BroadcastPort(DM_PORT_DELETE, *port->second);
+    m_ports.erase(port);
+}
+
+void CKORConnector::RestartLiveData(CTTBuffer& request)
+{
+    uint32_t id = 0;
+    request.Read(id);
+    auto found = request.IsReadFailed() ? m_decoders.end() : m_decoders.find(id);
+    if (found == m_decoders.end())
+        return;
+    CSDKDecoder& decoder = *found->second;
+    CSDKDecoder changed = decoder;
+    if (!changed.ReadSettings(request))
+        return;
+    decoder = changed;
+    if (decoder.m_timelineId != 0) {
+        decoder.SetConnected(1);
+        auto& configured = m_configuredDecoders[id];
+        const bool isNew = configured == nullptr;
+        configured = std::make_unique<CSDKDecoder>(decoder);
+        if (isNew && m_eventData != nullptr) {
+            kor_eventdata_handle_dealloc(m_kor, m_eventData);
+            m_eventData =
+                kor_eventdata_handle_alloc_live_with_resend(m_kor, kor_time_get_utc(m_kor) - kRestartBackUs, this);
+            SubscribeEventData();
+        }
+    } else {
+        decoder.SetConnected(0);
+        m_configuredDecoders.erase(id);
+    }
+    SendDecoder(DM_DECODER_MODIFY, decoder, nullptr, nullptr);
+    CheckTimelineLoops();
+}
+
+}  // namespace ravelo

@@ -1,0 +1,143 @@
+#pragma once
+// The one timing appliance of the virtual decoder manager, over QueltoSDK's C interface: the SDK
+// object, the appliance handle and the live event-data handle, the order in which they are set up,
+// connected, subscribed and freed, the connection settings, and the appliance's devices and loops
+// as decoders with ports and status.
+//
+// Thread: the module's thread for everything. The SDK runs callbacks only inside
+// zev_sdk_messagequeue_process, which ProcessSdkMessages calls there; the one callback on an SDK
+// thread (the message queue's) only posts message 8203 to the module.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "QueltoSDK.h"
+#include "server/connectors/SDKDecoder.h"
+
+namespace ravelo {
+
+class CMessage;
+class CTTBuffer;
+
+// What the connector needs of its module.
+class IKORConnectorOwner : public IDecoderOwner {
+public:
+    virtual void BroadcastMessage(const CMessage& message) = 0;
+    // Hands message 8203 to the module's own thread; called on an SDK thread.
+    virtual void PostSdkMessage() = 0;
+    virtual std::string GetTextSetting(const std::string& key, const std::string& defaultValue) = 0;
+    virtual void SetTextSetting(const std::string& key, const std::string& value) = 0;
+    // Where the key of the protected password lives.
+    virtual std::string PasswordKeyFile() = 0;
+    virtual std::string SdkName() = 0;
+};
+
+// The appliance record of 289 to 292 from the SDK's record: its id (offset 0), its host name
+// (26), the address word (8) and the type byte (282).
+void WriteApplianceRecord(CTTBuffer& buffer, const zev_available_appliance& appliance);
+
+class CKORConnector {
+public:
+    static constexpr uint32_t kAuthenticationFailed = 4;
+    static constexpr int64_t kResendDayUs = 86400000000LL;
+    static constexpr int64_t kRestartBackUs = 300000000LL;
+
+    explicit CKORConnector(IKORConnectorOwner* owner);
+    virtual ~CKORConnector();
+    CKORConnector(const CKORConnector&) = delete;
+    CKORConnector& operator=(const CKORConnector&) = delete;
+
+    void InitSdk();
+    void LoadSettings();
+    void SaveSettings();
+
+    // Requests; each returns the reply's payload writer or does the work and broadcasts.
+    void Connect(CTTBuffer& request);
+    void Disconnect();
+    void WriteConnectionRecord(CTTBuffer& buffer) const;
+    void WriteApplianceList(CTTBuffer& buffer);
+    void WritePortList(CTTBuffer& buffer) const;
+    void WriteDecoderList(CTTBuffer& buffer);
+    uint32_t GetConnectionState() const;
+    void ProcessSdkMessages();
+    void AddPort(CTTBuffer& request);
+    void DeletePort(CTTBuffer& request);
+    void RestartLiveData(CTTBuffer& request);
+    // The 5-second supervision.
+    void Supervise();
+
+    bool HasHandle() const { return m_kor != nullptr; }
+    void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
+    size_t GetDecoderCount() const { return m_decoders.size(); }
+    size_t GetConfiguredCount() const { return m_configuredDecoders.size(); }
+
+    // The SDK's callbacks land here (public for the C trampolines).
+    void OnConnect(bool connected);
+    void OnConnectionState(uint32_t state);
+    void OnAppliance(uint32_t kind, const zev_available_appliance* appliance);
+    void OnDevice(uint32_t kind, const kor_device** records, uint32_t count);
+    void OnLoop(uint32_t kind, const kor_loop** records, uint32_t count);
+    void OnSystemSetup(uint32_t kind);
+    void OnDeviceStatus(uint32_t kind, const kor_devicestatus* status);
+    void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
+    // Table-level steps, public for the tests that drive them without an appliance.
+    void CheckTimelineLoops();
+    CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
+    void SetConnectedForTest(bool connected, uint32_t lastSetupChange);
+
+private:
+    void SubscribeEventData();
+    void BuildAllDecoders();
+    CSDKDecoder* GetOrCreateDecoderForDevice(const kor_device& device);
+    CSDKDecoder* GetOrCreateDecoderForLoop(const kor_loop& loop);
+    void ApplyConfiguredSettings(CSDKDecoder& decoder);
+    void SendDecoder(uint16_t type, CSDKDecoder& decoder, const kor_device* device, const kor_loop* loop);
+    void SendDecoderStatus(CSDKDecoder& decoder, const kor_device* device);
+    void SendStatus(CSDKDecoder& decoder, const CDMStatus& status);
+    void ClearDecoders();
+    void RemoveLoopDecoder(uint32_t key);
+    void BroadcastDecoder(uint16_t type, const CSDKDecoder& decoder);
+    void BroadcastExtra(const CSDKDecoder& decoder);
+    void BroadcastState();
+    void BroadcastConnectionRecord();
+    void BroadcastPort(uint16_t type, const CSDKPort& port);
+    const kor_device* DeviceServingLoop(uint32_t loopId) const;
+    const kor_device* DeviceByLowId(uint32_t id) const;
+    CSDKPort* PortForAddress(const std::string& host);
+    void StoreConnectionSettings();
+    uint32_t Now() const { return m_ticks(); }
+
+    IKORConnectorOwner* m_owner;
+    zev_sdk* m_sdk = nullptr;
+    kor_handle* m_kor = nullptr;
+    kor_eventdata_handle* m_eventData = nullptr;
+    std::string m_hostName = "localhost";
+    std::string m_hostAddress = "localhost";
+    std::string m_userName;  // the appliance's factory login is empty
+    std::string m_password;
+    bool m_passwordStoredPlain = false;
+    uint8_t m_requestMaster = 255;
+    uint32_t m_connected = 0;
+    uint32_t m_firstSyncPending = 1;
+    uint32_t m_allowN6ServerChanges = 0;
+    uint32_t m_nextPortId = 0;
+    uint32_t m_lastSetupChangeTick = 0xFFFFFFFF;
+    int32_t m_masterState = 0;
+    std::string m_timeZoneName;
+    uint32_t m_applianceVersion = 0xFFFFFFFF;
+    int32_t m_roleRequest = 0;
+    uint32_t m_applianceMac = 0xFFFFFFFF;
+    int32_t m_ioTerminalId = -1;
+    uint32_t m_restrictAutomaticFlags = 0;
+    int32_t m_channelFlags[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_configuredDecoders;
+    std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoders;
+    std::map<uint32_t, std::unique_ptr<CSDKPort>> m_ports;
+    bool m_authFailurePending = false;
+    std::function<uint32_t()> m_ticks;
+};
+
+}  // namespace ravelo

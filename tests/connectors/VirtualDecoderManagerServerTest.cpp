@@ -1,0 +1,378 @@
+// Module 3 over QueltoSDK in the real RaveloServer (KOR connection on a fresh data folder) with the
+// test appliance and a console program on the kernel link: subscription, connect, the connection
+// record without the password, the appliance's loops as decoders with extra records and status,
+// the decoder list with the setup's time zone, and a configured decoder that survives a restart.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMDecoder.h"
+#include "framework/views/DMMessages.h"
+#include "platform/DataProtection.h"
+#include "server/connectors/DecoderRecords.h"
+#include "server/connectors/VirtualDecoderManager.h"
+#include "tests/connectors/DecoderClient.h"
+#include "tests/data/StoreTestObjects.h"
+#include "tests/sdk/support/TestAppliance.h"
+#include "tests/server/RecordHex.h"
+#include "tests/support/Files.h"
+#include "tests/support/ServerProcess.h"
+
+namespace ravelo::test {
+namespace {
+
+using records::U32Hex;
+
+constexpr const char* kPassword = "Appl1ance-Pw";
+// Its bytes as the client prints payloads.
+constexpr const char* kPasswordHex = "4170706c31616e63652d5077";
+
+std::string HexOf(const CTTBuffer& buffer) { return HexBytes(buffer.GetData(), buffer.GetLength()); }
+
+// Two decoders on loops 1 and 2, a loop without a device, and a device of another type.
+constexpr const char* kTables = R"({"cmd": "hm_tables", "tables": {
+    "device": [{"id": 4097, "systemsetupid": 5, "loopid": 1, "type": 51, "statusflags": 3, "syncmethod": 1,
+                "connectionip": 167772170, "name": "DecA"},
+               {"id": 4098, "systemsetupid": 5, "loopid": 2, "type": 51, "statusflags": 3, "syncmethod": 2,
+                "connectionip": 184549386, "name": "DecB"},
+               {"id": 4099, "systemsetupid": 5, "type": 50, "statusflags": 3, "name": "Other"}],
+    "loop": [{"id": 1, "systemsetupid": 5, "statusflags": 1, "name": "L1", "description": "Start"},
+             {"id": 2, "systemsetupid": 5, "statusflags": 1, "name": "L2", "description": "Split"},
+             {"id": 3, "systemsetupid": 5, "statusflags": 0, "name": "L3"}]}})";
+
+class VirtualDecoderManagerServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(appliance.Started());
+        ASSERT_TRUE(appliance.Command(std::string(R"({"cmd": "config", "accounts": {"operator": {"password": ")") +
+                                      kPassword +
+                                      R"(", "level": 10}}, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+        ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track",
+            "timezoneid": "Europe/Amsterdam"}], "active": 5})"));
+        ASSERT_TRUE(appliance.Command(kTables));
+        std::filesystem::create_directories(environment.DataFolder() + "Config");
+        WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
+                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        StartServer();
+    }
+    void TearDown() override { StopServer(); }
+
+    void StartServer()
+    {
+        client.reset();
+        server = std::make_unique<ChildProgram>(
+            environment, ServerProgram(), "server" + std::to_string(++runs), std::vector<std::string>{},
+            std::map<std::string, std::string>{
+                {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}});
+        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        client = StartDecoderClient(environment);
+        ASSERT_NE(client, nullptr);
+        ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
+    }
+    void StopServer()
+    {
+        if (client != nullptr)
+            for (const std::string& line : client->Seen())
+                printed += line + "\n";
+        client.reset();
+        if (server != nullptr) {
+            EXPECT_TRUE(server->Signal(SIGTERM));
+            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
+            logs += server->Out() + server->Err();
+        }
+        server.reset();
+    }
+
+    void Send(uint16_t type, const CTTBuffer& payload)
+    {
+        client->Send("56 send " + std::to_string(type) + " " + HexOf(payload));
+    }
+    void Send(uint16_t type) { client->Send("56 send " + std::to_string(type) + " -"); }
+    std::string Got(uint16_t type)
+    {
+        const std::string line = client->WaitLine("got " + std::to_string(type) + " ", kProgramWait);
+        return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
+    }
+    std::string Subscribe()
+    {
+        CTTBuffer b(4);
+        b.Write(DM_CLIENT_PROTOCOL);
+        Send(DM_REGISTER, b);
+        return Got(DM_REGISTER);
+    }
+    void Connect(const std::string& password)
+    {
+        SConnectRequest request;
+        request.hostName = "appliance";
+        request.hostAddress = "127.0.0.1:" + std::to_string(appliance.Port());
+        request.userName = "operator";
+        request.password = password;
+        request.requestMaster = 1;
+        CTTBuffer b(64);
+        request.Write(b);
+        Send(DM_APPLIANCE_CONNECT, b);
+    }
+    void States(std::initializer_list<uint32_t> states)
+    {
+        for (uint32_t state : states)
+            EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(state)) << "waiting for state " << state;
+    }
+    std::string Seen() const
+    {
+        std::string all;
+        for (const std::string& line : client->Seen())
+            all += line.substr(0, 120) + "\n";
+        return all;
+    }
+    // The payload of the first message of the type the client printed, from its start; empty when none.
+    std::string SeenPayload(uint16_t type) const
+    {
+        const std::string prefix = "got " + std::to_string(type) + " ";
+        for (const std::string& line : client->Seen())
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        return {};
+    }
+    static void WriteHex(CTTBuffer& b, const std::string& hex)
+    {
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            b.Write(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        b.Rewind();
+    }
+    static CDMDecoder DecoderOf(const std::string& hex)
+    {
+        CTTBuffer b(256);
+        WriteHex(b, hex);
+        CDMDecoder decoder;
+        b.Read(decoder.m_id);
+        EXPECT_TRUE(decoder.ReadFullForm(b));
+        return decoder;
+    }
+    // One value of module 3's settings file, as xmllint reads it.
+    std::string Setting(const std::string& path) const
+    {
+        const std::string command = "xmllint --xpath 'string(/settings/" + path + ")' '" + environment.DataFolder() +
+                                    "Config/Module0003.xml' 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                out += buffer;
+            ::pclose(pipe);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    std::string SettingsText() const
+    {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Config"))
+            if (entry.path().extension() == ".xml")
+                all += ReadWholeFile(entry.path().string());
+        return all;
+    }
+    // Every file of the test's folder and the server's output; the password's bytes in every payload
+    // module 3 sent are looked for by their hex.
+    std::string Everything() const
+    {
+        std::string all = logs;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(environment.root))
+            if (entry.is_regular_file())
+                all += ReadWholeFile(entry.path().string());
+        return all;
+    }
+
+    TestCertificates certificates;
+    TestAppliance appliance{certificates};
+    ServerEnvironment environment;
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<ScriptPeer> client;
+    std::string logs;
+    // Every line the client printed, of every run.
+    std::string printed;
+    int runs = 0;
+};
+
+TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurvivesARestart)
+{
+    // u32 0 and the server computer's host name.
+    CTTBuffer host(16);
+    host.WriteText("timing-pc");
+    EXPECT_EQ(Subscribe(), U32Hex(0) + HexOf(host));
+    Connect(kPassword);
+    States({1, 3, 5});
+    // The record of the connect (it may come before the streaming state): version and MAC of the
+    // appliance, the password's place empty.
+    const std::string record = SeenPayload(DM_CONNECTION_SETTINGS);
+    ASSERT_FALSE(record.empty()) << Seen();
+    SConnectionRecord connection;
+    CTTBuffer recordBytes(128);
+    WriteHex(recordBytes, record);
+    ASSERT_TRUE(connection.Read(recordBytes));
+    EXPECT_EQ(connection.applianceVersion, 0x04010000u);
+    EXPECT_EQ(connection.applianceMac, 0xC3D4E5F6u);
+    EXPECT_EQ(connection.connected, 1u);
+    EXPECT_EQ(connection.userName, "operator");
+    EXPECT_NE(record.find("6f70657261746f7200000000"), std::string::npos) << "operator, then an empty password";
+    for (int decoder = 0; decoder < 2; ++decoder) {
+        const CDMDecoder added = DecoderOf(Got(DM_DECODER_ADD));
+        EXPECT_TRUE(added.m_id == 1 || added.m_id == 2) << added.m_id;
+        EXPECT_EQ(added.m_enabled, 1u);
+        EXPECT_EQ(added.m_connected, 0u);
+        EXPECT_NE(Got(DM_DECODER_SYNC), "<none>");
+        EXPECT_NE(Got(DM_STATUS), "<none>");
+    }
+
+    Send(DM_DECODER_LIST);
+    const std::string list = Got(DM_DECODER_LIST);
+    EXPECT_EQ(list.substr(0, 8), U32Hex(2));
+    CTTBuffer zone(32);
+    zone.WriteText("Europe/Amsterdam");
+    EXPECT_NE(list.find(HexOf(zone)), std::string::npos) << list;
+
+    // Loop 1 on timeline 1: connected, on a port of its own, kept in the settings.
+    CDMDecoder settings(1);
+    settings.m_timelineId = 1;
+    CTTBuffer b(256);
+    settings.WriteSettings(b);
+    Send(DM_DECODER_MODIFY, b);
+    const CDMDecoder changed = DecoderOf(Got(DM_DECODER_MODIFY));
+    EXPECT_EQ(changed.m_id, 1u);
+    EXPECT_EQ(changed.m_timelineId, 1u);
+    EXPECT_EQ(changed.m_connected, 1u);
+    EXPECT_NE(Got(DM_DECODER_SYNC), "<none>");
+    EXPECT_NE(Got(DM_STATUS), "<none>");
+
+    // 8203 from outside with the SDK's queue empty does nothing; the state reply comes next.
+    Send(CVirtualDecoderManager::kSdkMessage);
+    Send(DM_CONNECTION_STATE);
+    const size_t mark = client->Seen().size();
+    EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(5));
+    EXPECT_EQ(client->Seen().size(), mark + 1) << Seen();
+
+    StopServer();
+    const std::string saved = SettingsText();
+    EXPECT_EQ(Setting("KOR/Password").rfind("enc:", 0), 0u) << saved;
+    EXPECT_EQ(Setting("KOR/Decoders/Count"), "1") << saved;
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/DecoderID"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/TimelineID"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/Photocell1Input"), "1");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/Photocell2Input"), "0");
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/StartPulseInput"), "2");
+    EXPECT_EQ(Everything().find(kPassword), std::string::npos);
+    EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+
+    // Connected again after the restart, the decoder comes back on its timeline.
+    StartServer();
+    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    Connect(kPassword);
+    States({1, 3, 5});
+    bool configured = false;
+    for (int decoder = 0; decoder < 2; ++decoder) {
+        const CDMDecoder added = DecoderOf(Got(DM_DECODER_ADD));
+        if (added.m_id == 1)
+            configured = added.m_timelineId == 1 && added.m_connected == 1;
+        EXPECT_NE(Got(DM_DECODER_SYNC), "<none>");
+        EXPECT_NE(Got(DM_STATUS), "<none>");
+    }
+    EXPECT_TRUE(configured);
+
+    // The device's status stream reaches the configured decoder (on its port since the restart) as 81: temperature 31; its loop's
+    // status, -20 dB on kind 2, gives the level 231.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "devicestatus", "items": [{"id": 7,
+        "systemsetupid": 5, "deviceid": 4097, "temperature": 31, "flags": 0}]})"));
+    const std::string deviceStatus = Got(DM_STATUS);
+    EXPECT_EQ(deviceStatus.substr(0, 8), U32Hex(1)) << deviceStatus;
+    EXPECT_EQ(deviceStatus.substr(18, 2), "1f") << deviceStatus;
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 8,
+        "systemsetupid": 5, "loopid": 1, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
+    const std::string loopStatus = Got(DM_STATUS);
+    EXPECT_EQ(loopStatus.substr(0, 12), U32Hex(1) + "e700") << loopStatus;
+    // Loop 2's decoder is not configured: its status streams make no 81.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 9,
+        "systemsetupid": 5, "loopid": 2, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
+
+    // Timeline 0 removes it from the settings.
+    settings.m_timelineId = 0;
+    CTTBuffer cleared(256);
+    settings.WriteSettings(cleared);
+    Send(DM_DECODER_MODIFY, cleared);
+    EXPECT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 0u);
+    StopServer();
+    EXPECT_EQ(Setting("KOR/Decoders/Count"), "0") << SettingsText();
+    EXPECT_EQ(Everything().find(kPassword), std::string::npos);
+    EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
+{
+    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    Connect(kPassword);
+    States({1, 3, 5});
+    for (int decoder = 0; decoder < 2; ++decoder)
+        EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
+
+    // The appliance drops TCP: every decoder goes (a 66 each), the SDK reconnects by itself and the
+    // decoders are built again from the complete loads.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "close"})"));
+    for (int decoder = 0; decoder < 2; ++decoder)
+        EXPECT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_enabled, 0u);
+    EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(7));
+    const std::string afterDrop = Got(DM_DECODER_ADD);
+    EXPECT_NE(afterDrop, "<none>") << Seen();
+    EXPECT_NE(Got(DM_DECODER_ADD), "<none>");
+
+    // 295: master state 306, every decoder dropped, then the forced disconnect.
+    Send(DM_APPLIANCE_DISCONNECT);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(0));
+    for (int decoder = 0; decoder < 2; ++decoder)
+        EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
+    EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(8));
+
+    // A wrong password ends in state 4; the state request says so too.
+    Connect("wrong");
+    States({1, 3, 4});
+    Send(DM_CONNECTION_STATE);
+    EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(4));
+    StopServer();
+    EXPECT_EQ(Everything().find(kPassword), std::string::npos);
+    EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+TEST_F(VirtualDecoderManagerServerTest, AnOlderPlainPasswordIsSealedAtTheNextSave)
+{
+    StopServer();
+    WriteWholeFile(environment.DataFolder() + "Config/Module0003.xml",
+                   std::string("<?xml version=\"1.0\"?>\n<settings><KOR><Username>operator</Username><Password>") +
+                       kPassword + "</Password></KOR></settings>\n");
+    StartServer();
+    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    Send(DM_CONNECTION_SETTINGS);
+    SConnectionRecord record;
+    CTTBuffer bytes(128);
+    WriteHex(bytes, Got(DM_CONNECTION_SETTINGS));
+    ASSERT_TRUE(record.Read(bytes));
+    EXPECT_EQ(record.userName, "operator");
+    StopServer();
+    const std::string sealed = Setting("KOR/Password");
+    ASSERT_EQ(sealed.rfind("enc:", 0), 0u) << SettingsText();
+    EXPECT_EQ(platform::UnprotectText(environment.DataFolder() + "Config/KORPassword.key", sealed), kPassword);
+    struct stat info {};
+    ASSERT_EQ(::stat((environment.DataFolder() + "Config/KORPassword.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(logs.find(kPassword), std::string::npos);
+    EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ravelo::test
