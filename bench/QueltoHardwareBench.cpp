@@ -179,19 +179,6 @@ void PassingsInProcess(CReport& report, const std::vector<std::unique_ptr<CMessa
     }
 }
 
-// The send times the appliance reported for its live batches, in order.
-std::vector<int64_t> SendTimes(ravelo::test::TestAppliance& appliance, size_t batches)
-{
-    std::vector<int64_t> sent;
-    while (sent.size() < batches) {
-        auto event = appliance.WaitNamed("hm_live_sent");
-        if (!event)
-            break;
-        sent.push_back((*event)["ns"].asInt64());
-    }
-    return sent;
-}
-
 struct SStreamFigures {
     double perSecond = 0;
     double medianLatencyUs = 0;
@@ -236,7 +223,7 @@ SStreamFigures PassingsFromTheAppliance()
         return {};
     appliance.Post(kLive + "}");
     bench.PumpUntil([&] { return counter.heard == kLivePassings; }, std::chrono::seconds(60));
-    return Figures(SendTimes(appliance, kLivePassings / kBatch), counter.arrivals);
+    return Figures(appliance.LiveSendTimes(kLivePassings / kBatch), counter.arrivals);
 }
 
 // The same frames read by a plain OpenSSL client, each arrival when its last byte is in.
@@ -265,7 +252,7 @@ SStreamFigures PassingsReadBare()
                 arrived.push_back(now);
         }
     }
-    return Figures(SendTimes(appliance, kLivePassings / kBatch), arrived);
+    return Figures(appliance.LiveSendTimes(kLivePassings / kBatch), arrived);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
+#include "platform/SQLiteKeyValue.h"
+#include "platform/SQLiteStatement.h"
 #include "platform/SteadyClock.h"
 #include "server/DBTable.h"
 
@@ -15,54 +17,11 @@ namespace ravelo {
 namespace {
 
 constexpr size_t kMaxReportText = 1024;
-constexpr uint32_t kPadding = 4096;
 
 std::string Limited(const std::string& text)
 {
     return text.size() > kMaxReportText ? text.substr(0, kMaxReportText) : text;
 }
-
-// The statement for the table, or "" when it does not fit the statement size.
-std::string Statement(const char* format, const std::string& table)
-{
-    char text[CSQLiteLayer::kStatementSize];
-    const int n = std::snprintf(text, sizeof text, format, table.c_str());
-    if (n < 0 || static_cast<size_t>(n) >= sizeof text)
-        return {};
-    return text;
-}
-
-bool IsFailure(int result) { return result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE; }
-
-// Owns a prepared statement; finalising hands back the engine's result.
-class CStatement {
-public:
-    CStatement() = default;
-    ~CStatement()
-    {
-        if (m_stmt != nullptr)
-            sqlite3_finalize(m_stmt);
-    }
-    CStatement(const CStatement&) = delete;
-    CStatement& operator=(const CStatement&) = delete;
-
-    int Prepare(sqlite3* db, const std::string& text)
-    {
-        if (text.empty())
-            return SQLITE_MISUSE;
-        return sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &m_stmt, nullptr);
-    }
-    sqlite3_stmt* Get() const { return m_stmt; }
-    int Finalize()
-    {
-        const int result = sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        return result;
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 }  // namespace
 
@@ -151,7 +110,7 @@ bool CSQLiteLayer::Query(CDBTable& table, const std::string& statement)
         WriteLog("SQLitelayerSQLError", "not connected", 10, 0);
         return false;
     }
-    CStatement prepared;
+    platform::CSQLiteStatement prepared;
     if (prepared.Prepare(m_db, statement) != SQLITE_OK) {
         const std::string error = sqlite3_errmsg(m_db);
         table.SetResultInfo(EscapeText(statement), "empty", error, 0);
@@ -192,64 +151,61 @@ Expected<void> CSQLiteLayer::CommitTransaction() { return RunTransactionStatemen
 
 Expected<void> CSQLiteLayer::RollbackTransaction() { return RunTransactionStatement("ROLLBACK TRANSACTION;"); }
 
-Expected<void> CSQLiteLayer::Report(int result, const char* operation, const char* stage, const std::string& key)
-{
-    if (!IsFailure(result))
-        return {};
-    const std::string error = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(result);
-    const std::string text = Limited(error) + " [" + operation + ", " + stage + ", " + Limited(key) + "]";
-    WriteLog("database", text, 100, static_cast<uint32_t>(result));
-    return Unexpected(result, text);
-}
+namespace {
+
+// The key/value operations' reports, as "database" lines of the layer's owner.
+class CDatabaseReport : public platform::CKeyValueReport {
+public:
+    explicit CDatabaseReport(CDBLayer& layer) : m_layer(layer) {}
+    void Report(int result, const std::string& text) override
+    {
+        m_layer.WriteLog("database", text, 100, static_cast<uint32_t>(result));
+    }
+
+private:
+    CDBLayer& m_layer;
+};
+
+// A read value into the buffer, read position at its start.
+class CBufferTarget : public platform::CKeyValueTarget {
+public:
+    explicit CBufferTarget(CTTBuffer& buffer) : m_buffer(buffer) {}
+    bool Assign(const void* bytes, uint32_t length) override
+    {
+        Clear();
+        if (length > 0) {
+            if (!m_buffer.Grow(length))
+                return false;
+            std::memcpy(m_buffer.GetData(), bytes, length);
+        }
+        m_buffer.SetPosition(0);
+        return true;
+    }
+    void Clear() override
+    {
+        m_buffer.SetLength(0);
+        m_buffer.SetPosition(0);
+    }
+
+private:
+    CTTBuffer& m_buffer;
+};
+
+}  // namespace
 
 int CSQLiteLayer::CreateTable(const std::string& table)
 {
-    if (m_db == nullptr)
-        return SQLITE_MISUSE;
-    const std::string statement = Statement("CREATE TABLE %s (key TEXT PRIMARY KEY, value BLOB)", table);
-    if (statement.empty())
-        return SQLITE_TOOBIG;
-    const int result = sqlite3_exec(m_db, statement.c_str(), nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK && result != SQLITE_ERROR)
-        (void)Report(result, "C", "exec", table);
-    return result;
+    CDatabaseReport report(*this);
+    return platform::CreateKeyValueTable(m_db, table, report);
 }
 
 Expected<void> CSQLiteLayer::GetValue(const std::string& table, const std::string& key, CTTBuffer& buffer)
 {
     if (m_db == nullptr)
         return Unexpected(SQLITE_MISUSE, "not connected");
-    const std::string statement = Statement("SELECT value FROM %s WHERE key = ?", table);
-    for (int attempt = 0;; ++attempt) {
-        CStatement prepared;
-        if (const int result = prepared.Prepare(m_db, statement); result != SQLITE_OK)
-            return Report(result == SQLITE_MISUSE ? SQLITE_TOOBIG : result, "R", "prepair", key);
-        sqlite3_bind_text(prepared.Get(), 1, key.c_str(), -1, SQLITE_STATIC);
-        const int step = sqlite3_step(prepared.Get());
-        Expected<void> outcome;
-        if (step == SQLITE_ROW) {
-            const int length = sqlite3_column_bytes(prepared.Get(), 0);
-            const void* blob = sqlite3_column_blob(prepared.Get(), 0);
-            buffer.SetPosition(0);
-            if (length > 0 && blob != nullptr) {
-                if (!buffer.Grow(static_cast<uint32_t>(length)))
-                    outcome = Unexpected(SQLITE_NOMEM, "value too large");
-                else
-                    std::memcpy(buffer.GetData(), blob, static_cast<size_t>(length));
-            }
-            buffer.SetPosition(0);
-        } else if (step != SQLITE_DONE) {
-            outcome = Report(step, "R", "step", key);
-        }
-        const int finalized = prepared.Finalize();
-        if (finalized == SQLITE_SCHEMA && attempt < kMaxSchemaRetries) {
-            buffer.SetLength(0);
-            continue;
-        }
-        if (!outcome)
-            return outcome;
-        return Report(finalized, "R", "finalize", key);
-    }
+    CDatabaseReport report(*this);
+    CBufferTarget target(buffer);
+    return platform::GetKeyValue(m_db, table, key, target, report);
 }
 
 Expected<void> CSQLiteLayer::SetValue(const std::string& table, const std::string& key, CTTBuffer& buffer)
@@ -258,68 +214,21 @@ Expected<void> CSQLiteLayer::SetValue(const std::string& table, const std::strin
         return Unexpected(SQLITE_MISUSE, "not connected");
     // Zeros up to the next whole 4096, so that no bytes of the process's memory reach the file.
     const uint32_t length = buffer.GetLength();
-    const uint32_t padding = kPadding - length % kPadding;
+    const uint32_t padding = platform::KeyValuePaddingFor(length);
     buffer.SetPosition(length);
     if (!buffer.Grow(padding))
         return Unexpected(SQLITE_TOOBIG, "value too large");
     std::memset(buffer.GetData() + length, 0, padding);
-    const uint32_t stored = buffer.GetLength();
-
-    std::string write;
-    {
-        CStatement select;
-        if (const int result = select.Prepare(m_db, Statement("SELECT `key` FROM %s WHERE key=?", table));
-            result != SQLITE_OK)
-            return Report(result == SQLITE_MISUSE ? SQLITE_TOOBIG : result, "W", "prepair1", key);
-        sqlite3_bind_text(select.Get(), 1, key.c_str(), -1, SQLITE_STATIC);
-        const int step = sqlite3_step(select.Get());
-        if (IsFailure(step))
-            return Report(step, "W", "step1", key);
-        write = step == SQLITE_ROW ? Statement("UPDATE %s SET value=? WHERE key=?", table)
-                                   : Statement("INSERT INTO %s(value, key) VALUES(?, ?)", table);
-        if (Expected<void> finalized = Report(select.Finalize(), "W", "finalize1", key); !finalized)
-            return finalized;
-    }
-    for (int attempt = 0;; ++attempt) {
-        CStatement prepared;
-        if (const int result = prepared.Prepare(m_db, write); result != SQLITE_OK)
-            return Report(result, "W", "prepair2", key);
-        sqlite3_bind_blob(prepared.Get(), 1, buffer.GetData(), static_cast<int>(stored), SQLITE_STATIC);
-        sqlite3_bind_text(prepared.Get(), 2, key.c_str(), -1, SQLITE_STATIC);
-        const int step = sqlite3_step(prepared.Get());
-        Expected<void> outcome;
-        if (step != SQLITE_DONE)
-            outcome = Report(step, "W", "step2", key);
-        const int finalized = prepared.Finalize();
-        if (finalized == SQLITE_SCHEMA && attempt < kMaxSchemaRetries)
-            continue;
-        if (!outcome)
-            return outcome;
-        return Report(finalized, "W", "finalize2", key);
-    }
+    CDatabaseReport report(*this);
+    return platform::PutKeyValue(m_db, table, key, buffer.GetData(), buffer.GetLength(), report);
 }
 
 Expected<void> CSQLiteLayer::DeleteValue(const std::string& table, const std::string& key)
 {
     if (m_db == nullptr)
         return Unexpected(SQLITE_MISUSE, "not connected");
-    const std::string statement = Statement("DELETE FROM %s WHERE key = ?", table);
-    for (int attempt = 0;; ++attempt) {
-        CStatement prepared;
-        if (const int result = prepared.Prepare(m_db, statement); result != SQLITE_OK)
-            return Report(result == SQLITE_MISUSE ? SQLITE_TOOBIG : result, "D", "prepair", key);
-        sqlite3_bind_text(prepared.Get(), 1, key.c_str(), -1, SQLITE_STATIC);
-        const int step = sqlite3_step(prepared.Get());
-        Expected<void> outcome;
-        if (step != SQLITE_DONE)
-            outcome = Report(step, "D", "step", key);
-        const int finalized = prepared.Finalize();
-        if (finalized == SQLITE_SCHEMA && attempt < kMaxSchemaRetries)
-            continue;
-        if (!outcome)
-            return outcome;
-        return Report(finalized, "D", "finalize", key);
-    }
+    CDatabaseReport report(*this);
+    return platform::DeleteKeyValue(m_db, table, key, report);
 }
 
 }  // namespace ravelo

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SQLiteKeyValue.h"
 #include "server/DBLayer.h"
 
 struct sqlite3;
@@ -42,16 +43,11 @@ public:
     Expected<void> SetValue(const std::string& table, const std::string& key, CTTBuffer& buffer) override;
     Expected<void> DeleteValue(const std::string& table, const std::string& key) override;
 
-    // Statement texts are formatted into this many bytes; a table name that does not fit
-    // fails the operation.
-    static constexpr size_t kStatementSize = 128;
-    // A finalisation that keeps reporting a schema change repeats the operation at most this
-    // often.
-    static constexpr int kMaxSchemaRetries = 8;
+    // Statement texts of the key/value operations are formatted into this many bytes; a table
+    // name that does not fit fails the operation.
+    static constexpr size_t kStatementSize = platform::kKeyValueStatementSize;
 
 private:
-    // Reports a result that is not success, row or done; returns it as a failure, or success.
-    Expected<void> Report(int result, const char* operation, const char* stage, const std::string& key);
     Expected<void> RunTransactionStatement(const char* statement);
     void Profile(const std::string& statement, int64_t startMicroseconds);
 

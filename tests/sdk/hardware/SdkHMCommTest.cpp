@@ -12,12 +12,14 @@
 #include "sdk/hardware/HMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
 #include "tests/sdk/support/RecordingConnection.h"
+#include "tests/sdk/support/RecordingLog.h"
 #include "tests/sdk/support/WireScript.h"
 
 namespace quelto {
 namespace {
 
 using ravelo::test::BodyBytes;
+using ravelo::test::CRecordingLog;
 using ravelo::test::Hex;
 using ravelo::test::Line;
 using ravelo::test::PackedBatch;
@@ -56,24 +58,6 @@ struct SRecorder : CHMCommObserver {
         lines.push_back(Line("transponder", k, r, l));
     }
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
-};
-
-// The log lines a client writes, as "<label> <level> <user field> <text>".
-class CRecordingLog : public CTTLogWriter {
-public:
-    bool IsSynced() override { return true; }
-    int64_t GetUTC() override { return 0; }
-    int64_t MonotonicToUTC(int64_t t) override { return t; }
-    int64_t GetGPS() override { return 0; }
-    uint32_t GetUTCSyncSource() override { return 0; }
-    int64_t GpsToUtc(int64_t t) override { return t; }
-    int64_t UtcToGps(int64_t t) override { return t; }
-    void OutputLogItem(CLogItem& item) override
-    {
-        lines.push_back(item.GetLabel() + " " + std::to_string(item.GetLevel()) + " " +
-                        std::to_string(item.GetUserField()) + " " + item.GetMessage());
-    }
-    std::vector<std::string> lines;
 };
 
 // A client on a recording queue with one observer.

@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -99,6 +100,20 @@ public:
     {
         return WaitEvent([&](const Json::Value& v, const std::string&) { return v["event"].asString() == name; },
                          timeout);
+    }
+    // The send times (monotonic ns) the appliance reports for its next live batches, in order; fewer
+    // when one does not come within the time. The appliance stops once its output pipe is full, so a
+    // long stream is read while it goes (one thread at a time uses the appliance).
+    std::vector<int64_t> LiveSendTimes(size_t batches, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+    {
+        std::vector<int64_t> sent;
+        while (sent.size() < batches) {
+            auto event = WaitNamed("hm_live_sent", timeout);
+            if (!event)
+                break;
+            sent.push_back((*event)["ns"].asInt64());
+        }
+        return sent;
     }
     // After a restart the port is announced again.
     bool WaitListening() { return WaitNamed("listening").has_value(); }
