@@ -246,10 +246,11 @@ void CKORConnector::SubscribeEventData()
     kor_notify_loopstatus(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_loopstatus* s, void* c) {
         Of(c).OnLoopStatus(kind, s);
     });
-    // Passings, triggers and events reach the clients in a later step; the callbacks are in place.
+    // Triggers and events reach the clients in a later step; the callbacks are in place.
     kor_notify_ioevent(m_eventData, &IgnoreEvents<kor_ioevent>);
     kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
-    kor_notify_passing(m_eventData, &IgnoreEvents<kor_passing>);
+    kor_notify_passing(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passing** p, uint32_t n,
+                                       void* c) { Of(c).OnPassings(kind, p, n); });
     kor_notify_looptrigger(m_eventData, &IgnoreEvent<kor_looptrigger>);
     kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
     for (const SEventSubscription& s : kEventKinds)
@@ -340,6 +341,7 @@ void CKORConnector::OnSystemSetup(uint32_t kind)
 
 void CKORConnector::Supervise()
 {
+    ReportDrops();
     if (m_connected == 0) {
         if (m_authFailurePending && m_kor != nullptr && kor_get_connectionstate(m_kor) == kAuthenticationFailed) {
             BroadcastState();
@@ -780,6 +782,141 @@ void CKORConnector::RestartLiveData(CTTBuffer& request)
     }
     SendDecoder(DM_DECODER_MODIFY, decoder, nullptr, nullptr);
     CheckTimelineLoops();
+}
+
+// --- passings ------------------------------------------------------------------------------
+
+CSDKDecoder* CKORConnector::DecoderForEvent(uint32_t loopId)
+{
+    auto configured = m_configuredDecoders.find(loopId);
+    if (configured != m_configuredDecoders.end())
+        return configured->second.get();
+    // Dropped on purpose, but never unseen: the first drop of a loop is logged at once, the
+    // count at the supervision tick while it grows.
+    if (m_drops[loopId]++ == 0) {
+        m_owner->LogItem("unconfiguredloop",
+                         "Passing of loop " + std::to_string(loopId) + " dropped: no decoder is configured for it", 50,
+                         loopId);
+        m_dropsLogged[loopId] = 1;
+    }
+    return nullptr;
+}
+
+void CKORConnector::ReportDrops()
+{
+    for (const auto& [loopId, drops] : m_drops) {
+        uint64_t& logged = m_dropsLogged[loopId];
+        if (drops == logged)
+            continue;
+        logged = drops;
+        m_owner->LogItem("unconfiguredloop",
+                         std::to_string(drops) + " events of loop " + std::to_string(loopId) +
+                             " dropped: no decoder is configured for it",
+                         50, loopId);
+    }
+}
+
+void CKORConnector::OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count)
+{
+    if (kind == 0) {
+        for (uint32_t i = 0; i < count; ++i)
+            StoreHistoricalPassing(*passings[i]);
+        CountHistoricalPassings();
+        return;
+    }
+    if (kind != 1)
+        return;
+    bool stored = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_passing& item = *passings[i];
+        if ((item.flags & CSDKPassing::kFlagResent) != 0) {
+            StoreHistoricalPassing(item);
+            stored = true;
+            continue;
+        }
+        CSDKDecoder* decoder = DecoderForEvent(item.loopid);
+        if (decoder == nullptr)
+            continue;
+        CSDKPassing passing(item);
+        const auto& status = decoder->GetLastStatus();
+        passing.ApplyDecoder(*decoder, status ? static_cast<uint8_t>(status->m_noise & 0xFF) : 0);
+        if (m_eventData != nullptr)
+            if (const kor_driverinfo* driver = kor_driverinfo_current_find(m_eventData, passing.m_transponder))
+                passing.m_transponder = driver->driverid;
+        CMessage message(DM_PASSINGS, 0, 0, 0);
+        WriteSinglePassing(message, passing);
+        m_owner->BroadcastMessage(message);
+    }
+    if (stored)
+        CountHistoricalPassings();
+}
+
+void CKORConnector::StoreHistoricalPassing(const kor_passing& item)
+{
+    auto& held = m_historicalPassings[item.id];
+    held = std::make_unique<CSDKPassing>(item);
+    auto configured = m_configuredDecoders.find(item.loopid);
+    if (configured != m_configuredDecoders.end())
+        held->ApplyDecoder(*configured->second, 0);
+    if (m_eventData == nullptr)
+        return;
+    for (const kor_driverinfo* d = kor_driverinfo_get_head(m_eventData); d != nullptr;
+         d = kor_driverinfo_get_next(m_eventData))
+        if (d->utcbegintime <= item.utctime && item.utctime <= d->utcendtime && d->transponderid == item.transponderid)
+            held->m_transponder = d->driverid;
+}
+
+void CKORConnector::CountHistoricalPassings()
+{
+    uint32_t count = 0;
+    for (const auto* held : {&m_historicalPassings, &m_historicalIOPassings})
+        for (const auto& [id, passing] : *held)
+            if (m_configuredDecoders.count(passing->m_loopId) != 0)
+                ++count;
+    if (count == 0)
+        return;
+    m_owner->LogItem("restorepassings", "Found " + std::to_string(count) + " historical passings.", 100, 0);
+    CMessage message(DM_RESTORE_LIST, 0, 0, 0);
+    message.Write(count);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::RestoreHistoricalPassings(CTTBuffer& request)
+{
+    uint32_t count = 0;
+    if (request.Read(count).IsReadFailed())
+        return;
+    CTTBuffer passings(256);
+    uint32_t appended = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t selector = 0;
+        uint32_t id = 0;
+        if (request.Read(selector).Read(id).IsReadFailed())
+            break;
+        auto& held = selector != 0 ? m_historicalPassings : m_historicalIOPassings;
+        auto found = held.find(id);
+        if (found == held.end())
+            continue;
+        CSDKPassing& passing = *found->second;
+        auto configured = m_configuredDecoders.find(passing.m_loopId);
+        if (configured != m_configuredDecoders.end())
+            passing.ApplyDecoder(*configured->second, 0);
+        passing.Serialize(passings, false);
+        ++appended;
+        held.erase(found);
+    }
+    CMessage message(DM_PASSINGS, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(appended);
+    message.WriteRaw(passings.GetData(), passings.GetLength());
+    m_owner->BroadcastMessage(message);
+    CountHistoricalPassings();
+    m_owner->BroadcastMessage(CMessage(DM_RESTORE_DONE, 0, 0, 0));
+}
+
+void CKORConnector::ForgetHistoricalPassings()
+{
+    m_historicalPassings.clear();
+    m_historicalIOPassings.clear();
 }
 
 }  // namespace ravelo

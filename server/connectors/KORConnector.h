@@ -16,6 +16,7 @@
 
 #include "QueltoSDK.h"
 #include "server/connectors/SDKDecoder.h"
+#include "server/connectors/SDKPassing.h"
 
 namespace ravelo {
 
@@ -68,6 +69,10 @@ public:
     void RestartLiveData(CTTBuffer& request);
     // The 5-second supervision.
     void Supervise();
+    // Request 83: the chosen historical passings as one 80, then 82 and 341.
+    void RestoreHistoricalPassings(CTTBuffer& request);
+    // Request 94.
+    void ForgetHistoricalPassings();
 
     bool HasHandle() const { return m_kor != nullptr; }
     void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
@@ -83,6 +88,7 @@ public:
     void OnSystemSetup(uint32_t kind);
     void OnDeviceStatus(uint32_t kind, const kor_devicestatus* status);
     void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
+    void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
@@ -109,6 +115,11 @@ private:
     CSDKPort* PortForAddress(const std::string& host);
     void StoreConnectionSettings();
     uint32_t Now() const { return m_ticks(); }
+    void StoreHistoricalPassing(const kor_passing& passing);
+    void CountHistoricalPassings();
+    // The configured decoder of a loop; without one the event is dropped and the drop counted.
+    CSDKDecoder* DecoderForEvent(uint32_t loopId);
+    void ReportDrops();
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;
@@ -137,6 +148,12 @@ private:
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoders;
     std::map<uint32_t, std::unique_ptr<CSDKPort>> m_ports;
     bool m_authFailurePending = false;
+    // Resent passings and I/O passings held until an operator restores them, by appliance id.
+    std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalPassings;
+    std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalIOPassings;
+    // Events dropped per loop without a configured decoder, and the count last logged.
+    std::map<uint32_t, uint64_t> m_drops;
+    std::map<uint32_t, uint64_t> m_dropsLogged;
     std::function<uint32_t()> m_ticks;
 };
 

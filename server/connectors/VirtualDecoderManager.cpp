@@ -77,6 +77,8 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_APPLIANCE_DISCONNECT, &CVirtualDecoderManager::OnDisconnect},
         {DM_TRACK_DATA_REQUEST, &CVirtualDecoderManager::Accept},
         {322, &CVirtualDecoderManager::Accept},
+        {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
+        {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
         {kSdkMessage, &CVirtualDecoderManager::OnSdkMessages},
     };
     // clang-format on
@@ -154,6 +156,18 @@ CMessage* CVirtualDecoderManager::OnDisconnect(CMessage&)
 CMessage* CVirtualDecoderManager::OnSdkMessages(CMessage&)
 {
     m_connector->ProcessSdkMessages();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnRestorePassings(CMessage& request)
+{
+    m_connector->RestoreHistoricalPassings(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
+{
+    m_connector->ForgetHistoricalPassings();
     return nullptr;
 }
 
