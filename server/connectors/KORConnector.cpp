@@ -247,7 +247,8 @@ void CKORConnector::SubscribeEventData()
         Of(c).OnLoopStatus(kind, s);
     });
     // Triggers and events reach the clients in a later step; the callbacks are in place.
-    kor_notify_ioevent(m_eventData, &IgnoreEvents<kor_ioevent>);
+    kor_notify_ioevent(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_ioevent** e, uint32_t n,
+                                       void* c) { Of(c).OnIOEvents(kind, e, n); });
     kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
     kor_notify_passing(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passing** p, uint32_t n,
                                        void* c) { Of(c).OnPassings(kind, p, n); });
@@ -277,6 +278,7 @@ void CKORConnector::OnConnect(bool connected)
         m_eventData = nullptr;
         m_applianceVersion = 0xFFFFFFFF;
         m_applianceMac = 0xFFFFFFFF;
+        ForgetHistoricalPassings();
     }
     BroadcastConnectionRecord();
     char text[512];
@@ -917,6 +919,155 @@ void CKORConnector::ForgetHistoricalPassings()
 {
     m_historicalPassings.clear();
     m_historicalIOPassings.clear();
+}
+
+// --- inputs and flags -----------------------------------------------------------------------
+
+namespace {
+
+// The input of an I/O event: the low byte of its flag word.
+uint32_t InputOf(const kor_ioevent& event) { return event.flags & 0xFF; }
+
+void FillFromEvent(CSDKPassing& passing, const kor_ioevent& event)
+{
+    passing.m_decoderPassingId = event.id;
+    passing.m_passingBits = 2;
+    passing.m_rtcTime = event.utctime;
+    passing.m_utcTime = event.utctime;
+    passing.m_offsetTime = event.timeofday - event.utctime;
+    passing.m_utcOffsetTime = passing.m_offsetTime;
+}
+
+// Which flag may follow which when automatic flags are restricted.
+bool FlagAllowedAfter(uint32_t flag, uint32_t current)
+{
+    if (current == 5)
+        return false;
+    if (current == 1)
+        return flag == 2;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CSDKPassing> CKORConnector::MakeIOPassing(const kor_ioevent& event, bool resent) const
+{
+    const CSDKDecoder* decoder = nullptr;
+    for (const auto& [key, configured] : m_configuredDecoders)
+        if (static_cast<int64_t>(configured->m_deviceId) == event.deviceid) {
+            decoder = configured.get();
+            break;
+        }
+    if (decoder == nullptr || (decoder->m_photocell1Function == 0 && decoder->m_photocell2Function == 0 &&
+                               decoder->m_externalStartFunction == 0))
+        return nullptr;
+    const uint8_t input = static_cast<uint8_t>(InputOf(event) + 1);
+    auto passing = std::make_unique<CSDKPassing>();
+    if (input == decoder->m_photocell1Function) {
+        passing->m_bits = CBasePassing::kKindPhotocell1;
+    } else if (input == decoder->m_photocell2Function) {
+        passing->m_bits = CBasePassing::kKindPhotocell2;
+    } else if (input == decoder->m_externalStartFunction) {
+        passing->m_bits = CBasePassing::kKindFlag;
+    } else {
+        return nullptr;
+    }
+    passing->m_id = event.id;
+    FillFromEvent(*passing, event);
+    if (passing->m_bits == CBasePassing::kKindFlag) {
+        passing->m_passingBits = 1;
+        passing->m_calculatedBits = 1;
+    }
+    const auto& status = decoder->GetLastStatus();
+    passing->ApplyDecoder(*decoder, resent || !status ? 0 : static_cast<uint8_t>(status->m_noise & 0xFF));
+    passing->m_loopId = decoder->m_id;
+    passing->m_transponder = 0;
+    return passing;
+}
+
+void CKORConnector::HandleFlagInput(const kor_ioevent& event)
+{
+    if (event.ioterminalid != static_cast<uint32_t>(m_ioTerminalId))
+        return;
+    const uint32_t input = InputOf(event);
+    if (input > 7)
+        return;
+    const uint32_t flag = static_cast<uint32_t>(m_channelFlags[input]);
+    if (flag == 0 || flag == m_currentFlag)
+        return;
+    if (m_restrictAutomaticFlags != 0 && !FlagAllowedAfter(flag, m_currentFlag)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Flag %d not allowed after flag %d", static_cast<int>(flag),
+                      static_cast<int>(m_currentFlag));
+        m_owner->LogItem("ioterminalflag", text, 50, 0);
+        return;
+    }
+    static constexpr uint32_t kCalculatedByFlag[] = {0, 0, 1, 2, 4, 16};
+    CSDKPassing passing;
+    FillFromEvent(passing, event);
+    passing.m_bits = CBasePassing::kKindFlag;
+    passing.m_calculatedBits = flag < 6 ? kCalculatedByFlag[flag] : 0;
+    CMessage message(DM_PASSINGS, 0, 0, 0);
+    WriteSinglePassing(message, passing);
+    m_owner->BroadcastMessage(message);
+    m_currentFlag = flag;
+}
+
+void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    bool stored = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_ioevent& event = *events[i];
+        const bool resent = kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0;
+        std::unique_ptr<CSDKPassing> passing = MakeIOPassing(event, resent);
+        if (resent) {
+            if (passing != nullptr) {
+                m_historicalIOPassings[event.id] = std::move(passing);
+                stored = true;
+            }
+            continue;
+        }
+        if (passing == nullptr) {
+            HandleFlagInput(event);
+            continue;
+        }
+        CMessage message(DM_PASSINGS, 0, 0, 0);
+        WriteSinglePassing(message, *passing);
+        m_owner->BroadcastMessage(message);
+    }
+    if (kind == 0 || stored)
+        CountHistoricalPassings();
+}
+
+bool CKORConnector::SetFlagSettings(CTTBuffer& request)
+{
+    uint32_t values[10] = {};
+    for (uint32_t& value : values)
+        request.Read(value);
+    if (request.IsReadFailed())
+        return false;
+    m_ioTerminalId = static_cast<int32_t>(values[0]);
+    m_restrictAutomaticFlags = values[1];
+    for (int i = 0; i < 8; ++i)
+        m_channelFlags[i] = static_cast<int32_t>(values[2 + i]);
+    return true;
+}
+
+void CKORConnector::WriteFlagSettings(CTTBuffer& buffer) const
+{
+    buffer.Write(static_cast<uint32_t>(m_ioTerminalId)).Write(m_restrictAutomaticFlags);
+    for (int32_t flag : m_channelFlags)
+        buffer.Write(static_cast<uint32_t>(flag));
+}
+
+void CKORConnector::SendManualPassing()
+{
+    CMessage message(DM_PASSING, 0, 0, 0);
+    CSDKPassing empty;
+    empty.Serialize(message, false);
+    m_owner->BroadcastMessage(message);
 }
 
 }  // namespace ravelo

@@ -73,6 +73,13 @@ public:
     void RestoreHistoricalPassings(CTTBuffer& request);
     // Request 94.
     void ForgetHistoricalPassings();
+    // Request 324 (false when it did not read; nothing changes then) and reply 325.
+    bool SetFlagSettings(CTTBuffer& request);
+    void WriteFlagSettings(CTTBuffer& buffer) const;
+    // Request 326.
+    void SetCurrentFlag(uint32_t flag) { m_currentFlag = flag; }
+    // Request 321: 92 with an empty passing.
+    void SendManualPassing();
 
     bool HasHandle() const { return m_kor != nullptr; }
     void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
@@ -89,6 +96,7 @@ public:
     void OnDeviceStatus(uint32_t kind, const kor_devicestatus* status);
     void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
     void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
+    void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
@@ -120,6 +128,9 @@ private:
     // The configured decoder of a loop; without one the event is dropped and the drop counted.
     CSDKDecoder* DecoderForEvent(uint32_t loopId);
     void ReportDrops();
+    // A photocell or start passing of a configured decoder's input; null when the event is none.
+    std::unique_ptr<CSDKPassing> MakeIOPassing(const kor_ioevent& event, bool resent) const;
+    void HandleFlagInput(const kor_ioevent& event);
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;
@@ -144,6 +155,7 @@ private:
     int32_t m_ioTerminalId = -1;
     uint32_t m_restrictAutomaticFlags = 0;
     int32_t m_channelFlags[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t m_currentFlag = 0;
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_configuredDecoders;
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoders;
     std::map<uint32_t, std::unique_ptr<CSDKPort>> m_ports;

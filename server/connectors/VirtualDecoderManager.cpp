@@ -79,6 +79,10 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {322, &CVirtualDecoderManager::Accept},
         {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
         {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
+        {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
+        {324, &CVirtualDecoderManager::OnFlagSettings},
+        {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
+        {326, &CVirtualDecoderManager::OnCurrentFlag},
         {kSdkMessage, &CVirtualDecoderManager::OnSdkMessages},
     };
     // clang-format on
@@ -168,6 +172,33 @@ CMessage* CVirtualDecoderManager::OnRestorePassings(CMessage& request)
 CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
 {
     m_connector->ForgetHistoricalPassings();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
+{
+    m_connector->SendManualPassing();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnFlagSettings(CMessage& request)
+{
+    m_connector->SetFlagSettings(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnFlagSettingsRequest(CMessage& request)
+{
+    auto* reply = new CMessage(325, request);
+    m_connector->WriteFlagSettings(*reply);
+    return reply;
+}
+
+CMessage* CVirtualDecoderManager::OnCurrentFlag(CMessage& request)
+{
+    uint32_t flag = 0;
+    if (!request.Read(flag).IsReadFailed())
+        m_connector->SetCurrentFlag(flag);
     return nullptr;
 }
 

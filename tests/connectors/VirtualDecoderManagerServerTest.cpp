@@ -184,10 +184,11 @@ protected:
         return passings;
     }
     // Loop 1 on timeline 1 through request 66.
-    void ConfigureLoop1()
+    void ConfigureLoop1(uint32_t photocell1Input = 1)
     {
         CDMDecoder settings(1);
         settings.m_timelineId = 1;
+        settings.m_photocell1Function = photocell1Input;
         CTTBuffer b(256);
         settings.WriteSettings(b);
         Send(DM_DECODER_MODIFY, b);
@@ -534,6 +535,80 @@ TEST_F(VirtualDecoderManagerServerTest, AppliancePassingsReachTheClientsAndThePa
     EXPECT_NE(stored[0].find("transponder=101"), std::string::npos) << stored[0];
     EXPECT_NE(stored[0].find("strength=146"), std::string::npos) << stored[0];
     EXPECT_NE(stored[4].find("transponder=304"), std::string::npos) << stored[4];
+}
+
+TEST_F(VirtualDecoderManagerServerTest, DecoderInputsAndTerminalFlagsBecomePassings)
+{
+    ConnectWithDecoders();
+    ConfigureLoop1(3);
+    // Terminal 9 selected, flags restricted, inputs 0 to 2 give flags 1, 2 and 3.
+    CTTBuffer flags(64);
+    for (uint32_t value : {9u, 1u, 1u, 2u, 3u, 0u, 0u, 0u, 0u, 0u})
+        flags.Write(value);
+    Send(324, flags);
+    Send(325);
+    EXPECT_EQ(Got(325), HexOf(flags));
+    CTTBuffer current(4);
+    current.Write(uint32_t{1});
+    Send(326, current);
+
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        60000000;
+    // Each event alone, so the passing (or none) is known to be its own.
+    auto event = [&](uint32_t id, int64_t device, uint32_t terminal, uint32_t input) {
+        ASSERT_TRUE(appliance.Post(R"({"cmd": "hm_live", "kind": "ioevent", "items": [{"id": )" + std::to_string(id) +
+                                   R"(, "systemsetupid": 5, "deviceid": )" + std::to_string(device) +
+                                   R"(, "ioterminalid": )" + std::to_string(terminal) + R"(, "utctime": )" +
+                                   std::to_string(now + id) + R"(, "flags": )" + std::to_string(input) + "}]}"));
+        ASSERT_TRUE(appliance.WaitNamed("hm_live_sent").has_value());
+    };
+    struct SCase {
+        const char* what;
+        int64_t device;
+        uint32_t terminal;
+        uint32_t input;
+        bool passing;
+        uint8_t bits;
+        uint32_t calculatedBits;
+        uint32_t decoder;
+    };
+    const SCase cases[] = {
+        {"input 2 of the decoder matches photocell 1 (input 3)", 4097, 7, 2, true, 4, 0, 1},
+        {"input 0 of the decoder matches nothing, terminal 7 is not selected", 4097, 7, 0, false, 0, 0, 0},
+        {"flag 3 after flag 1 is refused", 77, 9, 2, false, 0, 0, 0},
+        {"flag 2 after flag 1", 77, 9, 1, true, 16, 1, 0},
+        {"flag 2 again is no change", 77, 9, 1, false, 0, 0, 0},
+    };
+    uint32_t id = 40;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t mark = client->Seen().size();
+        event(++id, c.device, c.terminal, c.input);
+        // A passing is waited for; where none is due, a state request behind the event.
+        if (c.passing) {
+            ASSERT_FALSE(client->WaitLine("got 80 ", kProgramWait).empty()) << Seen();
+        }
+        Send(DM_CONNECTION_STATE);
+        ASSERT_NE(Got(DM_CONNECTION_STATE), "<none>");
+        std::vector<CBasePassing> got;
+        for (size_t i = mark; i < client->Seen().size(); ++i)
+            if (client->Seen()[i].rfind("got 80 ", 0) == 0)
+                for (const CBasePassing& p : PassingsOf(client->Seen()[i].substr(7)))
+                    got.push_back(p);
+        ASSERT_EQ(got.size(), c.passing ? 1u : 0u) << Seen();
+        if (!c.passing)
+            continue;
+        EXPECT_EQ(got[0].m_bits, c.bits);
+        EXPECT_EQ(got[0].m_calculatedBits, c.calculatedBits);
+        EXPECT_EQ(got[0].m_transponder, 0u);
+        EXPECT_EQ(got[0].m_decoderId, c.decoder);
+        EXPECT_EQ(got[0].m_decoderPassingId, id);
+        EXPECT_EQ(got[0].m_utcTime, now + id);
+    }
+    StopServer();
+    EXPECT_NE(LogText().find("Flag 3 not allowed after flag 1"), std::string::npos) << LogText();
 }
 
 }  // namespace
