@@ -10,6 +10,7 @@
 #include "platform/DataProtection.h"
 #include "platform/SteadyClock.h"
 #include "server/connectors/DecoderRecords.h"
+#include "server/connectors/SDKLoopTrigger.h"
 
 namespace ravelo {
 
@@ -36,10 +37,6 @@ void Ignore(kor_handle*, uint32_t, const T**, uint32_t, void*)
 }
 template <class T>
 void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
-{
-}
-template <class T>
-void IgnoreEvent(kor_eventdata_handle*, uint32_t, const T*, void*)
 {
 }
 
@@ -252,7 +249,9 @@ void CKORConnector::SubscribeEventData()
     kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
     kor_notify_passing(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passing** p, uint32_t n,
                                        void* c) { Of(c).OnPassings(kind, p, n); });
-    kor_notify_looptrigger(m_eventData, &IgnoreEvent<kor_looptrigger>);
+    kor_notify_looptrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_looptrigger* t, void* c) {
+        Of(c).OnLoopTrigger(kind, t);
+    });
     kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
     for (const SEventSubscription& s : kEventKinds)
         kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
@@ -1067,6 +1066,17 @@ void CKORConnector::SendManualPassing()
     CMessage message(DM_PASSING, 0, 0, 0);
     CSDKPassing empty;
     empty.Serialize(message, false);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger)
+{
+    if ((kind != 1 && kind != 2) || trigger == nullptr)
+        return;
+    auto live = m_decoders.find(trigger->loopid);
+    CSDKLoopTrigger record(*trigger, live != m_decoders.end() ? live->second->m_timelineId : 0xFFFFFFFF);
+    CMessage message(DM_LOOP_TRIGGER, 0, 0, 0);
+    record.Serialize(message, false);
     m_owner->BroadcastMessage(message);
 }
 

@@ -97,6 +97,7 @@ public:
     void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
     void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
     void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
+    void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);

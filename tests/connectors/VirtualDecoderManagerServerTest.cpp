@@ -20,6 +20,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
+#include "framework/views/DMRecords.h"
 #include "platform/DataProtection.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/VirtualDecoderManager.h"
@@ -609,6 +610,52 @@ TEST_F(VirtualDecoderManagerServerTest, DecoderInputsAndTerminalFlagsBecomePassi
     }
     StopServer();
     EXPECT_NE(LogText().find("Flag 3 not allowed after flag 1"), std::string::npos) << LogText();
+}
+
+TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheClients)
+{
+    ConnectWithDecoders();
+    ConfigureLoop1();
+    // Loop 1's decoder is on timeline 1; loop 3 has no decoder. Strength -2.5 dB, 21.5 degrees.
+    struct SCase {
+        uint32_t loop;
+        uint32_t timeline;
+    };
+    for (const SCase c : {SCase{1, 1}, SCase{3, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.loop);
+        ASSERT_TRUE(
+            appliance.Command(R"({"cmd": "hm_live", "kind": "looptrigger", "items": [{"id": 60, "systemsetupid": 5,
+            "triggerid": 4, "loopid": )" +
+                              std::to_string(c.loop) +
+                              R"(, "utctime": 123456789, "strength": 65286, "temperature": 215, "flags": 3}]})"));
+        CTTBuffer b(128);
+        WriteHex(b, Got(DM_LOOP_TRIGGER));
+        CDMLoopTrigger trigger;
+        trigger.Serialize(b, true);
+        ASSERT_FALSE(b.IsReadFailed());
+        EXPECT_EQ(trigger.m_utcTime, 123456789);
+        EXPECT_EQ(trigger.m_id, 60u);
+        EXPECT_EQ(trigger.m_systemSetupId, 5u);
+        EXPECT_EQ(trigger.m_triggerId, 4u);
+        EXPECT_EQ(trigger.m_loopId, c.loop);
+        EXPECT_DOUBLE_EQ(trigger.m_strength, -2.5);
+        EXPECT_DOUBLE_EQ(trigger.m_temperature, 21.5);
+        EXPECT_EQ(trigger.m_flags, 3u);
+        EXPECT_EQ(trigger.m_timelineId, c.timeline);
+    }
+
+    // 321: a 92 with an empty passing.
+    Send(DM_MANUAL_PASSING);
+    CTTBuffer b(128);
+    WriteHex(b, Got(DM_PASSING));
+    CBasePassing passing(7);
+    b.Read(passing.m_id);
+    passing.Serialize(b, true);
+    ASSERT_FALSE(b.IsReadFailed());
+    EXPECT_EQ(passing.m_id, 0u);
+    EXPECT_EQ(passing.m_transponder, 0u);
+    EXPECT_EQ(passing.m_utcTime, 0);
+    EXPECT_EQ(passing.m_competitorId, CBasePassing::kNoCompetitor);
 }
 
 }  // namespace
