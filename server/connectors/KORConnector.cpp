@@ -1,6 +1,7 @@
 #include "server/connectors/KORConnector.h"
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
@@ -8,6 +9,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
+#include "platform/LocalZone.h"
 #include "platform/SteadyClock.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/SDKLoopTrigger.h"
@@ -101,6 +103,23 @@ void CKORConnector::InitSdk()
     kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
+    ApplyTimeZone();
+}
+
+std::string CKORConnector::EtcZoneName(int64_t biasUs)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Etc/GMT%+lld", static_cast<long long>(biasUs / 3600000000LL));
+    return name;
+}
+
+void CKORConnector::ApplyTimeZone()
+{
+    m_timeZoneName = platform::LocalZoneIanaName();
+    if (!m_timeZoneName.empty())
+        return;
+    const int64_t bias = -platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
+    m_timeZoneName = EtcZoneName(bias);
 }
 
 void CKORConnector::LoadSettings()

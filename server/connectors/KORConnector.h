@@ -52,6 +52,13 @@ public:
     CKORConnector& operator=(const CKORConnector&) = delete;
 
     void InitSdk();
+    // The server's zone as an IANA name (last step of InitSdk): the process's zone, else the Etc
+    // zone of its bias.
+    void ApplyTimeZone();
+    const std::string& GetTimeZoneName() const { return m_timeZoneName; }
+    // The Etc zone of a bias (UTC minus local time, microseconds) in whole hours. Etc zones count
+    // west-positive: a bias of -1 h (UTC+1) is "Etc/GMT-1".
+    static std::string EtcZoneName(int64_t biasUs);
     void LoadSettings();
     void SaveSettings();
 
