@@ -120,7 +120,10 @@ bool CZTLDialog::Create() { return Initialise(); }
 
 int CZTLDialog::DoModal()
 {
-    Initialise();
+    if (m_initialised && m_initEveryOpen)
+        OnInitDialog();
+    else
+        Initialise();
     auto& open = OpenModalDialogs();
     open.push_back(this);
     const int result = exec();

@@ -79,6 +79,9 @@ public:
 protected:
     // For dialogs that learn their template only after construction (pages).
     void SetTemplateId(unsigned templateId) { m_nTemplateId = templateId; }
+    // A dialog object kept between runs opens as a new window would: OnInitDialog runs at every
+    // DoModal, on the controls built once.
+    void InitialiseEveryOpen() { m_initEveryOpen = true; }
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
 
@@ -87,6 +90,7 @@ private:
 
     unsigned m_nTemplateId;
     bool m_initialised = false;
+    bool m_initEveryOpen = false;
 };
 
 template <typename T>

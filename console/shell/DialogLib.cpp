@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QCursor>
+#include <QObject>
 
 #include "Libraries/Printing/PrintPreview.h"
 #include "console/controls/Profile.h"
@@ -84,6 +85,19 @@ CDialogLib::CDialogLib(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CD
 }
 
 CDialogLib::~CDialogLib() = default;
+
+QObject* CDialogLib::GetKeptDialog(EDialogKind kind) const
+{
+    const auto found = m_keptDialogs.find(kind);
+    return found != m_keptDialogs.end() ? found->second.get() : nullptr;
+}
+
+QObject* CDialogLib::KeepDialog(EDialogKind kind, std::unique_ptr<QObject> dialog)
+{
+    auto& slot = m_keptDialogs[kind];
+    slot = std::move(dialog);
+    return slot.get();
+}
 
 CPrintPreview* CDialogLib::GetPrintPreview()
 {

@@ -11,11 +11,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/kernel/Parameters.h"
+
+class QObject;
 
 namespace ravelo {
 
@@ -194,6 +197,10 @@ public:
     CBaseModule* GetModule() const { return m_pModule; }
     // The console's one print preview, made on first use with the main module and its clients.
     CPrintPreview* GetPrintPreview();
+    // The dialogs the library keeps for its life (the one competitor editor, the one penalty
+    // editor), made by their kind's factory on first use; null before.
+    QObject* GetKeptDialog(EDialogKind kind) const;
+    QObject* KeepDialog(EDialogKind kind, std::unique_ptr<QObject> dialog);
 
     // Shows a pop-up menu at the cursor and returns the chosen command (0: none). Tests answer it.
     static std::function<unsigned(CZTLMenu&)>& PopupMenuHandler();
@@ -215,6 +222,7 @@ private:
     std::vector<uint32_t> m_penaltyCompetitors;
     uint32_t m_nPenaltyRun = 0;
     std::unique_ptr<CPrintPreview> m_printPreview;
+    std::map<EDialogKind, std::unique_ptr<QObject>> m_keptDialogs;
 };
 
 }  // namespace ravelo

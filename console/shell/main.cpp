@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     ravelo::RegisterTimingPage();
+    ravelo::RegisterRegistrationDialogs();
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);

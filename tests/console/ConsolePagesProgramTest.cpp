@@ -231,6 +231,60 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// Manual passings without a competitor queue in the assign window: one goes to a run competitor,
+// one to a competitor of the event without transponder, who joins the run with the first free
+// number from 10000. A third, closed unassigned, comes back through the passing list's assign
+// command. A second client reads the passings' competitors and that number back.
+TEST_F(ConsolePagesProgramTest, AssignedManualPassingsReachTheServer)
+{
+    auto console = StartConsole(
+        "timing-assign",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;groupcompetitor Sim 9;"
+        "running Race;tpwait Race;green Race;passing Race 1 61.0;manual Race - 70.0;tpassign 2;lapowners Race 2;"
+        "manual Race - 75.0;tpassign 9;lapowners Race 9;manual Race - 80.0;tpassignclose;tplistwait 5;tpcmd 34004 4;"
+        "tpassign 1;lapowners Race 1;wait 300;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-assign"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-assign"), "tpassign shown Assign a Passing / In buffer: 0")) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-assign"), "tpassignclose hidden")) << all;
+
+    auto reader =
+        StartConsole("timing-assign-read", "follow Race;lapowners Race 1;trtransponder Race 9 10000;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-assign-read"));
+    EXPECT_EQ(readAll.find("timeout"), std::string::npos) << readAll;
+    EXPECT_TRUE(Has(JournalLines("timing-assign-read"), "lapowners Race - 1 2 9 1")) << readAll;
+    EXPECT_TRUE(Has(JournalLines("timing-assign-read"), "trtransponder Race 9 10000")) << readAll;
+}
+
+// Passings of unknown transponders in the console: two get a placeholder each on the results in one
+// OK, a third a new competitor with its number; a second client reads the run's competitors back.
+TEST_F(ConsolePagesProgramTest, UnrelatedTransponderDecisionsReachTheServer)
+{
+    auto console =
+        StartConsole("timing-unrelated",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 7 61.0;passing Race 8 62.0;"
+                     "tpunrelated 2 2 all;passing Race 9 63.0;tpunrelated 1 0 one 42;"
+                     "trtransponders Race 42 1;wait 300;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-unrelated"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1007 / In buffer: 1")) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1009 / -")) << all;
+
+    auto reader = StartConsole("timing-unrelated-read", "follow Race;trtransponders Race 42 1;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-unrelated-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-unrelated-read"));
+    EXPECT_EQ(readAll.find("timeout"), std::string::npos) << readAll;
+    EXPECT_EQ(Starting(read, "cleared -?\?- ").size(), 2u) << readAll;
+    EXPECT_EQ(Starting(read, "cleared 42 ").size(), 1u) << readAll;
+}
+
 // A race lap under its class's track record is asked in the console; Yes stores the record and
 // its announcement at the server, which a second client reads back.
 TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
@@ -1256,6 +1310,358 @@ TEST_F(ConsolePagesProgramTest, TheStartUpWatchDropsTheLinkToAServerThatNeverAns
         EXPECT_LT(seconds, 16.0);
         EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     }
+}
+
+// The competitor editor's console: an event with a group of three runs, the first finished, and
+// every owner's competitors held as the lists hold them.
+constexpr const char* kEditorSetup =
+    "regdialogs;track T;event Ev T;event G T Ev;run R1 G;run R2 G;run R3 G;stop R1;"
+    "hold db;hold G;hold R1;hold R2;hold R3;";
+constexpr const char* kEditorReadBack = "hold db;hold G;hold R1;hold R2;hold R3;";
+
+// Saving through the editor reaches the server: a run competitor edited with "update in database"
+// and "update in group" changes the database, the group and the group's other unfinished run, but
+// not the finished run; a group competitor edited with "update in the empty runs" reaches the
+// third run although the second lacks it. A second console and the database file read it back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorSavesAndPropagatesThroughTheServer)
+{
+    const std::string owners[] = {"db", "G", "R1", "R2", "R3"};
+    std::string script = kEditorSetup;
+    for (const std::string& owner : owners)
+        script += "comp " + owner + " 7 REG7 1007;";
+    script +=
+        "comp G 8 REG8 1008;comp R3 8 REG8 1008;"
+        "cdrun R2 7;cdshow;cdstate;cdboxes;cdcheck 11055 1;cdcheck 11056 1;cdset 11036 Anna;"
+        "cdshot competitor_editor_run;cdok;"
+        "cdevent G 8;cdshow;cdboxes;cdcheck 11055 0;cdcheck 11057 1;cdset 11036 Bert;cdok;wait 500;shutdown";
+    auto console = StartConsole("editor-save", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-save"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-save");
+    EXPECT_TRUE(Has(lines, "cd todo - next 0 default ok enabled 1 tx12 11 number 7 class  header Modify competitor"))
+        << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11055=Update in competitor database 11056=Update in group G")) << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11055=Update in competitor database 11057=Update in the empty runs of G")) << all;
+    EXPECT_EQ(Starting(lines, "cd closed "), (std::vector<std::string>{"ok", "ok"})) << all;
+
+    std::string read = kEditorReadBack;
+    for (const std::string& owner : owners)
+        read += "cddump " + owner + " 7;";
+    read += "cddump G 8;cddump R3 8;shutdown";
+    auto second = StartConsole("editor-read", read);
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-read"));
+    const struct {
+        const char* owner;
+        const char* number;
+        const char* first;
+    } expected[] = {
+        {"db", "7", "Anna"}, {"G", "7", "Anna"}, {"R1", "7", "Driver"}, {"R2", "7", "Anna"},
+        {"R3", "7", "Anna"}, {"G", "8", "Bert"}, {"R3", "8", "Bert"},
+    };
+    for (const auto& e : expected) {
+        const std::string prefix = std::string("comp ") + e.owner + " " + e.number + " reg=REG" + e.number;
+        const std::vector<std::string> found = Starting(got, prefix);
+        ASSERT_EQ(found.size(), 1u) << prefix << "\n" << gotAll;
+        EXPECT_NE(found[0].find(std::string(" first=") + e.first + " "), std::string::npos) << prefix << found[0];
+    }
+
+    // The data manager's database file holds the change once the server has ended.
+    m_server->Signal(SIGTERM);
+    EXPECT_EQ(m_server->WaitExit(kProgramWait), 0);
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_env.DataFolder() + "' --dump 2>&1", output);
+    EXPECT_TRUE(Starting(LinesOf(output), "FAIL").empty()) << output;
+    bool stored = false;
+    for (const std::string& line : Starting(LinesOf(output), "event80000000 competitor "))
+        stored = stored || line.find("Anna") != std::string::npos;
+    EXPECT_TRUE(stored) << output;
+}
+
+// The editor's queue: three run competitors count down "To do" 2, 1, then OK alone is the default;
+// OK on the first of three saves it only; an empty number disables the buttons; a run competitor
+// without registration opens as a new one with rows 1 and 2 closed; a competitor deleted by
+// another console is reported, when shown and when saved. A new run competitor saved with Next
+// leaves the form open with its class preset, and with "add to group" reaches the group.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorWorksThroughItsQueue)
+{
+    const std::string script =
+        std::string(kEditorSetup) +
+        "comp R2 1 REG1 1001;comp R2 2 REG2 1002;comp R2 3 REG3 1003;comp R2 4 - 1004;comp R2 5 REG5 1005;"
+        "cdrun R2 1;cdrun R2 2;cdrun R2 3;cdshow;cdstate;cdnext;cdstate;cdnext;cdstate;cdcancel;"
+        "cdrun R2 1;cdrun R2 2;cdrun R2 3;cdshow;cdset 11036 Only;cdok;"
+        "cdrun R2 3;cdshow;cdset 11031 -;cdstate;cdcancel;"
+        "cdrun R2 4;cdshow;cdstate;cdboxes;cdshot competitor_editor_no_registration;cdcancel;"
+        "cdrun R2 5;compdel R2 5;cdshow;wait 300;"
+        "cdrun R2 2;cdshow;compdel R2 2;cdok;"
+        "cdnewrun R3 MX2;cdboxes;cdcheck 11028 0;cdcheck 11029 1;cdcheck 11039 1;cdcheck 11040 1;cdset 11031 21;"
+        "cdset 11036 New;cdshot competitor_editor_new;cdnext;cdstate;cdcancel;"
+        "cddump R3 21;cddump G 21;cdcount db - ;wait 300;shutdown";
+    auto console = StartConsole("editor-queue", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-queue"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-queue");
+    const std::vector<std::string> states = Starting(lines, "cd todo ");
+    const std::vector<std::string> expected = {
+        "To do: 2 next 1 default next enabled 1 tx12 11 number 1 class  header Modify competitor",
+        "To do: 1 next 1 default next enabled 1 tx12 11 number 2 class  header Modify competitor",
+        "- next 0 default ok enabled 1 tx12 11 number 3 class  header Modify competitor",
+        "- next 0 default ok enabled 0 tx12 11 number  class  header Modify competitor",
+        "- next 0 default ok enabled 1 tx12 00 number 4 class  header Create a new competitor in R2",
+        "- next 1 default next enabled 0 tx12 11 number  class MX2 header Create a new competitor in R3",
+    };
+    EXPECT_EQ(states, expected) << all;
+    EXPECT_TRUE(Has(lines, "cdboxes 11028=Add to competitor database 11029=Add to group G")) << all;
+    const std::vector<std::string> boxes = Starting(lines, "box ");
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{
+                  "Competitor deleted: This competitor cannot be edited, because it was deleted in another console",
+                  "Competitor deleted: The changes to this competitor cannot be saved, because it was deleted "
+                  "in another console",
+              }))
+        << all;
+
+    auto second = StartConsole("editor-queue-read", std::string(kEditorReadBack) +
+                                                        "cddump R2 1;cddump R2 3;cddump R3 21;cddump G 21;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-queue-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-queue-read"));
+    EXPECT_EQ(Starting(got, "comp R2 1 reg=REG1 class= first=Only ").size(), 1u) << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 3 reg=REG3 class= first=Driver ").size(), 1u) << gotAll;
+    // The new competitor's generated registration is the same in the run and the group.
+    const std::vector<std::string> run = Starting(got, "comp R3 21 reg=");
+    const std::vector<std::string> group = Starting(got, "comp G 21 reg=");
+    ASSERT_EQ(run.size(), 1u) << gotAll;
+    ASSERT_EQ(group, run) << gotAll;
+    EXPECT_NE(run[0].find(" class=MX2 first=New "), std::string::npos) << run[0];
+    EXPECT_NE(run[0].substr(0, run[0].find(' ')), "") << run[0];
+}
+
+// Transponders as the editor takes them: the three rows reduce to the stored list; 123 warns and
+// No keeps the form open; a translation's short text shows bold with its number, and its number
+// turns into the text; row 3 comes and goes with row 2. The in-use question names a registered
+// holder of the run, never one without registration nor a database entry; a car registration
+// the database holds is refused, also from a run.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegistrations)
+{
+    const struct {
+        const char* number;
+        const char* rows[3];
+        const char* stored;
+    } cases[] = {
+        {"31", {"2101", "2101", "2102"}, "2101,2102"},
+        {"32", {"2201", "-", "2202"}, "2201,2202"},
+        // The editor sends 0, 2301; the data manager keeps no empty place.
+        {"33", {"-", "2301", "-"}, "2301"},
+        {"34", {"2401", "2402", "2401"}, "2401,2402"},
+    };
+    std::string script =
+        std::string(kEditorSetup) + "comp R2 1 REG1 1001;comp R2 4 - 1004;comp db 7 REG7 1007;translation 5001 CLUB1;";
+    const auto newIn = [](const std::string& owner, const std::string& number) {
+        return (owner == "db" ? "cdnew " : "cdnewrun ") + owner +
+               " -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;cdset 11031 " + number +
+               ";cdset 11047 C" + number + ";";
+    };
+    for (const auto& c : cases)
+        script += newIn("R3", c.number) + "cdset 11053 " + c.rows[0] + ";cdset 11008 " + c.rows[1] + ";cdset 11010 " +
+                  c.rows[2] + ";cdok;";
+    script += newIn("R3", "35") + "cdset 11053 123;answer no;cdok;cdstate;answer yes;cdcancel;";
+    script +=
+        "cdrun R2 1;cdshow;cdset 11008 CLUB1;cdset 11010 5001;cdrows;cdshot competitor_editor_translation;"
+        "cdset 11010 -;cdset 11008 -;cdrows;cdcancel;";
+    script += newIn("R2", "41") + "cdset 11053 1001;cdok;";
+    script += newIn("R2", "42") + "cdset 11053 1004;cdok;";
+    script += newIn("db", "43") + "cdset 11053 1007;cdok;";
+    script += newIn("R3", "44") + "cdset 11047 REG7;cdok;cdcancel;wait 300;shutdown";
+    auto console = StartConsole("editor-transponders", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-transponders"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-transponders");
+    EXPECT_EQ(
+        Starting(lines, "box "),
+        (std::vector<std::string>{
+            "Invalid transponder: Transponder 123 is an invalid Transponder Number. Do you want to use it anyway?",
+            "Transponder warning: Transponder is already in use by 1 - Driver 1.|Are you sure you want to use "
+            "this transponder?",
+            "Please check the registration: Car with this registration already in database.",
+        }))
+        << all;
+    EXPECT_EQ(Starting(Starting(lines, "cd todo "), "- next 1 default next enabled 1 tx12 11 number 35 ").size(), 1u)
+        << all;
+    EXPECT_EQ(Starting(lines, "cdrows "),
+              (std::vector<std::string>{"1001//normal CLUB1/5001/bold CLUB1/5001/bold row3=1",
+                                        "1001//normal //normal //normal row3=0"}))
+        << all;
+
+    std::string read = kEditorReadBack;
+    for (const auto& c : cases)
+        read += std::string("cddump R3 ") + c.number + ";";
+    read += "cddump R2 41;cddump R2 42;cddump db 43;cdcount R3 C35;cdcount R3 REG7;shutdown";
+    auto second = StartConsole("editor-transponders-read", read);
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-transponders-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-transponders-read"));
+    for (const auto& c : cases) {
+        const std::vector<std::string> found =
+            Starting(got, std::string("comp R3 ") + c.number + " reg=C" + c.number + " ");
+        ASSERT_EQ(found.size(), 1u) << c.number << "\n" << gotAll;
+        EXPECT_NE(found[0].find(std::string(" tx=") + c.stored + " "), std::string::npos) << found[0];
+    }
+    for (const char* number : {"41", "42"})
+        EXPECT_EQ(Starting(got, std::string("comp R2 ") + number + " reg=C" + number).size(), 1u) << gotAll;
+    EXPECT_EQ(Starting(got, "comp db 43 reg=C43").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 C35 0")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 REG7 0")) << gotAll;
+}
+
+// Saving into the other targets: a new group competitor with "add to the empty runs" reaches the
+// database and each unfinished run once (a run holding its registration gets no second copy, the
+// finished run none); a new run competitor reaches the database and the group; points shown
+// 12.000 with a correction of 2 and typed 20 save 18; a class typed in lower case while the list
+// holds it in capitals goes to the top of the list.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
+{
+    const std::string script =
+        std::string(kEditorSetup) +
+        "comp db 9 REG9 1009 Dave MX2;comp R3 51 REG51 1051;comp R2 61 REG61 1061;comppoints R2 61 10 2;"
+        "cdnew G -;cdcheck 11039 0;cdcheck 11040 0;cdset 11031 51;cdset 11047 REG51;cdset 11049 D51;"
+        "cdcheck 11028 1;cdcheck 11030 1;cdboxes;cdok;"
+        "cdnewrun R3 -;cdset 11031 71;cdcheck 11039 0;cdset 11047 REG71;cdcheck 11040 1;cdcheck 11028 1;"
+        "cdcheck 11029 1;cdok;"
+        "cdrun R2 61;cdrun R2 61;cdshow;cdtext 11061;cdcheck 11055 0;cdcheck 11056 0;cdset 11061 20;cdset 11032 mx2;"
+        "cdnext;cdclasses;cdcancel;wait 300;shutdown";
+    auto console = StartConsole("editor-targets", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-targets"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-targets");
+    EXPECT_TRUE(Has(lines, "cdboxes 11028=Add to competitor database 11030=Add to the empty runs of G")) << all;
+    EXPECT_TRUE(Has(lines, "cdtext 11061 12.000")) << all;
+    EXPECT_TRUE(Has(lines, "cdclasses mx2|MX2")) << all;
+
+    auto second = StartConsole("editor-targets-read",
+                               std::string(kEditorReadBack) +
+                                   "cddump db 51;cddump G 51;cddump R2 51;cddump R3 51;cddump db 71;cddump G 71;"
+                                   "cddump R2 61;wait 300;cdcount R1 REG51;cdcount R3 REG51;cdcount R2 REG51;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-targets-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-targets-read"));
+    for (const char* owner : {"db", "G", "R2", "R3"})
+        EXPECT_EQ(Starting(got, std::string("comp ") + owner + " 51 reg=REG51 ").size(), 1u) << owner << gotAll;
+    for (const char* owner : {"db", "G"})
+        EXPECT_EQ(Starting(got, std::string("comp ") + owner + " 71 reg=REG71 ").size(), 1u) << owner << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 61 reg=REG61 class=mx2 first=Driver tx=1061 points=18 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R1 REG51 0")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R2 REG51 1")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 REG51 1")) << gotAll;
+}
+
+// Driver-ID mode: the labels read "Team:" and nothing, "Edit drivers" shows; the driver ID dialog
+// opens with rows 4-6 empty for three transponders, stores a translation's short text as its
+// number and an empty row as 0, keeps what Escape leaves, and clearing its row 2 leaves the
+// editor's row 2 as it was. The saved competitor carries the drivers and the fourth transponder.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
+{
+    const std::string script =
+        // The mode is set first: a changed mode has every console load its data again.
+        "setparam TransponderUsageModeKey 2;wait 500;" + std::string(kEditorSetup) +
+        "translation 5001 CLUB1;comp R2 81 REG81 1081,1082,1083;"
+        "cdrun R2 81;cdshow;cdlabels;cddrivers;ddrows;ddset 11083 Ann;ddset 11078 Ben;ddset 11088 CLUB1;"
+        "ddset 11084;ddshot driver_id_dialog;ddclose;cdrows;cdshot competitor_editor_driver_id;"
+        "cdcheck 11055 0;cdcheck 11056 0;cdok;wait 300;shutdown";
+    auto console = StartConsole("editor-drivers", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-drivers"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-drivers");
+    const std::vector<std::string> labels = Starting(lines, "cdlabels ");
+    ASSERT_EQ(labels.size(), 1u) << all;
+    EXPECT_EQ(labels[0].rfind("first=Team: last= drivers=1 ", 0), 0u) << labels[0];
+    EXPECT_TRUE(Has(lines, "ddrows 1081/ 1082/ 1083/ / / /")) << all;
+    EXPECT_TRUE(Has(lines, "cdrows 1081//normal 1082//normal 1083//normal row3=1")) << all;
+
+    auto second = StartConsole("editor-drivers-read", std::string(kEditorReadBack) + "cddump R2 81;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::string gotAll = ReadWholeFile(Journal("editor-drivers-read"));
+    EXPECT_EQ(Starting(JournalLines("editor-drivers-read"),
+                       "comp R2 81 reg=REG81 class= first=Driver tx=1081,1082,1083,5001 points=0 hidden=0 "
+                       "drivers=Ann,Ben")
+                  .size(),
+              1u)
+        << gotAll;
+}
+
+// Penalties through the server: the list shows each correction in its form and leaves out a
+// competitor with a comment only; its add menu is in number order; deleting two selected rows
+// clears their corrections. The editor shows a competitor's result against its corrections and
+// saves the differences of its two columns, clearing the position with the box unchecked, and
+// putting a finished run's competitor at the position typed; the total-time dialog adds one
+// penalty to three competitors.
+TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheServer)
+{
+    std::string script = kEditorSetup;
+    for (const char* number : {"1", "2", "3", "4", "5", "10"})
+        script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
+    script +=
+        "comp R1 7 REG7 1007;"
+        "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
+        "pcorr R2 10 comment=only;"
+        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
+        "peditor R2 3;pstate;pedshot penalty_editor;pset 11251 5;pok;pstate;"
+        "peditor R1 7;pstate;pcheck 11265 1;pset 11253 2;pok;"
+        "ptotal R2 5000000 1 2 3;wait 300;"
+        "comp R2 20 REG20 1020;pcorr R2 20 hidden=1;peditor R2 20;pset 11251 9;pstate;pok;pstate;pcancel;"
+        "pdump R2 20;"
+        "pdump R2 1;pdump R2 2;pdump R2 3;pdump R2 4;pdump R1 7;shutdown";
+    auto console = StartConsole("penalties", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalties"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalties");
+    const std::string none = "No Correction";
+    const std::vector<std::string> listed = {
+        "1|Driver 1|" + none + "|-2|" + none + "|" + none + "|" + none + "|",
+        "2|Driver 2|" + none + "|" + none + "|" + none + "|2|" + none + "|",
+        "3|Driver 3|" + none + "|" + none + "|" + none + "|+3|" + none + "|",
+        "4|Driver 4|" + none + "|" + none + "|" + none + "|" + none + "|+1.5|",
+        "5|Driver 5|" + none + "|" + none + "|" + none + "|" + none + "|+2|",
+        "rows 5",
+        "3|Driver 3|" + none + "|" + none + "|" + none + "|+3|" + none + "|",
+        "4|Driver 4|" + none + "|" + none + "|" + none + "|" + none + "|+1.5|",
+        "5|Driver 5|" + none + "|" + none + "|" + none + "|" + none + "|+2|",
+        "rows 3",
+    };
+    EXPECT_EQ(Starting(lines, "plist "), listed) << all;
+    const std::vector<std::string> menu = Starting(lines, "pmenu ");
+    ASSERT_EQ(menu.size(), 1u) << all;
+    EXPECT_NE(menu[0].find("[34003=1   Driver 1] [34004=2   Driver 2] [34005=3   Driver 3] [34006=4   Driver 4] "
+                           "[34007=5   Driver 5] [34008=10   Driver 10] 34000="),
+              std::string::npos)
+        << menu[0];
+    EXPECT_TRUE(Has(lines, "pdump R2 1 laps=0 pos=0 points=0 total=5000000 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 2 laps=0 pos=0 points=0 total=5000000 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 4 laps=0 pos=0 points=1.5 total=0 best=0 comment=")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R1 7 laps=0 pos=2 points=0 total=0 best=0 comment=")) << all;
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 5u) << all;
+    EXPECT_EQ(states[0].rfind("loaded=1 title=Correct the Result for 3 - Driver 3 ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1], "none") << all;
+    // A competitor whose results row never arrives (hidden) shows nothing of the one before, and
+    // OK saves nothing and leaves the editor open.
+    EXPECT_EQ(states[3].rfind("loaded=0 title=Correct the Result for total=0>0 laps=>9 points=> pos=off, ", 0), 0u)
+        << states[3];
+    EXPECT_EQ(states[4], states[3]) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 20 laps=0 pos=0 points=0 total=0 best=0 comment=")) << all;
+    // Laps typed 5 over the result's count: the correction is the difference; the position box of
+    // a run without results is off, and saving clears the position.
+    const std::vector<std::string> dumped = Starting(lines, "pdump R2 3 ");
+    ASSERT_EQ(dumped.size(), 1u) << all;
+    EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
+    EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
 }
 
 }  // namespace

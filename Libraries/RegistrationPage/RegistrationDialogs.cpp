@@ -1,0 +1,88 @@
+#include "Libraries/RegistrationPage/RegistrationDialogs.h"
+
+#include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/PenaltiesDialog.h"
+#include "Libraries/RegistrationPage/PenaltyDialog.h"
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
+#include "console/shell/DialogLib.h"
+#include "framework/kernel/LanguageTable.h"
+
+namespace ravelo {
+
+namespace {
+
+CCarDriverDialog& Editor(CDialogLib& library)
+{
+    auto* editor = static_cast<CCarDriverDialog*>(library.GetKeptDialog(EDialogKind::kCarDriver));
+    if (editor == nullptr)
+        editor = static_cast<CCarDriverDialog*>(
+            library.KeepDialog(EDialogKind::kCarDriver, std::make_unique<CCarDriverDialog>()));
+    editor->SetComm(library.GetRMComm());
+    return *editor;
+}
+
+SDialogResult RunCarDriver(CDialogLib& library, const SDialogRequest& request)
+{
+    CCarDriverDialog& editor = Editor(library);
+    for (const SCarDriverRequest& entry : request.carDriverQueue) {
+        switch (entry.kind) {
+        case 0:
+            editor.QueueMergeRow(entry.value1, entry.value2);
+            break;
+        case 1:
+            editor.QueueEventCompetitor(entry.value1, entry.value2);
+            break;
+        case 2:
+            editor.QueueRunCompetitor(entry.value1, entry.value2);
+            break;
+        case 4:
+            editor.QueueNewEventCompetitor(entry.value1, entry.text);
+            break;
+        case 5:
+            editor.QueueNewRunCompetitor(entry.value1, entry.text);
+            break;
+        default:
+            break;
+        }
+    }
+    SDialogResult result;
+    result.code = editor.DoModal();
+    return result;
+}
+
+}  // namespace
+
+void RegisterRegistrationDialogs()
+{
+    static const bool texts = RegisterLanguageTable(RegistrationLanguageTable());
+    (void)texts;
+    RegisterDialogFactory(EDialogKind::kCarDriver, RunCarDriver);
+    RegisterDialogFactory(EDialogKind::kPenalties, [](CDialogLib& library, const SDialogRequest& request) {
+        CPenaltiesDialog dialog(library.GetRMComm(), request.id);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kPenalty, [](CDialogLib& library, const SDialogRequest& request) {
+        auto* editor = static_cast<CPenaltyDialog*>(library.GetKeptDialog(EDialogKind::kPenalty));
+        if (editor == nullptr)
+            editor = static_cast<CPenaltyDialog*>(
+                library.KeepDialog(EDialogKind::kPenalty, std::make_unique<CPenaltyDialog>()));
+        editor->SetComm(library.GetRMComm());
+        editor->SetRunId(request.id);
+        for (const uint32_t id : request.penaltyCompetitors)
+            editor->QueueCompetitor(id);
+        SDialogResult result;
+        result.code = editor->DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
+        CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+}
+
+}  // namespace ravelo
