@@ -13,4 +13,9 @@ int64_t LocalZoneOffsetAt(int64_t utcSeconds);
 // The standard-time name of the process's zone (TZ) as the C library gives it ("CET", "UTC").
 std::string LocalZoneName();
 
+// The IANA name of the process's zone: TZ when it names a zone of the zone database (":" and a
+// leading ".../zoneinfo/" dropped), else the zone the system's /etc/localtime link points at;
+// empty when neither gives one (TZ as a rule such as "UTC0", no link).
+std::string LocalZoneIanaName();
+
 }  // namespace ravelo::platform

@@ -8,8 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libsqlite3-dev sqlite3
   libxml2-utils python3 iproute2 procps socat
-  # The locale sources from which tests generate a user locale (localedef).
-  locales
+  # The locale sources from which tests generate a user locale (localedef); the zone database
+  # whose names the server tells the appliance.
+  locales tzdata
   # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
   clang libclang-rt-dev
   # The layout check of the C++ files.

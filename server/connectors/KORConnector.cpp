@@ -1,6 +1,7 @@
 #include "server/connectors/KORConnector.h"
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
@@ -8,8 +9,10 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
+#include "platform/LocalZone.h"
 #include "platform/SteadyClock.h"
 #include "server/connectors/DecoderRecords.h"
+#include "server/connectors/SDKLoopTrigger.h"
 
 namespace ravelo {
 
@@ -36,10 +39,6 @@ void Ignore(kor_handle*, uint32_t, const T**, uint32_t, void*)
 }
 template <class T>
 void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
-{
-}
-template <class T>
-void IgnoreEvent(kor_eventdata_handle*, uint32_t, const T*, void*)
 {
 }
 
@@ -104,6 +103,23 @@ void CKORConnector::InitSdk()
     kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
+    ApplyTimeZone();
+}
+
+std::string CKORConnector::EtcZoneName(int64_t biasUs)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Etc/GMT%+lld", static_cast<long long>(biasUs / 3600000000LL));
+    return name;
+}
+
+void CKORConnector::ApplyTimeZone()
+{
+    m_timeZoneName = platform::LocalZoneIanaName();
+    if (!m_timeZoneName.empty())
+        return;
+    const int64_t bias = -platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
+    m_timeZoneName = EtcZoneName(bias);
 }
 
 void CKORConnector::LoadSettings()
@@ -246,11 +262,15 @@ void CKORConnector::SubscribeEventData()
     kor_notify_loopstatus(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_loopstatus* s, void* c) {
         Of(c).OnLoopStatus(kind, s);
     });
-    // Passings, triggers and events reach the clients in a later step; the callbacks are in place.
-    kor_notify_ioevent(m_eventData, &IgnoreEvents<kor_ioevent>);
+    // Triggers and events reach the clients in a later step; the callbacks are in place.
+    kor_notify_ioevent(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_ioevent** e, uint32_t n,
+                                       void* c) { Of(c).OnIOEvents(kind, e, n); });
     kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
-    kor_notify_passing(m_eventData, &IgnoreEvents<kor_passing>);
-    kor_notify_looptrigger(m_eventData, &IgnoreEvent<kor_looptrigger>);
+    kor_notify_passing(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passing** p, uint32_t n,
+                                       void* c) { Of(c).OnPassings(kind, p, n); });
+    kor_notify_looptrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_looptrigger* t, void* c) {
+        Of(c).OnLoopTrigger(kind, t);
+    });
     kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
     for (const SEventSubscription& s : kEventKinds)
         kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
@@ -276,6 +296,7 @@ void CKORConnector::OnConnect(bool connected)
         m_eventData = nullptr;
         m_applianceVersion = 0xFFFFFFFF;
         m_applianceMac = 0xFFFFFFFF;
+        ForgetHistoricalPassings();
     }
     BroadcastConnectionRecord();
     char text[512];
@@ -340,6 +361,7 @@ void CKORConnector::OnSystemSetup(uint32_t kind)
 
 void CKORConnector::Supervise()
 {
+    ReportDrops();
     if (m_connected == 0) {
         if (m_authFailurePending && m_kor != nullptr && kor_get_connectionstate(m_kor) == kAuthenticationFailed) {
             BroadcastState();
@@ -780,6 +802,301 @@ void CKORConnector::RestartLiveData(CTTBuffer& request)
     }
     SendDecoder(DM_DECODER_MODIFY, decoder, nullptr, nullptr);
     CheckTimelineLoops();
+}
+
+// --- passings ------------------------------------------------------------------------------
+
+CSDKDecoder* CKORConnector::DecoderForEvent(uint32_t loopId)
+{
+    auto configured = m_configuredDecoders.find(loopId);
+    if (configured != m_configuredDecoders.end())
+        return configured->second.get();
+    // Dropped on purpose, but never unseen: the first drop of a loop is logged at once, the
+    // count at the supervision tick while it grows.
+    if (m_drops[loopId]++ == 0) {
+        m_owner->LogItem("unconfiguredloop",
+                         "Passing of loop " + std::to_string(loopId) + " dropped: no decoder is configured for it", 50,
+                         loopId);
+        m_dropsLogged[loopId] = 1;
+    }
+    return nullptr;
+}
+
+void CKORConnector::ReportDrops()
+{
+    for (const auto& [loopId, drops] : m_drops) {
+        uint64_t& logged = m_dropsLogged[loopId];
+        if (drops == logged)
+            continue;
+        logged = drops;
+        m_owner->LogItem("unconfiguredloop",
+                         std::to_string(drops) + " events of loop " + std::to_string(loopId) +
+                             " dropped: no decoder is configured for it",
+                         50, loopId);
+    }
+}
+
+void CKORConnector::OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count)
+{
+    if (kind == 0) {
+        for (uint32_t i = 0; i < count; ++i)
+            StoreHistoricalPassing(*passings[i]);
+        CountHistoricalPassings();
+        return;
+    }
+    if (kind != 1)
+        return;
+    bool stored = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_passing& item = *passings[i];
+        if ((item.flags & CSDKPassing::kFlagResent) != 0) {
+            StoreHistoricalPassing(item);
+            stored = true;
+            continue;
+        }
+        CSDKDecoder* decoder = DecoderForEvent(item.loopid);
+        if (decoder == nullptr)
+            continue;
+        CSDKPassing passing(item);
+        const auto& status = decoder->GetLastStatus();
+        passing.ApplyDecoder(*decoder, status ? static_cast<uint8_t>(status->m_noise & 0xFF) : 0);
+        if (m_eventData != nullptr)
+            if (const kor_driverinfo* driver = kor_driverinfo_current_find(m_eventData, passing.m_transponder))
+                passing.m_transponder = driver->driverid;
+        CMessage message(DM_PASSINGS, 0, 0, 0);
+        WriteSinglePassing(message, passing);
+        m_owner->BroadcastMessage(message);
+    }
+    if (stored)
+        CountHistoricalPassings();
+}
+
+void CKORConnector::StoreHistoricalPassing(const kor_passing& item)
+{
+    auto& held = m_historicalPassings[item.id];
+    held = std::make_unique<CSDKPassing>(item);
+    auto configured = m_configuredDecoders.find(item.loopid);
+    if (configured != m_configuredDecoders.end())
+        held->ApplyDecoder(*configured->second, 0);
+    if (m_eventData == nullptr)
+        return;
+    for (const kor_driverinfo* d = kor_driverinfo_get_head(m_eventData); d != nullptr;
+         d = kor_driverinfo_get_next(m_eventData))
+        if (d->utcbegintime <= item.utctime && item.utctime <= d->utcendtime && d->transponderid == item.transponderid)
+            held->m_transponder = d->driverid;
+}
+
+void CKORConnector::CountHistoricalPassings()
+{
+    uint32_t count = 0;
+    for (const auto* held : {&m_historicalPassings, &m_historicalIOPassings})
+        for (const auto& [id, passing] : *held)
+            if (m_configuredDecoders.count(passing->m_loopId) != 0)
+                ++count;
+    if (count == 0)
+        return;
+    m_owner->LogItem("restorepassings", "Found " + std::to_string(count) + " historical passings.", 100, 0);
+    CMessage message(DM_RESTORE_LIST, 0, 0, 0);
+    message.Write(count);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::RestoreHistoricalPassings(CTTBuffer& request)
+{
+    uint32_t count = 0;
+    if (request.Read(count).IsReadFailed())
+        return;
+    CTTBuffer passings(256);
+    uint32_t appended = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t selector = 0;
+        uint32_t id = 0;
+        if (request.Read(selector).Read(id).IsReadFailed())
+            break;
+        auto& held = selector != 0 ? m_historicalPassings : m_historicalIOPassings;
+        auto found = held.find(id);
+        if (found == held.end())
+            continue;
+        CSDKPassing& passing = *found->second;
+        auto configured = m_configuredDecoders.find(passing.m_loopId);
+        if (configured != m_configuredDecoders.end())
+            passing.ApplyDecoder(*configured->second, 0);
+        passing.Serialize(passings, false);
+        ++appended;
+        held.erase(found);
+    }
+    CMessage message(DM_PASSINGS, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(appended);
+    message.WriteRaw(passings.GetData(), passings.GetLength());
+    m_owner->BroadcastMessage(message);
+    CountHistoricalPassings();
+    m_owner->BroadcastMessage(CMessage(DM_RESTORE_DONE, 0, 0, 0));
+}
+
+void CKORConnector::ForgetHistoricalPassings()
+{
+    m_historicalPassings.clear();
+    m_historicalIOPassings.clear();
+}
+
+// --- inputs and flags -----------------------------------------------------------------------
+
+namespace {
+
+// The input of an I/O event: the low byte of its flag word.
+uint32_t InputOf(const kor_ioevent& event) { return event.flags & 0xFF; }
+
+void FillFromEvent(CSDKPassing& passing, const kor_ioevent& event)
+{
+    passing.m_decoderPassingId = event.id;
+    passing.m_passingBits = 2;
+    passing.m_rtcTime = event.utctime;
+    passing.m_utcTime = event.utctime;
+    passing.m_offsetTime = event.timeofday - event.utctime;
+    passing.m_utcOffsetTime = passing.m_offsetTime;
+}
+
+// Which flag may follow which when automatic flags are restricted.
+bool FlagAllowedAfter(uint32_t flag, uint32_t current)
+{
+    if (current == 5)
+        return false;
+    if (current == 1)
+        return flag == 2;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CSDKPassing> CKORConnector::MakeIOPassing(const kor_ioevent& event, bool resent) const
+{
+    const CSDKDecoder* decoder = nullptr;
+    for (const auto& [key, configured] : m_configuredDecoders)
+        if (static_cast<int64_t>(configured->m_deviceId) == event.deviceid) {
+            decoder = configured.get();
+            break;
+        }
+    if (decoder == nullptr || (decoder->m_photocell1Function == 0 && decoder->m_photocell2Function == 0 &&
+                               decoder->m_externalStartFunction == 0))
+        return nullptr;
+    const uint8_t input = static_cast<uint8_t>(InputOf(event) + 1);
+    auto passing = std::make_unique<CSDKPassing>();
+    if (input == decoder->m_photocell1Function) {
+        passing->m_bits = CBasePassing::kKindPhotocell1;
+    } else if (input == decoder->m_photocell2Function) {
+        passing->m_bits = CBasePassing::kKindPhotocell2;
+    } else if (input == decoder->m_externalStartFunction) {
+        passing->m_bits = CBasePassing::kKindFlag;
+    } else {
+        return nullptr;
+    }
+    passing->m_id = event.id;
+    FillFromEvent(*passing, event);
+    if (passing->m_bits == CBasePassing::kKindFlag) {
+        passing->m_passingBits = 1;
+        passing->m_calculatedBits = 1;
+    }
+    const auto& status = decoder->GetLastStatus();
+    passing->ApplyDecoder(*decoder, resent || !status ? 0 : static_cast<uint8_t>(status->m_noise & 0xFF));
+    passing->m_loopId = decoder->m_id;
+    passing->m_transponder = 0;
+    return passing;
+}
+
+void CKORConnector::HandleFlagInput(const kor_ioevent& event)
+{
+    if (event.ioterminalid != static_cast<uint32_t>(m_ioTerminalId))
+        return;
+    const uint32_t input = InputOf(event);
+    if (input > 7)
+        return;
+    const uint32_t flag = static_cast<uint32_t>(m_channelFlags[input]);
+    if (flag == 0 || flag == m_currentFlag)
+        return;
+    if (m_restrictAutomaticFlags != 0 && !FlagAllowedAfter(flag, m_currentFlag)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Flag %d not allowed after flag %d", static_cast<int>(flag),
+                      static_cast<int>(m_currentFlag));
+        m_owner->LogItem("ioterminalflag", text, 50, 0);
+        return;
+    }
+    static constexpr uint32_t kCalculatedByFlag[] = {0, 0, 1, 2, 4, 16};
+    CSDKPassing passing;
+    FillFromEvent(passing, event);
+    passing.m_bits = CBasePassing::kKindFlag;
+    passing.m_calculatedBits = flag < 6 ? kCalculatedByFlag[flag] : 0;
+    CMessage message(DM_PASSINGS, 0, 0, 0);
+    WriteSinglePassing(message, passing);
+    m_owner->BroadcastMessage(message);
+    m_currentFlag = flag;
+}
+
+void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    bool stored = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_ioevent& event = *events[i];
+        const bool resent = kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0;
+        std::unique_ptr<CSDKPassing> passing = MakeIOPassing(event, resent);
+        if (resent) {
+            if (passing != nullptr) {
+                m_historicalIOPassings[event.id] = std::move(passing);
+                stored = true;
+            }
+            continue;
+        }
+        if (passing == nullptr) {
+            HandleFlagInput(event);
+            continue;
+        }
+        CMessage message(DM_PASSINGS, 0, 0, 0);
+        WriteSinglePassing(message, *passing);
+        m_owner->BroadcastMessage(message);
+    }
+    if (kind == 0 || stored)
+        CountHistoricalPassings();
+}
+
+bool CKORConnector::SetFlagSettings(CTTBuffer& request)
+{
+    uint32_t values[10] = {};
+    for (uint32_t& value : values)
+        request.Read(value);
+    if (request.IsReadFailed())
+        return false;
+    m_ioTerminalId = static_cast<int32_t>(values[0]);
+    m_restrictAutomaticFlags = values[1];
+    for (int i = 0; i < 8; ++i)
+        m_channelFlags[i] = static_cast<int32_t>(values[2 + i]);
+    return true;
+}
+
+void CKORConnector::WriteFlagSettings(CTTBuffer& buffer) const
+{
+    buffer.Write(static_cast<uint32_t>(m_ioTerminalId)).Write(m_restrictAutomaticFlags);
+    for (int32_t flag : m_channelFlags)
+        buffer.Write(static_cast<uint32_t>(flag));
+}
+
+void CKORConnector::SendManualPassing()
+{
+    CMessage message(DM_PASSING, 0, 0, 0);
+    CSDKPassing empty;
+    empty.Serialize(message, false);
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger)
+{
+    if ((kind != 1 && kind != 2) || trigger == nullptr)
+        return;
+    auto live = m_decoders.find(trigger->loopid);
+    CSDKLoopTrigger record(*trigger, live != m_decoders.end() ? live->second->m_timelineId : 0xFFFFFFFF);
+    CMessage message(DM_LOOP_TRIGGER, 0, 0, 0);
+    record.Serialize(message, false);
+    m_owner->BroadcastMessage(message);
 }
 
 }  // namespace ravelo

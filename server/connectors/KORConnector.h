@@ -16,6 +16,7 @@
 
 #include "QueltoSDK.h"
 #include "server/connectors/SDKDecoder.h"
+#include "server/connectors/SDKPassing.h"
 
 namespace ravelo {
 
@@ -51,6 +52,13 @@ public:
     CKORConnector& operator=(const CKORConnector&) = delete;
 
     void InitSdk();
+    // The server's zone as an IANA name (last step of InitSdk): the process's zone, else the Etc
+    // zone of its bias.
+    void ApplyTimeZone();
+    const std::string& GetTimeZoneName() const { return m_timeZoneName; }
+    // The Etc zone of a bias (UTC minus local time, microseconds) in whole hours. Etc zones count
+    // west-positive: a bias of -1 h (UTC+1) is "Etc/GMT-1".
+    static std::string EtcZoneName(int64_t biasUs);
     void LoadSettings();
     void SaveSettings();
 
@@ -68,6 +76,17 @@ public:
     void RestartLiveData(CTTBuffer& request);
     // The 5-second supervision.
     void Supervise();
+    // Request 83: the chosen historical passings as one 80, then 82 and 341.
+    void RestoreHistoricalPassings(CTTBuffer& request);
+    // Request 94.
+    void ForgetHistoricalPassings();
+    // Request 324 (false when it did not read; nothing changes then) and reply 325.
+    bool SetFlagSettings(CTTBuffer& request);
+    void WriteFlagSettings(CTTBuffer& buffer) const;
+    // Request 326.
+    void SetCurrentFlag(uint32_t flag) { m_currentFlag = flag; }
+    // Request 321: 92 with an empty passing.
+    void SendManualPassing();
 
     bool HasHandle() const { return m_kor != nullptr; }
     void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
@@ -83,6 +102,9 @@ public:
     void OnSystemSetup(uint32_t kind);
     void OnDeviceStatus(uint32_t kind, const kor_devicestatus* status);
     void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
+    void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
+    void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
+    void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
@@ -109,6 +131,14 @@ private:
     CSDKPort* PortForAddress(const std::string& host);
     void StoreConnectionSettings();
     uint32_t Now() const { return m_ticks(); }
+    void StoreHistoricalPassing(const kor_passing& passing);
+    void CountHistoricalPassings();
+    // The configured decoder of a loop; without one the event is dropped and the drop counted.
+    CSDKDecoder* DecoderForEvent(uint32_t loopId);
+    void ReportDrops();
+    // A photocell or start passing of a configured decoder's input; null when the event is none.
+    std::unique_ptr<CSDKPassing> MakeIOPassing(const kor_ioevent& event, bool resent) const;
+    void HandleFlagInput(const kor_ioevent& event);
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;
@@ -133,10 +163,17 @@ private:
     int32_t m_ioTerminalId = -1;
     uint32_t m_restrictAutomaticFlags = 0;
     int32_t m_channelFlags[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t m_currentFlag = 0;
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_configuredDecoders;
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoders;
     std::map<uint32_t, std::unique_ptr<CSDKPort>> m_ports;
     bool m_authFailurePending = false;
+    // Resent passings and I/O passings held until an operator restores them, by appliance id.
+    std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalPassings;
+    std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalIOPassings;
+    // Events dropped per loop without a configured decoder, and the count last logged.
+    std::map<uint32_t, uint64_t> m_drops;
+    std::map<uint32_t, uint64_t> m_dropsLogged;
     std::function<uint32_t()> m_ticks;
 };
 

@@ -77,6 +77,12 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_APPLIANCE_DISCONNECT, &CVirtualDecoderManager::OnDisconnect},
         {DM_TRACK_DATA_REQUEST, &CVirtualDecoderManager::Accept},
         {322, &CVirtualDecoderManager::Accept},
+        {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
+        {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
+        {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
+        {324, &CVirtualDecoderManager::OnFlagSettings},
+        {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
+        {326, &CVirtualDecoderManager::OnCurrentFlag},
         {kSdkMessage, &CVirtualDecoderManager::OnSdkMessages},
     };
     // clang-format on
@@ -154,6 +160,45 @@ CMessage* CVirtualDecoderManager::OnDisconnect(CMessage&)
 CMessage* CVirtualDecoderManager::OnSdkMessages(CMessage&)
 {
     m_connector->ProcessSdkMessages();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnRestorePassings(CMessage& request)
+{
+    m_connector->RestoreHistoricalPassings(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
+{
+    m_connector->ForgetHistoricalPassings();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
+{
+    m_connector->SendManualPassing();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnFlagSettings(CMessage& request)
+{
+    m_connector->SetFlagSettings(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnFlagSettingsRequest(CMessage& request)
+{
+    auto* reply = new CMessage(325, request);
+    m_connector->WriteFlagSettings(*reply);
+    return reply;
+}
+
+CMessage* CVirtualDecoderManager::OnCurrentFlag(CMessage& request)
+{
+    uint32_t flag = 0;
+    if (!request.Read(flag).IsReadFailed())
+        m_connector->SetCurrentFlag(flag);
     return nullptr;
 }
 

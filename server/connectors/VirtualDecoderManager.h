@@ -55,6 +55,12 @@ private:
     CMessage* OnConnect(CMessage& request);
     CMessage* OnDisconnect(CMessage& request);
     CMessage* OnSdkMessages(CMessage& request);
+    CMessage* OnRestorePassings(CMessage& request);
+    CMessage* OnForgetPassings(CMessage& request);
+    CMessage* OnManualPassing(CMessage& request);
+    CMessage* OnFlagSettings(CMessage& request);
+    CMessage* OnFlagSettingsRequest(CMessage& request);
+    CMessage* OnCurrentFlag(CMessage& request);
     CMessage* Accept(CMessage& request);
 
     std::unique_ptr<CKORConnector> m_connector;

@@ -5,7 +5,8 @@
 //   DecoderClientProgram --type 3 --connect <kernel port>
 //   stdin:  56 send <type> <hex payload>
 //   stdout: "READY ...", "MODULE3 UP", "got <type> <hex payload>",
-//           "passing <id> <transponder> <decoder id> <timeline id> <utc time> <delay us>"
+//           "passing <id> <transponder> <decoder id> <timeline id> <utc time> <delay us>" per passing of
+//           an 80, then the 80 itself as "got 80 <hex payload>"
 
 #include <chrono>
 #include <sstream>
@@ -36,10 +37,8 @@ public:
         }
         if (msg->GetSourceModule() != DECODER_MANAGER_MODULE)
             return nullptr;
-        if (msg->GetType() == DM_PASSINGS) {
+        if (msg->GetType() == DM_PASSINGS)
             PrintPassings(*msg);
-            return nullptr;
-        }
         Say("got " + std::to_string(msg->GetType()) + " " + HexBytes(msg->GetData(), msg->GetLength()));
         return nullptr;
     }

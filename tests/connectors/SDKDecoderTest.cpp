@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +193,45 @@ TEST(SDKDecoder, DeviceWithoutLoopAndItsSettings)
     shortRecord.Rewind();
     EXPECT_FALSE(d.ReadSettings(shortRecord));
     EXPECT_EQ(d.m_timelineId, 4u);
+}
+
+// The server's zone name: the zone database's name of TZ, else the Etc zone of its offset, whose
+// sign is west-positive (UTC+1 is "Etc/GMT-1").
+TEST(KORConnector, TimeZoneNameFromTheProcessZone)
+{
+    struct SCase {
+        const char* tz;
+        const char* name;
+    };
+    const SCase cases[] = {
+        {"Europe/Berlin", "Europe/Berlin"},
+        {":Asia/Tokyo", "Asia/Tokyo"},
+        {"/usr/share/zoneinfo/America/New_York", "America/New_York"},
+        {"UTC0", "Etc/GMT+0"},
+        {"CET-1", "Etc/GMT-1"},
+        {"EST5", "Etc/GMT+5"},
+        {"XYZ-14", "Etc/GMT-14"},
+        {"../../etc/passwd", "Etc/GMT+0"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ::setenv("TZ", c.tz, 1);
+        RecordingKOROwner owner;
+        CKORConnector connector(&owner);
+        connector.ApplyTimeZone();
+        EXPECT_EQ(connector.GetTimeZoneName(), c.name);
+    }
+    if (saved != nullptr)
+        ::setenv("TZ", before.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    // Whole hours of the bias, cut towards zero.
+    EXPECT_EQ(CKORConnector::EtcZoneName(-3600000000LL), "Etc/GMT-1");
+    EXPECT_EQ(CKORConnector::EtcZoneName(18000000000LL), "Etc/GMT+5");
+    EXPECT_EQ(CKORConnector::EtcZoneName(-19800000000LL), "Etc/GMT-5");
 }
 
 TEST(KORConnector, TwoLoopsOnOneTimelineAreReportedOnce)

@@ -1,21 +1,26 @@
 // Module 3 over QueltoSDK in the real RaveloServer (KOR connection on a fresh data folder) with the
 // test appliance and a console program on the kernel link: subscription, connect, the connection
 // record without the password, the appliance's loops as decoders with extra records and status,
-// the decoder list with the setup's time zone, and a configured decoder that survives a restart.
+// the decoder list with the setup's time zone, a configured decoder that survives a restart, and
+// the appliance's passings reaching the clients and "Passings.data".
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
+#include "framework/views/DMRecords.h"
 #include "platform/DataProtection.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/VirtualDecoderManager.h"
@@ -23,6 +28,7 @@
 #include "tests/data/StoreTestObjects.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/server/RecordHex.h"
+#include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 
@@ -156,6 +162,54 @@ protected:
         b.Read(decoder.m_id);
         EXPECT_TRUE(decoder.ReadFullForm(b));
         return decoder;
+    }
+    // The passings of an 80 the client printed.
+    static std::vector<CBasePassing> PassingsOf(const std::string& hex)
+    {
+        if (hex == "<none>") {
+            ADD_FAILURE() << "no passings";
+            return {};
+        }
+        CTTBuffer b(4096);
+        WriteHex(b, hex);
+        uint32_t marker = 0;
+        uint32_t count = 0;
+        b.Read(marker).Read(count);
+        EXPECT_EQ(marker, 0xFFFFFFFFu);
+        std::vector<CBasePassing> passings(count);
+        for (CBasePassing& passing : passings) {
+            b.Read(passing.m_id);
+            passing.Serialize(b, true);
+        }
+        EXPECT_FALSE(b.IsReadFailed()) << hex;
+        return passings;
+    }
+    // Loop 1 on timeline 1 through request 66.
+    void ConfigureLoop1(uint32_t photocell1Input = 1)
+    {
+        CDMDecoder settings(1);
+        settings.m_timelineId = 1;
+        settings.m_photocell1Function = photocell1Input;
+        CTTBuffer b(256);
+        settings.WriteSettings(b);
+        Send(DM_DECODER_MODIFY, b);
+        ASSERT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 1u);
+    }
+    void ConnectWithDecoders()
+    {
+        EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+        Connect(kPassword);
+        States({1, 3, 5});
+        for (int decoder = 0; decoder < 2; ++decoder)
+            ASSERT_NE(Got(DM_DECODER_ADD), "<none>") << Seen();
+    }
+    // The server's log files.
+    std::string LogText() const
+    {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log"))
+            all += ReadWholeFile(entry.path().string());
+        return all;
     }
     // One value of module 3's settings file, as xmllint reads it.
     std::string Setting(const std::string& path) const
@@ -372,6 +426,236 @@ TEST_F(VirtualDecoderManagerServerTest, AnOlderPlainPasswordIsSealedAtTheNextSav
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(logs.find(kPassword), std::string::npos);
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+TEST_F(VirtualDecoderManagerServerTest, AppliancePassingsReachTheClientsAndThePassingFile)
+{
+    ConnectWithDecoders();
+    ConfigureLoop1();
+
+    // Three live passings of loop 1: one 80 each. Flags byte 2 is the zone (4 quarter hours),
+    // bit 9 marks a calculated passing; strength -50.00 dB, 0 dB and 1 dB on the system's scale.
+    // Times lie in the handle's window: the last day.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        60000000;
+    auto item = [&](uint32_t id, uint32_t loop, uint32_t transponder, uint32_t flags, uint32_t strength) {
+        return "{\"id\": " + std::to_string(id) + ", \"systemsetupid\": 5, \"loopid\": " + std::to_string(loop) +
+               ", \"transponderid\": " + std::to_string(transponder) + ", \"utctime\": " + std::to_string(now + id) +
+               ", \"flags\": " + std::to_string(flags) + ", \"strength\": " + std::to_string(strength) +
+               ", \"hits\": " + std::to_string(id % 10) + "}";
+    };
+    auto live = [&](const std::vector<std::string>& items) {
+        std::string json = R"({"cmd": "hm_live", "kind": "passing", "batch": 10, "items": [)";
+        for (size_t i = 0; i < items.size(); ++i)
+            json += (i == 0 ? "" : ", ") + items[i];
+        ASSERT_TRUE(appliance.Post(json + "]}"));
+        ASSERT_TRUE(appliance.WaitNamed("hm_live_sent").has_value());
+    };
+    live({item(11, 1, 101, 0x40000, 60536), item(12, 1, 102, 0x40200, 0), item(13, 1, 103, 0x40000, 100)});
+    struct SExpected {
+        uint32_t transponder;
+        int64_t time;
+        uint16_t strength;
+        uint16_t hits;
+        uint8_t passingBits;
+        uint32_t calculatedBits;
+    };
+    const SExpected expected[] = {
+        {101, now + 11, 146, 1, 2, 0},
+        {102, now + 12, 289, 2, 3, 3},
+        {103, now + 13, 291, 3, 2, 0},
+    };
+    for (const SExpected& e : expected) {
+        const std::vector<CBasePassing> got = PassingsOf(Got(DM_PASSINGS));
+        ASSERT_EQ(got.size(), 1u) << Seen();
+        const CBasePassing& p = got[0];
+        EXPECT_EQ(p.m_transponder, e.transponder);
+        EXPECT_EQ(p.m_decoderId, 1u);
+        EXPECT_EQ(p.m_timelineId, 1u);
+        EXPECT_EQ(p.m_rtcTime, e.time);
+        EXPECT_EQ(p.m_utcTime, e.time);
+        EXPECT_EQ(p.m_offsetTime, 3600000000LL);
+        EXPECT_EQ(p.m_strength, e.strength);
+        EXPECT_EQ(p.m_hits, e.hits);
+        EXPECT_EQ(p.m_passingBits, e.passingBits);
+        EXPECT_EQ(p.m_calculatedBits, e.calculatedBits);
+    }
+
+    // Loop 2 has no configured decoder: its passings are dropped, the first one logged.
+    live({item(21, 2, 201, 0, 0), item(22, 2, 202, 0, 0)});
+
+    // Five resent passings (bit 10) are held and counted; two of them are restored as one 80,
+    // then the count of the rest and 341; 94 forgets the rest.
+    live({item(31, 1, 301, 0x400, 0), item(32, 1, 302, 0x400, 0), item(33, 1, 303, 0x400, 0),
+          item(34, 1, 304, 0x400, 0), item(35, 1, 305, 0x400, 0)});
+    EXPECT_EQ(Got(DM_RESTORE_LIST), U32Hex(5)) << Seen();
+    CTTBuffer restore(64);
+    restore.Write(uint32_t{3}).Write(uint32_t{1}).Write(uint32_t{32}).Write(uint32_t{1}).Write(uint32_t{99});
+    restore.Write(uint32_t{1}).Write(uint32_t{34});
+    const size_t before = client->Seen().size();
+    Send(DM_RESTORE, restore);
+    std::vector<CBasePassing> restored = PassingsOf(Got(DM_PASSINGS));
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].m_transponder, 302u);
+    EXPECT_EQ(restored[1].m_transponder, 304u);
+    EXPECT_EQ(restored[1].m_timelineId, 1u);
+    EXPECT_EQ(Got(DM_RESTORE_LIST), U32Hex(3));
+    EXPECT_NE(Got(DM_RESTORE_DONE), "<none>");
+    Send(DM_RESTORE_PASSINGS);
+    CTTBuffer again(16);
+    again.Write(uint32_t{1}).Write(uint32_t{1}).Write(uint32_t{31});
+    Send(DM_RESTORE, again);
+    EXPECT_NE(Got(DM_RESTORE_DONE), "<none>");
+    size_t passingsAfter = 0;
+    for (size_t i = before; i < client->Seen().size(); ++i)
+        if (client->Seen()[i].rfind("got 80 ", 0) == 0)
+            passingsAfter += PassingsOf(client->Seen()[i].substr(7)).size();
+    EXPECT_EQ(passingsAfter, 2u) << "31 was forgotten";
+
+    StopServer();
+    const std::string logs = LogText();
+    EXPECT_EQ(logs.find("Passing of loop 1 "), std::string::npos) << logs;
+    const std::string drop = "Passing of loop 2 dropped: no decoder is configured for it";
+    const size_t first = logs.find(drop);
+    EXPECT_NE(first, std::string::npos) << logs;
+    EXPECT_EQ(logs.find(drop, first + 1), std::string::npos) << "logged once";
+
+    // The data manager numbered and stored the five passings, decoder and timeline kept.
+    std::string dump;
+    RunCommand(std::string(PYTHON_PATH) + " " + CHECKER_PATH + " '" + environment.DataFolder() + "' --dump", dump);
+    std::vector<std::string> stored;
+    for (size_t at = dump.find("Passings.data passing "); at != std::string::npos;
+         at = dump.find("Passings.data passing ", at + 1))
+        stored.push_back(dump.substr(at, dump.find('\n', at) - at));
+    ASSERT_EQ(stored.size(), 5u) << dump;
+    for (const std::string& record : stored) {
+        EXPECT_NE(record.find("decoderid=1 timelineid=1"), std::string::npos) << record;
+    }
+    EXPECT_NE(stored[0].find("transponder=101"), std::string::npos) << stored[0];
+    EXPECT_NE(stored[0].find("strength=146"), std::string::npos) << stored[0];
+    EXPECT_NE(stored[4].find("transponder=304"), std::string::npos) << stored[4];
+}
+
+TEST_F(VirtualDecoderManagerServerTest, DecoderInputsAndTerminalFlagsBecomePassings)
+{
+    ConnectWithDecoders();
+    ConfigureLoop1(3);
+    // Terminal 9 selected, flags restricted, inputs 0 to 2 give flags 1, 2 and 3.
+    CTTBuffer flags(64);
+    for (uint32_t value : {9u, 1u, 1u, 2u, 3u, 0u, 0u, 0u, 0u, 0u})
+        flags.Write(value);
+    Send(324, flags);
+    Send(325);
+    EXPECT_EQ(Got(325), HexOf(flags));
+    CTTBuffer current(4);
+    current.Write(uint32_t{1});
+    Send(326, current);
+
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        60000000;
+    // Each event alone, so the passing (or none) is known to be its own.
+    auto event = [&](uint32_t id, int64_t device, uint32_t terminal, uint32_t input) {
+        ASSERT_TRUE(appliance.Post(R"({"cmd": "hm_live", "kind": "ioevent", "items": [{"id": )" + std::to_string(id) +
+                                   R"(, "systemsetupid": 5, "deviceid": )" + std::to_string(device) +
+                                   R"(, "ioterminalid": )" + std::to_string(terminal) + R"(, "utctime": )" +
+                                   std::to_string(now + id) + R"(, "flags": )" + std::to_string(input) + "}]}"));
+        ASSERT_TRUE(appliance.WaitNamed("hm_live_sent").has_value());
+    };
+    struct SCase {
+        const char* what;
+        int64_t device;
+        uint32_t terminal;
+        uint32_t input;
+        bool passing;
+        uint8_t bits;
+        uint32_t calculatedBits;
+        uint32_t decoder;
+    };
+    const SCase cases[] = {
+        {"input 2 of the decoder matches photocell 1 (input 3)", 4097, 7, 2, true, 4, 0, 1},
+        {"input 0 of the decoder matches nothing, terminal 7 is not selected", 4097, 7, 0, false, 0, 0, 0},
+        {"flag 3 after flag 1 is refused", 77, 9, 2, false, 0, 0, 0},
+        {"flag 2 after flag 1", 77, 9, 1, true, 16, 1, 0},
+        {"flag 2 again is no change", 77, 9, 1, false, 0, 0, 0},
+    };
+    uint32_t id = 40;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t mark = client->Seen().size();
+        event(++id, c.device, c.terminal, c.input);
+        // A passing is waited for; where none is due, a state request behind the event.
+        if (c.passing) {
+            ASSERT_FALSE(client->WaitLine("got 80 ", kProgramWait).empty()) << Seen();
+        }
+        Send(DM_CONNECTION_STATE);
+        ASSERT_NE(Got(DM_CONNECTION_STATE), "<none>");
+        std::vector<CBasePassing> got;
+        for (size_t i = mark; i < client->Seen().size(); ++i)
+            if (client->Seen()[i].rfind("got 80 ", 0) == 0)
+                for (const CBasePassing& p : PassingsOf(client->Seen()[i].substr(7)))
+                    got.push_back(p);
+        ASSERT_EQ(got.size(), c.passing ? 1u : 0u) << Seen();
+        if (!c.passing)
+            continue;
+        EXPECT_EQ(got[0].m_bits, c.bits);
+        EXPECT_EQ(got[0].m_calculatedBits, c.calculatedBits);
+        EXPECT_EQ(got[0].m_transponder, 0u);
+        EXPECT_EQ(got[0].m_decoderId, c.decoder);
+        EXPECT_EQ(got[0].m_decoderPassingId, id);
+        EXPECT_EQ(got[0].m_utcTime, now + id);
+    }
+    StopServer();
+    EXPECT_NE(LogText().find("Flag 3 not allowed after flag 1"), std::string::npos) << LogText();
+}
+
+TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheClients)
+{
+    ConnectWithDecoders();
+    ConfigureLoop1();
+    // Loop 1's decoder is on timeline 1; loop 3 has no decoder. Strength -2.5 dB, 21.5 degrees.
+    struct SCase {
+        uint32_t loop;
+        uint32_t timeline;
+    };
+    for (const SCase c : {SCase{1, 1}, SCase{3, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.loop);
+        ASSERT_TRUE(
+            appliance.Command(R"({"cmd": "hm_live", "kind": "looptrigger", "items": [{"id": 60, "systemsetupid": 5,
+            "triggerid": 4, "loopid": )" +
+                              std::to_string(c.loop) +
+                              R"(, "utctime": 123456789, "strength": 65286, "temperature": 215, "flags": 3}]})"));
+        CTTBuffer b(128);
+        WriteHex(b, Got(DM_LOOP_TRIGGER));
+        CDMLoopTrigger trigger;
+        trigger.Serialize(b, true);
+        ASSERT_FALSE(b.IsReadFailed());
+        EXPECT_EQ(trigger.m_utcTime, 123456789);
+        EXPECT_EQ(trigger.m_id, 60u);
+        EXPECT_EQ(trigger.m_systemSetupId, 5u);
+        EXPECT_EQ(trigger.m_triggerId, 4u);
+        EXPECT_EQ(trigger.m_loopId, c.loop);
+        EXPECT_DOUBLE_EQ(trigger.m_strength, -2.5);
+        EXPECT_DOUBLE_EQ(trigger.m_temperature, 21.5);
+        EXPECT_EQ(trigger.m_flags, 3u);
+        EXPECT_EQ(trigger.m_timelineId, c.timeline);
+    }
+
+    // 321: a 92 with an empty passing.
+    Send(DM_MANUAL_PASSING);
+    CTTBuffer b(128);
+    WriteHex(b, Got(DM_PASSING));
+    CBasePassing passing(7);
+    b.Read(passing.m_id);
+    passing.Serialize(b, true);
+    ASSERT_FALSE(b.IsReadFailed());
+    EXPECT_EQ(passing.m_id, 0u);
+    EXPECT_EQ(passing.m_transponder, 0u);
+    EXPECT_EQ(passing.m_utcTime, 0);
+    EXPECT_EQ(passing.m_competitorId, CBasePassing::kNoCompetitor);
 }
 
 }  // namespace
