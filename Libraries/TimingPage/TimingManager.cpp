@@ -2,6 +2,8 @@
 
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/LineupDialog.h"
+#include "Libraries/TimingPage/PrintSchedulerDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/UnrelatedDialog.h"
@@ -55,12 +57,27 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The passing details, the photos, the print scheduler and the line-up are components of their own; until one is in the vector its operations
-// have nothing to reach.
-void CTimingManager::ShowPrintScheduler() {}
+void CTimingManager::ShowPrintScheduler()
+{
+    for (const auto& component : m_components)
+        if (auto* scheduler = dynamic_cast<CPrintSchedulerDialog*>(component.get())) {
+            scheduler->Create();
+            scheduler->show();
+            scheduler->raise();
+        }
+}
+
+// The passing details and the photos are components of their own; until one is in the vector its
+// operations have nothing to reach.
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
-void CTimingManager::ShowLineup() {}
+
+void CTimingManager::ShowLineup()
+{
+    for (const auto& component : m_components)
+        if (auto* lineup = dynamic_cast<CLineupDialog*>(component.get()))
+            lineup->OpenForLap();
+}
 
 void CTimingManager::AssignPassing(CRMLapViewRow* row)
 {

@@ -6,6 +6,7 @@
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/TimingPage/PhotoFinishLinks.h"
+#include "Libraries/TimingPage/PrintSchedule.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
@@ -110,7 +111,10 @@ void BuildTemplate(CZTLDialog& d)
 }  // namespace
 
 CTimingPage::CTimingPage(const SPageServices& services)
-    : m_pModule(services.module), m_pRMComm(services.rmComm), m_pDMComm(services.dmComm)
+    : m_pModule(services.module),
+      m_pRMComm(services.rmComm),
+      m_pDMComm(services.dmComm),
+      m_printSchedule(std::make_unique<CPrintSchedule>())
 {
 }
 
