@@ -172,13 +172,7 @@ void CAcceptPassingDialog::Refresh()
     GetDlgItem<QLabel>(kDetailId)->setText(QString::fromUtf8(text).remove(QLatin1Char('\r')));
     if (isVisible())
         return;
-    QWidget* before = QApplication::activeWindow();
-    show();
-    // Under an open modal dialog the operator keeps working where he was.
-    if (QApplication::activeModalWidget() != nullptr && before != nullptr && before != this) {
-        before->raise();
-        before->activateWindow();
-    }
+    ShowBesideModal();
 }
 
 void CAcceptPassingDialog::OnYes()

@@ -249,17 +249,11 @@ void CAssignPassingDialog::Refresh()
         adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
-        QWidget* before = QApplication::activeWindow();
         const CBaseRun* run = Run();
         const CBaseTrack* track = run != nullptr ? run->GetTrack() : nullptr;
         m_inPits->setEnabled(track != nullptr && track->GetTimeline(kTimelinePitStartFinish) != nullptr);
-        show();
+        ShowBesideModal();
         m_tree->setFocus();
-        // Under an open modal dialog the operator keeps working where he was.
-        if (QApplication::activeModalWidget() != nullptr && before != nullptr && before != this) {
-            before->raise();
-            before->activateWindow();
-        }
     }
     ShowFirst(*Row(m_buffer.front()));
 }

@@ -6,8 +6,10 @@
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
-#include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/FinishPhotosDialog.h"
+#include "Libraries/TimingPage/LineupDialog.h"
+#include "Libraries/TimingPage/PassingDialog.h"
+#include "Libraries/TimingPage/PrintSchedulerDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
@@ -37,6 +39,10 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CFinishPhotosDialog>(this));
     m_manager->AddComponent(std::make_unique<CPassingPhotosDialog>(this));
+    if (page != nullptr)
+        m_manager->AddComponent(std::make_unique<CPrintSchedulerDialog>(page->GetPrintSchedule(), this));
+    if (m_manager->IsOval())
+        m_manager->AddComponent(std::make_unique<CLineupDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

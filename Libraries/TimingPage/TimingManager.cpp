@@ -3,7 +3,9 @@
 #include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
+#include "Libraries/TimingPage/LineupDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
+#include "Libraries/TimingPage/PrintSchedulerDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/UnrelatedDialog.h"
@@ -57,10 +59,6 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The print scheduler and the line-up are components of their own; until one is in the vector its operations
-// have nothing to reach.
-void CTimingManager::ShowPrintScheduler() {}
-
 namespace {
 
 template <typename T>
@@ -89,7 +87,21 @@ T* ShowWindow(const std::vector<std::unique_ptr<CTimingComponent>>& components)
 
 void CTimingManager::ShowFinishPhotos() { ShowWindow<CFinishPhotosDialog>(m_components); }
 void CTimingManager::ShowPassingPhotos() { ShowWindow<CPassingPhotosDialog>(m_components); }
-void CTimingManager::ShowLineup() {}
+
+void CTimingManager::ShowPrintScheduler()
+{
+    if (auto* scheduler = FindComponent<CPrintSchedulerDialog>(m_components)) {
+        scheduler->Create();
+        scheduler->show();
+        scheduler->raise();
+    }
+}
+
+void CTimingManager::ShowLineup()
+{
+    if (auto* lineup = FindComponent<CLineupDialog>(m_components))
+        lineup->OpenForLap();
+}
 
 void CTimingManager::AssignPassing(CRMLapViewRow* row)
 {

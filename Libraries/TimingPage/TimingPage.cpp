@@ -9,6 +9,7 @@
 #include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PhotoFinishLinks.h"
+#include "Libraries/TimingPage/PrintSchedule.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
@@ -115,7 +116,10 @@ void BuildTemplate(CZTLDialog& d)
 }  // namespace
 
 CTimingPage::CTimingPage(const SPageServices& services)
-    : m_pModule(services.module), m_pRMComm(services.rmComm), m_pDMComm(services.dmComm)
+    : m_pModule(services.module),
+      m_pRMComm(services.rmComm),
+      m_pDMComm(services.dmComm),
+      m_printSchedule(std::make_unique<CPrintSchedule>())
 {
 }
 

@@ -22,6 +22,7 @@ class CDMTimelineListBox;
 class CImageList;
 class CIncompatibleTransponderDialog;
 class CPassingCounterDialog;
+class CPrintSchedule;
 class CRMComm;
 class CRMRunComboBox;
 class CTimingContainer;
@@ -95,6 +96,7 @@ public:
     CZTLTasksControl* GetTasks() const { return m_tasks; }
     CRMRunComboBox* GetRunPicker() const { return m_picker; }
     bool HasLineupTask() const { return m_lineupTask; }
+    CPrintSchedule* GetPrintSchedule() const { return m_printSchedule.get(); }
     bool IsRebuildPending() const { return m_rebuildPending; }
     // How often the header was built anew (the first build counts 1).
     int GetHeaderBuilds() const { return m_headerBuilds; }
@@ -118,6 +120,7 @@ private:
     CZTLTasksControl* m_tasks = nullptr;
     CDMTimelineListBox* m_timelines = nullptr;
     std::unique_ptr<CImageList> m_images;
+    std::unique_ptr<CPrintSchedule> m_printSchedule;
     CRMRunComboBox* m_picker = nullptr;
     CUTF8Button* m_switchButton = nullptr;
     QCheckBox* m_schedule = nullptr;

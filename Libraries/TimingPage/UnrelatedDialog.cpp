@@ -458,17 +458,10 @@ void CUnrelatedDialog::ShowNext()
     if (isVisible())
         return;
     FollowCompetitors(true);
-    QWidget* before = QApplication::activeWindow();
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    show();
-    // Over an open modal dialog: that one stays in front, and this one still takes input.
-    if (QApplication::activeModalWidget() != nullptr && before != nullptr && before != this) {
-        before->raise();
-        before->activateWindow();
-        setEnabled(true);
-    }
+    ShowBesideModal();
 }
 
 int CUnrelatedDialog::GetSelectedAction() const { return m_actions != nullptr ? m_actions->GetSelectedItemId() : -1; }

@@ -118,6 +118,17 @@ bool CZTLDialog::Initialise()
 
 bool CZTLDialog::Create() { return Initialise(); }
 
+void CZTLDialog::ShowBesideModal()
+{
+    QWidget* before = QApplication::activeWindow();
+    show();
+    if (QApplication::activeModalWidget() != nullptr && before != nullptr && before != this) {
+        before->raise();
+        before->activateWindow();
+        setEnabled(true);
+    }
+}
+
 int CZTLDialog::DoModal()
 {
     if (m_initialised && m_initEveryOpen)

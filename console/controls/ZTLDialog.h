@@ -54,6 +54,9 @@ public:
     virtual int DoModal();
     // Builds and initialises the dialog for modeless use (pages, child dialogs, the launch pad).
     bool Create();
+    // Shows a modeless window; over an open modal dialog that one keeps the foreground and this
+    // one still takes input.
+    void ShowBesideModal();
     virtual bool OnInitDialog();
     // A settings page that refuses keeps its settings dialog open.
     virtual bool OnApply() { return true; }

@@ -286,6 +286,27 @@ TEST_F(ConsolePagesProgramTest, UnrelatedTransponderDecisionsReachTheServer)
     EXPECT_EQ(Starting(read, "cleared 42 ").size(), 1u) << readAll;
 }
 
+// On an oval the timing page's "Create a line-up" task opens the line-up window on the running
+// race; Make Lineup lines up the last completed lead lap from the track order. Without "Enable
+// Oval" there is no line-up window.
+TEST_F(ConsolePagesProgramTest, TheLineupWindowLinesUpTheTrackOrderOnAnOval)
+{
+    auto console = StartConsole(
+        "timing-lineup",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;tplineup 0;tpoval 1;"
+        "wait 700;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing Race 3 63.0;"
+        "passing Race 1 121.0;passing Race 3 122.0;passing Race 2 123.0;passing Race 1 181.0;tplistwait 8;"
+        "tplineup 3;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-lineup");
+    const std::string all = ReadWholeFile(Journal("timing-lineup"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The first crossings open lap 0 and the leader is in lead lap 2: lap 1 is lined up in the
+    // order the field crossed the line in it (1, 3, 2), not in the order of lap 0 (2, 1, 3).
+    EXPECT_EQ(Starting(lines, "tplineup "), (std::vector<std::string>{"none", "lap 1 1 3 2"})) << all;
+}
+
 // A race lap under its class's track record is asked in the console; Yes stores the record and
 // its announcement at the server, which a second client reads back.
 TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)

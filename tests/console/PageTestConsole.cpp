@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
@@ -69,6 +69,8 @@
 #include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
 #include "Libraries/TimingPage/LapchartView.h"
+#include "Libraries/TimingPage/LineupDialog.h"
+#include "Libraries/TimingPage/LineupListCtrl.h"
 #include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/PassingView.h"
@@ -773,6 +775,35 @@ private:
                         ->setText(QString::fromStdString(a[4]));
                 Shot(dialog, "TimingUnrelated");
                 dialog->OnOK();
+                return true;
+            });
+        } else if (a[0] == "tplineup") {
+            // The page's "Create a line-up" task, Make Lineup once the window shows, and the line-up
+            // of N competitors read back: the lap and the numbers in line-up order.
+            CLineupDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CLineupDialog*>(component.get()))
+                    dialog = found;
+            TimingPage()->OnCommand(CTimingPage::kCreateLineup);
+            m_script.WaitFor([this, dialog, count = std::stoul(a[1]), made = false]() mutable {
+                if (dialog == nullptr) {
+                    ScriptJournal("tplineup none");
+                    return true;
+                }
+                if (!dialog->isVisible())
+                    return false;
+                if (!made) {
+                    dialog->MakeLineup();
+                    made = true;
+                }
+                CLineupListCtrl* list = dialog->GetList();
+                if (!list->IsBuilt() || list->GetEntries().size() < count)
+                    return false;
+                std::string line = "tplineup lap " + std::to_string(list->GetLap());
+                for (int i = 0; i < static_cast<int>(list->GetEntries().size()); ++i)
+                    line += " " + list->CellText(i, 1);
+                ScriptJournal(line);
+                Shot(dialog, "TimingLineup");
                 return true;
             });
         } else if (a[0] == "tpassignclose") {

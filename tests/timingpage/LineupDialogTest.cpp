@@ -1,0 +1,236 @@
+// The line-up window on a result-manager client fed module 5's lap rows: a flag row opens it with
+// the proposed lap; back to last completed lap deletes the laps after it (or nothing under
+// yellow) and Undo brings them back; race up to the yellow waits for the next lead lap, or under
+// red for the leader, whose crossing moves the flag row.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "Libraries/TimingPage/LineupDialog.h"
+#include "Libraries/TimingPage/LineupListCtrl.h"
+#include "framework/data/DataLanguageTexts.h"
+#include "platform/MessageBox.h"
+#include "tests/timingpage/OperatorDialogFixture.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint32_t kYellow = 2;
+constexpr uint32_t kRed = 4;
+
+class LineupDialogTest : public OperatorDialogFixture {
+protected:
+    void SetUp() override
+    {
+        static const bool registered = RegisterLanguageTable(DataLanguageTable());
+        (void)registered;
+        OperatorDialogFixture::SetUp();
+        Run().m_type = CBaseRun::kTypeRace;
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler({});
+        OperatorDialogFixture::TearDown();
+    }
+    // The dialog on the run with the method and scheme, competitors 1-4 and an empty lap view.
+    void Open(CLineupDialog& dialog, int method, int scheme = 1)
+    {
+        SetSetting("Lineup Method", std::to_string(method));
+        SetSetting("Lineup Scheme", std::to_string(scheme));
+        dialog.Initialize(&m_module, &Comm(), nullptr, nullptr, nullptr, nullptr);
+        dialog.SetRun(&Run());
+        Competitors({{1, "1", "A"}, {2, "2", "A"}, {3, "3", "A"}, {4, "4", "A"}});
+        Rows(RM_LAPVIEW_ALL_ROWS, {});
+        Clear();
+    }
+    static std::pair<uint32_t, SRMLapRowFields> Crossing(uint32_t key, uint32_t competitor, uint16_t lead,
+                                                         int64_t seconds, uint32_t flagType = 1)
+    {
+        SRMLapRowFields f;
+        f.m_competitorId = competitor;
+        f.m_lead = lead;
+        f.m_lapCount = lead;
+        f.m_flags = flagType << 16;
+        f.m_passingTime = seconds * kOneSecond;
+        return {key, f};
+    }
+    static std::pair<uint32_t, SRMLapRowFields> Flag(uint32_t key, uint32_t type, uint16_t lead, int64_t seconds)
+    {
+        SRMLapRowFields f;
+        f.m_flags = (CRMLapViewRow::kKindFlag << 2) | (type << 16);
+        f.m_lead = lead;
+        f.m_passingTime = seconds * kOneSecond;
+        return {key, f};
+    }
+    // Four competitors through lead laps 5 to 7, the leader (1) always first.
+    std::vector<std::pair<uint32_t, SRMLapRowFields>> Race()
+    {
+        std::vector<std::pair<uint32_t, SRMLapRowFields>> rows;
+        uint32_t key = 1;
+        for (uint16_t lap = 5; lap <= 7; ++lap)
+            for (uint32_t c = 1; c <= 4; ++c)
+                rows.push_back(Crossing(key++, c, lap, lap * 100 + c));
+        return rows;
+    }
+    std::vector<uint32_t> DeletedKeys() const
+    {
+        std::vector<uint32_t> out;
+        for (const SSentRow& row : SentChangedRows())
+            if ((row.flags & CRMLapViewRow::kFlagDeleted) != 0)
+                out.push_back(row.key);
+        return out;
+    }
+    static bool WaitDone(const CLineupDialog& d)
+    {
+        return QTest::qWaitFor([&] { return d.GetList()->IsBuilt(); }, 4000);
+    }
+};
+
+// The flag row opens the window with the lap the method proposes.
+TEST_F(LineupDialogTest, AFlagProposesTheLap)
+{
+    struct Case {
+        int method;
+        uint32_t flag;
+        int lap;
+        int low, high;
+    } cases[] = {
+        {1, kYellow, 6, 5, 7},
+        {1, kRed, 6, 5, 7},
+        {2, kYellow, 8, 5, 9},
+        {2, kRed, 7, 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << " flag " << c.flag);
+        CLineupDialog dialog;
+        Open(dialog, c.method);
+        Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, c.flag, 7, 800)});
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.GetLapEdit(), c.lap);
+        EXPECT_EQ(dialog.GetLapRange(), std::make_pair(c.low, c.high));
+        if (c.method == 1 && c.flag == kRed)
+            SaveScreenshot(dialog, "lineup_dialog_red_flag");
+    }
+}
+
+// Back to the last completed lap: under yellow nothing is deleted and lap 6 is lined up after
+// 1.5 s; under red the rows after lead lap 6 go deleted at the server, and Undo clears them again.
+TEST_F(LineupDialogTest, BackToLastCompletedLap)
+{
+    struct Case {
+        uint32_t flag;
+        std::vector<uint32_t> deleted;
+    } cases[] = {
+        {kYellow, {}},
+        {kRed, {12, 11, 10, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag);
+        CLineupDialog dialog;
+        Open(dialog, 1);
+        std::vector<std::pair<uint32_t, SRMLapRowFields>> rows = Race();
+        Rows(RM_LAPVIEW_ALL_ROWS, rows);
+        Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, c.flag, 7, 750)});
+        ASSERT_EQ(dialog.GetLapEdit(), 6);
+        dialog.MakeLineup();
+        EXPECT_EQ(dialog.GetStatus(), "Calculating Lineup");
+        EXPECT_FALSE(dialog.GetList()->IsBuilt());
+        if (c.flag == kRed) {
+            // The lap rows come back changed.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !SentChangedRows().empty(); }, 3000));
+            EXPECT_EQ(DeletedKeys(), c.deleted);
+            std::vector<std::pair<uint32_t, SRMLapRowFields>> changed;
+            for (uint32_t key : c.deleted) {
+                auto row = rows[key - 1];
+                row.second.m_flags |= CRMLapViewRow::kFlagDeleted;
+                changed.push_back(row);
+            }
+            Rows(RM_LAPVIEW_CHANGED_ROWS, changed);
+        }
+        ASSERT_TRUE(WaitDone(dialog));
+        EXPECT_EQ(dialog.GetList()->GetLap(), 6);
+        EXPECT_EQ(DeletedKeys(), c.deleted);
+        EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
+        if (c.flag == kRed) {
+            SaveScreenshot(dialog, "lineup_dialog_made");
+            platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDYES; });
+            Clear();
+            dialog.UndoLineup();
+            std::vector<uint32_t> restored;
+            for (const SSentRow& row : SentChangedRows())
+                if ((row.flags & CRMLapViewRow::kFlagDeleted) == 0)
+                    restored.push_back(row.key);
+            EXPECT_EQ(restored, c.deleted);
+        }
+    }
+}
+
+// Race up to the yellow: the line-up of lap 7 follows the first row of lead lap 8.
+TEST_F(LineupDialogTest, RaceUpToTheYellowWaitsForTheNextLeadLap)
+{
+    CLineupDialog dialog;
+    Open(dialog, 2);
+    std::vector<std::pair<uint32_t, SRMLapRowFields>> rows = Race();
+    Rows(RM_LAPVIEW_ALL_ROWS, rows);
+    Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, kYellow, 7, 750)});
+    ASSERT_EQ(dialog.GetLapEdit(), 8);
+    dialog.MakeLineup();
+    QTest::qWait(200);
+    EXPECT_FALSE(dialog.GetList()->IsBuilt());
+    Rows(RM_LAPVIEW_NEW_ROW, {Crossing(13, 1, 8, 801, kYellow)});
+    ASSERT_TRUE(WaitDone(dialog));
+    EXPECT_EQ(dialog.GetList()->GetLap(), 7);
+    EXPECT_TRUE(DeletedKeys().empty());
+}
+
+// Race up to the yellow under red: the window waits until one who crossed under green in the
+// flag's lead lap crosses under red in it; the flag row then moves 10 us before that crossing
+// and the line-up follows a second later; a second trigger starts nothing.
+TEST_F(LineupDialogTest, UnderRedTheFlagMovesToTheLeader)
+{
+    CLineupDialog dialog;
+    Open(dialog, 2);
+    std::vector<std::pair<uint32_t, SRMLapRowFields>> rows = Race();
+    Rows(RM_LAPVIEW_ALL_ROWS, rows);
+    Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, kRed, 7, 750)});
+    dialog.MakeLineup();
+    EXPECT_EQ(dialog.GetStatus(), "Race up to the Yellow, waiting for Leader");
+    EXPECT_NE(dialog.GetState() & CLineupDialog::kStateWaitLeader, 0u);
+    // Competitor 9 is not in the field: it does not end the wait.
+    Rows(RM_LAPVIEW_NEW_ROW, {Crossing(20, 9, 7, 760, kRed)});
+    EXPECT_NE(dialog.GetState() & CLineupDialog::kStateWaitLeader, 0u);
+    Rows(RM_LAPVIEW_NEW_ROW, {Crossing(21, 2, 7, 770, kRed)});
+    EXPECT_EQ(dialog.GetState() & CLineupDialog::kStateWaitLeader, 0u);
+    const std::vector<SSentRow> sent = SentChangedRows();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].key, 100u);
+    EXPECT_EQ(sent[0].passingTime, 770 * kOneSecond - 10);
+    ASSERT_TRUE(WaitDone(dialog));
+    EXPECT_NE(dialog.GetState() & CLineupDialog::kStateDone, 0u);
+    Rows(RM_LAPVIEW_NEW_ROW, {Crossing(22, 3, 8, 800)});
+    QTest::qWait(200);
+    EXPECT_EQ(dialog.GetList()->GetLap(), 7);
+}
+
+// A manual line-up of the last completed lead lap, at once.
+TEST_F(LineupDialogTest, ManualLineup)
+{
+    CLineupDialog dialog;
+    Open(dialog, 1);
+    Rows(RM_LAPVIEW_ALL_ROWS, Race());
+    dialog.OpenForLap();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetLapEdit(), 6);
+    EXPECT_EQ(dialog.GetLapRange(), std::make_pair(0, 8));
+    dialog.MakeLineup();
+    ASSERT_TRUE(WaitDone(dialog));
+    EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
+    SaveScreenshot(dialog, "lineup_dialog_manual");
+}
+
+}  // namespace
+}  // namespace ravelo::test
