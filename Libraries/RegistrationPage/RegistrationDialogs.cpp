@@ -1,6 +1,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/GroupDialog.h"
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
 #include "Libraries/RegistrationPage/PenaltyDialog.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
@@ -75,6 +76,12 @@ void RegisterRegistrationDialogs()
             editor->QueueCompetitor(id);
         SDialogResult result;
         result.code = editor->DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kGroup, [](CDialogLib& library, const SDialogRequest& request) {
+        CGroupDialog dialog(library.GetRMComm(), request.id);
+        SDialogResult result;
+        result.code = dialog.DoModal();
         return result;
     });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {

@@ -6,6 +6,10 @@ namespace {
 
 constexpr LanguageText kRegistrationTexts[] = {
     {"lgTitle_Competitor_Settings", "Competitor Settings"},
+    {"lgTitle_Group_Settings", "Group settings"},
+    {"lgLabel_Group_Name", "Group name"},
+    {"lgLabel_Group_Description", "Description"},
+    {"lgMenu_Modify_Group", "&Modify %s"},
     {"lgLabel_CarBike_Details", "Car/Bike details"},
     {"lgLabel_Competitor_Details", "Competitor details"},
     {"lgButton_Auto_Generate", "Auto generate"},

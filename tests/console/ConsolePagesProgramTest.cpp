@@ -1610,5 +1610,38 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
 }
 
+// The group dialog changes a group's name and description through the server: a second console
+// reads the change back; the name edit takes 100 characters and refuses the 101st, the
+// description 200; a cleared description is stored empty; OK after another console deleted the
+// group keeps the dialog open and changes nothing.
+TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;event G3 T Ev;"
+        "grshow G1;grstate;grset 11353 Heats;grset 12098 Evening;grshot group_dialog;grok;grstate;"
+        "grshow G2;grset 11353 x101;grset 12098 x201;grok;"
+        "grshow Heats;grset 12098 -;grok;"
+        "grshow G3;grdel G3;grset 11353 Gone;grok;grstate;grcancel;grstate;wait 300;shutdown";
+    auto console = StartConsole("group-dialog", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-dialog"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-dialog");
+    EXPECT_TRUE(Has(lines, "gr open 1 header Modify G1 name G1 description ")) << all;
+    EXPECT_TRUE(Has(lines, "gr open 1 header Modify G3 name Gone description ")) << all;
+    // Three dialogs closed by OK and the deleted group's by Cancel, each once.
+    EXPECT_EQ(Starting(lines, "gr closed").size(), 4u) << all;
+    EXPECT_EQ(Starting(lines, "gr open 0").size(), 2u) << all;
+
+    const std::string hundred(100, 'x');
+    auto second = StartConsole("group-read", "grdump Heats;grdump " + hundred + ";grdump Gone;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("group-read");
+    const std::string gotAll = ReadWholeFile(Journal("group-read"));
+    EXPECT_TRUE(Has(got, "group Heats description=")) << gotAll;
+    EXPECT_TRUE(Has(got, "group " + hundred + " description=" + std::string(200, 'x'))) << gotAll;
+    EXPECT_TRUE(Has(got, "group none")) << gotAll;
+}
+
 }  // namespace
 }  // namespace ravelo::test
