@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1641,6 +1642,82 @@ TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTh
     EXPECT_TRUE(Has(got, "group Heats description=")) << gotAll;
     EXPECT_TRUE(Has(got, "group " + hundred + " description=" + std::string(200, 'x'))) << gotAll;
     EXPECT_TRUE(Has(got, "group none")) << gotAll;
+}
+
+// The local calendar day of a time, as the run dialog shows it.
+std::string LocalDay(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// The run dialog through the server: a new run in a group whose meeting starts next week takes
+// that day; its type, short name, start method, first passing (the third entry only while the
+// start is on the flag), a minimum lap of 00:00 (no value), the inverted red-flag clock box and an
+// unchecked timeline are saved; "Apply and create another" makes a second run named "New run"
+// with the same settings; checking every timeline again clears the ignored list; the template
+// shows no Timelines tab and no apply-another, keeps its name and is stamped with today; Cancel
+// creates nothing; a meeting that began yesterday gives today. A second console reads it back.
+TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServer)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::time_t nextWeek = now + 7 * 86400;
+    const std::string script =
+        "regdialogs;track T;rdtimeline T 0x100 Start;rdtimeline T 0x200 Split;event Ev T;event G T Ev;"
+        "eventdate Ev " +
+        std::to_string(nextWeek) + ";event Ev2 T;event G2 T Ev2;eventdate Ev2 " + std::to_string(now - 86400) +
+        ";rdnew G;rdstate;rdshot run_dialog_general;rdset 0 11284 Heat1;rdset 0 11290 H1;rdset 0 11293 2;"
+        "rdtab 1;rdset 1 11294 1;rdset 1 11301 2;rdfirst;rdset 1 11294 2;rdfirst;rdset 1 11283 0;"
+        "rdset 1 11277 1;rdshot run_dialog_timing;rdtab 2;rdline 1 0;rdshot run_dialog_timelines;"
+        "rdanother;rdstate;rdok;"
+        "rdedit Heat1;rdstate;rdtab 2;rdline 1 1;rdset 0 11284 Heat1b;rdok;"
+        "rddefaults;rdstate;rdshot run_dialog_template;rdok;"
+        "rdnew G;rdset 0 11284 Dropped;rdcancel;"
+        "rdnew G2;rdstate;rdcancel;wait 300;shutdown";
+    auto console = StartConsole("run-dialog", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-dialog"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-dialog");
+    const std::string today = LocalDay(now);
+    const std::vector<std::string> states = Starting(lines, "rd tabs ");
+    const std::vector<std::string> expected = {
+        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G name New run 1 date " +
+            LocalDay(nextWeek) + " 1",
+        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G name New run 1 date " +
+            LocalDay(nextWeek) + " 1 focus 11284",
+        "General|Rezoze|Timelines page 0 another 0 header Enter the run settings name Heat1 1 date " +
+            LocalDay(nextWeek) + " 1",
+        "General|Rezoze page 0 another 0 header Enter the run settings name  0 date " + today + " 0",
+        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G2 name New run 1 date " + today + " 1",
+    };
+    ASSERT_EQ(states.size(), expected.size()) << all;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(states[i].rfind(expected[i], 0), 0u) << i << ": " << states[i];
+    EXPECT_EQ(Starting(lines, "rdfirst "),
+              (std::vector<std::string>{"3 Counts as completed lap, calculates lap time from green flag",
+                                        "2 Counts as completed lap"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rd closed").size(), 5u) << all;
+
+    auto second =
+        StartConsole("run-read", "rdnames G;rddump Heat1b;rddump New_run;rddump Def@ult_Run_Properties;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("run-read");
+    const std::string gotAll = ReadWholeFile(Journal("run-read"));
+    EXPECT_TRUE(Has(got, "rdnames G Heat1b|New run")) << gotAll;
+    const std::string settings =
+        " group=G type=2 short=H1 start=s first=2 minlap=none timered=0 copy=1 deletered=0 ignored=";
+    const std::vector<std::string> heat = Starting(got, "run Heat1b" + settings + "- date=" + LocalDay(nextWeek));
+    const std::vector<std::string> other = Starting(got, "run New_run" + settings + "512 date=" + LocalDay(nextWeek));
+    EXPECT_EQ(heat.size(), 1u) << gotAll;
+    EXPECT_EQ(other.size(), 1u) << gotAll;
+    const std::vector<std::string> stamped = Starting(got, "run Def@ult_Run_Properties ");
+    ASSERT_EQ(stamped.size(), 1u) << gotAll;
+    EXPECT_NE(stamped[0].find(" date=" + today), std::string::npos) << stamped[0];
 }
 
 }  // namespace
