@@ -6,8 +6,10 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "Libraries/RegistrationPage/RunFinishPage.h"
 #include "Libraries/RegistrationPage/RunGeneralPage.h"
 #include "Libraries/RegistrationPage/RunIgnoreTimelinePage.h"
+#include "Libraries/RegistrationPage/RunQualifiedPage.h"
 #include "Libraries/RegistrationPage/RunTimingPage.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLTabCtrl.h"
@@ -156,6 +158,8 @@ bool CRunDialog::OnInitDialog()
     m_pages.clear();
     m_pages[kGeneral] = std::make_unique<CRunGeneralPage>(*this, m_pRMComm, Tr("lgLabel_General"));
     m_pages[kTiming] = std::make_unique<CRunTimingPage>(*this, m_pRMComm, Tr("lgLabel_Timing"));
+    m_pages[kAutoFinish] = std::make_unique<CRunFinishPage>(*this, Tr("lgLabel_AutoFinish"));
+    m_pages[kQualification] = std::make_unique<CRunQualifiedPage>(*this, Tr("lgLabel_Qualification_Requirements"));
     if (templateRun == nullptr || m_runId != templateRun->m_id)
         m_pages[kTimelines] = std::make_unique<CRunIgnoreTimelinePage>(*this, m_pRMComm, Tr("lgLabel_Timelines"));
 
@@ -205,6 +209,14 @@ bool CRunDialog::OnInitDialog()
 
 bool CRunDialog::SaveRun()
 {
+    // A refused value keeps the dialog open on its page with the focus on it.
+    for (const int number : {kAutoFinish, kQualification})
+        if (RunPage* page = GetPage(number))
+            if (QWidget* invalid = page->FindInvalid()) {
+                ShowPage(number);
+                invalid->setFocus();
+                return false;
+            }
     CModifyRun* entry = nullptr;
     if (m_runId != kNone) {
         entry = m_pRMComm->ModifyRun(m_pRun);

@@ -42,6 +42,8 @@ public:
     virtual void Load() = 0;
     virtual void Save(CModifyRun& entry) = 0;
     virtual void OnRunTypeChanged(int type) { (void)type; }
+    // The control whose value a save would refuse, or null.
+    virtual QWidget* FindInvalid() { return nullptr; }
     const std::string& GetTitle() const { return m_title; }
     // Enter and Escape inside a page act as the dialog's OK and Cancel.
     void OnOK() override;

@@ -1671,9 +1671,9 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
         std::to_string(nextWeek) + ";event Ev2 T;event G2 T Ev2;eventdate Ev2 " + std::to_string(now - 86400) +
         ";rdnew G;rdstate;rdshot run_dialog_general;rdset 0 11284 Heat1;rdset 0 11290 H1;rdset 0 11293 2;"
         "rdtab 1;rdset 1 11294 1;rdset 1 11301 2;rdfirst;rdset 1 11294 2;rdfirst;rdset 1 11283 0;"
-        "rdset 1 11277 1;rdshot run_dialog_timing;rdtab 2;rdline 1 0;rdshot run_dialog_timelines;"
+        "rdset 1 11277 1;rdshot run_dialog_timing;rdtab 4;rdline 1 0;rdshot run_dialog_timelines;"
         "rdanother;rdstate;rdok;"
-        "rdedit Heat1;rdstate;rdtab 2;rdline 1 1;rdset 0 11284 Heat1b;rdok;"
+        "rdedit Heat1;rdstate;rdtab 4;rdline 1 1;rdset 0 11284 Heat1b;rdok;"
         "rddefaults;rdstate;rdshot run_dialog_template;rdok;"
         "rdnew G;rdset 0 11284 Dropped;rdcancel;"
         "rdnew G2;rdstate;rdcancel;wait 300;shutdown";
@@ -1685,14 +1685,21 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
     const std::string today = LocalDay(now);
     const std::vector<std::string> states = Starting(lines, "rd tabs ");
     const std::vector<std::string> expected = {
-        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G name New run 1 date " +
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in G "
+        "name New run 1 date " +
             LocalDay(nextWeek) + " 1",
-        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G name New run 1 date " +
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in G "
+        "name New run 1 date " +
             LocalDay(nextWeek) + " 1 focus 11284",
-        "General|Rezoze|Timelines page 0 another 0 header Enter the run settings name Heat1 1 date " +
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 0 header Enter the run "
+        "settings name Heat1 1 date " +
             LocalDay(nextWeek) + " 1",
-        "General|Rezoze page 0 another 0 header Enter the run settings name  0 date " + today + " 0",
-        "General|Rezoze|Timelines page 0 another 1 header Create a new run in G2 name New run 1 date " + today + " 1",
+        "General|Rezoze|Auto finish|Qualification Requirements page 0 another 0 header Enter the run settings name  0 "
+        "date " +
+            today + " 0",
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in "
+        "G2 name New run 1 date " +
+            today + " 1",
     };
     ASSERT_EQ(states.size(), expected.size()) << all;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -1718,6 +1725,78 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
     const std::vector<std::string> stamped = Starting(got, "run Def@ult_Run_Properties ");
     ASSERT_EQ(stamped.size(), 1u) << gotAll;
     EXPECT_NE(stamped[0].find(" date=" + today), std::string::npos) << stamped[0];
+}
+
+// The run dialog's finish and qualification pages through the server: a race "time or laps" with
+// 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
+// with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps
+// is saved with its flag and a staggered start, and disables the criteria; race to qualifying
+// resets the finish and changes the criteria, practice to qualifying keeps them; 105.5 of the top
+// 5 is stored as 5105.5 and shown back; a percentage of 1000 is refused; "Maximum number of
+// competitors" fills in 10.
+TEST_F(ConsolePagesProgramTest, TheRunDialogFinishAndQualificationPagesSaveThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;"
+        "rdnew G;rdset 0 11284 Race1;rdset 0 11293 2;rdtab 2;rdset 2 11280 3;rdset 2 11275 1800000000;"
+        "rdset 2 11273 20;rdfin;rdshot run_dialog_finish;rdok;"
+        "rdnew G;rdset 0 11284 Zero;rdset 0 11293 2;rdset 2 11280 4;rdset 2 11275 0;rdtab 0;rdok;rdstate;"
+        "rdset 2 11280 5;rdset 2 11273 0;rdtab 0;rdok;rdstate;rdcancel;"
+        "rdnew G;rdset 0 11284 Single;rdset 0 11293 1;rdset 2 11280 4;rdset 2 11273 0;rdfin;rdok;"
+        "rdnew G;rdset 0 11293 2;rdset 2 11280 3;rdset 3 11287 3;rdqual;rdset 0 11293 1;rdfin;rdqual;"
+        "rdset 0 11293 0;rdset 3 11287 2;rdset 3 11288 105.5;rdset 3 11298 5;rdset 0 11293 1;rdqual;rdtab 3;"
+        "rdshot run_dialog_qualification;rdset 0 11284 Quali;rdok;"
+        "rdedit Quali;rdqual;rdset 3 11288 1000;rdok;rdstate;rdcancel;"
+        "rdnew G;rdset 3 11287 4;rdqual;rdset 3 11287 3;rdqual;rdcancel;"
+        "rdedit Single;rdqual;rdfin;rdcancel;wait 300;shutdown";
+    auto console = StartConsole("run-pages", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-pages"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-pages");
+    EXPECT_EQ(Starting(lines, "rdfin "),
+              (std::vector<std::string>{"7 value 4 conj Or countdown 1", "5 value 258 conj - countdown 0",
+                                        "5 value 0 conj - countdown 0", "5 value 0 conj - countdown 0"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rdqual "), (std::vector<std::string>{
+                                              "6 crit 7 enabled 1 value 30 1 top  0 picker 0",
+                                              "5 crit 0 enabled 1 value  0 top  0 picker 0",
+                                              "5 crit 3 enabled 1 value 105.5 1 top 5 1 picker 0",
+                                              "5 crit 3 enabled 1 value 105.5 1 top 5 1 picker 0",
+                                              "5 crit 1 enabled 1 value 10 1 top  0 picker 0",
+                                              "5 crit 4 enabled 1 value  0 top  0 picker 1",
+                                              "5 crit 0 enabled 0 value  0 top  0 picker 0",
+                                          }))
+        << all;
+    // The refusals stay on their page with the focus on the offending control.
+    const std::vector<std::string> refused = Starting(lines, "rd tabs ");
+    ASSERT_EQ(refused.size(), 3u) << all;
+    EXPECT_NE(refused[0].find(" page 2 "), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find(" focus 11275"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[1].find(" focus 11273"), std::string::npos) << refused[1];
+    EXPECT_NE(refused[2].find(" page 3 "), std::string::npos) << refused[2];
+    EXPECT_NE(refused[2].find(" focus 11288"), std::string::npos) << refused[2];
+
+    auto second = StartConsole("run-pages-read", "rdnames G;rddump Race1;rddump Single;rddump Quali;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("run-pages-read");
+    const std::string gotAll = ReadWholeFile(Journal("run-pages-read"));
+    EXPECT_TRUE(Has(got, "rdnames G Race1|Single|Quali")) << gotAll;
+    const struct {
+        const char* name;
+        const char* start;
+        const char* tail;
+    } expected[] = {
+        {"Race1", " start=g ", " finish=4 racetime=1800000000 laps=20 single=0 qtype=0 qvalue=0"},
+        {"Single", " start=s ", " finish=0 racetime=none laps=none single=1 qtype=0 qvalue=0"},
+        {"Quali", " start=g ", " finish=0 racetime=none laps=none single=0 qtype=3 qvalue=5105.5"},
+    };
+    for (const auto& e : expected) {
+        const std::vector<std::string> found = Starting(got, std::string("run ") + e.name + " ");
+        ASSERT_EQ(found.size(), 1u) << e.name << "\n" << gotAll;
+        EXPECT_NE(found[0].find(e.start), std::string::npos) << found[0];
+        EXPECT_NE(found[0].find(e.tail), std::string::npos) << found[0];
+    }
 }
 
 }  // namespace

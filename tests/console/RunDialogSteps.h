@@ -10,11 +10,14 @@
 //   rdok | rdcancel | rdanother     the buttons
 //   rdstate                         "rd tabs <t>|.. page <n> another <0|1> header <t> name <t> <0|1> date <d> <0|1>"
 //   rdfirst                         "rdfirst <count> <selected>" of the first-passing list
+//   rdfin                           "rdfin <count> value <item value> conj <text|-> countdown <0|1>"
+//   rdqual                          "rdqual <count> crit <n> enabled <0|1> value <t> <shown> top <t> <shown> picker <shown>"
 //   rdshot NAME                     a screenshot of the dialog
 //   rddump R [G]                    "run R group=.. type=.. start=.. first=.. minlap=.. red=.. ignored=.. date=.."
 //   rdnames G                       "rdnames G <name>|.." of the group's runs in id order
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -30,7 +34,9 @@
 #include <QTreeWidget>
 
 #include "Libraries/RegistrationPage/RunDialog.h"
+#include "Libraries/RegistrationPage/RunFinishPage.h"
 #include "Libraries/RegistrationPage/RunGeneralPage.h"
+#include "Libraries/RegistrationPage/RunQualifiedPage.h"
 #include "Libraries/RegistrationPage/RunTimingPage.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLTabCtrl.h"
@@ -82,9 +88,11 @@ public:
             const std::string value = a.size() > 3 ? a[3] : "-";
             if (auto* edit = dynamic_cast<QLineEdit*>(control))
                 edit->setText(value == "-" ? QString() : QString::fromStdString(value));
-            else if (auto* list = dynamic_cast<QComboBox*>(control))
+            else if (auto* list = dynamic_cast<QComboBox*>(control)) {
+                // As an operator's choice: the type list follows "activated".
                 list->setCurrentIndex(std::stoi(value));
-            else if (auto* box = dynamic_cast<QCheckBox*>(control))
+                Q_EMIT list->activated(std::stoi(value));
+            } else if (auto* box = dynamic_cast<QCheckBox*>(control))
                 box->setChecked(value == "1");
             else if (auto* picker = dynamic_cast<CZTLDateTimeCtrl*>(control))
                 picker->SetTime(std::stoll(value));
@@ -122,6 +130,24 @@ public:
         } else if (a[0] == "rdfirst") {
             auto* list = Dialog()->GetPage(CRunDialog::kTiming)->GetDlgItem<QComboBox>(CRunTimingPage::kFirstPassingId);
             ScriptJournal("rdfirst " + std::to_string(list->count()) + " " + list->currentText().toStdString());
+        } else if (a[0] == "rdfin") {
+            RunPage* page = Dialog()->GetPage(CRunDialog::kAutoFinish);
+            auto* list = page->GetDlgItem<CUTF8ComboBox>(CRunFinishPage::kMethodId);
+            auto* conjunction = page->GetDlgItem<QLabel>(CRunFinishPage::kConjunctionId);
+            ScriptJournal("rdfin " + std::to_string(list->count()) + " value " +
+                          std::to_string(list->GetItemData(list->GetCurSel())) + " conj " +
+                          (conjunction->isHidden() ? "-" : conjunction->text().toStdString()) + " countdown " +
+                          (page->GetDlgItem<QWidget>(CRunFinishPage::kCountdownId)->isHidden() ? "0" : "1"));
+        } else if (a[0] == "rdqual") {
+            RunPage* page = Dialog()->GetPage(CRunDialog::kQualification);
+            auto* list = page->GetDlgItem<CUTF8ComboBox>(CRunQualifiedPage::kCriterionId);
+            const auto shown = [page](int id) { return page->GetDlgItem<QWidget>(id)->isHidden() ? "0" : "1"; };
+            const auto text = [page](int id) { return page->GetDlgItem<QLineEdit>(id)->text().toStdString(); };
+            ScriptJournal("rdqual " + std::to_string(list->count()) + " crit " +
+                          std::to_string(list->GetItemData(list->GetCurSel())) + " enabled " +
+                          (list->isEnabled() ? "1" : "0") + " value " + text(CRunQualifiedPage::kValueId) + " " +
+                          shown(CRunQualifiedPage::kValueId) + " top " + text(CRunQualifiedPage::kTopId) + " " +
+                          shown(CRunQualifiedPage::kTopId) + " picker " + shown(CRunQualifiedPage::kLapTimeId));
         } else if (a[0] == "rdshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr && Dialog() != nullptr)
@@ -152,7 +178,12 @@ public:
                 " copy=" + ((f & CBaseRun::kFlagNoCopyFromGroup) ? "0" : "1") +
                 " deletered=" + ((f & CBaseRun::kFlagDeletePassingsDuringRed) ? "1" : "0") +
                 " ignored=" + (ignored.empty() ? "-" : ignored) +
-                " date=" + QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString());
+                " date=" + QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString() +
+                " finish=" + std::to_string(r->m_finishMethod) +
+                " racetime=" + (r->m_raceTime == CBaseRun::kNoTime ? "none" : std::to_string(r->m_raceTime)) +
+                " laps=" + (r->m_raceDistance == CBaseRun::kNoDistance ? "none" : std::to_string(r->m_raceDistance)) +
+                " single=" + ((f & CBaseRun::kFlagSingleCar) ? "1" : "0") +
+                " qtype=" + std::to_string(r->m_qualificationType) + " qvalue=" + Number(r->m_qualificationValue));
         } else if (a[0] == "rdnames") {
             const uint32_t group = Group(a[1]);
             std::string names;
@@ -173,6 +204,12 @@ private:
             if (auto* found = dynamic_cast<CRunDialog*>(d))
                 return found;
         return nullptr;
+    }
+    static std::string Number(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
     }
     uint32_t Group(const std::string& name)
     {
