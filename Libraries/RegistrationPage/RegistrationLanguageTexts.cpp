@@ -7,6 +7,11 @@ namespace {
 constexpr LanguageText kRegistrationTexts[] = {
     {"lgTitle_Competitor_Settings", "Competitor Settings"},
     {"lgTitle_Group_Settings", "Group settings"},
+    {"lgButton_Yes", "Yes"},
+    {"lgButton_YesToAll", "Yes to all"},
+    {"lgButton_No", "No"},
+    {"lgButton_NoToAll", "No to all"},
+    {"lgButton_Cancel", "Cancel"},
     {"lgTitle_Run_Settings", "Run Settings"},
     {"lgButton_Apply_Create_Other", "Apply and create another"},
     {"lgLabel_Create_New_Run", "Create a new run in %s"},
