@@ -4,11 +4,13 @@
 
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/controls/Profile.h"
 #include "console/widgets/RMBaseChart.h"
 #include "console/widgets/RMCompetitorChart.h"
@@ -28,6 +30,8 @@ CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmCo
     m_manager->AddComponent(std::make_unique<CAutoFinishDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
+    m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
+    m_manager->AddComponent(std::make_unique<CUnrelatedDialog>(this));
     m_frame = new CTimingFrameWnd(module, rmComm, dmComm, m_manager.get(), this);
     m_frame->hide();
     m_manager->SetFrame(m_frame);

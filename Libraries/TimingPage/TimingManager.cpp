@@ -1,8 +1,10 @@
 #include "Libraries/TimingPage/TimingManager.h"
 
+#include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/RunControlDialog.h"
 #include "Libraries/TimingPage/TimingFrameWnd.h"
+#include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseRun.h"
@@ -53,15 +55,28 @@ void CTimingManager::AddFlag(int type, int kind)
             control->AddFlagGuarded(type, kind, CRunControlDialog::kNow);
 }
 
-// The passing details, the photos, the print scheduler, the line-up and the
-// unrelated transponders are components of their own; until one is in the vector its operations
+// The passing details, the photos, the print scheduler and the line-up are components of their own; until one is in the vector its operations
 // have nothing to reach.
-void CTimingManager::ShowUnrelatedTransponder(uint32_t) {}
-void CTimingManager::AssignPassing(CRMLapViewRow*) {}
 void CTimingManager::ShowPrintScheduler() {}
 void CTimingManager::ShowFinishPhotos() {}
 void CTimingManager::ShowPassingPhotos() {}
 void CTimingManager::ShowLineup() {}
+
+void CTimingManager::AssignPassing(CRMLapViewRow* row)
+{
+    if (row == nullptr)
+        return;
+    for (const auto& component : m_components)
+        if (auto* assign = dynamic_cast<CAssignPassingDialog*>(component.get()))
+            assign->AddRow(*row);
+}
+
+void CTimingManager::ShowUnrelatedTransponder(uint32_t transponder)
+{
+    for (const auto& component : m_components)
+        if (auto* unrelated = dynamic_cast<CUnrelatedDialog*>(component.get()))
+            unrelated->ShowTransponder(transponder);
+}
 
 void CTimingManager::ShowFlagDialog(CRMLapViewRow* row)
 {

@@ -707,6 +707,44 @@ def timing_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png14551.png"), 32, 32, chequered_picture)
 
+    # The assign-passing window's pictures: a photocell's beam across the line, and a stopwatch
+    # for a manual passing.
+    def photocell_picture(x, y):
+        if 2 <= x <= 7 and 10 <= y <= 21:
+            return (60, 60, 60, 255)
+        if 24 <= x <= 29 and 10 <= y <= 21:
+            return (60, 60, 60, 255)
+        if 8 <= x <= 23 and 15 <= y <= 16:
+            return (220, 30, 30, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14663.png"), 32, 32, photocell_picture)
+
+    def stopwatch_picture(x, y):
+        d = ((x - 15.5) ** 2 + (y - 17.5) ** 2) ** 0.5
+        if 13 <= x <= 18 and 1 <= y <= 4:
+            return (60, 60, 60, 255)
+        if 12 <= d < 14:
+            return (60, 60, 60, 255)
+        if d < 12:
+            if 15 <= x <= 16 and 8 <= y <= 17:
+                return (210, 30, 30, 255)
+            return (250, 250, 250, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png14557.png"), 32, 32, stopwatch_picture)
+
+    # The line-up list's track-position pictures (16 x 16 each, magenta transparent): a red arrow
+    # down (behind the line-up place), a green arrow up (ahead of it), a grey bar (on it).
+    def track_positions(x, y):
+        i, x = x // 16, x % 16
+        if i == 0 and 3 <= y <= 12 and abs(x - 7.5) <= (12 - y) * 0.5 + 0.5:
+            return (200, 40, 40, 255)
+        if i == 1 and 3 <= y <= 12 and abs(x - 7.5) <= (y - 3) * 0.5 + 0.5:
+            return (40, 160, 60, 255)
+        if i == 2 and 3 <= x <= 12 and 6 <= y <= 9:
+            return (120, 120, 120, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp14526.png"), 48, 16, track_positions)
+
     # After the eight markers of 14522: six more markers, the correction pencil (picture 14), then
     # eight class pictures.
     more = [(90, 200, 200), (200, 90, 200), (120, 80, 40), (250, 140, 160), (100, 100, 220), (180, 220, 60)]

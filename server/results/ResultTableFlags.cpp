@@ -572,6 +572,15 @@ void CResultTable::ApplyLapViewChanges(CMessage& message)
             copy->m_calculatedBits = (row.GetStatus() >> 16) & 0x3Fu;
         } else {
             copy->m_transponder = row.GetTransponder();
+            // A manual or photocell passing belongs to whoever holds its transponder, as the data
+            // manager stores it: the recalculation below must not keep the old owner.
+            const uint8_t kind = copy->GetKind();
+            if (kind == CBasePassing::kKindManual || IsPhotocellKind(kind)) {
+                CCompetitorContainer* competitors = GetCompetitors();
+                const CBaseCompetitor* holder =
+                    competitors != nullptr ? competitors->FindByTransponder(copy->GetTransponder()) : nullptr;
+                copy->m_competitorId = holder != nullptr ? holder->m_id : CBasePassing::kNoCompetitor;
+            }
             copy->m_bits = static_cast<uint8_t>((copy->m_bits & ~2u) | (row.GetStatus() & 2u));
             copy->m_calculatedBits =
                 (copy->m_calculatedBits & ~8u) | ((row.GetStatus() & CLapRow::kStatusPit) != 0 ? 8u : 0u);

@@ -232,6 +232,60 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// Manual passings without a competitor queue in the assign window: one goes to a run competitor,
+// one to a competitor of the event without transponder, who joins the run with the first free
+// number from 10000. A third, closed unassigned, comes back through the passing list's assign
+// command. A second client reads the passings' competitors and that number back.
+TEST_F(ConsolePagesProgramTest, AssignedManualPassingsReachTheServer)
+{
+    auto console = StartConsole(
+        "timing-assign",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;groupcompetitor Sim 9;"
+        "running Race;tpwait Race;green Race;passing Race 1 61.0;manual Race - 70.0;tpassign 2;lapowners Race 2;"
+        "manual Race - 75.0;tpassign 9;lapowners Race 9;manual Race - 80.0;tpassignclose;tplistwait 5;tpcmd 34004 4;"
+        "tpassign 1;lapowners Race 1;wait 300;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-assign"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-assign"), "tpassign shown Assign a Passing / In buffer: 0")) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-assign"), "tpassignclose hidden")) << all;
+
+    auto reader =
+        StartConsole("timing-assign-read", "follow Race;lapowners Race 1;trtransponder Race 9 10000;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-assign-read"));
+    EXPECT_EQ(readAll.find("timeout"), std::string::npos) << readAll;
+    EXPECT_TRUE(Has(JournalLines("timing-assign-read"), "lapowners Race - 1 2 9 1")) << readAll;
+    EXPECT_TRUE(Has(JournalLines("timing-assign-read"), "trtransponder Race 9 10000")) << readAll;
+}
+
+// Passings of unknown transponders in the console: two get a placeholder each on the results in one
+// OK, a third a new competitor with its number; a second client reads the run's competitors back.
+TEST_F(ConsolePagesProgramTest, UnrelatedTransponderDecisionsReachTheServer)
+{
+    auto console =
+        StartConsole("timing-unrelated",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 7 61.0;passing Race 8 62.0;"
+                     "tpunrelated 2 2 all;passing Race 9 63.0;tpunrelated 1 0 one 42;"
+                     "trtransponders Race 42 1;wait 300;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-unrelated"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1007 / In buffer: 1")) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-unrelated"), "tpunrelated shown 1009 / -")) << all;
+
+    auto reader = StartConsole("timing-unrelated-read", "follow Race;trtransponders Race 42 1;cleared Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("timing-unrelated-read");
+    const std::string readAll = ReadWholeFile(Journal("timing-unrelated-read"));
+    EXPECT_EQ(readAll.find("timeout"), std::string::npos) << readAll;
+    EXPECT_EQ(Starting(read, "cleared -?\?- ").size(), 2u) << readAll;
+    EXPECT_EQ(Starting(read, "cleared 42 ").size(), 1u) << readAll;
+}
+
 // A race lap under its class's track record is asked in the console; Yes stores the record and
 // its announcement at the server, which a second client reads back.
 TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)

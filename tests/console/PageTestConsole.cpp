@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
@@ -40,11 +40,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -56,6 +58,7 @@
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
+#include "Libraries/TimingPage/AssignPassingDialog.h"
 #include "Libraries/TimingPage/AutoFinishDialog.h"
 #include "Libraries/TimingPage/FlagDialog.h"
 #include "Libraries/TimingPage/LapViewListCtrl.h"
@@ -68,6 +71,7 @@
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
+#include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -78,6 +82,7 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/controls/ZTLTasksControl.h"
+#include "console/controls/ZTLTreeCtrl.h"
 #include "console/resources/Resources.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleWindow.h"
@@ -106,6 +111,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
+#include "framework/data/Event.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyRun.h"
@@ -694,6 +700,80 @@ private:
                     dialog->OnYes();
                 else
                     dialog->OnNo();
+                return true;
+            });
+        } else if (a[0] == "tpassign") {
+            // The assign-passing window once it shows a passing: competitor NO (or its driver,
+            // 1-based) picked in the tree and assigned, as the operator does.
+            CAssignPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAssignPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, a] {
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetManualRoot() == nullptr)
+                    return false;
+                QTreeWidgetItem* item = nullptr;
+                for (QTreeWidgetItem* root : {dialog->GetManualRoot(), dialog->GetRunRoot()})
+                    for (int i = 0; i < root->childCount(); ++i)
+                        if (root->child(i)->text(0).startsWith(QString::fromStdString(a[1] + " - ")))
+                            item = root->child(i);
+                if (item == nullptr)
+                    return false;
+                if (a.size() > 2)
+                    item = item->child(std::stoi(a[2]) - 1);
+                ScriptJournal("tpassign shown " +
+                              dialog->GetDlgItem<QLabel>(CAssignPassingDialog::kHeaderTextId)->text().toStdString() +
+                              " / " +
+                              dialog->GetDlgItem<QLabel>(CAssignPassingDialog::kBufferCountId)->text().toStdString());
+                dialog->GetTree()->setCurrentItem(item);
+                Shot(dialog, "TimingAssignPassing");
+                dialog->Assign();
+                return true;
+            });
+        } else if (a[0] == "tpunrelated") {
+            // The unrelated-transponder window once PENDING transponders wait: ACTION chosen, for
+            // all or one, with the number typed for a new competitor, and OK.
+            CUnrelatedDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CUnrelatedDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, a] {
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetPending().size() < std::stoul(a[1]))
+                    return false;
+                ScriptJournal("tpunrelated shown " +
+                              dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kTransponderId)->text().toStdString() +
+                              " / " +
+                              (dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kInBufferId)->isVisibleTo(dialog)
+                                   ? dialog->GetDlgItem<QLabel>(CUnrelatedDialog::kInBufferId)->text().toStdString()
+                                   : std::string("-")));
+                dialog->SelectAction(std::stoi(a[2]));
+                dialog->GetDlgItem<QCheckBox>(CUnrelatedDialog::kApplyToAllId)->setChecked(a[3] == "all");
+                if (a.size() > 4)
+                    dialog->findChild<QLineEdit*>(QString::number(CUnrelatedDialog::kNumberEditId))
+                        ->setText(QString::fromStdString(a[4]));
+                Shot(dialog, "TimingUnrelated");
+                dialog->OnOK();
+                return true;
+            });
+        } else if (a[0] == "tpassignclose") {
+            // The assign-passing window closed once it shows a passing, which stays unassigned.
+            CAssignPassingDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CAssignPassingDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                dialog->OnCancel();
+                ScriptJournal(std::string("tpassignclose ") + (dialog->isVisible() ? "shown" : "hidden"));
+                return true;
+            });
+        } else if (a[0] == "trtransponder") {
+            m_script.WaitFor([this, a] {
+                const CBaseCompetitor* c = Competitor(a[1], a[2]);
+                if (c == nullptr || c->GetTransponderCount() == 0 || c->m_transponders.front() != std::stoul(a[3]))
+                    return false;
+                ScriptJournal("trtransponder " + a[1] + " " + a[2] + " " + a[3]);
                 return true;
             });
         } else if (a[0] == "tpshort") {
@@ -1545,6 +1625,24 @@ public:
             event->m_parentId = a.size() > 3 ? Event(a[3])->m_id : CBaseEvent::kNone;
             Data().Commit(0, 0);
             m_script.WaitFor([this, name = a[1]] { return Event(name) != nullptr; });
+        } else if (a[0] == "groupcompetitor") {
+            // A competitor of the event (its group) without transponder; the event's competitors
+            // are held from here on.
+            auto* event = dynamic_cast<Cevent*>(Event(a[1]));
+            event->AddObserver(static_cast<CCompetitorsObserver*>(&m_competitorsFollower));
+            CModifyCompetitor* competitor = event->NewCompetitor();
+            competitor->m_number = a[2];
+            competitor->m_registration = "G" + a[2];
+            competitor->m_firstName = "Group";
+            competitor->m_lastName = a[2];
+            event->Commit(0, 0);
+            m_script.WaitFor([event, number = a[2]] {
+                CCompetitorContainer* competitors = event->GetCompetitors();
+                for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                    if (c->m_number == number)
+                        return true;
+                return false;
+            });
         } else if (a[0] == "eventdate" || a[0] == "eventactive") {
             // An event's start date (seconds) or its active flag, as an operator's edit sets them.
             CModifyEvent* event = Data().ModifyEvent(Event(a[1]));

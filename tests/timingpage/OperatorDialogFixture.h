@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "console/controls/UITheme.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/DataMessages.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMLapViewRow.h"
 #include "framework/views/RMMessages.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "tests/feeds/LapRowServerBody.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -41,9 +44,9 @@ protected:
 
     void SetUp() override
     {
-        static const bool registered = RegisterLanguageTable(ControlsLanguageTable()) &&
-                                       RegisterLanguageTable(WidgetsLanguageTable()) &&
-                                       RegisterLanguageTable(TimingLanguageTable());
+        static const bool registered =
+            RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(WidgetsLanguageTable()) &&
+            RegisterLanguageTable(TimingLanguageTable()) && RegisterLanguageTable(ViewLanguageTable());
         (void)registered;
         m_languages.Init(m_env.Package().GetFolder(CPackage::kFolderProgram));
         m_theme.Build();
@@ -110,6 +113,70 @@ protected:
                 std::memcpy(&sent.flags, row + 17, 4);
                 std::memcpy(&sent.passingTime, row + 33, 8);
                 out.push_back(sent);
+            }
+        }
+        return out;
+    }
+
+    // A competitor as module 5 sends it.
+    struct SEntry {
+        uint32_t id;
+        std::string number;
+        std::vector<uint32_t> transponders;
+        std::vector<std::string> drivers = {};
+        std::optional<std::string> registration = {};  // the number when not given
+    };
+    // Competitors of a run or event owner as module 5 sends them: a subscription's answer
+    // (RUN_SUBSCRIBE, EVENT_SUBSCRIBE) or an addition or change.
+    void Send(uint16_t type, uint32_t owner, const std::vector<SEntry>& list)
+    {
+        Deliver(type, [&](CMessage& m) {
+            m.Write(owner).Write(static_cast<uint32_t>(list.size()));
+            for (const SEntry& entry : list) {
+                CBaseCompetitor c;
+                c.m_id = entry.id;
+                c.m_number = entry.number;
+                c.m_registration = entry.registration.value_or(entry.number);
+                c.m_firstName = "Driver";
+                c.m_lastName = entry.number;
+                c.m_transponders = entry.transponders;
+                c.m_drivers = entry.drivers;
+                c.Serialize(m, false);
+            }
+            if (type == RUN_SUBSCRIBE)
+                m.Write(uint32_t{0});
+        });
+    }
+    // The competitors the client sent (COMPETITOR_ADD, COMPETITOR_MODIFY): owner, number,
+    // transponders; for COMPETITOR_DELETE the owner and the id as number.
+    struct SSentCompetitor {
+        uint32_t owner;
+        std::string number;
+        std::vector<uint32_t> transponders;
+        bool operator==(const SSentCompetitor&) const = default;
+    };
+    std::vector<SSentCompetitor> SentCompetitors(uint16_t type, std::vector<CBaseCompetitor>* whole = nullptr) const
+    {
+        std::vector<SSentCompetitor> out;
+        for (const CMessage* m : Sent(type)) {
+            CMessage copy(0, 0, 0, 0);
+            copy.WriteRaw(m->GetData(), m->GetLength());
+            copy.Rewind();
+            uint32_t owner = 0;
+            uint32_t count = 0;
+            copy.Read(owner).Read(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t id = 0;
+                copy.Read(id);
+                if (type == COMPETITOR_DELETE) {
+                    out.push_back({owner, std::to_string(id), {}});
+                    continue;
+                }
+                CBaseCompetitor c;
+                c.Serialize(copy, true);
+                out.push_back({owner, c.m_number, c.m_transponders});
+                if (whole != nullptr)
+                    whole->push_back(c);
             }
         }
         return out;
