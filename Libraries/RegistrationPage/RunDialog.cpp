@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kPagesId = 12085;  // the frame below the tab headers that holds the pages
 
-std::string Tr(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
 void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_Run_Settings");
@@ -55,6 +53,8 @@ void BuildTemplate(CZTLDialog& d)
 const bool kRegistered = (RegisterDialogTemplate(CRunDialog::kTemplateId, BuildTemplate), true);
 
 }  // namespace
+
+std::string RunPageText(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
 RunPage::RunPage(IRunDialog& dialog, unsigned templateId, std::string title)
     : CZTLDialog(templateId, nullptr), m_dialog(dialog), m_title(std::move(title))
@@ -156,12 +156,14 @@ bool CRunDialog::OnInitDialog()
 
     CBaseRun* templateRun = m_pRMComm->GetDefaultRunProperties();
     m_pages.clear();
-    m_pages[kGeneral] = std::make_unique<CRunGeneralPage>(*this, m_pRMComm, Tr("lgLabel_General"));
-    m_pages[kTiming] = std::make_unique<CRunTimingPage>(*this, m_pRMComm, Tr("lgLabel_Timing"));
-    m_pages[kAutoFinish] = std::make_unique<CRunFinishPage>(*this, Tr("lgLabel_AutoFinish"));
-    m_pages[kQualification] = std::make_unique<CRunQualifiedPage>(*this, Tr("lgLabel_Qualification_Requirements"));
+    m_pages[kGeneral] = std::make_unique<CRunGeneralPage>(*this, m_pRMComm, RunPageText("lgLabel_General"));
+    m_pages[kTiming] = std::make_unique<CRunTimingPage>(*this, m_pRMComm, RunPageText("lgLabel_Timing"));
+    m_pages[kAutoFinish] = std::make_unique<CRunFinishPage>(*this, RunPageText("lgLabel_AutoFinish"));
+    m_pages[kQualification] =
+        std::make_unique<CRunQualifiedPage>(*this, RunPageText("lgLabel_Qualification_Requirements"));
     if (templateRun == nullptr || m_runId != templateRun->m_id)
-        m_pages[kTimelines] = std::make_unique<CRunIgnoreTimelinePage>(*this, m_pRMComm, Tr("lgLabel_Timelines"));
+        m_pages[kTimelines] =
+            std::make_unique<CRunIgnoreTimelinePage>(*this, m_pRMComm, RunPageText("lgLabel_Timelines"));
 
     GetDlgItem<QLabel>(kPictureId)
         ->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, IsNewRun() ? 11178 : 11177)));
@@ -175,7 +177,7 @@ bool CRunDialog::OnInitDialog()
                                       ? g_pLanguages->TranslateWithText("lgLabel_Create_New_Run", name).c_str()
                                       : name.c_str());
     } else {
-        header->SetWindowTextUTF8(Tr("lgLabel_Change_Run_Settings").c_str());
+        header->SetWindowTextUTF8(RunPageText("lgLabel_Change_Run_Settings").c_str());
     }
 
     auto* frame = GetDlgItem<QWidget>(kPagesId);
@@ -256,7 +258,7 @@ void CRunDialog::OnApplyCreateOther()
         return;
     }
     auto* name = m_pages[kGeneral]->GetDlgItem<QLineEdit>(CRunGeneralPage::kNameId);
-    name->setText(QString::fromStdString(Tr("lgLabel_New_Run")));
+    name->setText(QString::fromStdString(RunPageText("lgLabel_New_Run")));
     ShowPage(kGeneral);
     name->setFocus();
     name->selectAll();

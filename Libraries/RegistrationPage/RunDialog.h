@@ -20,6 +20,9 @@ class CModifyRun;
 class CRMComm;
 class RunPage;
 
+// The translation of a key of the run dialog and its pages.
+std::string RunPageText(const char* key);
+
 // What the pages see of their dialog.
 class IRunDialog {
 public:

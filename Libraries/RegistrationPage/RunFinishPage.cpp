@@ -15,8 +15,6 @@ namespace ravelo {
 
 namespace {
 
-std::string Tr(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
 enum EOffer { kAll, kRace, kQualifying };
 
 struct SMethod {
@@ -88,7 +86,7 @@ void CRunFinishPage::FillFinishMethods(int type)
     for (const SMethod& m : kMethods)
         if (m.offer == kAll || (m.offer == kRace && type == CBaseRun::kTypeRace) ||
             (m.offer == kQualifying && type == CBaseRun::kTypeQualifying))
-            list->SetItemData(list->AddStringUTF8(Tr(m.key).c_str()), m.value);
+            list->SetItemData(list->AddStringUTF8(RunPageText(m.key).c_str()), m.value);
     list->SetCurSel(0);
     UpdateControls();
 }
@@ -113,7 +111,7 @@ void CRunFinishPage::UpdateControls()
     const bool single = (value & kSingleCompetitor) != 0;
     auto* conjunction = GetDlgItem<CUTF8Static>(kConjunctionId);
     conjunction->setVisible(m == 3 || m == 4);
-    conjunction->SetWindowTextUTF8(Tr(m == 3 ? "lgLabel_And" : "lgLabel_Or").c_str());
+    conjunction->SetWindowTextUTF8(RunPageText(m == 3 ? "lgLabel_And" : "lgLabel_Or").c_str());
     const bool time = m == 1 || m == 3 || m == 4 || m == 6;
     for (const int id : {kTimeLabelId, kTimeId, kTimeNoteId})
         GetDlgItem<QWidget>(id)->setEnabled(time);

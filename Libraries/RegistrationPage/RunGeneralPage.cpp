@@ -22,8 +22,6 @@ namespace ravelo {
 
 namespace {
 
-std::string Tr(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
 void BuildTemplate(CZTLDialog& d)
 {
     auto* grid = new QGridLayout(&d);
@@ -70,7 +68,7 @@ bool CRunGeneralPage::OnInitDialog()
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);
     type->clear();
     for (const char* key : {"lgCombo_Practice", "lgCombo_Qualify", "lgCombo_Race"})
-        type->AddStringUTF8(Tr(key).c_str());
+        type->AddStringUTF8(RunPageText(key).c_str());
     connect(type, &QComboBox::activated, this, [this](int index) { m_dialog.OnRunTypeChanged(index); });
     return true;
 }
@@ -89,7 +87,8 @@ void CRunGeneralPage::Load()
     auto* shortName = GetDlgItem<QLineEdit>(kShortNameId);
     name->setEnabled(!isTemplate);
     shortName->setEnabled(!isTemplate);
-    name->setText(isTemplate ? QString() : QString::fromStdString(isNew ? Tr("lgLabel_New_Run") : run->GetName()));
+    name->setText(isTemplate ? QString()
+                             : QString::fromStdString(isNew ? RunPageText("lgLabel_New_Run") : run->GetName()));
     shortName->setText(isTemplate || isNew ? QString() : QString::fromStdString(run->GetShortName()));
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);
     type->SetCurSel(run->GetType() < type->count() ? run->GetType() : 0);

@@ -17,11 +17,6 @@ namespace ravelo {
 
 namespace {
 
-QString Tr(const char* key)
-{
-    return QString::fromStdString(g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key);
-}
-
 void BuildTemplate(CZTLDialog& d)
 {
     auto* column = new QVBoxLayout(&d);
@@ -45,7 +40,8 @@ bool CRunIgnoreTimelinePage::OnInitDialog()
 {
     RunPage::OnInitDialog();
     auto* list = GetDlgItem<QTreeWidget>(kListId);
-    list->setHeaderLabels({Tr("lgobsLabel_Use"), Tr("lgLabel_Timeline")});
+    list->setHeaderLabels({QString::fromStdString(RunPageText("lgobsLabel_Use")),
+                           QString::fromStdString(RunPageText("lgLabel_Timeline"))});
     list->header()->resizeSection(0, 50);
     list->header()->resizeSection(1, 150);
     return true;

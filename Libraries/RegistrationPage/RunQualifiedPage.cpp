@@ -17,8 +17,6 @@ namespace ravelo {
 
 namespace {
 
-std::string Tr(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
 enum EOffer { kAll, kRace, kTimed };
 
 struct SCriterion {
@@ -114,7 +112,7 @@ void CRunQualifiedPage::FillQualificationTypes(int type)
         const bool race = type == CBaseRun::kTypeRace;
         for (const SCriterion& c : kCriteria)
             if (c.offer == kAll || (c.offer == kRace) == race)
-                list->SetItemData(list->AddStringUTF8(Tr(c.key).c_str()), c.number);
+                list->SetItemData(list->AddStringUTF8(RunPageText(c.key).c_str()), c.number);
         list->SetCurSel(0);
     }
     OnCriterionChanged();
@@ -141,11 +139,11 @@ void CRunQualifiedPage::UpdateControls()
     auto* label = GetDlgItem<CUTF8Static>(kValueLabelId);
     label->setVisible(c > 0);
     if (criterion != nullptr && criterion->label != nullptr)
-        label->SetWindowTextUTF8((Tr(criterion->label) + ":").c_str());
+        label->SetWindowTextUTF8((RunPageText(criterion->label) + ":").c_str());
     GetDlgItem<QWidget>(kValueId)->setVisible(c > 0 && c != 4);
     GetDlgItem<QWidget>(kLapTimeId)->setVisible(c == 4);
     auto* top = GetDlgItem<CUTF8Static>(kTopLabelId);
-    top->SetWindowTextUTF8((Tr("lgLabel_Top_X") + ":").c_str());
+    top->SetWindowTextUTF8((RunPageText("lgLabel_Top_X") + ":").c_str());
     top->setVisible(c == 3);
     GetDlgItem<QWidget>(kTopId)->setVisible(c == 3);
 }

@@ -15,8 +15,6 @@ namespace ravelo {
 
 namespace {
 
-std::string Tr(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
 struct SBox {
     int id;
     const char* key;
@@ -68,7 +66,7 @@ bool CRunTimingPage::OnInitDialog()
     auto* start = GetDlgItem<CUTF8ComboBox>(kStartMethodId);
     start->clear();
     for (const char* key : {"lgCombo_FirstPassing", "lgCombo_GreenFlag", "lgCombo_StaggeredStart"})
-        start->AddStringUTF8(Tr(key).c_str());
+        start->AddStringUTF8(RunPageText(key).c_str());
     connect(start, &QComboBox::currentIndexChanged, this, [this] { FillFirstPassingOptions(); });
     auto* lap = GetDlgItem<CZTLDateTimeCtrl>(kMinimumLapId);
     lap->SetFormat(false, true, true, 0);
@@ -82,10 +80,10 @@ void CRunTimingPage::FillFirstPassingOptions()
     const int chosen = first->GetCurSel();
     const QSignalBlocker blocker(first);
     first->clear();
-    first->AddStringUTF8(Tr("lgLabel_None").c_str());
-    first->AddStringUTF8(Tr("lgLabel_Counts_as_Lap").c_str());
+    first->AddStringUTF8(RunPageText("lgLabel_None").c_str());
+    first->AddStringUTF8(RunPageText("lgLabel_Counts_as_Lap").c_str());
     if (GetDlgItem<CUTF8ComboBox>(kStartMethodId)->GetCurSel() == 1)
-        first->AddStringUTF8(Tr("lgLabel_Counts_as_Lap_and_Time").c_str());
+        first->AddStringUTF8(RunPageText("lgLabel_Counts_as_Lap_and_Time").c_str());
     first->SetCurSel(std::min(chosen, first->count() - 1));
 }
 
