@@ -1,12 +1,17 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/GroupDialog.h"
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
 #include "Libraries/RegistrationPage/PenaltyDialog.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/RegistrationPage/RunDialog.h"
 #include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
 #include "console/shell/DialogLib.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/LanguageTable.h"
+#include "framework/views/RMComm.h"
 
 namespace ravelo {
 
@@ -51,6 +56,32 @@ SDialogResult RunCarDriver(CDialogLib& library, const SDialogRequest& request)
     return result;
 }
 
+// A new run in the group id2, or the run id with its group and its event's track; the template run
+// alone.
+SDialogResult RunRunDialog(CDialogLib& library, const SDialogRequest& request)
+{
+    CRMComm* comm = library.GetRMComm();
+    std::unique_ptr<CRunDialog> dialog = CRunDialog::Create(comm);
+    const auto trackOf = [comm](uint32_t eventId) {
+        CBaseEvent* event = comm->GetEvent(eventId);
+        return event != nullptr ? event->m_trackId : CRunDialog::kNone;
+    };
+    CBaseRun* templateRun = comm->GetDefaultRunProperties();
+    if (request.id == CRunDialog::kNone) {
+        dialog->SetGroupId(request.id2).SetTrackId(trackOf(request.id2));
+    } else if (templateRun != nullptr && request.id == templateRun->m_id) {
+        dialog->SetRunId(request.id);
+    } else {
+        CBaseRun* run = comm->GetRun(request.id);
+        if (run == nullptr)
+            return {};
+        dialog->SetGroupId(run->m_eventId).SetTrackId(trackOf(run->m_eventId)).SetRunId(request.id);
+    }
+    SDialogResult result;
+    result.code = dialog->DoModal();
+    return result;
+}
+
 }  // namespace
 
 void RegisterRegistrationDialogs()
@@ -77,6 +108,13 @@ void RegisterRegistrationDialogs()
         result.code = editor->DoModal();
         return result;
     });
+    RegisterDialogFactory(EDialogKind::kGroup, [](CDialogLib& library, const SDialogRequest& request) {
+        CGroupDialog dialog(library.GetRMComm(), request.id);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kRun, RunRunDialog);
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
         CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
         SDialogResult result;

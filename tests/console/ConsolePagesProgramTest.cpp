@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1767,6 +1768,194 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     ASSERT_EQ(dumped.size(), 1u) << all;
     EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
+// The group dialog changes a group's name and description through the server: a second console
+// reads the change back; the name edit takes 100 characters and refuses the 101st, the
+// description 200; a cleared description is stored empty; OK after another console deleted the
+// group keeps the dialog open and changes nothing.
+TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;event G3 T Ev;"
+        "grshow G1;grstate;grset 11353 Heats;grset 12098 Evening;grshot group_dialog;grok;grstate;"
+        "grshow G2;grset 11353 x101;grset 12098 x201;grok;"
+        "grshow Heats;grset 12098 -;grok;"
+        "grshow G3;grdel G3;grset 11353 Gone;grok;grstate;grcancel;grstate;wait 300;shutdown";
+    auto console = StartConsole("group-dialog", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-dialog"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-dialog");
+    EXPECT_TRUE(Has(lines, "gr open 1 header Modify G1 name G1 description ")) << all;
+    EXPECT_TRUE(Has(lines, "gr open 1 header Modify G3 name Gone description ")) << all;
+    // Three dialogs closed by OK and the deleted group's by Cancel, each once.
+    EXPECT_EQ(Starting(lines, "gr closed").size(), 4u) << all;
+    EXPECT_EQ(Starting(lines, "gr open 0").size(), 2u) << all;
+
+    const std::string hundred(100, 'x');
+    auto second = StartConsole("group-read", "grdump Heats;grdump " + hundred + ";grdump Gone;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("group-read");
+    const std::string gotAll = ReadWholeFile(Journal("group-read"));
+    EXPECT_TRUE(Has(got, "group Heats description=")) << gotAll;
+    EXPECT_TRUE(Has(got, "group " + hundred + " description=" + std::string(200, 'x'))) << gotAll;
+    EXPECT_TRUE(Has(got, "group none")) << gotAll;
+}
+
+// The local calendar day of a time, as the run dialog shows it.
+std::string LocalDay(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// The run dialog through the server: a new run in a group whose meeting starts next week takes
+// that day; its type, short name, start method, first passing (the third entry only while the
+// start is on the flag), a minimum lap of 00:00 (no value), the inverted red-flag clock box and an
+// unchecked timeline are saved; "Apply and create another" makes a second run named "New run"
+// with the same settings; checking every timeline again clears the ignored list; the template
+// shows no Timelines tab and no apply-another, keeps its name and is stamped with today; Cancel
+// creates nothing; a meeting that began yesterday gives today. A second console reads it back.
+TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServer)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::time_t nextWeek = now + 7 * 86400;
+    const std::string script =
+        "regdialogs;track T;rdtimeline T 0x100 Start;rdtimeline T 0x200 Split;event Ev T;event G T Ev;"
+        "eventdate Ev " +
+        std::to_string(nextWeek) + ";event Ev2 T;event G2 T Ev2;eventdate Ev2 " + std::to_string(now - 86400) +
+        ";rdnew G;rdstate;rdshot run_dialog_general;rdset 0 11284 Heat1;rdset 0 11290 H1;rdset 0 11293 2;"
+        "rdtab 1;rdset 1 11294 1;rdset 1 11301 2;rdfirst;rdset 1 11294 2;rdfirst;rdset 1 11283 0;"
+        "rdset 1 11277 1;rdshot run_dialog_timing;rdtab 4;rdline 1 0;rdshot run_dialog_timelines;"
+        "rdanother;rdstate;rdok;"
+        "rdedit Heat1;rdstate;rdtab 4;rdline 1 1;rdset 0 11284 Heat1b;rdok;"
+        "rddefaults;rdstate;rdshot run_dialog_template;rdok;"
+        "rdnew G;rdset 0 11284 Dropped;rdcancel;"
+        "rdnew G2;rdstate;rdcancel;wait 300;shutdown";
+    auto console = StartConsole("run-dialog", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-dialog"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-dialog");
+    const std::string today = LocalDay(now);
+    const std::vector<std::string> states = Starting(lines, "rd tabs ");
+    const std::vector<std::string> expected = {
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in G "
+        "name New run 1 date " +
+            LocalDay(nextWeek) + " 1",
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in G "
+        "name New run 1 date " +
+            LocalDay(nextWeek) + " 1 focus 11284",
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 0 header Enter the run "
+        "settings name Heat1 1 date " +
+            LocalDay(nextWeek) + " 1",
+        "General|Rezoze|Auto finish|Qualification Requirements page 0 another 0 header Enter the run settings name  0 "
+        "date " +
+            today + " 0",
+        "General|Rezoze|Auto finish|Qualification Requirements|Timelines page 0 another 1 header Create a new run in "
+        "G2 name New run 1 date " +
+            today + " 1",
+    };
+    ASSERT_EQ(states.size(), expected.size()) << all;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(states[i].rfind(expected[i], 0), 0u) << i << ": " << states[i];
+    EXPECT_EQ(Starting(lines, "rdfirst "),
+              (std::vector<std::string>{"3 Counts as completed lap, calculates lap time from green flag",
+                                        "2 Counts as completed lap"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rd closed").size(), 5u) << all;
+
+    auto second =
+        StartConsole("run-read", "rdnames G;rddump Heat1b;rddump New_run;rddump Def@ult_Run_Properties;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("run-read");
+    const std::string gotAll = ReadWholeFile(Journal("run-read"));
+    EXPECT_TRUE(Has(got, "rdnames G Heat1b|New run")) << gotAll;
+    const std::string settings =
+        " group=G type=2 short=H1 start=s first=2 minlap=none timered=0 copy=1 deletered=0 ignored=";
+    const std::vector<std::string> heat = Starting(got, "run Heat1b" + settings + "- date=" + LocalDay(nextWeek));
+    const std::vector<std::string> other = Starting(got, "run New_run" + settings + "512 date=" + LocalDay(nextWeek));
+    EXPECT_EQ(heat.size(), 1u) << gotAll;
+    EXPECT_EQ(other.size(), 1u) << gotAll;
+    const std::vector<std::string> stamped = Starting(got, "run Def@ult_Run_Properties ");
+    ASSERT_EQ(stamped.size(), 1u) << gotAll;
+    EXPECT_NE(stamped[0].find(" date=" + today), std::string::npos) << stamped[0];
+}
+
+// The run dialog's finish and qualification pages through the server: a race "time or laps" with
+// 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
+// with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps
+// is saved with its flag and a staggered start, and disables the criteria; race to qualifying
+// resets the finish and changes the criteria, practice to qualifying keeps them; 105.5 of the top
+// 5 is stored as 5105.5 and shown back; a percentage of 1000 is refused; "Maximum number of
+// competitors" fills in 10.
+TEST_F(ConsolePagesProgramTest, TheRunDialogFinishAndQualificationPagesSaveThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;"
+        "rdnew G;rdset 0 11284 Race1;rdset 0 11293 2;rdtab 2;rdset 2 11280 3;rdset 2 11275 1800000000;"
+        "rdset 2 11273 20;rdfin;rdshot run_dialog_finish;rdok;"
+        "rdnew G;rdset 0 11284 Zero;rdset 0 11293 2;rdset 2 11280 4;rdset 2 11275 0;rdtab 0;rdok;rdstate;"
+        "rdset 2 11280 5;rdset 2 11273 0;rdtab 0;rdok;rdstate;rdcancel;"
+        "rdnew G;rdset 0 11284 Single;rdset 0 11293 1;rdset 2 11280 4;rdset 2 11273 0;rdfin;rdok;"
+        "rdnew G;rdset 0 11293 2;rdset 2 11280 3;rdset 3 11287 3;rdqual;rdset 0 11293 1;rdfin;rdqual;"
+        "rdset 0 11293 0;rdset 3 11287 2;rdset 3 11288 105.5;rdset 3 11298 5;rdset 0 11293 1;rdqual;rdtab 3;"
+        "rdshot run_dialog_qualification;rdset 0 11284 Quali;rdok;"
+        "rdedit Quali;rdqual;rdset 3 11288 1000;rdok;rdstate;rdcancel;"
+        "rdnew G;rdset 3 11287 4;rdqual;rdset 3 11287 3;rdqual;rdcancel;"
+        "rdedit Single;rdqual;rdfin;rdcancel;wait 300;shutdown";
+    auto console = StartConsole("run-pages", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-pages"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-pages");
+    EXPECT_EQ(Starting(lines, "rdfin "),
+              (std::vector<std::string>{"7 value 4 conj Or countdown 1", "5 value 258 conj - countdown 0",
+                                        "5 value 0 conj - countdown 0", "5 value 0 conj - countdown 0"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rdqual "), (std::vector<std::string>{
+                                              "6 crit 7 enabled 1 value 30 1 top  0 picker 0",
+                                              "5 crit 0 enabled 1 value  0 top  0 picker 0",
+                                              "5 crit 3 enabled 1 value 105.5 1 top 5 1 picker 0",
+                                              "5 crit 3 enabled 1 value 105.5 1 top 5 1 picker 0",
+                                              "5 crit 1 enabled 1 value 10 1 top  0 picker 0",
+                                              "5 crit 4 enabled 1 value  0 top  0 picker 1",
+                                              "5 crit 0 enabled 0 value  0 top  0 picker 0",
+                                          }))
+        << all;
+    // The refusals stay on their page with the focus on the offending control.
+    const std::vector<std::string> refused = Starting(lines, "rd tabs ");
+    ASSERT_EQ(refused.size(), 3u) << all;
+    EXPECT_NE(refused[0].find(" page 2 "), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find(" focus 11275"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[1].find(" focus 11273"), std::string::npos) << refused[1];
+    EXPECT_NE(refused[2].find(" page 3 "), std::string::npos) << refused[2];
+    EXPECT_NE(refused[2].find(" focus 11288"), std::string::npos) << refused[2];
+
+    auto second = StartConsole("run-pages-read", "rdnames G;rddump Race1;rddump Single;rddump Quali;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("run-pages-read");
+    const std::string gotAll = ReadWholeFile(Journal("run-pages-read"));
+    EXPECT_TRUE(Has(got, "rdnames G Race1|Single|Quali")) << gotAll;
+    const struct {
+        const char* name;
+        const char* start;
+        const char* tail;
+    } expected[] = {
+        {"Race1", " start=g ", " finish=4 racetime=1800000000 laps=20 single=0 qtype=0 qvalue=0"},
+        {"Single", " start=s ", " finish=0 racetime=none laps=none single=1 qtype=0 qvalue=0"},
+        {"Quali", " start=g ", " finish=0 racetime=none laps=none single=0 qtype=3 qvalue=5105.5"},
+    };
+    for (const auto& e : expected) {
+        const std::vector<std::string> found = Starting(got, std::string("run ") + e.name + " ");
+        ASSERT_EQ(found.size(), 1u) << e.name << "\n" << gotAll;
+        EXPECT_NE(found[0].find(e.start), std::string::npos) << found[0];
+        EXPECT_NE(found[0].find(e.tail), std::string::npos) << found[0];
+    }
 }
 
 }  // namespace
