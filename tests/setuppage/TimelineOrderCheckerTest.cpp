@@ -9,9 +9,8 @@
 
 #include "Libraries/SetupPage/TimelineOrderChecker.h"
 #include "framework/data/BaseTimeline.h"
-#include "framework/data/DataMessages.h"
 #include "framework/data/Track.h"
-#include "framework/kernel/Message.h"
+#include "tests/setuppage/TrackFixture.h"
 
 namespace ravelo::test {
 namespace {
@@ -199,16 +198,8 @@ TEST(TimelineOrderCheckerTest, BuildSplitsATracksTimelinesAndSortsThemByOrder)
     CTrack track(nullptr, nullptr);
     const Line lines[] = {{0x0401, PIT | LC}, {0x0101, LC}, {0x0A01, 0}, {0x0A02, 0}};
     const uint8_t orders[] = {1, 9, 4, 2};
-    for (size_t i = 0; i < std::size(lines); ++i) {
-        CBaseTimeline t;
-        t.m_id = lines[i].id;
-        t.m_flags = lines[i].flags;
-        t.m_order = orders[i];
-        CMessage message(DATA_FULL_SET, 0, 0, 0);
-        t.Serialize(message, false);
-        message.Rewind();
-        track.ReadTimeline(message);
-    }
+    for (size_t i = 0; i < std::size(lines); ++i)
+        AddTimeline(track, lines[i].id, lines[i].flags, orders[i]);
     ASSERT_EQ(track.GetTimelineCount(), 4);
     CTimelineOrderChecker checker;
     checker.Build(&track);
