@@ -4,11 +4,13 @@
 // the mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Libraries/SetupPage/ResultManagerRequests.h"
 #include "Libraries/SetupPage/TimelineOrderChecker.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
@@ -25,10 +27,11 @@ namespace {
 constexpr uint16_t kSetupModule = 0x38;
 
 // Commands: those of the race set-up, "pit lane" (track T0 lap counter, T1, T2 LastBeforePitIn,
-// T3 FirstAfterPitOut; pits PitIn, lap counter, PitOut; orders in that sequence, 12), "count"
-// (notes "timelines <count>"), "order" (the check of the store's track and its write-back; notes
-// "status <code>"), "report" (notes "timeline <id> order <order> position <position>" in walk
-// order, then "mark <mark>"); any other is noted as "done <command>".
+// T3 FirstAfterPitOut; pits PitIn, lap counter, PitOut; orders in that sequence, 12), "drop
+// views" (0x8029 to the result manager; notes "sent"), "count" (notes "timelines <count>"),
+// "order" (the check of the store's track and its write-back; notes "status <code>"), "report"
+// (notes "timeline <id> order <order> position <position>" in walk order, then "mark <mark>");
+// any other is noted as "done <command>".
 class OrderModule : public RaceSetupModule {
 private:
     void Run(const std::string& line) override
@@ -59,6 +62,8 @@ private:
                 order = static_cast<uint8_t>(order + 2);
             }
             Data().Commit(12, 0);
+        } else if (line == "drop views") {
+            Note(SendDeleteAllViews(Data()) ? "sent" : "not sent");
         } else if (line == "count") {
             Note("timelines " + std::to_string(track->GetTimelineCount()));
         } else if (line == "order") {
@@ -154,6 +159,28 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
         "timeline 1537 order 6 position 255", "mark 1",
     };
     EXPECT_EQ(ReportOf(environment.kernelPort), kept);
+}
+
+TEST(TimelineOrderServerTest, DroppingTheResultViewsReloadsTheConsolesStore)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    TheJournal().Clear();
+    SClientConsole console(kSetupModule, &MakeOrderModule);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0"));
+    console.Command("track");
+    ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0"));
+    console.Command("drop views");
+    ASSERT_TRUE(console.kernel.WaitFor("sent"));
+    // The result manager drops its views and tells its clients to load their data again.
+    const auto reloaded = [] {
+        const std::vector<std::string> entries = TheJournal().Entries();
+        const auto sent = std::find(entries.begin(), entries.end(), "sent");
+        return std::find(sent, entries.end(), "track 0 - ctx 0 0") != entries.end();
+    };
+    EXPECT_TRUE(WaitUntil(reloaded, kProgramWait)) << server.Err();
 }
 
 }  // namespace
