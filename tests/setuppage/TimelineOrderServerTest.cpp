@@ -28,7 +28,8 @@ constexpr uint16_t kSetupModule = 0x38;
 
 // Commands: those of the race set-up, "pit lane" (track T0 lap counter, T1, T2 LastBeforePitIn,
 // T3 FirstAfterPitOut; pits PitIn, lap counter, PitOut; orders in that sequence, 12), "drop
-// views" (0x8029 to the result manager; notes "sent"), "count" (notes "timelines <count>"),
+// views" (0x8029 to the result manager; notes "sent"), "break" (T1 a second track lap counter,
+// 13), "lap counters" (notes "lap counters <count>"), "count" (notes "timelines <count>"),
 // "order" (the check of the store's track and its write-back; notes "status <code>"), "report"
 // (notes "timeline <id> order <order> position <position>" in walk order, then "mark <mark>");
 // any other is noted as "done <command>".
@@ -64,6 +65,14 @@ private:
             Data().Commit(12, 0);
         } else if (line == "drop views") {
             Note(SendDeleteAllViews(Data()) ? "sent" : "not sent");
+        } else if (line == "break") {
+            Track()->ModifyTimeline(track->FindTimeline(0x0A01))->m_flags |= CBaseTimeline::kFlagLapCounter;
+            Data().Commit(13, 0);
+        } else if (line == "lap counters") {
+            int count = 0;
+            for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
+                count += (t->m_flags & CBaseTimeline::kFlagLapCounter) != 0 ? 1 : 0;
+            Note("lap counters " + std::to_string(count));
         } else if (line == "count") {
             Note("timelines " + std::to_string(track->GetTimelineCount()));
         } else if (line == "order") {
@@ -96,6 +105,31 @@ std::vector<std::string> Reported()
     return lines;
 }
 
+// Polls a command until its note comes.
+bool PollFor(SClientConsole& console, const std::string& command, const std::string& note)
+{
+    return WaitUntil(
+        [&] {
+            console.Command(command);
+            return console.kernel.WaitFor(note, std::chrono::milliseconds(200));
+        },
+        kProgramWait);
+}
+
+// The console linked, track "Sim" with the pit lane's timelines in its store.
+bool SetUpPitLane(SClientConsole& console, uint16_t kernelPort)
+{
+    console.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
+    if (!console.kernel.WaitFor("track 0 - ctx 0 0"))
+        return false;
+    console.Command("track");
+    if (!console.kernel.WaitFor("track 1 Sim ctx 0 0"))
+        return false;
+    console.Command("pit lane");
+    // The store holds the timelines once the server has sent them back.
+    return PollFor(console, "count", "timelines 7");
+}
+
 // A console that links to the server and reports the track; the report's lines.
 std::vector<std::string> ReportOf(uint16_t kernelPort)
 {
@@ -119,18 +153,7 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
         {
             SClientConsole console(kSetupModule, &MakeOrderModule);
-            console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-            ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0"));
-            console.Command("track");
-            ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0"));
-            console.Command("pit lane");
-            // The store holds the timelines once the server has sent them back.
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    console.Command("count");
-                    return console.kernel.WaitFor("timelines 7", std::chrono::milliseconds(200));
-                },
-                kProgramWait));
+            ASSERT_TRUE(SetUpPitLane(console, environment.kernelPort));
             console.Command("order");
             ASSERT_TRUE(console.kernel.WaitFor("status 0"));
             // The mark comes back with the track's change, behind the timelines' changes.
@@ -159,6 +182,34 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
         "timeline 1537 order 6 position 255", "mark 1",
     };
     EXPECT_EQ(ReportOf(environment.kernelPort), kept);
+}
+
+TEST(TimelineOrderServerTest, AFailingCheckMarksTheTrackNotOrdered)
+{
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    {
+        TheJournal().Clear();
+        SClientConsole console(kSetupModule, &MakeOrderModule);
+        ASSERT_TRUE(SetUpPitLane(console, environment.kernelPort));
+        console.Command("order");
+        ASSERT_TRUE(console.kernel.WaitFor("status 0"));
+        ASSERT_TRUE(console.kernel.WaitFor("track 2 Sim ctx 0 0"));
+        console.Command("break");
+        ASSERT_TRUE(PollFor(console, "lap counters", "lap counters 3"));
+        console.Command("order");
+        ASSERT_TRUE(console.kernel.WaitFor("status 2"));
+        ASSERT_TRUE(console.WaitCount("track 2 Sim ctx 0 0", 2));
+    }
+    // The orders of the build are written back without lap positions.
+    const std::vector<std::string> expected = {
+        "timeline 257 order 0 position 255",  "timeline 2561 order 1 position 255",
+        "timeline 2562 order 2 position 255", "timeline 2563 order 3 position 255",
+        "timeline 1281 order 4 position 255", "timeline 1025 order 5 position 255",
+        "timeline 1537 order 6 position 255", "mark 0",
+    };
+    EXPECT_EQ(ReportOf(environment.kernelPort), expected);
 }
 
 TEST(TimelineOrderServerTest, DroppingTheResultViewsReloadsTheConsolesStore)
