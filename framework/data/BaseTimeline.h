@@ -53,6 +53,7 @@ public:
     static constexpr uint8_t kFlagPitIn = 0x08;
     static constexpr uint8_t kFlagPitOut = 0x10;
     static constexpr uint8_t kFlagFirstAfterPitOut = 0x20;
+    static constexpr uint8_t kFlagLastBeforePitIn = 0x40;
     static constexpr uint8_t kFlagPitCounter = 0x80;
     static constexpr uint8_t kNoOverallOrder = 255;
 
