@@ -1241,6 +1241,8 @@ private:
                 ScriptJournal("dmpassings " + std::to_string(m_rawPassings.heard) + " count " +
                               std::to_string(counter->GetCount()) + " [" +
                               counter->GetDlgItem<CZTLCounter>(CPassingCounterDialog::kCounterId)->GetText() + "]");
+                if (counter->isVisible())
+                    Shot(counter, "TimingPassingMonitorHeard" + std::to_string(m_rawPassings.heard));
                 return true;
             });
         } else if (a[0] == "tpincompatible") {
