@@ -466,21 +466,7 @@ TEST_F(ConsolePagesProgramTest, ThePassingMonitorCountsStartFinishPassingsFromTh
     std::unique_ptr<ScriptPeer> client = StartDecoderClient(m_env);
     ASSERT_NE(client, nullptr);
     ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
-    auto send = [&](uint16_t type, const CTTBuffer& payload) {
-        client->Send("56 send " + std::to_string(type) + " " + HexBytes(payload.GetData(), payload.GetLength()));
-    };
-    CTTBuffer registration(4);
-    registration.Write(DM_CLIENT_PROTOCOL);
-    send(DM_REGISTER, registration);
-    SConnectRequest request;
-    request.hostName = host;
-    request.hostAddress = "n6.example";
-    request.userName = "timer";
-    request.password = "pw";
-    request.requestMaster = 1;
-    CTTBuffer connect(64);
-    request.Write(connect);
-    send(DM_APPLIANCE_CONNECT, connect);
+    ConnectN6Link(*client, host, "timer", "pw");
     ASSERT_FALSE(n6.WaitLine("SUBSCRIBED", kProgramWait).empty());
     ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_ADD) + " ", kProgramWait).empty());
     ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_ADD) + " ", kProgramWait).empty());
@@ -489,7 +475,7 @@ TEST_F(ConsolePagesProgramTest, ThePassingMonitorCountsStartFinishPassingsFromTh
         settings.m_timelineId = timeline;
         CTTBuffer modify(128);
         settings.WriteSettings(modify);
-        send(DM_DECODER_MODIFY, modify);
+        SendToModule3(*client, DM_DECODER_MODIFY, modify);
         ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_MODIFY) + " ", kProgramWait).empty());
     }
 

@@ -91,20 +91,7 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
     std::unique_ptr<ScriptPeer> client = StartDecoderClient(environment);
     ASSERT_NE(client, nullptr);
     ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
-    CTTBuffer registration(4);
-    registration.Write(DM_CLIENT_PROTOCOL);
-    client->Send("56 send " + std::to_string(DM_REGISTER) + " " +
-                 HexBytes(registration.GetData(), registration.GetLength()));
-    SConnectRequest request;
-    request.hostName = host;
-    request.hostAddress = "n6.example";
-    request.userName = "timer";
-    request.password = "pw";
-    request.requestMaster = 1;
-    CTTBuffer connect(64);
-    request.Write(connect);
-    client->Send("56 send " + std::to_string(DM_APPLIANCE_CONNECT) + " " +
-                 HexBytes(connect.GetData(), connect.GetLength()));
+    ConnectN6Link(*client, host, "timer", "pw");
     ASSERT_FALSE(n6->WaitLine("SUBSCRIBED", kProgramWait).empty());
 
     // The two lines reach the console as decoders without a port: the timeline view lists none.
