@@ -1,7 +1,10 @@
 // The decoder widgets' periodic work, offscreen: the decoder list's 2000 ms cycle over 500
 // decoders (re-sort by the timeline column, then a repaint of the visible rows) beside std::sort
 // of the same ids by the same keys; SyncItems of a 64-timeline box with 4 decoders on each beside
-// std::sort of the same items by their sort keys. A plain program.
+// std::sort of the same items by their sort keys; the passing list taking 500 batches of 200
+// passings (10 s at 50 batches a second, fed back to back) with a paint after each, early and late
+// batches apart and the peak memory it adds once at its cap, beside a std::deque taking and
+// trimming the same copies. A plain program.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <deque>
+
 #include <QApplication>
 #include <QImage>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "bench/BenchSupport.h"
@@ -163,6 +171,75 @@ void SyncRound(CReport& report)
     report.Add("SyncItems + sort, 64 timelines x 4", "us", EBetter::kLower, "std::sort of the sort keys", ours, bare);
 }
 
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void PassingRound(CReport& report)
+{
+    Owner module;
+    SentMessages sent;
+    sent.Bind(module, 0x38, 77, kTestComputer);
+    CDMComm comm(&module);
+    Fill(comm, 4, 4);
+    CDMPassingListCtrl list;
+    list.Init(&comm, true);
+    list.resize(900, 600);
+    QImage target(900, 600, QImage::Format_RGB32);
+    constexpr int kBatches = 500;
+    constexpr int kPerBatch = 200;
+    constexpr int kEdge = 50;
+    CObjectVector<CBasePassing> batch;
+    for (int i = 0; i < kPerBatch; ++i) {
+        auto* p = new CBasePassing(static_cast<uint32_t>(i + 1));
+        p->m_transponder = 1000 + static_cast<uint32_t>(i);
+        p->m_timelineId = static_cast<uint32_t>(i % 4 + 1);
+        p->m_calculatedBits = (i % 3 == 0 ? 4u : 2u) << 18;
+        p->SetTime(36000LL * 1000000 + i * 1000);
+        batch.Add(p);
+    }
+    std::vector<double> ours;
+    long memoryAtCap = 0;
+    for (int b = 0; b < kBatches; ++b) {
+        const int64_t start = NowNs();
+        list.OnPassings(&batch);
+        list.render(&target);
+        ours.push_back((NowNs() - start) / 1e3);
+        if (b == kEdge)
+            memoryAtCap = PeakKilobytes();
+    }
+    const long oursGrowth = PeakKilobytes() - memoryAtCap;
+    std::deque<CBasePassing> bare;
+    std::vector<double> baseline;
+    long bareAtCap = 0;
+    for (int b = 0; b < kBatches; ++b) {
+        const int64_t start = NowNs();
+        for (int i = 0; i < batch.GetCount(); ++i)
+            bare.push_back(*batch.GetAt(static_cast<unsigned>(i)));
+        while (bare.size() > CDMPassingListCtrl::kMaxPassings)
+            bare.pop_front();
+        baseline.push_back((NowNs() - start) / 1e3);
+        if (b == kEdge)
+            bareAtCap = PeakKilobytes();
+    }
+    const long bareGrowth = PeakKilobytes() - bareAtCap;
+    const auto median = [](std::vector<double> v, size_t from, size_t to) {
+        std::vector<double> part(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                 v.begin() + static_cast<std::ptrdiff_t>(to));
+        std::sort(part.begin(), part.end());
+        return part[part.size() / 2];
+    };
+    report.Add("passing batch of 200 + paint, batches 1-50", "us", EBetter::kLower, "std::deque take and trim",
+               median(ours, 0, kEdge), median(baseline, 0, kEdge));
+    report.Add("passing batch of 200 + paint, last 50", "us", EBetter::kLower, "std::deque take and trim",
+               median(ours, kBatches - kEdge, kBatches), median(baseline, kBatches - kEdge, kBatches));
+    report.Add("peak memory added after the cap", "kB", EBetter::kLower, "std::deque take and trim",
+               static_cast<double>(oursGrowth), static_cast<double>(bareGrowth));
+}
+
 }  // namespace
 }  // namespace ravelo::test
 
@@ -175,6 +252,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         ravelo::test::ListRound(report);
         ravelo::test::SyncRound(report);
+        ravelo::test::PassingRound(report);
     }
     report.Print();
     return 0;

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
 #include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
 #include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PhotoFinishLinks.h"
@@ -545,6 +546,7 @@ void RegisterTimingPage()
 {
     RegisterLanguageTable(TimingLanguageTable());
     RegisterLanguageTable(WizardsLanguageTable());
+    InstallDecoderDialogs();
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);
     // The main module makes the page at start, with the profile in place: the camera template is
     // written there first, so the operator always finds one to edit.

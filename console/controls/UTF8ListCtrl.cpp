@@ -378,6 +378,13 @@ void CUTF8ListCtrl::EnsureVisible(int item)
         bar->setValue(top + m_rowHeight - viewport()->height());
 }
 
+int CUTF8ListCtrl::GetTopIndex() const { return m_rowHeight > 0 ? verticalScrollBar()->value() / m_rowHeight : 0; }
+
+int CUTF8ListCtrl::GetCountPerPage() const
+{
+    return m_rowHeight > 0 ? std::max(1, viewport()->height() / m_rowHeight) : 1;
+}
+
 int CUTF8ListCtrl::GetColumnCount() const { return m_headerModel->columnCount(); }
 
 bool CUTF8ListCtrl::DeleteColumn(int column)

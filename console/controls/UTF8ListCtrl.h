@@ -132,6 +132,9 @@ public:
     void UpdateWindow();
     void SetRedraw(bool redraw);
     void EnsureVisible(int item);
+    // The first row that shows, and how many whole rows the viewport holds.
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
     int GetRowHeight() const { return m_rowHeight; }
 
     // Columns.

@@ -195,6 +195,24 @@ def decoder_art(art):
                 return colour + (255,)
             return (255, 0, 255, 255)
         write_png(os.path.join(art, "bmp%d.png" % pid), 10 * size, size, strip)
+    # The passing list's signal quality (16 x 16 strip on magenta): image 5 - quality, three bars
+    # of which 3, 2, 1 or none are lit (green, green, amber, red).
+    quality_colours = {2: (84, 177, 39), 3: (84, 177, 39), 4: (224, 166, 31), 5: (222, 50, 50)}
+
+    def quality(x, y):
+        image, lx = x // 16, x % 16
+        colour = quality_colours.get(image)
+        bar = (lx - 2) // 4
+        if colour is None or not 0 <= bar < 3 or (lx - 2) % 4 == 3 or y < 12 - bar * 4 or y >= 14:
+            return (255, 0, 255, 255)
+        return colour + (255,) if bar < 5 - image else (180, 180, 180, 255)
+    write_png(os.path.join(art, "bmp16534.png"), 6 * 16, 16, quality)
+    # The passing check's header: a decoder box with a lit loop light.
+    write_png(os.path.join(art, "png16625.png"), 48, 48, decoder_box((40, 120, 200), (255, 231, 15)))
+    # The checked-timeline mark: a green tick on transparent.
+    write_png(os.path.join(art, "png16650.png"), 16, 16,
+              lambda x, y: (84, 177, 39, 255) if (x < 7 and abs(y - (x + 6)) <= 1 and x >= 2)
+              or (x >= 6 and abs(y - (18 - x)) <= 1 and x < 15) else (0, 0, 0, 0))
 
 
 def page_art(art):

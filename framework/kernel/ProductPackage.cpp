@@ -48,4 +48,10 @@ bool CProductPackage::Init()
     return true;
 }
 
+uint32_t CProductPackage::HasValue(int key) const
+{
+    const auto found = m_values.find(key);
+    return found != m_values.end() && found->second != 0 ? 1 : 0;
+}
+
 }  // namespace ravelo

@@ -13,6 +13,18 @@
 //   shot NAME       the page into RAVELO_TEST_SHOTS/NAME.png
 //   empty           wait until every widget is empty, then "empty"
 //   wait MS
+//   open ID         the decoder list's command ID, run after the step (a dialog opened by it runs
+//                   its own loop while the script goes on)
+//   dialog          wait until a decoder dialog is open
+//   dlgtext PAGE CONTROL TEXT   type TEXT into a control of the dialog's page PAGE (its tab index)
+//   dlgshot NAME    the open dialog into RAVELO_TEST_SHOTS/NAME.png
+//   dlgok           the open dialog's OK
+//   checksystem     open the check-system wizard on the track (its own loop, as with "open")
+//   checktx NUMBER  type the test transponder and go on to the overview
+//   checked TL      wait until the overview confirms timeline TL, then "checked <TL>"
+//   checkpassings N wait until the overview lists N passings, then "checkpassings <N>"
+//   decoder ID GATE wait until the client's decoder ID has gate time GATE (0: any), then
+//                   "decoder <id> gate <ms> squelch <n> timeline <id>"
 
 #include <csignal>
 #include <cstdio>
@@ -25,16 +37,24 @@
 #include <vector>
 
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QTimer>
 
+#include "Libraries/DecoderPage/widgets/CheckSystemDialog.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
+#include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
+#include "console/controls/ZTLTabCtrl.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/FrameLibraryPage.h"
 #include "console/shell/PageFactories.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/kernel/BaseModule.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/ScriptSteps.h"
@@ -123,6 +143,22 @@ private:
                m_timelines->FindItem(2) == nullptr && m_timelines->FindItem(3) == nullptr && overviewEmpty;
     }
 
+    static CCheckSystemDialog* OpenCheck()
+    {
+        for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs())
+            if (auto* check = dynamic_cast<CCheckSystemDialog*>(dialog))
+                return check;
+        return nullptr;
+    }
+
+    static CDecoderSettingsDialog* OpenSettings()
+    {
+        for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs())
+            if (auto* settings = dynamic_cast<CDecoderSettingsDialog*>(dialog))
+                return settings;
+        return nullptr;
+    }
+
     void Dump()
     {
         std::string line = "list";
@@ -189,6 +225,73 @@ private:
             m_script.WaitFor([this] { return Empty() && (ScriptJournal("empty"), true); });
         } else if (a[0] == "wait") {
             m_script.WaitMs(std::stoi(a[1]));
+        } else if (a[0] == "open") {
+            const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
+            QTimer::singleShot(0, this, [this, command] { m_list->OnCommand(command); });
+        } else if (a[0] == "dialog") {
+            m_script.WaitFor([] { return OpenSettings() != nullptr; });
+        } else if (a[0] == "dlgtext") {
+            if (CDecoderSettingsDialog* dialog = OpenSettings()) {
+                dialog->GetTabs()->setCurrentIndex(std::stoi(a[1]));
+                auto* page = static_cast<CZTLDialog*>(dialog->GetShownPage());
+                if (auto* edit = page->GetDlgItem<QLineEdit>(std::stoi(a[2])))
+                    edit->setText(QString::fromStdString(a[3]));
+            }
+        } else if (a[0] == "checksystem") {
+            QTimer::singleShot(0, this,
+                               [this] { ShowCheckSystemWizard(m_services.module, m_services.dmComm, m_track.get()); });
+            m_script.WaitFor([] { return OpenCheck() != nullptr; });
+        } else if (a[0] == "checktx") {
+            if (CCheckSystemDialog* wizard = OpenCheck()) {
+                wizard->GetCurrentPage()
+                    ->GetDlgItem<QLineEdit>(CCheckGeneralPage::kTransponder)
+                    ->setText(QString::fromStdString(a[1]));
+                wizard->Next(true);
+            }
+        } else if (a[0] == "checked") {
+            const uint32_t timeline = static_cast<uint32_t>(std::stoul(a[1]));
+            m_script.WaitFor([timeline] {
+                CCheckSystemDialog* wizard = OpenCheck();
+                auto* page = wizard != nullptr ? dynamic_cast<CCheckPage*>(wizard->GetCurrentPage()) : nullptr;
+                if (page == nullptr)
+                    return false;
+                CDMTimelineListBox* box = page->GetTimelines();
+                for (int i = 0; i < box->GetCount(); ++i)
+                    if (auto* item = dynamic_cast<CDMDecoderTimelineItem*>(box->GetItem(i));
+                        item != nullptr && item->GetTimelineId() == timeline && item->IsConfirmed()) {
+                        ScriptJournal("checked " + std::to_string(timeline));
+                        return true;
+                    }
+                return false;
+            });
+        } else if (a[0] == "checkpassings") {
+            const int count = std::stoi(a[1]);
+            m_script.WaitFor([count] {
+                CCheckSystemDialog* wizard = OpenCheck();
+                auto* page = wizard != nullptr ? dynamic_cast<CCheckPage*>(wizard->GetCurrentPage()) : nullptr;
+                if (page == nullptr || page->GetPassings() == nullptr || page->GetPassings()->GetItemCount() < count)
+                    return false;
+                ScriptJournal("checkpassings " + std::to_string(count));
+                return true;
+            });
+        } else if (a[0] == "dlgshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (CDecoderSettingsDialog* dialog = OpenSettings(); dialog != nullptr && folder != nullptr)
+                dialog->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "dlgok") {
+            if (CDecoderSettingsDialog* dialog = OpenSettings())
+                dialog->OnOK();
+        } else if (a[0] == "decoder") {
+            const uint32_t id = static_cast<uint32_t>(std::stoul(a[1]));
+            const uint32_t gate = static_cast<uint32_t>(std::stoul(a[2]));
+            m_script.WaitFor([this, id, gate] {
+                const CDMDecoder* d = m_services.dmComm->GetDecoder(id);
+                if (d == nullptr || (gate != 0 && d->m_gateTime != gate))
+                    return false;
+                ScriptJournal("decoder " + std::to_string(id) + " gate " + std::to_string(d->m_gateTime) + " squelch " +
+                              std::to_string(d->m_squelch) + " timeline " + std::to_string(d->m_timelineId));
+                return true;
+            });
         }
     }
 
@@ -210,6 +313,7 @@ int main(int argc, char** argv)
     if (!signals.Block())
         std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
     std::signal(SIGPIPE, SIG_IGN);
+    ravelo::InstallDecoderDialogs();
     ravelo::RegisterPageFactory(ravelo::EPageKind::kSystemSetup, [](const ravelo::SPageServices& services) {
         return std::make_unique<ravelo::DecoderWidgetsPage>(services);
     });

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "Libraries/DecoderPage/widgets/BoundedPicture.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderTooltip.h"
 #include "Libraries/DecoderPage/widgets/DecoderDialogOpener.h"
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
@@ -156,18 +157,7 @@ void CDMTrackOverview::Layout()
 
 bool CDMTrackOverview::LoadPicture(const std::vector<char>& bytes, bool fromFile)
 {
-    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The decoder itself refuses more than the largest picture takes (32-bit pixels), whatever a
-    // header claims.
-    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)));
-    const QSize size = reader.size();
-    QImage image;
-    // The header's size bounds what may be decoded at all.
-    if (!bytes.empty() && size.isValid() && int64_t{size.width()} * size.height() <= kMaxPicturePixels)
-        image = reader.read();
+    const QImage image = ReadBoundedPicture(bytes.data(), bytes.size(), kMaxPicturePixels);
     if (image.isNull()) {
         if (!fromFile)
             return false;

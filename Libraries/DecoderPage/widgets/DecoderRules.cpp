@@ -175,10 +175,10 @@ std::string DecoderWidgetText(const char* key)
     std::string text = TranslateDecoderText(key);
     if (text != key)
         return text;
-    const LanguageTable table = DecoderWidgetLanguageTable();
-    for (size_t i = 0; i < table.count; ++i)
-        if (std::string_view(table.texts[i].key) == key)
-            return table.texts[i].text;
+    for (const LanguageTable& table : {DecoderWidgetLanguageTable(), DecoderDialogLanguageTable()})
+        for (size_t i = 0; i < table.count; ++i)
+            if (std::string_view(table.texts[i].key) == key)
+                return table.texts[i].text;
     return text;
 }
 

@@ -8,7 +8,9 @@
 // present = m_enabled, hidden = m_value11, device kind = m_notConfigured, time source =
 // m_sync.m_method (1 GPS, 2 NTP), controller id = m_secondDeviceId, option word = m_features.
 // Of a status record: GPS flags = m_syncState1, NTP flags = m_syncState2, clock flags = m_value5
-// (bit 1 OK, bit 0 warning in each), problem bits = m_flags.
+// (bit 1 OK, bit 0 warning in each), problem bits = m_flags. Of the settings: network mode =
+// m_value30 (1 fixed address, 2 DHCP), wireless photocells = m_value28, loop-trigger count =
+// m_loopTriggerChoice, type name = m_name, third description text = m_firmwareDate.
 //
 // Thread: the GUI thread, like the decoder-manager client whose copies these read.
 
@@ -52,6 +54,7 @@ inline bool HasPort(const CDMDecoder& d) { return d.m_portId != kDMNone; }
 inline bool IsConnected(const CDMDecoder& d) { return d.m_connected != 0; }
 inline bool IsPresent(const CDMDecoder& d) { return d.m_enabled != 0; }
 inline bool IsHidden(const CDMDecoder& d) { return d.m_value11 != 0; }
+inline uint8_t DecoderNetworkMode(const CDMDecoder& d) { return d.m_value30; }
 inline uint8_t DeviceKind(const CDMDecoder& d) { return d.m_notConfigured; }
 inline uint8_t TimeSource(const CDMDecoder& d) { return d.m_sync.m_method; }
 inline bool HasController(const CDMDecoder& d) { return d.m_secondDeviceId != kDMNone; }
