@@ -126,4 +126,12 @@ void CPassingCounterDialog::OnPassing(CBasePassing* passing)
     ShowCount();
 }
 
+void CPassingCounterDialog::OnPassings(CObjectVector<CBasePassing>* passings)
+{
+    if (passings == nullptr)
+        return;
+    for (int i = 0; i < passings->GetCount(); ++i)
+        OnPassing(passings->GetAt(static_cast<unsigned>(i)));
+}
+
 }  // namespace ravelo

@@ -41,6 +41,8 @@ public:
 
     void OnActiveRunChanged(CBaseRun* run) override;
     void OnPassing(CBasePassing* passing) override;
+    // Module 3 reports the hardware's raw passings as lists (message 80): each counts as one.
+    void OnPassings(CObjectVector<CBasePassing>* passings) override;
 
 private:
     void ShowCount();

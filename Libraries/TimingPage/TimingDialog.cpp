@@ -16,12 +16,20 @@
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/UnrelatedDialog.h"
 #include "console/controls/Profile.h"
+#include "console/controls/ZTLTasksControl.h"
 #include "console/widgets/RMBaseChart.h"
 #include "console/widgets/RMCompetitorChart.h"
 #include "framework/data/BaseRun.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/views/RMComm.h"
 
 namespace ravelo {
+namespace {
+
+std::string Text(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
+
+}  // namespace
 
 CTimingDialog::CTimingDialog(CBaseModule* module, CRMComm* rmComm, CCMComm* cmComm, CDMComm* dmComm, CTimingPage* page,
                              QWidget* parent)
@@ -117,6 +125,26 @@ void CTimingDialog::ShowTrackChart(bool on)
         delete m_chart;
         m_chart = nullptr;
     }
+}
+
+void CTimingDialog::UpdateTasks(CZTLTasksControl& tasks) const
+{
+    const CBaseRun* run = HasRun() && m_pRMComm != nullptr ? m_pRMComm->GetRun(m_runId) : nullptr;
+    const bool running = run != nullptr && run->IsActive();
+    const bool results = run != nullptr && (run->m_flags & CBaseRun::kFlagHasResults) != 0;
+    const bool race = run != nullptr && run->GetType() == CBaseRun::kTypeRace;
+    tasks.EnableTask(CTimingPage::kInsertManualPassing, running);
+    tasks.EnableTask(CTimingPage::kClearResults, results && !running);
+    for (int command :
+         {CTimingPage::kEditRun, CTimingPage::kPrintPassings, CTimingPage::kExportPassings,
+          CTimingPage::kShowAnnouncements, CTimingPage::kPrintResults, CTimingPage::kAdvancedPrintResults})
+        tasks.EnableTask(command, run != nullptr);
+    tasks.EnableTask(CTimingPage::kImportPassings, run != nullptr && !results);
+    tasks.EnableTask(CTimingPage::kPrintScheduler, race);
+    tasks.EnableTask(CTimingPage::kCreateLineup, race && running);
+    tasks.SetTaskByCommand(CTimingPage::kTrackChart,
+                           Text(m_chart != nullptr ? "lgLabel_Hide_Track_Chart" : "lgLabel_Show_Track_Chart"), 11,
+                           false);
 }
 
 void CTimingDialog::OnCommand(int command)

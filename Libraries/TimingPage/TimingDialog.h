@@ -21,6 +21,7 @@ class CRMCompetitorChart;
 class CTimingFrameWnd;
 class CTimingManager;
 class CTimingPage;
+class CZTLTasksControl;
 
 class CTimingDialog : public CZTLDialog {
 public:
@@ -42,6 +43,8 @@ public:
     void ShowTrackChart(bool on);
     // The page's tasks that the timing window carries out.
     void OnCommand(int command);
+    // The page's tasks that depend on the shown run, and the track chart task's caption.
+    void UpdateTasks(CZTLTasksControl& tasks) const;
     // A competitor's passings asked for by the track chart (message 35000).
     void ShowPassingsOf(uint32_t competitorId);
 

@@ -371,16 +371,8 @@ void CTimingPage::UpdateTasks()
     m_tasks->EnableTask(kFinishPhotos, true);
     m_tasks->EnableTask(kPassingPhotos, true);
     m_tasks->EnableTask(kNewRun, m_selectedEvent != nullptr);
-    const CBaseRun* run = GetShownRun();
-    const bool race = run != nullptr && run->GetType() == CBaseRun::kTypeRace;
-    m_tasks->EnableTask(kInsertManualPassing, IsRunning(run));
-    m_tasks->EnableTask(kClearResults, HasResults(run) && !IsRunning(run));
-    for (int command :
-         {kEditRun, kPrintPassings, kExportPassings, kShowAnnouncements, kPrintResults, kAdvancedPrintResults})
-        m_tasks->EnableTask(command, run != nullptr);
-    m_tasks->EnableTask(kImportPassings, run != nullptr && !HasResults(run));
-    m_tasks->EnableTask(kPrintScheduler, race);
-    m_tasks->EnableTask(kCreateLineup, race && IsRunning(run));
+    if (m_header != nullptr)
+        m_header->GetDialog()->UpdateTasks(*m_tasks);
 }
 
 void CTimingPage::SetLineupTask(bool on)

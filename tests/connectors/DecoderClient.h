@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMMessages.h"
+#include "server/connectors/DecoderRecords.h"
+#include "tests/data/StoreTestObjects.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 
@@ -30,6 +34,30 @@ inline std::unique_ptr<ScriptPeer> StartDecoderClient(const ServerEnvironment& e
     if (client->WaitLine("READY", kProgramWait).empty())
         return nullptr;
     return client;
+}
+
+// A message of the client to module 3.
+inline void SendToModule3(ScriptPeer& client, uint16_t type, const CTTBuffer& payload)
+{
+    client.Send("56 send " + std::to_string(type) + " " + HexBytes(payload.GetData(), payload.GetLength()));
+}
+
+// The client registers with module 3 and asks it to link to the N6 server at host as the master.
+inline void ConnectN6Link(ScriptPeer& client, const std::string& host, const std::string& user,
+                          const std::string& password)
+{
+    CTTBuffer registration(4);
+    registration.Write(DM_CLIENT_PROTOCOL);
+    SendToModule3(client, DM_REGISTER, registration);
+    SConnectRequest request;
+    request.hostName = host;
+    request.hostAddress = "n6.example";
+    request.userName = user;
+    request.password = password;
+    request.requestMaster = 1;
+    CTTBuffer connect(64);
+    request.Write(connect);
+    SendToModule3(client, DM_APPLIANCE_CONNECT, connect);
 }
 
 }  // namespace ravelo::test

@@ -15,6 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/BaseTimeline.h"
+#include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMDecoder.h"
+#include "framework/views/DMMessages.h"
+#include "server/connectors/DecoderRecords.h"
+#include "tests/connectors/DecoderClient.h"
+#include "tests/connectors/N6TestServer.h"
+#include "tests/data/StoreTestObjects.h"
 #include "tests/support/Command.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/ScriptPeer.h"
@@ -467,6 +475,61 @@ TEST_F(ConsolePagesProgramTest, TheMonitorWindowsComeWithTheirTasks)
     EXPECT_EQ(
         Starting(JournalLines("timing-monitor"), "tpincompatible "),
         (std::vector<std::string>{"shown Incompatible Transponders rows 0", "hidden Incompatible Transponders rows 0"}))
+        << all;
+}
+
+// The passing monitor on raw passings from the server's own module 3, its N6 link streaming from
+// the stand-in N6 server with line 1 on the start/finish timeline and line 2 on an intermediate:
+// nothing counts before a run is active, then only line 1 counts, 99 wraps to 0 and F12 resets.
+TEST_F(ConsolePagesProgramTest, ThePassingMonitorCountsStartFinishPassingsFromTheN6Link)
+{
+    const std::string host = N6Address(11);
+    N6TestServer n6(host, {"--user", "timer", "--password", "pw"});
+    ASSERT_TRUE(n6.Ready());
+    std::unique_ptr<ScriptPeer> client = StartDecoderClient(m_env);
+    ASSERT_NE(client, nullptr);
+    ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
+    ConnectN6Link(*client, host, "timer", "pw");
+    ASSERT_FALSE(n6.WaitLine("SUBSCRIBED", kProgramWait).empty());
+    ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_ADD) + " ", kProgramWait).empty());
+    ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_ADD) + " ", kProgramWait).empty());
+    for (const auto& [line, timeline] : {std::pair{1u, kTimelineStartFinish}, std::pair{2u, 0x0201u}}) {
+        CDMDecoder settings(line);
+        settings.m_timelineId = timeline;
+        CTTBuffer modify(128);
+        settings.WriteSettings(modify);
+        SendToModule3(*client, DM_DECODER_MODIFY, modify);
+        ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_DECODER_MODIFY) + " ", kProgramWait).empty());
+    }
+
+    const std::string name = "timing-monitor-n6";
+    auto console =
+        StartConsole(name,
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;tpmonitor task;"
+                     "dmtimeline 1 0x0101;dmtimeline 2 0x0201;dmpassings 1;running Race;tpwait Race;"
+                     "tpmonitor f12;dmpassings 3;dmpassings 102;tpmonitor f12;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}, {"RAVELO_SOUND_OUTPUT", "none"}});
+    auto journaled = [&](const std::string& prefix, size_t count) {
+        return WaitUntil([&] { return Starting(JournalLines(name), prefix).size() >= count; }, kProgramWait);
+    };
+    // No run is active yet.
+    ASSERT_TRUE(journaled("dmtimeline 2 ", 1)) << ReadWholeFile(Journal(name)) << console->Err();
+    ASSERT_TRUE(n6.Command("geotriggers 1 1 7000"));
+    // The race is active: one on each line, then 99 more on the start/finish line.
+    ASSERT_TRUE(journaled("tpmonitor ", 2)) << ReadWholeFile(Journal(name));
+    ASSERT_TRUE(n6.Command("geotriggers 1 1 7001"));
+    ASSERT_TRUE(n6.Command("geotriggers 1 2 7002"));
+    ASSERT_TRUE(journaled("dmpassings 3 ", 1)) << ReadWholeFile(Journal(name));
+    ASSERT_TRUE(n6.Command("geotriggers 99 1 7100"));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal(name));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines(name), "dmpassings "),
+              (std::vector<std::string>{"1 count 0 [ 0]", "3 count 1 [ 1]", "102 count 0 [ 0]"}))
+        << all;
+    EXPECT_EQ(Starting(JournalLines(name), "tpmonitor "),
+              (std::vector<std::string>{"shown [ 0] beep off Passings Monitor", "shown [ 0] beep off Passings Monitor",
+                                        "shown [ 0] beep off Passings Monitor"}))
         << all;
 }
 

@@ -136,6 +136,8 @@
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
 #include "framework/views/DMComm.h"
+#include "framework/views/DMCommObserver.h"
+#include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMLapView.h"
@@ -1251,6 +1253,35 @@ private:
                           " " + counter->windowTitle().toStdString());
             if (counter->isVisible())
                 Shot(counter, "TimingPassingMonitor");
+        } else if (a[0] == "dmtimeline") {
+            // Waits until the console's decoder-manager client holds the decoder on the timeline.
+            CDMComm* dm = m_services.dmComm;
+            const uint32_t decoder = static_cast<uint32_t>(std::stoul(a[1]));
+            const uint32_t timeline = static_cast<uint32_t>(std::stoul(a[2], nullptr, 0));
+            m_script.WaitFor([dm, decoder, timeline, words = a] {
+                const CDMDecoder* found = dm->GetDecoder(decoder);
+                if (found == nullptr || found->m_timelineId != timeline)
+                    return false;
+                ScriptJournal("dmtimeline " + words[1] + " " + words[2]);
+                return true;
+            });
+        } else if (a[0] == "dmpassings") {
+            // Waits until the console's decoder-manager client has heard this many raw passings,
+            // then tells what the passing monitor counts.
+            if (!m_rawPassings.IsAttachedTo(m_services.dmComm))
+                m_services.dmComm->AddObserver(&m_rawPassings);
+            const int wanted = std::stoi(a[1]);
+            m_script.WaitFor([this, wanted] {
+                if (m_rawPassings.heard < wanted)
+                    return false;
+                CPassingCounterDialog* counter = TimingPage()->GetPassingCounter();
+                ScriptJournal("dmpassings " + std::to_string(m_rawPassings.heard) + " count " +
+                              std::to_string(counter->GetCount()) + " [" +
+                              counter->GetDlgItem<CZTLCounter>(CPassingCounterDialog::kCounterId)->GetText() + "]");
+                if (counter->isVisible())
+                    Shot(counter, "TimingPassingMonitorHeard" + std::to_string(m_rawPassings.heard));
+                return true;
+            });
         } else if (a[0] == "tpincompatible") {
             // The page's incompatible-transponders task: the window's state.
             CTimingPage* page = TimingPage();
@@ -2231,6 +2262,12 @@ public:
             });
         }
     }
+    // The raw passings module 3 sends the console, for "dmpassings".
+    struct SRawPassings : CDMCommObserver {
+        void OnPassing(CBasePassing*) override { ++heard; }
+        void OnPassings(CObjectVector<CBasePassing>* passings) override { heard += passings->GetCount(); }
+        int heard = 0;
+    } m_rawPassings;
     // Keeps the lap views of "lapflags" open.
     struct SLapViewHolder : CRMLapViewObserver {
         void OnLapViewLoaded(CRMLapView&) override {}
