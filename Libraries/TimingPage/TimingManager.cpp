@@ -64,15 +64,6 @@ void CTimingManager::ShowPrintScheduler() {}
 namespace {
 
 template <typename T>
-T* FindComponent(const std::vector<std::unique_ptr<CTimingComponent>>& components)
-{
-    for (const auto& component : components)
-        if (auto* found = dynamic_cast<T*>(component.get()))
-            return found;
-    return nullptr;
-}
-
-template <typename T>
 T* ShowWindow(const std::vector<std::unique_ptr<CTimingComponent>>& components)
 {
     T* window = FindComponent<T>(components);
