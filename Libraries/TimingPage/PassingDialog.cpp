@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Languages.h"
@@ -156,6 +157,7 @@ CPassingDialog::CPassingDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent
 
 CPassingDialog::~CPassingDialog()
 {
+    Detach(m_pCMComm);
     if (m_pLapView != nullptr)
         DetachLapView(m_pLapView);
 }
@@ -167,9 +169,9 @@ bool CPassingDialog::OnInitDialog()
     m_list = GetDlgItem<CPassingInfoListCtrl>(kListId);
     m_list->Init();
     auto* camera = GetDlgItem<QPushButton>(kCameraId);
-    // The picture comes from the camera server, whose client the console does not hold.
-    camera->hide();
+    camera->setVisible(m_pCMComm != nullptr && m_pCMComm->IsConnected());
     QObject::connect(camera, &QPushButton::clicked, this, [this] { OnCameraPicture(); });
+    Attach(m_pCMComm);
     adjustSize();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -211,6 +213,37 @@ void CPassingDialog::ShowPassing(uint32_t rowId)
         return;
     Create();
     Show(m_pLapView->FindRow(rowId));
+    RequestFrames();
+}
+
+void CPassingDialog::RequestFrames()
+{
+    if (m_pRow == nullptr || m_pCMComm == nullptr || !m_pCMComm->IsConnected())
+        return;
+    GetDlgItem<QPushButton>(kCameraId)->setEnabled(false);
+    const int64_t utc = m_pRow->m_timeB;
+    if (utc != 0 && utc != CRMLapViewRow::kNoTime)
+        m_pCMComm->RequestFrames(m_pRow->m_key, CPhotosDialog::kFinishCamera, 1, utc);
+    else
+        m_pCMComm->RequestFrames(m_pRow->m_key, CPhotosDialog::kFinishCamera, 0, m_pRow->m_timeA);
+}
+
+void CPassingDialog::OnConnected()
+{
+    if (m_list != nullptr)
+        GetDlgItem<QPushButton>(kCameraId)->show();
+}
+
+void CPassingDialog::OnDisconnected()
+{
+    if (m_list != nullptr)
+        GetDlgItem<QPushButton>(kCameraId)->hide();
+}
+
+void CPassingDialog::OnFrames(uint64_t request, const CameraFrames& frames)
+{
+    if (m_list != nullptr && m_pRow != nullptr && request == m_pRow->m_key)
+        GetDlgItem<QPushButton>(kCameraId)->setEnabled(!frames.empty());
 }
 
 void CPassingDialog::OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)

@@ -2,13 +2,15 @@
 // The timing component that shows the details of one passing or flag of the shown run in fifteen
 // label/value lines; the timing manager loads the row the operator clicks in the passing list. A
 // row the lap view drops empties the lines; a reload of the whole view shows the reloaded row of
-// the same key. GUI thread only.
+// the same key. Its picture button shows while the camera server is linked and is enabled once
+// the server has frames of the shown row. GUI thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Libraries/TimingPage/TimingComponent.h"
+#include "Libraries/TimingPage/camera/CMComm.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "framework/views/RMLapView.h"
@@ -37,7 +39,7 @@ private:
     const CRMLapViewRow* m_pRow = nullptr;
 };
 
-class CPassingDialog : public CZTLDialog, public CTimingComponent, public CRMLapViewObserver {
+class CPassingDialog : public CZTLDialog, public CTimingComponent, public CRMLapViewObserver, public CCMCommObserver {
 public:
     static constexpr unsigned kTemplateId = 14682;
     static constexpr int kListId = 14705;
@@ -63,7 +65,12 @@ private:
     void OnRowsChanged(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnRowsRemoved(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnLapViewCleared(CRMLapView& view) override;
+    void OnConnected() override;
+    void OnDisconnected() override;
+    void OnFrames(uint64_t request, const CameraFrames& frames) override;
     void Show(const CRMLapViewRow* row);
+    // Asks the camera server for the frames of the shown row; the button waits for the answer.
+    void RequestFrames();
 
     uint32_t m_runId = 0xFFFFFFFF;
     CRMLapView* m_pLapView = nullptr;

@@ -62,15 +62,6 @@ void CTimingManager::AddFlag(int type, int kind)
 namespace {
 
 template <typename T>
-T* FindComponent(const std::vector<std::unique_ptr<CTimingComponent>>& components)
-{
-    for (const auto& component : components)
-        if (auto* found = dynamic_cast<T*>(component.get()))
-            return found;
-    return nullptr;
-}
-
-template <typename T>
 T* ShowWindow(const std::vector<std::unique_ptr<CTimingComponent>>& components)
 {
     T* window = FindComponent<T>(components);
@@ -163,8 +154,16 @@ void CTimingManager::ShowPassing(CRMLapViewRow* row)
 {
     if (m_pFrame != nullptr && row != nullptr)
         m_pFrame->SelectPassing(row->m_key);
-    if (row == nullptr || m_pCMComm == nullptr)
+    if (row == nullptr)
         return;
+    if (m_pCMComm == nullptr || !m_pCMComm->IsConnected()) {
+        // Without the camera the details window takes the row instead.
+        if (auto* details = FindComponent<CPassingDialog>(m_components))
+            details->ShowPassing(row->m_key);
+        if (m_pFrame != nullptr)
+            m_pFrame->SelectPassing(row->m_key);
+        return;
+    }
     // A finish passing (lap status 2, flag bit 20) goes to the finish photos, any other to the
     // passing photos.
     if ((row->m_flags & (1u << 20)) != 0) {

@@ -18,6 +18,16 @@ class CParameters;
 class CRMLapViewRow;
 class CTimingFrameWnd;
 
+// The first component of the type, or null.
+template <typename T>
+T* FindComponent(const std::vector<std::unique_ptr<CTimingComponent>>& components)
+{
+    for (const auto& component : components)
+        if (auto* found = dynamic_cast<T*>(component.get()))
+            return found;
+    return nullptr;
+}
+
 class CTimingManager {
 public:
     CTimingManager(CBaseModule* module, CRMComm* rmComm, CCMComm* cmComm, CDMComm* dmComm, CTimingPage* page);

@@ -551,11 +551,16 @@ void CTimingPage::timerEvent(QTimerEvent* event)
     UpdateTasks();
 }
 
-void RegisterTimingPage()
+void RegisterTimingTexts()
 {
     RegisterLanguageTable(TimingLanguageTable());
     RegisterLanguageTable(CameraLanguageTable());
     RegisterLanguageTable(WizardsLanguageTable());
+}
+
+void RegisterTimingPage()
+{
+    RegisterTimingTexts();
     InstallDecoderDialogs();
     RegisterDialogTemplate(CTimingPage::kDialogId, BuildTemplate);
     // The main module makes the page at start, with the profile in place: the camera template is

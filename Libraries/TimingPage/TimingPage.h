@@ -138,5 +138,8 @@ private:
 
 // Registers the page's factory, its template and its texts; once at console start.
 void RegisterTimingPage();
+// Only the texts of the page and its windows (timing, camera, wizards), for a console that shows
+// the windows without the page; RegisterTimingPage does it too.
+void RegisterTimingTexts();
 
 }  // namespace ravelo

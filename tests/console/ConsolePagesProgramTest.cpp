@@ -2119,6 +2119,17 @@ TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
     EXPECT_TRUE(Has(lines, "camera photo of 1 frames 4")) << all;
     EXPECT_TRUE(Has(lines, "camera corrected 1 by 25000")) << all;
 
+    // On the timing page the details window of that passing enables its picture button once the
+    // camera has frames of it, and the button opens the passing photo.
+    auto details =
+        StartConsole("camera-details", "follow Race;tpwait Race;tplistwait 2;tpcmd 34016 1;camdetails;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(details->WaitExit(kProgramWait), 0) << details->Err();
+    const std::string detailed = ReadWholeFile(Journal("camera-details"));
+    EXPECT_EQ(detailed.find("timeout"), std::string::npos) << detailed;
+    EXPECT_TRUE(Has(JournalLines("camera-details"), "camera details of 1 button enabled")) << detailed;
+    EXPECT_TRUE(Has(JournalLines("camera-details"), "camera details photo of 1 frames 4")) << detailed;
+
     // A race over one lap that competitor 1 finished alone: the finish window lists it and shows
     // its finish without a click.
     auto finish = StartConsole("camera-finish",

@@ -2168,6 +2168,36 @@ public:
                 m_photos->show();
                 return true;
             });
+        } else if (a[0] == "camdetails") {
+            // The timing page's details window on a passing: its picture button once the camera has
+            // frames of it, then the passing photo that button opens.
+            CTimingManager* manager = TimingPage()->GetHeader()->GetDialog()->GetManager();
+            CPassingDialog* details = FindComponent<CPassingDialog>(manager->GetComponents());
+            CPassingPhotosDialog* photos = FindComponent<CPassingPhotosDialog>(manager->GetComponents());
+            m_script.WaitFor([details, photos, clicked = false]() mutable {
+                auto* button = details->GetDlgItem<QPushButton>(CPassingDialog::kCameraId);
+                if (!clicked) {
+                    if (!details->isVisible() || details->GetShownRow() == nullptr || !button->isVisible() ||
+                        !button->isEnabled())
+                        return false;
+                    ScriptJournal("camera details of " + details->GetShownRow()->GetCompetitorNumber() +
+                                  " button enabled");
+                    Shot(details, "CameraPassingDetails");
+                    button->click();
+                    clicked = true;
+                }
+                auto* frame = photos->GetFrameDialog() != nullptr
+                                  ? static_cast<CCameraFrameDialog*>(photos->GetFrameDialog()->GetDialog())
+                                  : nullptr;
+                if (!photos->isVisible() || photos->GetShownPassing() == nullptr || frame == nullptr ||
+                    frame->GetViewer()->GetImages().empty())
+                    return false;
+                ScriptJournal("camera details photo of " + photos->GetShownPassing()->GetCompetitorNumber() +
+                              " frames " + std::to_string(frame->GetViewer()->GetImages().size()));
+                photos->resize(1024, 600);
+                Shot(photos, "CameraPassingPhotoFromDetails");
+                return true;
+            });
         } else if (a[0] == "camfinish") {
             // The finish photo window on the run: its only finisher is selected without a click.
             if (!m_finishPhotos) {
@@ -2432,6 +2462,8 @@ int main(int argc, char** argv)
     // The real timing page in place of the test page of its kind.
     if (std::getenv("RAVELO_TEST_TIMING_PAGE") != nullptr)
         ravelo::RegisterTimingPage();
+    else
+        ravelo::RegisterTimingTexts();  // the timing and camera windows it opens on their own
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     ravelo::RegisterLanguageTable(ravelo::RegistrationLanguageTable());
     int code = 0;

@@ -228,6 +228,34 @@ TEST_F(FrameViewerTest, FramesAroundATimeMakeTheStripWithItsMarks)
     SaveScreenshot(*viewer, "FrameViewerStrip");
 }
 
+// Holding the right button measures: a white difference box under the cursor's time box and blue
+// guide lines from the press point to the cursor, both gone once the button is up.
+TEST_F(FrameViewerTest, RightButtonMeasuresFromThePressToTheCursor)
+{
+    auto viewer = Viewer(nullptr);
+    ShowFourFrames(*viewer);
+    QWidget* port = viewer->viewport();
+    const QColor guide(23, 145, 217);
+    auto pixel = [port](int x, int y) { return port->grab().toImage().pixelColor(x, y); };
+    QTest::mouseMove(port, QPoint(300, 80));
+    QTest::qWait(5);
+    EXPECT_NE(pixel(200, 80), guide);
+    EXPECT_NE(pixel(260, 62), QColor(Qt::white)) << "the photo under the box before the press";
+
+    QTest::mousePress(port, Qt::RightButton, {}, QPoint(100, 80));
+    QTest::mouseMove(port, QPoint(300, 80));
+    QTest::qWait(5);
+    EXPECT_EQ(pixel(200, 80), guide) << "the guide line";
+    EXPECT_EQ(pixel(100, 72), guide) << "the end mark at the press";
+    EXPECT_EQ(pixel(260, 62), QColor(Qt::white)) << "the difference box";
+    SaveScreenshot(*viewer, "FrameViewerMeasure");
+
+    QTest::mouseRelease(port, Qt::RightButton, {}, QPoint(300, 80));
+    QTest::qWait(5);
+    EXPECT_NE(pixel(200, 80), guide);
+    EXPECT_NE(pixel(260, 62), QColor(Qt::white));
+}
+
 // The scale: at 800 lines a second and zoom 1, ticks every 0.1 s (80 lines) with a labelled major
 // tick each second; the step table by pixels per second.
 TEST_F(FrameViewerTest, ScaleTicksFollowThePixelsPerSecond)

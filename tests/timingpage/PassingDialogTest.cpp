@@ -1,11 +1,17 @@
 // The passing details window on a result-manager client fed module 5's lap rows: the fifteen lines
-// by row kind, the manager loading the clicked row, and a shown row the lap view drops or reloads.
+// by row kind, the manager loading the clicked row, a shown row the lap view drops or reloads, and
+// the picture button that follows the camera-server proxy.
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "Libraries/TimingPage/FinishPhotosDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "framework/views/RMMessages.h"
@@ -18,6 +24,9 @@ namespace {
 constexpr int64_t kTen = 10LL * 3600 * 1000000;  // 10:00:00
 constexpr uint32_t kPit = CRMLapViewRow::kFlagPit;
 constexpr uint32_t kRedState = 4u << 16;
+constexpr int64_t kCameraPc = 0x0000AA0000000001;
+constexpr uint32_t kCameraKernel = 111;
+constexpr int64_t kUtc = 1'700'000'000'250'000;
 
 class PassingDialogTest : public OperatorDialogFixture {
 protected:
@@ -161,6 +170,111 @@ TEST_F(PassingDialogTest, TheShownRowFollowsTheLapView)
     EXPECT_FALSE(dialog->isVisible());
     dialog->ShowPassing(50);
     EXPECT_EQ(dialog->GetShownRow(), nullptr) << "no lap view, nothing shown";
+}
+
+// The picture button shows only while the camera server is linked; a shown row asks the finish
+// camera for its UTC time (its RTC time without one) and the button waits, disabled, until the
+// server reports frames for that row; a click opens the passing photo with the camera and shows
+// the details again without it.
+TEST_F(PassingDialogTest, TheCameraButtonWaitsForFramesOfTheShownRow)
+{
+    CCMComm camera(&m_module);
+    camera.OnModuleState(CCMComm::kModuleId, kCameraKernel, kCameraPc, true);
+    CTimingManager manager(&m_module, &Comm(), &camera, nullptr, nullptr);
+    auto* dialog = dynamic_cast<CPassingDialog*>(manager.AddComponent(std::make_unique<CPassingDialog>()));
+    auto* photos = dynamic_cast<CPassingPhotosDialog*>(manager.AddComponent(std::make_unique<CPassingPhotosDialog>()));
+    dialog->Create();
+    auto* button = dialog->GetDlgItem<QPushButton>(CPassingDialog::kCameraId);
+    EXPECT_FALSE(button->isVisibleTo(dialog)) << "no camera server yet";
+
+    manager.SetRun(&Run());
+    Competitors({{1, "7", "F1"}});
+    SRMLapRowFields withUtc = Row(CRMLapViewRow::kKindTransponder);
+    withUtc.m_timeA = kUtc - 3'600'000'000;
+    withUtc.m_timeB = kUtc;
+    SRMLapRowFields rtcOnly = withUtc;
+    rtcOnly.m_timeB = 0;
+    Rows(RM_LAPVIEW_ALL_ROWS, {{50, withUtc}, {51, rtcOnly}});
+    CRMLapView* view = Comm().FindLapView(kRun);
+    ASSERT_NE(view, nullptr);
+    dialog->ShowPassing(50);
+    EXPECT_TRUE(Sent(CCMComm::kFrames).empty()) << "nothing asked while the server is not linked";
+
+    auto deliver = [&](uint16_t type, const std::function<void(CMessage&)>& fill) {
+        CMessage m(type, 0x38, 0, 0);
+        m.SetSource(CCMComm::kModuleId, kCameraKernel, kCameraPc);
+        fill(m);
+        m.Rewind();
+        camera.HandleMessage(m);
+    };
+    deliver(0, [](CMessage& m) {
+        m.WriteText("Finish PC").WriteText("").Write(uint8_t{9}).Write(uint32_t{0x0500007F}).Write(uint32_t{0});
+        m.WriteText("");
+        for (int i = 0; i < 9; ++i)
+            m.Write(uint32_t{0});
+    });
+    ASSERT_TRUE(camera.IsConnected());
+    EXPECT_TRUE(button->isVisibleTo(dialog));
+
+    auto requests = [&] {
+        std::vector<std::tuple<uint64_t, uint32_t, uint32_t, int64_t>> out;
+        for (const CMessage* m : Sent(CCMComm::kFrames)) {
+            uint64_t id = 0;
+            uint32_t cam = 0, base = 0;
+            int64_t time = 0;
+            std::memcpy(&id, m->GetData(), 8);
+            std::memcpy(&cam, m->GetData() + 8, 4);
+            std::memcpy(&base, m->GetData() + 12, 4);
+            std::memcpy(&time, m->GetData() + 16, 8);
+            out.emplace_back(id, cam, base, time);
+        }
+        return out;
+    };
+    auto frames = [&](uint64_t request, uint32_t count) {
+        deliver(CCMComm::kFrames, [&](CMessage& m) {
+            m.Write(request).Write(count);
+            for (uint32_t n = 1; n <= count; ++n)
+                CBaseFrameData(n).Serialize(m, false);
+        });
+    };
+    Clear();
+    dialog->ShowPassing(51);
+    EXPECT_FALSE(button->isEnabled());
+    dialog->ShowPassing(50);
+    using Request = std::tuple<uint64_t, uint32_t, uint32_t, int64_t>;
+    EXPECT_EQ(requests(), (std::vector<Request>{{51, 0x101, 0, kUtc - 3'600'000'000}, {50, 0x101, 1, kUtc}}));
+    const struct {
+        const char* name;
+        uint64_t request;
+        uint32_t count;
+        bool enabled;
+    } reports[] = {
+        {"frames of another row", 51, 2, false},
+        {"no frames of the shown row", 50, 0, false},
+        {"frames of the shown row", 50, 1, true},
+        {"a later report without frames", 50, 0, false},
+        {"frames again", 50, 3, true},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        frames(r.request, r.count);
+        EXPECT_EQ(button->isEnabled(), r.enabled);
+    }
+    dialog->show();
+    EXPECT_FALSE(SaveScreenshot(*dialog, "passing_dialog_camera").empty());
+
+    button->click();
+    EXPECT_TRUE(photos->isVisible());
+    EXPECT_EQ(photos->GetShownPassing(), view->FindRow(50));
+
+    camera.OnModuleState(CCMComm::kModuleId, kCameraKernel, kCameraPc, false);
+    EXPECT_FALSE(camera.IsConnected());
+    EXPECT_FALSE(button->isVisibleTo(dialog));
+    // Without the camera the manager hands the row back to the details window.
+    photos->hide();
+    manager.ShowPassing(view->FindRow(51));
+    EXPECT_FALSE(photos->isVisible());
+    EXPECT_EQ(dialog->GetShownRow(), view->FindRow(51));
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ constexpr LanguageText kCameraTexts[] = {
     {"lgLabel_Change_Passing_Time_Note",
      "Select a passing from the lapchart and press the space bar to adjust the passing time."},
     {"lgTitle_Select_Directory", "Select a directory"},
+    // The photo legend's headings that no other table holds.
+    {"lgHeader_Competitor", "Competitor"},
+    {"lgLabel_Result", "Result"},
+    {"lgHeader_Elapsed_Race_Tm", "Race time"},
+    {"lgHeader_Correction", "Correction"},
     {"lgMsgGeneral_Export_Path_Too_Long", "The export folder's path is too long: the photo was not exported."},
 };
 

@@ -776,6 +776,15 @@ std::vector<CFrameViewerCtrl::STick> CFrameViewerCtrl::ScaleTicks(const CFrameIm
     return ticks;
 }
 
+std::string CFrameViewerCtrl::DifferenceText(int64_t difference) const
+{
+    if (difference == 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.*f", m_decimals, static_cast<double>(difference) / kSecond);
+    return text;
+}
+
 std::string CFrameViewerCtrl::ShownText(int64_t time) const
 {
     const int64_t day = 24 * 60 * kMinute;
@@ -936,6 +945,20 @@ void CFrameViewerCtrl::PaintScale(QPainter& painter, int originX, int width, int
         painter.drawRect(box);
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(ShownText(image->ShownLineTime(*line))));
     }
+    if (m_rightLine != nullptr && line != nullptr) {
+        // The measured span: the difference box under the time box and guide lines from the press.
+        const QRect box(m_cursor.x() - 50, 59, 100, 25);
+        painter.fillRect(box, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(box);
+        const int64_t difference =
+            CameraTimeDifference(line->m_rtc, line->m_utc, m_rightLine->m_rtc, m_rightLine->m_utc);
+        painter.drawText(box, Qt::AlignCenter, QString::fromStdString(DifferenceText(difference)));
+        painter.setPen(QColor(23, 145, 217));
+        painter.drawLine(m_press, m_cursor);
+        for (const QPoint end : {m_press, m_cursor})
+            painter.drawLine(end.x(), end.y() - 10, end.x(), end.y() + 10);
+    }
 }
 
 void CFrameViewerCtrl::PaintPanel(QPainter& painter, int x, int top, int height)
@@ -1002,13 +1025,8 @@ void CFrameViewerCtrl::PaintPanel(QPainter& painter, int x, int top, int height)
         if (m_selected != nullptr && m_selected != mark.get()) {
             const int64_t difference =
                 CameraTimeDifference(mark->m_rtc, mark->m_utc, m_selected->m_rtc, m_selected->m_utc);
-            char text[32];
-            if (difference == 0)
-                std::snprintf(text, sizeof text, "-");
-            else
-                std::snprintf(text, sizeof text, "%+.*f", m_decimals, static_cast<double>(difference) / kSecond);
             painter.setFont(normal);
-            painter.drawText(x + 185, y, text);
+            painter.drawText(x + 185, y, QString::fromStdString(DifferenceText(difference)));
         }
         painter.setFont(normal);
         const std::string label = mark->m_kind == kEventTransponder ? mark->m_text : Text(KindLabel(mark->m_kind));

@@ -158,6 +158,8 @@ private:
     void PaintScale(QPainter& painter, int originX, int width, int height, bool screen);
     void PaintPanel(QPainter& painter, int x, int top, int height);
     std::string ShownText(int64_t time) const;
+    // A signed difference in seconds with the shown decimals; "-" when there is none.
+    std::string DifferenceText(int64_t difference) const;
     bool MarkShown(const CFrameImageEvent& mark) const;
     CFrameImageEvent* MarkNear(int stripX) const;
     // The tooltip at a strip column: the line's debug values, or the mark there; empty for none.
