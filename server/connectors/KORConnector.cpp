@@ -1,15 +1,20 @@
 #include "server/connectors/KORConnector.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
 #include "platform/LocalZone.h"
+#include "platform/MessageBox.h"
 #include "platform/SteadyClock.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/SDKLoopTrigger.h"
@@ -103,6 +108,8 @@ void CKORConnector::InitSdk()
     kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
+    if (m_computerId.empty())
+        m_computerId = std::to_string(OwnComputerId());
     ApplyTimeZone();
 }
 
@@ -120,6 +127,148 @@ void CKORConnector::ApplyTimeZone()
         return;
     const int64_t bias = -platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
     m_timeZoneName = EtcZoneName(bias);
+}
+
+void CKORConnector::CheckTimeZone()
+{
+    if (m_kor == nullptr)
+        return;
+    const int64_t correction = kor_time_get_timezone_correction(m_kor, kor_time_get_utc(m_kor));
+    const int64_t local = platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
+    if (correction == local)
+        return;
+    // The box only informs: it must not hold up the module's passings.
+    platform::ShowMessageBox(nullptr, m_owner->Translate("lgLabel_Wrong_Timezone"), m_owner->SdkName(),
+                             MB_OK | MB_ICONWARNING);
+    m_owner->LogItem("wrongtimezone", "Wrong timezone: '" + m_timeZoneName + "'", 100, 0);
+}
+
+void CKORConnector::SetApplianceTimeZone()
+{
+    if (m_masterState != 1) {
+        m_owner->LogItem("settimezone", "This Ravelo is not the master", 100, 0);
+        return;
+    }
+    const kor_systemsetup* setup = m_kor != nullptr ? kor_systemsetup_in_use(m_kor) : nullptr;
+    kor_systemsetup* record = setup != nullptr ? kor_systemsetup_update(m_kor, setup->id) : nullptr;
+    if (record == nullptr)
+        return;
+    std::snprintf(record->timezoneid, sizeof record->timezoneid, "%s", m_timeZoneName.c_str());
+    m_owner->LogItem("settimezone", "Set timezone to '" + m_timeZoneName + "'", 100, 0);
+}
+
+void CKORConnector::MakeSlave()
+{
+    m_roleRequest = 3;
+    m_owner->LogItem("masterslave", "This Ravelo is a slave", 100, 0);
+    m_masterState = 2;
+    CheckTimeZone();
+}
+
+std::map<std::string, CKORConnector::SConnectionEntry> CKORConnector::ReadConnectionList(const std::string& text)
+{
+    std::map<std::string, SConnectionEntry> entries;
+    CXmlDocument document;
+    if (text.empty() || !document.SetDocumentUtf8(text) || !document.FindElement(u"connections") ||
+        !document.EnterElement())
+        return entries;
+    while (document.FindElement(u"ravelo")) {
+        const std::string id = document.GetAttributeText("id");
+        if (id.empty())
+            continue;
+        SConnectionEntry entry;
+        entry.first = static_cast<uint32_t>(std::strtoll(document.GetAttributeText("first").c_str(), nullptr, 10));
+        entry.last = static_cast<uint32_t>(std::strtoll(document.GetAttributeText("last").c_str(), nullptr, 10));
+        entries[id] = entry;
+    }
+    return entries;
+}
+
+std::string CKORConnector::WriteConnectionList(const std::map<std::string, SConnectionEntry>& entries)
+{
+    std::string text = "<connections>";
+    char line[160];
+    for (const auto& [id, entry] : entries) {
+        std::snprintf(line, sizeof line, "<ravelo id=\"%s\" first=\"%d\" last=\"%d\"/>", id.c_str(),
+                      static_cast<int>(entry.first), static_cast<int>(entry.last));
+        text += line;
+    }
+    return text + "</connections>";
+}
+
+void CKORConnector::UpdateConnections(bool removeSelf)
+{
+    if (m_connected == 0 || m_kor == nullptr)
+        return;
+    const uint32_t t = static_cast<uint32_t>(kor_time_get_utc(m_kor) / 1000000);
+    const kor_systemsetup* setup = kor_systemsetup_in_use(m_kor);
+    if (setup == nullptr)
+        return;
+    const uint32_t setupId = setup->id;
+    kor_systemsetup* record = kor_systemsetup_update(m_kor, setupId);
+    if (record == nullptr) {
+        if (m_masterState != 2)
+            MakeSlave();
+        BroadcastMasterState();
+        return;
+    }
+    char text[1024] = {};
+    if (!kor_systemsetup_get_userdata(m_kor, setupId, "RaveloConnections", text, sizeof text))
+        text[0] = 0;
+    std::map<std::string, SConnectionEntry> kept;
+    uint32_t minFirst = 0xFFFFFFFF;
+    SConnectionEntry own;
+    bool ownFound = false;
+    for (const auto& [id, entry] : ReadConnectionList(text)) {
+        if (t - entry.last >= 60)
+            continue;
+        if (id == m_computerId) {
+            own = entry;
+            ownFound = true;
+        } else {
+            kept[id] = entry;
+        }
+        minFirst = std::min(minFirst, entry.first);
+    }
+    own.last = t;
+    if (!ownFound) {
+        own.first = t;
+        minFirst = std::min(minFirst, t);
+    }
+    // An equal first goes to the smaller id, so two servers never both win.
+    bool candidate = own.first == minFirst;
+    if (candidate)
+        for (const auto& [id, entry] : kept)
+            if (entry.first == minFirst && id < m_computerId)
+                candidate = false;
+    if (candidate) {
+        if (m_masterState != 1) {
+            if (m_roleRequest == 0) {
+                if (m_allowN6ServerChanges != 0)
+                    m_roleRequest = 2;
+                else
+                    MakeSlave();
+            }
+            if (m_roleRequest == 2) {
+                m_owner->LogItem("masterslave", "This Ravelo is the master", 100, 0);
+                m_masterState = 1;
+            }
+        }
+    } else if (m_masterState != 2) {
+        MakeSlave();
+    }
+    BroadcastMasterState();
+    if (!removeSelf)
+        kept[m_computerId] = own;
+    kor_systemsetup_add_userdata(m_kor, record, "RaveloConnections", WriteConnectionList(kept).c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::BroadcastMasterState()
+{
+    CMessage message(DM_MANAGER_VALUE, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(m_masterState));
+    m_owner->BroadcastMessage(message);
 }
 
 void CKORConnector::LoadSettings()
@@ -147,6 +296,7 @@ void CKORConnector::LoadSettings()
 
 void CKORConnector::SaveSettings()
 {
+    UpdateConnections(true);
     m_owner->SetIntSetting("KOR/Decoders/Count", static_cast<int>(m_configuredDecoders.size()));
     int position = 0;
     for (const auto& [id, decoder] : m_configuredDecoders)
@@ -192,13 +342,12 @@ void CKORConnector::Disconnect()
 {
     if (m_kor == nullptr)
         return;
+    UpdateConnections(true);
     m_roleRequest = 0;
     kor_disconnect(m_kor);
     m_lastSetupChangeTick = 0xFFFFFFFF;
     m_masterState = 0;
-    CMessage master(DM_MANAGER_VALUE, 0, 0, 0);
-    master.Write(static_cast<uint32_t>(m_masterState));
-    m_owner->BroadcastMessage(master);
+    BroadcastMasterState();
 }
 
 void CKORConnector::WriteConnectionRecord(CTTBuffer& buffer) const
@@ -374,8 +523,10 @@ void CKORConnector::Supervise()
     const uint32_t since = Now() - m_lastSetupChangeTick;
     if (since < 2000)
         return;
-    if (since > 20000 || m_masterState == 0)
-        m_lastSetupChangeTick = Now();  // the election of the connected servers follows in a later step
+    if (since > 20000 || m_masterState == 0) {
+        UpdateConnections(false);
+        m_lastSetupChangeTick = Now();
+    }
     if (kor_time_get_utcsyncsource(m_kor) == 0)
         m_owner->LogItem("timesyncerror",
                          "Error: N6 server synchronization source is RTC. Is there a GPS antenna connected to the N6 "

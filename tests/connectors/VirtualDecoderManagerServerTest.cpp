@@ -368,6 +368,23 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
 }
 
+TEST_F(VirtualDecoderManagerServerTest, AServerAskingToBeMasterIsElectedAlone)
+{
+    Subscribe();
+    Connect(kPassword);
+    States({1, 3, 5});
+    // The first supervision after the setup is loaded holds the election.
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    // The entry is taken out first (306 still 1), then the state goes back to undecided.
+    Send(DM_APPLIANCE_DISCONNECT);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(0));
+    StopServer();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("This Ravelo is the master"), std::string::npos) << log;
+    EXPECT_EQ(log.find("This Ravelo is a slave"), std::string::npos) << log;
+}
+
 TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
 {
     EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
@@ -388,7 +405,7 @@ TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
 
     // 295: master state 306, every decoder dropped, then the forced disconnect.
     Send(DM_APPLIANCE_DISCONNECT);
-    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(0));
+    EXPECT_FALSE(client->WaitLine("got 306 " + U32Hex(0), kProgramWait).empty()) << Seen();
     for (int decoder = 0; decoder < 2; ++decoder)
         EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
     EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(8));
