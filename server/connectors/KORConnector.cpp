@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
@@ -155,6 +157,57 @@ void CKORConnector::SetApplianceTimeZone()
         return;
     std::snprintf(record->timezoneid, sizeof record->timezoneid, "%s", m_timeZoneName.c_str());
     m_owner->LogItem("settimezone", "Set timezone to '" + m_timeZoneName + "'", 100, 0);
+}
+
+namespace {
+
+// Seconds with three decimals, the sign in front.
+std::string OffsetText(int64_t offset)
+{
+    char text[48];
+    FormatTime(text, sizeof text, offset < 0 ? -offset : offset, true, 3, false);
+    return (offset < 0 ? "-" : "") + std::string(text);
+}
+
+}  // namespace
+
+void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
+{
+    const kor_systemsetup* setup = m_kor != nullptr ? kor_systemsetup_in_use(m_kor) : nullptr;
+    if (setup == nullptr) {
+        m_owner->LogItem("systemsetupfailed", "Error: failed to determine the system-setup", 10, 0);
+        return;
+    }
+    const std::string setupZone(setup->timezoneid, strnlen(setup->timezoneid, sizeof setup->timezoneid));
+    if (m_firstSyncPending != 0) {
+        m_owner->LogItem("firstsyncinfo1",
+                         "System-setup: '" +
+                             std::string(setup->description, strnlen(setup->description, sizeof setup->description)) +
+                             "'",
+                         100, 0);
+        m_owner->LogItem("firstsyncinfo2", "Timezone information: '" + setupZone + "'", 100, 0);
+        static const char* const kSources[] = {"RTC", "GPS", "NTP", "DSMA"};
+        const uint32_t source = kor_time_get_utcsyncsource(m_kor);
+        if (source < 4)
+            m_owner->LogItem("firstsyncinfo3", std::string("N6 Server synchronization source: ") + kSources[source],
+                             100, 0);
+        m_owner->LogItem(
+            "firstsyncinfo4",
+            "Syncing the computer clock. Initial offset relative to N6 Server: " + OffsetText(offset) + " sec.", 100,
+            0);
+        if (m_timeZoneName == setupZone || m_roleRequest != 2)
+            m_firstSyncPending = 0;
+        else
+            SetApplianceTimeZone();
+    } else if (offset < -1000000 || offset > 1000000) {
+        m_owner->LogItem("timesyncerror", "Computer clock out of sync: " + OffsetText(offset) + " sec.", 10, 0);
+    }
+    if (g_pPackage == nullptr)
+        return;
+    // Server UTC = steady time + offset; the package gives local time, UTC = local + bias.
+    const int64_t serverUtc = g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias();
+    const int64_t current = serverUtc - CPackage::GetSteadyMicroseconds();
+    g_pPackage->SetTimeBase(current + offset, zoneCorrection);
 }
 
 void CKORConnector::MakeSlave()
@@ -532,7 +585,12 @@ void CKORConnector::Supervise()
                          "Error: N6 server synchronization source is RTC. Is there a GPS antenna connected to the N6 "
                          "Server?",
                          10, 0);
-    else if (!kor_time_is_synced(m_kor))
+    else if (kor_time_is_synced(m_kor)) {
+        const int64_t utc = kor_time_get_utc(m_kor);
+        const int64_t serverUtc =
+            g_pPackage != nullptr ? g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias() : utc;
+        SyncClock(utc - serverUtc, utc - kor_time_get_local(m_kor, utc));
+    } else
         m_owner->LogItem("timesyncerror", "Error: N6 server time is not synced", 10, 0);
 }
 

@@ -65,6 +65,9 @@ public:
     // The master gives the setup in use the server's zone name; sent with the next commit.
     void SetApplianceTimeZone();
     void MakeSlave();
+    // Keeps the server's shared time base on the appliance's UTC (offset = appliance UTC minus the
+    // server's, zone correction = appliance UTC minus its local time, microseconds).
+    void SyncClock(int64_t offset, int64_t zoneCorrection);
     // The election among the servers on the appliance, through their entries in the setup's
     // "RaveloConnections" text; removeSelf leaves this server's entry out.
     void UpdateConnections(bool removeSelf);

@@ -383,6 +383,11 @@ TEST_F(VirtualDecoderManagerServerTest, AServerAskingToBeMasterIsElectedAlone)
     const std::string log = LogText();
     EXPECT_NE(log.find("This Ravelo is the master"), std::string::npos) << log;
     EXPECT_EQ(log.find("This Ravelo is a slave"), std::string::npos) << log;
+    // The first clock sync tells the setup and its zone; the master gives the setup its own zone.
+    for (const char* line :
+         {"System-setup: 'Track'", "Timezone information: 'Europe/Amsterdam'", "N6 Server synchronization source: ",
+          "Initial offset relative to N6 Server: ", "Set timezone to 'Etc/GMT+0'"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
