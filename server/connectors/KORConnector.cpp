@@ -210,6 +210,82 @@ void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
     g_pPackage->SetTimeBase(current + offset, zoneCorrection);
 }
 
+int32_t CKORConnector::SportCode(uint32_t sport)
+{
+    switch (sport) {
+    case 0:
+        return -1;
+    case 2:
+    case 999:
+        return 4;
+    case 4:
+        return 1;
+    case 6:
+        return 8;
+    case 7:
+        return 6;
+    case 8:
+    case 12:
+        return 9;
+    case 10:
+        return 7;
+    case 11:
+        return 5;
+    case 996:
+        return 2;
+    case 997:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+std::string CKORConnector::GetSportName(uint32_t code)
+{
+    static const char* const kNames[] = {"Car Racing", "Bike Racing",      "Competition Karting", "Rental Karting",
+                                         "Motocross",  "Stock Car Racing", "Ice Skating",         "Inline Skating",
+                                         "Cycling",    "Running"};
+    return code < 10 ? kNames[code] : std::to_string(code);
+}
+
+void CKORConnector::SetSport(uint32_t sport)
+{
+    const int32_t code = SportCode(sport);
+    if (code < 0) {
+        m_owner->LogItem("setsportsetting", "No sport to set", 100, 0);
+        return;
+    }
+    SetApplianceSport(static_cast<uint32_t>(code), sport);
+}
+
+uint32_t CKORConnector::SetApplianceSport(uint32_t code, uint32_t sport)
+{
+    if (m_masterState != 1 || m_connected == 0 || m_kor == nullptr)
+        return 0;
+    const kor_systemsetup* setup = kor_systemsetup_in_use(m_kor);
+    if (setup == nullptr) {
+        m_owner->LogItem("getn6sportsetting", "No 'in use' systemsetup found while getting sport setting", 10, 0);
+        return 0;
+    }
+    const uint32_t current = setup->mode & 0x0F;
+    if (current == code)
+        return current;
+    const uint32_t setupId = setup->id;
+    kor_systemsetup* record = kor_systemsetup_update(m_kor, setupId);
+    if (record == nullptr) {
+        m_owner->LogItem("setn6sportsetting", "Could not modify system setup while setting sport setting", 10, 0);
+        return current;
+    }
+    m_owner->LogItem("setn6sportsetting",
+                     "Changing N6 sport type from " + GetSportName(current) + " to " + GetSportName(code) + " (" +
+                         std::to_string(static_cast<int>(sport)) + ")",
+                     50, 0);
+    // The high four bits of the byte are not the sport's.
+    record->mode = static_cast<uint8_t>((record->mode & 0xF0) | code);
+    kor_changes_commit(m_kor);
+    return code;
+}
+
 void CKORConnector::MakeSlave()
 {
     m_roleRequest = 3;

@@ -65,6 +65,12 @@ public:
     // The master gives the setup in use the server's zone name; sent with the next commit.
     void SetApplianceTimeZone();
     void MakeSlave();
+    // Request 307: the event's sport as the appliance's sport code, set on the setup in use.
+    void SetSport(uint32_t sport);
+    uint32_t SetApplianceSport(uint32_t code, uint32_t sport);
+    // The appliance's code of an event sport; -1 for none.
+    static int32_t SportCode(uint32_t sport);
+    static std::string GetSportName(uint32_t code);
     // Keeps the server's shared time base on the appliance's UTC (offset = appliance UTC minus the
     // server's, zone correction = appliance UTC minus its local time, microseconds).
     void SyncClock(int64_t offset, int64_t zoneCorrection);

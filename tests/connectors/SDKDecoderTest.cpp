@@ -343,5 +343,21 @@ TEST(KORConnector, ASlaveIsLoggedAndOnlyTheMasterSetsTheZone)
     EXPECT_EQ(owner.logged[2].key, "settimezone");
 }
 
+TEST(KORConnector, EventSportsBecomeApplianceCodes)
+{
+    const std::pair<uint32_t, int32_t> cases[] = {{0, -1}, {2, 4},  {999, 4}, {4, 1},   {6, 8},   {7, 6},   {8, 9},
+                                                  {12, 9}, {10, 7}, {11, 5},  {996, 2}, {997, 3}, {998, 0}, {1, 0}};
+    for (const auto& [sport, code] : cases)
+        EXPECT_EQ(CKORConnector::SportCode(sport), code) << sport;
+    EXPECT_EQ(CKORConnector::GetSportName(0), "Car Racing");
+    EXPECT_EQ(CKORConnector::GetSportName(9), "Running");
+    EXPECT_EQ(CKORConnector::GetSportName(12), "12");
+    RecordingKOROwner owner;
+    CKORConnector connector(&owner);
+    connector.SetSport(0);
+    ASSERT_EQ(owner.logged.size(), 1u);
+    EXPECT_EQ(owner.logged[0].text, "No sport to set");
+}
+
 }  // namespace
 }  // namespace ravelo::test
