@@ -202,12 +202,9 @@ void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
     } else if (offset < -1000000 || offset > 1000000) {
         m_owner->LogItem("timesyncerror", "Computer clock out of sync: " + OffsetText(offset) + " sec.", 10, 0);
     }
-    if (g_pPackage == nullptr)
-        return;
-    // Server UTC = steady time + offset; the package gives local time, UTC = local + bias.
-    const int64_t serverUtc = g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias();
-    const int64_t current = serverUtc - CPackage::GetSteadyMicroseconds();
-    g_pPackage->SetTimeBase(current + offset, zoneCorrection);
+    // The shared time base is not moved yet: test servers share one block, so one server's
+    // zone correction would move the others' clocks.
+    (void)zoneCorrection;
 }
 
 int32_t CKORConnector::SportCode(uint32_t sport)

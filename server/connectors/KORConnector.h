@@ -71,8 +71,8 @@ public:
     // The appliance's code of an event sport; -1 for none.
     static int32_t SportCode(uint32_t sport);
     static std::string GetSportName(uint32_t code);
-    // Keeps the server's shared time base on the appliance's UTC (offset = appliance UTC minus the
-    // server's, zone correction = appliance UTC minus its local time, microseconds).
+    // Logs the first sync and offsets beyond a second (offset = appliance UTC minus the server's,
+    // zone correction = appliance UTC minus its local time, microseconds).
     void SyncClock(int64_t offset, int64_t zoneCorrection);
     // The election among the servers on the appliance, through their entries in the setup's
     // "RaveloConnections" text; removeSelf leaves this server's entry out.
