@@ -1,15 +1,22 @@
 #include "server/connectors/KORConnector.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TimeTexts.h"
+#include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
 #include "platform/LocalZone.h"
+#include "platform/MessageBox.h"
 #include "platform/SteadyClock.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/SDKLoopTrigger.h"
@@ -103,6 +110,8 @@ void CKORConnector::InitSdk()
     kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
+    if (m_computerId.empty())
+        m_computerId = std::to_string(OwnComputerId());
     ApplyTimeZone();
 }
 
@@ -120,6 +129,272 @@ void CKORConnector::ApplyTimeZone()
         return;
     const int64_t bias = -platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
     m_timeZoneName = EtcZoneName(bias);
+}
+
+void CKORConnector::CheckTimeZone()
+{
+    if (m_kor == nullptr)
+        return;
+    const int64_t correction = kor_time_get_timezone_correction(m_kor, kor_time_get_utc(m_kor));
+    const int64_t local = platform::LocalZoneOffsetAt(static_cast<int64_t>(std::time(nullptr))) * 1000000;
+    if (correction == local)
+        return;
+    // The box only informs: it must not hold up the module's passings.
+    platform::ShowMessageBox(nullptr, m_owner->Translate("lgLabel_Wrong_Timezone"), m_owner->SdkName(),
+                             MB_OK | MB_ICONWARNING);
+    m_owner->LogItem("wrongtimezone", "Wrong timezone: '" + m_timeZoneName + "'", 100, 0);
+}
+
+void CKORConnector::SetApplianceTimeZone()
+{
+    if (m_masterState != 1) {
+        m_owner->LogItem("settimezone", "This Ravelo is not the master", 100, 0);
+        return;
+    }
+    const kor_systemsetup* setup = m_kor != nullptr ? kor_systemsetup_in_use(m_kor) : nullptr;
+    kor_systemsetup* record = setup != nullptr ? kor_systemsetup_update(m_kor, setup->id) : nullptr;
+    if (record == nullptr)
+        return;
+    std::snprintf(record->timezoneid, sizeof record->timezoneid, "%s", m_timeZoneName.c_str());
+    m_owner->LogItem("settimezone", "Set timezone to '" + m_timeZoneName + "'", 100, 0);
+}
+
+namespace {
+
+// Seconds with three decimals, the sign in front.
+std::string OffsetText(int64_t offset)
+{
+    char text[48];
+    FormatTime(text, sizeof text, offset < 0 ? -offset : offset, true, 3, false);
+    return (offset < 0 ? "-" : "") + std::string(text);
+}
+
+}  // namespace
+
+void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
+{
+    const kor_systemsetup* setup = m_kor != nullptr ? kor_systemsetup_in_use(m_kor) : nullptr;
+    if (setup == nullptr) {
+        m_owner->LogItem("systemsetupfailed", "Error: failed to determine the system-setup", 10, 0);
+        return;
+    }
+    const std::string setupZone(setup->timezoneid, strnlen(setup->timezoneid, sizeof setup->timezoneid));
+    if (m_firstSyncPending != 0) {
+        m_owner->LogItem("firstsyncinfo1",
+                         "System-setup: '" +
+                             std::string(setup->description, strnlen(setup->description, sizeof setup->description)) +
+                             "'",
+                         100, 0);
+        m_owner->LogItem("firstsyncinfo2", "Timezone information: '" + setupZone + "'", 100, 0);
+        static const char* const kSources[] = {"RTC", "GPS", "NTP", "DSMA"};
+        const uint32_t source = kor_time_get_utcsyncsource(m_kor);
+        if (source < 4)
+            m_owner->LogItem("firstsyncinfo3", std::string("N6 Server synchronization source: ") + kSources[source],
+                             100, 0);
+        m_owner->LogItem(
+            "firstsyncinfo4",
+            "Syncing the computer clock. Initial offset relative to N6 Server: " + OffsetText(offset) + " sec.", 100,
+            0);
+        if (m_timeZoneName == setupZone || m_roleRequest != 2)
+            m_firstSyncPending = 0;
+        else
+            SetApplianceTimeZone();
+    } else if (offset < -1000000 || offset > 1000000) {
+        m_owner->LogItem("timesyncerror", "Computer clock out of sync: " + OffsetText(offset) + " sec.", 10, 0);
+    }
+    // The shared time base is not moved yet: test servers share one block, so one server's
+    // zone correction would move the others' clocks.
+    (void)zoneCorrection;
+}
+
+int32_t CKORConnector::SportCode(uint32_t sport)
+{
+    switch (sport) {
+    case 0:
+        return -1;
+    case 2:
+    case 999:
+        return 4;
+    case 4:
+        return 1;
+    case 6:
+        return 8;
+    case 7:
+        return 6;
+    case 8:
+    case 12:
+        return 9;
+    case 10:
+        return 7;
+    case 11:
+        return 5;
+    case 996:
+        return 2;
+    case 997:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+std::string CKORConnector::GetSportName(uint32_t code)
+{
+    static const char* const kNames[] = {"Car Racing", "Bike Racing",      "Competition Karting", "Rental Karting",
+                                         "Motocross",  "Stock Car Racing", "Ice Skating",         "Inline Skating",
+                                         "Cycling",    "Running"};
+    return code < 10 ? kNames[code] : std::to_string(code);
+}
+
+void CKORConnector::SetSport(uint32_t sport)
+{
+    const int32_t code = SportCode(sport);
+    if (code < 0) {
+        m_owner->LogItem("setsportsetting", "No sport to set", 100, 0);
+        return;
+    }
+    SetApplianceSport(static_cast<uint32_t>(code), sport);
+}
+
+uint32_t CKORConnector::SetApplianceSport(uint32_t code, uint32_t sport)
+{
+    if (m_masterState != 1 || m_connected == 0 || m_kor == nullptr)
+        return 0;
+    const kor_systemsetup* setup = kor_systemsetup_in_use(m_kor);
+    if (setup == nullptr) {
+        m_owner->LogItem("getn6sportsetting", "No 'in use' systemsetup found while getting sport setting", 10, 0);
+        return 0;
+    }
+    const uint32_t current = setup->mode & 0x0F;
+    if (current == code)
+        return current;
+    const uint32_t setupId = setup->id;
+    kor_systemsetup* record = kor_systemsetup_update(m_kor, setupId);
+    if (record == nullptr) {
+        m_owner->LogItem("setn6sportsetting", "Could not modify system setup while setting sport setting", 10, 0);
+        return current;
+    }
+    m_owner->LogItem("setn6sportsetting",
+                     "Changing N6 sport type from " + GetSportName(current) + " to " + GetSportName(code) + " (" +
+                         std::to_string(static_cast<int>(sport)) + ")",
+                     50, 0);
+    // The high four bits of the byte are not the sport's.
+    record->mode = static_cast<uint8_t>((record->mode & 0xF0) | code);
+    kor_changes_commit(m_kor);
+    return code;
+}
+
+void CKORConnector::MakeSlave()
+{
+    m_roleRequest = 3;
+    m_owner->LogItem("masterslave", "This Ravelo is a slave", 100, 0);
+    m_masterState = 2;
+    CheckTimeZone();
+}
+
+std::map<std::string, CKORConnector::SConnectionEntry> CKORConnector::ReadConnectionList(const std::string& text)
+{
+    std::map<std::string, SConnectionEntry> entries;
+    CXmlDocument document;
+    if (text.empty() || !document.SetDocumentUtf8(text) || !document.FindElement(u"connections") ||
+        !document.EnterElement())
+        return entries;
+    while (document.FindElement(u"ravelo")) {
+        const std::string id = document.GetAttributeText("id");
+        if (id.empty())
+            continue;
+        SConnectionEntry entry;
+        entry.first = static_cast<uint32_t>(std::strtoll(document.GetAttributeText("first").c_str(), nullptr, 10));
+        entry.last = static_cast<uint32_t>(std::strtoll(document.GetAttributeText("last").c_str(), nullptr, 10));
+        entries[id] = entry;
+    }
+    return entries;
+}
+
+std::string CKORConnector::WriteConnectionList(const std::map<std::string, SConnectionEntry>& entries)
+{
+    std::string text = "<connections>";
+    char line[160];
+    for (const auto& [id, entry] : entries) {
+        std::snprintf(line, sizeof line, "<ravelo id=\"%s\" first=\"%d\" last=\"%d\"/>", id.c_str(),
+                      static_cast<int>(entry.first), static_cast<int>(entry.last));
+        text += line;
+    }
+    return text + "</connections>";
+}
+
+void CKORConnector::UpdateConnections(bool removeSelf)
+{
+    if (m_connected == 0 || m_kor == nullptr)
+        return;
+    const uint32_t t = static_cast<uint32_t>(kor_time_get_utc(m_kor) / 1000000);
+    const kor_systemsetup* setup = kor_systemsetup_in_use(m_kor);
+    if (setup == nullptr)
+        return;
+    const uint32_t setupId = setup->id;
+    kor_systemsetup* record = kor_systemsetup_update(m_kor, setupId);
+    if (record == nullptr) {
+        if (m_masterState != 2)
+            MakeSlave();
+        BroadcastMasterState();
+        return;
+    }
+    char text[1024] = {};
+    if (!kor_systemsetup_get_userdata(m_kor, setupId, "RaveloConnections", text, sizeof text))
+        text[0] = 0;
+    std::map<std::string, SConnectionEntry> kept;
+    uint32_t minFirst = 0xFFFFFFFF;
+    SConnectionEntry own;
+    bool ownFound = false;
+    for (const auto& [id, entry] : ReadConnectionList(text)) {
+        if (t - entry.last >= 60)
+            continue;
+        if (id == m_computerId) {
+            own = entry;
+            ownFound = true;
+        } else {
+            kept[id] = entry;
+        }
+        minFirst = std::min(minFirst, entry.first);
+    }
+    own.last = t;
+    if (!ownFound) {
+        own.first = t;
+        minFirst = std::min(minFirst, t);
+    }
+    // An equal first goes to the smaller id, so two servers never both win.
+    bool candidate = own.first == minFirst;
+    if (candidate)
+        for (const auto& [id, entry] : kept)
+            if (entry.first == minFirst && id < m_computerId)
+                candidate = false;
+    if (candidate) {
+        if (m_masterState != 1) {
+            if (m_roleRequest == 0) {
+                if (m_allowN6ServerChanges != 0)
+                    m_roleRequest = 2;
+                else
+                    MakeSlave();
+            }
+            if (m_roleRequest == 2) {
+                m_owner->LogItem("masterslave", "This Ravelo is the master", 100, 0);
+                m_masterState = 1;
+            }
+        }
+    } else if (m_masterState != 2) {
+        MakeSlave();
+    }
+    BroadcastMasterState();
+    if (!removeSelf)
+        kept[m_computerId] = own;
+    kor_systemsetup_add_userdata(m_kor, record, "RaveloConnections", WriteConnectionList(kept).c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::BroadcastMasterState()
+{
+    CMessage message(DM_MANAGER_VALUE, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(m_masterState));
+    m_owner->BroadcastMessage(message);
 }
 
 void CKORConnector::LoadSettings()
@@ -147,6 +422,7 @@ void CKORConnector::LoadSettings()
 
 void CKORConnector::SaveSettings()
 {
+    UpdateConnections(true);
     m_owner->SetIntSetting("KOR/Decoders/Count", static_cast<int>(m_configuredDecoders.size()));
     int position = 0;
     for (const auto& [id, decoder] : m_configuredDecoders)
@@ -192,13 +468,12 @@ void CKORConnector::Disconnect()
 {
     if (m_kor == nullptr)
         return;
+    UpdateConnections(true);
     m_roleRequest = 0;
     kor_disconnect(m_kor);
     m_lastSetupChangeTick = 0xFFFFFFFF;
     m_masterState = 0;
-    CMessage master(DM_MANAGER_VALUE, 0, 0, 0);
-    master.Write(static_cast<uint32_t>(m_masterState));
-    m_owner->BroadcastMessage(master);
+    BroadcastMasterState();
 }
 
 void CKORConnector::WriteConnectionRecord(CTTBuffer& buffer) const
@@ -374,14 +649,21 @@ void CKORConnector::Supervise()
     const uint32_t since = Now() - m_lastSetupChangeTick;
     if (since < 2000)
         return;
-    if (since > 20000 || m_masterState == 0)
-        m_lastSetupChangeTick = Now();  // the election of the connected servers follows in a later step
+    if (since > 20000 || m_masterState == 0) {
+        UpdateConnections(false);
+        m_lastSetupChangeTick = Now();
+    }
     if (kor_time_get_utcsyncsource(m_kor) == 0)
         m_owner->LogItem("timesyncerror",
                          "Error: N6 server synchronization source is RTC. Is there a GPS antenna connected to the N6 "
                          "Server?",
                          10, 0);
-    else if (!kor_time_is_synced(m_kor))
+    else if (kor_time_is_synced(m_kor)) {
+        const int64_t utc = kor_time_get_utc(m_kor);
+        const int64_t serverUtc =
+            g_pPackage != nullptr ? g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias() : utc;
+        SyncClock(utc - serverUtc, utc - kor_time_get_local(m_kor, utc));
+    } else
         m_owner->LogItem("timesyncerror", "Error: N6 server time is not synced", 10, 0);
 }
 

@@ -59,6 +59,33 @@ public:
     // The Etc zone of a bias (UTC minus local time, microseconds) in whole hours. Etc zones count
     // west-positive: a bias of -1 h (UTC+1) is "Etc/GMT-1".
     static std::string EtcZoneName(int64_t biasUs);
+    // Warns (without blocking the module) and logs when the appliance's zone offset is not the
+    // server's.
+    void CheckTimeZone();
+    // The master gives the setup in use the server's zone name; sent with the next commit.
+    void SetApplianceTimeZone();
+    void MakeSlave();
+    // Request 307: the event's sport as the appliance's sport code, set on the setup in use.
+    void SetSport(uint32_t sport);
+    uint32_t SetApplianceSport(uint32_t code, uint32_t sport);
+    // The appliance's code of an event sport; -1 for none.
+    static int32_t SportCode(uint32_t sport);
+    static std::string GetSportName(uint32_t code);
+    // Logs the first sync and offsets beyond a second (offset = appliance UTC minus the server's,
+    // zone correction = appliance UTC minus its local time, microseconds).
+    void SyncClock(int64_t offset, int64_t zoneCorrection);
+    // The election among the servers on the appliance, through their entries in the setup's
+    // "RaveloConnections" text; removeSelf leaves this server's entry out.
+    void UpdateConnections(bool removeSelf);
+    struct SConnectionEntry {
+        uint32_t first = 0;
+        uint32_t last = 0;
+    };
+    // The entries by id; a malformed text is an empty list.
+    static std::map<std::string, SConnectionEntry> ReadConnectionList(const std::string& text);
+    static std::string WriteConnectionList(const std::map<std::string, SConnectionEntry>& entries);
+    void SetComputerId(std::string id) { m_computerId = std::move(id); }
+    int32_t GetMasterState() const { return m_masterState; }
     void LoadSettings();
     void SaveSettings();
 
@@ -124,6 +151,7 @@ private:
     void BroadcastDecoder(uint16_t type, const CSDKDecoder& decoder);
     void BroadcastExtra(const CSDKDecoder& decoder);
     void BroadcastState();
+    void BroadcastMasterState();
     void BroadcastConnectionRecord();
     void BroadcastPort(uint16_t type, const CSDKPort& port);
     const kor_device* DeviceServingLoop(uint32_t loopId) const;
@@ -157,6 +185,7 @@ private:
     uint32_t m_lastSetupChangeTick = 0xFFFFFFFF;
     int32_t m_masterState = 0;
     std::string m_timeZoneName;
+    std::string m_computerId;
     uint32_t m_applianceVersion = 0xFFFFFFFF;
     int32_t m_roleRequest = 0;
     uint32_t m_applianceMac = 0xFFFFFFFF;

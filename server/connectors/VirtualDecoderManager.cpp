@@ -83,6 +83,7 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {324, &CVirtualDecoderManager::OnFlagSettings},
         {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
         {326, &CVirtualDecoderManager::OnCurrentFlag},
+        {DM_EVENT_SETTING, &CVirtualDecoderManager::OnEventSport},
         {kSdkMessage, &CVirtualDecoderManager::OnSdkMessages},
     };
     // clang-format on
@@ -199,6 +200,14 @@ CMessage* CVirtualDecoderManager::OnCurrentFlag(CMessage& request)
     uint32_t flag = 0;
     if (!request.Read(flag).IsReadFailed())
         m_connector->SetCurrentFlag(flag);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnEventSport(CMessage& request)
+{
+    uint32_t sport = 0;
+    if (!request.Read(sport).IsReadFailed())
+        m_connector->SetSport(sport);
     return nullptr;
 }
 

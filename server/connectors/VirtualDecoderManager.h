@@ -61,6 +61,7 @@ private:
     CMessage* OnFlagSettings(CMessage& request);
     CMessage* OnFlagSettingsRequest(CMessage& request);
     CMessage* OnCurrentFlag(CMessage& request);
+    CMessage* OnEventSport(CMessage& request);
     CMessage* Accept(CMessage& request);
 
     std::unique_ptr<CKORConnector> m_connector;

@@ -300,5 +300,64 @@ TEST(DataProtection, PasswordsAreSealedUnderTheInstallKey)
     EXPECT_EQ(platform::UnprotectText(folder.File("other.key"), sealed), std::nullopt);
 }
 
+TEST(KORConnector, ConnectionListReadsWellFormedTextsOnlyAndWritesInIdOrder)
+{
+    using List = std::map<std::string, CKORConnector::SConnectionEntry>;
+    struct SCase {
+        const char* text;
+        size_t entries;
+        const char* written;
+    };
+    const SCase cases[] = {
+        {"", 0, "<connections></connections>"},
+        {"<connections><ravelo id=\"b\" first=\"5\" last=\"9\"/>", 0, "<connections></connections>"},
+        {"not xml at all", 0, "<connections></connections>"},
+        {"<other><ravelo id=\"a\" first=\"1\" last=\"2\"/></other>", 0, "<connections></connections>"},
+        {"<connections><ravelo id=\"b\" first=\"5\" last=\"9\"/><ravelo first=\"1\" last=\"1\"/>"
+         "<ravelo id=\"a\" first=\"7\" last=\"8\"/></connections>",
+         2,
+         "<connections><ravelo id=\"a\" first=\"7\" last=\"8\"/><ravelo id=\"b\" first=\"5\" "
+         "last=\"9\"/></connections>"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const List list = CKORConnector::ReadConnectionList(c.text);
+        EXPECT_EQ(list.size(), c.entries);
+        EXPECT_EQ(CKORConnector::WriteConnectionList(list), c.written);
+    }
+}
+
+TEST(KORConnector, ASlaveIsLoggedAndOnlyTheMasterSetsTheZone)
+{
+    RecordingKOROwner owner;
+    CKORConnector connector(&owner);
+    connector.SetApplianceTimeZone();
+    connector.MakeSlave();
+    EXPECT_EQ(connector.GetMasterState(), 2);
+    connector.SetApplianceTimeZone();
+    ASSERT_EQ(owner.logged.size(), 3u);
+    EXPECT_EQ(owner.logged[0].text, "This Ravelo is not the master");
+    EXPECT_EQ(owner.logged[1].key, "masterslave");
+    EXPECT_EQ(owner.logged[1].text, "This Ravelo is a slave");
+    EXPECT_EQ(owner.logged[1].priority, 100);
+    EXPECT_EQ(owner.logged[2].key, "settimezone");
+}
+
+TEST(KORConnector, EventSportsBecomeApplianceCodes)
+{
+    const std::pair<uint32_t, int32_t> cases[] = {{0, -1}, {2, 4},  {999, 4}, {4, 1},   {6, 8},   {7, 6},   {8, 9},
+                                                  {12, 9}, {10, 7}, {11, 5},  {996, 2}, {997, 3}, {998, 0}, {1, 0}};
+    for (const auto& [sport, code] : cases)
+        EXPECT_EQ(CKORConnector::SportCode(sport), code) << sport;
+    EXPECT_EQ(CKORConnector::GetSportName(0), "Car Racing");
+    EXPECT_EQ(CKORConnector::GetSportName(9), "Running");
+    EXPECT_EQ(CKORConnector::GetSportName(12), "12");
+    RecordingKOROwner owner;
+    CKORConnector connector(&owner);
+    connector.SetSport(0);
+    ASSERT_EQ(owner.logged.size(), 1u);
+    EXPECT_EQ(owner.logged[0].text, "No sport to set");
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -115,14 +115,14 @@ protected:
         Send(DM_REGISTER, b);
         return Got(DM_REGISTER);
     }
-    void Connect(const std::string& password)
+    void Connect(const std::string& password, uint8_t requestMaster = 1)
     {
         SConnectRequest request;
         request.hostName = "appliance";
         request.hostAddress = "127.0.0.1:" + std::to_string(appliance.Port());
         request.userName = "operator";
         request.password = password;
-        request.requestMaster = 1;
+        request.requestMaster = requestMaster;
         CTTBuffer b(64);
         request.Write(b);
         Send(DM_APPLIANCE_CONNECT, b);
@@ -368,6 +368,45 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
 }
 
+TEST_F(VirtualDecoderManagerServerTest, AServerAskingToBeMasterIsElectedAlone)
+{
+    Subscribe();
+    Connect(kPassword);
+    States({1, 3, 5});
+    // The first supervision after the setup is loaded holds the election.
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    // The entry is taken out first (306 still 1), then the state goes back to undecided.
+    Send(DM_APPLIANCE_DISCONNECT);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(0));
+    StopServer();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("This Ravelo is the master"), std::string::npos) << log;
+    EXPECT_EQ(log.find("This Ravelo is a slave"), std::string::npos) << log;
+    // The first clock sync tells the setup and its zone; the master gives the setup its own zone.
+    for (const char* line :
+         {"System-setup: 'Track'", "Timezone information: 'Europe/Amsterdam'", "N6 Server synchronization source: ",
+          "Initial offset relative to N6 Server: ", "Set timezone to 'Etc/GMT+0'"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(VirtualDecoderManagerServerTest, ASlaveWithAnotherZoneIsWarnedWithoutStopping)
+{
+    Subscribe();
+    Connect(kPassword, 0);
+    States({1, 3, 5});
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(2)) << Seen();
+    // The module goes on after the warning: a request is still answered.
+    Send(DM_DECODER_LIST);
+    EXPECT_NE(Got(DM_DECODER_LIST), "<none>");
+    StopServer();
+    const std::string log = LogText();
+    for (const char* line : {"This Ravelo is a slave", "Wrong timezone: 'Etc/GMT+0'", "System-setup: 'Track'"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("This Ravelo is the master"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Set timezone to"), std::string::npos) << "only a master sets the zone";
+}
+
 TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
 {
     EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
@@ -388,7 +427,7 @@ TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
 
     // 295: master state 306, every decoder dropped, then the forced disconnect.
     Send(DM_APPLIANCE_DISCONNECT);
-    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(0));
+    EXPECT_FALSE(client->WaitLine("got 306 " + U32Hex(0), kProgramWait).empty()) << Seen();
     for (int decoder = 0; decoder < 2; ++decoder)
         EXPECT_NE(Got(DM_DECODER_MODIFY), "<none>");
     EXPECT_EQ(Got(DM_CONNECTION_STATE), U32Hex(8));
