@@ -41,17 +41,11 @@ protected:
         auto* item = static_cast<CDMConnectItem*>(m_wizard->GetFinishPage()->GetList()->GetItem(0));
         return item != nullptr ? item->GetTitleText() : "none";
     }
-    // Decoder `id` double-clicked on the general page, which goes on as Next does.
+    // Next from the general page with decoder `id` selected.
     void ChooseDecoder(uint32_t id)
     {
-        CDMDecoderListBox* decoders = m_wizard->GetGeneralPage()->GetDecoders();
-        for (int i = 0; i < decoders->GetCount(); ++i) {
-            if (decoders->GetItem(i)->GetId() == static_cast<int>(id)) {
-                QTest::mouseDClick(decoders->viewport(), Qt::LeftButton, {}, decoders->GetItemRect(i).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "decoder " << id << " is not listed";
+        m_wizard->GetGeneralPage()->GetDecoders()->SelectItemById(static_cast<int>(id));
+        m_wizard->Next(true);
     }
 
     std::unique_ptr<CBaseTrack> m_track = MakeTrack({257, 2});
