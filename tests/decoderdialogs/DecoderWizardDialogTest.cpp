@@ -41,11 +41,20 @@ protected:
         auto* item = static_cast<CDMConnectItem*>(m_wizard->GetFinishPage()->GetList()->GetItem(0));
         return item != nullptr ? item->GetTitleText() : "none";
     }
-    // Next from the general page with decoder `id` selected.
+    // Decoder `id` double-clicked on the general page, which goes on as Next does.
     void ChooseDecoder(uint32_t id)
     {
-        m_wizard->GetGeneralPage()->GetDecoders()->SelectItemById(static_cast<int>(id));
-        m_wizard->Next(true);
+        CDMDecoderListBox* decoders = m_wizard->GetGeneralPage()->GetDecoders();
+        for (int i = 0; i < decoders->GetCount(); ++i) {
+            if (decoders->GetItem(i)->GetId() == static_cast<int>(id)) {
+                // A double click arrives after the click that selected the decoder.
+                const QPoint at = decoders->GetItemRect(i).center();
+                QTest::mouseClick(decoders->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(decoders->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+        }
+        ADD_FAILURE() << "decoder " << id << " is not listed";
     }
 
     std::unique_ptr<CBaseTrack> m_track = MakeTrack({257, 2});

@@ -8,6 +8,7 @@
 // the box. GUI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,8 +66,16 @@ public:
     void OnDecoderChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }
     void OnReset() override { RemoveAllItems(); }
 
+    // A double click on a decoder, for the box's host (the connect wizard goes on with it).
+    std::function<void(int)> onDblClk;
+
 protected:
     void OnRButtonUp(const QPoint& point) override;
+    void OnDblClk(int index) override
+    {
+        if (onDblClk)
+            onDblClk(index);
+    }
     void paintEvent(QPaintEvent* event) override;
 
 private:

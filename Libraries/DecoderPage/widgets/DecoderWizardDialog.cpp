@@ -317,6 +317,11 @@ bool CDecoderGeneralPage::OnInitDialog()
         AddAction(3);
     }
     GetActions()->onSelChange = [this] { ShowAction(GetActions()->GetSelectedItemId()); };
+    // A double-clicked decoder is taken as the Next button would take it.
+    GetDecoders()->onDblClk = [this](int) {
+        if (m_pWizard != nullptr)
+            m_pWizard->Next(true);
+    };
     GetActions()->SelectItemById(0);
     ShowAction(0);
     return true;
