@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "console/controls/ColumnWidth.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLMenu.h"
@@ -100,8 +101,8 @@ bool CIncompatibleTransponderDialog::OnInitDialog()
     const QFontMetrics metrics(m_list->font());
     for (int k = 0; k < 4; ++k) {
         const std::string caption = Text(columns[k].caption);
-        const int fitting = metrics.horizontalAdvance(QString::fromStdString(caption)) + 16;
-        m_list->InsertColumnUTF8(k, caption.c_str(), columns[k].format, std::max(columns[k].width, fitting), k);
+        m_list->InsertColumnUTF8(k, caption.c_str(), columns[k].format,
+                                 CaptionFittingWidth(metrics, caption, columns[k].width), k);
     }
     m_list->SetExtendedStyle(m_list->GetExtendedStyle() | CZTLListCtrl::kExtendedStyles);
     m_list->LoadColumnOrderAndWidth(kListName);

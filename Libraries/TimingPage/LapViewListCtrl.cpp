@@ -12,6 +12,7 @@
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingMenu.h"
 #include "Libraries/Wizards/ExportPassingDialog.h"
+#include "console/controls/ColumnWidth.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -143,9 +144,8 @@ void CLapViewListCtrl::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmCom
     const QFontMetrics metrics(font());
     for (const SColumn& column : kColumns) {
         const std::string caption = column.key == 0 ? std::string(column.caption) : Text(column.caption);
-        const int fitting = metrics.horizontalAdvance(QString::fromStdString(caption)) + kCaptionRoom;
-        DefineColumn(column.key, caption, column.caption, std::string(), column.format, std::max(column.width, fitting),
-                     true);
+        DefineColumn(column.key, caption, column.caption, std::string(), column.format,
+                     CaptionFittingWidth(metrics, caption, column.width, kCaptionRoom), true);
     }
     SetExtendedStyle(GetExtendedStyle() | kExtendedStyles | LVS_EX_INFOTIP);
     if (g_pUITheme != nullptr)

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 
+#include "console/controls/ColumnWidth.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
@@ -78,8 +79,8 @@ void CLineupListCtrl::Init(CRMComm* comm)
     const QFontMetrics metrics(font());
     for (const SColumn& column : kColumns) {
         const std::string caption = Text(column.caption);
-        const int fitting = metrics.horizontalAdvance(QString::fromStdString(caption)) + 16;
-        DefineColumn(column.key, caption, column.caption, std::string(), 0, std::max(column.width, fitting), true);
+        DefineColumn(column.key, caption, column.caption, std::string(), 0,
+                     CaptionFittingWidth(metrics, caption, column.width), true);
     }
     // The operator's order and widths of "LineupList", else every column.
     LoadColumnSettings(kListName);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
+#include "console/controls/ColumnWidth.h"
 #include "console/resources/Resources.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
@@ -71,11 +72,13 @@ void CDMPassingListCtrl::Init(CDMComm* comm, bool details)
     m_timeline = nullptr;
     m_images.Create(LoadResourceImage(EResourceKind::kBitmap, 16534), 16, RGB(255, 0, 255));
     SetImageList(&m_images, LVSIL_SMALL);
+    // A column is at least as wide as its caption, so that no caption is cut.
+    const QFontMetrics metrics(font());
     for (const SPassingColumn& c : kColumns) {
         if (c.id >= kFirstDetail && !details)
             break;
         const std::string caption = c.header[0] == 'l' ? DecoderWidgetText(c.header) : std::string(c.header);
-        DefineColumn(c.id, caption, c.header, "", c.format, c.width, true);
+        DefineColumn(c.id, caption, c.header, "", c.format, CaptionFittingWidth(metrics, caption, c.width), true);
     }
     LoadColumnSettings(kListName);
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_INFOTIP);
