@@ -58,8 +58,9 @@ inline constexpr bool kAddressSanitizer = false;
 #endif
 
 // The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
-// sanitizer build on top, and room for the threads, buffers and code that any run touches.
-inline int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 4 + 200 : mib + 64; }
+// sanitizer build on top (its allocator also keeps freed chunks of a grown buffer a while), and
+// room for the threads, buffers and code that any run touches.
+inline int64_t Allowance(int64_t mib) { return kAddressSanitizer ? mib + mib / 2 + 200 : mib + 64; }
 
 // What a program whose memory a test measures gets in its environment: memory the sanitizer
 // keeps back after a free would count as held by it.
