@@ -1,5 +1,6 @@
-// QueltoSDK's operating-system manager client, beside the same blocks read by the record readers
-// alone (no dispatch, no observers, no checks of a whole body):
+// QueltoSDK's appliance module clients (OS, beacon, service and graphics managers), beside the
+// same blocks read by the record readers alone (no dispatch, no observers, no checks of a whole
+// body):
 //   10,000 status messages of ten mixed ids (statuses, time records, VPN state, host, hardware)
 //   through COSComm with one observer;
 //   a full list of 1,000 firmware packages (with their two texts) through COSComm, beside reading
@@ -370,7 +371,7 @@ int main(int argc, char** argv)
 {
     quelto::SetSdkLogToStderr(false);
     const SArguments arguments(argc, argv);
-    CReport report("QueltoSDK OS-manager client");
+    CReport report("QueltoSDK appliance module clients");
     const Messages statuses = StatusMessages();
     const Messages firmware = FirmwareList();
     const Messages stream = arguments.Runs("beacon") ? StatusStream() : Messages();
