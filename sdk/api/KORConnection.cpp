@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sdk/core/BaseSDK.h"
 #include "sdk/core/SdkLog.h"
 
 namespace quelto {
@@ -67,10 +68,18 @@ CKORContext* CKORConnection::FindContext(uint32_t contextId)
 
 void CKORConnection::CServiceQueue::Push(CMessage* message)
 {
-    if (message->GetDestinationModule() == kSMModule)
+    const uint16_t module = message->GetDestinationModule();
+    if (module == kSMModule) {
         m_connection.Send(message);
-    else
+        return;
+    }
+    CBaseMessageQueue* sdkQueue = m_connection.GetSdkQueue();
+    if (module != CBaseSDK::kRoutedToConnection || sdkQueue == nullptr) {
         delete message;
+        return;
+    }
+    message->SetConnectionId(m_connection.GetConnectionId());
+    sdkQueue->Push(message);
 }
 
 void CKORConnection::CommitChanges(uint32_t requestId)

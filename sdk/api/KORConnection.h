@@ -34,6 +34,7 @@ public:
     CKORContext* FindContext(uint32_t contextId);
     const std::map<uint32_t, std::unique_ptr<CKORContext>>& Contexts() const { return m_contexts; }
     CServiceComm& ServiceComm() { return m_serviceComm; }
+    CBaseMessageQueue& ServiceQueue() { return m_serviceQueue; }
 
     // The service-manager client's edits first, then every context's.
     virtual void CommitChanges(uint32_t requestId);
@@ -61,8 +62,9 @@ protected:
     virtual void OnConnectionStateChanged(int32_t state) = 0;
 
 private:
-    // The service-manager client's sending queue: module 0x11 over the stream as context 0; it
-    // sends nowhere else, so anything else is dropped.
+    // The service-manager client's sending queue: module 0x11 over the stream as context 0,
+    // destination 0xFFFF back to this connection through the SDK object's queue; anything else is
+    // dropped.
     class CServiceQueue final : public CBaseMessageQueue {
     public:
         explicit CServiceQueue(CKORConnection& connection) : m_connection(connection) {}

@@ -143,6 +143,7 @@ CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connecti
     // The layer's counter passes over 0 and 0xFFFFFFFF, which name no connection.
     const uint32_t id = connection->Attach(*layer);
     connection->SetBlockCache(m_blockCache.get());
+    connection->SetSdkQueue(this);
     CSDKConnection* added = connection.get();
     m_connections[id] = std::move(connection);
     return added;

@@ -6,6 +6,7 @@
 
 namespace quelto {
 
+class CBaseMessageQueue;
 class CDataBlockDiskCache;
 
 // A stream connection registered with an SDK object, which attaches it to its socket layer (the
@@ -18,6 +19,10 @@ public:
 
     CDataBlockDiskCache* GetBlockCache() const { return m_blockCache; }
     virtual void SetBlockCache(CDataBlockDiskCache* cache) { m_blockCache = cache; }
+    // The owning SDK object's queue, which routes a message with destination module 0xFFFF back
+    // to the connection its header names; null until registered.
+    CBaseMessageQueue* GetSdkQueue() const { return m_sdkQueue; }
+    void SetSdkQueue(CBaseMessageQueue* queue) { m_sdkQueue = queue; }
 
     // Application data without a context, and messages the SDK's queue routes back to this
     // connection (destination module 0xFFFF): takes it.
@@ -30,6 +35,7 @@ protected:
 
 private:
     CDataBlockDiskCache* m_blockCache = nullptr;  // the SDK object's, not owned
+    CBaseMessageQueue* m_sdkQueue = nullptr;      // not owned
 };
 
 }  // namespace quelto

@@ -2,7 +2,8 @@
 // are skipped, one in the same piece as the binding passes; versions are checked per module; a
 // forced close resets the contexts and the next login binds again only those that asked; two
 // contexts of one connection see only their own data. The connection's own service-manager client
-// gets what the appliance sends to the connection, commits with it and is reset by a forced close.
+// gets what the appliance sends to the connection, commits with it and is reset by a forced close;
+// what it sends to the connection itself comes back through the SDK object.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,37 @@ TEST(SdkContextAppliance, TheTimeSyncChangeTakesTheOldVersionBeforeSoftware46)
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ((*frame)["version"].asUInt(), c.sent);
     }
+}
+
+// The service client's sending queue: destination 0xFFFF comes back to this connection through the
+// SDK object's queue (so the client's own checks judge it), any other destination but 17 is dropped.
+TEST(SdkContextAppliance, TheServiceQueueHandsMessagesForTheConnectionBackThroughTheSdk)
+{
+    ContextRig rig;
+    ASSERT_TRUE(rig.LogIn());
+    struct SCase {
+        uint32_t id;
+        uint16_t destination;
+        uint16_t source;
+        uint32_t version;
+    };
+    const SCase cases[] = {
+        {0x110099, 0xFFFF, 17, 0x1000001},
+        {0x630002, 0xFFFF, 99, 0x1000000},
+        {0x110098, 0x42, 17, 0x1000001},
+    };
+    for (const SCase& c : cases) {
+        auto* message = new CMessage(c.id, c.destination, 0, c.version);
+        message->SetSource(c.source, 0);
+        rig.connection->ServiceQueue().Push(message);
+    }
+    rig.sdk.Process(false, 0);
+    const std::string log = rig.Log();
+    EXPECT_NE(log.find("[SDK] Received message 00110099 with wrong version [01000001 != 01000000]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[SDK] Received message 00630002 for unknown module\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("00110098"), std::string::npos) << log;
 }
 
 TEST(SdkContextAppliance, TheConnectionsServiceClientGetsListsCommitsAndIsResetByAForcedClose)
