@@ -64,7 +64,13 @@ public:
     // The monitors the boards are shown on, in place of the application's screens.
     void SetMonitors(std::vector<SDisplayDevice> devices)
     {
-        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [devices] { return devices; });
+        MakeCatalog([devices] { return devices; });
+    }
+    // The application's own screens as the monitors.
+    void UseScreens() { MakeCatalog({}); }
+    void MakeCatalog(CResultMonitorCatalog::DisplaySource source)
+    {
+        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), std::move(source));
         catalog->EnumerateMonitors();
         parent = std::make_unique<CSequenceParent>();
         parent->resize(400, 300);
