@@ -55,6 +55,7 @@ const char* const kThreePanes =
 class WallConsole : public CBoardConsole<WallConsole> {
 public:
     CResultSequence* sequence = nullptr;  // owned by the parent
+    CResultSequence* designed = nullptr;  // the designer's, owned by the parent
 
 private:
     void Run(const std::string& line) override
@@ -70,6 +71,11 @@ private:
                     {{"LEFT", "Left wall", kLeft, false, nullptr}, {"RIGHT", "Right wall", kRight, false, nullptr}});
             sequence = Show(Write("wall.xseq", kThreePanes), 1, static_cast<int32_t>(Race()->m_id));
             Note("playing");
+            return;
+        }
+        if (line == "design") {
+            designed = Show(Write("wall.xseq", kThreePanes), 1, -1, true);
+            Note("designing");
             return;
         }
         Note("done " + line);
@@ -144,8 +150,24 @@ QImage ScreenPicture(const std::string& display, const std::string& name)
     return QImage(QString::fromStdString(path));
 }
 
+// What the X platform plugin warns of (X server errors among them).
+std::vector<std::string>& XcbMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void KeepXcbMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && context.category != nullptr &&
+        std::string(context.category).rfind("qt.qpa.xcb", 0) == 0)
+        XcbMessages().push_back(message.toStdString());
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsParent)
 {
+    qInstallMessageHandler(&KeepXcbMessages);
     MonitorTestApp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     const SWall wall = WallOfThisDisplay();
@@ -247,6 +269,34 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     EXPECT_FALSE(sequence.isVisible());
     ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->closed == 1; }));
     ASSERT_TRUE(run([&] { return WindowInfo(sequence.winId())["viewable"] == 0; }));
+
+    // The designer's full screen on the same monitor closes back into its parent's window, in
+    // design mode, without an error from the X server on the way.
+    XcbMessages().clear();
+    console.Command("design");
+    ASSERT_TRUE(console.kernel.WaitFor("designing"));
+    CResultSequence& designed = *WallConsole::Current()->designed;
+    ASSERT_TRUE(run([&] { return designed.isVisible() && designed.windowHandle() != nullptr; }));
+    EXPECT_EQ(designed.geometry(), QRect(QPoint(wall.rightX, 0), kRight.size()));
+    if (wall.twoScreens) {
+        EXPECT_EQ(designed.screen(), QGuiApplication::screens().at(1));
+    }
+    designed.OnCommand(CResultSequence::kExitFullScreen);
+    ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->closed == 2; }));
+    EXPECT_FALSE(designed.isWindow());
+    EXPECT_EQ(designed.parentWidget(), WallConsole::Current()->parent.get());
+    EXPECT_EQ(designed.GetMode(), CResultControl::kModeDesign);
+    EXPECT_EQ(designed.screen(), WallConsole::Current()->parent->screen());
+    WallConsole::Current()->parent->show();
+    ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->isVisible() && designed.isVisible(); }));
+    designed.viewport()->repaint();
+    console.kernel.Host().RunUntil(
+        [] {
+            QCoreApplication::processEvents();
+            return false;
+        },
+        300ms);
+    EXPECT_TRUE(XcbMessages().empty()) << XcbMessages().front();
 
     rig.decoder.reset();
     EXPECT_TRUE(rig.server->Running());
