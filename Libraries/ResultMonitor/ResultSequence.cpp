@@ -422,6 +422,10 @@ void CResultSequence::ShowOnMonitor(int32_t monitorNumber)
     m_nMonitorNumber = monitorNumber;
     m_monitorRect = monitor->m_rect;
     SetMode(CResultControl::kModeFullScreen);
+    // A monitor of another X screen shares no desktop with the parent's: its place alone would
+    // put the window on the parent's screen.
+    if (monitor->m_pScreen != nullptr && screen() != monitor->m_pScreen)
+        setScreen(monitor->m_pScreen);
     PlaceOverMonitor();
     show();
     raise();

@@ -64,15 +64,22 @@ public:
     // The monitors the boards are shown on, in place of the application's screens.
     void SetMonitors(std::vector<SDisplayDevice> devices)
     {
-        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), [devices] { return devices; });
+        MakeCatalog([devices] { return devices; });
+    }
+    // The application's own screens as the monitors.
+    void UseScreens() { MakeCatalog({}); }
+    void MakeCatalog(CResultMonitorCatalog::DisplaySource source)
+    {
+        catalog = std::make_unique<CResultMonitorCatalog>(folder.Path(), folder.Path(), std::move(source));
         catalog->EnumerateMonitors();
         parent = std::make_unique<CSequenceParent>();
         parent->resize(400, 300);
     }
-    // The sequence of the file full screen on the monitor, following the run when one is given.
-    CResultSequence* Show(const std::string& path, int32_t monitor, int32_t runId = -1)
+    // The sequence of the file full screen on the monitor, following the run when one is given;
+    // the designer's comes back into the parent in design mode when it closes.
+    CResultSequence* Show(const std::string& path, int32_t monitor, int32_t runId = -1, bool designer = false)
     {
-        CResultSequence* sequence = CResultSequence::Create(catalog.get(), m_comm.get(), parent.get(), false);
+        CResultSequence* sequence = CResultSequence::Create(catalog.get(), m_comm.get(), parent.get(), designer);
         sequence->LoadFile(path);
         if (runId != -1)
             sequence->SetRunId(runId);

@@ -1,11 +1,13 @@
-// A sequence played full screen on the second monitor of a real X display (run under xvfb-run on
-// a 3840 x 1080 screen, QT_QPA_PLATFORM=xcb): bound to a race on a real RaveloServer, its window
-// covers exactly that monitor (xwininfo), the panes follow their timeouts over a disabled one
-// (whole-screen pictures with `import -window root` at each pane), and the exit command closes it
-// with the close notice to the parent.
+// A sequence played full screen on the second monitor of a real X display (run under xvfb-run,
+// QT_QPA_PLATFORM=xcb): bound to a race on a real RaveloServer, its window covers exactly that
+// monitor (xwininfo), the panes follow their timeouts over a disabled one (whole-screen pictures
+// with `import -window root` at each pane), and the exit command closes it with the close notice
+// to the parent.
 //
-// The X server's one screen is split into two monitors by the catalogue's device source: Xvfb
-// accepts `xrandr --setmonitor` but lists no monitor it adds, so Qt sees a single screen.
+// Two set-ups: one 3840 x 1080 screen, split into two monitors by the catalogue's device source
+// (Xvfb accepts `xrandr --setmonitor` but lists no monitor it adds, so Qt sees a single screen);
+// or two X screens of 1920 x 1080, which Qt lists as two screens of their own, each at 0,0: the
+// catalogue then numbers the application's screens as the programs do.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +55,7 @@ const char* const kThreePanes =
 class WallConsole : public CBoardConsole<WallConsole> {
 public:
     CResultSequence* sequence = nullptr;  // owned by the parent
+    CResultSequence* designed = nullptr;  // the designer's, owned by the parent
 
 private:
     void Run(const std::string& line) override
@@ -60,10 +64,18 @@ private:
             (line == "competitors" && AddNumberedCompetitors(3)) || (line == "green" && GiveGreenFlag()))
             return;
         if (line == "play" && Race() != nullptr) {
-            SetMonitors(
-                {{"LEFT", "Left wall", kLeft, false, nullptr}, {"RIGHT", "Right wall", kRight, false, nullptr}});
+            if (QGuiApplication::screens().size() >= 2)
+                UseScreens();
+            else
+                SetMonitors(
+                    {{"LEFT", "Left wall", kLeft, false, nullptr}, {"RIGHT", "Right wall", kRight, false, nullptr}});
             sequence = Show(Write("wall.xseq", kThreePanes), 1, static_cast<int32_t>(Race()->m_id));
             Note("playing");
+            return;
+        }
+        if (line == "design") {
+            designed = Show(Write("wall.xseq", kThreePanes), 1, -1, true);
+            Note("designing");
             return;
         }
         Note("done " + line);
@@ -100,25 +112,74 @@ std::map<std::string, int> WindowInfo(WId window)
     return values;
 }
 
+// Where the monitors lie for the X set-up the test runs under.
+struct SWall {
+    bool twoScreens = false;
+    std::string leftDisplay, rightDisplay;  // the X screens to picture
+    int rightX = 0;                         // the right monitor's left edge in its screen's picture
+    QSize picture;                          // the size of a whole-screen picture
+    std::string suffix;                     // of the pictures' names
+};
+
+SWall WallOfThisDisplay()
+{
+    SWall wall;
+    const char* display = std::getenv("DISPLAY");
+    std::string name = display != nullptr ? display : "";
+    wall.twoScreens = QGuiApplication::screens().size() >= 2;
+    if (wall.twoScreens) {
+        name = name.substr(0, name.rfind('.') > name.rfind(':') ? name.rfind('.') : name.size());
+        wall.leftDisplay = name + ".0";
+        wall.rightDisplay = name + ".1";
+        wall.picture = kLeft.size();
+        wall.suffix = "_two_screens";
+    } else {
+        wall.leftDisplay = wall.rightDisplay = name;
+        wall.rightX = kRight.x();
+        wall.picture = kLeft.united(kRight).size();
+    }
+    return wall;
+}
+
 // The whole X screen as a picture, kept among the screenshots.
-QImage ScreenPicture(const std::string& name)
+QImage ScreenPicture(const std::string& display, const std::string& name)
 {
     const std::string path = ScreenshotFolder() + "/" + name + ".png";
-    if (std::system(("import -window root '" + path + "'").c_str()) != 0)
+    if (std::system(("import -display '" + display + "' -window root '" + path + "'").c_str()) != 0)
         return {};
     return QImage(QString::fromStdString(path));
 }
 
+// What the X platform plugin warns of (X server errors among them).
+std::vector<std::string>& XcbMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void KeepXcbMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && context.category != nullptr &&
+        std::string(context.category).rfind("qt.qpa.xcb", 0) == 0)
+        XcbMessages().push_back(message.toStdString());
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsParent)
 {
+    qInstallMessageHandler(&KeepXcbMessages);
     MonitorTestApp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-    QRect desktop;
+    const SWall wall = WallOfThisDisplay();
+    std::vector<QRect> screens;
     for (QScreen* screen : QGuiApplication::screens())
-        desktop = desktop.united(screen->geometry());
-    std::printf("Qt sees %d screen(s) over %dx%d\n", static_cast<int>(QGuiApplication::screens().size()),
-                desktop.width(), desktop.height());
-    ASSERT_EQ(desktop, kLeft.united(kRight)) << "xvfb-run -s \"-screen 0 3840x1080x24\"";
+        screens.push_back(screen->geometry());
+    std::printf("Qt sees %d screen(s)\n", static_cast<int>(screens.size()));
+    if (wall.twoScreens) {
+        ASSERT_EQ(screens, (std::vector<QRect>{kLeft, kLeft})) << "two X screens of 1920 x 1080";
+    } else {
+        ASSERT_EQ(screens, std::vector<QRect>{kLeft.united(kRight)}) << "xvfb-run -s \"-screen 0 3840x1080x24\"";
+    }
 
     CMonitorServer rig;
     ASSERT_TRUE(rig.Start()) << rig.server->Err();
@@ -144,7 +205,10 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     // The window over exactly the right-hand monitor, once X has mapped it.
     ASSERT_TRUE(run([&] { return WindowInfo(sequence.winId())["viewable"] == 1; }));
     const std::map<std::string, int> info = WindowInfo(sequence.winId());
-    EXPECT_EQ(info.at("Absolute upper-left X"), 1920);
+    EXPECT_EQ(info.at("Absolute upper-left X"), wall.rightX);
+    if (wall.twoScreens) {
+        EXPECT_EQ(sequence.screen(), QGuiApplication::screens().at(1));
+    }
     EXPECT_EQ(info.at("Absolute upper-left Y"), 0);
     EXPECT_EQ(info.at("Width"), 1920);
     EXPECT_EQ(info.at("Height"), 1080);
@@ -155,14 +219,15 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
         QImage picture;
         const bool drawn = run([&] {
             sequence.viewport()->repaint();
-            picture = ScreenPicture(name);
-            return !picture.isNull() && PixelAt(picture, 1920 + at.x(), at.y()) == right;
+            picture = ScreenPicture(wall.rightDisplay, name + wall.suffix);
+            return !picture.isNull() && PixelAt(picture, wall.rightX + at.x(), at.y()) == right;
         });
         EXPECT_TRUE(drawn) << name;
-        if (!picture.isNull()) {
-            EXPECT_EQ(picture.size(), QSize(3840, 1080));
-            EXPECT_NE(PixelAt(picture, 960, 540), right) << "the left monitor is not covered";
-        }
+        EXPECT_EQ(picture.size(), wall.picture);
+        const QImage left =
+            wall.twoScreens ? ScreenPicture(wall.leftDisplay, "ResultSequenceXvfb_left" + wall.suffix) : picture;
+        ASSERT_FALSE(left.isNull());
+        EXPECT_NE(PixelAt(left, 960, 540), right) << "the left monitor is not covered";
     };
     ASSERT_EQ(order.back(), "one");
     pixelsOn("ResultSequenceXvfb_pane_one", RGB(0xa0, 0, 0), QPoint(960, 540));
@@ -182,11 +247,11 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     EXPECT_EQ(web.GetBrowser()->GetPlainText(), "Heat 3: start in 5 minutes");
     int heading = 0;
     EXPECT_TRUE(run([&] {
-        const QImage picture = ScreenPicture("ResultSequenceXvfb_pane_three_web");
+        const QImage picture = ScreenPicture(wall.rightDisplay, "ResultSequenceXvfb_pane_three_web" + wall.suffix);
         heading = 0;
         for (int y = 200; y < 500 && !picture.isNull(); ++y)
             for (int x = 100; x < 900; ++x)
-                heading += PixelAt(picture, 1920 + x, y) == RGB(0xa0, 0, 0);
+                heading += PixelAt(picture, wall.rightX + x, y) == RGB(0xa0, 0, 0);
         return heading > 200;
     })) << heading
         << " heading pixels";
@@ -204,6 +269,34 @@ TEST(ResultSequenceXvfbTest, PlaysOnTheSecondMonitorPaneByPaneAndClosesToItsPare
     EXPECT_FALSE(sequence.isVisible());
     ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->closed == 1; }));
     ASSERT_TRUE(run([&] { return WindowInfo(sequence.winId())["viewable"] == 0; }));
+
+    // The designer's full screen on the same monitor closes back into its parent's window, in
+    // design mode, without an error from the X server on the way.
+    XcbMessages().clear();
+    console.Command("design");
+    ASSERT_TRUE(console.kernel.WaitFor("designing"));
+    CResultSequence& designed = *WallConsole::Current()->designed;
+    ASSERT_TRUE(run([&] { return designed.isVisible() && designed.windowHandle() != nullptr; }));
+    EXPECT_EQ(designed.geometry(), QRect(QPoint(wall.rightX, 0), kRight.size()));
+    if (wall.twoScreens) {
+        EXPECT_EQ(designed.screen(), QGuiApplication::screens().at(1));
+    }
+    designed.OnCommand(CResultSequence::kExitFullScreen);
+    ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->closed == 2; }));
+    EXPECT_FALSE(designed.isWindow());
+    EXPECT_EQ(designed.parentWidget(), WallConsole::Current()->parent.get());
+    EXPECT_EQ(designed.GetMode(), CResultControl::kModeDesign);
+    EXPECT_EQ(designed.screen(), WallConsole::Current()->parent->screen());
+    WallConsole::Current()->parent->show();
+    ASSERT_TRUE(run([&] { return WallConsole::Current()->parent->isVisible() && designed.isVisible(); }));
+    designed.viewport()->repaint();
+    console.kernel.Host().RunUntil(
+        [] {
+            QCoreApplication::processEvents();
+            return false;
+        },
+        300ms);
+    EXPECT_TRUE(XcbMessages().empty()) << XcbMessages().front();
 
     rig.decoder.reset();
     EXPECT_TRUE(rig.server->Running());
