@@ -71,7 +71,7 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgMsgGeneral_Clear_results_of_Run", "Clear the results of %s?"},
     {"lgTitle_Confirm_Clear_Results", "Confirm Clear Results"},
     {"lgLabel_Select_a_Run_To_Time", "Select a run to time"},
-    {"lgLabel_Qualification_Requirements", "Qualification requirements"},
+    {"lgLabel_Qualification_Requirements", "Qualification Requirements"},
     {"lgButton_ShowAll", "Show All"},
     {"lgButton_Show_all_Passings", "Show All Passings"},
     {"lgLabel_Flag_Warmup", "Start warmup"},
@@ -113,8 +113,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Track_Record_Is", "Detected track record is %s."},
     {"lgLabel_Track_Record_Announcement", "New Track Record (%s) for %s by %s."},
     {"lgButton_Create_Announcement", "Create announcement for track record"},
-    {"lgButton_Yes", "Yes"},
-    {"lgButton_No", "No"},
     // Auto finish.
     {"lgTitle_Auto_Finish", "Auto Finish"},
     {"lgButton_Cancel_Auto_Finish", "Do not use auto finish"},
@@ -130,7 +128,6 @@ constexpr LanguageText kTimingTexts[] = {
     // The flag time.
     {"lgTitle_Adjust_Flag_Time", "Change Flag Time"},
     {"lgLabel_Change_Flag_Time", "Change the flag time"},
-    {"lgLabel_Time", "Time"},
     // The passing list.
     {"lgHeader_Lead", "Lead"},
     {"lgHeader_Spd", "Spd"},
@@ -173,9 +170,7 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Keep_Unrelated_Extra", "The transponder will not be linked to a competitor"},
     {"lgButton_Apply_to_All", "Apply to all"},
     {"lgLabel_Run", "Run"},
-    {"lgLabel_Group", "Group"},
     {"lgLabel_Database", "Database"},
-    {"lgLabel_Search_Text", "Enter your search terms here..."},
     {"lgMsGeneral_Number_In_Use_By_Question",
      "%s is already in use by %s %s. \r\nAre you sure you want to use this number?"},
     {"lgTitle_Number_Warning", "Duplicate Number Warning"},
@@ -194,7 +189,7 @@ constexpr LanguageText kTimingTexts[] = {
      "Every number from 10000 to 15999 is held by a competitor of this run: the passing was not assigned."},
     {"lgLabel_On_Track", "On Track"},
     {"lgLabel_Last_Laptime", "Last lap"},
-    {"lgLabel_Best_Laptime", "Best lap"},
+    {"lgLabel_Best_Laptime", "Best lap time"},
     {"lgLabel_Laps_ToGo", "Laps to go"},
     {"lgLabel_Expected_Lap_Time", "Expected lap time"},
     {"lgButton_Insert_Finish_Flag_Automatic", "Insert finish flag automatically"},
@@ -213,8 +208,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Incompatible_Transponders_Details", "Transponders incompatible with the current sport"},
     {"lgButton_Hide_This_Run", "Don't show again during this run"},
     {"lgButton_Clear", "Clear"},
-    {"lgMenu_Export", "Export"},
-    {"lgMenu_Print", "Print"},
     {"lgHeader_Number", "Number"},
 };
 

@@ -9,7 +9,6 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgLabel_Export_Passing_General_Page_Special", "Choose the file and the columns to export."},
     {"lgLabel_Export_Passing_Finish_Page_Special", "The passings were exported."},
     {"lgTitle_Select_a_File", "Select a file"},
-    {"lgButton_Browse", "Browse..."},
     {"lgButton_Current_Columns", "Export the columns shown now"},
     {"lgButton_Passing_Columns", "Export all passing columns"},
     {"lgButton_Open_File", "Open the file"},

@@ -26,6 +26,25 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgButton_Wiz_Back", "< Back"},
     {"lgButton_Wiz_Next", "Next >"},
     {"lgButton_Finish", "Finish"},
+    // Words the console's libraries share: each stands here once.
+    {"lgButton_Yes", "Yes"},
+    {"lgButton_No", "No"},
+    {"lgButton_Browse", "Browse..."},
+    {"lgMenu_Cut", "Cut"},
+    {"lgMenu_Copy", "Copy"},
+    {"lgMenu_Paste", "Paste"},
+    {"lgMenu_Delete", "Delete"},
+    {"lgMenu_Properties", "Properties..."},
+    {"lgMenu_Export", "Export"},
+    {"lgMenu_Print", "Print"},
+    {"lgLabel_General", "General"},
+    {"lgLabel_Label", "Label"},
+    {"lgLabel_Date", "Date"},
+    {"lgLabel_Time", "Time"},
+    {"lgLabel_Group", "Group"},
+    {"lgLabel_Transponder", "Transponder"},
+    {"lgLabel_Timing", "Rezoze"},
+    {"lgLabel_Timelines", "Timelines"},
 };
 
 }  // namespace

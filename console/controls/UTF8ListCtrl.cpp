@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -75,7 +76,93 @@ CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
     PlaceHeader();
 }
 
-CUTF8ListCtrl::~CUTF8ListCtrl() = default;
+CUTF8ListCtrl::~CUTF8ListCtrl()
+{
+    // The edit is a child and goes with the list; no notification reaches a half-destroyed list.
+    if (m_labelEdit != nullptr)
+        m_labelEdit->removeEventFilter(this);
+    m_labelEdit = nullptr;
+}
+
+QLineEdit* CUTF8ListCtrl::EditLabel(int item)
+{
+    EndEditLabel(true);
+    if (item < 0 || item >= GetItemCount() || GetColumnCount() == 0)
+        return nullptr;
+    auto* edit = new QLineEdit(viewport());
+    edit->setText(GetItemText(item, 0));
+    if (NotifyBeginLabelEdit(item, *edit)) {
+        delete edit;
+        return nullptr;
+    }
+    EnsureVisible(item);
+    const QRect row = GetItemRect(item);
+    const QRect icon = GetIconRect(item);
+    const int left = icon.width() > 0 ? icon.right() + 2 : m_header->sectionViewportPosition(0);
+    const int room = m_header->sectionViewportPosition(0) + m_header->sectionSize(0) - left;
+    // As wide as the cell, wider while the text needs it (a narrow first column stays readable).
+    const auto place = [this, edit, left, room, top = row.top()] {
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 16;
+        const int width = std::min(std::max({room, needed, 80}), std::max(viewport()->width() - left, 20));
+        edit->setGeometry(left, top, width, m_rowHeight);
+    };
+    place();
+    QObject::connect(edit, &QLineEdit::textChanged, edit, place);
+    edit->selectAll();
+    edit->installEventFilter(this);
+    m_labelEdit = edit;
+    m_labelItem = item;
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+    return edit;
+}
+
+void CUTF8ListCtrl::CancelEditLabel() { EndEditLabel(false); }
+
+void CUTF8ListCtrl::EndEditLabel(bool accept)
+{
+    if (m_labelEdit == nullptr)
+        return;
+    // Forgotten first: the notification may open the next edit, and the focus the edit leaves
+    // must not end it twice.
+    QLineEdit* edit = m_labelEdit;
+    const int item = m_labelItem;
+    m_labelEdit = nullptr;
+    m_labelItem = -1;
+    edit->removeEventFilter(this);
+    const QString text = edit->text();
+    const bool hadFocus = edit->hasFocus();
+    edit->hide();
+    edit->deleteLater();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    if (NotifyEndLabelEdit(item, accept ? &text : nullptr) && accept && !m_ownerData && item < GetItemCount())
+        SetItemText(item, 0, text);
+}
+
+bool CUTF8ListCtrl::NotifyBeginLabelEdit(int, QLineEdit&) { return false; }
+
+bool CUTF8ListCtrl::NotifyEndLabelEdit(int, const QString*) { return true; }
+
+bool CUTF8ListCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_labelEdit && m_labelEdit != nullptr) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                // Taken here, before the dialog's own handling of Enter and Escape.
+                event->accept();
+                if (event->type() == QEvent::KeyPress)
+                    EndEditLabel(key != Qt::Key_Escape);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            EndEditLabel(true);
+            return false;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
 
 bool CUTF8ListCtrl::SetItemText(int item, int subItem, const QString& text)
 {
@@ -656,6 +743,8 @@ void CUTF8ListCtrl::resizeEvent(QResizeEvent* event)
 
 void CUTF8ListCtrl::scrollContentsBy(int dx, int)
 {
+    // The edit would stay where the row was.
+    EndEditLabel(true);
     if (dx != 0)
         m_header->setOffset(horizontalScrollBar()->value());
     viewport()->update();

@@ -18,6 +18,7 @@
 
 #include "console/controls/Colors.h"
 
+class QLineEdit;
 class QStandardItemModel;
 
 namespace ravelo {
@@ -173,6 +174,16 @@ public:
     // Drawn centred near the top while the list has no rows; empty = nothing.
     void SetEmptyMarkup(const QString& text);
 
+    // Label editing: an edit over the row's first cell holding its text; null when the row does
+    // not exist or NotifyBeginLabelEdit refuses. Enter ends the edit with the text and Escape
+    // cancels it, both taken by the edit itself, so a dialog holding the list neither closes nor
+    // presses its default button; the edit losing the focus, a scroll or the next edit ends it with
+    // the text.
+    QLineEdit* EditLabel(int item);
+    QLineEdit* GetEditControl() const { return m_labelEdit; }
+    // Ends an open edit as cancelled.
+    void CancelEditLabel();
+
     // Paints rows [first, last] of every column in viewport coordinates; paintEvent paints the
     // rows that show through it.
     void PaintRows(QPainter& painter, int first, int last);
@@ -192,6 +203,11 @@ protected:
     virtual void NotifyBeginDrag(int item, const QPoint& screenPoint);
     // NM_RCLICK on the rows; then the parent's context menu.
     virtual void NotifyRClick();
+    // LVN_BEGINLABELEDIT: true refuses the edit (the edit control exists, to be limited or filled).
+    virtual bool NotifyBeginLabelEdit(int item, QLineEdit& edit);
+    // LVN_ENDLABELEDIT: text null when cancelled; true takes the text as the row's first cell
+    // (outside virtual mode). The base takes every text.
+    virtual bool NotifyEndLabelEdit(int item, const QString* text);
     // NM_RCLICK from the header; true when handled.
     virtual bool NotifyHeaderRClick(const QPoint& screenPoint);
     // The mouse messages the rows get (viewport coordinates); the base does the selection.
@@ -209,6 +225,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct SRow {
@@ -220,6 +237,7 @@ private:
     // The cell's text and picture (-1: none) in one request.
     void GetCell(int item, int subItem, QString& text, int& image) const;
 
+    void EndEditLabel(bool accept);
     void UpdateScrollBars();
     void PlaceHeader();
     int FirstVisibleRow() const;
@@ -229,7 +247,9 @@ private:
     QStandardItemModel* m_headerModel;
     QHeaderView* m_header;
     std::vector<SRow> m_rows;
-    std::vector<unsigned> m_states;  // every row, also in virtual mode
+    std::vector<unsigned> m_states;    // every row, also in virtual mode
+    QLineEdit* m_labelEdit = nullptr;  // the open label edit, a child of the viewport
+    int m_labelItem = -1;
     bool m_ownerData = false;
     bool m_headerShown = true;
     unsigned m_extendedStyle = 0;

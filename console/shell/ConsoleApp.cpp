@@ -101,13 +101,18 @@ std::string CConsoleApp::ProgramFileOf(const std::string& windowsName) const
     return m_package->GetFolder(CPackage::kFolderProgram) + name;
 }
 
-bool CConsoleApp::InitInstance()
+void CConsoleApp::RegisterLanguageTables()
 {
     RegisterLanguageTable(ConsoleLanguageTable());
     RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(PrintingLanguageTable());
     RegisterLanguageTable(OnlineLanguageTable());
     RegisterFrameworkLanguageTables();
+}
+
+bool CConsoleApp::InitInstance()
+{
+    RegisterLanguageTables();
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();
     m_package = std::make_unique<CProductPackage>();

@@ -55,6 +55,9 @@ public:
     int Run();
     bool InitInstance();
     int ExitInstance();
+    // The shell's English texts and those of the libraries it stands on; InitInstance registers
+    // them before the languages are made.
+    static void RegisterLanguageTables();
 
     void Wake() override;
     void DrainNotifications();

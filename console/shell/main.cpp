@@ -1,10 +1,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "Libraries/RegistrationPage/RegistrationDialogs.h"
-#include "Libraries/TimingPage/TimingPage.h"
 #include "console/shell/ConsoleApp.h"
-#include "console/widgets/WidgetsLanguageTexts.h"
+#include "console/shell/ConsoleProgram.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "platform/TerminationSignals.h"
@@ -20,9 +18,7 @@ int main(int argc, char** argv)
     ravelo::SetDebugPrintConsole(false);
     if (!ravelo::InstallErrorReport())
         ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
-    ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
-    ravelo::RegisterTimingPage();
-    ravelo::RegisterRegistrationDialogs();
+    ravelo::RegisterConsoleProgram();
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);

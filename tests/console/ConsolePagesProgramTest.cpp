@@ -1977,7 +1977,7 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogFinishAndQualificationPagesSaveThrou
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     const std::vector<std::string> lines = JournalLines("run-pages");
     EXPECT_EQ(Starting(lines, "rdfin "),
-              (std::vector<std::string>{"7 value 4 conj Or countdown 1", "5 value 258 conj - countdown 0",
+              (std::vector<std::string>{"7 value 4 conj or countdown 1", "5 value 258 conj - countdown 0",
                                         "5 value 0 conj - countdown 0", "5 value 0 conj - countdown 0"}))
         << all;
     EXPECT_EQ(Starting(lines, "rdqual "), (std::vector<std::string>{

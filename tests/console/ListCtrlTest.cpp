@@ -264,6 +264,75 @@ protected:
     CUITheme m_theme;
 };
 
+// A list of numbers edited in place: row 2 refuses the edit, at most 5 characters, and only digits
+// are taken; each ended edit is written down.
+class CNumberList : public CUTF8ListCtrl {
+public:
+    std::vector<std::string> ended;
+
+protected:
+    bool NotifyBeginLabelEdit(int item, QLineEdit& edit) override
+    {
+        edit.setMaxLength(5);
+        return item == 2;
+    }
+    bool NotifyEndLabelEdit(int item, const QString* text) override
+    {
+        ended.push_back(std::to_string(item) + (text != nullptr ? "=" + text->toStdString() : " cancelled"));
+        return text != nullptr && !text->isEmpty() &&
+               std::all_of(text->begin(), text->end(), [](QChar c) { return c.isDigit(); });
+    }
+};
+
+// A row's first cell edited in place: a taken text replaces the cell, a refused or cancelled one
+// leaves it, a refused row opens no edit; a longer text is cut to the edit's limit.
+TEST_F(ListCtrlTest, LabelEditsReplaceTheFirstCellOnlyWhenTaken)
+{
+    CNumberList list;
+    list.InsertColumnUTF8(0, "Points", LVCFMT_LEFT, 80, 0);
+    list.InsertColumnUTF8(1, "Position", LVCFMT_LEFT, 80, 1);
+    for (int i = 0; i < 3; ++i) {
+        list.InsertItem(i, QString::number(10 - i), -1);
+        list.SetItemText(i, 1, QString::number(i + 1));
+    }
+    list.resize(300, 120);
+    Show(list);
+    EXPECT_EQ(list.EditLabel(2), nullptr) << "refused";
+    EXPECT_EQ(list.EditLabel(3), nullptr) << "no such row";
+
+    const struct {
+        int row;
+        const char* typed;
+        Qt::Key key;
+        const char* ended;
+        const char* cell;
+    } cases[] = {
+        {0, "25", Qt::Key_Return, "0=25", "25"},    {1, "1234567", Qt::Key_Return, "1=12345", "12345"},
+        {1, "x1", Qt::Key_Return, "1=x1", "12345"}, {0, "7", Qt::Key_Escape, "0 cancelled", "25"},
+        {0, "", Qt::Key_Return, "0=", "25"},
+    };
+    for (const auto& c : cases) {
+        list.ended.clear();
+        QLineEdit* edit = list.EditLabel(c.row);
+        ASSERT_NE(edit, nullptr) << c.typed;
+        EXPECT_EQ(edit->text(), list.GetItemText(c.row, 0)) << "the edit starts with the cell";
+        edit->clear();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(list.ended, std::vector<std::string>{c.ended}) << c.typed;
+        EXPECT_EQ(list.GetItemText(c.row, 0).toStdString(), c.cell) << c.typed;
+        EXPECT_EQ(list.GetItemText(c.row, 1).toStdString(), std::to_string(c.row + 1)) << "other cells stay";
+    }
+    // The next edit ends the open one with its text.
+    list.ended.clear();
+    list.EditLabel(0)->setText("3");
+    list.EditLabel(1)->setText("4");
+    list.CancelEditLabel();
+    EXPECT_EQ(list.ended, (std::vector<std::string>{"0=3", "1 cancelled"}));
+    EXPECT_EQ(list.GetItemText(0, 0).toStdString(), "3");
+    EXPECT_EQ(list.GetItemText(1, 0).toStdString(), "12345");
+}
+
 TEST_F(ListCtrlTest, ColumnSettingsComeFromTheProfileOrTheDefaultsAndAreWrittenBack)
 {
     struct SCase {

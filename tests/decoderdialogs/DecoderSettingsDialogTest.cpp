@@ -88,7 +88,7 @@ TEST_F(DecoderSettingsDialogTest, AConnectedDecoderOpensOnItsTimelinesWithThreeT
     CZTLTabCtrl* tabs = m_dialog->GetTabs();
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0).toStdString(), "Timeline");
-    EXPECT_EQ(tabs->tabText(1).toStdString(), "Timing");
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "Rezoze");
     EXPECT_EQ(tabs->tabText(2).toStdString(), "Network");
     EXPECT_EQ(m_dialog->GetShownPage(), m_dialog->GetTimelinePage());
     EXPECT_EQ(m_dialog->windowTitle().toStdString(), "Settings of AMB 4.2 2024-03-01");

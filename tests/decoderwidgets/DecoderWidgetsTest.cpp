@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstring>
+#include <functional>
 
 #include "Libraries/DecoderPage/widgets/DMDecoderInfoListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
@@ -169,6 +174,69 @@ TEST_F(DecoderWidgetsTest, DecoderListKeepsItsColumnsSortsByItsHeaderAndExports)
     EXPECT_TRUE(list.MakeDragPixmap(7).isNull());
     SaveScreenshot(list, "decoder_list_sorted_by_name");
     AppProfile().SetPath("");
+}
+
+// A decoder list whose label edits are written down as they end.
+class EditedDecoderList : public CDMDecoderListCtrl {
+public:
+    std::vector<std::string> edits;
+
+protected:
+    bool NotifyEndLabelEdit(int item, const QString* text) override
+    {
+        edits.push_back(std::to_string(item) + (text != nullptr ? "=" + text->toStdString() : " cancelled"));
+        return CDMDecoderListCtrl::NotifyEndLabelEdit(item, text);
+    }
+};
+
+// In a dialog with a default button, Enter ends the list's label edit with its text and Escape
+// cancels it: neither reaches the dialog, which stays open; the focus leaving ends it too.
+TEST_F(DecoderWidgetsTest, EnterAndEscapeEndTheDecoderListsLabelEditInsideADialog)
+{
+    StandardDecoders();
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new EditedDecoderList;
+    list->Initialize(&m_comm, 4, false);
+    layout->addWidget(list);
+    auto* ok = new QPushButton("OK");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(ok);
+    dialog.resize(700, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_GE(list->GetItemCount(), 2);
+    EXPECT_EQ(list->EditLabel(list->GetItemCount()), nullptr) << "no row there";
+
+    const struct {
+        const char* how;
+        int row;
+        std::function<void(QLineEdit*)> end;
+        const char* edit;
+    } cases[] = {
+        {"Enter", 0, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, "0=Line A"},
+        {"keypad Enter", 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Enter); }, "1=Line A"},
+        {"Escape", 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }, "1 cancelled"},
+        {"the focus leaving", 0, [&](QLineEdit*) { ok->setFocus(); }, "0=Line A"},
+    };
+    for (const auto& c : cases) {
+        list->edits.clear();
+        QLineEdit* edit = list->EditLabel(c.row);
+        ASSERT_NE(edit, nullptr) << c.how;
+        ASSERT_EQ(list->GetEditControl(), edit);
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); })) << c.how;
+        edit->clear();
+        QTest::keyClicks(edit, "Line A");
+        if (std::string(c.how) == "Enter")
+            SaveScreenshot(dialog, "decoder_list_label_edit");
+        c.end(edit);
+        EXPECT_EQ(list->edits, std::vector<std::string>{c.edit}) << c.how;
+        EXPECT_EQ(list->GetEditControl(), nullptr) << c.how;
+        EXPECT_TRUE(dialog.isVisible()) << c.how << " closed the dialog";
+        EXPECT_EQ(dialog.result(), 0) << c.how;
+    }
 }
 
 TEST_F(DecoderWidgetsTest, DecoderListMenusAndCommandsSendTheirMessages)

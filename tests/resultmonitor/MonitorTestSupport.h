@@ -18,9 +18,11 @@
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "console/controls/Colors.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/XmlDocument.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "tests/support/QtTestApp.h"
 
 namespace ravelo::test {
@@ -28,7 +30,10 @@ namespace ravelo::test {
 inline void MonitorTestApp()
 {
     QtTestApp();
-    static const bool registered = RegisterLanguageTable(ResultMonitorLanguageTable());
+    // The monitor's own texts and the shared words of the control library and the views.
+    static const bool registered = RegisterLanguageTable(ResultMonitorLanguageTable()) &&
+                                   RegisterLanguageTable(ControlsLanguageTable()) &&
+                                   RegisterLanguageTable(ViewLanguageTable());
     (void)registered;
 }
 

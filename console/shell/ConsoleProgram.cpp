@@ -1,0 +1,19 @@
+#include "console/shell/ConsoleProgram.h"
+
+#include "Libraries/RegistrationPage/RegistrationDialogs.h"
+#include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/TimingPage/TimingPage.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/kernel/LanguageTable.h"
+
+namespace ravelo {
+
+void RegisterConsoleProgram()
+{
+    RegisterLanguageTable(WidgetsLanguageTable());
+    RegisterLanguageTable(ResultMonitorLanguageTable());
+    RegisterTimingPage();
+    RegisterRegistrationDialogs();
+}
+
+}  // namespace ravelo
