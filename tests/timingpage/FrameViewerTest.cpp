@@ -423,6 +423,51 @@ TEST_F(FrameViewerTest, SavesOnAWorkerAndPrintsToPdf)
     EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
 }
 
+// The drawn strip as an operator sees it: the logo at the right end of both scale bars and the
+// side panel on its background picture, which darkens towards the bottom.
+TEST_F(FrameViewerTest, TheScaleBarsCarryTheLogoAndThePanelItsBackground)
+{
+    auto viewer = Viewer(nullptr);
+    ShowFourFrames(*viewer);
+    const QImage strip = viewer->RenderStrip(false);
+    ASSERT_EQ(strip.width(), viewer->GetStripWidth());
+    const QColor blue(23, 145, 217);
+    const int logoX = strip.width() - 5 - 110;
+    const int bar = CFrameViewerCtrl::kBarHeight;
+    for (const int y : {bar / 2 - 7, strip.height() - bar + bar / 2 - 7}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(strip.pixelColor(logoX + 100, y), blue);
+        EXPECT_EQ(strip.pixelColor(logoX - 3, y), QColor(Qt::white)) << "the bar left of the logo";
+    }
+    const int panelX = strip.width() - CFrameViewerCtrl::kPanelWidth;
+    const QColor top = strip.pixelColor(panelX + 270, bar + 2);
+    const QColor bottom = strip.pixelColor(panelX + 270, strip.height() - bar - 3);
+    EXPECT_LT(top.red() + top.green() + top.blue(), 3 * 100) << "a dark panel";
+    EXPECT_GT(top.blue(), bottom.blue()) << "the picture, not a flat fill";
+}
+
+// The printed page follows the paper: each size's millimetres at 83 units an inch, landscape;
+// sizes outside the table print as Letter.
+TEST_F(FrameViewerTest, ThePrintedPageFollowsThePaperSize)
+{
+    struct Case {
+        QPageSize::PageSizeId paper;
+        int code;
+        QSize units;
+    };
+    const Case cases[] = {
+        {QPageSize::Legal, 5, {1160, 702}}, {QPageSize::Executive, 7, {869, 601}}, {QPageSize::A3, 8, {1372, 970}},
+        {QPageSize::A4, 9, {970, 686}},     {QPageSize::A5, 11, {686, 483}},       {QPageSize::Letter, 1, {911, 705}},
+        {QPageSize::B5, 1, {911, 705}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const int code = CFrameViewerCtrl::PaperCode(QPageSize(c.paper));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(CFrameViewerCtrl::PrintPageUnits(code), c.units);
+    }
+}
+
 // An image whose size passes the cap is not decoded; the frame stays without a picture and the
 // strip goes on.
 TEST_F(FrameViewerTest, OversizedImageIsRefusedBeforeDecoding)

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "console/controls/ZTLImage.h"
+#include "console/resources/Resources.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
 #include "platform/SystemClock.h"
@@ -893,6 +894,10 @@ void CFrameViewerCtrl::PaintScale(QPainter& painter, int originX, int width, int
         painter.drawLine(0, kBarHeight - 1, width, kBarHeight - 1);
         painter.drawLine(0, height - kBarHeight, width, height - kBarHeight);
     }
+    static const QImage logo = LoadResourceImage(EResourceKind::kPng, kLogoPicture);
+    if (!logo.isNull())
+        for (const int barTop : {0, height - kBarHeight})
+            painter.drawImage(width - logo.width() - 5, barTop + (kBarHeight - logo.height()) / 2, logo);
     QFont scaleFont("Courier New", 8);
     painter.setFont(scaleFont);
     painter.setPen(Qt::black);
@@ -963,7 +968,11 @@ void CFrameViewerCtrl::PaintScale(QPainter& painter, int originX, int width, int
 
 void CFrameViewerCtrl::PaintPanel(QPainter& painter, int x, int top, int height)
 {
-    painter.fillRect(x, top, kPanelWidth, height, QColor(32, 48, 72));
+    static const QImage background = LoadResourceImage(EResourceKind::kPng, kPanelPicture);
+    if (background.isNull())
+        painter.fillRect(x, top, kPanelWidth, height, QColor(32, 48, 72));
+    else
+        painter.drawImage(QRect(x, top, kPanelWidth, height), background);
     QFont normal = font();
     QFont bold = normal;
     bold.setBold(true);
@@ -1142,19 +1151,56 @@ void CFrameViewerCtrl::Print()
         PrintTo(printer);
 }
 
+int CFrameViewerCtrl::PaperCode(const QPageSize& size)
+{
+    switch (size.id()) {
+    case QPageSize::Legal:
+        return 5;
+    case QPageSize::Executive:
+        return 7;
+    case QPageSize::A3:
+        return 8;
+    case QPageSize::A4:
+        return 9;
+    case QPageSize::A5:
+        return 11;
+    default:
+        return 1;
+    }
+}
+
+QSize CFrameViewerCtrl::PrintPageUnits(int paperCode)
+{
+    struct SPaper {
+        int code;
+        int shortSide;  // millimetres
+        int longSide;
+    };
+    static constexpr SPaper kPapers[] = {{5, 215, 355}, {7, 184, 266}, {8, 297, 420}, {9, 210, 297}, {11, 148, 210}};
+    SPaper paper{0, 216, 279};
+    for (const SPaper& p : kPapers)
+        if (p.code == paperCode)
+            paper = p;
+    const auto units = [](int mm) { return static_cast<int>(mm / 25.4 * kPrintUnitsPerInch); };
+    // Landscape: the long side across.
+    return {units(paper.longSide), units(paper.shortSide)};
+}
+
 void CFrameViewerCtrl::PrintTo(QPrinter& printer)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
     const QImage strip = RenderStrip(false);
+    const QSize page = PrintPageUnits(PaperCode(printer.pageLayout().pageSize()));
     QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    // The whole strip on one page, its height the printable height, its width in proportion.
-    const int height = page.height() - page.height() / 20;
-    const int width =
-        strip.height() > 0 ? static_cast<int>(static_cast<int64_t>(strip.width()) * height / strip.height()) : 0;
-    painter.drawImage(QRect(0, 0, std::min(width, page.width()), height),
-                      strip.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                      QRect(0, 0, std::min(width, page.width()), height));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The page in print units over the printable area; the whole strip at the top left, its
+    // height the printable height and its width in proportion.
+    painter.setWindow(0, 0, page.width(), page.height());
+    const int height = page.height() - kPrintBottomUnits;
+    if (strip.height() <= 0 || height <= 0)
+        return;
+    const int width = static_cast<int>(static_cast<int64_t>(strip.width()) * height / strip.height());
+    painter.drawImage(QRect(0, 0, width, height), strip);
 }
 
 }  // namespace ravelo

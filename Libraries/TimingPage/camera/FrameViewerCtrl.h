@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QPageSize>
 #include <QPoint>
+#include <QSize>
 
 #include "Libraries/TimingPage/camera/CMComm.h"
 #include "Libraries/TimingPage/camera/FrameImage.h"
@@ -68,6 +70,10 @@ public:
     enum ESelection { kSelectNone = 0, kPanning = 1, kSelecting = 2, kConfirming = 3 };
     static constexpr int kPanelWidth = 280;
     static constexpr int kBarHeight = 40;
+    static constexpr int kPrintUnitsPerInch = 83;
+    static constexpr int kPrintBottomUnits = 50;      // left free under the printed strip
+    static constexpr unsigned kLogoPicture = 19058;   // at the right end of both scale bars
+    static constexpr unsigned kPanelPicture = 19006;  // the side panel, stretched
 
     // A scale step set: minor and major step in microseconds and the label's decimals.
     struct STickSteps {
@@ -103,6 +109,10 @@ public:
     void WaitForSaves();
     void Print();
     void PrintTo(QPrinter& printer);
+    // The paper code of a page size (5 Legal, 7 Executive, 8 A3, 9 A4, 11 A5, else 1 Letter) and
+    // the landscape page it prints on, in print units.
+    static int PaperCode(const QPageSize& size);
+    static QSize PrintPageUnits(int paperCode);
     QImage RenderStrip(bool clipToWindow);
     QMenu* BuildContextMenu(QWidget* parent);
 
