@@ -19,6 +19,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/timingpage/CameraHello.h"
 #include "tests/timingpage/OperatorDialogFixture.h"
 #include "tests/views/ViewTestSupport.h"
 
@@ -41,17 +42,7 @@ protected:
         m_camera = std::make_unique<CCMComm>(&m_module);
         m_camera->OnModuleState(CCMComm::kModuleId, kKernel, kRemote, true);
     }
-    void Hello(uint32_t value)
-    {
-        CMessage m(0, 0x38, 0, 0);
-        m.SetSource(CCMComm::kModuleId, kKernel, kRemote);
-        m.WriteText("Finish PC").WriteText("").Write(uint8_t{9}).Write(uint32_t{0x0500007F}).Write(value);
-        m.WriteText("");
-        for (int i = 0; i < 9; ++i)
-            m.Write(uint32_t{0});
-        m.Rewind();
-        m_camera->HandleMessage(m);
-    }
+    void Hello(uint32_t value) { SendCameraHello(*m_camera, kKernel, kRemote, value); }
     template <typename T>
     void Open(T& dialog)
     {
