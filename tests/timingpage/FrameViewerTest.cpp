@@ -21,6 +21,7 @@
 #include "Libraries/TimingPage/camera/FrameViewerCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLImage.h"
+#include "console/controls/ZTLPrintout.h"
 #include "framework/kernel/Languages.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/Command.h"
@@ -446,26 +447,29 @@ TEST_F(FrameViewerTest, TheScaleBarsCarryTheLogoAndThePanelItsBackground)
     EXPECT_GT(top.blue(), bottom.blue()) << "the picture, not a flat fill";
 }
 
-// The printed page follows the paper: each size's millimetres at 83 units an inch, landscape;
-// sizes outside the table print as Letter.
-TEST_F(FrameViewerTest, ThePrintedPageFollowsThePaperSize)
+// The printed strip fills the printable height of the paper's landscape page (its height at 83
+// units an inch, less 50), its width in proportion; sizes outside the table print on Letter.
+TEST_F(FrameViewerTest, ThePrintedStripFollowsThePaperSize)
 {
     struct Case {
         QPageSize::PageSizeId paper;
-        int code;
-        QSize units;
+        QSize page;
+        QRect strip;
     };
+    const QSize strip(1880, 180);
     const Case cases[] = {
-        {QPageSize::Legal, 5, {1160, 702}}, {QPageSize::Executive, 7, {869, 601}}, {QPageSize::A3, 8, {1372, 970}},
-        {QPageSize::A4, 9, {970, 686}},     {QPageSize::A5, 11, {686, 483}},       {QPageSize::Letter, 1, {911, 705}},
-        {QPageSize::B5, 1, {911, 705}},
+        {QPageSize::A4, {970, 686}, {0, 0, 6642, 636}},     {QPageSize::A5, {686, 483}, {0, 0, 4522, 433}},
+        {QPageSize::A3, {1372, 970}, {0, 0, 9608, 920}},    {QPageSize::Legal, {1160, 702}, {0, 0, 6809, 652}},
+        {QPageSize::Letter, {911, 705}, {0, 0, 6841, 655}}, {QPageSize::B5, {911, 705}, {0, 0, 6841, 655}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        const int code = CFrameViewerCtrl::PaperCode(QPageSize(c.paper));
-        EXPECT_EQ(code, c.code);
-        EXPECT_EQ(CFrameViewerCtrl::PrintPageUnits(code), c.units);
+        SCOPED_TRACE(QPageSize(c.paper).name().toStdString());
+        QSize page;
+        EXPECT_EQ(CFrameViewerCtrl::PrintedStripRect(strip, CZTLPrintout::PaperCode(QPageSize(c.paper)), &page),
+                  c.strip);
+        EXPECT_EQ(page, c.page);
     }
+    EXPECT_TRUE(CFrameViewerCtrl::PrintedStripRect(QSize(0, 0), 9).isEmpty()) << "nothing to print";
 }
 
 // An image whose size passes the cap is not decoded; the frame stays without a picture and the

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "console/controls/ZTLImage.h"
+#include "console/controls/ZTLPrintout.h"
 #include "console/resources/Resources.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
@@ -1151,56 +1152,31 @@ void CFrameViewerCtrl::Print()
         PrintTo(printer);
 }
 
-int CFrameViewerCtrl::PaperCode(const QPageSize& size)
+QRect CFrameViewerCtrl::PrintedStripRect(const QSize& strip, int paperCode, QSize* page)
 {
-    switch (size.id()) {
-    case QPageSize::Legal:
-        return 5;
-    case QPageSize::Executive:
-        return 7;
-    case QPageSize::A3:
-        return 8;
-    case QPageSize::A4:
-        return 9;
-    case QPageSize::A5:
-        return 11;
-    default:
-        return 1;
-    }
-}
-
-QSize CFrameViewerCtrl::PrintPageUnits(int paperCode)
-{
-    struct SPaper {
-        int code;
-        int shortSide;  // millimetres
-        int longSide;
-    };
-    static constexpr SPaper kPapers[] = {{5, 215, 355}, {7, 184, 266}, {8, 297, 420}, {9, 210, 297}, {11, 148, 210}};
-    SPaper paper{0, 216, 279};
-    for (const SPaper& p : kPapers)
-        if (p.code == paperCode)
-            paper = p;
-    const auto units = [](int mm) { return static_cast<int>(mm / 25.4 * kPrintUnitsPerInch); };
-    // Landscape: the long side across.
-    return {units(paper.longSide), units(paper.shortSide)};
+    // The landscape page less the room left at its foot: the printable height.
+    const QSize printable = CZTLPrintout::PageSize(paperCode, true);
+    if (page != nullptr)
+        *page = QSize(printable.width(), printable.height() + CZTLPrintout::kPageNumberRoom);
+    if (strip.height() <= 0 || printable.height() <= 0)
+        return {};
+    const int width = static_cast<int>(static_cast<int64_t>(strip.width()) * printable.height() / strip.height());
+    return {0, 0, width, printable.height()};
 }
 
 void CFrameViewerCtrl::PrintTo(QPrinter& printer)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
     const QImage strip = RenderStrip(false);
-    const QSize page = PrintPageUnits(PaperCode(printer.pageLayout().pageSize()));
+    QSize page;
+    const QRect target =
+        PrintedStripRect(strip.size(), CZTLPrintout::PaperCode(printer.pageLayout().pageSize()), &page);
     QPainter painter(&printer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The page in print units over the printable area; the whole strip at the top left, its
-    // height the printable height and its width in proportion.
+    // The page in print units over the printable area; the whole strip at the top left.
     painter.setWindow(0, 0, page.width(), page.height());
-    const int height = page.height() - kPrintBottomUnits;
-    if (strip.height() <= 0 || height <= 0)
-        return;
-    const int width = static_cast<int>(static_cast<int64_t>(strip.width()) * height / strip.height());
-    painter.drawImage(QRect(0, 0, width, height), strip);
+    if (!target.isEmpty())
+        painter.drawImage(target, strip);
 }
 
 }  // namespace ravelo

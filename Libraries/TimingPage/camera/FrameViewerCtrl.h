@@ -14,8 +14,8 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
-#include <QPageSize>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include "Libraries/TimingPage/camera/CMComm.h"
@@ -109,10 +109,9 @@ public:
     void WaitForSaves();
     void Print();
     void PrintTo(QPrinter& printer);
-    // The paper code of a page size (5 Legal, 7 Executive, 8 A3, 9 A4, 11 A5, else 1 Letter) and
-    // the landscape page it prints on, in print units.
-    static int PaperCode(const QPageSize& size);
-    static QSize PrintPageUnits(int paperCode);
+    // Where the strip prints on the landscape page of the paper, in print units: at the top left,
+    // its height the printable height, its width in proportion; page gets the whole page.
+    static QRect PrintedStripRect(const QSize& strip, int paperCode, QSize* page = nullptr);
     QImage RenderStrip(bool clipToWindow);
     QMenu* BuildContextMenu(QWidget* parent);
 
