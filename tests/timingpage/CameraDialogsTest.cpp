@@ -120,6 +120,22 @@ TEST_F(CameraDialogsTest, FrameDialogKeepsItsDisplayOptionsAndPassesNotification
     QCoreApplication::processEvents();
     EXPECT_EQ(viewer->geometry().width(), 900);
     SaveScreenshot(*dialog, "CameraFrameDialog");
+    // The buttons are pictures on the black row, their texts the tooltips; the window has its icon.
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    const QImage shot = dialog->grab().toImage();
+    for (const auto& [id, tip] : std::vector<std::pair<int, std::string>>{
+             {CCameraFrameDialog::kZoomOutId, "Zoom out"}, {CCameraFrameDialog::kSaveId, "Save to file"}}) {
+        SCOPED_TRACE(id);
+        auto* button = dialog->GetDlgItem<QPushButton>(id);
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_EQ(button->toolTip().toStdString(), tip);
+        const QRect face = button->geometry();
+        int lit = 0;
+        for (int x = face.left(); x <= face.right(); ++x)
+            for (int y = face.top(); y <= face.bottom(); ++y)
+                lit += shot.pixelColor(x, y).lightness() > 150 ? 1 : 0;
+        EXPECT_GT(lit, 40) << "the picture shows on the black face";
+    }
 }
 
 // The box by state: not connected, connected to a named server, connected to a server of the
