@@ -375,6 +375,10 @@ TEST_F(ConsolePagesProgramTest, ScheduledPrintOutsReachThePrinterThroughThePrint
     ASSERT_TRUE(std::filesystem::exists(pdf)) << all << console->Err();
     ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", output), 0) << output;
     EXPECT_NE(output.find("Race results"), std::string::npos) << output;
+    std::string shot;
+    RunCommand(
+        "pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + ScreenshotFolder() + "/TimingScheduledPrintOut' 2>&1",
+        shot);
     // Both competitors' lines, position then number, the leader first.
     const std::regex row("^\\s*([0-9]+)\\s+([0-9]+)\\b");
     std::vector<std::string> numbers;
