@@ -26,6 +26,7 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/timingpage/CameraHello.h"
 #include "tests/timingpage/ViewerNotifications.h"
 
 namespace ravelo::test {
@@ -56,15 +57,7 @@ protected:
     void Hello(uint8_t product = 9)
     {
         m_comm->OnModuleState(CCMComm::kModuleId, kKernel, kRemote, true);
-        CMessage m(0, 0x38, 0, 0);
-        m.SetSource(CCMComm::kModuleId, kKernel, kRemote);
-        m.WriteText("Finish PC").WriteText("").Write(product).Write(uint32_t{0x0500007F}).Write(uint32_t{0});
-        m.WriteText("");
-        for (int i = 0; i < 8; ++i)
-            m.Write(uint32_t{0});
-        m.Write(uint32_t{0});
-        m.Rewind();
-        m_comm->HandleMessage(m);
+        SendCameraHello(*m_comm, kKernel, kRemote, 0, product);
     }
     std::vector<uint16_t> SentTypes()
     {
