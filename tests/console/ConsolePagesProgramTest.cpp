@@ -319,24 +319,23 @@ TEST_F(ConsolePagesProgramTest, TheLineupWindowLinesUpTheTrackOrderOnAnOval)
 
 // A red flag on an oval opens the line-up window by itself with the last completed lead lap;
 // going back to it deletes the laps driven after it at the server, rows and stored passings,
-// and lines up the field in the order it crossed the line in that lap.
+// and lines up the field in the order it crossed the line in that lap; Undo Lineup restores them.
 TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLaterLapsAtTheServer)
 {
+    const std::string gate = m_env.root + "/undo";
     auto console = StartConsole(
         "timing-lineup-red",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;tpoval 1;"
         "wait 700;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing Race 3 63.0;"
         "passing Race 1 121.0;passing Race 3 122.0;passing Race 2 123.0;passing Race 1 181.0;passing Race 3 182.0;"
-        "tplistwait 9;flag Race 4 185.0;tplineupflag 3;wait 500;shutdown",
+        "tplistwait 9;flag Race 4 185.0;tplineupflag 3;lapdeleted Race 2;waitfile " +
+            gate + ";tplineupundo;lapdeleted Race 0;wait 300;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
-    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
-    const std::vector<std::string> lines = JournalLines("timing-lineup-red");
-    const std::string all = ReadWholeFile(Journal("timing-lineup-red"));
-    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
-    // The red flag comes in lead lap 2: lap 1 is proposed and lined up.
-    EXPECT_EQ(Starting(lines, "tplineupflag "), (std::vector<std::string>{"proposed 1", "lap 1 1 3 2"})) << all;
+    ASSERT_TRUE(WaitJournal("timing-lineup-red", "lapdeleted Race 2")) << ReadWholeFile(Journal("timing-lineup-red"));
 
-    auto reader = StartConsole("timing-lineup-red-read", "laprows Race 10;shutdown");
+    // A second console beside the first: named objects of its own.
+    auto reader = StartConsole("timing-lineup-red-read", "laprows Race 10;shutdown", {"127.0.0.1", "x"},
+                               {{"RAVELO_OBJECT_PREFIX", "other-"}});
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     const std::string readAll = ReadWholeFile(Journal("timing-lineup-red-read"));
     const std::vector<std::string> rows = Starting(JournalLines("timing-lineup-red-read"), "laprows Race ");
@@ -344,6 +343,18 @@ TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLater
     // Green, the six crossings of laps 0 and 1 kept; the two of lead lap 2 deleted; the red flag kept.
     EXPECT_EQ(rows[0], "k4d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d1i0 k0d1i0 k4d0i0") << readAll;
     EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1, 0}));
+
+    // Undo Lineup brings the rows and their passings back.
+    std::ofstream(gate) << "go";
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-lineup-red");
+    const std::string all = ReadWholeFile(Journal("timing-lineup-red"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The red flag comes in lead lap 2: lap 1 is proposed and lined up.
+    EXPECT_EQ(Starting(lines, "tplineupflag "), (std::vector<std::string>{"proposed 1", "lap 1 1 3 2"})) << all;
+    EXPECT_TRUE(Has(lines, "tplineupundo done")) << all;
+    EXPECT_TRUE(Has(lines, "lapdeleted Race 0")) << all;
+    EXPECT_EQ(StoredDeletedMarks(), std::vector<int>(10, 0));
 }
 
 // The scheduled print-out every five lead laps goes through the console's print preview to the

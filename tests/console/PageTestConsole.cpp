@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -841,6 +842,32 @@ private:
                 Shot(dialog, "TimingLineupRedFlag");
                 return true;
             });
+        } else if (a[0] == "tplineupundo") {
+            // Undo Lineup in the line-up window; the question is answered with its default, Yes.
+            CLineupDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CLineupDialog*>(component.get()))
+                    dialog = found;
+            if (dialog != nullptr)
+                dialog->GetDlgItem<QPushButton>(CLineupDialog::kUndoId)->click();
+            ScriptJournal(std::string("tplineupundo ") + (dialog != nullptr ? "done" : "none"));
+        } else if (a[0] == "lapdeleted") {
+            // Waits until exactly N rows of the run's lap view are marked deleted.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, line = "lapdeleted " + a[1] + " " + a[2], count = std::stoul(a[2])] {
+                const std::vector<CRMLapViewRow*>& rows = view->GetOrderedRows();
+                if (!view->IsLoaded() ||
+                    static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const CRMLapViewRow* r) {
+                        return (r->m_flags & 1) != 0;
+                    })) != count)
+                    return false;
+                ScriptJournal(line);
+                return true;
+            });
+        } else if (a[0] == "waitfile") {
+            // A gate the test opens by making the file.
+            m_script.WaitFor([path = a[1]] { return std::filesystem::exists(path); });
         } else if (a[0] == "tpprintlaps") {
             // The page's print-out task: every N lead laps on the printer named, as the operator sets
             // it (the printer as Change would have chosen it), and Close.
