@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QTreeWidgetItem>
 
+#include "Libraries/TimingPage/camera/BaseFrameData.h"
+#include "Libraries/TimingPage/camera/CMComm.h"
+#include "Libraries/TimingPage/camera/FrameViewerCtrl.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLTreeCtrl.h"
@@ -76,7 +79,13 @@ void BuildTemplate(CZTLDialog& d)
     auto* tree = DialogControl<CZTLTreeCtrl>(d, CAssignPassingDialog::kTreeId);
     tree->setHeaderHidden(true);
     tree->setMinimumSize(320, 280);
-    column->addWidget(tree, 1);
+    // The photo label heads the frame viewer's place right of the tree.
+    auto* middle = new QHBoxLayout();
+    middle->addWidget(tree, 1);
+    auto* photo = new QVBoxLayout();
+    photo->addWidget(DialogControl<CUTF8Static>(d, CAssignPassingDialog::kPhotoLabelId, "lgLabel_Photo"));
+    middle->addLayout(photo, 2);
+    column->addLayout(middle, 1);
     auto* timeRow = new QHBoxLayout();
     timeRow->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Time:"));
     auto* picker = DialogControl<CZTLDateTimeCtrl>(d, CAssignPassingDialog::kPickerId);
@@ -84,8 +93,6 @@ void BuildTemplate(CZTLDialog& d)
     timeRow->addWidget(picker, 1);
     timeRow->addWidget(DialogControl<QCheckBox>(d, CAssignPassingDialog::kInPitsId, "lgLabel_Set_in_Pits"));
     column->addLayout(timeRow);
-    // No frame viewer is hosted under the photo label yet: it stays hidden.
-    DialogControl<CUTF8Static>(d, CAssignPassingDialog::kPhotoLabelId, "lgLabel_Photo")->hide();
     auto* buttons = new QHBoxLayout();
     auto* count = DialogControl<CUTF8Static>(d, CAssignPassingDialog::kBufferCountId);
     count->setMinimumWidth(90);
@@ -135,6 +142,21 @@ bool CAssignPassingDialog::OnInitDialog()
     QObject::connect(GetDlgItem<QPushButton>(IDCANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
     QObject::connect(GetDlgItem<QPushButton>(kDeleteId), &QPushButton::clicked, this, [this] { Delete(); });
     QObject::connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { Assign(); });
+    // The viewer fits the photo to its window, without scale bars, marks or panel.
+    auto* label = GetDlgItem<QWidget>(kPhotoLabelId);
+    m_viewer = new CFrameViewerCtrl(m_pCMComm, 1, nullptr, this);
+    m_viewer->setObjectName(QString::number(kViewerId));
+    m_viewer->setMinimumSize(480, 280);
+    m_viewer->SetOption(CFrameViewerCtrl::kOptZoomToWindow, true);
+    for (int bit : {CFrameViewerCtrl::kOptScale, CFrameViewerCtrl::kOptMarks, CFrameViewerCtrl::kOptPanel})
+        m_viewer->SetOption(bit, false);
+    for (QBoxLayout* l : findChildren<QBoxLayout*>())
+        if (l->indexOf(label) >= 0) {
+            l->addWidget(m_viewer, 1);
+            break;
+        }
+    label->hide();
+    m_viewer->hide();
     return true;
 }
 
@@ -274,6 +296,20 @@ void CAssignPassingDialog::ShowFirst(const CRMLapViewRow& row)
     GetDlgItem<QLabel>(kHeaderPictureId)
         ->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, picture)));
     m_picker->setEnabled(kind == CRMLapViewRow::kKindManual || kind == CRMLapViewRow::kKindCamera);
+    // A camera passing shows its photo while the camera server is there; the window widens to it.
+    const bool photo = kind == CRMLapViewRow::kKindCamera && m_pCMComm != nullptr && m_pCMComm->IsConnected();
+    if (photo && row.m_key != m_lastCameraRow) {
+        const bool utc = IsCameraTimeSet(row.m_timeB);
+        m_viewer->ShowTime(kFinishCamera, utc ? 1 : 0, utc ? row.m_timeB : row.m_timeA);
+        m_lastCameraRow = row.m_key;
+    }
+    if (photo != m_viewer->isVisible()) {
+        GetDlgItem<QWidget>(kPhotoLabelId)->setVisible(photo);
+        m_viewer->setVisible(photo);
+        const int keptHeight = height();
+        adjustSize();
+        resize(width(), std::max(height(), keptHeight));
+    }
     m_picker->SetTime(row.m_passingTime);
     m_inPits->setChecked((row.m_flags & CRMLapViewRow::kFlagPit) != 0);
     char count[128];

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 namespace ravelo {
 
 class CBaseCompetitorContainer;
+class CFrameViewerCtrl;
 class CTTView;
 class CTTViewRow;
 class CZTLDateTimeCtrl;
@@ -42,6 +43,8 @@ public:
     static constexpr int kHeaderTextId = 14599;
     static constexpr int kInPitsId = 14600;
     static constexpr int kPickerId = 14621;
+    static constexpr int kViewerId = 30000;
+    static constexpr uint32_t kFinishCamera = 0x101;
     static constexpr int kHeaderPictureId = 14622;
     static constexpr unsigned kPhotocellPicture = 14663;
     static constexpr unsigned kManualPicture = 14557;
@@ -70,6 +73,7 @@ public:
     // The keys of the buffered rows, the shown one first.
     const std::vector<uint32_t>& GetBuffer() const { return m_buffer; }
     CZTLTreeCtrl* GetTree() const { return m_tree; }
+    CFrameViewerCtrl* GetViewer() const { return m_viewer; }
     QTreeWidgetItem* GetManualRoot() const { return m_manualRoot; }
     QTreeWidgetItem* GetRunRoot() const { return m_runRoot; }
     CTTView* GetCompetitorsView() const { return m_pCombinedView; }
@@ -137,6 +141,9 @@ private:
     CZTLTreeCtrl* m_tree = nullptr;
     CZTLDateTimeCtrl* m_picker = nullptr;
     QCheckBox* m_inPits = nullptr;
+    // The photo of a camera passing, beside the tree; hidden for other kinds or without a camera.
+    CFrameViewerCtrl* m_viewer = nullptr;  // child
+    uint32_t m_lastCameraRow = 0xFFFFFFFF;
     QTreeWidgetItem* m_manualRoot = nullptr;
     QTreeWidgetItem* m_runRoot = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8ListCtrl.h"
+#include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLImage.h"
+#include "console/resources/Resources.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
@@ -51,15 +54,42 @@ std::string Date(int64_t time)
     return text;
 }
 
+// Static texts and buttons are drawn on white.
+void WhiteBackground(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette white = widget->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Button, Qt::white);
+    widget->setPalette(white);
+}
+
 void BuildPhotos(CZTLDialog& d, bool finish)
 {
     auto* column = new QVBoxLayout(&d);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The white band across the top holds the camera-server box; a sunken line closes it.
+    auto* band = new QWidget(&d);
+    band->setObjectName(QString::number(CPhotosDialog::kHeaderBandId));
+    WhiteBackground(band);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(5, 2, 5, 2);
+    column->addWidget(band);
+    auto* separator = new QFrame(&d);
+    separator->setObjectName(QString::number(CPhotosDialog::kSeparatorId));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    column->addWidget(separator);
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(9, 4, 9, 9);
+    column->addLayout(body, 1);
+    column = body;
     column->addWidget(DialogControl<CUTF8Static>(
         d, CPhotosDialog::kNoteId, finish ? "lgLabel_Change_Finish_Time_Note" : "lgLabel_Change_Passing_Time_Note"));
     auto* row = new QHBoxLayout();
     if (finish) {
         auto* left = new QVBoxLayout();
-        auto* list = new CRMListCtrl();
+        auto* list = new CFinishListCtrl();
         list->setParent(&d);
         list->setObjectName(QString::number(CFinishPhotosDialog::kListId));
         list->setMinimumWidth(300);
@@ -70,7 +100,11 @@ void BuildPhotos(CZTLDialog& d, bool finish)
         auto* edit = DialogControl<QLineEdit>(d, CFinishPhotosDialog::kFolderId);
         edit->setReadOnly(true);
         folder->addWidget(edit, 1);
-        folder->addWidget(DialogControl<QPushButton>(d, CFinishPhotosDialog::kBrowseId, "..."));
+        auto* browse = DialogControl<CZTLButton>(d, CFinishPhotosDialog::kBrowseId, "...");
+        browse->SetColor(0, RGB(255, 255, 255), false);
+        browse->SetColor(2, RGB(255, 255, 255), false);
+        browse->SetFlat(false);
+        folder->addWidget(browse);
         left->addLayout(folder);
         row->addLayout(left);
     }
@@ -107,8 +141,12 @@ bool CPhotosDialog::OnInitDialog()
     CZTLDialog::OnInitDialog();
     m_tabs = GetDlgItem<QTabBar>(kTabsId);
     m_serverBox = CreateCameraServerDialog(m_pCMComm, this);
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
-        column->insertWidget(0, m_serverBox);
+    if (auto* band = findChild<QWidget*>(QString::number(CPhotosDialog::kHeaderBandId)))
+        band->layout()->addWidget(m_serverBox);
+    for (QWidget* text : findChildren<CUTF8Static*>())
+        WhiteBackground(text);
+    for (QWidget* box : findChildren<QCheckBox*>())
+        WhiteBackground(box);
     m_frame.reset(CreateCameraFrameDialog(m_pCMComm, this, this));
     CZTLDialog* frame = m_frame->GetDialog();
     frame->setWindowFlags(Qt::Widget);
@@ -301,6 +339,27 @@ void CPhotosDialog::OnLapViewCleared(CRMLapView&)
 
 // --- Finish photos ---------------------------------------------------------------
 
+CFinishListCtrl::CFinishListCtrl()
+{
+    const QImage pictures = LoadResourceImage(EResourceKind::kBitmap, kBitmap);
+    if (!pictures.isNull() && m_images.Create(pictures, 16, 0xFF00FF))
+        SetImageList(&m_images, LVSIL_SMALL);
+}
+
+int CFinishListCtrl::GetDispInfo(LVITEMW* item) const
+{
+    CRMListCtrl::GetDispInfo(item);
+    if (item->iSubItem != 0)
+        return 1;
+    item->iImage = -1;
+    const CTTViewRow* row = RowAt(item->iItem);
+    const int column = ViewColumnIndex("lgHeader_Finish_Correction");
+    if (row != nullptr && column >= 0)
+        if (const CTTViewCell* cell = row->GetCell(column); cell != nullptr && cell->GetInt64() != 0)
+            item->iImage = kCorrectedImage;
+    return 1;
+}
+
 CFinishPhotosDialog::CFinishPhotosDialog(QWidget* parent) : CPhotosDialog(kTemplateId, parent)
 {
     setWindowTitle("Finish Photos");
@@ -313,7 +372,7 @@ bool CFinishPhotosDialog::OnInitDialog()
 {
     CPhotosDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(TranslateKey("lgTitle_Finish_Photos")));
-    m_list = GetDlgItem<CRMListCtrl>(kListId);
+    m_list = GetDlgItem<CFinishListCtrl>(kListId);
     m_list->SetComm(m_pDMComm, m_pRMComm);
     m_autoExport = GetDlgItem<QCheckBox>(kAutoExportId);
     m_folder = GetDlgItem<QLineEdit>(kFolderId);

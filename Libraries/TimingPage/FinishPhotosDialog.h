@@ -13,7 +13,9 @@
 
 #include "Libraries/TimingPage/TimingComponent.h"
 #include "Libraries/TimingPage/camera/CameraDialogs.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/ZTLDialog.h"
+#include "console/widgets/RMListCtrl.h"
 #include "framework/views/RMLapView.h"
 
 class QCheckBox;
@@ -22,13 +24,13 @@ class QTabBar;
 
 namespace ravelo {
 
-class CRMListCtrl;
-
 // What the two windows share: the camera tabs, the embedded frame dialog, the legend, the
 // correction and following the lap view.
 class CPhotosDialog : public CZTLDialog, public CTimingComponent, public CRMLapViewObserver, public CCMCommObserver {
 public:
     static constexpr int kTabsId = 14718;
+    static constexpr int kHeaderBandId = 14716;
+    static constexpr int kSeparatorId = 14717;
     static constexpr int kNoteId = 14710;
     static constexpr uint32_t kFinishCamera = 0x101;
     static constexpr uint32_t kBackupCamera = 0x1000101;
@@ -77,6 +79,19 @@ protected:
     QTabBar* m_tabs = nullptr;                   // child
 };
 
+// The finished competitors: image 15 in the first column of a competitor whose finish time was
+// corrected.
+class CFinishListCtrl : public CRMListCtrl {
+public:
+    static constexpr unsigned kBitmap = 14527;
+    static constexpr int kCorrectedImage = 15;
+    CFinishListCtrl();
+    int GetDispInfo(LVITEMW* item) const override;
+
+private:
+    CImageList m_images;
+};
+
 class CFinishPhotosDialog : public CPhotosDialog {
 public:
     static constexpr unsigned kTemplateId = 14686;
@@ -94,7 +109,7 @@ public:
     void ClearRun() override;
     // From the manager: the finish passing with the id.
     void ShowFinishPhoto(uint32_t id) { ShowPassingById(id); }
-    CRMListCtrl* GetList() const { return m_list; }
+    CFinishListCtrl* GetList() const { return m_list; }
     // The file the export of the shown passing writes; empty when it may not.
     std::string ExportPath() const;
     // The selection timer's work: the selected competitor's finish passing is shown.
@@ -110,7 +125,7 @@ private:
     // The run's finished competitors, once the window and a run are there.
     void OpenList();
 
-    CRMListCtrl* m_list = nullptr;  // child
+    CFinishListCtrl* m_list = nullptr;  // child
     QCheckBox* m_autoExport = nullptr;
     QLineEdit* m_folder = nullptr;
     QTimer m_selection;  // one shot, 100 ms

@@ -638,11 +638,21 @@ void CLineupDialog::Save()
     if (m_pRun == nullptr)
         return;
     const CBaseEvent* event = m_pRun->GetEvent();
+    if (event == nullptr && m_pRMComm != nullptr)
+        event = m_pRMComm->GetEvent(m_pRun->m_eventId);
     const std::string eventName = event != nullptr ? event->GetName() : std::string();
+    std::string above;
+    if (event != nullptr && event->m_parentId != CBaseEvent::kNone && m_pRMComm != nullptr)
+        if (const CBaseEvent* up = m_pRMComm->GetEvent(event->m_parentId); up != nullptr && up != event)
+            above = up->GetName();
     const CBaseTrack* track = m_pRun->GetTrack();
-    const std::string big = Text("lgHeader_Lineup_of") + " " + eventName + " " + m_pRun->GetName();
-    const std::string small = Text("lgLabel_On") + " " + (track != nullptr ? track->GetName() : std::string());
-    m_list->Export("", Text("lgLabel_Save_Lineup"), "", Text("lgHeader_Lineup"), big, small);
+    const std::string lineupOf = Text("lgHeader_Lineup_of");
+    const std::string first = lineupOf + " " + eventName + " " + m_pRun->GetName();
+    const std::string second =
+        above + " " + Text("lgLabel_On") + " " + (track != nullptr ? track->GetName() : std::string());
+    const std::string third = lineupOf + " " + eventName + " - " + m_pRun->GetName();
+    // The page title is the console's, as in its other list exports.
+    m_list->Export("", Text("lgLabel_Save_Lineup"), "RaveloConsole", first, second, third);
 }
 
 void CLineupDialog::OnClose()

@@ -143,9 +143,11 @@ QSize CZTLPrintout::PageSize(int paperCode, bool landscape)
     return page;
 }
 
-int CZTLPrintout::GetPaperCode() const
+int CZTLPrintout::GetPaperCode() const { return PaperCode(m_printer->pageLayout().pageSize()); }
+
+int CZTLPrintout::PaperCode(const QPageSize& size)
 {
-    switch (m_printer->pageLayout().pageSize().id()) {
+    switch (size.id()) {
     case QPageSize::Legal:
         return 5;
     case QPageSize::Executive:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QPageSize>
 #include <QRect>
 #include <QSize>
 
@@ -102,6 +103,8 @@ public:
     // Paper code (5 legal, 7 executive, 8 A3, 9 A4, 11 A5, other letter) → page in units,
     // landscape swapped, less the page number's room in height.
     static QSize PageSize(int paperCode, bool landscape);
+    // 5 Legal, 7 Executive, 8 A3, 9 A4, 11 A5, anything else 1 (Letter).
+    static int PaperCode(const QPageSize& size);
     // The paper code of the printer's page size.
     int GetPaperCode() const;
     // Spacer rows so that no row crosses a page bottom; places the tables.

@@ -104,6 +104,7 @@ def main():
     monitor_art(art)
     decoder_art(art)
     timing_art(art)
+    camera_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -426,8 +427,17 @@ def chart_art(art):
             return colours[i] + (255,) if d < 6 else (255, 0, 255, 255)
         return pixel
     # 0 none, 1 manual passing (hand blue), 2 photocell (orange), 3, 4, 5 low battery, 6 low signal.
+    # 7-14 unused; 15 a corrected finish (the finish photos' list): the correction glyph.
     lap_icons = [None, (40, 90, 200), (230, 150, 20), (120, 120, 120), (90, 160, 90), (200, 40, 40), (150, 40, 160)]
-    write_png(os.path.join(art, "bmp14527.png"), 16 * len(lap_icons), 16, icons(lap_icons))
+    lap_icons += [None] * 9
+    plain = icons(lap_icons)
+
+    def lap_pixel(x, y):
+        if x // 16 == 15:
+            glyph = list_glyph(14, x % 16, y)
+            return glyph if glyph[3] != 0 else (255, 0, 255, 255)
+        return plain(x, y)
+    write_png(os.path.join(art, "bmp14527.png"), 16 * len(lap_icons), 16, lap_pixel)
     # Marker icons by result marker value: 0 none, then coloured dots.
     markers = [None, (40, 160, 60), (200, 40, 40), (60, 60, 60), (220, 180, 40), (40, 120, 200), (150, 150, 150),
                (230, 120, 20)]
@@ -808,5 +818,140 @@ def timing_art(art):
     write_png(os.path.join(art, "bmp14523.png"), 20 * 16, 16, strip(menu_colour, menu_shape))
 
 
+def camera_art(art):
+    """The finish camera's windows: the photo window's six buttons, its icon, the camera-server box's
+    two states, the viewer's logo and its side panel's background."""
+    clear = (0, 0, 0, 0)
+
+    def scaled(shape, width, height=None):
+        height = height or width
+
+        def pixel(x, y):
+            colour = shape((x + 0.5) / width, (y + 0.5) / height)
+            return clear if colour is None else colour
+        return pixel
+
+    # The buttons sit on the photo window's black row: light ink.
+    ink = (225, 225, 232, 255)
+    blue = (23, 145, 217, 255)
+
+    def magnifier(sign):
+        """A lens with a handle; sign '+', '-', '=' (actual size) or '#' (a frame)."""
+        sign_colour = (255, 255, 255, 255)
+
+        def shape(u, v):
+            d = ((u - 0.42) ** 2 + (v - 0.42) ** 2) ** 0.5
+            if 0.26 <= d <= 0.34:
+                return ink
+            if u > 0.6 and v > 0.6 and abs(u - v) < 0.09 and u < 0.95:
+                return ink
+            if d < 0.26:
+                bar_h = abs(v - 0.42) < 0.05 and abs(u - 0.42) < 0.16
+                bar_v = abs(u - 0.42) < 0.05 and abs(v - 0.42) < 0.16
+                if sign == "+" and (bar_h or bar_v):
+                    return sign_colour
+                if sign == "-" and bar_h:
+                    return sign_colour
+                if sign == "=" and abs(u - 0.42) < 0.16 and (abs(v - 0.35) < 0.04 or abs(v - 0.49) < 0.04):
+                    return sign_colour
+                if sign == "#" and max(abs(u - 0.42), abs(v - 0.42)) < 0.15 and \
+                        max(abs(u - 0.42), abs(v - 0.42)) > 0.1:
+                    return sign_colour
+                return (60, 70, 90, 255)
+            return None
+        return shape
+
+    def fit(u, v):
+        """Four arrows into the corners around a frame."""
+        if 0.3 <= u <= 0.7 and 0.3 <= v <= 0.7 and (min(u, v) < 0.36 or max(u, v) > 0.64):
+            return ink
+        for cu, cv in ((0.1, 0.1), (0.9, 0.1), (0.1, 0.9), (0.9, 0.9)):
+            du, dv = abs(u - cu), abs(v - cv)
+            if du + dv < 0.2 and (du < 0.06 or dv < 0.06):
+                return blue
+        return None
+
+    def printer(u, v):
+        body = (150, 150, 160, 255)
+        if 0.25 <= u <= 0.75 and 0.08 <= v <= 0.4:
+            return (255, 255, 255, 255) if 0.28 <= u <= 0.72 and v >= 0.11 else body
+        if 0.08 <= u <= 0.92 and 0.4 <= v <= 0.75:
+            return (200, 60, 40, 255) if 0.78 <= u <= 0.85 and 0.47 <= v <= 0.53 else body
+        if 0.25 <= u <= 0.75 and 0.75 <= v <= 0.92:
+            return (255, 255, 255, 255) if 0.28 <= u <= 0.72 and v <= 0.89 else body
+        return None
+
+    def disk(u, v):
+        if not (0.1 <= u <= 0.9 and 0.1 <= v <= 0.9):
+            return None
+        if 0.3 <= u <= 0.68 and 0.1 <= v <= 0.38:
+            return (200, 200, 210, 255) if not (0.55 <= u <= 0.62 and 0.15 <= v <= 0.32) else ink
+        if 0.22 <= u <= 0.78 and 0.52 <= v <= 0.9:
+            return (255, 255, 255, 255)
+        return blue
+
+    def camera(body, lens):
+        def shape(u, v):
+            if 0.3 <= u <= 0.5 and 0.18 <= v <= 0.3:
+                return body
+            if 0.06 <= u <= 0.94 and 0.28 <= v <= 0.82:
+                d = ((u - 0.5) ** 2 + (v - 0.55) ** 2) ** 0.5
+                if d < 0.12:
+                    return lens
+                if d < 0.19:
+                    return (20, 20, 24, 255)
+                return body
+            return None
+        return shape
+
+    def with_mark(shape, kind):
+        """kind 'ok' a green tick, 'off' a red cross, in the lower right."""
+        def combined(u, v):
+            if u > 0.55 and v > 0.55:
+                x, y = (u - 0.55) / 0.45, (v - 0.55) / 0.45
+                if kind == "off" and (abs(x - y) < 0.16 or abs(x - (1 - y)) < 0.16):
+                    return (210, 30, 30, 255)
+                if kind == "ok" and ((x < 0.45 and abs(y - (0.55 + x)) < 0.16) or
+                                     (x >= 0.4 and abs(y - (1.25 - x)) < 0.16)):
+                    return (60, 160, 60, 255)
+            return shape(u, v)
+        return combined
+
+    buttons = {19119: magnifier("="), 19120: magnifier("+"), 19121: magnifier("-"), 19122: magnifier("#"),
+               19123: fit, 19124: printer, 19125: disk}
+    for pid, shape in buttons.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 24, 24, scaled(shape, 24))
+    lit = camera((50, 60, 80, 255), (120, 200, 255, 255))
+    write_png(os.path.join(art, "ico19032.png"), 32, 32, scaled(lit, 32))
+    write_png(os.path.join(art, "png19116.png"), 32, 32, scaled(with_mark(lit, "ok"), 32))
+    write_png(os.path.join(art, "png19118.png"), 32, 32,
+              scaled(with_mark(camera((140, 140, 145, 255), (200, 200, 200, 255)), "off"), 32))
+
+    # The logo at the scale bars' right end (110 x 22): a blue plate with a chequered flag and a
+    # white finish line.
+    def logo(x, y):
+        if x < 2 or x > 107 or y < 1 or y > 20:
+            return clear
+        if 6 <= x < 24 and 5 <= y < 17:
+            return (255, 255, 255, 255) if ((x - 6) // 3 + (y - 5) // 3) % 2 == 0 else (20, 20, 24, 255)
+        if 30 <= x < 104 and 10 <= y < 12:
+            return (255, 255, 255, 255)
+        if 30 <= x < 104 and (y == 6 or y == 15) and x % 6 < 3:
+            return (180, 220, 245, 255)
+        return blue
+    write_png(os.path.join(art, "png19058.png"), 110, 22, logo)
+
+    # The side panel's background, stretched: dark blue at the top into a deeper navy, with a fine
+    # lighter line every 17 pixels behind the text lines.
+    def panel(x, y):
+        t = y / 400.0
+        base = (int(36 - 16 * t), int(56 - 24 * t), int(86 - 30 * t), 255)
+        if (y - 24) % 17 == 0:
+            return (base[0] + 10, base[1] + 12, base[2] + 16, 255)
+        return base
+    write_png(os.path.join(art, "png19006.png"), 280, 400, panel)
+
+
 if __name__ == "__main__":
     main()
+

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -314,6 +315,91 @@ TEST_F(ConsolePagesProgramTest, TheLineupWindowLinesUpTheTrackOrderOnAnOval)
     // The first crossings open lap 0 and the leader is in lead lap 2: lap 1 is lined up in the
     // order the field crossed the line in it (1, 3, 2), not in the order of lap 0 (2, 1, 3).
     EXPECT_EQ(Starting(lines, "tplineup "), (std::vector<std::string>{"none", "lap 1 1 3 2"})) << all;
+}
+
+// A red flag on an oval opens the line-up window by itself with the last completed lead lap;
+// going back to it deletes the laps driven after it at the server, rows and stored passings,
+// and lines up the field in the order it crossed the line in that lap; Undo Lineup restores them.
+TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLaterLapsAtTheServer)
+{
+    const std::string gate = m_env.root + "/undo";
+    auto console = StartConsole(
+        "timing-lineup-red",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;tpoval 1;"
+        "wait 700;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing Race 3 63.0;"
+        "passing Race 1 121.0;passing Race 3 122.0;passing Race 2 123.0;passing Race 1 181.0;passing Race 3 182.0;"
+        "tplistwait 9;flag Race 4 185.0;tplineupflag 3;lapdeleted Race 2;waitfile " +
+            gate + ";tplineupundo;lapdeleted Race 0;wait 300;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    ASSERT_TRUE(WaitJournal("timing-lineup-red", "lapdeleted Race 2")) << ReadWholeFile(Journal("timing-lineup-red"));
+
+    // A second console beside the first: named objects of its own.
+    auto reader = StartConsole("timing-lineup-red-read", "laprows Race 10;shutdown", {"127.0.0.1", "x"},
+                               {{"RAVELO_OBJECT_PREFIX", "other-"}});
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-lineup-red-read"));
+    const std::vector<std::string> rows = Starting(JournalLines("timing-lineup-red-read"), "laprows Race ");
+    ASSERT_EQ(rows.size(), 1u) << readAll;
+    // Green, the six crossings of laps 0 and 1 kept; the two of lead lap 2 deleted; the red flag kept.
+    EXPECT_EQ(rows[0], "k4d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d0i0 k0d1i0 k0d1i0 k4d0i0") << readAll;
+    EXPECT_EQ(StoredDeletedMarks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1, 0}));
+
+    // Undo Lineup brings the rows and their passings back.
+    std::ofstream(gate) << "go";
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-lineup-red");
+    const std::string all = ReadWholeFile(Journal("timing-lineup-red"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The red flag comes in lead lap 2: lap 1 is proposed and lined up.
+    EXPECT_EQ(Starting(lines, "tplineupflag "), (std::vector<std::string>{"proposed 1", "lap 1 1 3 2"})) << all;
+    EXPECT_TRUE(Has(lines, "tplineupundo done")) << all;
+    EXPECT_TRUE(Has(lines, "lapdeleted Race 0")) << all;
+    EXPECT_EQ(StoredDeletedMarks(), std::vector<int>(10, 0));
+}
+
+// The scheduled print-out every five lead laps goes through the console's print preview to the
+// printer: here a PDF printer, whose file pdftotext reads. The data folder's "HourlyResults.pmt"
+// is the installed race template, copied.
+TEST_F(ConsolePagesProgramTest, ScheduledPrintOutsReachThePrinterThroughThePrintPreview)
+{
+    std::string output;
+    if (RunCommand("command -v pdftotext", output) != 0)
+        GTEST_SKIP() << "poppler-utils missing";
+    const std::string folder = m_env.DataFolder() + "Print/A4/";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "RaceReduced.pmt"); }, kProgramWait));
+    std::filesystem::copy_file(folder + "RaceReduced.pmt", folder + "HourlyResults.pmt");
+    const std::string pdf = m_env.root + "/hourly.pdf";
+    auto console = StartConsole(
+        "timing-print",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
+        "tpwait Race;tpprintlaps 5 HourlyPdf;green Race;passing Race 1 61.0;passing Race 2 62.0;"
+        "passing Race 1 121.0;tpprinted 1;passing Race 2 122.0;passing Race 1 181.0;passing Race 1 241.0;"
+        "passing Race 1 301.0;passing Race 2 302.0;passing Race 1 361.0;passing Race 1 421.0;tpprinted 2;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}, {"RAVELO_PDF_PRINTER", "HourlyPdf=" + pdf}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-print");
+    const std::string all = ReadWholeFile(Journal("timing-print"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(lines, "tpprintlaps set")) << all;
+    // The leader's first crossing opens lead lap 0: lead lap 1 prints lap 0, lead lap 6 lap 5.
+    EXPECT_EQ(Starting(lines, "tpprinted"), (std::vector<std::string>{" 0", " 0 5"})) << all;
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << all << console->Err();
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", output), 0) << output;
+    EXPECT_NE(output.find("Race results"), std::string::npos) << output;
+    std::string shot;
+    RunCommand(
+        "pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + ScreenshotFolder() + "/TimingScheduledPrintOut' 2>&1",
+        shot);
+    // Both competitors' lines, position then number, the leader first.
+    const std::regex row("^\\s*([0-9]+)\\s+([0-9]+)\\b");
+    std::vector<std::string> numbers;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, row))
+            numbers.push_back(match[2].str());
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << output;
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -54,11 +55,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
@@ -74,6 +78,8 @@
 #include "Libraries/TimingPage/PassingCounterDialog.h"
 #include "Libraries/TimingPage/PassingDialog.h"
 #include "Libraries/TimingPage/PassingView.h"
+#include "Libraries/TimingPage/PrintSchedule.h"
+#include "Libraries/TimingPage/PrintSchedulerDialog.h"
 #include "Libraries/TimingPage/ResultView.h"
 #include "Libraries/TimingPage/SingleCarQualifyingDialog.h"
 #include "Libraries/TimingPage/StopRunDialog.h"
@@ -810,6 +816,94 @@ private:
                 Shot(dialog, "TimingLineup");
                 return true;
             });
+        } else if (a[0] == "tplineupflag") {
+            // The line-up window once a flag row opened it by itself: the lap proposed, Make Lineup,
+            // and the line-up of N competitors read back with the lap.
+            CLineupDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CLineupDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, count = std::stoul(a[1]), made = false]() mutable {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                if (!made) {
+                    ScriptJournal("tplineupflag proposed " + std::to_string(dialog->GetLapEdit()));
+                    dialog->MakeLineup();
+                    made = true;
+                }
+                CLineupListCtrl* list = dialog->GetList();
+                if ((dialog->GetState() & CLineupDialog::kStateDone) == 0 || !list->IsBuilt() ||
+                    list->GetEntries().size() < count)
+                    return false;
+                std::string line = "tplineupflag lap " + std::to_string(list->GetLap());
+                for (int i = 0; i < static_cast<int>(list->GetEntries().size()); ++i)
+                    line += " " + list->CellText(i, 1);
+                ScriptJournal(line);
+                Shot(dialog, "TimingLineupRedFlag");
+                return true;
+            });
+        } else if (a[0] == "tplineupundo") {
+            // Undo Lineup in the line-up window; the question is answered with its default, Yes.
+            CLineupDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CLineupDialog*>(component.get()))
+                    dialog = found;
+            if (dialog != nullptr)
+                dialog->GetDlgItem<QPushButton>(CLineupDialog::kUndoId)->click();
+            ScriptJournal(std::string("tplineupundo ") + (dialog != nullptr ? "done" : "none"));
+        } else if (a[0] == "lapdeleted") {
+            // Waits until exactly N rows of the run's lap view are marked deleted.
+            CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
+            m_lapViewHolder.AttachLapView(view);
+            m_script.WaitFor([this, view, line = "lapdeleted " + a[1] + " " + a[2], count = std::stoul(a[2])] {
+                const std::vector<CRMLapViewRow*>& rows = view->GetOrderedRows();
+                if (!view->IsLoaded() ||
+                    static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const CRMLapViewRow* r) {
+                        return (r->m_flags & 1) != 0;
+                    })) != count)
+                    return false;
+                ScriptJournal(line);
+                return true;
+            });
+        } else if (a[0] == "waitfile") {
+            // A gate the test opens by making the file.
+            m_script.WaitFor([path = a[1]] { return std::filesystem::exists(path); });
+        } else if (a[0] == "tpprintlaps") {
+            // The page's print-out task: every N lead laps on the printer named, as the operator sets
+            // it (the printer as Change would have chosen it), and Close.
+            CPrintSchedulerDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CPrintSchedulerDialog*>(component.get()))
+                    dialog = found;
+            TimingPage()->OnCommand(CTimingPage::kPrintScheduler);
+            m_script.WaitFor([this, dialog, laps = std::stoi(a[1]), printer = a[2]] {
+                if (dialog == nullptr || !dialog->isVisible())
+                    return false;
+                TimingPage()->GetPrintSchedule()->m_printerName = printer;
+                dialog->GetDlgItem<QRadioButton>(CPrintSchedulerDialog::kLapsRadioId)->click();
+                dialog->GetDlgItem<QSpinBox>(CPrintSchedulerDialog::kLapsEditId)->setValue(laps);
+                Shot(dialog, "TimingPrintScheduler");
+                dialog->GetDlgItem<QPushButton>(CPrintSchedulerDialog::kCloseId)->click();
+                ScriptJournal(std::string("tpprintlaps ") + (dialog->isVisible() ? "shown" : "set"));
+                return true;
+            });
+        } else if (a[0] == "tpprinted") {
+            // The print-outs the scheduler started (their lead laps) once the preview has written N.
+            CPrintSchedulerDialog* dialog = nullptr;
+            for (const auto& component : TimingPage()->GetHeader()->GetDialog()->GetManager()->GetComponents())
+                if (auto* found = dynamic_cast<CPrintSchedulerDialog*>(component.get()))
+                    dialog = found;
+            m_script.WaitFor([this, dialog, count = std::stoi(a[1])] {
+                CPrintPreview* preview = CDialogLib::Instance()->GetPrintPreview();
+                if (dialog == nullptr || preview == nullptr || preview->GetDialog() == nullptr ||
+                    preview->GetDialog()->GetOutputCount() < count || preview->GetDialog()->IsWaiting())
+                    return false;
+                std::string line = "tpprinted";
+                for (const int64_t lap : dialog->GetPrinted())
+                    line += " " + std::to_string(lap);
+                ScriptJournal(line);
+                return true;
+            });
         } else if (a[0] == "tpassignclose") {
             // The assign-passing window closed once it shows a passing, which stays unassigned.
             CAssignPassingDialog* dialog = nullptr;
@@ -1487,11 +1581,17 @@ private:
             }
             run->Commit(0, 0);
             m_script.WaitFor([run, count = std::stoi(a[2])] { return run->GetCompetitors()->GetCount() >= count; });
-        } else if (a[0] == "green" || a[0] == "passing") {
+        } else if (a[0] == "green" || a[0] == "passing" || a[0] == "flag") {
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             CModifyPassing* passing = run->NewPassing();
             passing->m_timelineId = kTimelineStartFinish;
-            if (a[0] == "green") {
+            if (a[0] == "flag") {
+                // A flag of the colour (2 yellow, 4 red, ...) at the given second.
+                passing->m_bits = CBasePassing::kKindFlag;
+                passing->m_passingBits = static_cast<uint8_t>(std::stoul(a[2]));
+                passing->m_calculatedBits = passing->m_passingBits;
+                passing->SetTime(static_cast<int64_t>(std::stod(a[3]) * 1e6));
+            } else if (a[0] == "green") {
                 passing->m_bits = CBasePassing::kKindFlag;
                 passing->m_passingBits = 1;
                 passing->m_calculatedBits = 1;

@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "Libraries/TimingPage/AssignPassingDialog.h"
+#include "Libraries/TimingPage/camera/CMComm.h"
+#include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
+#include "Libraries/TimingPage/camera/FrameViewerCtrl.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLTreeCtrl.h"
 #include "framework/data/BaseRun.h"
@@ -24,6 +27,7 @@
 #include "framework/views/RMMessages.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
+#include "tests/timingpage/CameraHello.h"
 #include "tests/timingpage/OperatorDialogFixture.h"
 #include "tests/views/ViewTestSupport.h"
 
@@ -337,6 +341,72 @@ TEST_F(AssignPassingDialogTest, HandedInRowsDeleteAndClose)
     EXPECT_TRUE(dialog.GetBuffer().empty());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(Sent(RM_LAPVIEW_CHANGED_ROWS).empty());
+}
+
+// A camera passing shows its photo right of the tree while the camera server is linked: the
+// finish camera asked once per passing for its UTC time, or its RTC time without one; a manual
+// passing, or a camera passing without the server, shows none.
+TEST_F(AssignPassingDialogTest, ACameraPassingShowsItsPhotoWhileTheCameraServerIsLinked)
+{
+    constexpr int64_t kCameraPc = 0x0000AA0000000001;
+    constexpr int64_t kUtc = 1'700'000'000'250'000;
+    static const bool registered = RegisterLanguageTable(CameraLanguageTable());
+    (void)registered;
+    CCMComm camera(&m_module);
+    CAssignPassingDialog dialog;
+    ASSERT_NE(Comm().GetFirstEvent(), nullptr);
+    Run().m_eventId = Comm().GetFirstEvent()->m_id;
+    dialog.Initialize(&m_module, &Comm(), &camera, nullptr, nullptr, nullptr);
+    dialog.SetRun(&Run());
+    Rows(RM_LAPVIEW_ALL_ROWS, {});
+    const auto requests = [&] {
+        std::vector<std::tuple<uint32_t, uint32_t, int64_t>> out;
+        for (const CMessage* m : Sent(CCMComm::kFrames)) {
+            uint32_t cam = 0, base = 0;
+            int64_t time = 0;
+            std::memcpy(&cam, m->GetData() + 8, 4);
+            std::memcpy(&base, m->GetData() + 12, 4);
+            std::memcpy(&time, m->GetData() + 16, 8);
+            out.emplace_back(cam, base, time);
+        }
+        return out;
+    };
+    SRMLapRowFields unlinked = Passing(CRMLapViewRow::kKindCamera, 5);
+    unlinked.m_timeB = kUtc;
+    Add(1, unlinked);
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_NE(dialog.GetViewer(), nullptr);
+    EXPECT_FALSE(dialog.GetViewer()->isVisibleTo(&dialog)) << "no camera server";
+    EXPECT_TRUE(requests().empty());
+    const int narrow = dialog.width();
+    dialog.OnCancel();
+    Clear();
+
+    camera.OnModuleState(CCMComm::kModuleId, 111, kCameraPc, true);
+    SendCameraHello(camera, 111, kCameraPc);
+    ASSERT_TRUE(camera.IsConnected());
+    SRMLapRowFields utc = Passing(CRMLapViewRow::kKindCamera, 6);
+    utc.m_timeA = kUtc - 3'600'000'000;
+    utc.m_timeB = kUtc;
+    SRMLapRowFields rtc = Passing(CRMLapViewRow::kKindCamera, 7);
+    rtc.m_timeA = kUtc - 1'000'000;
+    rtc.m_timeB = 0;
+    Add(2, utc);
+    Add(3, rtc);
+    Add(4, Passing(CRMLapViewRow::kKindManual, 8));
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.GetViewer()->isVisibleTo(&dialog));
+    EXPECT_GT(dialog.width(), narrow) << "the window widens to the photo";
+    EXPECT_GE(dialog.GetViewer()->geometry().left(), dialog.GetTree()->geometry().right());
+    SaveScreenshot(dialog, "assign_passing_camera");
+    // Row 3 and 4 arriving showed row 2 again: it is not asked for again.
+    using Request = std::tuple<uint32_t, uint32_t, int64_t>;
+    EXPECT_EQ(requests(), (std::vector<Request>{{0x101, 1, kUtc}}));
+    dialog.Delete();
+    EXPECT_EQ(requests(), (std::vector<Request>{{0x101, 1, kUtc}, {0x101, 0, kUtc - 1'000'000}}));
+    dialog.Delete();
+    EXPECT_FALSE(dialog.GetViewer()->isVisibleTo(&dialog)) << "a manual passing has no photo";
+    EXPECT_EQ(requests().size(), 2u);
 }
 
 }  // namespace

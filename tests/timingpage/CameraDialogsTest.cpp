@@ -26,6 +26,7 @@
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/timingpage/CameraHello.h"
 #include "tests/timingpage/ViewerNotifications.h"
 
 namespace ravelo::test {
@@ -56,15 +57,7 @@ protected:
     void Hello(uint8_t product = 9)
     {
         m_comm->OnModuleState(CCMComm::kModuleId, kKernel, kRemote, true);
-        CMessage m(0, 0x38, 0, 0);
-        m.SetSource(CCMComm::kModuleId, kKernel, kRemote);
-        m.WriteText("Finish PC").WriteText("").Write(product).Write(uint32_t{0x0500007F}).Write(uint32_t{0});
-        m.WriteText("");
-        for (int i = 0; i < 8; ++i)
-            m.Write(uint32_t{0});
-        m.Write(uint32_t{0});
-        m.Rewind();
-        m_comm->HandleMessage(m);
+        SendCameraHello(*m_comm, kKernel, kRemote, 0, product);
     }
     std::vector<uint16_t> SentTypes()
     {
@@ -120,6 +113,22 @@ TEST_F(CameraDialogsTest, FrameDialogKeepsItsDisplayOptionsAndPassesNotification
     QCoreApplication::processEvents();
     EXPECT_EQ(viewer->geometry().width(), 900);
     SaveScreenshot(*dialog, "CameraFrameDialog");
+    // The buttons are pictures on the black row, their texts the tooltips; the window has its icon.
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    const QImage shot = dialog->grab().toImage();
+    for (const auto& [id, tip] : std::vector<std::pair<int, std::string>>{
+             {CCameraFrameDialog::kZoomOutId, "Zoom out"}, {CCameraFrameDialog::kSaveId, "Save to file"}}) {
+        SCOPED_TRACE(id);
+        auto* button = dialog->GetDlgItem<QPushButton>(id);
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_EQ(button->toolTip().toStdString(), tip);
+        const QRect face = button->geometry();
+        int lit = 0;
+        for (int x = face.left(); x <= face.right(); ++x)
+            for (int y = face.top(); y <= face.bottom(); ++y)
+                lit += shot.pixelColor(x, y).lightness() > 150 ? 1 : 0;
+        EXPECT_GT(lit, 40) << "the picture shows on the black face";
+    }
 }
 
 // The box by state: not connected, connected to a named server, connected to a server of the

@@ -21,6 +21,7 @@
 #include "Libraries/TimingPage/camera/FrameViewerCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLImage.h"
+#include "console/controls/ZTLPrintout.h"
 #include "framework/kernel/Languages.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/Command.h"
@@ -421,6 +422,54 @@ TEST_F(FrameViewerTest, SavesOnAWorkerAndPrintsToPdf)
     printer.setOutputFileName(QString::fromStdString(pdf));
     viewer->PrintTo(printer);
     EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// The drawn strip as an operator sees it: the logo at the right end of both scale bars and the
+// side panel on its background picture, which darkens towards the bottom.
+TEST_F(FrameViewerTest, TheScaleBarsCarryTheLogoAndThePanelItsBackground)
+{
+    auto viewer = Viewer(nullptr);
+    ShowFourFrames(*viewer);
+    const QImage strip = viewer->RenderStrip(false);
+    ASSERT_EQ(strip.width(), viewer->GetStripWidth());
+    const QColor blue(23, 145, 217);
+    const int logoX = strip.width() - 5 - 110;
+    const int bar = CFrameViewerCtrl::kBarHeight;
+    for (const int y : {bar / 2 - 7, strip.height() - bar + bar / 2 - 7}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(strip.pixelColor(logoX + 100, y), blue);
+        EXPECT_EQ(strip.pixelColor(logoX - 3, y), QColor(Qt::white)) << "the bar left of the logo";
+    }
+    const int panelX = strip.width() - CFrameViewerCtrl::kPanelWidth;
+    const QColor top = strip.pixelColor(panelX + 270, bar + 2);
+    const QColor bottom = strip.pixelColor(panelX + 270, strip.height() - bar - 3);
+    EXPECT_LT(top.red() + top.green() + top.blue(), 3 * 100) << "a dark panel";
+    EXPECT_GT(top.blue(), bottom.blue()) << "the picture, not a flat fill";
+}
+
+// The printed strip fills the printable height of the paper's landscape page (its height at 83
+// units an inch, less 50), its width in proportion; sizes outside the table print on Letter.
+TEST_F(FrameViewerTest, ThePrintedStripFollowsThePaperSize)
+{
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QSize page;
+        QRect strip;
+    };
+    const QSize strip(1880, 180);
+    const Case cases[] = {
+        {QPageSize::A4, {970, 686}, {0, 0, 6642, 636}},     {QPageSize::A5, {686, 483}, {0, 0, 4522, 433}},
+        {QPageSize::A3, {1372, 970}, {0, 0, 9608, 920}},    {QPageSize::Legal, {1160, 702}, {0, 0, 6809, 652}},
+        {QPageSize::Letter, {911, 705}, {0, 0, 6841, 655}}, {QPageSize::B5, {911, 705}, {0, 0, 6841, 655}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QPageSize(c.paper).name().toStdString());
+        QSize page;
+        EXPECT_EQ(CFrameViewerCtrl::PrintedStripRect(strip, CZTLPrintout::PaperCode(QPageSize(c.paper)), &page),
+                  c.strip);
+        EXPECT_EQ(page, c.page);
+    }
+    EXPECT_TRUE(CFrameViewerCtrl::PrintedStripRect(QSize(0, 0), 9).isEmpty()) << "nothing to print";
 }
 
 // An image whose size passes the cap is not decoded; the frame stays without a picture and the

@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Libraries/TimingPage/LineupDialog.h"
 #include "Libraries/TimingPage/LineupListCtrl.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseTrack.h"
 #include "framework/data/DataLanguageTexts.h"
+#include "framework/kernel/Languages.h"
 #include "platform/MessageBox.h"
+#include "tests/support/Files.h"
 #include "tests/timingpage/OperatorDialogFixture.h"
 
 namespace ravelo::test {
@@ -230,6 +237,52 @@ TEST_F(LineupDialogTest, ManualLineup)
     ASSERT_TRUE(WaitDone(dialog));
     EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
     SaveScreenshot(dialog, "lineup_dialog_manual");
+}
+
+// Save writes the line-up with the run's event, the event above it and the track in its header
+// lines; without an event above, that line starts with "on".
+TEST_F(LineupDialogTest, SaveNamesTheEventAboveTheRunsEventAndTheTrack)
+{
+    CBaseEvent* event = Comm().GetFirstEvent();
+    CBaseEvent* above = Comm().GetNextEvent();
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(above, nullptr);
+    const uint32_t keptEvent = Run().m_eventId;
+    Run().m_eventId = event->m_id;
+    const std::string track = Run().GetTrack() != nullptr ? Run().GetTrack()->GetName() : std::string();
+    const std::string lineupOf = TranslateKey("lgHeader_Lineup_of");
+    const uint32_t kept = event->m_parentId;
+    // The operator's last export of the line-up was HTML.
+    AppProfile().WriteProfileInt("ListCtrl", TranslateKey("lgLabel_Save_Lineup"), 3);
+    struct Case {
+        uint32_t parent;
+        std::string second;
+    };
+    const Case cases[] = {{above->m_id, above->GetName() + " on " + track}, {CBaseEvent::kNone, " on " + track}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        event->m_parentId = c.parent;
+        CLineupDialog dialog;
+        Open(dialog, 1);
+        Rows(RM_LAPVIEW_ALL_ROWS, Race());
+        dialog.OpenForLap();
+        dialog.MakeLineup();
+        ASSERT_TRUE(WaitDone(dialog));
+        const std::string path = m_env.DataFolder() + "/lineup.html";
+        std::filesystem::remove(path);
+        WhenOpen<QFileDialog>([path](QFileDialog* files) { ChooseFile(files, path); });
+        dialog.GetDlgItem<QPushButton>(CLineupDialog::kSaveId)->click();
+        const std::string html = ReadWholeFile(path);
+        EXPECT_NE(html.find("<title>" + lineupOf + " " + event->GetName() + " " + Run().GetName() + "</title>"),
+                  std::string::npos)
+            << html;
+        EXPECT_NE(html.find(">" + c.second + "</div>"), std::string::npos) << html;
+        EXPECT_NE(html.find(">" + lineupOf + " " + event->GetName() + " - " + Run().GetName() + "</div>"),
+                  std::string::npos)
+            << html;
+    }
+    event->m_parentId = kept;
+    Run().m_eventId = keptEvent;
 }
 
 }  // namespace

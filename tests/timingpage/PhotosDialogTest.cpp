@@ -14,11 +14,14 @@
 #include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/widgets/RMListCtrl.h"
+#include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/timingpage/CameraHello.h"
 #include "tests/timingpage/OperatorDialogFixture.h"
+#include "tests/views/ViewTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -39,17 +42,7 @@ protected:
         m_camera = std::make_unique<CCMComm>(&m_module);
         m_camera->OnModuleState(CCMComm::kModuleId, kKernel, kRemote, true);
     }
-    void Hello(uint32_t value)
-    {
-        CMessage m(0, 0x38, 0, 0);
-        m.SetSource(CCMComm::kModuleId, kKernel, kRemote);
-        m.WriteText("Finish PC").WriteText("").Write(uint8_t{9}).Write(uint32_t{0x0500007F}).Write(value);
-        m.WriteText("");
-        for (int i = 0; i < 9; ++i)
-            m.Write(uint32_t{0});
-        m.Rewind();
-        m_camera->HandleMessage(m);
-    }
+    void Hello(uint32_t value) { SendCameraHello(*m_camera, kKernel, kRemote, value); }
     template <typename T>
     void Open(T& dialog)
     {
@@ -218,6 +211,67 @@ TEST_F(PhotosDialogTest, FinishPhotosExportACorrectedFinish)
     platform::SetMessageBoxHandler({});
     EXPECT_FALSE(asked.empty()) << "the operator is told";
     EXPECT_FALSE(std::filesystem::exists(folder + "/" + name));
+}
+
+// The finish window as the operator sees it: the white band with the camera-server box across
+// the top and the line under it, image 15 before a competitor with a corrected finish (none
+// before one without) and the folder button on white.
+TEST_F(PhotosDialogTest, TheFinishWindowDrawsItsBandAndMarksCorrectedFinishes)
+{
+    Hello(0);
+    CFinishPhotosDialog dialog;
+    Open(dialog);
+    dialog.resize(1100, 600);
+    dialog.show();
+    static const CViewWriter results({{"lgHeader_Pos", kCellString},
+                                      {"lgHeader_No", kCellString},
+                                      {"lgHeader_Name", kCellString},
+                                      {"lgHeader_TotalTm", kCellZTLTime},
+                                      {"lgHeader_IsFinished", kCellString},
+                                      {"lgHeader_Finish_Correction", kCellZTLTime}});
+    CTTView* view = dialog.GetList()->GetOpenView();
+    ASSERT_NE(view, nullptr);
+    results.ApplyLayout(*view);
+    results.ApplyWhole(*view, {},
+                       {{1, 0, {"1", "7", "Driver 7", "601000000", "1", "40000"}, 0},
+                        {2, 0, {"2", "8", "Driver 8", "602000000", "1", "0"}, 1}});
+    dialog.GetList()->RedrawVisibleRows();
+    QCoreApplication::processEvents();
+    const QImage shot = dialog.grab().toImage();
+    SaveScreenshot(dialog, "CameraFinishPhotosBand");
+
+    const QWidget* band = dialog.findChild<QWidget*>(QString::number(CPhotosDialog::kHeaderBandId));
+    const QWidget* line = dialog.findChild<QWidget*>(QString::number(CPhotosDialog::kSeparatorId));
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(band->width(), dialog.width()) << "the band runs across the window";
+    EXPECT_EQ(line->width(), dialog.width());
+    EXPECT_EQ(shot.pixelColor(band->mapTo(&dialog, QPoint(2, 2))), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(band->mapTo(&dialog, QPoint(band->width() - 3, band->height() - 3))), QColor(Qt::white));
+    // The sunken line: a dark pixel across its middle, on the window's own face colour.
+    const QPoint middle = line->mapTo(&dialog, QPoint(line->width() / 2, line->height() / 2));
+    bool dark = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        dark = dark || shot.pixelColor(middle + QPoint(0, dy)).lightness() < 200;
+    EXPECT_TRUE(dark);
+
+    // The corrected finish's orange mark, and none on the other row.
+    CFinishListCtrl* list = dialog.GetList();
+    const auto orangeIn = [&](int item) {
+        const QRect cell = list->GetItemRect(item);
+        int orange = 0;
+        for (int x = cell.left(); x < cell.left() + 20; ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const QColor c = shot.pixelColor(list->viewport()->mapTo(&dialog, QPoint(x, y)));
+                orange += c.red() > 200 && c.green() > 90 && c.green() < 150 && c.blue() < 60 ? 1 : 0;
+            }
+        return orange;
+    };
+    EXPECT_GT(orangeIn(0), 10);
+    EXPECT_EQ(orangeIn(1), 0);
+
+    const QWidget* browse = dialog.GetDlgItem<QWidget>(CFinishPhotosDialog::kBrowseId);
+    EXPECT_EQ(shot.pixelColor(browse->mapTo(&dialog, QPoint(4, browse->height() / 2))), QColor(Qt::white));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
+#include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLConnectionListBox.h"
 #include "console/resources/Resources.h"
 #include "framework/kernel/Languages.h"
@@ -40,24 +42,32 @@ constexpr SDisplayOption kDisplayOptions[] = {
     {"zoomtowindow", CFrameViewerCtrl::kOptZoomToWindow, 0},
 };
 
+// The photo window's buttons, left to right: control, picture, tooltip text.
+struct SFrameButton {
+    int id;
+    unsigned picture;
+    const char* text;
+};
+constexpr SFrameButton kFrameButtons[] = {{CCameraFrameDialog::kZoomOutId, 19121, "lgLabel_Zoom_Out"},
+                                          {CCameraFrameDialog::kZoomInId, 19120, "lgLabel_Zoom_In"},
+                                          {CCameraFrameDialog::kActualId, 19119, "lgLabel_Zoom_Actual"},
+                                          {CCameraFrameDialog::kFitId, 19123, "lgLabel_Zoom_To_Fit"},
+                                          {CCameraFrameDialog::kPrintId, 19124, "lgLabel_Print"},
+                                          {CCameraFrameDialog::kSaveId, 19125, "lgLabel_Save_To_File"}};
+
 void BuildFrameDialog(CZTLDialog& d)
 {
     auto* row = new QHBoxLayout();
-    const struct {
-        int id;
-        const char* text;
-    } buttons[] = {
-        {CCameraFrameDialog::kZoomOutId, "lgLabel_Zoom_Out"},   {CCameraFrameDialog::kZoomInId, "lgLabel_Zoom_In"},
-        {CCameraFrameDialog::kActualId, "lgLabel_Zoom_Actual"}, {CCameraFrameDialog::kFitId, "lgLabel_Zoom_To_Fit"},
-        {CCameraFrameDialog::kPrintId, "lgLabel_Print"},        {CCameraFrameDialog::kSaveId, "lgLabel_Save_To_File"}};
-    for (const auto& b : buttons) {
-        auto* button = DialogControl<QPushButton>(d, b.id, b.text);
+    for (const SFrameButton& b : kFrameButtons) {
+        auto* button = DialogControl<CZTLButton>(d, b.id, b.text);
         button->setToolTip(button->text());
+        // 30 x 25 dialog units.
+        button->setFixedSize(45, 36);
         row->addWidget(button);
     }
     row->addStretch(1);
     auto* column = new QVBoxLayout(&d);
-    column->setContentsMargins(4, 4, 4, 4);
+    column->setContentsMargins(4, 2, 4, 2);
     column->addLayout(row);
     column->addStretch(1);
 }
@@ -146,6 +156,18 @@ bool CCameraFrameDialog::OnInitDialog()
         if (auto* button = GetDlgItem<QPushButton>(c.id))
             QObject::connect(button, &QPushButton::clicked, this,
                              [this, command = c.command] { m_viewer->OnCommand(command); });
+    // Pictures on the black row; the texts become the tooltips.
+    for (const SFrameButton& b : kFrameButtons)
+        if (auto* button = GetDlgItem<CZTLButton>(b.id)) {
+            button->SetPngs(b.picture, b.picture);
+            button->SetTooltipText(button->text().toStdString(), true);
+            button->setText(QString());
+            button->SetColor(0, RGB(96, 96, 96), false);
+            button->SetColor(2, RGB(0, 0, 0), false);
+        }
+    const QImage icon = LoadResourceImage(EResourceKind::kIcon, 19032);
+    if (!icon.isNull())
+        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     resize(1060, 850 + kButtonRowHeight);
     return true;
 }

@@ -18,6 +18,8 @@
 #include <QWheelEvent>
 
 #include "console/controls/ZTLImage.h"
+#include "console/controls/ZTLPrintout.h"
+#include "console/resources/Resources.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"
 #include "platform/SystemClock.h"
@@ -893,6 +895,10 @@ void CFrameViewerCtrl::PaintScale(QPainter& painter, int originX, int width, int
         painter.drawLine(0, kBarHeight - 1, width, kBarHeight - 1);
         painter.drawLine(0, height - kBarHeight, width, height - kBarHeight);
     }
+    static const QImage logo = LoadResourceImage(EResourceKind::kPng, kLogoPicture);
+    if (!logo.isNull())
+        for (const int barTop : {0, height - kBarHeight})
+            painter.drawImage(width - logo.width() - 5, barTop + (kBarHeight - logo.height()) / 2, logo);
     QFont scaleFont("Courier New", 8);
     painter.setFont(scaleFont);
     painter.setPen(Qt::black);
@@ -963,7 +969,11 @@ void CFrameViewerCtrl::PaintScale(QPainter& painter, int originX, int width, int
 
 void CFrameViewerCtrl::PaintPanel(QPainter& painter, int x, int top, int height)
 {
-    painter.fillRect(x, top, kPanelWidth, height, QColor(32, 48, 72));
+    static const QImage background = LoadResourceImage(EResourceKind::kPng, kPanelPicture);
+    if (background.isNull())
+        painter.fillRect(x, top, kPanelWidth, height, QColor(32, 48, 72));
+    else
+        painter.drawImage(QRect(x, top, kPanelWidth, height), background);
     QFont normal = font();
     QFont bold = normal;
     bold.setBold(true);
@@ -1142,19 +1152,31 @@ void CFrameViewerCtrl::Print()
         PrintTo(printer);
 }
 
+QRect CFrameViewerCtrl::PrintedStripRect(const QSize& strip, int paperCode, QSize* page)
+{
+    // The landscape page less the room left at its foot: the printable height.
+    const QSize printable = CZTLPrintout::PageSize(paperCode, true);
+    if (page != nullptr)
+        *page = QSize(printable.width(), printable.height() + CZTLPrintout::kPageNumberRoom);
+    if (strip.height() <= 0 || printable.height() <= 0)
+        return {};
+    const int width = static_cast<int>(static_cast<int64_t>(strip.width()) * printable.height() / strip.height());
+    return {0, 0, width, printable.height()};
+}
+
 void CFrameViewerCtrl::PrintTo(QPrinter& printer)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
     const QImage strip = RenderStrip(false);
+    QSize page;
+    const QRect target =
+        PrintedStripRect(strip.size(), CZTLPrintout::PaperCode(printer.pageLayout().pageSize()), &page);
     QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    // The whole strip on one page, its height the printable height, its width in proportion.
-    const int height = page.height() - page.height() / 20;
-    const int width =
-        strip.height() > 0 ? static_cast<int>(static_cast<int64_t>(strip.width()) * height / strip.height()) : 0;
-    painter.drawImage(QRect(0, 0, std::min(width, page.width()), height),
-                      strip.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                      QRect(0, 0, std::min(width, page.width()), height));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The page in print units over the printable area; the whole strip at the top left.
+    painter.setWindow(0, 0, page.width(), page.height());
+    if (!target.isEmpty())
+        painter.drawImage(target, strip);
 }
 
 }  // namespace ravelo

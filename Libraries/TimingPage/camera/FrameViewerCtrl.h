@@ -15,6 +15,8 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include "Libraries/TimingPage/camera/CMComm.h"
 #include "Libraries/TimingPage/camera/FrameImage.h"
@@ -68,6 +70,10 @@ public:
     enum ESelection { kSelectNone = 0, kPanning = 1, kSelecting = 2, kConfirming = 3 };
     static constexpr int kPanelWidth = 280;
     static constexpr int kBarHeight = 40;
+    static constexpr int kPrintUnitsPerInch = 83;
+    static constexpr int kPrintBottomUnits = 50;      // left free under the printed strip
+    static constexpr unsigned kLogoPicture = 19058;   // at the right end of both scale bars
+    static constexpr unsigned kPanelPicture = 19006;  // the side panel, stretched
 
     // A scale step set: minor and major step in microseconds and the label's decimals.
     struct STickSteps {
@@ -103,6 +109,9 @@ public:
     void WaitForSaves();
     void Print();
     void PrintTo(QPrinter& printer);
+    // Where the strip prints on the landscape page of the paper, in print units: at the top left,
+    // its height the printable height, its width in proportion; page gets the whole page.
+    static QRect PrintedStripRect(const QSize& strip, int paperCode, QSize* page = nullptr);
     QImage RenderStrip(bool clipToWindow);
     QMenu* BuildContextMenu(QWidget* parent);
 
