@@ -27,6 +27,7 @@
 //   pshow R | plist | pselect NO... | pmenu | pcmd ID | pshot NAME | pclose    the penalties list
 //   peditor R NO... | pstate | pset ID TEXT | pcheck ID 0|1 | pnext | pok | pcancel | pedshot NAME
 //                                   the penalty editor over the queued competitors
+//   ptype ID TEXT                   an edit of the penalty editor cleared and TEXT typed key by key
 //   ptotal R US NO...               the total-time dialog for the competitors, its value set and OK
 //   pdump R NO                      "pdump R NO laps=.. pos=.. points=.. total=.. best=.. comment=.."
 
@@ -42,6 +43,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -358,6 +361,14 @@ public:
             else
                 static_cast<QLineEdit*>(control)->setText(QString::fromStdString(a.size() > 2 ? a[2] : ""));
             e->UpdateCorrectionLabels();
+        } else if (a[0] == "ptype") {
+            auto* edit = Open<CPenaltyDialog>()->GetDlgItem<QLineEdit>(std::stoi(a[1]));
+            edit->clear();
+            edit->setFocus();
+            for (const QChar c : QString::fromStdString(a[2])) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(edit, &press);
+            }
         } else if (a[0] == "pcheck") {
             Open<CPenaltyDialog>()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
         } else if (a[0] == "pnext" || a[0] == "pok" || a[0] == "pcancel") {

@@ -1776,7 +1776,7 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     for (const char* number : {"1", "2", "3", "4", "5", "10"})
         script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
     script +=
-        "comp R1 7 REG7 1007;"
+        "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
         "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
         "pcorr R2 10 comment=only;"
         "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
@@ -1831,6 +1831,48 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     ASSERT_EQ(dumped.size(), 1u) << all;
     EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
+// The penalty editor keeps its values in the spin ranges: keystrokes that leave a range are
+// refused as they are typed (laps 0-9999, points -9999-9999, the position 1 to the two rows of
+// the results), and a value out of range or empty set otherwise keeps the editor open, saving
+// nothing, until it is mended.
+TEST_F(ConsolePagesProgramTest, ThePenaltyEditorKeepsItsValuesInTheirRanges)
+{
+    const std::string script = std::string(kEditorSetup) +
+                               "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
+                               "peditor R1 7;pcheck 11265 1;"
+                               "ptype 11251 -3;ptype 11252 10001;ptype 11253 30;pstate;"
+                               "ptype 11251 12345;ptype 11252 -12.5;ptype 11253 2;pstate;"
+                               "pset 11251;pok;pstate;pdump R1 7;"
+                               "pset 11251 1;pset 11253 7;pok;pstate;pnext;pstate;pdump R1 7;"
+                               "pset 11253 2;pok;pstate;pdump R1 7;shutdown";
+    auto console = StartConsole("penalty-ranges", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalty-ranges"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalty-ranges");
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 6u) << all;
+    const struct {
+        size_t state;
+        const char* shown;
+    } cases[] = {
+        {0, " laps=0>3 points=0>1000 pos=on,3 "},   {1, " laps=0>1234 points=0>-12.5 pos=on,2 "},
+        {2, " laps=0> points=0>-12.5 pos=on,2 "},  {3, " laps=0>1 points=0>-12.5 pos=on,7 "},
+        {4, " laps=0>1 points=0>-12.5 pos=on,7 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(states[c.state].rfind("loaded=1 title=Correct the Result for 7 - Driver 7 ", 0), 0u)
+            << states[c.state];
+        EXPECT_NE(states[c.state].find(c.shown), std::string::npos) << c.state << ": " << states[c.state];
+    }
+    EXPECT_EQ(states[5], "none") << all;
+    const std::vector<std::string> dumps = Starting(lines, "pdump R1 7 ");
+    ASSERT_EQ(dumps.size(), 3u) << all;
+    EXPECT_EQ(dumps[0], "laps=0 pos=0 points=0 total=0 best=0 comment=") << all;
+    EXPECT_EQ(dumps[1], dumps[0]) << all;
+    EXPECT_EQ(dumps[2], "laps=1 pos=2 points=-12.5 total=0 best=0 comment=") << all;
 }
 
 // The group dialog changes a group's name and description through the server: a second console
@@ -1947,6 +1989,57 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
     const std::vector<std::string> stamped = Starting(got, "run Def@ult_Run_Properties ");
     ASSERT_EQ(stamped.size(), 1u) << gotAll;
     EXPECT_NE(stamped[0].find(" date=" + today), std::string::npos) << stamped[0];
+}
+
+// The group wizard makes a group and its runs through the server: Next stays shut while the name is
+// empty; the runs are dated on the event's first day; two "Add Run" copies of a race are races named
+// "New run"; "Advanced" edits a wizard run in place (nothing is sent) and its finish method reaches
+// the created run; a deleted run is not made. An event of the same name that another client adds
+// just before gets none of the runs. "Create another" opens a fresh wizard, whose group has no runs
+// left. A second console reads it all back.
+TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheServer)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::string script =
+        "regdialogs;track T;event Ev T;eventdate Ev " + std::to_string(now + 3 * 86400) +
+        ";gwshow Ev;gwstate;gwset 11097 -;gwstate;gwnext -;gwstate;gwset 11097 Heats;gwset 11098 Evening;"
+        "gwshot group_wizard_general;gwnext;gwstate;"
+        "gwrun type 2;gwrun add;gwrun add;gwstate;gwshot group_wizard_runs;"
+        "gwrun sel 2;gwadv;rdstate;rdset 2 11280 3;rdset 2 11275 1800000000;rdset 2 11273 20;rdshot run_dialog_outside;"
+        "rdok;rdnames Ev;gwrun sel 0;gwrun del;gwstate;"
+        "gwrace Heats Ev;gwanother;gwshot group_wizard_finish;gwnext;"
+        "gwstate;gwset 11097 Empty;gwnext;gwrun sel 0;gwrun del;gwnext;gwnext;wait 300;gwstate;shutdown";
+    auto console = StartConsole("group-wizard", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-wizard"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-wizard");
+    const std::vector<std::string> states = Starting(lines, "gw page ");
+    ASSERT_EQ(states.size(), 7u) << all;
+    EXPECT_EQ(states[0].rfind("0 next 1 title Create a new group ", 0), 0u) << states[0];
+    EXPECT_EQ(states[6].rfind("0 next 1 title Create a new group ", 0), 0u) << states[6];
+    EXPECT_EQ(states[1].rfind("0 next 0 ", 0), 0u) << states[1];
+    EXPECT_EQ(states[2].rfind("0 next 0 ", 0), 0u) << states[2];
+    EXPECT_EQ(states[3].rfind("1 next 1 title Run(s) subtitle Enter the runs of the group Heats runs New run/", 0), 0u)
+        << states[3];
+    EXPECT_NE(states[4].find(" runs New run/Race|New run/Race|New run/Race"), std::string::npos) << states[4];
+    EXPECT_NE(states[5].find(" runs New run/Race|New run/Race"), std::string::npos) << states[5];
+    // The run dialog over a wizard run: an outside entry, and OK sends no run to the event.
+    EXPECT_TRUE(Has(lines, "rdnames Ev ")) << all;
+    EXPECT_EQ(Starting(lines, "gw closed").size(), 1u) << all;
+    EXPECT_TRUE(Has(lines, "gw none")) << all;
+
+    auto second = StartConsole("group-wizard-read", "wait 300;gwdump Heats;gwdump Empty;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("group-wizard-read");
+    const std::string gotAll = ReadWholeFile(Journal("group-wizard-read"));
+    const std::string day = LocalDay(now + 3 * 86400);
+    const std::vector<std::string> heats = Starting(got, "gwdump Heats ");
+    ASSERT_EQ(heats.size(), 2u) << gotAll;
+    EXPECT_EQ(heats[0], "- runs -") << gotAll;
+    EXPECT_EQ(heats[1].rfind("Evening runs New run/2/", 0), 0u) << heats[1];
+    EXPECT_NE(heats[1].find("/" + day + "|New run/2/4/" + day), std::string::npos) << heats[1];
+    EXPECT_TRUE(Has(got, "gwdump Empty - runs -")) << gotAll;
 }
 
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
