@@ -166,6 +166,15 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgButton_Start_New_Group_Wizard", "Create another group for this event"},
     {"lgButton_Start_New_Group_Wizard_Special", "The wizard starts again for the same event after Finish."},
     {"lgButton_Finished_Group_Wizard", "Finished creating groups and runs"},
+    {"lgTitle_Run_Schedule_Dialog", "Run Schedule Editor"},
+    {"lgLabel_Schedule", "Schedule"},
+    {"lgLabel_Schedule_Runs", "Runs Schedule"},
+    {"lgLabel_Schedule_Runs_Special", "Modify the start time of the runs"},
+    {"lgTitle_Modify_Start_Time", "Modify the start time"},
+    {"lgLabel_Apply_For_This_Run_Only", "Apply Time for This Run Only"},
+    {"lgLabel_Apply_For_All_Runs", "Apply Time And Reschedule Runs"},
+    {"lgMsgGeneral_Open_Export_File", "Do you want to open the export file?"},
+    {"lgButton_Export", "Export"},
 };
 
 }  // namespace

@@ -1858,7 +1858,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltyEditorKeepsItsValuesInTheirRanges)
         size_t state;
         const char* shown;
     } cases[] = {
-        {0, " laps=0>3 points=0>1000 pos=on,3 "},   {1, " laps=0>1234 points=0>-12.5 pos=on,2 "},
+        {0, " laps=0>3 points=0>1000 pos=on,3 "},  {1, " laps=0>1234 points=0>-12.5 pos=on,2 "},
         {2, " laps=0> points=0>-12.5 pos=on,2 "},  {3, " laps=0>1 points=0>-12.5 pos=on,7 "},
         {4, " laps=0>1 points=0>-12.5 pos=on,7 "},
     };
@@ -2040,6 +2040,105 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_EQ(heats[1].rfind("Evening runs New run/2/", 0), 0u) << heats[1];
     EXPECT_NE(heats[1].find("/" + day + "|New run/2/4/" + day), std::string::npos) << heats[1];
     EXPECT_TRUE(Has(got, "gwdump Empty - runs -")) << gotAll;
+}
+
+// The run schedule lists an event's runs by day and sends its changes through the server: a run
+// pushed past midnight by "Apply Time And Reschedule Runs" shows under the next day, and only the
+// later runs of that day move; Cancel sends nothing; Print sends the changes before it prints, and a
+// second console reads them back. The exports: CSV with BOM and quotes, text with ".txt" added to a
+// name without extension, HTML that xmllint takes; the stand-in opener gets the file; the console's
+// current folder stays.
+TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThroughTheServer)
+{
+    const std::string bin = m_env.root + "/bin";
+    const std::string opened = m_env.root + "/opened";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream opener(bin + "/xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    // May 2027 in UTC, the consoles' zone here.
+    const auto At = [](int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::string out = m_env.root + "/exports";
+    std::filesystem::create_directories(out);
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;event Other T;event G3 T Other;"
+        "run A G1;run B G2;run C G1;run D G2;run X G3;"
+        "rundate A " +
+        At(1, 9, 0) + ";rundate B " + At(1, 10, 0) + ";rundate C " + At(1, 23, 30) + ";rundate D " + At(2, 8, 0) +
+        ";rundate X " + At(1, 9, 30) +
+        ";"
+        "schshow Ev;schrows;schshot run_schedule;schclick 2;schtime 10:30 all;schrows;schcancel;"
+        "schshow Ev;schrows;schclick 1;schtime 08:00;schcwd;schexport;schfile " +
+        out + "/plain 2;schexport;schfile " + out + "/sched.csv 1;schexport;schfile " + out +
+        "/sched.html 3;schcwd;schprint;schclose;wait 300;shutdown";
+    const std::map<std::string, std::string> env = {
+        {"PATH", bin + ":" + std::getenv("PATH")}, {"TZ", "UTC0"}, {"LC_ALL", "C"}};
+    auto console = StartConsole("schedule", script, {"127.0.0.1", "x"}, env);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("schedule"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("schedule");
+    const std::string before = "=05/01/27|09:00 G1 A|10:00 G2 B|23:30 G1 C|=05/02/27|08:00 G2 D";
+    const std::vector<std::string> rows = Starting(lines, "schrows ");
+    ASSERT_EQ(rows.size(), 3u) << all;
+    EXPECT_EQ(rows[0], before);
+    EXPECT_EQ(rows[1], "=05/01/27|09:00 G1 A|10:30 G2 B|=05/02/27|00:00 G1 C|08:00 G2 D");
+    EXPECT_EQ(rows[2], before) << "Cancel sent the changes";
+    const std::vector<std::string> folders = Starting(lines, "schcwd ");
+    ASSERT_EQ(folders.size(), 2u) << all;
+    EXPECT_EQ(folders[0], folders[1]);
+    // Print sends the changes first (read back below), then prints the event.
+    EXPECT_EQ(Starting(lines, "dialog print UniqueID=").size(), 1u) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 1")) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 2")) << all;
+
+    const std::string csv = ReadWholeFile(out + "/sched.csv");
+    const struct {
+        std::string file;
+        std::string starts;
+        std::string holds;
+    } exports[] = {
+        {out + "/sched.csv", "\xEF\xBB\xBF\"#\",\"Time\",\"Group\",\"Name\"\r\n",
+         "\"\",\"05/01/27\",\"\",\"\"\r\n\"\",\"08:00\",\"G1\",\"A\"\r\n\"\",\"10:00\",\"G2\",\"B\"\r\n"},
+        {out + "/plain.txt", "#\tTime\tGroup\tName\r\n", "\t08:00\tG1\tA\r\n"},
+        {out + "/sched.html", "", "Ev"},
+    };
+    for (const auto& e : exports) {
+        const std::string text = ReadWholeFile(e.file);
+        EXPECT_EQ(text.rfind(e.starts, 0), 0u) << e.file << ":\n" << text;
+        EXPECT_NE(text.find(e.holds), std::string::npos) << e.file << ":\n" << text;
+    }
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7) << csv;
+    EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "/sched.html'").c_str()), 0);
+    const std::vector<std::string> openedFiles = LinesOf(ReadWholeFile(opened));
+    const std::vector<std::string> expectedOpened = {"file://" + out + "/plain.txt", "file://" + out + "/sched.csv",
+                                                     "file://" + out + "/sched.html"};
+    EXPECT_EQ(openedFiles, expectedOpened);
+
+    auto second = StartConsole("schedule-read", "rddump A;rddump B;rddump C;rddump X;shutdown", {"127.0.0.1", "x"},
+                               {{"TZ", "UTC0"}});
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("schedule-read");
+    const struct {
+        const char* run;
+        const char* date;
+    } dates[] = {
+        {"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}};
+    for (const auto& d : dates) {
+        const std::vector<std::string> dumped = Starting(got, std::string("run ") + d.run + " ");
+        ASSERT_EQ(dumped.size(), 1u) << d.run;
+        EXPECT_NE(dumped[0].find(std::string(" date=") + d.date + " "), std::string::npos) << dumped[0];
+    }
 }
 
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
