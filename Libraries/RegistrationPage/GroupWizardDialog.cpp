@@ -287,8 +287,7 @@ bool CGroupRunPage::OnInitDialog()
     GetDlgItem<QLineEdit>(kShortNameId)->setMaxLength(4);
     GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHours() ? "hh:mm AP" : "HH:mm");
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);
-    for (int i = 0; i < 3; ++i)
-        type->AddStringUTF8(TypeText(i).c_str());
+    FillRunTypeList(*type);
     QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
         const QList<QTreeWidgetItem*> chosen = List()->selectedItems();
         m_selected = chosen.isEmpty() ? nullptr : Item().GetRunAt(List()->indexOfTopLevelItem(chosen.front()));

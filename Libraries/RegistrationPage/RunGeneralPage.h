@@ -6,6 +6,11 @@
 
 namespace ravelo {
 
+class CUTF8ComboBoxEx;
+
+// The three run types with their pictures; the entry index is the type.
+void FillRunTypeList(CUTF8ComboBoxEx& list);
+
 class CRunGeneralPage : public RunPage {
 public:
     static constexpr unsigned kTemplateId = 11431;

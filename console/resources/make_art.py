@@ -812,7 +812,7 @@ def timing_art(art):
 def registration_art(art):
     """The registration dialogs: the competitor editor's header (11167, a helmet; 11173 with a green
     plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
-    group wizard's header (11171), the run dialog's (11177, 11178 for a new run), the
+    group wizard's header (11171), the run dialog's (11177, 11178 for a new run), the run types' (11124), the
     penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
     and translation lists (11122: add, modify, delete, 16 x 16 on magenta)."""
     def helmet(x, y):
@@ -875,6 +875,19 @@ def registration_art(art):
             return (0, 0, 0, 0)
         return run_flag(x, y)
     write_png(os.path.join(art, "png11178.png"), 32, 32, new_run_flag)
+
+    # The run-type pictures of the type lists (11124): practice, qualifying, race flags, 16 x 16 on magenta.
+    def run_types(x, y):
+        i, x = x // 16, x % 16
+        colour = [(130, 60, 160), (30, 90, 200), (70, 70, 70)][i]
+        if x == 3 and 2 <= y <= 13:
+            return (90, 90, 90, 255)
+        if 4 <= x <= 13 and 2 <= y <= 8:
+            if i == 2:
+                return (20, 20, 20, 255) if ((x - 4) // 2 + (y - 2) // 2) % 2 == 0 else (250, 250, 250, 255)
+            return colour + (255,)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp11124.png"), 48, 16, run_types)
 
     def arrow(x, y):
         if 2 <= x <= 9 and 7 <= y <= 8:
