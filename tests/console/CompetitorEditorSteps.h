@@ -14,6 +14,8 @@
 //   cdstate                         "cd todo <text|-> next <shown> default <ok|next> enabled <0|1> header <text>"
 //   cdlabels                        "cdlabels first=<> last=<> drivers=<0|1> add3=<text>,<enabled> ..."
 //   cdrows                          "cdrows <text>/<number text>/<bold> ... row3=<shown>"
+//   cdradio N | cdradios            choose main-transponder radio N (1-3); "cdradios <shown>,<shown>,<shown> checked=<n>"
+//   cdmain OWNER NO                 "cdmain OWNER NO <stored main-transponder index>" once held
 //   cdboxes                         "cdboxes <id>=<text> ..." of the shown target boxes
 //   cdclasses                       "cdclasses <item>|<item>..."
 //   cdshot NAME                     a screenshot of the editor
@@ -48,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
@@ -178,6 +181,27 @@ public:
                 combo->setEditText(text);
             else
                 static_cast<QLineEdit*>(control)->setText(text);
+        } else if (a[0] == "cdradio") {
+            Editor()->GetDlgItem<QRadioButton>(CCarDriverDialog::kRadioIds[std::stoi(a[1]) - 1])->click();
+        } else if (a[0] == "cdradios") {
+            std::string line = "cdradios ";
+            int checked = 0;
+            for (int i = 0; i < 3; ++i) {
+                auto* radio = Editor()->GetDlgItem<QRadioButton>(CCarDriverDialog::kRadioIds[i]);
+                line += std::string(i == 0 ? "" : ",") + (radio->isVisible() ? "1" : "0");
+                if (radio->isChecked())
+                    checked = i + 1;
+            }
+            ScriptJournal(line + " checked=" + std::to_string(checked));
+        } else if (a[0] == "cdmain") {
+            const uint32_t owner = Owner(a[1]);
+            m_script.WaitFor([this, owner, name = a[1], number = a[2]] {
+                const CBaseCompetitor* c = Find(owner, number);
+                if (c != nullptr)
+                    ScriptJournal("cdmain " + name + " " + number + " " +
+                                  std::to_string(c->m_selectedMainTransponderIndex));
+                return c != nullptr;
+            });
         } else if (a[0] == "cdcheck") {
             Editor()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
         } else if (a[0] == "cdnext" || a[0] == "cdok" || a[0] == "cdcancel") {

@@ -1729,6 +1729,34 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
     EXPECT_TRUE(Has(got, "cdcount R3 REG51 1")) << gotAll;
 }
 
+// In manual mode the main-transponder radios follow the rows: one per filled row, the stored main
+// checked at opening; emptying row 3 while its radio is chosen moves the choice to row 2, and the
+// chosen row is stored as the main transponder. A second console reads it back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChoosesTheMainTransponderInManualMode)
+{
+    const std::string script = "setparam TransponderUsageModeKey 1;wait 500;" + std::string(kEditorSetup) +
+                               "comp R2 7 REG7 1001,1002,1003;comp R2 8 REG8 1011;"
+                               "cdrun R2 7;cdshow;cdradios;cdradio 3;cdradios;cdset 11010 -;cdradios;cdok;"
+                               "cdrun R2 8;cdshow;cdradios;cdset 11008 1012;cdradios;cdradio 2;cdok;wait 300;shutdown";
+    auto console = StartConsole("editor-manual", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-manual"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> expected = {"1,1,1 checked=1", "1,1,1 checked=3", "1,1,0 checked=2",
+                                               "1,0,0 checked=1", "1,1,0 checked=1"};
+    EXPECT_EQ(Starting(JournalLines("editor-manual"), "cdradios "), expected) << all;
+
+    auto second = StartConsole("editor-manual-read", std::string(kEditorReadBack) +
+                                                         "cddump R2 7;cdmain R2 7;cddump R2 8;cdmain R2 8;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-manual-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-manual-read"));
+    EXPECT_EQ(Starting(got, "comp R2 7 reg=REG7 class= first=Driver tx=1001,1002 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdmain R2 7 1")) << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 8 reg=REG8 class= first=Driver tx=1011,1012 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdmain R2 8 1")) << gotAll;
+}
+
 // Driver-ID mode: the labels read "Team:" and nothing, "Edit drivers" shows; the driver ID dialog
 // opens with rows 4-6 empty for three transponders, stores a translation's short text as its
 // number and an empty row as 0, keeps what Escape leaves, and clearing its row 2 leaves the
