@@ -1,6 +1,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
@@ -123,6 +124,14 @@ void RegisterRegistrationDialogs()
         SDialogResult result;
         result.code = wizard.DoModal();
         result.again = result.code == IDOK && wizard.GetItem().m_startAnother;
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kCopyGroupWizard, [](CDialogLib& library, const SDialogRequest& request) {
+        CCopyGroupWizardDialog wizard;
+        wizard.SetComm(library.GetRMComm());
+        wizard.GetItem().m_targetEventId = request.id;
+        SDialogResult result;
+        result.code = wizard.DoModal();
         return result;
     });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {

@@ -175,6 +175,20 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgLabel_Apply_For_All_Runs", "Apply Time And Reschedule Runs"},
     {"lgMsgGeneral_Open_Export_File", "Do you want to open the export file?"},
     {"lgButton_Export", "Export"},
+    {"lgTitle_Copy_Group_Wizard", "Copy groups wizard"},
+    {"lgLabel_Copy_Group_General", "Select an event"},
+    {"lgLabel_Copy_Group_General_Special", "Select the event to copy from"},
+    {"lgLabel_Copy_Group_Select", "Select groups"},
+    {"lgLabel_Copy_Group_Select_Special", "Select the groups to copy"},
+    {"lgLabel_Copy_Group_Finish", "Copy finished"},
+    {"lgLabel_Copy_Group_Finish_Special", "Successfully copied the runs"},
+    {"lgLabel_Select_an_Event_to_Copy_From:", "Select an event to copy from"},
+    {"lgLabel_Select_Groups_to_Copy", "Select the groups to copy"},
+    {"lgLabel_Options", "Options"},
+    {"lgButton_Copy_Competitors", "Copy competitors"},
+    {"lgButton_ResetTxDuringCopy", "Reset competitors transponder during copy"},
+    {"lgView_Merges", "Merges"},
+    {"lgLabel_Groups_Succesfully_copied", "The groups are successfully copied\r\n to the selected event"},
 };
 
 }  // namespace

@@ -2169,6 +2169,59 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
     }
 }
 
+// The copy-group wizard copies groups of another event through the server: the runs move from the
+// source event's first day to the target's at the same time of day and come without their started
+// state; competitors come with "Copy competitors", without transponders and drivers when reset, and
+// a hidden one is left out. Page 2's boxes open as they were left. A same-named group that another
+// client adds to the target just before gets nothing; Finish comes once every run has arrived. A
+// second console reads the copies back.
+TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitorsThroughTheServer)
+{
+    const auto At = [](int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::string script = "regdialogs;track T;event Src T;eventdate Src " + At(1, 10, 0) +
+                               ";event Dst T;eventdate Dst " + At(8, 18, 0) +
+                               ";event SG1 T Src;event SG2 T Src;run R1 SG1;run R2 SG1;run R3 SG2;rundate R1 " +
+                               At(1, 14, 0) + ";rundate R2 " + At(2, 9, 30) + ";rundate R3 " + At(1, 16, 0) +
+                               ";stop R1;hold SG1;comp SG1 1 REG1 1001;comp SG1 2 REG2 1002,1003;comp SG1 3 REG3 1004;"
+                               "pcorr SG1 3 hidden=1;"
+                               "cgshow Dst;cgevent Src;gwnext;cgstate;cgbox 11058 1;cgbox 11064 1;gwcancel;"
+                               "cgshow Dst;cgevent Src;gwstate;gwnext;cgstate;cgcheck SG1 SG2;gwshot copy_group_select;"
+                               "gwrace SG1 Dst;gwstate;gwnext;wait 300;gwstate;shutdown";
+    auto console = StartConsole("copy-group", script, {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("copy-group"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("copy-group");
+    const std::vector<std::string> boxes = Starting(lines, "cg boxes ");
+    const std::vector<std::string> expectedBoxes = {"0,0-,0 rows SG1|SG2", "1,1,0 rows SG1|SG2"};
+    EXPECT_EQ(boxes, expectedBoxes) << all;
+    const std::vector<std::string> states = Starting(lines, "gw page ");
+    ASSERT_EQ(states.size(), 2u) << all;
+    EXPECT_EQ(states[0].rfind("0 next 1 title Select an event ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1].rfind("2 ", 0), 0u) << states[1];
+    EXPECT_EQ(Starting(lines, "cg closed").size(), 2u) << all;
+    EXPECT_TRUE(Has(lines, "gw none")) << all;
+
+    auto second =
+        StartConsole("copy-group-read", "cghold Dst;cgdump Dst;shutdown", {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::string gotAll = ReadWholeFile(Journal("copy-group-read"));
+    const std::vector<std::string> expected = {
+        "SG1 runs - competitors -",
+        "SG1 runs R1/2027-05-08 14:00/0|R2/2027-05-09 09:30/0 competitors 1/0/0|2/0/0",
+        "SG2 runs R3/2027-05-08 16:00/0 competitors -",
+    };
+    EXPECT_EQ(Starting(JournalLines("copy-group-read"), "cgdump "), expected) << gotAll;
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps

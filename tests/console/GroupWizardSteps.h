@@ -11,13 +11,21 @@
 //   gwanother                       "Create another group for this event"
 //   gwstate                         "gw page <n> next <0|1> title <t> subtitle <t> runs <row>/<type>|.."
 //   gwshot NAME                     a screenshot of the wizard
+//   cgshow E                        the copy-group wizard into event E ("cg closed" once it ends); the
+//                                   gw steps for its buttons, state and screenshots
+//   cgevent NAME | cgcheck GROUP... | cgbox ID 0|1   the source event, the groups to copy, an option
+//   cgstate                         "cg boxes <c>,<r>,<m> rows <group>|.." ("-" after a disabled box)
+//   cghold E | cgdump E             hold the competitors of E's groups; one "cgdump <group> runs
+//                                   <name>/<date time>/<started>|.. competitors <no>/<tx>/<drivers>|.." per group
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -30,8 +38,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/RMEventComboBox.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyEvent.h"
@@ -64,7 +76,7 @@ public:
                 edit->insertPlainText(text);
             }
         } else if (a[0] == "gwnext" || a[0] == "gwback" || a[0] == "gwcancel") {
-            CGroupWizardDialog* wizard = Wizard();
+            CZTLWizardDialog* wizard = Wizard();
             const int id = a[0] == "gwnext"   ? CZTLWizardDialog::ID_NEXT
                            : a[0] == "gwback" ? CZTLWizardDialog::ID_BACK
                                               : IDCANCEL;
@@ -117,10 +129,82 @@ public:
                         return true;
                 return false;
             });
+        } else if (a[0] == "cgshow") {
+            const uint32_t event = Event(a[1]);
+            QTimer::singleShot(0, [event] {
+                CDialogLib::Instance()->CopyGroup(event);
+                ScriptJournal("cg closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "cgevent") {
+            auto* events = Wizard()->GetCurrentPage()->GetDlgItem<CRMEventComboBox>(CCopyGroupGeneralPage::kEventId);
+            for (int i = 0; i < events->count(); ++i)
+                if (events->GetItemData(i) == static_cast<int64_t>(Event(a[1])))
+                    events->SetCurSel(i);
+        } else if (a[0] == "cgcheck") {
+            auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CCopyGroupSelectPage::kListId);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                for (size_t n = 1; n < a.size(); ++n)
+                    if (list->topLevelItem(i)->text(0).toStdString() == a[n])
+                        list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        } else if (a[0] == "cgbox") {
+            Wizard()->GetCurrentPage()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
+        } else if (a[0] == "cgstate") {
+            CZTLWizardPageCallback* page = Wizard()->GetCurrentPage();
+            const auto box = [page](int id) {
+                auto* b = page->GetDlgItem<QCheckBox>(id);
+                return std::string(b->isChecked() ? "1" : "0") + (b->isEnabled() ? "" : "-");
+            };
+            std::string rows;
+            auto* list = page->GetDlgItem<QTreeWidget>(CCopyGroupSelectPage::kListId);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                rows += (i == 0 ? "" : "|") + list->topLevelItem(i)->text(0).toStdString();
+            ScriptJournal("cg boxes " + box(CCopyGroupSelectPage::kCompetitorsId) + "," +
+                          box(CCopyGroupSelectPage::kResetId) + "," + box(CCopyGroupSelectPage::kMergesId) + " rows " +
+                          rows);
+        } else if (a[0] == "cghold") {
+            // The competitors of every group of the event, held until the console ends.
+            const uint32_t target = Event(a[1]);
+            std::vector<uint32_t> groups;
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+                if (e->m_parentId == target) {
+                    m_holders.push_back(std::make_unique<SHolder>());
+                    m_holders.back()->AttachSubject(e);
+                    groups.push_back(e->m_id);
+                }
+            m_script.WaitFor([this, groups] {
+                for (const uint32_t id : groups)
+                    if (m_comm->GetEvent(id)->GetCompetitorContainer() == nullptr)
+                        return false;
+                return true;
+            });
+        } else if (a[0] == "cgdump") {
+            const uint32_t target = Event(a[1]);
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent()) {
+                if (e->m_parentId != target || e->IsDeleted())
+                    continue;
+                const uint32_t group = e->m_id;
+                std::string line = "cgdump " + e->GetName() + " runs ";
+                std::string runs;
+                for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                    if (r->m_eventId == group && !r->IsDeleted())
+                        runs +=
+                            (runs.empty() ? "" : "|") + r->GetName() + "/" +
+                            QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString() +
+                            "/" + ((r->m_flags & (CBaseRun::kFlagActive | CBaseRun::kFlagHasResults)) != 0 ? "1" : "0");
+                std::string competitors;
+                if (CBaseCompetitorContainer* all = m_comm->GetEvent(group)->GetCompetitorContainer())
+                    for (CBaseCompetitor* c = all->GetFirst(); c != nullptr; c = all->GetNext())
+                        competitors += (competitors.empty() ? "" : "|") + c->m_number + "/" +
+                                       std::to_string(c->m_transponders.size()) + "/" +
+                                       std::to_string(c->m_drivers.size());
+                ScriptJournal(line + (runs.empty() ? "-" : runs) + " competitors " +
+                              (competitors.empty() ? "-" : competitors));
+            }
         } else if (a[0] == "gwanother") {
             Wizard()->GetCurrentPage()->GetDlgItem<QRadioButton>(CGroupFinishPage::kAnotherId)->setChecked(true);
         } else if (a[0] == "gwstate") {
-            CGroupWizardDialog* wizard = Wizard();
+            CZTLWizardDialog* wizard = Wizard();
             if (wizard == nullptr) {
                 ScriptJournal("gw none");
                 return true;
@@ -162,10 +246,11 @@ public:
     }
 
 private:
-    static CGroupWizardDialog* Wizard()
+    // The group wizard or the copy-group wizard, whichever is open.
+    static CZTLWizardDialog* Wizard()
     {
         for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
-            if (auto* found = dynamic_cast<CGroupWizardDialog*>(d))
+            if (auto* found = dynamic_cast<CZTLWizardDialog*>(d))
                 return found;
         return nullptr;
     }
@@ -177,8 +262,11 @@ private:
         return 0;
     }
 
+    struct SHolder : CCompetitorsObserver {};
+
     CScriptSteps& m_script;
     CRMComm*& m_comm;
+    std::vector<std::unique_ptr<SHolder>> m_holders;
 };
 
 }  // namespace ravelo::test
