@@ -17,18 +17,24 @@
 //   cgstate                         "cg boxes <c>,<r>,<m> rows <group>|.." ("-" after a disabled box)
 //   cghold E | cgdump E             hold the competitors of E's groups; one "cgdump <group> runs
 //                                   <name>/<date time>/<started>|.. competitors <no>/<tx>/<drivers>|.." per group
+//   cgtimed | cgbare SRC DST        the copy timed: Next into the wizard's finish page until every copy
+//                                   arrived, or the same change sets by a bare client ("cgbench <how> us <n>")
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,7 +52,9 @@
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
 #include "tests/support/ScriptSteps.h"
 
@@ -201,6 +209,66 @@ public:
                 ScriptJournal(line + (runs.empty() ? "-" : runs) + " competitors " +
                               (competitors.empty() ? "-" : competitors));
             }
+        } else if (a[0] == "cgtimed") {
+            // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
+            auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());
+            const auto start = std::chrono::steady_clock::now();
+            wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
+            while (!wizard->GetItem().IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            ScriptJournal("cgbench wizard us " + Micros(start));
+        } else if (a[0] == "cgbare") {
+            // The same change sets by a bare client: each group copy committed and awaited, then its
+            // competitors and runs committed and the runs awaited; "cgbench bare us <n>".
+            const uint32_t source = Event(a[1]);
+            const uint32_t target = Event(a[2]);
+            std::vector<CBaseEvent*> groups;
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+                if (e->m_parentId == source)
+                    groups.push_back(e);
+            const auto start = std::chrono::steady_clock::now();
+            for (CBaseEvent* group : groups) {
+                CModifyEvent* copy = m_comm->NewEvent();
+                const uint32_t newId = copy->m_id;
+                *copy = *group;
+                copy->m_id = newId;
+                copy->m_parentId = target;
+                m_comm->Commit(0, 0);
+                CBaseEvent* made = nullptr;
+                Pump([&] {
+                    for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr && made == nullptr;
+                         e = m_comm->GetNextEvent())
+                        if (e->m_parentId == target && e->GetName() == group->GetName())
+                            made = e;
+                    return made != nullptr;
+                });
+                if (made == nullptr)
+                    break;
+                SHolder holder;
+                holder.AttachSubject(made);
+                if (CBaseCompetitorContainer* all = group->GetCompetitorContainer())
+                    for (CBaseCompetitor* c = all->GetFirst(); c != nullptr; c = all->GetNext())
+                        m_comm->NewCompetitor(made->m_id)->CopyFrom(*c, true);
+                m_comm->Commit(0, 0);
+                holder.DetachSubject(made);
+                int runs = 0;
+                for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                    if (r->m_eventId == group->m_id) {
+                        CModifyRun* run = m_comm->NewRun();
+                        run->CopySettingsFrom(*r);
+                        run->m_eventId = made->m_id;
+                        ++runs;
+                    }
+                m_comm->Commit(0, 0);
+                const uint32_t madeId = made->m_id;
+                Pump([&] {
+                    int arrived = 0;
+                    for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                        arrived += r->m_eventId == madeId ? 1 : 0;
+                    return arrived == runs;
+                });
+            }
+            ScriptJournal("cgbench bare us " + Micros(start));
         } else if (a[0] == "gwanother") {
             Wizard()->GetCurrentPage()->GetDlgItem<QRadioButton>(CGroupFinishPage::kAnotherId)->setChecked(true);
         } else if (a[0] == "gwstate") {
@@ -246,6 +314,18 @@ public:
     }
 
 private:
+    static std::string Micros(std::chrono::steady_clock::time_point start)
+    {
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    static void Pump(const std::function<bool()>& done)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
     // The group wizard or the copy-group wizard, whichever is open.
     static CZTLWizardDialog* Wizard()
     {
