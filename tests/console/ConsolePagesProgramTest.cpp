@@ -1861,6 +1861,38 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
 }
 
+// "Modify" on the penalties list opens the editor once per selected competitor, in list order, each
+// saving its own corrections through the server.
+TEST_F(ConsolePagesProgramTest, ThePenaltiesListModifiesEachSelectedCompetitorInTurn)
+{
+    std::string script = kEditorSetup;
+    for (const char* number : {"3", "4", "5"})
+        script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
+    script +=
+        "pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 laps=-1;"
+        "pshow R2;pselect 3 4;pcmd 34000;wait 300;pstate;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
+        "pclose;pdump R2 3;pdump R2 4;pdump R2 5;shutdown";
+    auto console = StartConsole("penalties-modify", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalties-modify"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalties-modify");
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 3u) << all;
+    EXPECT_EQ(states[0].rfind("loaded=1 title=Correct the Result for 3 - Driver 3 ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1].rfind("loaded=1 title=Correct the Result for 4 - Driver 4 ", 0), 0u) << states[1];
+    EXPECT_EQ(states[2], "none") << all;
+    const struct {
+        const char* number;
+        const char* laps;
+    } cases[] = {{"3", "laps=2 "}, {"4", "laps=3 "}, {"5", "laps=-1 "}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> dumped = Starting(lines, std::string("pdump R2 ") + c.number + " ");
+        ASSERT_EQ(dumped.size(), 1u) << c.number;
+        EXPECT_EQ(dumped[0].rfind(c.laps, 0), 0u) << dumped[0];
+    }
+}
+
 // The penalty editor keeps its values in the spin ranges: keystrokes that leave a range are
 // refused as they are typed (laps 0-9999, points -9999-9999, the position 1 to the two rows of
 // the results), and a value out of range or empty set otherwise keeps the editor open, saving
