@@ -7,11 +7,9 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include <atomic>
 #include <ctime>
 
-#include <unistd.h>
-
+#include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/RegistrationPage/RunDialog.h"
 #include "console/controls/Profile.h"
 #include "console/resources/Resources.h"
@@ -30,15 +28,8 @@ namespace ravelo {
 
 namespace {
 
-// Marks this wizard's commits among the additions the server reports: a tag, the process and a count.
+// Marks this wizard's commits among the additions the server reports.
 constexpr int kContextTag = 0x43475a44;
-std::atomic<int> g_nextContext{1};
-
-int NextContext()
-{
-    return static_cast<int>((static_cast<unsigned>(getpid()) << 12) ^
-                            static_cast<unsigned>(g_nextContext.fetch_add(1)));
-}
 
 int64_t LocalMidnight(uint32_t seconds)
 {
@@ -128,7 +119,7 @@ void CCopyGroupItem::CopyNextGroup()
         m_current = id;
         // The source group's competitors are loaded while the copy travels.
         m_competitors.AttachSubject(source);
-        m_groupContext = NextContext();
+        m_groupContext = NewCommitContext();
         m_pRMComm->Commit(kContextTag, m_groupContext);
         return;
     }
@@ -195,7 +186,7 @@ void CCopyGroupItem::CopyRuns(CBaseEvent& newGroup)
             copy->GetParameters().SetString("PointsScheme", scheme);
         m_pendingRuns.push_back(run->m_id);
     }
-    m_runContext = NextContext();
+    m_runContext = NewCommitContext();
     m_pRMComm->Commit(kContextTag, m_runContext);
 }
 

@@ -38,7 +38,7 @@ namespace ravelo {
 
 namespace {
 
-// Marks the wizard's group among the events the server adds: the process and a counter.
+// Marks the wizard's group among the events the server adds.
 constexpr int kContextTag = 0x47575a44;
 std::atomic<int> g_nextContext{1};
 
@@ -118,11 +118,6 @@ const bool kRegistered = (RegisterDialogTemplate(CGroupGeneralPage::kTemplateId,
                           RegisterDialogTemplate(CGroupRunPage::kTemplateId, BuildRuns),
                           RegisterDialogTemplate(CGroupFinishPage::kTemplateId, BuildFinish), true);
 
-bool UsesTwelveHours()
-{
-    return QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-}
-
 std::string TypeText(int type)
 {
     static const char* const keys[] = {"lgCombo_Practice", "lgCombo_Qualify", "lgCombo_Race"};
@@ -130,6 +125,12 @@ std::string TypeText(int type)
 }
 
 }  // namespace
+
+int NewCommitContext()
+{
+    return static_cast<int>((static_cast<unsigned>(getpid()) << 12) ^
+                            static_cast<unsigned>(g_nextContext.fetch_add(1)));
+}
 
 // --- The item -----------------------------------------------------------------------------
 
@@ -194,8 +195,7 @@ void CGroupItem::CreateGroup()
     group->m_description = m_description;
     // The group is known by the context the server hands back with it, not by its name.
     m_context1 = kContextTag;
-    m_context2 =
-        static_cast<int>((static_cast<unsigned>(getpid()) << 12) ^ static_cast<unsigned>(g_nextContext.fetch_add(1)));
+    m_context2 = NewCommitContext();
     LinkObserver(this, m_pRMComm->GetData());
     m_pRMComm->Commit(m_context1, m_context2);
 }
@@ -285,7 +285,7 @@ bool CGroupRunPage::OnInitDialog()
     list->setMinimumHeight(110);
     GetDlgItem<QLineEdit>(kNameId)->setMaxLength(80);
     GetDlgItem<QLineEdit>(kShortNameId)->setMaxLength(4);
-    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHours() ? "hh:mm AP" : "HH:mm");
+    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHourClock() ? "hh:mm AP" : "HH:mm");
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);
     FillRunTypeList(*type);
     QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -323,8 +323,8 @@ void CGroupRunPage::ShowRow(int index)
         return;
     row->setText(0, QString::fromStdString(run->GetName()));
     row->setText(1, QString::fromStdString(TypeText(run->GetType())));
-    row->setText(2,
-                 QDateTime::fromSecsSinceEpoch(run->GetDateTime()).toString(UsesTwelveHours() ? "hh:mm AP" : "HH:mm"));
+    row->setText(
+        2, QDateTime::fromSecsSinceEpoch(run->GetDateTime()).toString(UsesTwelveHourClock() ? "hh:mm AP" : "HH:mm"));
 }
 
 void CGroupRunPage::Refresh()

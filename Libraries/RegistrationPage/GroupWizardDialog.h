@@ -19,6 +19,10 @@ namespace ravelo {
 class CModifyRun;
 class CRMComm;
 
+// A commit context of this process's own (its id and a count), told apart from other consoles' and
+// from 0: the server hands it back with what the commit added.
+int NewCommitContext();
+
 class CGroupItem : public CEventsObserver {
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFF;

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "console/controls/ImageList.h"
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyRun.h"
@@ -47,12 +47,6 @@ void BuildTemplate(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CRunGeneralPage::kTemplateId, BuildTemplate), true);
 
-// A 12-hour clock when the user's locale writes its times with an AM/PM marker.
-bool UsesTwelveHours()
-{
-    return QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 void FillRunTypeList(CUTF8ComboBoxEx& list)
@@ -80,7 +74,7 @@ CRunGeneralPage::CRunGeneralPage(IRunDialog& dialog, CRMComm* comm, std::string 
 bool CRunGeneralPage::OnInitDialog()
 {
     RunPage::OnInitDialog();
-    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHours() ? "hh:mm AP" : "HH:mm");
+    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHourClock() ? "hh:mm AP" : "HH:mm");
     GetDlgItem<QLineEdit>(kNameId)->setMaxLength(80);
     GetDlgItem<QLineEdit>(kShortNameId)->setMaxLength(4);
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);

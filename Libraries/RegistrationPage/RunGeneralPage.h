@@ -3,6 +3,7 @@
 // run keeps its name and is stamped with the time of its save. GUI thread only.
 
 #include "Libraries/RegistrationPage/RunDialog.h"
+#include "console/widgets/LocalTimeText.h"
 
 namespace ravelo {
 

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QLabel>
-#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "Libraries/RegistrationPage/RunGeneralPage.h"
 #include "console/controls/Colors.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/ImageList.h"
@@ -35,11 +35,6 @@ namespace ravelo {
 namespace {
 
 std::string Text(const char* key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
-
-bool UsesTwelveHours()
-{
-    return QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-}
 
 std::string LocalText(uint32_t seconds, const char* format)
 {
@@ -152,7 +147,7 @@ bool CRunScheduleSettingsDialog::OnInitDialog()
 {
     CZTLDialog::OnInitDialog();
     auto* time = GetDlgItem<QTimeEdit>(kTimeId);
-    time->setDisplayFormat(UsesTwelveHours() ? "hh:mm AP" : "HH:mm");
+    time->setDisplayFormat(UsesTwelveHourClock() ? "hh:mm AP" : "HH:mm");
     time->setTime(QDateTime::fromSecsSinceEpoch(m_time).time());
     GetDlgItem<CUTF8Static>(kTextId)->SetWindowTextUTF8(m_text.c_str());
     GetDlgItem<QRadioButton>(kThisRunId)->setChecked(true);
@@ -272,7 +267,7 @@ void CRunScheduleDialog::FillList()
 {
     CZTLListCtrl* list = GetList();
     list->DeleteAllItems();
-    const char* clock = UsesTwelveHours() ? "%I:%M %p" : "%H:%M";
+    const char* clock = UsesTwelveHourClock() ? "%I:%M %p" : "%H:%M";
     for (const SRow& row : m_rows) {
         if (row.heading) {
             const int at = list->InsertItemUTF8(list->GetItemCount(), "", -1);
