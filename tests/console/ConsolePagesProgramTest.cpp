@@ -2068,7 +2068,9 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
         "gwrun sel 2;gwadv;rdstate;rdset 2 11280 3;rdset 2 11275 1800000000;rdset 2 11273 20;rdshot run_dialog_outside;"
         "rdok;rdnames Ev;gwrun sel 0;gwrun del;gwstate;"
         "gwrace Heats Ev;gwanother;gwshot group_wizard_finish;gwnext;"
-        "gwstate;gwset 11097 Empty;gwnext;gwrun sel 0;gwrun del;gwnext;gwnext;wait 300;gwstate;shutdown";
+        "gwstate;gwset 11097 Empty;gwnext;gwrun sel 0;gwrun del;gwnext;gwnext;"
+        "event Old T;eventdate Old " +
+        std::to_string(now - 86400) + ";gwshow Old;gwset 11097 Late;gwnext;gwnext;gwnext;wait 300;gwstate;shutdown";
     auto console = StartConsole("group-wizard", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("group-wizard"));
@@ -2086,10 +2088,10 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_NE(states[5].find(" runs New run/Race|New run/Race"), std::string::npos) << states[5];
     // The run dialog over a wizard run: an outside entry, and OK sends no run to the event.
     EXPECT_TRUE(Has(lines, "rdnames Ev ")) << all;
-    EXPECT_EQ(Starting(lines, "gw closed").size(), 1u) << all;
+    EXPECT_EQ(Starting(lines, "gw closed").size(), 2u) << all;
     EXPECT_TRUE(Has(lines, "gw none")) << all;
 
-    auto second = StartConsole("group-wizard-read", "wait 300;gwdump Heats;gwdump Empty;shutdown");
+    auto second = StartConsole("group-wizard-read", "wait 300;gwdump Heats;gwdump Empty;gwdump Late;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     const std::vector<std::string> got = JournalLines("group-wizard-read");
     const std::string gotAll = ReadWholeFile(Journal("group-wizard-read"));
@@ -2100,6 +2102,10 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_EQ(heats[1].rfind("Evening runs New run/2/", 0), 0u) << heats[1];
     EXPECT_NE(heats[1].find("/" + day + "|New run/2/4/" + day), std::string::npos) << heats[1];
     EXPECT_TRUE(Has(got, "gwdump Empty - runs -")) << gotAll;
+    // An event that began yesterday has its wizard runs dated today.
+    const std::vector<std::string> late = Starting(got, "gwdump Late - runs New run/");
+    ASSERT_EQ(late.size(), 1u) << gotAll;
+    EXPECT_NE(late[0].find("/" + LocalDay(now)), std::string::npos) << late[0];
 }
 
 // The run schedule lists an event's runs by day and sends its changes through the server: a run
