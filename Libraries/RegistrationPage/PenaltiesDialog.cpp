@@ -1,6 +1,7 @@
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
 
 #include <QBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 
@@ -240,8 +241,9 @@ bool CPenaltiesDialog::BuildContextMenu(CZTLMenu& menu)
         m_addCompetitors.push_back(c->m_id);
     }
     const unsigned state = GetList()->GetSelectedCount() > 0 ? 0 : MF_GRAYED;
-    menu.AppendItem(state, kModifyCommand, Translate("lgMenu_Modify_Penalty").c_str());
-    menu.AppendItem(state, kDeleteCommand, Translate("lgMenu_Delete_Penalty").c_str());
+    static const QImage icons = LoadResourceImage(EResourceKind::kBitmap, 11122);
+    menu.AppendImageItem(state, kModifyCommand, Translate("lgMenu_Modify_Penalty").c_str(), &icons, 1);
+    menu.AppendImageItem(state, kDeleteCommand, Translate("lgMenu_Delete_Penalty").c_str(), &icons, 2);
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +81,7 @@ void BuildTemplate(CZTLDialog& d)
         after->setMinimumWidth(130);
         before->setEnabled(false);
         grid->addWidget(before, at, 1);
-        grid->addWidget(DialogControl<CUTF8Static>(d, -1, "\u2192"), at, 2);
+        grid->addWidget(DialogControl<QLabel>(d, D::kFirstArrow + at), at, 2);
         grid->addWidget(after, at, 3);
         auto* correction = DialogControl<CUTF8Static>(d, row.correction);
         correction->setMinimumWidth(130);
@@ -87,6 +89,7 @@ void BuildTemplate(CZTLDialog& d)
         ++at;
     }
     grid->addWidget(DialogControl<QCheckBox>(d, D::kCorrectPosition, "lgLabel_Correct_Position"), at, 0, 1, 3);
+    grid->addWidget(DialogControl<QLabel>(d, D::kFirstArrow + at), at, 2);
     grid->addWidget(DialogControl<CUTF8Edit>(d, D::kPosition), at++, 3);
     grid->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Comment:"), at, 0);
     grid->addWidget(DialogControl<CUTF8Edit>(d, D::kComment), at++, 1, 1, 4);
@@ -163,7 +166,20 @@ bool CPenaltyDialog::OnInitDialog()
         GetDlgItem<QLineEdit>(id)->setMaxLength(4);
     for (const int id : {kPointsBefore, kPointsAfter})
         GetDlgItem<QLineEdit>(id)->setMaxLength(6);
+    if (GetDlgItem<QLineEdit>(kLapsAfter)->validator() == nullptr) {
+        GetDlgItem<QLineEdit>(kLapsAfter)->setValidator(new QIntValidator(0, 9999, this));
+        // Points are read back with a '.' whatever the operator's locale.
+        auto* points = new QDoubleValidator(-9999.0, 9999.0, 3, this);
+        points->setNotation(QDoubleValidator::StandardNotation);
+        points->setLocale(QLocale::c());
+        GetDlgItem<QLineEdit>(kPointsAfter)->setValidator(points);
+        GetDlgItem<QLineEdit>(kPosition)->setValidator(new QIntValidator(0, 9999, this));
+    }
+    SetPositionRange(0, 9999);
     GetDlgItem<QLabel>(kPicture)->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, 11174)));
+    const QPixmap arrow = QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, 11164));
+    for (int id = kFirstArrow; id <= kLastArrow; ++id)
+        GetDlgItem<QLabel>(id)->setPixmap(arrow);
     if (g_pUITheme != nullptr)
         GetDlgItem<QWidget>(kTitle)->setFont(g_pUITheme->m_pFontBold);
     // Nothing of an earlier competitor stays on show until this one's row arrives.
@@ -239,6 +255,7 @@ void CPenaltyDialog::LoadCompetitor()
     auto* box = GetDlgItem<QCheckBox>(kCorrectPosition);
     box->setEnabled(positionAllowed);
     box->setChecked(positionAllowed && c->m_correctionPosition != 0);
+    SetPositionRange(1, std::max(1, m_view->GetRowCount()));
     GetDlgItem<QLineEdit>(kPosition)->setText(QString::number(CellInt64(*row, m_positionColumn, -1)));
     GetDlgItem<QWidget>(kPosition)->setEnabled(positionAllowed && box->isChecked());
 
@@ -256,6 +273,30 @@ void CPenaltyDialog::LoadCompetitor()
     GetDlgItem<QWidget>(kNext)->setVisible(more);
     GetDlgItem<QPushButton>(kNext)->setDefault(more);
     GetDlgItem<QPushButton>(IDOK)->setDefault(!more);
+}
+
+void CPenaltyDialog::SetPositionRange(int low, int high)
+{
+    if (auto* range = const_cast<QIntValidator*>(
+            qobject_cast<const QIntValidator*>(GetDlgItem<QLineEdit>(kPosition)->validator())))
+        range->setRange(low, high);
+}
+
+bool CPenaltyDialog::CheckRanges()
+{
+    // The validators refuse keystrokes out of range; a value left half typed, empty or set from
+    // elsewhere is refused here with the focus on its edit.
+    for (const int id : {kLapsAfter, kPointsAfter, kPosition}) {
+        auto* edit = GetDlgItem<QLineEdit>(id);
+        if (id == kPosition && !GetDlgItem<QCheckBox>(kCorrectPosition)->isChecked())
+            continue;
+        if (!edit->hasAcceptableInput()) {
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
 }
 
 void CPenaltyDialog::UpdateCorrectionLabels()
@@ -280,7 +321,7 @@ void CPenaltyDialog::UpdateCorrectionLabels()
 bool CPenaltyDialog::Save()
 {
     // Fields that never showed the competitor's result would save corrections from nothing.
-    if (m_queue.empty() || !m_loaded)
+    if (m_queue.empty() || !m_loaded || !CheckRanges())
         return false;
     if (m_pRMComm->GetCompetitor(m_runId, m_queue.front()) == nullptr) {
         platform::ShowMessageBox(this, Translate("lgobsMessageWarning_CompetitorAlreadyDeletedCannotSave"),
@@ -317,6 +358,9 @@ void CPenaltyDialog::OnOK()
 
 void CPenaltyDialog::OnNext()
 {
+    // A refused value keeps this competitor on show, as OK does.
+    if (m_loaded && !m_queue.empty() && !CheckRanges())
+        return;
     Save();
     if (!m_queue.empty())
         m_queue.erase(m_queue.begin());

@@ -40,6 +40,9 @@ public:
         kPosition = 11253,
         kComment = 11240,
         kNext = 11255,
+        // The arrows between the columns, one per row.
+        kFirstArrow = 11258,
+        kLastArrow = 11262,
     };
 
     explicit CPenaltyDialog(QWidget* parent = nullptr);
@@ -64,6 +67,10 @@ public:
     void LoadCompetitor();
     // False when nothing was saved (fields never loaded, competitor gone).
     bool Save();
+    // The spin ranges: laps 0-9999, points -9999-9999, the position 0-9999 until a competitor is
+    // loaded, then 1 to the results' row count.
+    bool CheckRanges();
+    void SetPositionRange(int low, int high);
     void UpdateCorrectionLabels();
 
 protected:

@@ -1,7 +1,9 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupDialog.h"
+#include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/RegistrationPage/PenaltiesDialog.h"
 #include "Libraries/RegistrationPage/PenaltyDialog.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
@@ -115,6 +117,23 @@ void RegisterRegistrationDialogs()
         return result;
     });
     RegisterDialogFactory(EDialogKind::kRun, RunRunDialog);
+    RegisterDialogFactory(EDialogKind::kGroupWizard, [](CDialogLib& library, const SDialogRequest& request) {
+        CGroupWizardDialog wizard;
+        wizard.SetComm(library.GetRMComm());
+        wizard.GetItem().m_parentId = request.id;
+        SDialogResult result;
+        result.code = wizard.DoModal();
+        result.again = result.code == IDOK && wizard.GetItem().m_startAnother;
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kCopyGroupWizard, [](CDialogLib& library, const SDialogRequest& request) {
+        CCopyGroupWizardDialog wizard;
+        wizard.SetComm(library.GetRMComm());
+        wizard.GetItem().m_targetEventId = request.id;
+        SDialogResult result;
+        result.code = wizard.DoModal();
+        return result;
+    });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
         CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
         SDialogResult result;

@@ -5,13 +5,15 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimeEdit>
 
 #include <algorithm>
 
+#include "console/controls/Colors.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UTF8ComboBoxEx.h"
+#include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyRun.h"
@@ -45,13 +47,23 @@ void BuildTemplate(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CRunGeneralPage::kTemplateId, BuildTemplate), true);
 
-// A 12-hour clock when the user's locale writes its times with an AM/PM marker.
-bool UsesTwelveHours()
-{
-    return QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-}
-
 }  // namespace
+
+void FillRunTypeList(CUTF8ComboBoxEx& list)
+{
+    static const CImageList* const pictures = [] {
+        auto* images = new CImageList();
+        images->Create(LoadResourceImage(EResourceKind::kBitmap, 11124), 16, RGB(255, 0, 255));
+        return images;
+    }();
+    list.clear();
+    list.SetImageList(pictures);
+    int index = 0;
+    for (const char* key : {"lgCombo_Practice", "lgCombo_Qualify", "lgCombo_Race"}) {
+        list.InsertItemUTF8(-1, RunPageText(key).c_str(), index, index, 0, index);
+        ++index;
+    }
+}
 
 CRunGeneralPage::CRunGeneralPage(IRunDialog& dialog, CRMComm* comm, std::string title)
     : RunPage(dialog, kTemplateId, std::move(title)), m_pRMComm(comm)
@@ -62,13 +74,11 @@ CRunGeneralPage::CRunGeneralPage(IRunDialog& dialog, CRMComm* comm, std::string 
 bool CRunGeneralPage::OnInitDialog()
 {
     RunPage::OnInitDialog();
-    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHours() ? "hh:mm AP" : "HH:mm");
+    GetDlgItem<QTimeEdit>(kTimeId)->setDisplayFormat(UsesTwelveHourClock() ? "hh:mm AP" : "HH:mm");
     GetDlgItem<QLineEdit>(kNameId)->setMaxLength(80);
     GetDlgItem<QLineEdit>(kShortNameId)->setMaxLength(4);
     auto* type = GetDlgItem<CUTF8ComboBoxEx>(kTypeId);
-    type->clear();
-    for (const char* key : {"lgCombo_Practice", "lgCombo_Qualify", "lgCombo_Race"})
-        type->AddStringUTF8(RunPageText(key).c_str());
+    FillRunTypeList(*type);
     connect(type, &QComboBox::activated, this, [this](int index) { m_dialog.OnRunTypeChanged(index); });
     return true;
 }

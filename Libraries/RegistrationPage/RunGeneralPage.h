@@ -3,8 +3,14 @@
 // run keeps its name and is stamped with the time of its save. GUI thread only.
 
 #include "Libraries/RegistrationPage/RunDialog.h"
+#include "console/widgets/LocalTimeText.h"
 
 namespace ravelo {
+
+class CUTF8ComboBoxEx;
+
+// The three run types with their pictures; the entry index is the type.
+void FillRunTypeList(CUTF8ComboBoxEx& list);
 
 class CRunGeneralPage : public RunPage {
 public:

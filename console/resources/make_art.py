@@ -105,6 +105,7 @@ def main():
     decoder_art(art)
     timing_art(art)
     camera_art(art)
+    registration_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -950,6 +951,104 @@ def camera_art(art):
             return (base[0] + 10, base[1] + 12, base[2] + 16, 255)
         return base
     write_png(os.path.join(art, "png19006.png"), 280, 400, panel)
+def registration_art(art):
+    """The registration dialogs: the competitor editor's header (11167, a helmet; 11173 with a green
+    plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
+    group wizard's header (11171), the run dialog's (11177, 11178 for a new run), the run types' (11124), the
+    penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
+    and translation lists (11122: add, modify, delete, 16 x 16 on magenta)."""
+    def helmet(x, y):
+        d = ((x - 15.5) ** 2 + (y - 17) ** 2) ** 0.5
+        if 18 <= y <= 22 and 13 <= x <= 29:
+            return (30, 40, 60, 255)
+        if d < 13 and y <= 27:
+            return (40, 110, 190, 255) if d < 11.5 else (20, 60, 120, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11167.png"), 32, 32, helmet)
+
+    def new_helmet(x, y):
+        if 20 <= x <= 31 and 20 <= y <= 31:
+            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                return (40, 160, 60, 255)
+            return (0, 0, 0, 0)
+        return helmet(x, y)
+    write_png(os.path.join(art, "png11173.png"), 32, 32, new_helmet)
+
+    def penalty_watch(x, y):
+        d = ((x - 14.5) ** 2 + (y - 17.5) ** 2) ** 0.5
+        if 12 <= x <= 17 and 1 <= y <= 4:
+            return (60, 60, 60, 255)
+        if 22 <= x <= 31 and 22 <= y <= 31:
+            return (200, 30, 30, 255) if 25 <= y <= 28 else (0, 0, 0, 0)
+        if 11 <= d < 13:
+            return (60, 60, 60, 255)
+        if d < 11:
+            if 14 <= x <= 15 and 9 <= y <= 17:
+                return (20, 20, 20, 255)
+            if 15 <= y <= 16 and 14 <= x <= 20:
+                return (20, 20, 20, 255)
+            return (250, 245, 220, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11174.png"), 32, 32, penalty_watch)
+
+    # The group wizard's header: three run cards in a stack.
+    def group_cards(x, y):
+        for i, colour in enumerate([(84, 177, 39), (23, 145, 217), (230, 160, 20)]):
+            left, top = 2 + i * 6, 2 + i * 6
+            if left <= x < left + 18 and top <= y < top + 18 and (i == 2 or not (left + 6 <= x and top + 6 <= y)):
+                edge = x in (left, left + 17) or y in (top, top + 17)
+                return (40, 40, 40, 255) if edge else colour + (255,)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11171.png"), 32, 32, group_cards)
+
+    # The run dialog's header: a chequered flag (11177), with a green plus for a new run (11178).
+    def run_flag(x, y):
+        if 3 <= x <= 4 and 2 <= y <= 29:
+            return (90, 90, 90, 255)
+        if 5 <= x <= 26 and 3 <= y <= 18:
+            return (20, 20, 20, 255) if ((x - 5) // 4 + (y - 3) // 4) % 2 == 0 else (250, 250, 250, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11177.png"), 32, 32, run_flag)
+
+    def new_run_flag(x, y):
+        if 20 <= x <= 31 and 20 <= y <= 31:
+            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                return (40, 160, 60, 255)
+            return (0, 0, 0, 0)
+        return run_flag(x, y)
+    write_png(os.path.join(art, "png11178.png"), 32, 32, new_run_flag)
+
+    # The run-type pictures of the type lists (11124): practice, qualifying, race flags, 16 x 16 on magenta.
+    def run_types(x, y):
+        i, x = x // 16, x % 16
+        colour = [(130, 60, 160), (30, 90, 200), (70, 70, 70)][i]
+        if x == 3 and 2 <= y <= 13:
+            return (90, 90, 90, 255)
+        if 4 <= x <= 13 and 2 <= y <= 8:
+            if i == 2:
+                return (20, 20, 20, 255) if ((x - 4) // 2 + (y - 2) // 2) % 2 == 0 else (250, 250, 250, 255)
+            return colour + (255,)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp11124.png"), 48, 16, run_types)
+
+    def arrow(x, y):
+        if 2 <= x <= 9 and 7 <= y <= 8:
+            return (90, 90, 90, 255)
+        if 9 <= x <= 14 and abs(y - 7.5) <= 14 - x:
+            return (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11164.png"), 16, 16, arrow)
+
+    def menu_icons(x, y):
+        i, x = x // 16, x % 16
+        if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
+            return (40, 150, 60, 255)
+        if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+            return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
+        if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+            return (200, 40, 40, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@
 //   cdstate                         "cd todo <text|-> next <shown> default <ok|next> enabled <0|1> header <text>"
 //   cdlabels                        "cdlabels first=<> last=<> drivers=<0|1> add3=<text>,<enabled> ..."
 //   cdrows                          "cdrows <text>/<number text>/<bold> ... row3=<shown>"
+//   cdradio N | cdradios            choose main-transponder radio N (1-3); "cdradios <shown>,<shown>,<shown> checked=<n>"
+//   cdmain OWNER NO                 "cdmain OWNER NO <stored main-transponder index>" once held
 //   cdboxes                         "cdboxes <id>=<text> ..." of the shown target boxes
 //   cdclasses                       "cdclasses <item>|<item>..."
 //   cdshot NAME                     a screenshot of the editor
@@ -27,6 +29,7 @@
 //   pshow R | plist | pselect NO... | pmenu | pcmd ID | pshot NAME | pclose    the penalties list
 //   peditor R NO... | pstate | pset ID TEXT | pcheck ID 0|1 | pnext | pok | pcancel | pedshot NAME
 //                                   the penalty editor over the queued competitors
+//   ptype ID TEXT                   an edit of the penalty editor cleared and TEXT typed key by key
 //   ptotal R US NO...               the total-time dialog for the competitors, its value set and OK
 //   pdump R NO                      "pdump R NO laps=.. pos=.. points=.. total=.. best=.. comment=.."
 
@@ -42,9 +45,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
@@ -175,6 +181,27 @@ public:
                 combo->setEditText(text);
             else
                 static_cast<QLineEdit*>(control)->setText(text);
+        } else if (a[0] == "cdradio") {
+            Editor()->GetDlgItem<QRadioButton>(CCarDriverDialog::kRadioIds[std::stoi(a[1]) - 1])->click();
+        } else if (a[0] == "cdradios") {
+            std::string line = "cdradios ";
+            int checked = 0;
+            for (int i = 0; i < 3; ++i) {
+                auto* radio = Editor()->GetDlgItem<QRadioButton>(CCarDriverDialog::kRadioIds[i]);
+                line += std::string(i == 0 ? "" : ",") + (radio->isVisible() ? "1" : "0");
+                if (radio->isChecked())
+                    checked = i + 1;
+            }
+            ScriptJournal(line + " checked=" + std::to_string(checked));
+        } else if (a[0] == "cdmain") {
+            const uint32_t owner = Owner(a[1]);
+            m_script.WaitFor([this, owner, name = a[1], number = a[2]] {
+                const CBaseCompetitor* c = Find(owner, number);
+                if (c != nullptr)
+                    ScriptJournal("cdmain " + name + " " + number + " " +
+                                  std::to_string(c->m_selectedMainTransponderIndex));
+                return c != nullptr;
+            });
         } else if (a[0] == "cdcheck") {
             Editor()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
         } else if (a[0] == "cdnext" || a[0] == "cdok" || a[0] == "cdcancel") {
@@ -358,6 +385,14 @@ public:
             else
                 static_cast<QLineEdit*>(control)->setText(QString::fromStdString(a.size() > 2 ? a[2] : ""));
             e->UpdateCorrectionLabels();
+        } else if (a[0] == "ptype") {
+            auto* edit = Open<CPenaltyDialog>()->GetDlgItem<QLineEdit>(std::stoi(a[1]));
+            edit->clear();
+            edit->setFocus();
+            for (const QChar c : QString::fromStdString(a[2])) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(edit, &press);
+            }
         } else if (a[0] == "pcheck") {
             Open<CPenaltyDialog>()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
         } else if (a[0] == "pnext" || a[0] == "pok" || a[0] == "pcancel") {

@@ -1815,6 +1815,34 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
     EXPECT_TRUE(Has(got, "cdcount R3 REG51 1")) << gotAll;
 }
 
+// In manual mode the main-transponder radios follow the rows: one per filled row, the stored main
+// checked at opening; emptying row 3 while its radio is chosen moves the choice to row 2, and the
+// chosen row is stored as the main transponder. A second console reads it back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChoosesTheMainTransponderInManualMode)
+{
+    const std::string script = "setparam TransponderUsageModeKey 1;wait 500;" + std::string(kEditorSetup) +
+                               "comp R2 7 REG7 1001,1002,1003;comp R2 8 REG8 1011;"
+                               "cdrun R2 7;cdshow;cdradios;cdradio 3;cdradios;cdset 11010 -;cdradios;cdok;"
+                               "cdrun R2 8;cdshow;cdradios;cdset 11008 1012;cdradios;cdradio 2;cdok;wait 300;shutdown";
+    auto console = StartConsole("editor-manual", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-manual"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> expected = {"1,1,1 checked=1", "1,1,1 checked=3", "1,1,0 checked=2",
+                                               "1,0,0 checked=1", "1,1,0 checked=1"};
+    EXPECT_EQ(Starting(JournalLines("editor-manual"), "cdradios "), expected) << all;
+
+    auto second = StartConsole("editor-manual-read", std::string(kEditorReadBack) +
+                                                         "cddump R2 7;cdmain R2 7;cddump R2 8;cdmain R2 8;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-manual-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-manual-read"));
+    EXPECT_EQ(Starting(got, "comp R2 7 reg=REG7 class= first=Driver tx=1001,1002 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdmain R2 7 1")) << gotAll;
+    EXPECT_EQ(Starting(got, "comp R2 8 reg=REG8 class= first=Driver tx=1011,1012 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdmain R2 8 1")) << gotAll;
+}
+
 // Driver-ID mode: the labels read "Team:" and nothing, "Edit drivers" shows; the driver ID dialog
 // opens with rows 4-6 empty for three transponders, stores a translation's short text as its
 // number and an empty row as 0, keeps what Escape leaves, and clearing its row 2 leaves the
@@ -1862,7 +1890,7 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     for (const char* number : {"1", "2", "3", "4", "5", "10"})
         script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
     script +=
-        "comp R1 7 REG7 1007;"
+        "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
         "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
         "pcorr R2 10 comment=only;"
         "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
@@ -1917,6 +1945,80 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     ASSERT_EQ(dumped.size(), 1u) << all;
     EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
+// "Modify" on the penalties list opens the editor once per selected competitor, in list order, each
+// saving its own corrections through the server.
+TEST_F(ConsolePagesProgramTest, ThePenaltiesListModifiesEachSelectedCompetitorInTurn)
+{
+    std::string script = kEditorSetup;
+    for (const char* number : {"3", "4", "5"})
+        script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
+    script +=
+        "pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 laps=-1;"
+        "pshow R2;pselect 3 4;pcmd 34000;wait 300;pstate;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
+        "pclose;pdump R2 3;pdump R2 4;pdump R2 5;shutdown";
+    auto console = StartConsole("penalties-modify", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalties-modify"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalties-modify");
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 3u) << all;
+    EXPECT_EQ(states[0].rfind("loaded=1 title=Correct the Result for 3 - Driver 3 ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1].rfind("loaded=1 title=Correct the Result for 4 - Driver 4 ", 0), 0u) << states[1];
+    EXPECT_EQ(states[2], "none") << all;
+    const struct {
+        const char* number;
+        const char* laps;
+    } cases[] = {{"3", "laps=2 "}, {"4", "laps=3 "}, {"5", "laps=-1 "}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> dumped = Starting(lines, std::string("pdump R2 ") + c.number + " ");
+        ASSERT_EQ(dumped.size(), 1u) << c.number;
+        EXPECT_EQ(dumped[0].rfind(c.laps, 0), 0u) << dumped[0];
+    }
+}
+
+// The penalty editor keeps its values in the spin ranges: keystrokes that leave a range are
+// refused as they are typed (laps 0-9999, points -9999-9999, the position 1 to the two rows of
+// the results), and a value out of range or empty set otherwise keeps the editor open, saving
+// nothing, until it is mended.
+TEST_F(ConsolePagesProgramTest, ThePenaltyEditorKeepsItsValuesInTheirRanges)
+{
+    const std::string script = std::string(kEditorSetup) +
+                               "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
+                               "peditor R1 7;pcheck 11265 1;"
+                               "ptype 11251 -3;ptype 11252 10001;ptype 11253 30;pstate;"
+                               "ptype 11251 12345;ptype 11252 -12.5;ptype 11253 2;pstate;"
+                               "pset 11251;pok;pstate;pdump R1 7;"
+                               "pset 11251 1;pset 11253 7;pok;pstate;pnext;pstate;pdump R1 7;"
+                               "pset 11253 2;pok;pstate;pdump R1 7;shutdown";
+    auto console = StartConsole("penalty-ranges", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("penalty-ranges"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("penalty-ranges");
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 6u) << all;
+    const struct {
+        size_t state;
+        const char* shown;
+    } cases[] = {
+        {0, " laps=0>3 points=0>1000 pos=on,3 "},  {1, " laps=0>1234 points=0>-12.5 pos=on,2 "},
+        {2, " laps=0> points=0>-12.5 pos=on,2 "},  {3, " laps=0>1 points=0>-12.5 pos=on,7 "},
+        {4, " laps=0>1 points=0>-12.5 pos=on,7 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(states[c.state].rfind("loaded=1 title=Correct the Result for 7 - Driver 7 ", 0), 0u)
+            << states[c.state];
+        EXPECT_NE(states[c.state].find(c.shown), std::string::npos) << c.state << ": " << states[c.state];
+    }
+    EXPECT_EQ(states[5], "none") << all;
+    const std::vector<std::string> dumps = Starting(lines, "pdump R1 7 ");
+    ASSERT_EQ(dumps.size(), 3u) << all;
+    EXPECT_EQ(dumps[0], "laps=0 pos=0 points=0 total=0 best=0 comment=") << all;
+    EXPECT_EQ(dumps[1], dumps[0]) << all;
+    EXPECT_EQ(dumps[2], "laps=1 pos=2 points=-12.5 total=0 best=0 comment=") << all;
 }
 
 // The group dialog changes a group's name and description through the server: a second console
@@ -2033,6 +2135,215 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
     const std::vector<std::string> stamped = Starting(got, "run Def@ult_Run_Properties ");
     ASSERT_EQ(stamped.size(), 1u) << gotAll;
     EXPECT_NE(stamped[0].find(" date=" + today), std::string::npos) << stamped[0];
+}
+
+// The group wizard makes a group and its runs through the server: Next stays shut while the name is
+// empty; the runs are dated on the event's first day; two "Add Run" copies of a race are races named
+// "New run"; "Advanced" edits a wizard run in place (nothing is sent) and its finish method reaches
+// the created run; a deleted run is not made. An event of the same name that another client adds
+// just before gets none of the runs. "Create another" opens a fresh wizard, whose group has no runs
+// left. A second console reads it all back.
+TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheServer)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::string script =
+        "regdialogs;track T;event Ev T;eventdate Ev " + std::to_string(now + 3 * 86400) +
+        ";gwshow Ev;gwstate;gwset 11097 -;gwstate;gwnext -;gwstate;gwset 11097 Heats;gwset 11098 Evening;"
+        "gwshot group_wizard_general;gwnext;gwstate;"
+        "gwrun type 2;gwrun add;gwrun add;gwstate;gwshot group_wizard_runs;"
+        "gwrun sel 2;gwadv;rdstate;rdset 2 11280 3;rdset 2 11275 1800000000;rdset 2 11273 20;rdshot run_dialog_outside;"
+        "rdok;rdnames Ev;gwrun sel 0;gwrun del;gwstate;"
+        "gwrace Heats Ev;gwanother;gwshot group_wizard_finish;gwnext;"
+        "gwstate;gwset 11097 Empty;gwnext;gwrun sel 0;gwrun del;gwnext;gwnext;"
+        "event Old T;eventdate Old " +
+        std::to_string(now - 86400) + ";gwshow Old;gwset 11097 Late;gwnext;gwnext;gwnext;wait 300;gwstate;shutdown";
+    auto console = StartConsole("group-wizard", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-wizard"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-wizard");
+    const std::vector<std::string> states = Starting(lines, "gw page ");
+    ASSERT_EQ(states.size(), 7u) << all;
+    EXPECT_EQ(states[0].rfind("0 next 1 title Create a new group ", 0), 0u) << states[0];
+    EXPECT_EQ(states[6].rfind("0 next 1 title Create a new group ", 0), 0u) << states[6];
+    EXPECT_EQ(states[1].rfind("0 next 0 ", 0), 0u) << states[1];
+    EXPECT_EQ(states[2].rfind("0 next 0 ", 0), 0u) << states[2];
+    EXPECT_EQ(states[3].rfind("1 next 1 title Run(s) subtitle Enter the runs of the group Heats runs New run/", 0), 0u)
+        << states[3];
+    EXPECT_NE(states[4].find(" runs New run/Race|New run/Race|New run/Race"), std::string::npos) << states[4];
+    EXPECT_NE(states[5].find(" runs New run/Race|New run/Race"), std::string::npos) << states[5];
+    // The run dialog over a wizard run: an outside entry, and OK sends no run to the event.
+    EXPECT_TRUE(Has(lines, "rdnames Ev ")) << all;
+    EXPECT_EQ(Starting(lines, "gw closed").size(), 2u) << all;
+    EXPECT_TRUE(Has(lines, "gw none")) << all;
+
+    auto second = StartConsole("group-wizard-read", "wait 300;gwdump Heats;gwdump Empty;gwdump Late;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("group-wizard-read");
+    const std::string gotAll = ReadWholeFile(Journal("group-wizard-read"));
+    const std::string day = LocalDay(now + 3 * 86400);
+    const std::vector<std::string> heats = Starting(got, "gwdump Heats ");
+    ASSERT_EQ(heats.size(), 2u) << gotAll;
+    EXPECT_EQ(heats[0], "- runs -") << gotAll;
+    EXPECT_EQ(heats[1].rfind("Evening runs New run/2/", 0), 0u) << heats[1];
+    EXPECT_NE(heats[1].find("/" + day + "|New run/2/4/" + day), std::string::npos) << heats[1];
+    EXPECT_TRUE(Has(got, "gwdump Empty - runs -")) << gotAll;
+    // An event that began yesterday has its wizard runs dated today.
+    const std::vector<std::string> late = Starting(got, "gwdump Late - runs New run/");
+    ASSERT_EQ(late.size(), 1u) << gotAll;
+    EXPECT_NE(late[0].find("/" + LocalDay(now)), std::string::npos) << late[0];
+}
+
+// The run schedule lists an event's runs by day and sends its changes through the server: a run
+// pushed past midnight by "Apply Time And Reschedule Runs" shows under the next day, and only the
+// later runs of that day move; Cancel sends nothing; Print sends the changes before it prints, and a
+// second console reads them back. The exports: CSV with BOM and quotes, text with ".txt" added to a
+// name without extension, HTML that xmllint takes; the stand-in opener gets the file; the console's
+// current folder stays.
+TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThroughTheServer)
+{
+    const std::string bin = m_env.root + "/bin";
+    const std::string opened = m_env.root + "/opened";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream opener(bin + "/xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    // May 2027 in UTC, the consoles' zone here.
+    const auto At = [](int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::string out = m_env.root + "/exports";
+    std::filesystem::create_directories(out);
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;event Other T;event G3 T Other;"
+        "run A G1;run B G2;run C G1;run D G2;run X G3;"
+        "rundate A " +
+        At(1, 9, 0) + ";rundate B " + At(1, 10, 0) + ";rundate C " + At(1, 23, 30) + ";rundate D " + At(2, 8, 0) +
+        ";rundate X " + At(1, 9, 30) +
+        ";"
+        "schshow Ev;schrows;schshot run_schedule;schclick 2;schtime 10:30 all;schrows;schcancel;"
+        "schshow Ev;schrows;schclick 1;schtime 08:00;schcwd;schexport;schfile " +
+        out + "/plain 2;schexport;schfile " + out + "/sched.csv 1;schexport;schfile " + out +
+        "/sched.html 3;schcwd;schprint;schclose;wait 300;shutdown";
+    const std::map<std::string, std::string> env = {
+        {"PATH", bin + ":" + std::getenv("PATH")}, {"TZ", "UTC0"}, {"LC_ALL", "C"}};
+    auto console = StartConsole("schedule", script, {"127.0.0.1", "x"}, env);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("schedule"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("schedule");
+    const std::string before = "=05/01/27|09:00 G1 A|10:00 G2 B|23:30 G1 C|=05/02/27|08:00 G2 D";
+    const std::vector<std::string> rows = Starting(lines, "schrows ");
+    ASSERT_EQ(rows.size(), 3u) << all;
+    EXPECT_EQ(rows[0], before);
+    EXPECT_EQ(rows[1], "=05/01/27|09:00 G1 A|10:30 G2 B|=05/02/27|00:00 G1 C|08:00 G2 D");
+    EXPECT_EQ(rows[2], before) << "Cancel sent the changes";
+    const std::vector<std::string> folders = Starting(lines, "schcwd ");
+    ASSERT_EQ(folders.size(), 2u) << all;
+    EXPECT_EQ(folders[0], folders[1]);
+    // Print sends the changes first (read back below), then prints the event.
+    EXPECT_EQ(Starting(lines, "dialog print UniqueID=").size(), 1u) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 1")) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 2")) << all;
+
+    const std::string csv = ReadWholeFile(out + "/sched.csv");
+    const struct {
+        std::string file;
+        std::string starts;
+        std::string holds;
+    } exports[] = {
+        {out + "/sched.csv", "\xEF\xBB\xBF\"#\",\"Time\",\"Group\",\"Name\"\r\n",
+         "\"\",\"05/01/27\",\"\",\"\"\r\n\"\",\"08:00\",\"G1\",\"A\"\r\n\"\",\"10:00\",\"G2\",\"B\"\r\n"},
+        {out + "/plain.txt", "#\tTime\tGroup\tName\r\n", "\t08:00\tG1\tA\r\n"},
+        {out + "/sched.html", "", "Ev"},
+    };
+    for (const auto& e : exports) {
+        const std::string text = ReadWholeFile(e.file);
+        EXPECT_EQ(text.rfind(e.starts, 0), 0u) << e.file << ":\n" << text;
+        EXPECT_NE(text.find(e.holds), std::string::npos) << e.file << ":\n" << text;
+    }
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7) << csv;
+    EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "/sched.html'").c_str()), 0);
+    const std::vector<std::string> openedFiles = LinesOf(ReadWholeFile(opened));
+    const std::vector<std::string> expectedOpened = {"file://" + out + "/plain.txt", "file://" + out + "/sched.csv",
+                                                     "file://" + out + "/sched.html"};
+    EXPECT_EQ(openedFiles, expectedOpened);
+
+    auto second = StartConsole("schedule-read", "rddump A;rddump B;rddump C;rddump X;shutdown", {"127.0.0.1", "x"},
+                               {{"TZ", "UTC0"}});
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("schedule-read");
+    const struct {
+        const char* run;
+        const char* date;
+    } dates[] = {
+        {"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}};
+    for (const auto& d : dates) {
+        const std::vector<std::string> dumped = Starting(got, std::string("run ") + d.run + " ");
+        ASSERT_EQ(dumped.size(), 1u) << d.run;
+        EXPECT_NE(dumped[0].find(std::string(" date=") + d.date + " "), std::string::npos) << dumped[0];
+    }
+}
+
+// The copy-group wizard copies groups of another event through the server: the runs move from the
+// source event's first day to the target's at the same time of day and come without their started
+// state; competitors come with "Copy competitors", without transponders and drivers when reset, and
+// a hidden one is left out. Page 2's boxes open as they were left. A same-named group that another
+// client adds to the target just before gets nothing; Finish comes once every run has arrived. A
+// second console reads the copies back.
+TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitorsThroughTheServer)
+{
+    const auto At = [](int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::string script = "regdialogs;track T;event Src T;eventdate Src " + At(1, 10, 0) +
+                               ";event Dst T;eventdate Dst " + At(8, 18, 0) +
+                               ";event SG1 T Src;event SG2 T Src;run R1 SG1;run R2 SG1;run R3 SG2;rundate R1 " +
+                               At(1, 14, 0) + ";rundate R2 " + At(2, 9, 30) + ";rundate R3 " + At(1, 16, 0) +
+                               ";stop R1;hold SG1;comp SG1 1 REG1 1001;comp SG1 2 REG2 1002,1003;comp SG1 3 REG3 1004;"
+                               "pcorr SG1 3 hidden=1;"
+                               "cgshow Dst;cgevent Src;gwnext;cgstate;cgbox 11058 1;cgbox 11064 1;gwcancel;"
+                               "cgshow Dst;cgevent Src;gwstate;gwnext;cgstate;cgcheck SG1 SG2;gwshot copy_group_select;"
+                               "gwrace SG1 Dst;gwstate;gwnext;wait 300;gwstate;shutdown";
+    auto console = StartConsole("copy-group", script, {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("copy-group"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("copy-group");
+    const std::vector<std::string> boxes = Starting(lines, "cg boxes ");
+    const std::vector<std::string> expectedBoxes = {"0,0-,0 rows SG1|SG2", "1,1,0 rows SG1|SG2"};
+    EXPECT_EQ(boxes, expectedBoxes) << all;
+    const std::vector<std::string> states = Starting(lines, "gw page ");
+    ASSERT_EQ(states.size(), 2u) << all;
+    EXPECT_EQ(states[0].rfind("0 next 1 title Select an event ", 0), 0u) << states[0];
+    EXPECT_EQ(states[1].rfind("2 ", 0), 0u) << states[1];
+    EXPECT_EQ(Starting(lines, "cg closed").size(), 2u) << all;
+    EXPECT_TRUE(Has(lines, "gw none")) << all;
+
+    auto second =
+        StartConsole("copy-group-read", "cghold Dst;cgdump Dst;shutdown", {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::string gotAll = ReadWholeFile(Journal("copy-group-read"));
+    const std::vector<std::string> expected = {
+        "SG1 runs - competitors -",
+        "SG1 runs R1/2027-05-08 14:00/0|R2/2027-05-09 09:30/0 competitors 1/0/0|2/0/0",
+        "SG2 runs R3/2027-05-08 16:00/0 competitors -",
+    };
+    EXPECT_EQ(Starting(JournalLines("copy-group-read"), "cgdump "), expected) << gotAll;
 }
 
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with

@@ -1,0 +1,352 @@
+#pragma once
+// The test console's steps for the group wizard, on the server's real data:
+//
+//   gwshow E                        the group wizard of event E through the dialog library
+//                                   ("gw closed" once every wizard it repeats has ended)
+//   gwset ID TEXT                   an edit of the shown page ("-" empty), typed as keys
+//   gwnext [-] | gwback | gwcancel  the wizard's buttons (waiting until enabled; "-" at once)
+//   gwrace NAME E                   another client's event NAME under E committed, then Next at once
+//   gwrun add|del|sel N|type N|date YYYY-MM-DD|time HH:MM    the run page's list and details
+//   gwadv                           "Advanced" (the run dialog's steps then act in it)
+//   gwanother                       "Create another group for this event"
+//   gwstate                         "gw page <n> next <0|1> title <t> subtitle <t> runs <row>/<type>|.."
+//   gwshot NAME                     a screenshot of the wizard
+//   cgshow E                        the copy-group wizard into event E ("cg closed" once it ends); the
+//                                   gw steps for its buttons, state and screenshots
+//   cgevent NAME | cgcheck GROUP... | cgbox ID 0|1   the source event, the groups to copy, an option
+//   cgstate                         "cg boxes <c>,<r>,<m> rows <group>|.." ("-" after a disabled box)
+//   cghold E | cgdump E             hold the competitors of E's groups; one "cgdump <group> runs
+//                                   <name>/<date time>/<started>|.. competitors <no>/<tx>/<drivers>|.." per group
+//   cgtimed | cgbare SRC DST        the copy timed: Next into the wizard's finish page until every copy
+//                                   arrived, or the same change sets by a bare client ("cgbench <how> us <n>")
+//   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
+//                                   event of that name, in id order
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
+#include "Libraries/RegistrationPage/GroupWizardDialog.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMEventComboBox.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseCompetitorContainer.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
+#include "framework/views/RMComm.h"
+#include "tests/support/ScriptSteps.h"
+
+namespace ravelo::test {
+
+class CGroupWizardSteps {
+public:
+    CGroupWizardSteps(CScriptSteps& script, CRMComm*& comm) : m_script(script), m_comm(comm) {}
+
+    bool Step(const std::vector<std::string>& a)
+    {
+        if (a[0] == "gwshow") {
+            const uint32_t event = Event(a[1]);
+            QTimer::singleShot(0, [event] {
+                CDialogLib::Instance()->NewGroup(event);
+                ScriptJournal("gw closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "gwset") {
+            QWidget* control = Wizard()->GetCurrentPage()->GetDlgItem<QWidget>(std::stoi(a[1]));
+            const QString text = a.size() > 2 && a[2] != "-" ? QString::fromStdString(a[2]) : QString();
+            if (auto* line = dynamic_cast<QLineEdit*>(control)) {
+                line->clear();
+                line->insert(text);
+            } else if (auto* edit = dynamic_cast<QPlainTextEdit*>(control)) {
+                edit->clear();
+                edit->insertPlainText(text);
+            }
+        } else if (a[0] == "gwnext" || a[0] == "gwback" || a[0] == "gwcancel") {
+            CZTLWizardDialog* wizard = Wizard();
+            const int id = a[0] == "gwnext"   ? CZTLWizardDialog::ID_NEXT
+                           : a[0] == "gwback" ? CZTLWizardDialog::ID_BACK
+                                              : IDCANCEL;
+            // As a click once the button is enabled (Finish waits for the group to arrive); "gwnext -"
+            // clicks at once, where a disabled button does nothing.
+            auto* button = wizard->GetDlgItem<QPushButton>(id);
+            if (a.size() < 2)
+                m_script.WaitFor([wizard, button] {
+                    wizard->UpdateButtons();
+                    return button->isEnabled();
+                });
+            wizard->UpdateButtons();
+            if (button->isEnabled())
+                button->click();
+            m_script.WaitMs(200);
+        } else if (a[0] == "gwrace") {
+            CModifyEvent* other = m_comm->NewEvent();
+            other->m_name = a[1];
+            other->m_parentId = Event(a[2]);
+            m_comm->Commit(0, 0);
+            Wizard()->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
+            m_script.WaitMs(200);
+        } else if (a[0] == "gwrun") {
+            CZTLWizardPageCallback* page = Wizard()->GetCurrentPage();
+            auto* list = page->GetDlgItem<QTreeWidget>(CGroupRunPage::kListId);
+            if (a[1] == "add") {
+                page->GetDlgItem<QPushButton>(CGroupRunPage::kAddId)->click();
+                m_script.WaitMs(300);
+            } else if (a[1] == "del") {
+                page->GetDlgItem<QPushButton>(CGroupRunPage::kDeleteId)->click();
+            } else if (a[1] == "sel") {
+                list->setCurrentItem(list->topLevelItem(std::stoi(a[2])));
+            } else if (a[1] == "type") {
+                auto* type = page->GetDlgItem<QComboBox>(CGroupRunPage::kTypeId);
+                type->setCurrentIndex(std::stoi(a[2]));
+                Q_EMIT type->activated(std::stoi(a[2]));
+            } else if (a[1] == "date") {
+                page->GetDlgItem<QDateEdit>(CGroupRunPage::kDateId)
+                    ->setDate(QDate::fromString(QString::fromStdString(a[2]), Qt::ISODate));
+            } else if (a[1] == "time") {
+                page->GetDlgItem<QTimeEdit>(CGroupRunPage::kTimeId)
+                    ->setTime(QTime::fromString(QString::fromStdString(a[2]), "HH:mm"));
+            }
+        } else if (a[0] == "gwadv") {
+            QTimer::singleShot(
+                0, [] { Wizard()->GetCurrentPage()->GetDlgItem<QPushButton>(CGroupRunPage::kAdvancedId)->click(); });
+            m_script.WaitFor([] {
+                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+                    if (d->isVisible() && d->GetDlgItem<QWidget>(12084) != nullptr)
+                        return true;
+                return false;
+            });
+        } else if (a[0] == "cgshow") {
+            const uint32_t event = Event(a[1]);
+            QTimer::singleShot(0, [event] {
+                CDialogLib::Instance()->CopyGroup(event);
+                ScriptJournal("cg closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "cgevent") {
+            auto* events = Wizard()->GetCurrentPage()->GetDlgItem<CRMEventComboBox>(CCopyGroupGeneralPage::kEventId);
+            for (int i = 0; i < events->count(); ++i)
+                if (events->GetItemData(i) == static_cast<int64_t>(Event(a[1])))
+                    events->SetCurSel(i);
+        } else if (a[0] == "cgcheck") {
+            auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CCopyGroupSelectPage::kListId);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                for (size_t n = 1; n < a.size(); ++n)
+                    if (list->topLevelItem(i)->text(0).toStdString() == a[n])
+                        list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        } else if (a[0] == "cgbox") {
+            Wizard()->GetCurrentPage()->GetDlgItem<QCheckBox>(std::stoi(a[1]))->setChecked(a[2] == "1");
+        } else if (a[0] == "cgstate") {
+            CZTLWizardPageCallback* page = Wizard()->GetCurrentPage();
+            const auto box = [page](int id) {
+                auto* b = page->GetDlgItem<QCheckBox>(id);
+                return std::string(b->isChecked() ? "1" : "0") + (b->isEnabled() ? "" : "-");
+            };
+            std::string rows;
+            auto* list = page->GetDlgItem<QTreeWidget>(CCopyGroupSelectPage::kListId);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                rows += (i == 0 ? "" : "|") + list->topLevelItem(i)->text(0).toStdString();
+            ScriptJournal("cg boxes " + box(CCopyGroupSelectPage::kCompetitorsId) + "," +
+                          box(CCopyGroupSelectPage::kResetId) + "," + box(CCopyGroupSelectPage::kMergesId) + " rows " +
+                          rows);
+        } else if (a[0] == "cghold") {
+            // The competitors of every group of the event, held until the console ends.
+            const uint32_t target = Event(a[1]);
+            std::vector<uint32_t> groups;
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+                if (e->m_parentId == target) {
+                    m_holders.push_back(std::make_unique<SHolder>());
+                    m_holders.back()->AttachSubject(e);
+                    groups.push_back(e->m_id);
+                }
+            m_script.WaitFor([this, groups] {
+                for (const uint32_t id : groups)
+                    if (m_comm->GetEvent(id)->GetCompetitorContainer() == nullptr)
+                        return false;
+                return true;
+            });
+        } else if (a[0] == "cgdump") {
+            const uint32_t target = Event(a[1]);
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent()) {
+                if (e->m_parentId != target || e->IsDeleted())
+                    continue;
+                const uint32_t group = e->m_id;
+                std::string line = "cgdump " + e->GetName() + " runs ";
+                std::string runs;
+                for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                    if (r->m_eventId == group && !r->IsDeleted())
+                        runs +=
+                            (runs.empty() ? "" : "|") + r->GetName() + "/" +
+                            QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString() +
+                            "/" + ((r->m_flags & (CBaseRun::kFlagActive | CBaseRun::kFlagHasResults)) != 0 ? "1" : "0");
+                std::string competitors;
+                if (CBaseCompetitorContainer* all = m_comm->GetEvent(group)->GetCompetitorContainer())
+                    for (CBaseCompetitor* c = all->GetFirst(); c != nullptr; c = all->GetNext())
+                        competitors += (competitors.empty() ? "" : "|") + c->m_number + "/" +
+                                       std::to_string(c->m_transponders.size()) + "/" +
+                                       std::to_string(c->m_drivers.size());
+                ScriptJournal(line + (runs.empty() ? "-" : runs) + " competitors " +
+                              (competitors.empty() ? "-" : competitors));
+            }
+        } else if (a[0] == "cgtimed") {
+            // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
+            auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());
+            const auto start = std::chrono::steady_clock::now();
+            wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
+            while (!wizard->GetItem().IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            ScriptJournal("cgbench wizard us " + Micros(start));
+        } else if (a[0] == "cgbare") {
+            // The same change sets by a bare client: each group copy committed and awaited, then its
+            // competitors and runs committed and the runs awaited; "cgbench bare us <n>".
+            const uint32_t source = Event(a[1]);
+            const uint32_t target = Event(a[2]);
+            std::vector<CBaseEvent*> groups;
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+                if (e->m_parentId == source)
+                    groups.push_back(e);
+            const auto start = std::chrono::steady_clock::now();
+            for (CBaseEvent* group : groups) {
+                CModifyEvent* copy = m_comm->NewEvent();
+                const uint32_t newId = copy->m_id;
+                *copy = *group;
+                copy->m_id = newId;
+                copy->m_parentId = target;
+                m_comm->Commit(0, 0);
+                CBaseEvent* made = nullptr;
+                Pump([&] {
+                    for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr && made == nullptr;
+                         e = m_comm->GetNextEvent())
+                        if (e->m_parentId == target && e->GetName() == group->GetName())
+                            made = e;
+                    return made != nullptr;
+                });
+                if (made == nullptr)
+                    break;
+                SHolder holder;
+                holder.AttachSubject(made);
+                if (CBaseCompetitorContainer* all = group->GetCompetitorContainer())
+                    for (CBaseCompetitor* c = all->GetFirst(); c != nullptr; c = all->GetNext())
+                        m_comm->NewCompetitor(made->m_id)->CopyFrom(*c, true);
+                m_comm->Commit(0, 0);
+                holder.DetachSubject(made);
+                int runs = 0;
+                for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                    if (r->m_eventId == group->m_id) {
+                        CModifyRun* run = m_comm->NewRun();
+                        run->CopySettingsFrom(*r);
+                        run->m_eventId = made->m_id;
+                        ++runs;
+                    }
+                m_comm->Commit(0, 0);
+                const uint32_t madeId = made->m_id;
+                Pump([&] {
+                    int arrived = 0;
+                    for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                        arrived += r->m_eventId == madeId ? 1 : 0;
+                    return arrived == runs;
+                });
+            }
+            ScriptJournal("cgbench bare us " + Micros(start));
+        } else if (a[0] == "gwanother") {
+            Wizard()->GetCurrentPage()->GetDlgItem<QRadioButton>(CGroupFinishPage::kAnotherId)->setChecked(true);
+        } else if (a[0] == "gwstate") {
+            CZTLWizardDialog* wizard = Wizard();
+            if (wizard == nullptr) {
+                ScriptJournal("gw none");
+                return true;
+            }
+            wizard->UpdateButtons();
+            std::string runs;
+            if (auto* list = wizard->GetCurrentPage()->GetDlgItem<QTreeWidget>(CGroupRunPage::kListId))
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    runs += (i == 0 ? "" : "|") + list->topLevelItem(i)->text(0).toStdString() + "/" +
+                            list->topLevelItem(i)->text(1).toStdString();
+            ScriptJournal(
+                "gw page " + std::to_string(wizard->GetCurrentIndex()) + " next " +
+                (wizard->GetDlgItem<QWidget>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") + " title " +
+                wizard->GetDlgItem<QLabel>(CZTLWizardDialog::ID_TITLE)->text().toStdString() + " subtitle " +
+                wizard->GetDlgItem<QLabel>(CZTLWizardDialog::ID_SUBTITLE)->text().toStdString() + " runs " + runs);
+        } else if (a[0] == "gwshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr && Wizard() != nullptr)
+                Wizard()->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "gwdump") {
+            for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent()) {
+                if (e->GetName() != a[1] || e->IsDeleted())
+                    continue;
+                const uint32_t group = e->m_id;
+                const std::string description = e->m_description;
+                std::string runs;
+                for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                    if (r->m_eventId == group && !r->IsDeleted())
+                        runs += (runs.empty() ? "" : "|") + r->GetName() + "/" + std::to_string(r->GetType()) + "/" +
+                                std::to_string(r->m_finishMethod) + "/" +
+                                QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd").toStdString();
+                ScriptJournal("gwdump " + a[1] + " " + (description.empty() ? "-" : description) + " runs " +
+                              (runs.empty() ? "-" : runs));
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static std::string Micros(std::chrono::steady_clock::time_point start)
+    {
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    static void Pump(const std::function<bool()>& done)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
+    // The group wizard or the copy-group wizard, whichever is open.
+    static CZTLWizardDialog* Wizard()
+    {
+        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+            if (auto* found = dynamic_cast<CZTLWizardDialog*>(d))
+                return found;
+        return nullptr;
+    }
+    uint32_t Event(const std::string& name)
+    {
+        for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+            if (e->GetName() == name && !e->IsDeleted())
+                return e->m_id;
+        return 0;
+    }
+
+    struct SHolder : CCompetitorsObserver {};
+
+    CScriptSteps& m_script;
+    CRMComm*& m_comm;
+    std::vector<std::unique_ptr<SHolder>> m_holders;
+};
+
+}  // namespace ravelo::test
