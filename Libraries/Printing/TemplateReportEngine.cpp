@@ -291,6 +291,15 @@ CTemplateReportEngine::SJob* CTemplateReportEngine::Find(int32_t job) const
     return found != m_jobs.end() ? found->second.get() : nullptr;
 }
 
+int32_t CTemplateReportEngine::OnJob(int32_t job, const std::function<void(SJob&)>& change)
+{
+    SJob* record = Find(job);
+    if (record == nullptr)
+        return LL_ERR_NOT_OFFERED;
+    change(*record);
+    return 0;
+}
+
 size_t CTemplateReportEngine::GetJobCount() const
 {
     const std::lock_guard<std::mutex> lock(m_lock);
@@ -313,11 +322,7 @@ void CTemplateReportEngine::LlJobClose(int32_t job)
 
 int32_t CTemplateReportEngine::LlSetOption(int32_t job, int32_t option, intptr_t value)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->options[option] = value;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.options[option] = value; });
 }
 
 int32_t CTemplateReportEngine::LlSelectFileDlgTitleExW(int32_t job, QWidget* parent, const std::u16string& title,
@@ -345,30 +350,20 @@ int32_t CTemplateReportEngine::LlSelectFileDlgTitleExW(int32_t job, QWidget* par
 
 int32_t CTemplateReportEngine::LlDefineVariableStart(int32_t job)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->variables.clear();
-    record->tables.clear();
-    return 0;
+    return OnJob(job, [&](SJob& record) {
+        record.variables.clear();
+        record.tables.clear();
+    });
 }
 
 int32_t CTemplateReportEngine::LlDefineFieldStart(int32_t job)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->row.clear();
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.row.clear(); });
 }
 
 int32_t CTemplateReportEngine::LlSetNotificationCallback(int32_t job, LlNotificationCallback callback)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->callback = callback;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.callback = callback; });
 }
 
 SReportData CTemplateReportEngine::Collect(SJob& job)
@@ -427,11 +422,7 @@ int32_t CTemplateReportEngine::LlDefineLayoutW(int32_t job, QWidget* parent, con
 
 int32_t CTemplateReportEngine::LlAssociatePreviewControl(int32_t job, QWidget* preview, int32_t)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->preview = preview;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.preview = preview; });
 }
 
 int32_t CTemplateReportEngine::LlPrintWithBoxStartW(int32_t job, int32_t, const std::u16string& project,
@@ -485,49 +476,29 @@ int32_t CTemplateReportEngine::LlPrintGetOption(int32_t job, int32_t index)
 
 int32_t CTemplateReportEngine::LlPrintAbort(int32_t job)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->aborted = true;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.aborted = true; });
 }
 
 int32_t CTemplateReportEngine::LlPrintEnd(int32_t job, int32_t)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->printing = false;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.printing = false; });
 }
 
 int32_t CTemplateReportEngine::LlDbAddTableExW(int32_t job, const std::u16string& table, const std::u16string&, int32_t)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->tables.push_back(table);
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.tables.push_back(table); });
 }
 
 int32_t CTemplateReportEngine::LlDefineVariableExtW(int32_t job, const std::u16string& name,
                                                     const std::u16string& contents, int32_t, const void*)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->variables[name] = contents;
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.variables[name] = contents; });
 }
 
 int32_t CTemplateReportEngine::LlDefineFieldExtW(int32_t job, const std::u16string& name,
                                                  const std::u16string& contents, int32_t, const void*)
 {
-    SJob* record = Find(job);
-    if (record == nullptr)
-        return LL_ERR_NOT_OFFERED;
-    record->row.emplace_back(Narrowed(name), Narrowed(contents));
-    return 0;
+    return OnJob(job, [&](SJob& record) { record.row.emplace_back(Narrowed(name), Narrowed(contents)); });
 }
 
 }  // namespace ravelo

@@ -17,6 +17,7 @@
 // call.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,6 +151,8 @@ private:
     struct SJob;
     // Null for a handle no job has. A job's contents belong to the thread that drives it.
     SJob* Find(int32_t job) const;
+    // Runs change on the job; LL_ERR_NOT_OFFERED for a handle no job has, else 0.
+    int32_t OnJob(int32_t job, const std::function<void(SJob&)>& change);
     // The declared tables' rows, read through the job's data provider.
     SReportData Collect(SJob& job);
 
