@@ -164,15 +164,30 @@ CReportDesigner::CReportDesigner(const QString& title, std::u16string project, s
     auto* preview = new QPushButton(QStringLiteral("Preview"), this);
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* previous = new QPushButton(QStringLiteral("Previous page"), this);
+    auto* next = new QPushButton(QStringLiteral("Next page"), this);
     preview->setObjectName(QStringLiteral("Preview"));
+    previous->setObjectName(QStringLiteral("PreviousPage"));
+    next->setObjectName(QStringLiteral("NextPage"));
     save->setObjectName(QStringLiteral("Save"));
     close->setObjectName(QStringLiteral("Close"));
     buttons->addWidget(preview);
+    buttons->addWidget(previous);
+    buttons->addWidget(next);
     buttons->addStretch(1);
     buttons->addWidget(save);
     buttons->addWidget(close);
     column->addLayout(buttons);
     connect(preview, &QPushButton::clicked, this, [this] { RequestPreview(); });
+    // Paging moves through the preview's pages.
+    connect(previous, &QPushButton::clicked, this, [this] {
+        m_preview->GetWorkspace()->ShowPreviousScreen();
+        m_preview->GetWindow()->update();
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        m_preview->GetWorkspace()->ShowNextScreen();
+        m_preview->GetWindow()->update();
+    });
     connect(save, &QPushButton::clicked, this, [this] { SaveProject(); });
     connect(close, &QPushButton::clicked, this, [this] { accept(); });
     m_surface->GetWindow()->SetPrintoutEditing(true);

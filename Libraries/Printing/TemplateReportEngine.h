@@ -82,7 +82,8 @@ private:
 
 // The engine's designer: the project's template to edit on the job's data, its preview beside
 // it. Preview asks the job's owner for a designer preview (notification 66) of the template as
-// edited; Save writes the project; closing ends a running preview first.
+// edited, whose pages the page buttons move through; Save writes the project; closing ends a
+// running preview first.
 class CReportDesigner : public QDialog {
 public:
     CReportDesigner(const QString& title, std::u16string project, std::shared_ptr<const SReportData> data,

@@ -168,6 +168,14 @@ private:
         Note("designer pages " + std::to_string(designer->GetSurface()->GetPageCount()) + " " +
              std::to_string(preview->GetPageCount()) + " " + numbers);
         SaveScreenshot(*designer, "printing_report_designer");
+        // The last page of the preview: the page buttons stop there.
+        for (int k = 0; k < preview->GetPageCount(); ++k)
+            designer->findChild<QPushButton*>("NextPage")->click();
+        Note("designer last page " + std::to_string(preview->GetWorkspace()->GetCurrentScreen() ==
+                                                            preview->GetWorkspace()->GetScreens().back().get()
+                                                        ? 1
+                                                        : 0));
+        SaveScreenshot(*designer, "printing_report_designer_last_page");
         designer->findChild<QPushButton*>("Save")->click();
         designer->findChild<QPushButton*>("Close")->click();
         Note("designer preview file " +
@@ -399,6 +407,7 @@ TEST_F(PrintEndToEndTest, TheAdvancedReportOfARaceIsDesignedAndPreviewedInTheRes
         shownNumbers.push_back(number);
     EXPECT_EQ(shownNumbers, expected);
     EXPECT_EQ(Noted("designer preview file "), "designer preview file 0");
+    EXPECT_EQ(Noted("designer last page "), "designer last page 1");
     // The saved project is a template of the results table.
     ASSERT_TRUE(std::filesystem::exists(project));
     CWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
