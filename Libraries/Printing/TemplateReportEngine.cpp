@@ -1,6 +1,7 @@
 #include "Libraries/Printing/TemplateReportEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -67,7 +68,7 @@ struct CTemplateReportEngine::SJob {
     QWidget* preview = nullptr;
     std::vector<uint8_t> project;
     bool printing = false;
-    bool aborted = false;
+    std::atomic<bool> aborted = false;
     int32_t pages = 0;
 };
 
@@ -299,16 +300,16 @@ std::unique_ptr<CTTView> CTemplateReportEngine::MakeTextView(const SReportTable&
     return view;
 }
 
-CTemplateReportEngine::SJob* CTemplateReportEngine::Find(int32_t job) const
+std::shared_ptr<CTemplateReportEngine::SJob> CTemplateReportEngine::Find(int32_t job) const
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_jobs.find(job);
-    return found != m_jobs.end() ? found->second.get() : nullptr;
+    return found != m_jobs.end() ? found->second : nullptr;
 }
 
 int32_t CTemplateReportEngine::OnJob(int32_t job, const std::function<void(SJob&)>& change)
 {
-    SJob* record = Find(job);
+    const std::shared_ptr<SJob> record = Find(job);
     if (record == nullptr)
         return LL_ERR_NOT_OFFERED;
     change(*record);
@@ -325,7 +326,7 @@ int32_t CTemplateReportEngine::LlJobOpen(int32_t)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     const int32_t job = m_next++;
-    m_jobs.emplace(job, std::make_unique<SJob>());
+    m_jobs.emplace(job, std::make_shared<SJob>());
     return job;
 }
 
@@ -423,7 +424,7 @@ SReportData CTemplateReportEngine::Collect(SJob& job)
 int32_t CTemplateReportEngine::LlDefineLayoutW(int32_t job, QWidget* parent, const std::u16string& title, int32_t,
                                                const std::u16string& project)
 {
-    SJob* record = Find(job);
+    const std::shared_ptr<SJob> record = Find(job);
     if (record == nullptr || !OnWindowThread())
         return LL_ERR_NOT_OFFERED;
     auto data = std::make_shared<SReportData>(Collect(*record));
@@ -443,7 +444,7 @@ int32_t CTemplateReportEngine::LlAssociatePreviewControl(int32_t job, QWidget* p
 int32_t CTemplateReportEngine::LlPrintWithBoxStartW(int32_t job, int32_t, const std::u16string& project,
                                                     int32_t options, int32_t, QWidget*, const std::u16string&)
 {
-    SJob* record = Find(job);
+    const std::shared_ptr<SJob> record = Find(job);
     if (record == nullptr || (options & kPreviewOption) == 0)
         return LL_ERR_NOT_OFFERED;
     record->project = ReadProject(project);
@@ -455,7 +456,7 @@ int32_t CTemplateReportEngine::LlPrintWithBoxStartW(int32_t job, int32_t, const 
 
 int32_t CTemplateReportEngine::LlPrint(int32_t job)
 {
-    SJob* record = Find(job);
+    const std::shared_ptr<SJob> record = Find(job);
     if (record == nullptr || !record->printing)
         return LL_ERR_NOT_OFFERED;
     if (record->aborted)
@@ -481,7 +482,7 @@ int32_t CTemplateReportEngine::LlPrint(int32_t job)
 
 int32_t CTemplateReportEngine::LlPrintGetOption(int32_t job, int32_t index)
 {
-    SJob* record = Find(job);
+    const std::shared_ptr<SJob> record = Find(job);
     if (record == nullptr)
         return LL_ERR_NOT_OFFERED;
     if (index == LL_PRNOPT_LASTPAGE || index == LL_PRNOPT_PAGEINDEX)

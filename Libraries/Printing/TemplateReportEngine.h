@@ -150,15 +150,17 @@ public:
 
 private:
     struct SJob;
-    // Null for a handle no job has. A job's contents belong to the thread that drives it.
-    SJob* Find(int32_t job) const;
+    // Null for a handle no job has. A job's contents belong to the thread that drives it, but
+    // for the abort, which the window thread may send while the print thread prints; a job
+    // found stays while it is used, even when its thread closes it meanwhile.
+    std::shared_ptr<SJob> Find(int32_t job) const;
     // Runs change on the job; LL_ERR_NOT_OFFERED for a handle no job has, else 0.
     int32_t OnJob(int32_t job, const std::function<void(SJob&)>& change);
     // The declared tables' rows, read through the job's data provider.
     SReportData Collect(SJob& job);
 
     mutable std::mutex m_lock;  // guards m_jobs and m_next
-    std::map<int32_t, std::unique_ptr<SJob>> m_jobs;
+    std::map<int32_t, std::shared_ptr<SJob>> m_jobs;
     int32_t m_next = 1;
 };
 
