@@ -65,7 +65,9 @@ void CTable::DrawShadowText(CDC* dc, const QRect& rect, const std::string& text,
 
 void CTable::Draw(CDC* dc, bool dragging, int page)
 {
-    if (m_rmComm == nullptr || dc == nullptr || dc->GetPainter() == nullptr || m_window == nullptr)
+    // A table bound to a view from outside (the report engine's) draws without a result manager.
+    if ((m_rmComm == nullptr && ShownView() == nullptr) || dc == nullptr || dc->GetPainter() == nullptr ||
+        m_window == nullptr)
         return;
     CTLTextLayout& layout = m_window->GetTextLayout();
     layout.SetLayoutFlags(CTLTextLayout::kHeightFree);
@@ -189,7 +191,7 @@ void CTable::DrawCell(CDC* dc, QRect q, const CTableColumn& c, int r, int page, 
                       COLORREF backColour, unsigned format, bool)
 {
     const CTTView* view = ShownView();
-    if (m_rmComm == nullptr || view == nullptr || m_window == nullptr)
+    if (view == nullptr || m_window == nullptr)
         return;
     int columnIndex = -1;
     if (c.key.empty()) {

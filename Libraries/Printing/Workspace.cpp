@@ -484,6 +484,17 @@ void CWorkspace::BindResultViews(CTTView* source, int)
     }
 }
 
+void CWorkspace::BindViewsByName(const std::function<CTTView*(const std::string&)>& find)
+{
+    for (auto& object : m_objects) {
+        auto* table = dynamic_cast<CTable*>(object.get());
+        if (table == nullptr || table->IsGenerated())
+            continue;
+        if (CTTView* view = find(table->m_viewName))
+            table->BindView(view);
+    }
+}
+
 void CWorkspace::ApplyFont(const LOGFONTW& font)
 {
     for (auto& object : m_objects)

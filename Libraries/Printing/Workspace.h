@@ -9,6 +9,7 @@
 // Threads: the window thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     void TrimScreens();
     void ApplyParameters();
     void BindResultViews(CTTView* source, int value);
+    // Binds every table the template holds (not its continuations) to the view that find
+    // gives for its view name, when it gives one.
+    void BindViewsByName(const std::function<CTTView*(const std::string&)>& find);
     void ApplyFont(const LOGFONTW& font);
     void AddObject(std::unique_ptr<CDrawObject> object);
     std::unique_ptr<CDrawObject> RemoveObject(CDrawObject* object);

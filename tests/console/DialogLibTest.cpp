@@ -2,10 +2,12 @@
 // the wizards that ask to run again, and what the print dialog is given.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include <string>
 #include <vector>
 
+#include "Libraries/Printing/DesignerPreviewDlg.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/Printing/PrintTemplateDialog.h"
 #include "console/shell/DialogLib.h"
@@ -151,6 +153,22 @@ TEST_F(DialogLibTest, PrintWithTemplateHandsOverItsArguments)
     EXPECT_EQ(request.mode, 11145);
     EXPECT_EQ(request.id, 1u);
     EXPECT_EQ(request.id2, 65535u);
+}
+
+TEST_F(DialogLibTest, TheAdvancedPrintCommandOpensTheReportDesignersWaitWindow)
+{
+    RegisterPrintingDialogs();
+    std::string text;
+    WhenOpen<CDesignerPreviewDlg>([&](CDesignerPreviewDlg* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>(QString::number(CDesignerPreviewDlg::kText)))
+            text = label->text().toStdString();
+        dialog->OnCancel();
+    });
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", 0x40000007);
+    m_library->OpenDesignerPreview(&parameters);
+    EXPECT_EQ(text, "Loading List and Label...");
+    RegisterDialogFactory(EDialogKind::kDesignerPreview, nullptr);
 }
 
 TEST_F(DialogLibTest, APrintCommandOpensThePrintTemplateDialogOnTheOnePreview)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -18,11 +19,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "Libraries/Printing/DesignerPreviewDlg.h"
+#include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/Printing/PrintTemplateDialog.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "Libraries/Printing/TemplateReportEngine.h"
+#include "Libraries/Printing/Workspace.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
@@ -37,6 +44,7 @@
 #include "platform/SystemClock.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/printing/PrintTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
@@ -51,6 +59,10 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 200;
+
+// The test's own dispatch of the kernel's notifications, which a nested modal loop runs as
+// RaveloConsole's window events do.
+std::function<void()> g_dispatch;
 
 class Watcher : public CTTViewObserver {
 public:
@@ -113,6 +125,18 @@ private:
             CPrintTemplateDialog dialog(Preview());
             dialog.Setup(m_comm.get(), &m_files, "", RaceParameters(), nullptr);
             dialog.DoModal();
+        } else if (verb == "designer") {
+            // The advanced report of the race: the project chosen in the engine's file dialog,
+            // a preview asked for in the designer and waited for, then Save and Close.
+            std::string project;
+            in >> project;
+            WhenOpen<QFileDialog>([project](QFileDialog* dialog) { ChooseFile(dialog, project); });
+            WhenOpen<CReportDesigner>([this](CReportDesigner* designer) { OnDesigner(designer); });
+            QTimer dispatch;
+            QObject::connect(&dispatch, &QTimer::timeout, [] { g_dispatch(); });
+            dispatch.start(5);
+            CDesignerPreviewDlg dialog(m_comm.get(), RaceParameters(), m_engine);
+            Note("designer end " + std::to_string(dialog.DoModal()) + " " + std::to_string(m_engine.GetJobCount()));
         } else if (verb == "job") {
             std::string name;
             std::string printer;
@@ -128,7 +152,39 @@ private:
         Note("done " + line);
     }
 
+    // Notes the pages of both sides and the numbers the preview shows, in its rows' order.
+    void OnDesigner(CReportDesigner* designer)
+    {
+        designer->findChild<QPushButton*>("Preview")->click();
+        if (!QTest::qWaitFor([&] { return designer->GetPreview()->GetShownCount() > 0; }, 20000))
+            Note("designer no preview");
+        CReportSurface* preview = designer->GetPreview();
+        std::string numbers;
+        for (const auto& view : preview->GetViews())
+            if (view->GetName() == "lgView_Results")
+                for (const CTTViewRow* row : view->GetOrderedRows())
+                    if (const CTTViewCell* number = view->GetCell(*row, "lgHeader_No"))
+                        numbers += std::string(number->GetText()) + ",";
+        Note("designer pages " + std::to_string(designer->GetSurface()->GetPageCount()) + " " +
+             std::to_string(preview->GetPageCount()) + " " + numbers);
+        SaveScreenshot(*designer, "printing_report_designer");
+        // The last page of the preview: the page buttons stop there.
+        for (int k = 0; k < preview->GetPageCount(); ++k)
+            designer->findChild<QPushButton*>("NextPage")->click();
+        Note("designer last page " + std::to_string(preview->GetWorkspace()->GetCurrentScreen() ==
+                                                            preview->GetWorkspace()->GetScreens().back().get()
+                                                        ? 1
+                                                        : 0));
+        SaveScreenshot(*designer, "printing_report_designer_last_page");
+        designer->findChild<QPushButton*>("Save")->click();
+        designer->findChild<QPushButton*>("Close")->click();
+        Note("designer preview file " +
+             std::to_string(
+                 std::filesystem::exists(QString::fromStdU16String(designer->GetPreviewFile()).toStdString()) ? 1 : 0));
+    }
+
     std::unique_ptr<CPrintPreview> m_preview;
+    CTemplateReportEngine m_engine;
     CTTView* m_results = nullptr;
     Watcher m_watcher;
 };
@@ -209,6 +265,42 @@ protected:
                 return entry;
         return {};
     }
+    // Runs the race of 200 with RaveloTrackSim; expected gets the numbers in the order of the
+    // server's results once they have settled.
+    void RunRace(std::vector<std::string>& expected)
+    {
+        ASSERT_TRUE(Step("results", "done results"));
+        ASSERT_TRUE(Step("green", "done green"));
+        ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                          {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
+                           "11", "--competitors", std::to_string(kCompetitors), "--laps", "3", "--factor", "20"});
+        ASSERT_EQ(host.WaitExit(180s), 0) << host.Out() << host.Err();
+
+        // The server's order once the finished race's results have settled: every competitor has a
+        // position, and the order stays the same for half a second.
+        std::string order;
+        auto read = [&] {
+            TheJournal().Clear();
+            console->Command("order");
+            console->kernel.WaitFor("done order", 2s);
+            return Noted("order ");
+        };
+        ASSERT_TRUE(Pump([&] {
+            const std::string first = read();
+            if (first.rfind("order " + std::to_string(kCompetitors) + " ", 0) != 0)
+                return false;
+            QTest::qWait(500);
+            order = read();
+            return order == first;
+        })) << order;
+        expected.clear();
+        {
+            std::istringstream list(order.substr(order.rfind(' ') + 1));
+            for (std::string number; std::getline(list, number, ',');)
+                expected.push_back(number);
+        }
+        ASSERT_EQ(expected.size(), static_cast<size_t>(kCompetitors));
+    }
     // The PDF asked for next is written to the path.
     void AnswerPdf(const std::string& path)
     {
@@ -229,37 +321,8 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     if (!HavePoppler())
         GTEST_SKIP() << "poppler-utils missing";
     ASSERT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/A4/RaceReduced.pmt"));
-    ASSERT_TRUE(Step("results", "done results"));
-    ASSERT_TRUE(Step("green", "done green"));
-    ChildProgram host(environment, TRACK_SIM_HOST, "host",
-                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
-                       "11", "--competitors", std::to_string(kCompetitors), "--laps", "3", "--factor", "20"});
-    ASSERT_EQ(host.WaitExit(180s), 0) << host.Out() << host.Err();
-
-    // The server's order once the finished race's results have settled: every competitor has a
-    // position, and the order stays the same for half a second.
-    std::string order;
-    auto read = [&] {
-        TheJournal().Clear();
-        console->Command("order");
-        console->kernel.WaitFor("done order", 2s);
-        return Noted("order ");
-    };
-    ASSERT_TRUE(Pump([&] {
-        const std::string first = read();
-        if (first.rfind("order " + std::to_string(kCompetitors) + " ", 0) != 0)
-            return false;
-        QTest::qWait(500);
-        order = read();
-        return order == first;
-    })) << order;
     std::vector<std::string> expected;
-    {
-        std::istringstream list(order.substr(order.rfind(' ') + 1));
-        for (std::string number; std::getline(list, number, ',');)
-            expected.push_back(number);
-    }
-    ASSERT_EQ(expected.size(), static_cast<size_t>(kCompetitors));
+    ASSERT_NO_FATAL_FAILURE(RunRace(expected));
 
     // The print template dialog for the race: RaceReduced.pmt chosen, Save as PDF.
     TempFolder out("e2epdf");
@@ -311,6 +374,48 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
             return s.find("Printer_Not_Found") != std::string::npos || s.find("not found") != std::string::npos;
         });
     })) << JournalText();
+}
+
+// The advanced report of the race through the console's report engine: the designer shows the
+// results on the new project's pages, its preview is printed on the print manager's thread from
+// a copy of the views and shows the competitors in the server's order, Save writes the project,
+// which the next design opens without asking.
+TEST_F(PrintEndToEndTest, TheAdvancedReportOfARaceIsDesignedAndPreviewedInTheResultsOrder)
+{
+    std::vector<std::string> expected;
+    ASSERT_NO_FATAL_FAILURE(RunRace(expected));
+    TempFolder out("e2ereport");
+    const std::string project = out.Path() + "/quelto-results.lst";
+    g_dispatch = [this] { console->kernel.Host().Drain(); };
+    TheJournal().Clear();
+    console->Command("designer " + project);
+    ASSERT_TRUE(Pump([&] { return !Noted("designer end ").empty(); })) << JournalText();
+    // Closed as by OK, every engine job closed.
+    EXPECT_EQ(Noted("designer end "), "designer end 1 0");
+    const std::string pages = Noted("designer pages ");
+    std::istringstream words(pages.substr(std::string("designer pages ").size()));
+    int designed = 0;
+    int previewed = 0;
+    std::string numbers;
+    words >> designed >> previewed >> numbers;
+    // The rows need several pages.
+    EXPECT_GE(designed, 2) << pages;
+    EXPECT_EQ(previewed, designed) << pages;
+    std::vector<std::string> shownNumbers;
+    std::istringstream list(numbers);
+    for (std::string number; std::getline(list, number, ',');)
+        shownNumbers.push_back(number);
+    EXPECT_EQ(shownNumbers, expected);
+    EXPECT_EQ(Noted("designer preview file "), "designer preview file 0");
+    EXPECT_EQ(Noted("designer last page "), "designer last page 1");
+    // The saved project is a template of the results table.
+    ASSERT_TRUE(std::filesystem::exists(project));
+    CWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
+    CPrintDocument document;
+    const std::string bytes = ReadWholeFile(project);
+    document.GetBuffer().WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_TRUE(workspace.LoadTemplate(document, true));
+    EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 45;
+// The merge flag that asks the server for a recalculation.
+constexpr uint8_t kRecalculateMerge = 0x02;
 
 // The console module: the race set-up commands with 45 competitors, "load <name>" (a workspace of its own window loads the
 // template; notes "loaded <ok> pending <n>"), "bind" (the tables open their view of the race),
@@ -117,6 +119,35 @@ private:
             m_observer = std::make_unique<RaveloPrintViewObserver>(m_comm.get(), Race()->m_id);
             m_fired = 0;
             ++m_observers;
+        } else if (verb == "merge" && Race() != nullptr && Event() != nullptr) {
+            // A race merge of the race, which the server calculates.
+            char race[16];
+            std::snprintf(race, sizeof race, "%08X", Race()->m_id);
+            CModifyMerge* merge = Data().NewMerge(nullptr);
+            merge->m_name = "Cup";
+            merge->m_eventId = Event()->m_id;
+            merge->m_kind = CBaseMerge::kKindRace;
+            merge->m_parameters.SetString("XML", std::string("<MERGE><RESULTS id=\"") + race +
+                                                     "\"/><COLLECTOR duplicate=\"no\" method=\"sum\"/></MERGE>");
+            Data().Commit(9, 0);
+        } else if (verb == "observemerge") {
+            CBaseMerge* merge = m_comm->GetFirstMerge();
+            while (merge != nullptr && merge->m_name != "Cup")
+                merge = m_comm->GetNextMerge();
+            if (merge == nullptr) {
+                Note("no merge yet");
+            } else {
+                // The console asks the server to calculate it, as the merge dialog does.
+                Data().ModifyMerge(merge)->m_flags |= kRecalculateMerge;
+                Data().Commit(10, 0);
+                m_observer = std::make_unique<RaveloPrintViewObserver>(m_comm.get(), merge->m_id);
+                m_fired = 0;
+                ++m_observers;
+                m_observer->SetReadyCallback([this](RaveloPrintViewObserver&) {
+                    ++m_fired;
+                    Note("ready merge " + std::to_string(m_fired));
+                });
+            }
         } else if (verb == "complete") {
             bool waiting = m_observer->GetAllViews().empty();
             for (const CTTView* view : m_observer->GetAllViews())
@@ -210,7 +241,14 @@ private:
             node->Release();
         }
         PrintViewConnection* merge = nullptr;
-        line += root->OpenTable(u"MergeResults", &merge) == E_FAIL ? " no merge" : " merge";
+        if (root->OpenTable(u"MergeResults", &merge) == S_OK) {
+            int32_t rows = 0;
+            merge->GetRowCount(&rows);
+            line += " merge rows " + std::to_string(rows);
+            merge->Release();
+        } else {
+            line += " no merge";
+        }
         root->Release();
         return line;
     }
@@ -416,6 +454,38 @@ TEST_F(PrintTemplateServerTest, TheReportObserverFiresOnceAfterArmingAndOffersTh
     ASSERT_TRUE(Step("complete", "complete fired 0"));
     ASSERT_TRUE(Step("arm", "done arm"));
     EXPECT_FALSE(console->kernel.WaitFor("ready 2.1", 1s));
+}
+
+// A race merge of the race: the observer on the merge reports the merge's kind and offers its
+// results as a table beside the merge list.
+TEST_F(PrintTemplateServerTest, TheReportObserverOnARaceMergeOffersTheMergesResults)
+{
+    ASSERT_TRUE(Step("green", "done green"));
+    const std::vector<std::pair<uint32_t, int64_t>> crossings = FirstCrossings(kCompetitors, true);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(Step("merge", "done merge"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TheJournal().Clear();
+            console->Command("observemerge");
+            if (!console->kernel.WaitFor("done observemerge", 500ms))
+                return false;
+            const auto& notes = TheJournal().Entries();
+            return std::find(notes.begin(), notes.end(), "no merge yet") == notes.end();
+        },
+        kProgramWait))
+        << JournalText();
+    ASSERT_TRUE(console->kernel.WaitFor("ready merge 1")) << JournalText();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            console->Command("provide");
+            return console->kernel.WaitFor(
+                "provided kind 2 tables LLStaticTable,Announcements,MergeResults, variables 0 merge rows " +
+                    std::to_string(kCompetitors),
+                500ms);
+        },
+        kProgramWait))
+        << JournalText();
 }
 
 TEST_F(PrintTemplateServerTest, ALinkedNameOutsideThePrintFolderIsNeitherRequestedNorWritten)
