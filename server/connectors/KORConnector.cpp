@@ -49,6 +49,18 @@ void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
 {
 }
 
+// The appliance's manual event has no members of its own for what the consoles keep in it, so they
+// live in the members left to the caller: the value is the low word of `userdata` (its high word
+// zero), the three flags are the low three bytes of `userflags` and the kind byte its high byte.
+// `flags` stays the appliance's (its zone byte).
+constexpr uint32_t kManualKindShift = 24;
+constexpr uint8_t kManualKindOperator = 1;
+
+uint8_t ManualEventKind(const kor_manualevent& event)
+{
+    return static_cast<uint8_t>(event.userflags >> kManualKindShift);
+}
+
 constexpr const char* kMultipleLoops = "lgobsLabel_Multiple_Loops_On_Timeline";
 
 }  // namespace
@@ -546,7 +558,8 @@ void CKORConnector::SubscribeEventData()
     kor_notify_looptrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_looptrigger* t, void* c) {
         Of(c).OnLoopTrigger(kind, t);
     });
-    kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
+    kor_notify_manualevent(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_manualevent** e, uint32_t n,
+                                           void* c) { Of(c).OnManualEvents(kind, e, n); });
     for (const SEventSubscription& s : kEventKinds)
         kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
 }
@@ -1379,6 +1392,58 @@ void CKORConnector::OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger)
     CMessage message(DM_LOOP_TRIGGER, 0, 0, 0);
     record.Serialize(message, false);
     m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::InsertManualEvent(CTTBuffer& request)
+{
+    int64_t time = 0;
+    if (request.Read(time).IsReadFailed() || m_eventData == nullptr)
+        return;
+    kor_manualevent* event = kor_manualevent_insert(m_eventData);
+    if (event == nullptr)
+        return;
+    event->userflags = (event->userflags & ~(0xFFu << kManualKindShift)) |
+                       (static_cast<uint32_t>(kManualKindOperator) << kManualKindShift);
+    event->utctime = time;
+    kor_eventdata_changes_commit(m_eventData);
+}
+
+void CKORConnector::UpdateManualEvent(CTTBuffer& request)
+{
+    int64_t time = 0;
+    uint32_t id = 0;
+    uint32_t value = 0;
+    uint8_t flags[3] = {};
+    request.Read(time).Read(id).Read(value).Read(flags[0]).Read(flags[1]).Read(flags[2]);
+    if (request.IsReadFailed() || m_eventData == nullptr)
+        return;
+    const kor_manualevent* found = kor_manualevent_find(m_eventData, id);
+    if (found == nullptr)
+        return;
+    kor_manualevent* event = kor_manualevent_update(m_eventData, found->id);
+    if (event == nullptr)
+        return;
+    event->utctime = time;
+    event->userdata = static_cast<int64_t>(value);
+    event->userflags = (event->userflags & (0xFFu << kManualKindShift)) | flags[0] |
+                       (static_cast<uint32_t>(flags[1]) << 8) | (static_cast<uint32_t>(flags[2]) << 16);
+    kor_eventdata_changes_commit(m_eventData);
+}
+
+void CKORConnector::OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count)
+{
+    if ((kind != 1 && kind != 2) || events == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_manualevent* event = events[i];
+        if (event == nullptr || ManualEventKind(*event) != kManualKindOperator)
+            continue;
+        CMessage message(DM_MANUAL_EVENT, 0, 0, 0);
+        message.Write(event->utctime).Write(event->id).Write(static_cast<uint32_t>(event->userdata)).Write(kind);
+        for (int flag = 0; flag < 3; ++flag)
+            message.Write(static_cast<uint8_t>(((event->userflags >> (8 * flag)) & 0xFFu) != 0 ? 1 : 0));
+        m_owner->BroadcastMessage(message);
+    }
 }
 
 }  // namespace ravelo

@@ -114,6 +114,9 @@ public:
     void SetCurrentFlag(uint32_t flag) { m_currentFlag = flag; }
     // Request 321: 92 with an empty passing.
     void SendManualPassing();
+    // Requests 338 and 339: a manual event made or changed on the appliance; it comes back as 340.
+    void InsertManualEvent(CTTBuffer& request);
+    void UpdateManualEvent(CTTBuffer& request);
 
     bool HasHandle() const { return m_kor != nullptr; }
     void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
@@ -132,6 +135,7 @@ public:
     void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
     void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
     void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
+    void OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);

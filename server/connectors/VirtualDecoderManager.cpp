@@ -80,6 +80,8 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
         {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
         {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
+        {DM_INSERT_MANUAL_EVENT, &CVirtualDecoderManager::OnInsertManualEvent},
+        {DM_UPDATE_MANUAL_EVENT, &CVirtualDecoderManager::OnUpdateManualEvent},
         {324, &CVirtualDecoderManager::OnFlagSettings},
         {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
         {326, &CVirtualDecoderManager::OnCurrentFlag},
@@ -179,6 +181,18 @@ CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
 CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
 {
     m_connector->SendManualPassing();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnInsertManualEvent(CMessage& request)
+{
+    m_connector->InsertManualEvent(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnUpdateManualEvent(CMessage& request)
+{
+    m_connector->UpdateManualEvent(request);
     return nullptr;
 }
 

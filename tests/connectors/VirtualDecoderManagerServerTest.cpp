@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -695,6 +698,109 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
     EXPECT_EQ(passing.m_transponder, 0u);
     EXPECT_EQ(passing.m_utcTime, 0);
     EXPECT_EQ(passing.m_competitorId, CBasePassing::kNoCompetitor);
+}
+
+// What module 3 sends of a manual event: time, event id, value, change kind, three flags.
+struct SManualEvent {
+    int64_t time = 0;
+    uint32_t id = 0;
+    uint32_t value = 0;
+    uint32_t kind = 0;
+    uint8_t flags[3] = {};
+    bool operator==(const SManualEvent& o) const
+    {
+        return time == o.time && id == o.id && value == o.value && kind == o.kind && flags[0] == o.flags[0] &&
+               flags[1] == o.flags[1] && flags[2] == o.flags[2];
+    }
+};
+std::ostream& operator<<(std::ostream& out, const SManualEvent& e)
+{
+    return out << e.time << " " << e.id << " " << e.value << " " << e.kind << " " << int(e.flags[0]) << int(e.flags[1])
+               << int(e.flags[2]);
+}
+
+// The little-endian value of `bytes` bytes at `offset` of a hex text.
+uint64_t HexValueAt(const std::string& hex, size_t offset, size_t bytes)
+{
+    uint64_t value = 0;
+    for (size_t i = bytes; i-- > 0;)
+        value = (value << 8) | std::stoul(hex.substr(2 * (offset + i), 2), nullptr, 16);
+    return value;
+}
+
+TEST_F(VirtualDecoderManagerServerTest, ManualEventsGoToTheApplianceAndComeBack)
+{
+    ConnectWithDecoders();
+    const auto manualEvent = [&] {
+        SManualEvent e;
+        CTTBuffer b(64);
+        WriteHex(b, Got(DM_MANUAL_EVENT));
+        b.Read(e.time).Read(e.id).Read(e.value).Read(e.kind).Read(e.flags[0]).Read(e.flags[1]).Read(e.flags[2]);
+        EXPECT_FALSE(b.IsReadFailed());
+        return e;
+    };
+    // The appliance's commit of one manual event: u32 count, setup and id, then the 40-byte record.
+    struct SCommitted {
+        int64_t time;
+        uint64_t userdata;
+        uint32_t userflags;
+    };
+    const auto committed = [&](uint32_t frameId) -> std::optional<SCommitted> {
+        const auto frame = appliance.WaitFrame(frameId);
+        if (!frame.has_value())
+            return std::nullopt;
+        const std::string body = (*frame)["body"].asString();
+        EXPECT_EQ(HexValueAt(body, 0, 4), 1u) << body;
+        return SCommitted{static_cast<int64_t>(HexValueAt(body, 12, 8)), HexValueAt(body, 28, 8),
+                          static_cast<uint32_t>(HexValueAt(body, 48, 4))};
+    };
+    // An event someone else entered on the appliance (no kind byte) reaches no client; a request
+    // that does not read changes nothing.
+    ASSERT_TRUE(appliance.Command(
+        R"({"cmd": "hm_live", "kind": "manualevent", "items": [{"id": 900, "systemsetupid": 5, "utctime": 5}]})"));
+    CTTBuffer shortInsert(4);
+    shortInsert.Write(static_cast<uint32_t>(7));
+    Send(DM_INSERT_MANUAL_EVENT, shortInsert);
+
+    // 338: a new event with the operator's kind byte and the time; it comes back inserted.
+    const int64_t time = 1767225600123456;
+    CTTBuffer insert(8);
+    insert.Write(time);
+    Send(DM_INSERT_MANUAL_EVENT, insert);
+    const auto added = committed(0x3002F);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->time, time);
+    EXPECT_EQ(added->userflags, 0x01000000u);
+    const SManualEvent inserted = manualEvent();
+    EXPECT_EQ(inserted, (SManualEvent{time, inserted.id, 0, 1, {0, 0, 0}}));
+    EXPECT_NE(inserted.id, 0xFFFFFFFFu);
+
+    // 339 for an unknown id sends nothing; for the event: time, value, flags, and it comes back changed.
+    struct SUpdate {
+        uint32_t id;
+        uint32_t value;
+        uint8_t flags[3];
+    };
+    for (const SUpdate u : {SUpdate{inserted.id + 1000, 7, {1, 1, 1}}, SUpdate{inserted.id, 1001, {1, 0, 5}}}) {
+        CTTBuffer update(32);
+        update.Write(time + 2000).Write(u.id).Write(u.value).Write(u.flags[0]).Write(u.flags[1]).Write(u.flags[2]);
+        Send(DM_UPDATE_MANUAL_EVENT, update);
+    }
+    const auto changed = committed(0x30030);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->time, time + 2000);
+    EXPECT_EQ(changed->userdata, 1001u) << "the value, a zero word after it";
+    EXPECT_EQ(changed->userflags, 0x01050001u);
+    EXPECT_EQ(manualEvent(), (SManualEvent{time + 2000, inserted.id, 1001, 2, {1, 0, 1}}));
+    // One commit of each: the unknown id and the short request went nowhere.
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x3002Fu), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30030u), 1);
+    StopServer();
+    size_t events = 0;
+    for (size_t at = printed.find("got 340 "); at != std::string::npos; at = printed.find("got 340 ", at + 1))
+        ++events;
+    EXPECT_EQ(events, 2u) << "only the operator's events reach the clients";
 }
 
 }  // namespace
