@@ -214,9 +214,12 @@ void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
     } else if (offset < -1000000 || offset > 1000000) {
         m_owner->LogItem("timesyncerror", "Computer clock out of sync: " + OffsetText(offset) + " sec.", 10, 0);
     }
-    // The shared time base is not moved yet: test servers share one block, so one server's
-    // zone correction would move the others' clocks.
-    (void)zoneCorrection;
+    // The server's clock is its shared time base, never the computer's: it follows the appliance's
+    // UTC and takes the appliance's zone correction.
+    if (g_pPackage != nullptr) {
+        const int64_t utc = g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias();
+        g_pPackage->SetTimeBase(utc - CPackage::GetSteadyMicroseconds() + offset, zoneCorrection);
+    }
 }
 
 int32_t CKORConnector::SportCode(uint32_t sport)

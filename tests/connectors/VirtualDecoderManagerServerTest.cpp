@@ -4,13 +4,18 @@
 // the decoder list with the setup's time zone, a configured decoder that survives a restart, and
 // the appliance's passings reaching the clients and "Passings.data".
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +39,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -63,8 +69,9 @@ protected:
     {
         ASSERT_TRUE(appliance.Started());
         ASSERT_TRUE(appliance.Command(std::string(R"({"cmd": "config", "accounts": {"operator": {"password": ")") +
-                                      kPassword +
-                                      R"(", "level": 10}}, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+                                      kPassword + R"(", "level": 10}}, "time_offset_us": )" +
+                                      std::to_string(TestAppliance::RealClockOffsetUs()) +
+                                      R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
         ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track",
             "timezoneid": "Europe/Amsterdam"}], "active": 5})"));
         ASSERT_TRUE(appliance.Command(kTables));
@@ -801,6 +808,74 @@ TEST_F(VirtualDecoderManagerServerTest, ManualEventsGoToTheApplianceAndComeBack)
     for (size_t at = printed.find("got 340 "); at != std::string::npos; at = printed.find("got 340 ", at + 1))
         ++events;
     EXPECT_EQ(events, 2u) << "only the operator's events reach the clients";
+}
+
+// The server's clock as a linked program asks its time service: UTC microseconds from the local
+// clock and the zone bias of its 20-byte answer.
+struct SServerClock {
+    int64_t utc;
+    int64_t bias;
+};
+std::optional<SServerClock> ServerClock(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return std::nullopt;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    uint8_t answer[20] = {};
+    size_t got = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        for (ssize_t n = 1; got < sizeof answer && n > 0; got += static_cast<size_t>(n > 0 ? n : 0))
+            n = ::recv(fd, answer + got, sizeof answer - got, 0);
+    ::close(fd);
+    if (got < sizeof answer)
+        return std::nullopt;
+    int64_t local = 0;
+    int64_t bias = 0;
+    std::memcpy(&local, answer + 4, 8);
+    std::memcpy(&bias, answer + 12, 8);
+    return SServerClock{local + bias, bias};
+}
+
+int64_t RealUtcUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The server's clock is its time base on the appliance's UTC: the first sync tells the setup and its
+// source; an appliance 3 s ahead is logged out of sync, and the server's time, as its time service
+// answers a linked program, follows it with the appliance's zone.
+TEST_F(VirtualDecoderManagerServerTest, TheServerClockFollowsTheAppliance)
+{
+    Subscribe();
+    Connect(kPassword, 0);
+    States({1, 3, 5});
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogText().find("Syncing the computer clock") != std::string::npos; }, kProgramWait))
+        << LogText();
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                  std::to_string(TestAppliance::RealClockOffsetUs(3000000)) + "}"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogText().find("Computer clock out of sync: 3.") != std::string::npos; }, kProgramWait))
+        << LogText();
+    const auto clock = ServerClock(environment.timePort);
+    ASSERT_TRUE(clock.has_value());
+    EXPECT_NEAR(static_cast<double>(clock->utc - RealUtcUs()), 3e6, 3e5);
+    // The appliance's zone (Europe/Amsterdam, UTC+1 in winter), not the server's TZ (UTC).
+    EXPECT_EQ(clock->bias, -3600000000LL);
+    StopServer();
+    const std::string log = LogText();
+    for (const char* line :
+         {"System-setup: 'Track'", "Timezone information: 'Europe/Amsterdam'", "N6 Server synchronization source: GPS"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The appliance's clock was this computer's at first (the sign of a zero offset is either).
+    const size_t initial = log.find("Initial offset relative to N6 Server: ");
+    ASSERT_NE(initial, std::string::npos) << log;
+    EXPECT_NE(log.substr(initial + 38, 6).find("0.0"), std::string::npos) << log.substr(initial, 60);
 }
 
 }  // namespace

@@ -2151,8 +2151,9 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
     TestAppliance appliance{certificates};
     ASSERT_TRUE(appliance.Started());
     ASSERT_TRUE(appliance.Command(
-        R"({"cmd": "config", "accounts": {"operator": {"password": "pw", "level": 10}},
-            "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+        R"({"cmd": "config", "accounts": {"operator": {"password": "pw", "level": 10}}, "time_offset_us": )" +
+        std::to_string(TestAppliance::RealClockOffsetUs()) +
+        R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track",
         "timezoneid": "UTC"}], "active": 5})"));
     m_server->Signal(SIGTERM);
