@@ -384,7 +384,9 @@ void CKORConnector::UpdateConnections(bool removeSelf)
                 candidate = false;
     if (candidate) {
         if (m_masterState != 1) {
-            if (m_roleRequest == 0) {
+            // A slave that has become the longest-connected server takes over when it may change
+            // the appliance (the backup after the master went away); else it stays a slave.
+            if (m_roleRequest == 0 || (m_roleRequest == 3 && m_allowN6ServerChanges != 0)) {
                 if (m_allowN6ServerChanges != 0)
                     m_roleRequest = 2;
                 else

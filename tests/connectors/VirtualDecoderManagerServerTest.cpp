@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,17 +84,48 @@ protected:
     }
     void TearDown() override { StopServer(); }
 
-    void StartServer()
+    void StartServer(const std::map<std::string, std::string>& extra = {})
     {
         client.reset();
-        server = std::make_unique<ChildProgram>(
-            environment, ServerProgram(), "server" + std::to_string(++runs), std::vector<std::string>{},
-            std::map<std::string, std::string>{
-                {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}});
+        std::map<std::string, std::string> variables = {
+            {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}};
+        for (const auto& [key, value] : extra)
+            variables[key] = value;
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server" + std::to_string(++runs),
+                                                std::vector<std::string>{}, variables);
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
+    }
+    // A second server on the same appliance: data folder, ports, named objects and computer id of
+    // its own, with its kernel-link client.
+    struct SOtherServer {
+        ServerEnvironment environment;
+        std::unique_ptr<ChildProgram> server;
+        std::unique_ptr<ScriptPeer> client;
+        std::string LogText() const { return LogTextOf(environment); }
+    };
+    std::unique_ptr<SOtherServer> StartOtherServer(const std::string& computerId)
+    {
+        auto other = std::make_unique<SOtherServer>();
+        std::filesystem::create_directories(other->environment.DataFolder() + "Config");
+        WriteWholeFile(other->environment.DataFolder() + "Config/Server.xml",
+                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        other->server = std::make_unique<ChildProgram>(
+            other->environment, ServerProgram(), "server-" + computerId, std::vector<std::string>{},
+            std::map<std::string, std::string>{
+                {"TZ", "UTC0"},
+                {"QUELTO_CA_FILE", certificates.CaFile()},
+                {"RAVELO_HOST_NAME", "backup-pc"},
+                {"RAVELO_COMPUTER_ID", computerId},
+                {"RAVELO_OBJECT_PREFIX", "srv" + computerId + "-" + std::to_string(::getpid()) + "-"}});
+        EXPECT_TRUE(other->server->WaitOut("Discovery port")) << other->server->Out() << other->server->Err();
+        other->client = StartDecoderClient(other->environment);
+        EXPECT_NE(other->client, nullptr);
+        if (other->client == nullptr || other->client->WaitLine("MODULE3 UP", kProgramWait).empty())
+            return nullptr;
+        return other;
     }
     void StopServer()
     {
@@ -108,24 +141,27 @@ protected:
         server.reset();
     }
 
-    void Send(uint16_t type, const CTTBuffer& payload)
+    static void Send(ScriptPeer& to, uint16_t type, const CTTBuffer& payload)
     {
-        client->Send("56 send " + std::to_string(type) + " " + HexOf(payload));
+        to.Send("56 send " + std::to_string(type) + " " + HexOf(payload));
     }
+    void Send(uint16_t type, const CTTBuffer& payload) { Send(*client, type, payload); }
     void Send(uint16_t type) { client->Send("56 send " + std::to_string(type) + " -"); }
-    std::string Got(uint16_t type)
+    static std::string Got(ScriptPeer& from, uint16_t type)
     {
-        const std::string line = client->WaitLine("got " + std::to_string(type) + " ", kProgramWait);
+        const std::string line = from.WaitLine("got " + std::to_string(type) + " ", kProgramWait);
         return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
     }
-    std::string Subscribe()
+    std::string Got(uint16_t type) { return Got(*client, type); }
+    static std::string Subscribe(ScriptPeer& to)
     {
         CTTBuffer b(4);
         b.Write(DM_CLIENT_PROTOCOL);
-        Send(DM_REGISTER, b);
-        return Got(DM_REGISTER);
+        Send(to, DM_REGISTER, b);
+        return Got(to, DM_REGISTER);
     }
-    void Connect(const std::string& password, uint8_t requestMaster = 1)
+    std::string Subscribe() { return Subscribe(*client); }
+    void Connect(ScriptPeer& to, const std::string& password, uint8_t requestMaster, uint32_t allowChanges)
     {
         SConnectRequest request;
         request.hostName = "appliance";
@@ -133,9 +169,14 @@ protected:
         request.userName = "operator";
         request.password = password;
         request.requestMaster = requestMaster;
+        request.allowN6ServerChanges = allowChanges;
         CTTBuffer b(64);
         request.Write(b);
-        Send(DM_APPLIANCE_CONNECT, b);
+        Send(to, DM_APPLIANCE_CONNECT, b);
+    }
+    void Connect(const std::string& password, uint8_t requestMaster = 1)
+    {
+        Connect(*client, password, requestMaster, 0);
     }
     void States(std::initializer_list<uint32_t> states)
     {
@@ -214,13 +255,15 @@ protected:
             ASSERT_NE(Got(DM_DECODER_ADD), "<none>") << Seen();
     }
     // The server's log files.
-    std::string LogText() const
+    static std::string LogTextOf(const ServerEnvironment& of)
     {
         std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log"))
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(of.DataFolder() + "Log", error))
             all += ReadWholeFile(entry.path().string());
         return all;
     }
+    std::string LogText() const { return LogTextOf(environment); }
     // One value of module 3's settings file, as xmllint reads it.
     std::string Setting(const std::string& path) const
     {
@@ -254,6 +297,36 @@ protected:
             if (entry.is_regular_file())
                 all += ReadWholeFile(entry.path().string());
         return all;
+    }
+
+    // The "RaveloConnections" text of the next setup commit the appliance got that holds one and
+    // passes the test; "<none>" when none came.
+    std::string WaitConnectionList(const std::function<bool(const std::string&)>& test)
+    {
+        for (;;) {
+            const auto frame = appliance.WaitFrame(0x10000B, kProgramWait);
+            if (!frame.has_value())
+                return "<none>";
+            const std::string hex = (*frame)["body"].asString();
+            std::string text;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                text += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+            const size_t begin = text.find("<connections>");
+            const size_t end = text.find("</connections>", begin);
+            if (begin == std::string::npos || end == std::string::npos)
+                continue;
+            const std::string list = text.substr(begin, end + 14 - begin);
+            if (test(list))
+                return list;
+        }
+    }
+    // Waits through the client's 306s until one says master.
+    static bool WaitMaster(ScriptPeer& peer)
+    {
+        for (std::string state = Got(peer, DM_MANAGER_VALUE); state != "<none>"; state = Got(peer, DM_MANAGER_VALUE))
+            if (state == U32Hex(1))
+                return true;
+        return false;
     }
 
     TestCertificates certificates;
@@ -876,6 +949,104 @@ TEST_F(VirtualDecoderManagerServerTest, TheServerClockFollowsTheAppliance)
     const size_t initial = log.find("Initial offset relative to N6 Server: ");
     ASSERT_NE(initial, std::string::npos) << log;
     EXPECT_NE(log.substr(initial + 38, 6).find("0.0"), std::string::npos) << log.substr(initial, 60);
+}
+
+// The election list of two servers as the appliance keeps it: each entry's first and last, in
+// id order.
+std::regex ListOf(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string pattern = "<connections>";
+    for (const auto& [id, first] : entries)
+        pattern += "<ravelo id=\"" + id + "\" first=\"" + first + "\" last=\"[0-9]+\"/>";
+    return std::regex(pattern + "</connections>");
+}
+
+// Two servers on one appliance, both allowed to change it, elect one master through the setup's
+// "RaveloConnections": equal firsts go to the smaller computer id, the list is kept in id order,
+// and when the master shuts down it takes its entry out and the other takes over at its next
+// update.
+TEST_F(VirtualDecoderManagerServerTest, TwoServersElectOneMasterAndTheOtherTakesOverAtShutdown)
+{
+    const std::string first = std::to_string(RealUtcUs() / 1000000 - 5);
+    const std::string preset = "<connections><ravelo id=\"1111\" first=\"" + first + "\" last=\"" + first +
+                               "\"/><ravelo id=\"2222\" first=\"" + first + "\" last=\"" + first + "\"/></connections>";
+    Json::Value setups;
+    setups["cmd"] = "am_setups";
+    setups["active"] = 5;
+    Json::Value setup;
+    setup["id"] = 5;
+    setup["description"] = "Track";
+    setup["timezoneid"] = "Europe/Amsterdam";
+    setup["userdata"]["RaveloConnections"] = preset;
+    setups["setups"].append(setup);
+    ASSERT_TRUE(appliance.Command(setups));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true})"));
+    StopServer();
+    StartServer({{"RAVELO_COMPUTER_ID", "1111"}});
+    auto backup = StartOtherServer("2222");
+    ASSERT_NE(backup, nullptr);
+
+    // The backup connects first, but the other entry is as old and its id smaller.
+    Subscribe(*backup->client);
+    Connect(*backup->client, kPassword, 0, 1);
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+    Subscribe();
+    Connect(*client, kPassword, 0, 1);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    const std::regex both = ListOf({{"1111", first}, {"2222", first}});
+    for (int commit = 0; commit < 2; ++commit) {
+        const std::string list = WaitConnectionList([](const std::string&) { return true; });
+        EXPECT_TRUE(std::regex_match(list, both)) << list;
+    }
+
+    // Shut down, the master takes its entry out; the backup takes over.
+    StopServer();
+    const std::regex backupOnly = ListOf({{"2222", first}});
+    const std::string left =
+        WaitConnectionList([](const std::string& l) { return l.find("1111") == std::string::npos; });
+    EXPECT_TRUE(std::regex_match(left, backupOnly)) << left;
+    EXPECT_TRUE(WaitMaster(*backup->client));
+    const std::string masterLog = LogText();
+    EXPECT_NE(masterLog.find("This Ravelo is the master"), std::string::npos) << masterLog;
+    EXPECT_EQ(masterLog.find("This Ravelo is a slave"), std::string::npos) << masterLog;
+    const std::string backupLog = backup->LogText();
+    const size_t slave = backupLog.find("This Ravelo is a slave");
+    EXPECT_NE(slave, std::string::npos) << backupLog;
+    EXPECT_NE(backupLog.find("This Ravelo is the master", slave), std::string::npos) << backupLog;
+}
+
+// A master that vanishes without a word (SIGKILL) keeps its entry until it is a minute old on the
+// appliance's clock: the backup stays a slave until then, and takes over after.
+TEST_F(VirtualDecoderManagerServerTest, AKilledMasterIsReplacedOnceItsEntryIsAMinuteOld)
+{
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true})"));
+    StopServer();
+    StartServer({{"RAVELO_COMPUTER_ID", "1111"}});
+    Subscribe();
+    Connect(*client, kPassword, 0, 1);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    auto backup = StartOtherServer("2222");
+    ASSERT_NE(backup, nullptr);
+    Subscribe(*backup->client);
+    Connect(*backup->client, kPassword, 0, 1);
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(kProgramWait);
+    client.reset();
+    server.reset();
+    // Past the master's connection closing, every commit is the backup's: the dead entry is kept.
+    ASSERT_TRUE(appliance.WaitNamed("closed", kProgramWait).has_value());
+    const std::string kept = WaitConnectionList([](const std::string&) { return true; });
+    EXPECT_NE(kept.find("id=\"1111\""), std::string::npos) << kept;
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+    // A minute on: the appliance's clock jumps past it rather than the test waiting.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                  std::to_string(TestAppliance::RealClockOffsetUs(61000000)) + "}"));
+    EXPECT_TRUE(WaitMaster(*backup->client));
+    const std::string alone =
+        WaitConnectionList([](const std::string& l) { return l.find("1111") == std::string::npos; });
+    EXPECT_NE(alone.find("id=\"2222\""), std::string::npos) << alone;
 }
 
 }  // namespace
