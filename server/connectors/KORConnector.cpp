@@ -11,6 +11,7 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
@@ -327,13 +328,11 @@ std::map<std::string, CKORConnector::SConnectionEntry> CKORConnector::ReadConnec
 
 std::string CKORConnector::WriteConnectionList(const std::map<std::string, SConnectionEntry>& entries)
 {
+    // The ids are what the appliance gave: escaped and never cut, so the list always reads back.
     std::string text = "<connections>";
-    char line[160];
-    for (const auto& [id, entry] : entries) {
-        std::snprintf(line, sizeof line, "<ravelo id=\"%s\" first=\"%d\" last=\"%d\"/>", id.c_str(),
-                      static_cast<int>(entry.first), static_cast<int>(entry.last));
-        text += line;
-    }
+    for (const auto& [id, entry] : entries)
+        text += "<ravelo id=\"" + EscapeXml(id) + "\" first=\"" + std::to_string(static_cast<int>(entry.first)) +
+                "\" last=\"" + std::to_string(static_cast<int>(entry.last)) + "\"/>";
     return text + "</connections>";
 }
 
