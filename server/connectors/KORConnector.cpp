@@ -661,6 +661,7 @@ void CKORConnector::Supervise()
         }
         return;
     }
+    DeleteStaleLoops();
     if (m_lastSetupChangeTick == 0xFFFFFFFF)
         return;
     const uint32_t since = Now() - m_lastSetupChangeTick;
@@ -928,12 +929,16 @@ void CKORConnector::OnLoop(uint32_t kind, const kor_loop** records, uint32_t cou
         const kor_loop& loop = *records[i];
         auto found = m_decoders.find(loop.id);
         if (found == m_decoders.end()) {
-            // Loops without a device are linked and attached by the manual decoders' step.
-            if (kind == 1 && LoopHasDevice(loop))
+            if (kind == 1 && LoopHasDevice(loop)) {
                 if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(loop)) {
                     ApplyConfiguredSettings(*decoder);
                     SendDecoder(DM_DECODER_ADD, *decoder, nullptr, &loop);
                 }
+            } else if (kind == 1) {
+                LinkLoop(loop);
+            } else if (kind == 2 && LoopHasDevice(loop)) {
+                AttachLoop(loop);
+            }
             continue;
         }
         if (kind == 3) {
@@ -1447,6 +1452,150 @@ void CKORConnector::OnManualEvents(uint32_t kind, const kor_manualevent** events
         for (int flag = 0; flag < 3; ++flag)
             message.Write(static_cast<uint8_t>(((event->userflags >> (8 * flag)) & 0xFFu) != 0 ? 1 : 0));
         m_owner->BroadcastMessage(message);
+    }
+}
+
+// --- manual decoders ---------------------------------------------------------------------
+
+std::string CKORConnector::LoopUserData(uint32_t loopId, const char* key) const
+{
+    char text[64] = {};
+    if (m_kor == nullptr || !kor_loop_get_userdata(m_kor, loopId, key, text, sizeof text))
+        return {};
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+void CKORConnector::CreateManualDecoder(CTTBuffer& request)
+{
+    uint32_t id = 0;
+    std::string address;
+    std::string shortName;
+    std::string name;
+    uint32_t lapCounterChannel = 0;
+    uint8_t loopValue = 0;
+    uint32_t lapCounter = 0;
+    request.Read(id).ReadText(address).ReadText(shortName).ReadText(name).Read(lapCounterChannel).Read(loopValue);
+    request.Read(lapCounter);
+    if (request.IsReadFailed() || m_kor == nullptr)
+        return;
+    if (m_masterState != 1) {
+        m_owner->LogItem("createdecoder", "This Ravelo is not the master", 100, 0);
+        return;
+    }
+    if (id != kDMNone && m_decoders.find(id) == m_decoders.end())
+        return;
+    const uint32_t ip = zev_string_to_ipaddress(address.c_str());
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if ((d->connectionip == ip || d->ipaddress == ip) && d->loopid != kDMNone)
+            return;
+    kor_loop* loop = kor_loop_insert(m_kor, kDMNone);
+    if (loop == nullptr)
+        return;
+    std::snprintf(loop->name, sizeof loop->name, "%.15s", shortName.c_str());
+    std::snprintf(loop->description, sizeof loop->description, "%.51s", name.c_str());
+    loop->statusflags =
+        (loop->statusflags & ~kLoopLapCounterChannel) | (lapCounterChannel != 0 ? kLoopLapCounterChannel : 0);
+    (void)loopValue;  // the loop record has no member for it
+    kor_loop_add_userdata(m_kor, loop, "DecoderMAC", std::to_string(static_cast<int32_t>(id)).c_str());
+    kor_loop_add_userdata(m_kor, loop, "DecoderIP", address.c_str());
+    kor_loop_add_userdata(m_kor, loop, "LapCounter", std::to_string(lapCounter).c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::DeleteManualDecoder(CTTBuffer& request)
+{
+    uint32_t id = 0;
+    if (request.Read(id).IsReadFailed() || m_kor == nullptr || m_masterState != 1 ||
+        m_decoders.find(id) == m_decoders.end())
+        return;
+    kor_loop_delete(m_kor, id);
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::LinkLoop(const kor_loop& loop)
+{
+    if (m_masterState != 1)
+        return;
+    const int64_t id = std::strtoll(LoopUserData(loop.id, "DecoderMAC").c_str(), nullptr, 10);
+    const std::string address = LoopUserData(loop.id, "DecoderIP");
+    if (id != -1 && kor_device_find(m_kor, id) == nullptr)
+        return;
+    // The lap counter's track-solution slot and I/O terminal are not set up here: the device is
+    // connected without a terminal.
+    const uint32_t terminal = kDMNone;
+    if (id == -1)
+        kor_device_connect_manual(m_kor, address.c_str(), kManualDecoderPort, loop.id, terminal, kDMNone);
+    else
+        kor_device_connect(m_kor, id, loop.id, terminal, kDMNone);
+    m_unconnectedLoops[loop.id] = Now();
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::AttachLoop(const kor_loop& loop)
+{
+    if (m_masterState != 1)
+        return;
+    const int64_t id = std::strtoll(LoopUserData(loop.id, "DecoderMAC").c_str(), nullptr, 10);
+    if (id != 0) {
+        AttachManualDecoder(loop, id, LoopUserData(loop.id, "DecoderIP"));
+        if (kor_loop* record = kor_loop_update(m_kor, loop.id)) {
+            for (const char* key : {"DecoderMAC", "DecoderIP", "LapCounter"})
+                kor_loop_remove_userdata(m_kor, record, key);
+            kor_changes_commit(m_kor);
+        }
+        return;
+    }
+    if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(loop)) {
+        ApplyConfiguredSettings(*decoder);
+        SendDecoder(DM_DECODER_ADD, *decoder, nullptr, &loop);
+    }
+}
+
+void CKORConnector::AttachManualDecoder(const kor_loop& loop, int64_t id, const std::string& address)
+{
+    const kor_device* device = DeviceServingLoop(loop.id);
+    if (id != -1) {
+        const auto old = m_decoders.find(static_cast<uint32_t>(id));
+        if (old == m_decoders.end() || DeviceByLowId(static_cast<uint32_t>(id)) == nullptr ||
+            m_configuredDecoders.count(old->first) != 0)
+            return;
+        // The decoder the device was found as gives way to the one on the new loop.
+        old->second->m_value11 = 1;
+        SendDecoder(DM_DECODER_MODIFY, *old->second, nullptr, nullptr);
+    }
+    auto decoder = std::make_unique<CSDKDecoder>(m_owner);
+    decoder->InitFromAppliance(device != nullptr ? *device : kor_device{}, &loop);
+    decoder->SetConnected(1);
+    const std::string host = id == -1 ? address : DottedAddress(decoder->m_ipAddress);
+    CSDKPort* port = PortForAddress(host);
+    if (port == nullptr) {
+        const uint32_t portId = m_nextPortId++;
+        CSDKPort made = CSDKPort::ForDecoder(portId, *decoder);
+        made.m_host = host;
+        if (id == -1)
+            made.m_tcpPort = kManualDecoderPort;
+        port = (m_ports[portId] = std::make_unique<CSDKPort>(made)).get();
+        BroadcastPort(DM_PORT_ADD, *port);
+    }
+    decoder->m_portId = port->m_id;
+    CSDKDecoder& stored = *(m_decoders[loop.id] = std::move(decoder));
+    SendDecoder(DM_DECODER_ADD, stored, nullptr, &loop);
+}
+
+void CKORConnector::DeleteStaleLoops()
+{
+    for (auto it = m_unconnectedLoops.begin(); it != m_unconnectedLoops.end();) {
+        if (Now() - it->second <= kUnconnectedLoopMs) {
+            ++it;
+            continue;
+        }
+        const kor_loop* loop = kor_loop_find(m_kor, it->first);
+        if (loop != nullptr && !LoopHasDevice(*loop)) {
+            kor_loop_delete(m_kor, it->first);
+            kor_changes_commit(m_kor);
+            m_owner->LogItem("deleteloop", "Deleted an unconnected loop", 100, 0);
+        }
+        it = m_unconnectedLoops.erase(it);
     }
 }
 

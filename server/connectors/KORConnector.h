@@ -112,6 +112,13 @@ public:
     void WriteFlagSettings(CTTBuffer& buffer) const;
     // Request 326.
     void SetCurrentFlag(uint32_t flag) { m_currentFlag = flag; }
+    // Request 67 (master only): a loop on the appliance for a decoder it does not find by itself,
+    // by device id or (-1) by address, its wish in the loop's user data.
+    void CreateManualDecoder(CTTBuffer& request);
+    // Request 78 (master only): the decoder's loop deleted on the appliance.
+    void DeleteManualDecoder(CTTBuffer& request);
+    static constexpr uint16_t kManualDecoderPort = 5411;
+    static constexpr uint32_t kUnconnectedLoopMs = 20000;
     // Request 321: 92 with an empty passing.
     void SendManualPassing();
     // Requests 338 and 339: a manual event made or changed on the appliance; it comes back as 340.
@@ -171,6 +178,14 @@ private:
     // A photocell or start passing of a configured decoder's input; null when the event is none.
     std::unique_ptr<CSDKPassing> MakeIOPassing(const kor_ioevent& event, bool resent) const;
     void HandleFlagInput(const kor_ioevent& event);
+    // A loop of a manual decoder reported without device: the appliance is asked to connect it.
+    void LinkLoop(const kor_loop& loop);
+    // A loop reported with its device: a manual decoder's, or a new decoder of an ordinary loop.
+    void AttachLoop(const kor_loop& loop);
+    void AttachManualDecoder(const kor_loop& loop, int64_t id, const std::string& address);
+    // Loops asked for a device more than 20 s ago that still have none are deleted.
+    void DeleteStaleLoops();
+    std::string LoopUserData(uint32_t loopId, const char* key) const;
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;
@@ -207,6 +222,8 @@ private:
     // Events dropped per loop without a configured decoder, and the count last logged.
     std::map<uint32_t, uint64_t> m_drops;
     std::map<uint32_t, uint64_t> m_dropsLogged;
+    // Loops of manual decoders by id, with the tick at which their device was asked for.
+    std::map<uint32_t, uint32_t> m_unconnectedLoops;
     std::function<uint32_t()> m_ticks;
 };
 

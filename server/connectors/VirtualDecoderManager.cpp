@@ -81,6 +81,8 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
         {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
         {DM_INSERT_MANUAL_EVENT, &CVirtualDecoderManager::OnInsertManualEvent},
+        {DM_DECODER_CONNECT, &CVirtualDecoderManager::OnCreateManualDecoder},
+        {DM_DECODER_DELETE, &CVirtualDecoderManager::OnDeleteManualDecoder},
         {DM_UPDATE_MANUAL_EVENT, &CVirtualDecoderManager::OnUpdateManualEvent},
         {324, &CVirtualDecoderManager::OnFlagSettings},
         {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
@@ -181,6 +183,18 @@ CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
 CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
 {
     m_connector->SendManualPassing();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnCreateManualDecoder(CMessage& request)
+{
+    m_connector->CreateManualDecoder(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnDeleteManualDecoder(CMessage& request)
+{
+    m_connector->DeleteManualDecoder(request);
     return nullptr;
 }
 

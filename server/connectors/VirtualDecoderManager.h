@@ -58,6 +58,8 @@ private:
     CMessage* OnRestorePassings(CMessage& request);
     CMessage* OnForgetPassings(CMessage& request);
     CMessage* OnManualPassing(CMessage& request);
+    CMessage* OnCreateManualDecoder(CMessage& request);
+    CMessage* OnDeleteManualDecoder(CMessage& request);
     CMessage* OnInsertManualEvent(CMessage& request);
     CMessage* OnUpdateManualEvent(CMessage& request);
     CMessage* OnFlagSettings(CMessage& request);

@@ -30,6 +30,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
+#include "framework/views/DMPort.h"
 #include "framework/views/DMRecords.h"
 #include "platform/DataProtection.h"
 #include "server/connectors/DecoderRecords.h"
@@ -479,12 +480,20 @@ TEST_F(VirtualDecoderManagerServerTest, ASlaveWithAnotherZoneIsWarnedWithoutStop
     Connect(kPassword, 0);
     States({1, 3, 5});
     EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(2)) << Seen();
+    // A slave adds no decoder to the appliance.
+    CTTBuffer create(64);
+    create.Write(0xFFFFFFFFu).WriteText("10.0.0.77").WriteText("Man").WriteText("Manual decoder");
+    create.Write(uint32_t{0}).Write(uint8_t{0}).Write(uint32_t{0});
+    Send(DM_DECODER_CONNECT, create);
     // The module goes on after the warning: a request is still answered.
     Send(DM_DECODER_LIST);
     EXPECT_NE(Got(DM_DECODER_LIST), "<none>");
     StopServer();
+    const std::vector<uint32_t> frames = appliance.FrameIds();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 0x30027u), 0);
     const std::string log = LogText();
-    for (const char* line : {"This Ravelo is a slave", "Wrong timezone: 'Etc/GMT+0'", "System-setup: 'Track'"})
+    for (const char* line : {"This Ravelo is a slave", "Wrong timezone: 'Etc/GMT+0'", "System-setup: 'Track'",
+                             "createdecoder\tThis Ravelo is not the master"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("This Ravelo is the master"), std::string::npos) << log;
     EXPECT_EQ(log.find("Set timezone to"), std::string::npos) << "only a master sets the zone";
@@ -1047,6 +1056,74 @@ TEST_F(VirtualDecoderManagerServerTest, AKilledMasterIsReplacedOnceItsEntryIsAMi
     const std::string alone =
         WaitConnectionList([](const std::string& l) { return l.find("1111") == std::string::npos; });
     EXPECT_NE(alone.find("id=\"2222\""), std::string::npos) << alone;
+}
+
+// The master adds decoders the appliance does not find by itself: a loop carrying the wanted
+// address, a device connect asked for it, and the decoder with its port once the device comes; a
+// loop whose device does not come within 20 s is deleted again, and 78 deletes a decoder's loop.
+TEST_F(VirtualDecoderManagerServerTest, ManualDecodersGetALoopOnTheApplianceOrLoseIt)
+{
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    // 10.0.0.77 and 10.0.0.78 by address; 10.0.0.10 is DecA's, which has a loop already.
+    for (const char* address : {"10.0.0.77", "10.0.0.78", "10.0.0.10"}) {
+        CTTBuffer create(64);
+        create.Write(0xFFFFFFFFu).WriteText(address).WriteText("Man").WriteText("Manual decoder");
+        create.Write(uint32_t{0}).Write(uint8_t{0}).Write(uint32_t{0});
+        Send(DM_DECODER_CONNECT, create);
+    }
+    // The appliance numbers new objects from 1000: loops 1000 and 1001, each asked for a device.
+    int inserted = 0;
+    int connects = 0;
+    ASSERT_TRUE(appliance
+                    .WaitEvent(
+                        [&](const Json::Value& v, const std::string&) {
+                            if (v["event"].asString() == "frame") {
+                                inserted += v["id"].asUInt() == 0x30027 ? 1 : 0;
+                                connects += v["id"].asUInt() == 0x3004E ? 1 : 0;
+                            }
+                            return inserted == 2 && connects == 2;
+                        },
+                        kProgramWait)
+                    .has_value())
+        << inserted << " loops, " << connects << " connects";
+
+    // Loop 1001's device comes; it becomes a decoder on a port of its own at 5411.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "device", "op": 1, "items": [{"id": 4200,
+        "systemsetupid": 5, "loopid": 1001, "type": 51, "statusflags": 3, "connectionip": 1308622858,
+        "name": "DecM"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "loop", "op": 2, "items": [{"id": 1001,
+        "systemsetupid": 5, "statusflags": 1, "name": "Man", "description": "Manual decoder",
+        "userdata": {"DecoderMAC": "-1", "DecoderIP": "10.0.0.78", "LapCounter": "0"}}]})"));
+    CTTBuffer portBytes(128);
+    WriteHex(portBytes, Got(DM_PORT_ADD));
+    CDMPort port(0);
+    portBytes.Read(port.m_id);
+    ASSERT_TRUE(port.ReadBody(portBytes));
+    EXPECT_EQ(port.m_host, "10.0.0.78");
+    EXPECT_EQ(port.m_tcpPort, 5411u);
+    const CDMDecoder manual = DecoderOf(Got(DM_DECODER_ADD));
+    EXPECT_EQ(manual.m_id, 1001u);
+    EXPECT_EQ(manual.m_portId, port.m_id);
+    EXPECT_EQ(manual.m_connected, 1u);
+    // Its wish is taken out of the loop's user data.
+    ASSERT_TRUE(appliance.WaitFrame(0x30028).has_value());
+
+    // Loop 1000 is deleted at the first tick past 20 s; loop 1001 stays.
+    const auto deleted = appliance.WaitFrame(0x30029, std::chrono::seconds(40));
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ((*deleted)["body"].asString().substr(0, 24), "01000000" + std::string("05000000") + "e8030000");
+    // 78 deletes the manual decoder's loop.
+    CTTBuffer remove(4);
+    remove.Write(uint32_t{1001});
+    Send(DM_DECODER_DELETE, remove);
+    const auto removed = appliance.WaitFrame(0x30029);
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ((*removed)["body"].asString().substr(16, 8), "e9030000");
+    StopServer();
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30027u), 2) << "no loop for an address that has one";
+    EXPECT_NE(LogText().find("Deleted an unconnected loop"), std::string::npos);
 }
 
 }  // namespace
