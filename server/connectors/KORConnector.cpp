@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
@@ -19,6 +20,7 @@
 #include "platform/LocalZone.h"
 #include "platform/MessageBox.h"
 #include "platform/SteadyClock.h"
+#include "server/connectors/CompetitorExportRecord.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/SDKLoopTrigger.h"
 
@@ -113,14 +115,17 @@ void CKORConnector::InitSdk()
     });
     kor_notify_loop(
         m_kor, [](kor_handle*, uint32_t kind, const kor_loop** r, uint32_t n, void* c) { Of(c).OnLoop(kind, r, n); });
-    // Transponders, competitors and I/O terminals are exchanged by a later step; their callbacks
-    // are in place so the order of registration stays the same.
-    kor_notify_transponder(m_kor, &Ignore<kor_transponder>);
+    // Competitor notifications change nothing: the list is read when a client asks.
+    kor_notify_transponder(m_kor, [](kor_handle*, uint32_t kind, const kor_transponder** r, uint32_t n, void* c) {
+        Of(c).OnTransponders(kind, r, n);
+    });
     kor_notify_systemsetup(m_kor, [](kor_handle*, uint32_t kind, const kor_systemsetup**, uint32_t, void* c) {
         Of(c).OnSystemSetup(kind);
     });
     kor_notify_competitor(m_kor, &Ignore<kor_competitor>);
-    kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
+    kor_notify_ioterminal(m_kor, [](kor_handle*, uint32_t kind, const kor_ioterminal** r, uint32_t n, void* c) {
+        Of(c).OnIOTerminals(kind, r, n);
+    });
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
     if (m_computerId.empty())
@@ -1596,6 +1601,256 @@ void CKORConnector::DeleteStaleLoops()
             m_owner->LogItem("deleteloop", "Deleted an unconnected loop", 100, 0);
         }
         it = m_unconnectedLoops.erase(it);
+    }
+}
+
+// --- competitors, transponders and I/O terminals -----------------------------------------
+
+namespace {
+
+// At most 127 characters of a user-data text; empty when there is none.
+template <class Get>
+std::string UserDataText(Get get)
+{
+    char text[128] = {};
+    return get(text, static_cast<uint32_t>(sizeof text)) ? std::string(text, strnlen(text, sizeof text))
+                                                         : std::string();
+}
+
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+constexpr const char* kAdditional[] = {"ravelo_Additional1", "ravelo_Additional2", "ravelo_Additional3",
+                                       "ravelo_Additional4", "ravelo_Additional5", "ravelo_Additional6",
+                                       "ravelo_Additional7", "ravelo_Additional8"};
+constexpr uint32_t kMainValid = 1;
+constexpr uint32_t kBackupValid = 2;
+
+}  // namespace
+
+void CKORConnector::SendCompetitorList()
+{
+    CMessage message(DM_APPLIANCE_COMPETITORS, 0, 0, 0);
+    std::vector<const kor_competitor*> competitors;
+    if (m_kor != nullptr)
+        for (const kor_competitor* c = kor_competitor_get_head(m_kor); c != nullptr; c = kor_competitor_get_next(m_kor))
+            competitors.push_back(c);
+    message.Write(static_cast<uint32_t>(competitors.size()));
+    for (const kor_competitor* c : competitors) {
+        // The guid is the competitor's key on the appliance.
+        const std::string key(c->guid, strnlen(c->guid, sizeof c->guid));
+        const auto data = [&](const char* name) {
+            return UserDataText(
+                [&](char* text, uint32_t size) { return kor_competitor_get_userdata(m_kor, c->id, name, text, size); });
+        };
+        message.Write(c->maintransponder);
+        message.WriteText(std::string(c->number, strnlen(c->number, sizeof c->number)));
+        message.WriteText(std::string(c->firstname, strnlen(c->firstname, sizeof c->firstname)));
+        message.WriteText(std::string(c->lastname, strnlen(c->lastname, sizeof c->lastname)));
+        message.WriteText(std::string(c->competitorclass, strnlen(c->competitorclass, sizeof c->competitorclass)));
+        message.WriteText(key);
+        message.WriteText(data("ravelo_DriverReg"));
+        message.WriteText(std::to_string(c->backuptransponder));
+        message.WriteText(data("ravelo_ThirdTransponder"));
+        message.WriteText(data("ravelo_Points"));
+        for (const char* name : kAdditional)
+            message.WriteText(data(name));
+        message.WriteText(data("ravelo_Label"));
+        message.WriteText("");
+    }
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::ExportCompetitor(CTTBuffer& request)
+{
+    CompetitorExportRecord record;
+    if (!record.Read(request) || m_kor == nullptr || m_masterState != 1)
+        return;
+    kor_transponder* transponder = kor_transponder_update(m_kor, record.transponder);
+    if (transponder == nullptr)
+        transponder = kor_transponder_insert(m_kor, record.transponder);
+    if (transponder != nullptr) {
+        const std::pair<const char*, const std::string*> texts[] = {{"ravelo_FirstName", &record.firstName},
+                                                                    {"ravelo_LastName", &record.lastName},
+                                                                    {"ravelo_No", &record.number},
+                                                                    {"ravelo_Class", &record.className},
+                                                                    {"ravelo_CarBikeReg", &record.carRegistration},
+                                                                    {"ravelo_DriverReg", &record.driverRegistration},
+                                                                    {"ravelo_SecondTransponder", &record.transponder2},
+                                                                    {"ravelo_ThirdTransponder", &record.transponder3},
+                                                                    {"ravelo_Points", &record.points}};
+        for (const auto& [key, value] : texts)
+            kor_transponder_add_userdata(m_kor, transponder, key, value->c_str());
+        for (size_t i = 0; i < record.additional.size(); ++i)
+            kor_transponder_add_userdata(m_kor, transponder, kAdditional[i], record.additional[i].c_str());
+        if (!record.label.empty())
+            std::snprintf(transponder->label, sizeof transponder->label, "%.15s", record.label.c_str());
+        kor_changes_commit(m_kor);
+    }
+    // The competitor is keyed by the car registration.
+    kor_competitor* competitor = kor_competitor_update(m_kor, record.carRegistration.c_str());
+    if (competitor == nullptr)
+        competitor = kor_competitor_insert(m_kor, record.carRegistration.c_str());
+    if (competitor == nullptr)
+        return;
+    CopyText(competitor->number, record.number);
+    CopyText(competitor->firstname, record.firstName);
+    CopyText(competitor->lastname, record.lastName);
+    CopyText(competitor->competitorclass, record.className);
+    competitor->maintransponder = record.transponder;
+    competitor->flags = (competitor->flags & ~(kMainValid | kBackupValid)) | (record.transponder != 0 ? kMainValid : 0);
+    if (!record.transponder2.empty()) {
+        competitor->backuptransponder = static_cast<uint32_t>(std::strtoul(record.transponder2.c_str(), nullptr, 10));
+        competitor->flags |= kBackupValid;
+    }
+    const std::pair<const char*, const std::string*> texts[] = {{"ravelo_DriverReg", &record.driverRegistration},
+                                                                {"ravelo_ThirdTransponder", &record.transponder3},
+                                                                {"ravelo_Points", &record.points},
+                                                                {"ravelo_Label", &record.label}};
+    for (const auto& [key, value] : texts)
+        kor_competitor_add_userdata(m_kor, competitor, key, value->c_str());
+    for (size_t i = 0; i < record.additional.size(); ++i)
+        kor_competitor_add_userdata(m_kor, competitor, kAdditional[i], record.additional[i].c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::ImportTransponderTranslations(CTTBuffer& request)
+{
+    uint32_t count = 0;
+    request.Read(count);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    // The count bounds nothing: the pairs are read until the payload ends.
+    for (uint32_t i = 0; i < count && !request.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        uint32_t number = 0;
+        request.Read(id).Read(number);
+        if (!request.IsReadFailed())
+            pairs.emplace_back(id, number);
+    }
+    if (request.IsReadFailed() || m_kor == nullptr)
+        return;
+    CMessage reply(DM_TRANSLATIONS_WRITTEN, 0, 0, 0);
+    if (m_masterState != 1) {
+        reply.Write(uint32_t{0});
+        m_owner->BroadcastMessage(reply);
+        return;
+    }
+    for (const auto& [id, number] : pairs) {
+        kor_transponder* transponder = kor_transponder_update(m_kor, id);
+        if (transponder == nullptr)
+            transponder = kor_transponder_insert(m_kor, id);
+        if (transponder != nullptr)
+            transponder->shortid = number;
+    }
+    kor_changes_commit(m_kor);
+    reply.Write(uint32_t{1});
+    m_owner->BroadcastMessage(reply);
+}
+
+void CKORConnector::ExportTransponderTranslations()
+{
+    if (m_kor == nullptr)
+        return;
+    std::vector<std::pair<uint32_t, uint32_t>> translated;
+    for (const kor_transponder* t = kor_transponder_get_head(m_kor); t != nullptr; t = kor_transponder_get_next(m_kor))
+        if (t->shortid != kDMNone)
+            translated.emplace_back(t->id, t->shortid);
+    for (const auto& [id, number] : translated)
+        for (uint16_t type : {kTranslationAdd, kTranslationModify}) {
+            CMessage message(type, 0, 0, 0);
+            message.Write(id).WriteText(std::to_string(number));
+            m_owner->BroadcastMessage(message);
+        }
+}
+
+void CKORConnector::OnTransponders(uint32_t kind, const kor_transponder** transponders, uint32_t count)
+{
+    if (kind == 3 || kind == 4 || transponders == nullptr)
+        return;
+    std::vector<uint32_t> incompatible;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (transponders[i] == nullptr || (transponders[i]->flags & kTransponderIncompatible) == 0)
+            continue;
+        incompatible.push_back(transponders[i]->id);
+        char number[32];
+        FormatTransponderNumber(number, sizeof number, transponders[i]->id);
+        m_owner->LogItem(
+            "incomptx",
+            std::string("Detected a transponder (") + number + ") which is incompatible with the selected sport", 50,
+            0);
+    }
+    if (incompatible.empty())
+        return;
+    CMessage message(DM_INCOMPATIBLE_TRANSPONDERS, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(incompatible.size()));
+    for (uint32_t id : incompatible)
+        message.Write(id);
+    m_owner->BroadcastMessage(message);
+}
+
+bool CKORConnector::IsValidIOTerminal(const kor_ioterminal& terminal, uint32_t mode) const
+{
+    if (static_cast<int32_t>(terminal.id) >= 0)
+        return true;
+    if (mode == 0 || mode == 1) {
+        const std::string text = "I/O terminal " +
+                                 std::string(terminal.name, strnlen(terminal.name, sizeof terminal.name)) + "'s ID (" +
+                                 std::to_string(terminal.id) +
+                                 ") is outside the valid range, the I/O terminal will not be available in Ravelo.";
+        m_owner->LogItem("ioterminal", text, 100, 0);
+        DebugPrint("%s\n", text.c_str());
+    }
+    return false;
+}
+
+namespace {
+
+void WriteIOTerminal(CTTBuffer& buffer, const kor_ioterminal& terminal)
+{
+    buffer.Write(terminal.id)
+        .WriteText(std::string(terminal.name, strnlen(terminal.name, sizeof terminal.name)))
+        .WriteText(std::string(terminal.description, strnlen(terminal.description, sizeof terminal.description)));
+}
+
+}  // namespace
+
+void CKORConnector::WriteIOTerminalList(CTTBuffer& buffer, uint32_t mode)
+{
+    std::vector<const kor_ioterminal*> valid;
+    if (m_kor != nullptr)
+        for (const kor_ioterminal* t = kor_ioterminal_get_head(m_kor); t != nullptr; t = kor_ioterminal_get_next(m_kor))
+            if (IsValidIOTerminal(*t, mode))
+                valid.push_back(t);
+    buffer.Write(static_cast<uint32_t>(valid.size()));
+    for (const kor_ioterminal* t : valid)
+        WriteIOTerminal(buffer, *t);
+}
+
+void CKORConnector::OnIOTerminals(uint32_t kind, const kor_ioterminal** terminals, uint32_t count)
+{
+    if (kind == 0 || kind == 4) {
+        CMessage message(DM_IO_TERMINAL_LIST, 0, 0, 0);
+        WriteIOTerminalList(message, kind);
+        m_owner->BroadcastMessage(message);
+        return;
+    }
+    if (kind < 1 || kind > 3 || terminals == nullptr)
+        return;
+    static constexpr uint16_t kTypes[] = {DM_IO_TERMINAL_ADD, DM_IO_TERMINAL_MODIFY, DM_IO_TERMINAL_DELETE};
+    for (uint32_t i = 0; i < count; ++i) {
+        if (terminals[i] == nullptr || !IsValidIOTerminal(*terminals[i], kind))
+            continue;
+        CMessage message(kTypes[kind - 1], 0, 0, 0);
+        WriteIOTerminal(message, *terminals[i]);
+        m_owner->BroadcastMessage(message);
+        if (kind == 3 && static_cast<int32_t>(terminals[i]->id) == m_ioTerminalId) {
+            CMessage notice(DM_OPERATOR_MESSAGE, 0, 0, 0);
+            notice.WriteText("lgobsLabel_Selected_IOTerminal_Removed");
+            m_owner->BroadcastMessage(notice);
+        }
     }
 }
 

@@ -119,6 +119,19 @@ public:
     void DeleteManualDecoder(CTTBuffer& request);
     static constexpr uint16_t kManualDecoderPort = 5411;
     static constexpr uint32_t kUnconnectedLoopMs = 20000;
+    // Request 296: the appliance's competitors as 297.
+    void SendCompetitorList();
+    // Request 312 (master only): one competitor of the event with its transponder onto the appliance.
+    void ExportCompetitor(CTTBuffer& request);
+    // Request 304: transponder translations onto the appliance (master), 320 with 1, or 0 on a slave.
+    void ImportTransponderTranslations(CTTBuffer& request);
+    // Request 305: every translated transponder as 128 and 129.
+    void ExportTransponderTranslations();
+    // Request 327 and the complete loads: the valid I/O terminals.
+    void WriteIOTerminalList(CTTBuffer& buffer, uint32_t mode);
+    static constexpr uint16_t kTranslationAdd = 128;
+    static constexpr uint16_t kTranslationModify = 129;
+    static constexpr uint32_t kTransponderIncompatible = 1u << 9;
     // Request 321: 92 with an empty passing.
     void SendManualPassing();
     // Requests 338 and 339: a manual event made or changed on the appliance; it comes back as 340.
@@ -143,6 +156,8 @@ public:
     void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
     void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
     void OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count);
+    void OnTransponders(uint32_t kind, const kor_transponder** transponders, uint32_t count);
+    void OnIOTerminals(uint32_t kind, const kor_ioterminal** terminals, uint32_t count);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
@@ -186,6 +201,7 @@ private:
     // Loops asked for a device more than 20 s ago that still have none are deleted.
     void DeleteStaleLoops();
     std::string LoopUserData(uint32_t loopId, const char* key) const;
+    bool IsValidIOTerminal(const kor_ioterminal& terminal, uint32_t mode) const;
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;

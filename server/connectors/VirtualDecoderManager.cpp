@@ -8,6 +8,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/views/DMMessages.h"
 #include "platform/Folders.h"
+#include "server/connectors/N6DataConnector.h"
 
 namespace ravelo {
 
@@ -82,6 +83,11 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
         {DM_INSERT_MANUAL_EVENT, &CVirtualDecoderManager::OnInsertManualEvent},
         {DM_DECODER_CONNECT, &CVirtualDecoderManager::OnCreateManualDecoder},
+        {DM_APPLIANCE_COMPETITORS_REQUEST, &CVirtualDecoderManager::OnCompetitorList},
+        {CN6DataConnector::kCompetitorRecord, &CVirtualDecoderManager::OnExportCompetitor},
+        {DM_WRITE_TRANSLATIONS, &CVirtualDecoderManager::OnImportTranslations},
+        {DM_IMPORT_TRANSPONDERS, &CVirtualDecoderManager::OnExportTranslations},
+        {DM_IO_TERMINAL_LIST, &CVirtualDecoderManager::OnIOTerminalList},
         {DM_DECODER_DELETE, &CVirtualDecoderManager::OnDeleteManualDecoder},
         {DM_UPDATE_MANUAL_EVENT, &CVirtualDecoderManager::OnUpdateManualEvent},
         {324, &CVirtualDecoderManager::OnFlagSettings},
@@ -184,6 +190,37 @@ CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
 {
     m_connector->SendManualPassing();
     return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnCompetitorList(CMessage&)
+{
+    m_connector->SendCompetitorList();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnExportCompetitor(CMessage& request)
+{
+    m_connector->ExportCompetitor(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnImportTranslations(CMessage& request)
+{
+    m_connector->ImportTransponderTranslations(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnExportTranslations(CMessage&)
+{
+    m_connector->ExportTransponderTranslations();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnIOTerminalList(CMessage& request)
+{
+    auto* reply = new CMessage(DM_IO_TERMINAL_LIST, request);
+    m_connector->WriteIOTerminalList(*reply, 1);
+    return reply;
 }
 
 CMessage* CVirtualDecoderManager::OnCreateManualDecoder(CMessage& request)

@@ -33,7 +33,10 @@
 #include "framework/views/DMPort.h"
 #include "framework/views/DMRecords.h"
 #include "platform/DataProtection.h"
+#include "server/connectors/CompetitorExportRecord.h"
 #include "server/connectors/DecoderRecords.h"
+#include "server/connectors/KORConnector.h"
+#include "server/connectors/N6DataConnector.h"
 #include "server/connectors/VirtualDecoderManager.h"
 #include "tests/connectors/DecoderClient.h"
 #include "tests/data/StoreTestObjects.h"
@@ -1124,6 +1127,88 @@ TEST_F(VirtualDecoderManagerServerTest, ManualDecodersGetALoopOnTheApplianceOrLo
     const std::vector<uint32_t> ids = appliance.FrameIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30027u), 2) << "no loop for an address that has one";
     EXPECT_NE(LogText().find("Deleted an unconnected loop"), std::string::npos);
+}
+
+std::string HexText(const std::string& text)
+{
+    return HexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The appliance's own data through module 3: its I/O terminals (one with a negative id left out and
+// logged), transponders that do not suit the sport (93), transponder translations both ways on the
+// master (a slave answers 320 = 0), the competitor list, and a competitor of the event exported
+// with its transponder, keyed by its car registration, with the "ravelo_*" user data.
+TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBetweenApplianceAndClients)
+{
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {
+        "ioterminal": [{"id": 1, "systemsetupid": 5, "name": "Flags", "description": "Flag panel"},
+                       {"id": 4294967293, "systemsetupid": 5, "name": "Broken"}],
+        "transponder": [{"id": 77, "systemsetupid": 5, "shortid": 7, "flags": 512},
+                        {"id": 78, "systemsetupid": 5}]}})"));
+    ConnectWithDecoders();
+    EXPECT_EQ(Got(DM_INCOMPATIBLE_TRANSPONDERS), U32Hex(1) + U32Hex(77));
+    CTTBuffer terminal(64);
+    terminal.Write(uint32_t{1}).WriteText("Flags").WriteText("Flag panel");
+    // The complete load of the terminals comes before the transponders'.
+    EXPECT_EQ(SeenPayload(DM_IO_TERMINAL_LIST), U32Hex(1) + HexOf(terminal)) << Seen();
+    Send(DM_IO_TERMINAL_LIST);
+    EXPECT_EQ(Got(DM_IO_TERMINAL_LIST), U32Hex(1) + HexOf(terminal));
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+
+    // Translations: 78 gets 9 on the appliance; every translated transponder comes back as 128 and 129.
+    CTTBuffer pairs(16);
+    pairs.Write(uint32_t{1}).Write(uint32_t{78}).Write(uint32_t{9});
+    Send(DM_WRITE_TRANSLATIONS, pairs);
+    EXPECT_EQ(Got(DM_TRANSLATIONS_WRITTEN), U32Hex(1));
+    const auto changed = appliance.WaitFrame(0x30044);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ((*changed)["body"].asString().substr(0, 8), U32Hex(1));
+    Send(DM_IMPORT_TRANSPONDERS);
+    CTTBuffer seven(16);
+    seven.Write(uint32_t{77}).WriteText("7");
+    EXPECT_EQ(Got(CKORConnector::kTranslationAdd), HexOf(seven));
+    EXPECT_EQ(Got(CKORConnector::kTranslationModify), HexOf(seven));
+
+    // A competitor of the event: its transponder with the user data, the competitor under "CAR7".
+    Send(DM_APPLIANCE_COMPETITORS_REQUEST);
+    EXPECT_EQ(Got(DM_APPLIANCE_COMPETITORS), U32Hex(0));
+    CompetitorExportRecord record;
+    record.transponder = 1001;
+    record.number = "7";
+    record.firstName = "Ann";
+    record.lastName = "Lee";
+    record.className = "GT";
+    record.carRegistration = "CAR7";
+    record.driverRegistration = "D7";
+    record.points = "12";
+    CTTBuffer exported(256);
+    record.Write(exported);
+    Send(CN6DataConnector::kCompetitorRecord, exported);
+    const auto transponder = appliance.WaitFrame(0x30043);
+    ASSERT_TRUE(transponder.has_value());
+    const std::string transponderBody = (*transponder)["body"].asString();
+    for (const char* text : {"ravelo_FirstName", "Ann", "ravelo_CarBikeReg", "CAR7", "ravelo_Points", "12"})
+        EXPECT_NE(transponderBody.find(HexText(text)), std::string::npos) << text;
+    const auto competitor = appliance.WaitFrame(0x100032);
+    ASSERT_TRUE(competitor.has_value());
+    const std::string competitorBody = (*competitor)["body"].asString();
+    for (const char* text : {"CAR7", "Ann", "Lee", "ravelo_DriverReg", "D7"})
+        EXPECT_NE(competitorBody.find(HexText(text)), std::string::npos) << text;
+
+    // A slave writes no translations.
+    Send(DM_APPLIANCE_DISCONNECT);
+    Connect(kPassword, 0);
+    for (std::string state = Got(DM_MANAGER_VALUE); state != U32Hex(2); state = Got(DM_MANAGER_VALUE))
+        ASSERT_NE(state, "<none>");
+    Send(DM_WRITE_TRANSLATIONS, pairs);
+    EXPECT_EQ(Got(DM_TRANSLATIONS_WRITTEN), U32Hex(0));
+    StopServer();
+    const std::string log = LogText();
+    for (const char* line :
+         {"I/O terminal Broken's ID (4294967293) is outside the valid range, the I/O terminal will not be available "
+          "in Ravelo.",
+          "Detected a transponder (77) which is incompatible with the selected sport"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace
