@@ -944,9 +944,10 @@ TEST_F(VirtualDecoderManagerServerTest, TheServerClockFollowsTheAppliance)
         << LogText();
     ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
                                   std::to_string(TestAppliance::RealClockOffsetUs(3000000)) + "}"));
-    ASSERT_TRUE(
-        WaitUntil([&] { return LogText().find("Computer clock out of sync: 3.") != std::string::npos; }, kProgramWait))
-        << LogText();
+    constexpr const char* kOutOfSync = "Computer clock out of sync: ";
+    ASSERT_TRUE(WaitUntil([&] { return LogText().find(kOutOfSync) != std::string::npos; }, kProgramWait)) << LogText();
+    const std::string text = LogText();
+    EXPECT_NEAR(std::stod(text.substr(text.find(kOutOfSync) + std::strlen(kOutOfSync))), 3.0, 0.1) << text;
     const auto clock = ServerClock(environment.timePort);
     ASSERT_TRUE(clock.has_value());
     EXPECT_NEAR(static_cast<double>(clock->utc - RealUtcUs()), 3e6, 3e5);
