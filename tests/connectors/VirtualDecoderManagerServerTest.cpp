@@ -1196,6 +1196,19 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
     for (const char* text : {"CAR7", "Ann", "Lee", "ravelo_DriverReg", "D7"})
         EXPECT_NE(competitorBody.find(HexText(text)), std::string::npos) << text;
 
+    // The terminal chosen for flags goes away: 336, then the operator's notice.
+    CTTBuffer flags(40);
+    flags.Write(uint32_t{1});
+    for (int i = 0; i < 9; ++i)
+        flags.Write(uint32_t{0});
+    Send(324, flags);
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "ioterminal", "op": 3, "items": [{"id": 1,
+        "systemsetupid": 5, "name": "Flags", "description": "Flag panel"}]})"));
+    EXPECT_EQ(Got(DM_IO_TERMINAL_DELETE), HexOf(terminal));
+    CTTBuffer notice(64);
+    notice.WriteText("lgobsLabel_Selected_IOTerminal_Removed");
+    EXPECT_EQ(Got(DM_OPERATOR_MESSAGE), HexOf(notice));
+
     // A slave writes no translations.
     Send(DM_APPLIANCE_DISCONNECT);
     Connect(kPassword, 0);
