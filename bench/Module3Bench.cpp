@@ -130,7 +130,9 @@ int main()
     EnvironmentGuard data("RAVELO_DATA_DIR", certificates.Folder());
     TestAppliance appliance(certificates);
     if (!appliance.Started() ||
-        !appliance.Command(R"({"cmd": "config", "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})") ||
+        !appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                           std::to_string(TestAppliance::RealClockOffsetUs()) +
+                           R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})") ||
         !appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track"}], "active": 5})") ||
         !appliance.Command(Tables())) {
         std::fprintf(stderr, "the test appliance did not start\n");

@@ -76,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                           CVirtualDecoderManager::kSdkMessage,
                                           67,
                                           78,
-                                          83};
+                                          83,
+                                          DM_INSERT_MANUAL_EVENT,
+                                          DM_UPDATE_MANUAL_EVENT,
+                                          DM_APPLIANCE_COMPETITORS_REQUEST,
+                                          312,
+                                          DM_WRITE_TRANSLATIONS,
+                                          DM_IMPORT_TRANSPONDERS,
+                                          DM_IO_TERMINAL_LIST};
     auto request = std::make_unique<CMessage>(input.PickValueInArray(kTypes), CDecoderManagerModule::kModuleId, kKernel,
                                               kComputer);
     request->SetSource(0x38, kKernel + 1, kComputer);

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/DMMessages.h"
@@ -18,6 +20,7 @@
 #include "platform/LocalZone.h"
 #include "platform/MessageBox.h"
 #include "platform/SteadyClock.h"
+#include "server/connectors/CompetitorExportRecord.h"
 #include "server/connectors/DecoderRecords.h"
 #include "server/connectors/SDKLoopTrigger.h"
 
@@ -47,6 +50,18 @@ void Ignore(kor_handle*, uint32_t, const T**, uint32_t, void*)
 template <class T>
 void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
 {
+}
+
+// The appliance's manual event has no members of its own for what the consoles keep in it, so they
+// live in the members left to the caller: the value is the low word of `userdata` (its high word
+// zero), the three flags are the low three bytes of `userflags` and the kind byte its high byte.
+// `flags` stays the appliance's (its zone byte).
+constexpr uint32_t kManualKindShift = 24;
+constexpr uint8_t kManualKindOperator = 1;
+
+uint8_t ManualEventKind(const kor_manualevent& event)
+{
+    return static_cast<uint8_t>(event.userflags >> kManualKindShift);
 }
 
 constexpr const char* kMultipleLoops = "lgobsLabel_Multiple_Loops_On_Timeline";
@@ -100,14 +115,17 @@ void CKORConnector::InitSdk()
     });
     kor_notify_loop(
         m_kor, [](kor_handle*, uint32_t kind, const kor_loop** r, uint32_t n, void* c) { Of(c).OnLoop(kind, r, n); });
-    // Transponders, competitors and I/O terminals are exchanged by a later step; their callbacks
-    // are in place so the order of registration stays the same.
-    kor_notify_transponder(m_kor, &Ignore<kor_transponder>);
+    // Competitor notifications change nothing: the list is read when a client asks.
+    kor_notify_transponder(m_kor, [](kor_handle*, uint32_t kind, const kor_transponder** r, uint32_t n, void* c) {
+        Of(c).OnTransponders(kind, r, n);
+    });
     kor_notify_systemsetup(m_kor, [](kor_handle*, uint32_t kind, const kor_systemsetup**, uint32_t, void* c) {
         Of(c).OnSystemSetup(kind);
     });
     kor_notify_competitor(m_kor, &Ignore<kor_competitor>);
-    kor_notify_ioterminal(m_kor, &Ignore<kor_ioterminal>);
+    kor_notify_ioterminal(m_kor, [](kor_handle*, uint32_t kind, const kor_ioterminal** r, uint32_t n, void* c) {
+        Of(c).OnIOTerminals(kind, r, n);
+    });
     for (uint32_t kind : kObjectKinds)
         kor_objectdata_subscribe(m_kor, kind);
     if (m_computerId.empty())
@@ -202,9 +220,12 @@ void CKORConnector::SyncClock(int64_t offset, int64_t zoneCorrection)
     } else if (offset < -1000000 || offset > 1000000) {
         m_owner->LogItem("timesyncerror", "Computer clock out of sync: " + OffsetText(offset) + " sec.", 10, 0);
     }
-    // The shared time base is not moved yet: test servers share one block, so one server's
-    // zone correction would move the others' clocks.
-    (void)zoneCorrection;
+    // The server's clock is its shared time base, never the computer's: it follows the appliance's
+    // UTC and takes the appliance's zone correction.
+    if (g_pPackage != nullptr) {
+        const int64_t utc = g_pPackage->GetCurrentTime() + g_pPackage->GetTimeZoneBias();
+        g_pPackage->SetTimeBase(utc - CPackage::GetSteadyMicroseconds() + offset, zoneCorrection);
+    }
 }
 
 int32_t CKORConnector::SportCode(uint32_t sport)
@@ -312,13 +333,11 @@ std::map<std::string, CKORConnector::SConnectionEntry> CKORConnector::ReadConnec
 
 std::string CKORConnector::WriteConnectionList(const std::map<std::string, SConnectionEntry>& entries)
 {
+    // The ids are what the appliance gave: escaped and never cut, so the list always reads back.
     std::string text = "<connections>";
-    char line[160];
-    for (const auto& [id, entry] : entries) {
-        std::snprintf(line, sizeof line, "<ravelo id=\"%s\" first=\"%d\" last=\"%d\"/>", id.c_str(),
-                      static_cast<int>(entry.first), static_cast<int>(entry.last));
-        text += line;
-    }
+    for (const auto& [id, entry] : entries)
+        text += "<ravelo id=\"" + EscapeXml(id) + "\" first=\"" + std::to_string(static_cast<int>(entry.first)) +
+                "\" last=\"" + std::to_string(static_cast<int>(entry.last)) + "\"/>";
     return text + "</connections>";
 }
 
@@ -369,7 +388,9 @@ void CKORConnector::UpdateConnections(bool removeSelf)
                 candidate = false;
     if (candidate) {
         if (m_masterState != 1) {
-            if (m_roleRequest == 0) {
+            // A slave that has become the longest-connected server takes over when it may change
+            // the appliance (the backup after the master went away); else it stays a slave.
+            if (m_roleRequest == 0 || (m_roleRequest == 3 && m_allowN6ServerChanges != 0)) {
                 if (m_allowN6ServerChanges != 0)
                     m_roleRequest = 2;
                 else
@@ -546,7 +567,8 @@ void CKORConnector::SubscribeEventData()
     kor_notify_looptrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_looptrigger* t, void* c) {
         Of(c).OnLoopTrigger(kind, t);
     });
-    kor_notify_manualevent(m_eventData, &IgnoreEvents<kor_manualevent>);
+    kor_notify_manualevent(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_manualevent** e, uint32_t n,
+                                           void* c) { Of(c).OnManualEvents(kind, e, n); });
     for (const SEventSubscription& s : kEventKinds)
         kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
 }
@@ -644,6 +666,7 @@ void CKORConnector::Supervise()
         }
         return;
     }
+    DeleteStaleLoops();
     if (m_lastSetupChangeTick == 0xFFFFFFFF)
         return;
     const uint32_t since = Now() - m_lastSetupChangeTick;
@@ -911,12 +934,16 @@ void CKORConnector::OnLoop(uint32_t kind, const kor_loop** records, uint32_t cou
         const kor_loop& loop = *records[i];
         auto found = m_decoders.find(loop.id);
         if (found == m_decoders.end()) {
-            // Loops without a device are linked and attached by the manual decoders' step.
-            if (kind == 1 && LoopHasDevice(loop))
+            if (kind == 1 && LoopHasDevice(loop)) {
                 if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(loop)) {
                     ApplyConfiguredSettings(*decoder);
                     SendDecoder(DM_DECODER_ADD, *decoder, nullptr, &loop);
                 }
+            } else if (kind == 1) {
+                LinkLoop(loop);
+            } else if (kind == 2 && LoopHasDevice(loop)) {
+                AttachLoop(loop);
+            }
             continue;
         }
         if (kind == 3) {
@@ -1379,6 +1406,452 @@ void CKORConnector::OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger)
     CMessage message(DM_LOOP_TRIGGER, 0, 0, 0);
     record.Serialize(message, false);
     m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::InsertManualEvent(CTTBuffer& request)
+{
+    int64_t time = 0;
+    if (request.Read(time).IsReadFailed() || m_eventData == nullptr)
+        return;
+    kor_manualevent* event = kor_manualevent_insert(m_eventData);
+    if (event == nullptr)
+        return;
+    event->userflags = (event->userflags & ~(0xFFu << kManualKindShift)) |
+                       (static_cast<uint32_t>(kManualKindOperator) << kManualKindShift);
+    event->utctime = time;
+    kor_eventdata_changes_commit(m_eventData);
+}
+
+void CKORConnector::UpdateManualEvent(CTTBuffer& request)
+{
+    int64_t time = 0;
+    uint32_t id = 0;
+    uint32_t value = 0;
+    uint8_t flags[3] = {};
+    request.Read(time).Read(id).Read(value).Read(flags[0]).Read(flags[1]).Read(flags[2]);
+    if (request.IsReadFailed() || m_eventData == nullptr)
+        return;
+    const kor_manualevent* found = kor_manualevent_find(m_eventData, id);
+    if (found == nullptr)
+        return;
+    kor_manualevent* event = kor_manualevent_update(m_eventData, found->id);
+    if (event == nullptr)
+        return;
+    event->utctime = time;
+    event->userdata = static_cast<int64_t>(value);
+    event->userflags = (event->userflags & (0xFFu << kManualKindShift)) | flags[0] |
+                       (static_cast<uint32_t>(flags[1]) << 8) | (static_cast<uint32_t>(flags[2]) << 16);
+    kor_eventdata_changes_commit(m_eventData);
+}
+
+void CKORConnector::OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count)
+{
+    if ((kind != 1 && kind != 2) || events == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_manualevent* event = events[i];
+        if (event == nullptr || ManualEventKind(*event) != kManualKindOperator)
+            continue;
+        CMessage message(DM_MANUAL_EVENT, 0, 0, 0);
+        message.Write(event->utctime).Write(event->id).Write(static_cast<uint32_t>(event->userdata)).Write(kind);
+        for (int flag = 0; flag < 3; ++flag)
+            message.Write(static_cast<uint8_t>(((event->userflags >> (8 * flag)) & 0xFFu) != 0 ? 1 : 0));
+        m_owner->BroadcastMessage(message);
+    }
+}
+
+// --- manual decoders ---------------------------------------------------------------------
+
+std::string CKORConnector::LoopUserData(uint32_t loopId, const char* key) const
+{
+    char text[64] = {};
+    if (m_kor == nullptr || !kor_loop_get_userdata(m_kor, loopId, key, text, sizeof text))
+        return {};
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+void CKORConnector::CreateManualDecoder(CTTBuffer& request)
+{
+    uint32_t id = 0;
+    std::string address;
+    std::string shortName;
+    std::string name;
+    uint32_t lapCounterChannel = 0;
+    uint8_t loopValue = 0;
+    uint32_t lapCounter = 0;
+    request.Read(id).ReadText(address).ReadText(shortName).ReadText(name).Read(lapCounterChannel).Read(loopValue);
+    request.Read(lapCounter);
+    if (request.IsReadFailed() || m_kor == nullptr)
+        return;
+    if (m_masterState != 1) {
+        m_owner->LogItem("createdecoder", "This Ravelo is not the master", 100, 0);
+        return;
+    }
+    if (id != kDMNone && m_decoders.find(id) == m_decoders.end())
+        return;
+    const uint32_t ip = zev_string_to_ipaddress(address.c_str());
+    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
+        if ((d->connectionip == ip || d->ipaddress == ip) && d->loopid != kDMNone)
+            return;
+    kor_loop* loop = kor_loop_insert(m_kor, kDMNone);
+    if (loop == nullptr)
+        return;
+    std::snprintf(loop->name, sizeof loop->name, "%.15s", shortName.c_str());
+    std::snprintf(loop->description, sizeof loop->description, "%.51s", name.c_str());
+    loop->statusflags =
+        (loop->statusflags & ~kLoopLapCounterChannel) | (lapCounterChannel != 0 ? kLoopLapCounterChannel : 0);
+    (void)loopValue;  // the loop record has no member for it
+    kor_loop_add_userdata(m_kor, loop, "DecoderMAC", std::to_string(static_cast<int32_t>(id)).c_str());
+    kor_loop_add_userdata(m_kor, loop, "DecoderIP", address.c_str());
+    kor_loop_add_userdata(m_kor, loop, "LapCounter", std::to_string(lapCounter).c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::DeleteManualDecoder(CTTBuffer& request)
+{
+    uint32_t id = 0;
+    if (request.Read(id).IsReadFailed() || m_kor == nullptr || m_masterState != 1 ||
+        m_decoders.find(id) == m_decoders.end())
+        return;
+    kor_loop_delete(m_kor, id);
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::LinkLoop(const kor_loop& loop)
+{
+    if (m_masterState != 1)
+        return;
+    const int64_t id = std::strtoll(LoopUserData(loop.id, "DecoderMAC").c_str(), nullptr, 10);
+    const std::string address = LoopUserData(loop.id, "DecoderIP");
+    if (id != -1 && kor_device_find(m_kor, id) == nullptr)
+        return;
+    // The lap counter's track-solution slot and I/O terminal are not set up here: the device is
+    // connected without a terminal.
+    const uint32_t terminal = kDMNone;
+    if (id == -1)
+        kor_device_connect_manual(m_kor, address.c_str(), kManualDecoderPort, loop.id, terminal, kDMNone);
+    else
+        kor_device_connect(m_kor, id, loop.id, terminal, kDMNone);
+    m_unconnectedLoops[loop.id] = Now();
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::AttachLoop(const kor_loop& loop)
+{
+    if (m_masterState != 1)
+        return;
+    const int64_t id = std::strtoll(LoopUserData(loop.id, "DecoderMAC").c_str(), nullptr, 10);
+    if (id != 0) {
+        AttachManualDecoder(loop, id, LoopUserData(loop.id, "DecoderIP"));
+        if (kor_loop* record = kor_loop_update(m_kor, loop.id)) {
+            for (const char* key : {"DecoderMAC", "DecoderIP", "LapCounter"})
+                kor_loop_remove_userdata(m_kor, record, key);
+            kor_changes_commit(m_kor);
+        }
+        return;
+    }
+    if (CSDKDecoder* decoder = GetOrCreateDecoderForLoop(loop)) {
+        ApplyConfiguredSettings(*decoder);
+        SendDecoder(DM_DECODER_ADD, *decoder, nullptr, &loop);
+    }
+}
+
+void CKORConnector::AttachManualDecoder(const kor_loop& loop, int64_t id, const std::string& address)
+{
+    const kor_device* device = DeviceServingLoop(loop.id);
+    if (id != -1) {
+        const auto old = m_decoders.find(static_cast<uint32_t>(id));
+        if (old == m_decoders.end() || DeviceByLowId(static_cast<uint32_t>(id)) == nullptr ||
+            m_configuredDecoders.count(old->first) != 0)
+            return;
+        // The decoder the device was found as gives way to the one on the new loop.
+        old->second->m_value11 = 1;
+        SendDecoder(DM_DECODER_MODIFY, *old->second, nullptr, nullptr);
+    }
+    auto decoder = std::make_unique<CSDKDecoder>(m_owner);
+    decoder->InitFromAppliance(device != nullptr ? *device : kor_device{}, &loop);
+    decoder->SetConnected(1);
+    const std::string host = id == -1 ? address : DottedAddress(decoder->m_ipAddress);
+    CSDKPort* port = PortForAddress(host);
+    if (port == nullptr) {
+        const uint32_t portId = m_nextPortId++;
+        CSDKPort made = CSDKPort::ForDecoder(portId, *decoder);
+        made.m_host = host;
+        if (id == -1)
+            made.m_tcpPort = kManualDecoderPort;
+        port = (m_ports[portId] = std::make_unique<CSDKPort>(made)).get();
+        BroadcastPort(DM_PORT_ADD, *port);
+    }
+    decoder->m_portId = port->m_id;
+    CSDKDecoder& stored = *(m_decoders[loop.id] = std::move(decoder));
+    SendDecoder(DM_DECODER_ADD, stored, nullptr, &loop);
+}
+
+void CKORConnector::DeleteStaleLoops()
+{
+    for (auto it = m_unconnectedLoops.begin(); it != m_unconnectedLoops.end();) {
+        if (Now() - it->second <= kUnconnectedLoopMs) {
+            ++it;
+            continue;
+        }
+        const kor_loop* loop = kor_loop_find(m_kor, it->first);
+        if (loop != nullptr && !LoopHasDevice(*loop)) {
+            kor_loop_delete(m_kor, it->first);
+            kor_changes_commit(m_kor);
+            m_owner->LogItem("deleteloop", "Deleted an unconnected loop", 100, 0);
+        }
+        it = m_unconnectedLoops.erase(it);
+    }
+}
+
+// --- competitors, transponders and I/O terminals -----------------------------------------
+
+namespace {
+
+// At most 127 characters of a user-data text; empty when there is none.
+template <class Get>
+std::string UserDataText(Get get)
+{
+    char text[128] = {};
+    return get(text, static_cast<uint32_t>(sizeof text)) ? std::string(text, strnlen(text, sizeof text))
+                                                         : std::string();
+}
+
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+constexpr const char* kAdditional[] = {"ravelo_Additional1", "ravelo_Additional2", "ravelo_Additional3",
+                                       "ravelo_Additional4", "ravelo_Additional5", "ravelo_Additional6",
+                                       "ravelo_Additional7", "ravelo_Additional8"};
+constexpr uint32_t kMainValid = 1;
+constexpr uint32_t kBackupValid = 2;
+
+}  // namespace
+
+void CKORConnector::SendCompetitorList()
+{
+    CMessage message(DM_APPLIANCE_COMPETITORS, 0, 0, 0);
+    std::vector<const kor_competitor*> competitors;
+    if (m_kor != nullptr)
+        for (const kor_competitor* c = kor_competitor_get_head(m_kor); c != nullptr; c = kor_competitor_get_next(m_kor))
+            competitors.push_back(c);
+    message.Write(static_cast<uint32_t>(competitors.size()));
+    for (const kor_competitor* c : competitors) {
+        // The guid is the competitor's key on the appliance.
+        const std::string key(c->guid, strnlen(c->guid, sizeof c->guid));
+        const auto data = [&](const char* name) {
+            return UserDataText(
+                [&](char* text, uint32_t size) { return kor_competitor_get_userdata(m_kor, c->id, name, text, size); });
+        };
+        message.Write(c->maintransponder);
+        message.WriteText(std::string(c->number, strnlen(c->number, sizeof c->number)));
+        message.WriteText(std::string(c->firstname, strnlen(c->firstname, sizeof c->firstname)));
+        message.WriteText(std::string(c->lastname, strnlen(c->lastname, sizeof c->lastname)));
+        message.WriteText(std::string(c->competitorclass, strnlen(c->competitorclass, sizeof c->competitorclass)));
+        message.WriteText(key);
+        message.WriteText(data("ravelo_DriverReg"));
+        message.WriteText(std::to_string(c->backuptransponder));
+        message.WriteText(data("ravelo_ThirdTransponder"));
+        message.WriteText(data("ravelo_Points"));
+        for (const char* name : kAdditional)
+            message.WriteText(data(name));
+        message.WriteText(data("ravelo_Label"));
+        message.WriteText("");
+    }
+    m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::ExportCompetitor(CTTBuffer& request)
+{
+    CompetitorExportRecord record;
+    if (!record.Read(request) || m_kor == nullptr || m_masterState != 1)
+        return;
+    kor_transponder* transponder = kor_transponder_update(m_kor, record.transponder);
+    if (transponder == nullptr)
+        transponder = kor_transponder_insert(m_kor, record.transponder);
+    if (transponder != nullptr) {
+        const std::pair<const char*, const std::string*> texts[] = {{"ravelo_FirstName", &record.firstName},
+                                                                    {"ravelo_LastName", &record.lastName},
+                                                                    {"ravelo_No", &record.number},
+                                                                    {"ravelo_Class", &record.className},
+                                                                    {"ravelo_CarBikeReg", &record.carRegistration},
+                                                                    {"ravelo_DriverReg", &record.driverRegistration},
+                                                                    {"ravelo_SecondTransponder", &record.transponder2},
+                                                                    {"ravelo_ThirdTransponder", &record.transponder3},
+                                                                    {"ravelo_Points", &record.points}};
+        for (const auto& [key, value] : texts)
+            kor_transponder_add_userdata(m_kor, transponder, key, value->c_str());
+        for (size_t i = 0; i < record.additional.size(); ++i)
+            kor_transponder_add_userdata(m_kor, transponder, kAdditional[i], record.additional[i].c_str());
+        if (!record.label.empty())
+            std::snprintf(transponder->label, sizeof transponder->label, "%.15s", record.label.c_str());
+        kor_changes_commit(m_kor);
+    }
+    // The competitor is keyed by the car registration.
+    kor_competitor* competitor = kor_competitor_update(m_kor, record.carRegistration.c_str());
+    if (competitor == nullptr)
+        competitor = kor_competitor_insert(m_kor, record.carRegistration.c_str());
+    if (competitor == nullptr)
+        return;
+    CopyText(competitor->number, record.number);
+    CopyText(competitor->firstname, record.firstName);
+    CopyText(competitor->lastname, record.lastName);
+    CopyText(competitor->competitorclass, record.className);
+    competitor->maintransponder = record.transponder;
+    competitor->flags = (competitor->flags & ~(kMainValid | kBackupValid)) | (record.transponder != 0 ? kMainValid : 0);
+    if (!record.transponder2.empty()) {
+        competitor->backuptransponder = static_cast<uint32_t>(std::strtoul(record.transponder2.c_str(), nullptr, 10));
+        competitor->flags |= kBackupValid;
+    }
+    const std::pair<const char*, const std::string*> texts[] = {{"ravelo_DriverReg", &record.driverRegistration},
+                                                                {"ravelo_ThirdTransponder", &record.transponder3},
+                                                                {"ravelo_Points", &record.points},
+                                                                {"ravelo_Label", &record.label}};
+    for (const auto& [key, value] : texts)
+        kor_competitor_add_userdata(m_kor, competitor, key, value->c_str());
+    for (size_t i = 0; i < record.additional.size(); ++i)
+        kor_competitor_add_userdata(m_kor, competitor, kAdditional[i], record.additional[i].c_str());
+    kor_changes_commit(m_kor);
+}
+
+void CKORConnector::ImportTransponderTranslations(CTTBuffer& request)
+{
+    uint32_t count = 0;
+    request.Read(count);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    // The count bounds nothing: the pairs are read until the payload ends.
+    for (uint32_t i = 0; i < count && !request.IsReadFailed(); ++i) {
+        uint32_t id = 0;
+        uint32_t number = 0;
+        request.Read(id).Read(number);
+        if (!request.IsReadFailed())
+            pairs.emplace_back(id, number);
+    }
+    if (request.IsReadFailed() || m_kor == nullptr)
+        return;
+    CMessage reply(DM_TRANSLATIONS_WRITTEN, 0, 0, 0);
+    if (m_masterState != 1) {
+        reply.Write(uint32_t{0});
+        m_owner->BroadcastMessage(reply);
+        return;
+    }
+    for (const auto& [id, number] : pairs) {
+        kor_transponder* transponder = kor_transponder_update(m_kor, id);
+        if (transponder == nullptr)
+            transponder = kor_transponder_insert(m_kor, id);
+        if (transponder != nullptr)
+            transponder->shortid = number;
+    }
+    kor_changes_commit(m_kor);
+    reply.Write(uint32_t{1});
+    m_owner->BroadcastMessage(reply);
+}
+
+void CKORConnector::ExportTransponderTranslations()
+{
+    if (m_kor == nullptr)
+        return;
+    std::vector<std::pair<uint32_t, uint32_t>> translated;
+    for (const kor_transponder* t = kor_transponder_get_head(m_kor); t != nullptr; t = kor_transponder_get_next(m_kor))
+        if (t->shortid != kDMNone)
+            translated.emplace_back(t->id, t->shortid);
+    for (const auto& [id, number] : translated)
+        for (uint16_t type : {kTranslationAdd, kTranslationModify}) {
+            CMessage message(type, 0, 0, 0);
+            message.Write(id).WriteText(std::to_string(number));
+            m_owner->BroadcastMessage(message);
+        }
+}
+
+void CKORConnector::OnTransponders(uint32_t kind, const kor_transponder** transponders, uint32_t count)
+{
+    if (kind == 3 || kind == 4 || transponders == nullptr)
+        return;
+    std::vector<uint32_t> incompatible;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (transponders[i] == nullptr || (transponders[i]->flags & kTransponderIncompatible) == 0)
+            continue;
+        incompatible.push_back(transponders[i]->id);
+        char number[32];
+        FormatTransponderNumber(number, sizeof number, transponders[i]->id);
+        m_owner->LogItem(
+            "incomptx",
+            std::string("Detected a transponder (") + number + ") which is incompatible with the selected sport", 50,
+            0);
+    }
+    if (incompatible.empty())
+        return;
+    CMessage message(DM_INCOMPATIBLE_TRANSPONDERS, 0, 0, 0);
+    message.Write(static_cast<uint32_t>(incompatible.size()));
+    for (uint32_t id : incompatible)
+        message.Write(id);
+    m_owner->BroadcastMessage(message);
+}
+
+bool CKORConnector::IsValidIOTerminal(const kor_ioterminal& terminal, uint32_t mode) const
+{
+    if (static_cast<int32_t>(terminal.id) >= 0)
+        return true;
+    if (mode == 0 || mode == 1) {
+        const std::string text = "I/O terminal " +
+                                 std::string(terminal.name, strnlen(terminal.name, sizeof terminal.name)) + "'s ID (" +
+                                 std::to_string(terminal.id) +
+                                 ") is outside the valid range, the I/O terminal will not be available in Ravelo.";
+        m_owner->LogItem("ioterminal", text, 100, 0);
+        DebugPrint("%s\n", text.c_str());
+    }
+    return false;
+}
+
+namespace {
+
+void WriteIOTerminal(CTTBuffer& buffer, const kor_ioterminal& terminal)
+{
+    buffer.Write(terminal.id)
+        .WriteText(std::string(terminal.name, strnlen(terminal.name, sizeof terminal.name)))
+        .WriteText(std::string(terminal.description, strnlen(terminal.description, sizeof terminal.description)));
+}
+
+}  // namespace
+
+void CKORConnector::WriteIOTerminalList(CTTBuffer& buffer, uint32_t mode)
+{
+    std::vector<const kor_ioterminal*> valid;
+    if (m_kor != nullptr)
+        for (const kor_ioterminal* t = kor_ioterminal_get_head(m_kor); t != nullptr; t = kor_ioterminal_get_next(m_kor))
+            if (IsValidIOTerminal(*t, mode))
+                valid.push_back(t);
+    buffer.Write(static_cast<uint32_t>(valid.size()));
+    for (const kor_ioterminal* t : valid)
+        WriteIOTerminal(buffer, *t);
+}
+
+void CKORConnector::OnIOTerminals(uint32_t kind, const kor_ioterminal** terminals, uint32_t count)
+{
+    if (kind == 0 || kind == 4) {
+        CMessage message(DM_IO_TERMINAL_LIST, 0, 0, 0);
+        WriteIOTerminalList(message, kind);
+        m_owner->BroadcastMessage(message);
+        return;
+    }
+    if (kind < 1 || kind > 3 || terminals == nullptr)
+        return;
+    static constexpr uint16_t kTypes[] = {DM_IO_TERMINAL_ADD, DM_IO_TERMINAL_MODIFY, DM_IO_TERMINAL_DELETE};
+    for (uint32_t i = 0; i < count; ++i) {
+        if (terminals[i] == nullptr || !IsValidIOTerminal(*terminals[i], kind))
+            continue;
+        CMessage message(kTypes[kind - 1], 0, 0, 0);
+        WriteIOTerminal(message, *terminals[i]);
+        m_owner->BroadcastMessage(message);
+        if (kind == 3 && static_cast<int32_t>(terminals[i]->id) == m_ioTerminalId) {
+            CMessage notice(DM_OPERATOR_MESSAGE, 0, 0, 0);
+            notice.WriteText("lgobsLabel_Selected_IOTerminal_Removed");
+            m_owner->BroadcastMessage(notice);
+        }
+    }
 }
 
 }  // namespace ravelo

@@ -112,8 +112,31 @@ public:
     void WriteFlagSettings(CTTBuffer& buffer) const;
     // Request 326.
     void SetCurrentFlag(uint32_t flag) { m_currentFlag = flag; }
+    // Request 67 (master only): a loop on the appliance for a decoder it does not find by itself,
+    // by device id or (-1) by address, its wish in the loop's user data.
+    void CreateManualDecoder(CTTBuffer& request);
+    // Request 78 (master only): the decoder's loop deleted on the appliance.
+    void DeleteManualDecoder(CTTBuffer& request);
+    static constexpr uint16_t kManualDecoderPort = 5411;
+    static constexpr uint32_t kUnconnectedLoopMs = 20000;
+    // Request 296: the appliance's competitors as 297.
+    void SendCompetitorList();
+    // Request 312 (master only): one competitor of the event with its transponder onto the appliance.
+    void ExportCompetitor(CTTBuffer& request);
+    // Request 304: transponder translations onto the appliance (master), 320 with 1, or 0 on a slave.
+    void ImportTransponderTranslations(CTTBuffer& request);
+    // Request 305: every translated transponder as 128 and 129.
+    void ExportTransponderTranslations();
+    // Request 327 and the complete loads: the valid I/O terminals.
+    void WriteIOTerminalList(CTTBuffer& buffer, uint32_t mode);
+    static constexpr uint16_t kTranslationAdd = 128;
+    static constexpr uint16_t kTranslationModify = 129;
+    static constexpr uint32_t kTransponderIncompatible = 1u << 9;
     // Request 321: 92 with an empty passing.
     void SendManualPassing();
+    // Requests 338 and 339: a manual event made or changed on the appliance; it comes back as 340.
+    void InsertManualEvent(CTTBuffer& request);
+    void UpdateManualEvent(CTTBuffer& request);
 
     bool HasHandle() const { return m_kor != nullptr; }
     void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
@@ -132,6 +155,9 @@ public:
     void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
     void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
     void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
+    void OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count);
+    void OnTransponders(uint32_t kind, const kor_transponder** transponders, uint32_t count);
+    void OnIOTerminals(uint32_t kind, const kor_ioterminal** terminals, uint32_t count);
     // Table-level steps, public for the tests that drive them without an appliance.
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
@@ -167,6 +193,15 @@ private:
     // A photocell or start passing of a configured decoder's input; null when the event is none.
     std::unique_ptr<CSDKPassing> MakeIOPassing(const kor_ioevent& event, bool resent) const;
     void HandleFlagInput(const kor_ioevent& event);
+    // A loop of a manual decoder reported without device: the appliance is asked to connect it.
+    void LinkLoop(const kor_loop& loop);
+    // A loop reported with its device: a manual decoder's, or a new decoder of an ordinary loop.
+    void AttachLoop(const kor_loop& loop);
+    void AttachManualDecoder(const kor_loop& loop, int64_t id, const std::string& address);
+    // Loops asked for a device more than 20 s ago that still have none are deleted.
+    void DeleteStaleLoops();
+    std::string LoopUserData(uint32_t loopId, const char* key) const;
+    bool IsValidIOTerminal(const kor_ioterminal& terminal, uint32_t mode) const;
 
     IKORConnectorOwner* m_owner;
     zev_sdk* m_sdk = nullptr;
@@ -203,6 +238,8 @@ private:
     // Events dropped per loop without a configured decoder, and the count last logged.
     std::map<uint32_t, uint64_t> m_drops;
     std::map<uint32_t, uint64_t> m_dropsLogged;
+    // Loops of manual decoders by id, with the tick at which their device was asked for.
+    std::map<uint32_t, uint32_t> m_unconnectedLoops;
     std::function<uint32_t()> m_ticks;
 };
 

@@ -34,6 +34,8 @@ bool IsDecoderDeviceType(uint32_t type);
 inline uint32_t DeviceSyncState(const kor_device& device) { return device.statusflags & 0x7; }
 // Bit 0 of a loop's status word: a device serves it.
 inline bool LoopHasDevice(const kor_loop& loop) { return (loop.statusflags & 0x1) != 0; }
+// The loop's lap-counter channel (bit 1 of the same word).
+inline constexpr uint32_t kLoopLapCounterChannel = 0x2;
 // "a.b.c.d" of an address in network byte order.
 std::string DottedAddress(uint32_t address);
 

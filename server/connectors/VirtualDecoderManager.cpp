@@ -8,6 +8,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/views/DMMessages.h"
 #include "platform/Folders.h"
+#include "server/connectors/N6DataConnector.h"
 
 namespace ravelo {
 
@@ -80,6 +81,15 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
         {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
         {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
+        {DM_INSERT_MANUAL_EVENT, &CVirtualDecoderManager::OnInsertManualEvent},
+        {DM_DECODER_CONNECT, &CVirtualDecoderManager::OnCreateManualDecoder},
+        {DM_APPLIANCE_COMPETITORS_REQUEST, &CVirtualDecoderManager::OnCompetitorList},
+        {CN6DataConnector::kCompetitorRecord, &CVirtualDecoderManager::OnExportCompetitor},
+        {DM_WRITE_TRANSLATIONS, &CVirtualDecoderManager::OnImportTranslations},
+        {DM_IMPORT_TRANSPONDERS, &CVirtualDecoderManager::OnExportTranslations},
+        {DM_IO_TERMINAL_LIST, &CVirtualDecoderManager::OnIOTerminalList},
+        {DM_DECODER_DELETE, &CVirtualDecoderManager::OnDeleteManualDecoder},
+        {DM_UPDATE_MANUAL_EVENT, &CVirtualDecoderManager::OnUpdateManualEvent},
         {324, &CVirtualDecoderManager::OnFlagSettings},
         {325, &CVirtualDecoderManager::OnFlagSettingsRequest},
         {326, &CVirtualDecoderManager::OnCurrentFlag},
@@ -179,6 +189,61 @@ CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
 CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
 {
     m_connector->SendManualPassing();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnCompetitorList(CMessage&)
+{
+    m_connector->SendCompetitorList();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnExportCompetitor(CMessage& request)
+{
+    m_connector->ExportCompetitor(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnImportTranslations(CMessage& request)
+{
+    m_connector->ImportTransponderTranslations(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnExportTranslations(CMessage&)
+{
+    m_connector->ExportTransponderTranslations();
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnIOTerminalList(CMessage& request)
+{
+    auto* reply = new CMessage(DM_IO_TERMINAL_LIST, request);
+    m_connector->WriteIOTerminalList(*reply, 1);
+    return reply;
+}
+
+CMessage* CVirtualDecoderManager::OnCreateManualDecoder(CMessage& request)
+{
+    m_connector->CreateManualDecoder(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnDeleteManualDecoder(CMessage& request)
+{
+    m_connector->DeleteManualDecoder(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnInsertManualEvent(CMessage& request)
+{
+    m_connector->InsertManualEvent(request);
+    return nullptr;
+}
+
+CMessage* CVirtualDecoderManager::OnUpdateManualEvent(CMessage& request)
+{
+    m_connector->UpdateManualEvent(request);
     return nullptr;
 }
 

@@ -58,6 +58,15 @@ private:
     CMessage* OnRestorePassings(CMessage& request);
     CMessage* OnForgetPassings(CMessage& request);
     CMessage* OnManualPassing(CMessage& request);
+    CMessage* OnCompetitorList(CMessage& request);
+    CMessage* OnExportCompetitor(CMessage& request);
+    CMessage* OnImportTranslations(CMessage& request);
+    CMessage* OnExportTranslations(CMessage& request);
+    CMessage* OnIOTerminalList(CMessage& request);
+    CMessage* OnCreateManualDecoder(CMessage& request);
+    CMessage* OnDeleteManualDecoder(CMessage& request);
+    CMessage* OnInsertManualEvent(CMessage& request);
+    CMessage* OnUpdateManualEvent(CMessage& request);
     CMessage* OnFlagSettings(CMessage& request);
     CMessage* OnFlagSettingsRequest(CMessage& request);
     CMessage* OnCurrentFlag(CMessage& request);

@@ -325,6 +325,17 @@ TEST(KORConnector, ConnectionListReadsWellFormedTextsOnlyAndWritesInIdOrder)
         EXPECT_EQ(list.size(), c.entries);
         EXPECT_EQ(CKORConnector::WriteConnectionList(list), c.written);
     }
+    // Another server's id is the appliance's text: one with markup characters or one of a few
+    // hundred bytes is written back so that the list still reads, with every entry.
+    const std::string longId(300, '7');
+    for (const std::string& id : {std::string("a\"/><x y=\"&<"), longId}) {
+        SCOPED_TRACE(id.size());
+        const List list{{id, {3, 4}}, {"b", {5, 6}}};
+        const List read = CKORConnector::ReadConnectionList(CKORConnector::WriteConnectionList(list));
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read.at(id).first, 3u);
+        EXPECT_EQ(read.at(id).last, 4u);
+    }
 }
 
 TEST(KORConnector, ASlaveIsLoggedAndOnlyTheMasterSetsTheZone)

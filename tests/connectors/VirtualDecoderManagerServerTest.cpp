@@ -4,15 +4,25 @@
 // the decoder list with the setup's time zone, a configured decoder that survives a restart, and
 // the appliance's passings reaching the clients and "Passings.data".
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,9 +30,13 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMMessages.h"
+#include "framework/views/DMPort.h"
 #include "framework/views/DMRecords.h"
 #include "platform/DataProtection.h"
+#include "server/connectors/CompetitorExportRecord.h"
 #include "server/connectors/DecoderRecords.h"
+#include "server/connectors/KORConnector.h"
+#include "server/connectors/N6DataConnector.h"
 #include "server/connectors/VirtualDecoderManager.h"
 #include "tests/connectors/DecoderClient.h"
 #include "tests/data/StoreTestObjects.h"
@@ -31,6 +45,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -60,8 +75,9 @@ protected:
     {
         ASSERT_TRUE(appliance.Started());
         ASSERT_TRUE(appliance.Command(std::string(R"({"cmd": "config", "accounts": {"operator": {"password": ")") +
-                                      kPassword +
-                                      R"(", "level": 10}}, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+                                      kPassword + R"(", "level": 10}}, "time_offset_us": )" +
+                                      std::to_string(TestAppliance::RealClockOffsetUs()) +
+                                      R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
         ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track",
             "timezoneid": "Europe/Amsterdam"}], "active": 5})"));
         ASSERT_TRUE(appliance.Command(kTables));
@@ -72,17 +88,48 @@ protected:
     }
     void TearDown() override { StopServer(); }
 
-    void StartServer()
+    void StartServer(const std::map<std::string, std::string>& extra = {})
     {
         client.reset();
-        server = std::make_unique<ChildProgram>(
-            environment, ServerProgram(), "server" + std::to_string(++runs), std::vector<std::string>{},
-            std::map<std::string, std::string>{
-                {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}});
+        std::map<std::string, std::string> variables = {
+            {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}};
+        for (const auto& [key, value] : extra)
+            variables[key] = value;
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server" + std::to_string(++runs),
+                                                std::vector<std::string>{}, variables);
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
+    }
+    // A second server on the same appliance: data folder, ports, named objects and computer id of
+    // its own, with its kernel-link client.
+    struct SOtherServer {
+        ServerEnvironment environment;
+        std::unique_ptr<ChildProgram> server;
+        std::unique_ptr<ScriptPeer> client;
+        std::string LogText() const { return LogTextOf(environment); }
+    };
+    std::unique_ptr<SOtherServer> StartOtherServer(const std::string& computerId)
+    {
+        auto other = std::make_unique<SOtherServer>();
+        std::filesystem::create_directories(other->environment.DataFolder() + "Config");
+        WriteWholeFile(other->environment.DataFolder() + "Config/Server.xml",
+                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        other->server = std::make_unique<ChildProgram>(
+            other->environment, ServerProgram(), "server-" + computerId, std::vector<std::string>{},
+            std::map<std::string, std::string>{
+                {"TZ", "UTC0"},
+                {"QUELTO_CA_FILE", certificates.CaFile()},
+                {"RAVELO_HOST_NAME", "backup-pc"},
+                {"RAVELO_COMPUTER_ID", computerId},
+                {"RAVELO_OBJECT_PREFIX", "srv" + computerId + "-" + std::to_string(::getpid()) + "-"}});
+        EXPECT_TRUE(other->server->WaitOut("Discovery port")) << other->server->Out() << other->server->Err();
+        other->client = StartDecoderClient(other->environment);
+        EXPECT_NE(other->client, nullptr);
+        if (other->client == nullptr || other->client->WaitLine("MODULE3 UP", kProgramWait).empty())
+            return nullptr;
+        return other;
     }
     void StopServer()
     {
@@ -98,24 +145,27 @@ protected:
         server.reset();
     }
 
-    void Send(uint16_t type, const CTTBuffer& payload)
+    static void Send(ScriptPeer& to, uint16_t type, const CTTBuffer& payload)
     {
-        client->Send("56 send " + std::to_string(type) + " " + HexOf(payload));
+        to.Send("56 send " + std::to_string(type) + " " + HexOf(payload));
     }
+    void Send(uint16_t type, const CTTBuffer& payload) { Send(*client, type, payload); }
     void Send(uint16_t type) { client->Send("56 send " + std::to_string(type) + " -"); }
-    std::string Got(uint16_t type)
+    static std::string Got(ScriptPeer& from, uint16_t type)
     {
-        const std::string line = client->WaitLine("got " + std::to_string(type) + " ", kProgramWait);
+        const std::string line = from.WaitLine("got " + std::to_string(type) + " ", kProgramWait);
         return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
     }
-    std::string Subscribe()
+    std::string Got(uint16_t type) { return Got(*client, type); }
+    static std::string Subscribe(ScriptPeer& to)
     {
         CTTBuffer b(4);
         b.Write(DM_CLIENT_PROTOCOL);
-        Send(DM_REGISTER, b);
-        return Got(DM_REGISTER);
+        Send(to, DM_REGISTER, b);
+        return Got(to, DM_REGISTER);
     }
-    void Connect(const std::string& password, uint8_t requestMaster = 1)
+    std::string Subscribe() { return Subscribe(*client); }
+    void Connect(ScriptPeer& to, const std::string& password, uint8_t requestMaster, uint32_t allowChanges)
     {
         SConnectRequest request;
         request.hostName = "appliance";
@@ -123,9 +173,14 @@ protected:
         request.userName = "operator";
         request.password = password;
         request.requestMaster = requestMaster;
+        request.allowN6ServerChanges = allowChanges;
         CTTBuffer b(64);
         request.Write(b);
-        Send(DM_APPLIANCE_CONNECT, b);
+        Send(to, DM_APPLIANCE_CONNECT, b);
+    }
+    void Connect(const std::string& password, uint8_t requestMaster = 1)
+    {
+        Connect(*client, password, requestMaster, 0);
     }
     void States(std::initializer_list<uint32_t> states)
     {
@@ -204,13 +259,15 @@ protected:
             ASSERT_NE(Got(DM_DECODER_ADD), "<none>") << Seen();
     }
     // The server's log files.
-    std::string LogText() const
+    static std::string LogTextOf(const ServerEnvironment& of)
     {
         std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(environment.DataFolder() + "Log"))
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(of.DataFolder() + "Log", error))
             all += ReadWholeFile(entry.path().string());
         return all;
     }
+    std::string LogText() const { return LogTextOf(environment); }
     // One value of module 3's settings file, as xmllint reads it.
     std::string Setting(const std::string& path) const
     {
@@ -244,6 +301,36 @@ protected:
             if (entry.is_regular_file())
                 all += ReadWholeFile(entry.path().string());
         return all;
+    }
+
+    // The "RaveloConnections" text of the next setup commit the appliance got that holds one and
+    // passes the test; "<none>" when none came.
+    std::string WaitConnectionList(const std::function<bool(const std::string&)>& test)
+    {
+        for (;;) {
+            const auto frame = appliance.WaitFrame(0x10000B, kProgramWait);
+            if (!frame.has_value())
+                return "<none>";
+            const std::string hex = (*frame)["body"].asString();
+            std::string text;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                text += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+            const size_t begin = text.find("<connections>");
+            const size_t end = text.find("</connections>", begin);
+            if (begin == std::string::npos || end == std::string::npos)
+                continue;
+            const std::string list = text.substr(begin, end + 14 - begin);
+            if (test(list))
+                return list;
+        }
+    }
+    // Waits through the client's 306s until one says master.
+    static bool WaitMaster(ScriptPeer& peer)
+    {
+        for (std::string state = Got(peer, DM_MANAGER_VALUE); state != "<none>"; state = Got(peer, DM_MANAGER_VALUE))
+            if (state == U32Hex(1))
+                return true;
+        return false;
     }
 
     TestCertificates certificates;
@@ -396,12 +483,20 @@ TEST_F(VirtualDecoderManagerServerTest, ASlaveWithAnotherZoneIsWarnedWithoutStop
     Connect(kPassword, 0);
     States({1, 3, 5});
     EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(2)) << Seen();
+    // A slave adds no decoder to the appliance.
+    CTTBuffer create(64);
+    create.Write(0xFFFFFFFFu).WriteText("10.0.0.77").WriteText("Man").WriteText("Manual decoder");
+    create.Write(uint32_t{0}).Write(uint8_t{0}).Write(uint32_t{0});
+    Send(DM_DECODER_CONNECT, create);
     // The module goes on after the warning: a request is still answered.
     Send(DM_DECODER_LIST);
     EXPECT_NE(Got(DM_DECODER_LIST), "<none>");
     StopServer();
+    const std::vector<uint32_t> frames = appliance.FrameIds();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 0x30027u), 0);
     const std::string log = LogText();
-    for (const char* line : {"This Ravelo is a slave", "Wrong timezone: 'Etc/GMT+0'", "System-setup: 'Track'"})
+    for (const char* line : {"This Ravelo is a slave", "Wrong timezone: 'Etc/GMT+0'", "System-setup: 'Track'",
+                             "createdecoder\tThis Ravelo is not the master"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("This Ravelo is the master"), std::string::npos) << log;
     EXPECT_EQ(log.find("Set timezone to"), std::string::npos) << "only a master sets the zone";
@@ -695,6 +790,439 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
     EXPECT_EQ(passing.m_transponder, 0u);
     EXPECT_EQ(passing.m_utcTime, 0);
     EXPECT_EQ(passing.m_competitorId, CBasePassing::kNoCompetitor);
+}
+
+// What module 3 sends of a manual event: time, event id, value, change kind, three flags.
+struct SManualEvent {
+    int64_t time = 0;
+    uint32_t id = 0;
+    uint32_t value = 0;
+    uint32_t kind = 0;
+    uint8_t flags[3] = {};
+    bool operator==(const SManualEvent& o) const
+    {
+        return time == o.time && id == o.id && value == o.value && kind == o.kind && flags[0] == o.flags[0] &&
+               flags[1] == o.flags[1] && flags[2] == o.flags[2];
+    }
+};
+std::ostream& operator<<(std::ostream& out, const SManualEvent& e)
+{
+    return out << e.time << " " << e.id << " " << e.value << " " << e.kind << " " << int(e.flags[0]) << int(e.flags[1])
+               << int(e.flags[2]);
+}
+
+// The little-endian value of `bytes` bytes at `offset` of a hex text.
+uint64_t HexValueAt(const std::string& hex, size_t offset, size_t bytes)
+{
+    uint64_t value = 0;
+    for (size_t i = bytes; i-- > 0;)
+        value = (value << 8) | std::stoul(hex.substr(2 * (offset + i), 2), nullptr, 16);
+    return value;
+}
+
+TEST_F(VirtualDecoderManagerServerTest, ManualEventsGoToTheApplianceAndComeBack)
+{
+    ConnectWithDecoders();
+    const auto manualEvent = [&] {
+        SManualEvent e;
+        CTTBuffer b(64);
+        WriteHex(b, Got(DM_MANUAL_EVENT));
+        b.Read(e.time).Read(e.id).Read(e.value).Read(e.kind).Read(e.flags[0]).Read(e.flags[1]).Read(e.flags[2]);
+        EXPECT_FALSE(b.IsReadFailed());
+        return e;
+    };
+    // The appliance's commit of one manual event: u32 count, setup and id, then the 40-byte record.
+    struct SCommitted {
+        int64_t time;
+        uint64_t userdata;
+        uint32_t userflags;
+    };
+    const auto committed = [&](uint32_t frameId) -> std::optional<SCommitted> {
+        const auto frame = appliance.WaitFrame(frameId);
+        if (!frame.has_value())
+            return std::nullopt;
+        const std::string body = (*frame)["body"].asString();
+        EXPECT_EQ(HexValueAt(body, 0, 4), 1u) << body;
+        return SCommitted{static_cast<int64_t>(HexValueAt(body, 12, 8)), HexValueAt(body, 28, 8),
+                          static_cast<uint32_t>(HexValueAt(body, 48, 4))};
+    };
+    // An event someone else entered on the appliance (no kind byte) reaches no client; a request
+    // that does not read changes nothing.
+    ASSERT_TRUE(appliance.Command(
+        R"({"cmd": "hm_live", "kind": "manualevent", "items": [{"id": 900, "systemsetupid": 5, "utctime": 5}]})"));
+    CTTBuffer shortInsert(4);
+    shortInsert.Write(static_cast<uint32_t>(7));
+    Send(DM_INSERT_MANUAL_EVENT, shortInsert);
+
+    // 338: a new event with the operator's kind byte and the time; it comes back inserted.
+    const int64_t time = 1767225600123456;
+    CTTBuffer insert(8);
+    insert.Write(time);
+    Send(DM_INSERT_MANUAL_EVENT, insert);
+    const auto added = committed(0x3002F);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->time, time);
+    EXPECT_EQ(added->userflags, 0x01000000u);
+    const SManualEvent inserted = manualEvent();
+    EXPECT_EQ(inserted, (SManualEvent{time, inserted.id, 0, 1, {0, 0, 0}}));
+    EXPECT_NE(inserted.id, 0xFFFFFFFFu);
+
+    // 339 for an unknown id sends nothing; for the event: time, value, flags, and it comes back changed.
+    struct SUpdate {
+        uint32_t id;
+        uint32_t value;
+        uint8_t flags[3];
+    };
+    for (const SUpdate u : {SUpdate{inserted.id + 1000, 7, {1, 1, 1}}, SUpdate{inserted.id, 1001, {1, 0, 5}}}) {
+        CTTBuffer update(32);
+        update.Write(time + 2000).Write(u.id).Write(u.value).Write(u.flags[0]).Write(u.flags[1]).Write(u.flags[2]);
+        Send(DM_UPDATE_MANUAL_EVENT, update);
+    }
+    const auto changed = committed(0x30030);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->time, time + 2000);
+    EXPECT_EQ(changed->userdata, 1001u) << "the value, a zero word after it";
+    EXPECT_EQ(changed->userflags, 0x01050001u);
+    EXPECT_EQ(manualEvent(), (SManualEvent{time + 2000, inserted.id, 1001, 2, {1, 0, 1}}));
+    // One commit of each: the unknown id and the short request went nowhere.
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x3002Fu), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30030u), 1);
+    StopServer();
+    size_t events = 0;
+    for (size_t at = printed.find("got 340 "); at != std::string::npos; at = printed.find("got 340 ", at + 1))
+        ++events;
+    EXPECT_EQ(events, 2u) << "only the operator's events reach the clients";
+}
+
+// The server's clock as a linked program asks its time service: UTC microseconds from the local
+// clock and the zone bias of its 20-byte answer.
+struct SServerClock {
+    int64_t utc;
+    int64_t bias;
+};
+std::optional<SServerClock> ServerClock(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return std::nullopt;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    uint8_t answer[20] = {};
+    size_t got = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        for (ssize_t n = 1; got < sizeof answer && n > 0; got += static_cast<size_t>(n > 0 ? n : 0))
+            n = ::recv(fd, answer + got, sizeof answer - got, 0);
+    ::close(fd);
+    if (got < sizeof answer)
+        return std::nullopt;
+    int64_t local = 0;
+    int64_t bias = 0;
+    std::memcpy(&local, answer + 4, 8);
+    std::memcpy(&bias, answer + 12, 8);
+    return SServerClock{local + bias, bias};
+}
+
+int64_t RealUtcUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The server's clock is its time base on the appliance's UTC: the first sync tells the setup and its
+// source; an appliance 3 s ahead is logged out of sync, and the server's time, as its time service
+// answers a linked program, follows it with the appliance's zone.
+TEST_F(VirtualDecoderManagerServerTest, TheServerClockFollowsTheAppliance)
+{
+    Subscribe();
+    Connect(kPassword, 0);
+    States({1, 3, 5});
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogText().find("Syncing the computer clock") != std::string::npos; }, kProgramWait))
+        << LogText();
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                  std::to_string(TestAppliance::RealClockOffsetUs(3000000)) + "}"));
+    constexpr const char* kOutOfSync = "Computer clock out of sync: ";
+    ASSERT_TRUE(WaitUntil([&] { return LogText().find(kOutOfSync) != std::string::npos; }, kProgramWait)) << LogText();
+    const std::string text = LogText();
+    EXPECT_NEAR(std::stod(text.substr(text.find(kOutOfSync) + std::strlen(kOutOfSync))), 3.0, 0.1) << text;
+    const auto clock = ServerClock(environment.timePort);
+    ASSERT_TRUE(clock.has_value());
+    EXPECT_NEAR(static_cast<double>(clock->utc - RealUtcUs()), 3e6, 3e5);
+    // The appliance's zone (Europe/Amsterdam, UTC+1 in winter), not the server's TZ (UTC).
+    EXPECT_EQ(clock->bias, -3600000000LL);
+    StopServer();
+    const std::string log = LogText();
+    for (const char* line :
+         {"System-setup: 'Track'", "Timezone information: 'Europe/Amsterdam'", "N6 Server synchronization source: GPS"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The appliance's clock was this computer's at first (the sign of a zero offset is either).
+    const size_t initial = log.find("Initial offset relative to N6 Server: ");
+    ASSERT_NE(initial, std::string::npos) << log;
+    EXPECT_NE(log.substr(initial + 38, 6).find("0.0"), std::string::npos) << log.substr(initial, 60);
+}
+
+// The election list of two servers as the appliance keeps it: each entry's first and last, in
+// id order.
+std::regex ListOf(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string pattern = "<connections>";
+    for (const auto& [id, first] : entries)
+        pattern += "<ravelo id=\"" + id + "\" first=\"" + first + "\" last=\"[0-9]+\"/>";
+    return std::regex(pattern + "</connections>");
+}
+
+// Two servers on one appliance, both allowed to change it, elect one master through the setup's
+// "RaveloConnections": equal firsts go to the smaller computer id, the list is kept in id order,
+// and when the master shuts down it takes its entry out and the other takes over at its next
+// update.
+TEST_F(VirtualDecoderManagerServerTest, TwoServersElectOneMasterAndTheOtherTakesOverAtShutdown)
+{
+    const std::string first = std::to_string(RealUtcUs() / 1000000 - 5);
+    const std::string preset = "<connections><ravelo id=\"1111\" first=\"" + first + "\" last=\"" + first +
+                               "\"/><ravelo id=\"2222\" first=\"" + first + "\" last=\"" + first + "\"/></connections>";
+    Json::Value setups;
+    setups["cmd"] = "am_setups";
+    setups["active"] = 5;
+    Json::Value setup;
+    setup["id"] = 5;
+    setup["description"] = "Track";
+    setup["timezoneid"] = "Europe/Amsterdam";
+    setup["userdata"]["RaveloConnections"] = preset;
+    setups["setups"].append(setup);
+    ASSERT_TRUE(appliance.Command(setups));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true})"));
+    StopServer();
+    StartServer({{"RAVELO_COMPUTER_ID", "1111"}});
+    auto backup = StartOtherServer("2222");
+    ASSERT_NE(backup, nullptr);
+
+    // The backup connects first, but the other entry is as old and its id smaller.
+    Subscribe(*backup->client);
+    Connect(*backup->client, kPassword, 0, 1);
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+    Subscribe();
+    Connect(*client, kPassword, 0, 1);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    const std::regex both = ListOf({{"1111", first}, {"2222", first}});
+    for (int commit = 0; commit < 2; ++commit) {
+        const std::string list = WaitConnectionList([](const std::string&) { return true; });
+        EXPECT_TRUE(std::regex_match(list, both)) << list;
+    }
+
+    // Shut down, the master takes its entry out; the backup takes over.
+    StopServer();
+    const std::regex backupOnly = ListOf({{"2222", first}});
+    const std::string left =
+        WaitConnectionList([](const std::string& l) { return l.find("1111") == std::string::npos; });
+    EXPECT_TRUE(std::regex_match(left, backupOnly)) << left;
+    EXPECT_TRUE(WaitMaster(*backup->client));
+    const std::string masterLog = LogText();
+    EXPECT_NE(masterLog.find("This Ravelo is the master"), std::string::npos) << masterLog;
+    EXPECT_EQ(masterLog.find("This Ravelo is a slave"), std::string::npos) << masterLog;
+    const std::string backupLog = backup->LogText();
+    const size_t slave = backupLog.find("This Ravelo is a slave");
+    EXPECT_NE(slave, std::string::npos) << backupLog;
+    EXPECT_NE(backupLog.find("This Ravelo is the master", slave), std::string::npos) << backupLog;
+}
+
+// A master that vanishes without a word (SIGKILL) keeps its entry until it is a minute old on the
+// appliance's clock: the backup stays a slave until then, and takes over after.
+TEST_F(VirtualDecoderManagerServerTest, AKilledMasterIsReplacedOnceItsEntryIsAMinuteOld)
+{
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true})"));
+    StopServer();
+    StartServer({{"RAVELO_COMPUTER_ID", "1111"}});
+    Subscribe();
+    Connect(*client, kPassword, 0, 1);
+    EXPECT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1));
+    auto backup = StartOtherServer("2222");
+    ASSERT_NE(backup, nullptr);
+    Subscribe(*backup->client);
+    Connect(*backup->client, kPassword, 0, 1);
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(kProgramWait);
+    client.reset();
+    server.reset();
+    // Past the master's connection closing, every commit is the backup's: the dead entry is kept.
+    ASSERT_TRUE(appliance.WaitNamed("closed", kProgramWait).has_value());
+    const std::string kept = WaitConnectionList([](const std::string&) { return true; });
+    EXPECT_NE(kept.find("id=\"1111\""), std::string::npos) << kept;
+    EXPECT_EQ(Got(*backup->client, DM_MANAGER_VALUE), U32Hex(2));
+    // A minute on: the appliance's clock jumps past it rather than the test waiting.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "time_offset_us": )" +
+                                  std::to_string(TestAppliance::RealClockOffsetUs(61000000)) + "}"));
+    EXPECT_TRUE(WaitMaster(*backup->client));
+    const std::string alone =
+        WaitConnectionList([](const std::string& l) { return l.find("1111") == std::string::npos; });
+    EXPECT_NE(alone.find("id=\"2222\""), std::string::npos) << alone;
+}
+
+// The master adds decoders the appliance does not find by itself: a loop carrying the wanted
+// address, a device connect asked for it, and the decoder with its port once the device comes; a
+// loop whose device does not come within 20 s is deleted again, and 78 deletes a decoder's loop.
+TEST_F(VirtualDecoderManagerServerTest, ManualDecodersGetALoopOnTheApplianceOrLoseIt)
+{
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    // 10.0.0.77 and 10.0.0.78 by address; 10.0.0.10 is DecA's, which has a loop already.
+    for (const char* address : {"10.0.0.77", "10.0.0.78", "10.0.0.10"}) {
+        CTTBuffer create(64);
+        create.Write(0xFFFFFFFFu).WriteText(address).WriteText("Man").WriteText("Manual decoder");
+        create.Write(uint32_t{0}).Write(uint8_t{0}).Write(uint32_t{0});
+        Send(DM_DECODER_CONNECT, create);
+    }
+    // The appliance numbers new objects from 1000: loops 1000 and 1001, each asked for a device.
+    int inserted = 0;
+    int connects = 0;
+    ASSERT_TRUE(appliance
+                    .WaitEvent(
+                        [&](const Json::Value& v, const std::string&) {
+                            if (v["event"].asString() == "frame") {
+                                inserted += v["id"].asUInt() == 0x30027 ? 1 : 0;
+                                connects += v["id"].asUInt() == 0x3004E ? 1 : 0;
+                            }
+                            return inserted == 2 && connects == 2;
+                        },
+                        kProgramWait)
+                    .has_value())
+        << inserted << " loops, " << connects << " connects";
+
+    // Loop 1001's device comes; it becomes a decoder on a port of its own at 5411.
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "device", "op": 1, "items": [{"id": 4200,
+        "systemsetupid": 5, "loopid": 1001, "type": 51, "statusflags": 3, "connectionip": 1308622858,
+        "name": "DecM"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "loop", "op": 2, "items": [{"id": 1001,
+        "systemsetupid": 5, "statusflags": 1, "name": "Man", "description": "Manual decoder",
+        "userdata": {"DecoderMAC": "-1", "DecoderIP": "10.0.0.78", "LapCounter": "0"}}]})"));
+    CTTBuffer portBytes(128);
+    WriteHex(portBytes, Got(DM_PORT_ADD));
+    CDMPort port(0);
+    portBytes.Read(port.m_id);
+    ASSERT_TRUE(port.ReadBody(portBytes));
+    EXPECT_EQ(port.m_host, "10.0.0.78");
+    EXPECT_EQ(port.m_tcpPort, 5411u);
+    const CDMDecoder manual = DecoderOf(Got(DM_DECODER_ADD));
+    EXPECT_EQ(manual.m_id, 1001u);
+    EXPECT_EQ(manual.m_portId, port.m_id);
+    EXPECT_EQ(manual.m_connected, 1u);
+    // Its wish is taken out of the loop's user data.
+    ASSERT_TRUE(appliance.WaitFrame(0x30028).has_value());
+
+    // Loop 1000 is deleted at the first tick past 20 s; loop 1001 stays.
+    const auto deleted = appliance.WaitFrame(0x30029, std::chrono::seconds(40));
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ((*deleted)["body"].asString().substr(0, 24), "01000000" + std::string("05000000") + "e8030000");
+    // 78 deletes the manual decoder's loop.
+    CTTBuffer remove(4);
+    remove.Write(uint32_t{1001});
+    Send(DM_DECODER_DELETE, remove);
+    const auto removed = appliance.WaitFrame(0x30029);
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ((*removed)["body"].asString().substr(16, 8), "e9030000");
+    StopServer();
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30027u), 2) << "no loop for an address that has one";
+    EXPECT_NE(LogText().find("Deleted an unconnected loop"), std::string::npos);
+}
+
+std::string HexText(const std::string& text)
+{
+    return HexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The appliance's own data through module 3: its I/O terminals (one with a negative id left out and
+// logged), transponders that do not suit the sport (93), transponder translations both ways on the
+// master (a slave answers 320 = 0), the competitor list, and a competitor of the event exported
+// with its transponder, keyed by its car registration, with the "ravelo_*" user data.
+TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBetweenApplianceAndClients)
+{
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {
+        "ioterminal": [{"id": 1, "systemsetupid": 5, "name": "Flags", "description": "Flag panel"},
+                       {"id": 4294967293, "systemsetupid": 5, "name": "Broken"}],
+        "transponder": [{"id": 77, "systemsetupid": 5, "shortid": 7, "flags": 512},
+                        {"id": 78, "systemsetupid": 5}]}})"));
+    ConnectWithDecoders();
+    EXPECT_EQ(Got(DM_INCOMPATIBLE_TRANSPONDERS), U32Hex(1) + U32Hex(77));
+    CTTBuffer terminal(64);
+    terminal.Write(uint32_t{1}).WriteText("Flags").WriteText("Flag panel");
+    // The complete load of the terminals comes before the transponders'.
+    EXPECT_EQ(SeenPayload(DM_IO_TERMINAL_LIST), U32Hex(1) + HexOf(terminal)) << Seen();
+    Send(DM_IO_TERMINAL_LIST);
+    EXPECT_EQ(Got(DM_IO_TERMINAL_LIST), U32Hex(1) + HexOf(terminal));
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+
+    // Translations: 78 gets 9 on the appliance; every translated transponder comes back as 128 and 129.
+    CTTBuffer pairs(16);
+    pairs.Write(uint32_t{1}).Write(uint32_t{78}).Write(uint32_t{9});
+    Send(DM_WRITE_TRANSLATIONS, pairs);
+    EXPECT_EQ(Got(DM_TRANSLATIONS_WRITTEN), U32Hex(1));
+    const auto changed = appliance.WaitFrame(0x30044);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ((*changed)["body"].asString().substr(0, 8), U32Hex(1));
+    Send(DM_IMPORT_TRANSPONDERS);
+    CTTBuffer seven(16);
+    seven.Write(uint32_t{77}).WriteText("7");
+    EXPECT_EQ(Got(CKORConnector::kTranslationAdd), HexOf(seven));
+    EXPECT_EQ(Got(CKORConnector::kTranslationModify), HexOf(seven));
+
+    // A competitor of the event: its transponder with the user data, the competitor under "CAR7".
+    Send(DM_APPLIANCE_COMPETITORS_REQUEST);
+    EXPECT_EQ(Got(DM_APPLIANCE_COMPETITORS), U32Hex(0));
+    CompetitorExportRecord record;
+    record.transponder = 1001;
+    record.number = "7";
+    record.firstName = "Ann";
+    record.lastName = "Lee";
+    record.className = "GT";
+    record.carRegistration = "CAR7";
+    record.driverRegistration = "D7";
+    record.points = "12";
+    CTTBuffer exported(256);
+    record.Write(exported);
+    Send(CN6DataConnector::kCompetitorRecord, exported);
+    const auto transponder = appliance.WaitFrame(0x30043);
+    ASSERT_TRUE(transponder.has_value());
+    const std::string transponderBody = (*transponder)["body"].asString();
+    for (const char* text : {"ravelo_FirstName", "Ann", "ravelo_CarBikeReg", "CAR7", "ravelo_Points", "12"})
+        EXPECT_NE(transponderBody.find(HexText(text)), std::string::npos) << text;
+    const auto competitor = appliance.WaitFrame(0x100032);
+    ASSERT_TRUE(competitor.has_value());
+    const std::string competitorBody = (*competitor)["body"].asString();
+    for (const char* text : {"CAR7", "Ann", "Lee", "ravelo_DriverReg", "D7"})
+        EXPECT_NE(competitorBody.find(HexText(text)), std::string::npos) << text;
+
+    // The terminal chosen for flags goes away: 336, then the operator's notice.
+    CTTBuffer flags(40);
+    flags.Write(uint32_t{1});
+    for (int i = 0; i < 9; ++i)
+        flags.Write(uint32_t{0});
+    Send(324, flags);
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "ioterminal", "op": 3, "items": [{"id": 1,
+        "systemsetupid": 5, "name": "Flags", "description": "Flag panel"}]})"));
+    EXPECT_EQ(Got(DM_IO_TERMINAL_DELETE), HexOf(terminal));
+    CTTBuffer notice(64);
+    notice.WriteText("lgobsLabel_Selected_IOTerminal_Removed");
+    EXPECT_EQ(Got(DM_OPERATOR_MESSAGE), HexOf(notice));
+
+    // A slave writes no translations.
+    Send(DM_APPLIANCE_DISCONNECT);
+    Connect(kPassword, 0);
+    for (std::string state = Got(DM_MANAGER_VALUE); state != U32Hex(2); state = Got(DM_MANAGER_VALUE))
+        ASSERT_NE(state, "<none>");
+    Send(DM_WRITE_TRANSLATIONS, pairs);
+    EXPECT_EQ(Got(DM_TRANSLATIONS_WRITTEN), U32Hex(0));
+    StopServer();
+    const std::string log = LogText();
+    for (const char* line :
+         {"I/O terminal Broken's ID (4294967293) is outside the valid range, the I/O terminal will not be available "
+          "in Ravelo.",
+          "Detected a transponder (77) which is incompatible with the selected sport"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 #include "tests/connectors/DecoderClient.h"
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
+#include "tests/sdk/support/TestAppliance.h"
 #include "tests/support/Command.h"
+#include "tests/support/Files.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
@@ -2535,6 +2537,76 @@ TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
     EXPECT_EQ(finish->WaitExit(kProgramWait), 0) << finish->Err();
     const std::string finished = ReadWholeFile(Journal("camera-finish"));
     EXPECT_TRUE(Has(JournalLines("camera-finish"), "camera finish of 1 listed 1")) << finished;
+}
+
+// While module 3's appliance link allows changes, the run control's manual passing goes to the
+// appliance as a manual event and comes back to the server as the run's manual row; deleting it in
+// the passing list changes the event on the appliance, and a second client reads the row deleted.
+TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkAllowsChanges)
+{
+    TestCertificates certificates;
+    TestAppliance appliance{certificates};
+    ASSERT_TRUE(appliance.Started());
+    ASSERT_TRUE(appliance.Command(
+        R"({"cmd": "config", "accounts": {"operator": {"password": "pw", "level": 10}}, "time_offset_us": )" +
+        std::to_string(TestAppliance::RealClockOffsetUs()) +
+        R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track",
+        "timezoneid": "UTC"}], "active": 5})"));
+    m_server->Signal(SIGTERM);
+    ASSERT_EQ(m_server->WaitExit(kProgramWait), 0);
+    std::filesystem::create_directories(m_env.DataFolder() + "Config");
+    WriteWholeFile(m_env.DataFolder() + "Config/Server.xml",
+                   "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+    m_server = std::make_unique<ChildProgram>(
+        m_env, ServerProgram(), "server-appliance", std::vector<std::string>{},
+        std::map<std::string, std::string>{{"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}});
+    ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+
+    std::unique_ptr<ScriptPeer> client = StartDecoderClient(m_env);
+    ASSERT_NE(client, nullptr);
+    ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
+    CTTBuffer registration(4);
+    registration.Write(DM_CLIENT_PROTOCOL);
+    SendToModule3(*client, DM_REGISTER, registration);
+    SConnectRequest request;
+    request.hostName = "appliance";
+    request.hostAddress = "127.0.0.1:" + std::to_string(appliance.Port());
+    request.userName = "operator";
+    request.password = "pw";
+    request.requestMaster = 1;
+    request.allowN6ServerChanges = 1;
+    CTTBuffer connect(64);
+    request.Write(connect);
+    SendToModule3(*client, DM_APPLIANCE_CONNECT, connect);
+    const std::string streaming = "got " + std::to_string(DM_CONNECTION_STATE) + " 05000000";
+    ASSERT_FALSE(client->WaitLine(streaming, kProgramWait).empty());
+
+    auto console =
+        StartConsole("timing-appliance",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;dmallow;tpinsert;tplistwait 2;tpcmd 34000 1;wait 300;"
+                     "tpshot TimingApplianceManual;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    // The appliance gets the new event, then its change with the deleted flag (the operator's
+    // kind byte kept); each comes back to the clients as 340.
+    const auto added = appliance.WaitFrame(0x3002F);
+    ASSERT_TRUE(added.has_value()) << ReadWholeFile(Journal("timing-appliance")) << console->Err();
+    const auto changed = appliance.WaitFrame(0x30030);
+    ASSERT_TRUE(changed.has_value()) << ReadWholeFile(Journal("timing-appliance")) << console->Err();
+    EXPECT_EQ((*changed)["body"].asString().substr(96, 8), "01000001") << (*changed)["body"].asString();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-appliance"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_TRUE(Has(JournalLines("timing-appliance"), "dmallow 1")) << all;
+    ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_MANUAL_EVENT) + " ", kProgramWait).empty());
+    ASSERT_FALSE(client->WaitLine("got " + std::to_string(DM_MANUAL_EVENT) + " ", kProgramWait).empty());
+
+    // The green flag and the manual row (kind 3), deleted.
+    auto reader = StartConsole("timing-appliance-read", "laprows Race 2;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string readAll = ReadWholeFile(Journal("timing-appliance-read"));
+    EXPECT_TRUE(Has(JournalLines("timing-appliance-read"), "laprows Race k4d0i0 k3d1i0")) << readAll;
 }
 
 }  // namespace

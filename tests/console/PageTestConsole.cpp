@@ -1335,6 +1335,19 @@ private:
                 Shot(dialog, "TimingPassingDetails");
                 return true;
             });
+        } else if (a[0] == "tpinsert") {
+            // The page's insert-manual-passing task (the run control's F10).
+            TimingPage()->OnCommand(CTimingPage::kInsertManualPassing);
+        } else if (a[0] == "dmallow") {
+            // Module 3's connection record asked for, until it tells of a link that allows changes.
+            CDMComm* dm = m_services.dmComm;
+            dm->RequestConnectionSettings();
+            m_script.WaitFor([this, dm] {
+                if (!dm->AllowsApplianceChanges())
+                    return false;
+                ScriptJournal("dmallow 1");
+                return true;
+            });
         } else if (a[0] == "tpmonitor") {
             // The page's passing-monitor task, then F12 or nothing: the window's state.
             CTimingPage* page = TimingPage();

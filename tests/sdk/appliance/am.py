@@ -267,6 +267,9 @@ class ApplicationManager:
             else:
                 store[:] = [s for s in store if s["id"] != item["id"]]
         await self.send(mid, pack_batch(kind, self.version, items), request=fields["request"], final=fields["final"])
+        # The other clients of the setups hear of the change too.
+        if kind == "systemsetup":
+            await self.appliance.to_others(lambda: self.send(mid, pack_batch(kind, self.version, items)))
 
     async def command(self, command):
         name = command["cmd"]

@@ -14,7 +14,9 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
                  after_bound (send commands written before a service-bound reply, a moment apart,
                  and in one piece with it; their context defaults to the one bound), on_bound
                  (module commands such as am_greet run after each service-bound reply, without
-                 a "done" of their own)
+                 a "done" of their own), multiple (serves more than one connection at a time: what
+                 a connection sends is answered on it, commands go to the first one still open,
+                 setup commits reach all)
     send         id, body (hex), version, session, context (word 36), module (source), compress, flags, cut (body bytes
                  sent before the connection closes), length (announced instead), mode ("whole" or
                  "bytes": one byte a write)
@@ -35,6 +37,7 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
 """
 import argparse
 import asyncio
+import contextvars
 import json
 import os
 import socket
@@ -61,6 +64,18 @@ def emit(**fields):
     sys.stdout.flush()
 
 
+LINK = contextvars.ContextVar("link", default=None)
+
+
+class Link:
+    def __init__(self, writer, session):
+        self.writer = writer
+        self.session = session
+        self.level = 100
+        self.bound = 0
+        self.silent = False
+
+
 class Appliance:
     def __init__(self, args):
         self.args = args
@@ -73,14 +88,14 @@ class Appliance:
         }
         self.server = None
         self.port = args.port
-        self.writer = None
-        self.level = 100
-        self.session = 0x5E550000
-        self.silent = False
+        # Each connection's own writer, session, login level, bound context and silence; with
+        # "multiple" set more than one connection is served at a time.
+        self.links = []
+        self.idle = Link(None, 0x5E550000)
+        self.sessions = 0x5E550000
         self.connections = 0
         self.os = os_manager.OSManager(self.module_frame, self.write)
         self.hm = HardwareManager(self)
-        self.bound = 0
         self.modules = {am.MODULE: am.ApplicationManager(self), bm.MODULE: bm.BeaconManager(self),
                         tm.MODULE: tm.TrackModel(self, emit),
                         sm.MODULE: sm.ServiceManager(self)}
@@ -106,14 +121,39 @@ class Appliance:
         self.port = self.server.sockets[0].getsockname()[1]
         emit(event="listening", port=self.port)
 
+    # The connection a frame came in on, or (for commands) the first one still open.
+    def link(self):
+        current = LINK.get()
+        if current is not None:
+            return current
+        return self.links[0] if self.links else self.idle
+
+    writer = property(lambda self: self.link().writer, lambda self, v: setattr(self.link(), "writer", v))
+    session = property(lambda self: self.link().session, lambda self, v: setattr(self.link(), "session", v))
+    level = property(lambda self: self.link().level, lambda self, v: setattr(self.link(), "level", v))
+    bound = property(lambda self: self.link().bound, lambda self, v: setattr(self.link(), "bound", v))
+    silent = property(lambda self: self.link().silent, lambda self, v: setattr(self.link(), "silent", v))
+
+    async def to_others(self, send):
+        """Runs send (a coroutine function) once on every other open connection."""
+        me = self.link()
+        for other in [link for link in self.links if link is not me]:
+            token = LINK.set(other)
+            try:
+                await send()
+            finally:
+                LINK.reset(token)
+
     async def serve(self, reader, writer):
-        if self.writer is not None:
+        if self.links and not self.config.get("multiple"):
             writer.close()
             return
-        self.writer = writer
-        self.silent = False
         self.connections += 1
-        self.session += 1
+        self.sessions += 1
+        link = Link(writer, self.sessions)
+        self.links.append(link)
+        # Each connection is its own task: what it handles answers on it.
+        LINK.set(link)
         sock = writer.get_extra_info("socket")
         if sock is not None:
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -127,8 +167,8 @@ class Appliance:
         except (asyncio.IncompleteReadError, ConnectionError, ssl.SSLError):
             pass
         finally:
-            if self.writer is writer:
-                self.writer = None
+            self.links.remove(link)
+            link.writer = None
             writer.close()
             emit(event="closed")
 

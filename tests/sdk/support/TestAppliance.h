@@ -4,6 +4,8 @@
 
 #include <json/json.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -51,6 +53,19 @@ public:
 
     uint16_t Port() const { return m_port; }
     bool Started() const { return m_port != 0; }
+
+    // The "time_offset_us" that puts the appliance's clock on this computer's UTC, ahead by the
+    // given microseconds: the appliance answers the caller's monotonic time plus the offset as its
+    // GPS time (18 leap seconds, as the default leap table says).
+    static int64_t RealClockOffsetUs(int64_t aheadUs = 0)
+    {
+        timespec real{};
+        timespec steady{};
+        clock_gettime(CLOCK_REALTIME, &real);
+        clock_gettime(CLOCK_MONOTONIC, &steady);
+        const int64_t gps = int64_t{real.tv_sec} * 1000000 + real.tv_nsec / 1000 - 315964781000000 + 18000000;
+        return gps - (int64_t{steady.tv_sec} * 1000000 + steady.tv_nsec / 1000) + aheadUs;
+    }
 
     // Sends a command and waits until it is done; false when it was not within the time.
     bool Command(const Json::Value& command)
