@@ -20,4 +20,19 @@ const char* CheckWarningLevelGroup(int64_t normal, int64_t low, int64_t critical
     return nullptr;
 }
 
+WarningLevelSave SaveWarningLevels(const std::array<int64_t, 6>& values,
+                                   const std::function<int64_t(const char* key)>& read,
+                                   const std::function<void(const char* key, int64_t value)>& write)
+{
+    for (int group = 0; group < 2; ++group) {
+        const int64_t* v = values.data() + 3 * group;
+        if (const char* error = CheckWarningLevelGroup(v[0], v[1], v[2]))
+            return {error, group};
+    }
+    for (size_t i = 0; i < kWarningLevels.size(); ++i)
+        if (read(kWarningLevels[i].key) != values[i])
+            write(kWarningLevels[i].key, values[i]);
+    return {};
+}
+
 }  // namespace ravelo

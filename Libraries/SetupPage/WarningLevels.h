@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace ravelo {
 
@@ -32,5 +33,15 @@ int64_t ShownWarningLevel(int64_t stored, const WarningLevel& level);
 
 // The error key of a group, or nullptr when it is valid. The maximum's text takes 255 for "%d".
 const char* CheckWarningLevelGroup(int64_t normal, int64_t low, int64_t critical);
+
+struct WarningLevelSave {
+    const char* error = nullptr;  // nullptr: saved
+    int group = -1;               // the failing group: 0 hits, 1 strength
+};
+// The page's save: both groups are checked before either is written, then each of the six values
+// that differs from its stored parameter is written (a never-set one always is).
+WarningLevelSave SaveWarningLevels(const std::array<int64_t, 6>& values,
+                                   const std::function<int64_t(const char* key)>& read,
+                                   const std::function<void(const char* key, int64_t value)>& write);
 
 }  // namespace ravelo

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,45 @@ TEST(SiteSettingsRulesTest, WarningLevelGroups)
     EXPECT_EQ(CheckWarningLevelGroup(shown[3], shown[4], shown[5]), nullptr);
     EXPECT_EQ(ShownWarningLevel(0, kWarningLevels[0]), 0);
     EXPECT_STREQ(kWarningLevels[5].key, "strenght_critical");
+}
+
+TEST(SiteSettingsRulesTest, WarningLevelsSaveBothGroupsOrNeither)
+{
+    struct Case {
+        const char* what;
+        std::array<int64_t, 6> values;
+        int failingGroup;
+        std::map<std::string, int64_t> written;
+    } cases[] = {
+        {"fresh site, shown values",
+         {12, 8, 4, 90, 60, 30},
+         -1,
+         {{"hit_normal", 12},
+          {"hit_low", 8},
+          {"hit_critical", 4},
+          {"strength_normal", 90},
+          {"strength_low", 60},
+          {"strenght_critical", 30}}},
+        {"valid hits, bad strength", {20, 10, 5, 90, 90, 30}, 1, {}},
+        {"bad hits", {12, 12, 4, 90, 60, 30}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, int64_t> written;
+        WarningLevelSave save = SaveWarningLevels(
+            c.values, [](const char*) { return kNeverSetParameter; },
+            [&](const char* key, int64_t value) { written[key] = value; });
+        EXPECT_EQ(save.group, c.failingGroup) << c.what;
+        EXPECT_EQ(save.error == nullptr, c.failingGroup < 0) << c.what;
+        EXPECT_EQ(written, c.written) << c.what;
+    }
+    // Only what changed is written.
+    std::map<std::string, int64_t> stored = {{"hit_normal", 12},      {"hit_low", 8},       {"hit_critical", 4},
+                                             {"strength_normal", 90}, {"strength_low", 60}, {"strenght_critical", 30}};
+    std::map<std::string, int64_t> written;
+    SaveWarningLevels(
+        {12, 8, 3, 90, 60, 30}, [&](const char* key) { return stored[key]; },
+        [&](const char* key, int64_t value) { written[key] = value; });
+    EXPECT_EQ(written, (std::map<std::string, int64_t>{{"hit_critical", 3}}));
 }
 
 // A loopback listener on a free port; backlog as given.
