@@ -39,6 +39,8 @@ packages=(
   trayer x11-utils dbus python3-dbus python3-gi
   # The app feed: its protobuf schema compiled for C++, and the Python reader of the tests.
   libprotobuf-dev protobuf-compiler python3-protobuf
+  # The data folder's backup archives (7za).
+  p7zip-full
 )
 
 missing=()

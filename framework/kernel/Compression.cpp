@@ -100,6 +100,58 @@ int GunzipBuffer(uint8_t* dest, size_t& destLength, const uint8_t* source, size_
     return result;
 }
 
+int GunzipCapped(std::vector<uint8_t>& out, const uint8_t* source, size_t sourceLength, size_t cap)
+{
+    out.clear();
+    z_stream stream{};
+    int result = inflateInit2(&stream, kGzipWindowBits);
+    if (result != Z_OK)
+        return result;
+    constexpr size_t kFirstChunk = size_t{1} << 16;
+    size_t sourceLeft = sourceLength;
+    size_t produced = 0;
+    for (;;) {
+        if (stream.avail_in == 0 && sourceLeft > 0) {
+            uInt n = sourceLeft > UINT_MAX ? UINT_MAX : static_cast<uInt>(sourceLeft);
+            stream.next_in = const_cast<Bytef*>(source + (sourceLength - sourceLeft));
+            stream.avail_in = n;
+            sourceLeft -= n;
+        }
+        if (produced == out.size()) {
+            // One byte past the cap is room enough to learn that the stream is too long.
+            size_t grown = out.empty() ? kFirstChunk : out.size() * 2;
+            if (grown > cap + 1)
+                grown = cap + 1;
+            if (grown <= out.size()) {
+                result = Z_BUF_ERROR;
+                break;
+            }
+            out.resize(grown);
+        }
+        size_t room = out.size() - produced;
+        uInt n = room > UINT_MAX ? UINT_MAX : static_cast<uInt>(room);
+        stream.next_out = out.data() + produced;
+        stream.avail_out = n;
+        result = inflate(&stream, Z_NO_FLUSH);
+        produced += n - stream.avail_out;
+        if (produced > cap) {
+            result = Z_BUF_ERROR;
+            break;
+        }
+        if (result != Z_OK)
+            break;
+    }
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END) {
+        out.resize(produced);
+        return Z_OK;
+    }
+    out.clear();
+    if (result == Z_NEED_DICT || (result == Z_BUF_ERROR && produced <= cap))
+        return Z_DATA_ERROR;  // a dictionary wanted, or the input ran out
+    return result;
+}
+
 uint32_t Crc32(uint32_t crc, const void* data, size_t length)
 {
     // zlib restarts at 0 for a null buffer; an empty block (an empty vector's
