@@ -28,7 +28,6 @@ constexpr LanguageText kPrintingTexts[] = {
     {"lgButton_Properties", "Properties"},
     {"lgLabel_Select_a_Template", "Template"},
     {"lgButton_Load_Template", "Load template"},
-    {"lgLabel_Options", "Options"},
     {"lgButton_Sort_results_by_Class", "Sort results by class"},
     {"lgButton_All", "All competitors"},
     {"lgButton_Selection", "Selection"},

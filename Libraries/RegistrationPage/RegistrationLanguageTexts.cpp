@@ -167,7 +167,6 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgLabel_Copy_Group_Finish_Special", "Successfully copied the runs"},
     {"lgLabel_Select_an_Event_to_Copy_From:", "Select an event to copy from"},
     {"lgLabel_Select_Groups_to_Copy", "Select the groups to copy"},
-    {"lgLabel_Options", "Options"},
     {"lgButton_Copy_Competitors", "Copy competitors"},
     {"lgButton_ResetTxDuringCopy", "Reset competitors transponder during copy"},
     {"lgView_Merges", "Merges"},

@@ -45,6 +45,7 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgLabel_Transponder", "Transponder"},
     {"lgLabel_Timing", "Rezoze"},
     {"lgLabel_Timelines", "Timelines"},
+    {"lgLabel_Options", "Options"},
 };
 
 }  // namespace

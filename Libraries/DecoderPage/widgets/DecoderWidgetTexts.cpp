@@ -45,7 +45,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_General", "General"},
     {"lgLabel_Name", "Name"},
     {"lgLabel_SerialNr", "Serial number"},
-    {"lgLabel_Options", "Options"},
     {"lgLabel_Network_Settings", "Network settings"},
     {"lgLabel_QRV_Track_Side_Box", "Track side box"},
     {"lgLabel_QRV_Track_Side_Box_Extra", "Contains a maximum of 3 decoders"},
