@@ -104,6 +104,7 @@ def main():
     monitor_art(art)
     decoder_art(art)
     timing_art(art)
+    setup_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -806,6 +807,21 @@ def timing_art(art):
             return 3 <= d <= 4.5 or (x >= 9 and y >= 9 and abs(x - y) <= 1)
         return (x + 2 == 2 * (y - 5) and 2 <= x <= 6) or (x - 6 == 2 * (10 - y) and 6 <= x <= 13)
     write_png(os.path.join(art, "bmp14523.png"), 20 * 16, 16, strip(menu_colour, menu_shape))
+
+
+def setup_art(art):
+    """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
+    def pixel(x, y):
+        u, v = (x - 23.5) / 20.0, (y - 23.5) / 12.0
+        d = (u * u + v * v) ** 0.5
+        if 0.72 <= d <= 1.0:
+            if 22 <= x <= 25 and y > 30:
+                return (250, 250, 250, 255) if (x + y) % 2 else (20, 20, 20, 255)
+            return (90, 90, 100, 255)
+        if d < 0.72:
+            return (80, 160, 80, 255)
+        return (255, 255, 255, 0)
+    write_png(os.path.join(art, "png13678.png"), 48, 48, pixel)
 
 
 if __name__ == "__main__":
