@@ -52,6 +52,17 @@ constexpr LanguageText kTexts[] = {
     {"lgMsgGeneral_Entry_Timeline_Error", "You must select an entry timeline from the entry timeline box."},
     {"lgMsgGeneral_Exit_Timeline_Error", "You must select an exit timeline from the exit timeline box."},
     {"lgTitle_Timeline_Error", "Timeline Error"},
+    {"lgLabel_Short", "Short"},
+    {"lgLabel_Entry", "Entry"},
+    {"lgLabel_Exit", "Exit"},
+    {"lgLabel_Speedtrap", "Speed trap"},
+    {"lgLabel_Order", "Order"},
+    {"lgCombo_BestSection", "Best lap"},
+    {"lgCombo_PitSection", "Pit in/out"},
+    {"lgMenu_Add_Section", "Add section"},
+    {"lgMenu_Edit_Section", "Edit section"},
+    {"lgMenu_Delete_Section", "Delete section"},
+    {"lgMenu_Print_Sections", "Print sections"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/SetupPage/SectionDialog.h"
+#include "Libraries/SetupPage/SectionListCtrl.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -29,6 +30,7 @@
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/Track.h"
+#include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -53,6 +55,28 @@ std::string Number(double value)
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
+
+// The section list on the track, told of the store's section changes as its host tells it.
+class SectionListHost : public CSectionsObserver {
+public:
+    SectionListHost(CData& data, CTrack& track)
+    {
+        list.SetContext(&data);
+        list.SetTrack(&track);
+        list.resize(900, 140);
+        track.CSectionsSubject::AddObserver(this);
+    }
+    void Update(int action, CBaseSection* section, int, int, CSectionsSubject*) override
+    {
+        if (action == 1)
+            list.OnSectionAdded(section);
+        else if (action == 2)
+            list.OnSectionChanged(section);
+        else if (action == 3)
+            list.OnSectionRemoved(section);
+    }
+    CSectionListCtrl list;
+};
 
 // Commands: those of the race set-up; "miles" / "km" (the track's unit and length, 7); "lines
 // <id>:<flags>:<order>:<distance> ..." (new timelines, 8); "section <unique id> <entry> <exit>
@@ -128,6 +152,29 @@ private:
             dialog.Setup(&Data(), track, mode == "new" ? nullptr : section, mode == "new" ? uid : -1);
             WhenOpen<CZTLDialog>(g_answer);
             Note("closed " + std::to_string(dialog.DoModal()));
+        } else if (verb == "list") {
+            // "list" makes the list, "list rows" notes its rows, "list <command> <row>" runs a
+            // menu command on the row.
+            std::string what;
+            int row = -1;
+            in >> what >> row;
+            if (what.empty()) {
+                m_list = std::make_unique<SectionListHost>(Data(), *track);
+            } else if (what == "rows") {
+                Note("rows " + std::to_string(m_list->list.GetSectionCount()));
+                for (int r = 0; r < m_list->list.GetSectionCount(); ++r) {
+                    std::string cells;
+                    for (int c = 0; c < 9; ++c)
+                        cells += (c > 0 ? "|" : "") + m_list->list.GetCellText(r, c);
+                    Note("row " + cells);
+                }
+                SaveScreenshot(m_list->list, "section_list");
+            } else {
+                m_list->list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                WhenOpen<CZTLDialog>(g_answer);
+                m_list->list.OnCommand(static_cast<unsigned>(std::stoul(what)));
+                Note("listed " + line);
+            }
         } else if (verb == "report") {
             Note("report begins");
             for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
@@ -143,6 +190,7 @@ private:
             Note("done " + line);
         }
     }
+    std::unique_ptr<SectionListHost> m_list;
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -202,6 +250,7 @@ protected:
             RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
             RegisterLanguageTable(WidgetsLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable());
         (void)registered;
+        RegisterFrameworkLanguageTables();
         m_languages.Init("/nonexistent/");
         platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
             m_shown.push_back(caption + ": " + text);
@@ -256,7 +305,7 @@ protected:
             [&] {
                 const auto entries = TheJournal().Entries();
                 for (size_t i = before; i < entries.size(); ++i)
-                    if (entries[i].starts_with("closed "))
+                    if (entries[i].starts_with("closed ") || entries[i].starts_with("listed "))
                         closed = entries[i];
                 return !closed.empty();
             },
@@ -425,6 +474,59 @@ TEST_F(TrackEditorsServerTest, SectionsTakeTheirLengthFromTheTimelinesAndTheirTi
         << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "section 1 S1/S1 flags 11 101-A01 length 0.12346 timeout none"))
         << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackEditorsServerTest, TheSectionListFollowsTheServersSectionsAndItsMenuEditsThem)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.3", "timeline A01 TA01/A01 flags 1 order 1 distance 0.3"));
+    ASSERT_TRUE(Until("section 1 101 A01 0.25 3", "section 1 S1/S1 flags 3 101-A01 length 0.25 timeout none"));
+    ASSERT_TRUE(Until("section 7 A01 101 1.75 5", "section 7 S7/S7 flags 5 A01-101 length 1.75 timeout none"));
+    std::vector<std::string> seen;
+    const auto rows = [this, &seen](const std::vector<std::string>& expected) {
+        return WaitUntil(
+                   [&] {
+                       const size_t before = TheJournal().Entries().size();
+                       m_console->Command("list rows");
+                       m_console->kernel.WaitFor("rows " + std::to_string(expected.size()),
+                                                 std::chrono::milliseconds(200));
+                       seen.clear();
+                       const auto entries = TheJournal().Entries();
+                       for (size_t i = before; i < entries.size(); ++i)
+                           if (entries[i].starts_with("row "))
+                               seen.push_back(entries[i].substr(4));
+                       return seen == expected;
+                   },
+                   kProgramWait) ||
+               (ADD_FAILURE() << ::testing::PrintToString(seen), false);
+    };
+    m_console->Command("list");
+    // In the server's order: a new section goes first.
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "S1|S1|T101|TA01|25000|-|Yes||2"}));
+    // Add takes one above the largest unique id; the new section comes back into the list.
+    EXPECT_EQ(Edit("list 34000 -1",
+                   [](CZTLDialog* d) {
+                       Type(d, CSectionDialog::kName, "Pit lane");
+                       Type(d, CSectionDialog::kShortName, "PL");
+                       Type(d, CSectionDialog::kTimeout, "90");
+                       Control<QComboBox>(d, CSectionDialog::kEntry)->setCurrentIndex(0);
+                       Control<QComboBox>(d, CSectionDialog::kExit)->setCurrentIndex(0);
+                       Control<QComboBox>(d, CSectionDialog::kPitInOut)->setCurrentIndex(1);
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "listed list 34000 -1");
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "PL|Pit lane|T101|T101|0|90|-|Pit in/out|2",
+                      "S1|S1|T101|TA01|25000|-|Yes||3"}));
+    // Delete goes at once, without a question.
+    m_console->Command("list 34002 2");
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "PL|Pit lane|T101|T101|0|90|-|Pit in/out|2"}));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("section "); }),
+              2)
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "section 8 Pit lane/PL flags 9 101-101 length 0 timeout 90000000"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
 }
 
 }  // namespace
