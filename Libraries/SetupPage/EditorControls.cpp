@@ -71,6 +71,12 @@ void DigitsOnly(QLineEdit& edit)
     edit.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &edit));
 }
 
+void EnableOkWhenNamed(CZTLDialog& dialog, int nameId, int shortNameId)
+{
+    dialog.GetDlgItem<QWidget>(IDOK)->setEnabled(!dialog.GetDlgItem<QLineEdit>(nameId)->text().isEmpty() &&
+                                                 !dialog.GetDlgItem<QLineEdit>(shortNameId)->text().isEmpty());
+}
+
 QString EditorText(const char* key) { return QString::fromStdString(SetupPageText(key)); }
 
 }  // namespace ravelo

@@ -23,5 +23,7 @@ bool IsYes(const QComboBox& list);
 // An edit that takes digits alone.
 void DigitsOnly(QLineEdit& edit);
 QString EditorText(const char* key);
+// OK is enabled exactly while the name and the short name are both given.
+void EnableOkWhenNamed(CZTLDialog& dialog, int nameId, int shortNameId);
 
 }  // namespace ravelo

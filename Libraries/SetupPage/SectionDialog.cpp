@@ -152,11 +152,7 @@ bool CSectionDialog::OnInitDialog()
     return true;
 }
 
-void CSectionDialog::UpdateOk()
-{
-    GetDlgItem<QWidget>(IDOK)->setEnabled(!GetDlgItem<QLineEdit>(kName)->text().isEmpty() &&
-                                          !GetDlgItem<QLineEdit>(kShortName)->text().isEmpty());
-}
+void CSectionDialog::UpdateOk() { EnableOkWhenNamed(*this, kName, kShortName); }
 
 void CSectionDialog::OnTimelineChosen()
 {

@@ -117,11 +117,7 @@ bool CTimelineDialog::OnInitDialog()
     return true;
 }
 
-void CTimelineDialog::UpdateOk()
-{
-    GetDlgItem<QWidget>(IDOK)->setEnabled(!GetDlgItem<QLineEdit>(kName)->text().isEmpty() &&
-                                          !GetDlgItem<QLineEdit>(kShortName)->text().isEmpty());
-}
+void CTimelineDialog::UpdateOk() { EnableOkWhenNamed(*this, kName, kShortName); }
 
 void CTimelineDialog::OnOK()
 {
