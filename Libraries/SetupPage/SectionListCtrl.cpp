@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Libraries/SetupPage/SectionDialog.h"
@@ -148,10 +149,11 @@ int CSectionListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 
 int CSectionListCtrl::GetNewUniqueId() const
 {
-    int highest = 0;
+    std::vector<uint8_t> used;
     for (const CBaseSection* s : m_sections)
-        highest = std::max<int>(highest, s->m_uniqueId);
-    return (highest + 1) & 0xFF;
+        used.push_back(s->m_uniqueId);
+    const std::optional<uint8_t> id = GetNewSectionUniqueId(used);
+    return id ? *id : -1;
 }
 
 void CSectionListCtrl::BuildContextMenu(CZTLMenu& menu, int row) const
@@ -175,6 +177,11 @@ void CSectionListCtrl::OnCommand(unsigned command)
     case kEditSection: {
         if (command == kEditSection && selected == nullptr)
             return;
+        if (command == kAddSection && GetNewUniqueId() < 0) {
+            MessageBoxUTF8(SetupPageText("lgMsgGeneral_Section_Ids_Used").c_str(),
+                           SetupPageText("lgTitle_Section_Settings").c_str(), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
         CSectionDialog dialog(this);
         dialog.Setup(m_pData, m_pTrack, command == kEditSection ? selected : nullptr,
                      command == kEditSection ? -1 : GetNewUniqueId());

@@ -42,7 +42,8 @@ public:
     void BuildContextMenu(CZTLMenu& menu, int row) const;
     // A menu command on the selected row.
     void OnCommand(unsigned command);
-    // The unique id a new section takes: one above the largest listed, in 8 bits; 1 for none.
+    // The unique id a new section takes: one above the largest listed while that fits, else the
+    // lowest free from 1; -1 when all 255 are used (the add is refused).
     int GetNewUniqueId() const;
 
     int GetDispInfo(LVITEMW* item) const override;

@@ -63,6 +63,7 @@ constexpr LanguageText kTexts[] = {
     {"lgMenu_Edit_Section", "Edit section"},
     {"lgMenu_Delete_Section", "Delete section"},
     {"lgMenu_Print_Sections", "Print sections"},
+    {"lgMsgGeneral_Section_Ids_Used", "All 255 section ids are in use. Delete a section before adding one."},
 };
 
 }  // namespace
