@@ -102,19 +102,19 @@ private:
             in >> copy->m_length;
             Data().Commit(7, 0);
         } else if (verb == "lines") {
-            for (std::string spec; in >> spec;) {
+            for (std::string item; in >> item;) {
                 unsigned id = 0;
                 unsigned flags = 0;
                 unsigned order = 0;
                 double distance = 0;
-                std::sscanf(spec.c_str(), "%x:%x:%u:%lf", &id, &flags, &order, &distance);
+                std::sscanf(item.c_str(), "%x:%x:%u:%lf", &id, &flags, &order, &distance);
                 CModifyTimeline* t = track->NewTimeline();
                 t->m_id = id;
                 t->m_flags = static_cast<uint8_t>(flags);
                 t->m_order = static_cast<uint8_t>(order);
                 t->m_distanceFromSf = distance;
-                t->m_name = "T" + spec.substr(0, spec.find(':'));
-                t->m_shortName = spec.substr(0, 3);
+                t->m_name = "T" + item.substr(0, item.find(':'));
+                t->m_shortName = item.substr(0, 3);
             }
             Data().Commit(8, 0);
         } else if (verb == "section" && line.find("dialog") == std::string::npos) {
