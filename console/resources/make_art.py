@@ -106,6 +106,7 @@ def main():
     timing_art(art)
     camera_art(art)
     registration_art(art)
+    setup_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -1049,6 +1050,19 @@ def registration_art(art):
             return (200, 40, 40, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
+def setup_art(art):
+    """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
+    def pixel(x, y):
+        u, v = (x - 23.5) / 20.0, (y - 23.5) / 12.0
+        d = (u * u + v * v) ** 0.5
+        if 0.72 <= d <= 1.0:
+            if 22 <= x <= 25 and y > 30:
+                return (250, 250, 250, 255) if (x + y) % 2 else (20, 20, 20, 255)
+            return (90, 90, 100, 255)
+        if d < 0.72:
+            return (80, 160, 80, 255)
+        return (255, 255, 255, 0)
+    write_png(os.path.join(art, "png13678.png"), 48, 48, pixel)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,533 @@
+// The timeline and section editors run modally in a console on the real RaveloServer, answered as
+// an operator does: what they show of the server's track (small units, time-outs, roles), what OK
+// writes, read back by a console that links afterwards, and the result manager's views dropped
+// when a section's time-and-speed choice changes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/SetupPage/SectionDialog.h"
+#include "Libraries/SetupPage/SectionListCtrl.h"
+#include "Libraries/SetupPage/SetupPageTexts.h"
+#include "Libraries/SetupPage/TimelineDialog.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseSection.h"
+#include "framework/data/BaseTimeline.h"
+#include "framework/data/Data.h"
+#include "framework/data/ModifySection.h"
+#include "framework/data/ModifyTimeline.h"
+#include "framework/data/Track.h"
+#include "framework/views/FrameworkLanguageTables.h"
+#include "platform/MessageBox.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
+#include "tests/views/RaceSetupModule.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint16_t kSetupModule = 0x38;
+using T = CBaseTimeline;
+using S = CBaseSection;
+
+// What the test does in the next editor once it is open.
+std::function<void(CZTLDialog*)> g_answer;
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// The section list on the track, told of the store's section changes as its host tells it.
+class SectionListHost : public CSectionsObserver {
+public:
+    SectionListHost(CData& data, CTrack& track)
+    {
+        list.SetContext(&data);
+        list.SetTrack(&track);
+        list.resize(900, 140);
+        track.CSectionsSubject::AddObserver(this);
+    }
+    void Update(int action, CBaseSection* section, int, int, CSectionsSubject*) override
+    {
+        if (action == 1)
+            list.OnSectionAdded(section);
+        else if (action == 2)
+            list.OnSectionChanged(section);
+        else if (action == 3)
+            list.OnSectionRemoved(section);
+    }
+    CSectionListCtrl list;
+};
+
+// Commands: those of the race set-up; "miles" / "km" (the track's unit and length, 7); "lines
+// <id>:<flags>:<order>:<distance> ..." (new timelines, 8); "section <unique id> <entry> <exit>
+// <length> <flags>" (9); "timeline <id | new> <in pits>" and "section dialog <unique id>
+// <new | edit>" (the editor run modally with g_answer; notes "closed <result>"); "report" (notes
+// every timeline and section of the track); any other is noted as "done <command>".
+class EditorModule : public RaceSetupModule {
+private:
+    void Run(const std::string& line) override
+    {
+        if (RunSetupCommand(line))
+            return;
+        CTrack* track = Track();
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        if (track == nullptr) {
+            Note("no track for " + line);
+        } else if (verb == "miles" || verb == "km") {
+            CModifyTrack* copy = Data().ModifyTrack(track);
+            copy->m_flags = static_cast<uint8_t>(verb == "miles" ? copy->m_flags | CBaseTrack::kFlagMiles
+                                                                 : copy->m_flags & ~CBaseTrack::kFlagMiles);
+            in >> copy->m_length;
+            Data().Commit(7, 0);
+        } else if (verb == "lines") {
+            for (std::string item; in >> item;) {
+                unsigned id = 0;
+                unsigned flags = 0;
+                unsigned order = 0;
+                double distance = 0;
+                std::sscanf(item.c_str(), "%x:%x:%u:%lf", &id, &flags, &order, &distance);
+                CModifyTimeline* t = track->NewTimeline();
+                t->m_id = id;
+                t->m_flags = static_cast<uint8_t>(flags);
+                t->m_order = static_cast<uint8_t>(order);
+                t->m_distanceFromSf = distance;
+                t->m_name = "T" + item.substr(0, item.find(':'));
+                t->m_shortName = item.substr(0, 3);
+            }
+            Data().Commit(8, 0);
+        } else if (verb == "section" && line.find("dialog") == std::string::npos) {
+            CModifySection* s = track->NewSection();
+            unsigned uid = 0;
+            unsigned flags = 0;
+            in >> uid >> std::hex >> s->m_entryTimelineId >> s->m_exitTimelineId >> std::dec >> s->m_length >>
+                std::hex >> flags;
+            s->m_uniqueId = static_cast<uint8_t>(uid);
+            s->m_flags = static_cast<uint8_t>(flags);
+            s->m_name = "S" + std::to_string(uid);
+            s->m_shortName = "S" + std::to_string(uid);
+            Data().Commit(9, 0);
+        } else if (verb == "timeline") {
+            std::string which;
+            int inPits = 0;
+            in >> which >> inPits;
+            const CBaseTimeline* timeline =
+                which == "new" ? nullptr : track->FindTimeline(static_cast<unsigned>(std::stoul(which, nullptr, 16)));
+            CTimelineDialog dialog;
+            dialog.SetContext(&Data());
+            dialog.Setup(track, timeline, inPits != 0, 255, 0, 0);
+            WhenOpen<CZTLDialog>(g_answer);
+            Note("closed " + std::to_string(dialog.DoModal()));
+        } else if (verb == "section") {
+            std::string dialogWord;
+            int uid = 0;
+            std::string mode;
+            in >> dialogWord >> uid >> mode;
+            const CBaseSection* section = nullptr;
+            for (CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
+                if (s->m_uniqueId == uid)
+                    section = s;
+            CSectionDialog dialog;
+            dialog.Setup(&Data(), track, mode == "new" ? nullptr : section, mode == "new" ? uid : -1);
+            WhenOpen<CZTLDialog>(g_answer);
+            Note("closed " + std::to_string(dialog.DoModal()));
+        } else if (verb == "list") {
+            // "list" makes the list, "list rows" notes its rows, "list <command> <row>" runs a
+            // menu command on the row.
+            std::string what;
+            int row = -1;
+            in >> what >> row;
+            if (what.empty()) {
+                m_list = std::make_unique<SectionListHost>(Data(), *track);
+            } else if (what == "rows") {
+                Note("rows " + std::to_string(m_list->list.GetSectionCount()));
+                for (int r = 0; r < m_list->list.GetSectionCount(); ++r) {
+                    std::string cells;
+                    for (int c = 0; c < 9; ++c)
+                        cells += (c > 0 ? "|" : "") + m_list->list.GetCellText(r, c);
+                    Note("row " + cells);
+                }
+                SaveScreenshot(m_list->list, "section_list");
+            } else {
+                m_list->list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                WhenOpen<CZTLDialog>(g_answer);
+                m_list->list.OnCommand(static_cast<unsigned>(std::stoul(what)));
+                Note("listed " + line);
+            }
+        } else if (verb == "report") {
+            Note("report begins");
+            for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
+                Note("timeline " + Hex(t->m_id) + " " + t->m_name + "/" + t->m_shortName + " flags " + Hex(t->m_flags) +
+                     " order " + std::to_string(t->m_order) + " distance " + Number(t->m_distanceFromSf));
+            for (const CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
+                Note("section " + std::to_string(s->m_uniqueId) + " " + s->m_name + "/" + s->m_shortName + " flags " +
+                     Hex(s->m_flags) + " " + Hex(s->m_entryTimelineId) + "-" + Hex(s->m_exitTimelineId) + " length " +
+                     Number(s->m_length) + " timeout " +
+                     (s->m_stopTimeout == S::kNoTime ? std::string("none") : std::to_string(s->m_stopTimeout)));
+            Note("report ends");
+        } else {
+            Note("done " + line);
+        }
+    }
+    std::unique_ptr<SectionListHost> m_list;
+    static std::string Hex(uint32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", value);
+        return text;
+    }
+};
+
+CBaseModule* MakeEditorModule() { return new EditorModule(); }
+
+// The lines of the newest complete report.
+std::vector<std::string> LastReport()
+{
+    std::vector<std::string> lines;
+    std::vector<std::string> current;
+    bool in = false;
+    for (const std::string& entry : TheJournal().Entries()) {
+        if (entry == "report begins") {
+            current.clear();
+            in = true;
+        } else if (entry == "report ends" && in) {
+            lines = current;
+            in = false;
+        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section "))) {
+            current.push_back(entry);
+        }
+    }
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+template <typename W>
+W* Control(CZTLDialog* dialog, int id)
+{
+    W* control = dialog->GetDlgItem<W>(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Type(CZTLDialog* dialog, int id, const QString& text)
+{
+    auto* edit = Control<QLineEdit>(dialog, id);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+class TrackEditorsServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QtTestApp();
+        static const bool registered =
+            RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
+            RegisterLanguageTable(WidgetsLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable());
+        (void)registered;
+        RegisterFrameworkLanguageTables();
+        m_languages.Init("/nonexistent/");
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
+            m_shown.push_back(caption + ": " + text);
+            return IDOK;
+        });
+        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
+        ASSERT_TRUE(m_server->Started());
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
+        TheJournal().Clear();
+        m_console = std::make_unique<SClientConsole>(kSetupModule, &MakeEditorModule, 1);
+        m_console->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(m_console->kernel.WaitFor("track 0 - ctx 0 0"));
+        m_console->Command("track");
+        ASSERT_TRUE(m_console->kernel.WaitFor("track 1 Sim ctx 0 0"));
+    }
+    void TearDown() override
+    {
+        g_answer = nullptr;
+        platform::SetMessageBoxHandler({});
+        m_console.reset();
+        if (m_server) {
+            EXPECT_TRUE(m_server->Signal(SIGTERM));
+            EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
+        }
+    }
+    bool Step(const std::string& command, const std::string& note)
+    {
+        m_console->Command(command);
+        return m_console->kernel.WaitFor(note);
+    }
+    // Runs the command and waits for the line in the console's report.
+    bool Until(const std::string& command, const std::string& line)
+    {
+        m_console->Command(command);
+        return WaitUntil(
+                   [&] {
+                       m_console->Command("report");
+                       m_console->kernel.WaitFor("report ends", std::chrono::milliseconds(200));
+                       return Has(LastReport(), line);
+                   },
+                   kProgramWait) ||
+               (ADD_FAILURE() << ::testing::PrintToString(LastReport()), false);
+    }
+    // Runs an editor with the answer; its result.
+    std::string Edit(const std::string& command, std::function<void(CZTLDialog*)> answer)
+    {
+        g_answer = std::move(answer);
+        const size_t before = TheJournal().Entries().size();
+        m_console->Command(command);
+        std::string closed;
+        m_console->kernel.Host().RunUntil(
+            [&] {
+                const auto entries = TheJournal().Entries();
+                for (size_t i = before; i < entries.size(); ++i)
+                    if (entries[i].starts_with("closed ") || entries[i].starts_with("listed "))
+                        closed = entries[i];
+                return !closed.empty();
+            },
+            kProgramWait);
+        return closed;
+    }
+    // What a console linking now reads of the track.
+    std::vector<std::string> ReadBack()
+    {
+        m_console.reset();
+        TheJournal().Clear();
+        SClientConsole reader(kSetupModule, &MakeEditorModule);
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
+            return {"no link"};
+        reader.Command("report");
+        if (!reader.kernel.WaitFor("report ends"))
+            return {"no report"};
+        return LastReport();
+    }
+
+    CLanguages m_languages;
+    LanguagesGuard m_guard{&m_languages};
+    ServerEnvironment m_environment;
+    std::vector<std::string> m_shown;
+    std::unique_ptr<ChildProgram> m_server;
+    std::unique_ptr<SClientConsole> m_console;
+};
+
+TEST_F(TrackEditorsServerTest, TimelinesAreEditedInInchesAndNewOnesTakeTheNextFreeIdOfTheirKind)
+{
+    ASSERT_TRUE(Step("miles 1", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(
+        Until("lines 101:3:0:0 A01:1:1:0.25 401:6:2:0 402:4:3:0", "timeline 402 T402/402 flags 4 order 3 distance 0"));
+    using D = CTimelineDialog;
+    // An existing track timeline: a quarter mile is 15840 inches; 31680 typed is half a mile.
+    EXPECT_EQ(Edit("timeline A01 0",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kDistance)->text(), "15840");
+                       EXPECT_EQ(Control<QLabel>(d, D::kUnit)->text(), "inches");
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kName)->text(), "TA01");
+                       EXPECT_EQ(Control<QComboBox>(d, D::kType)->count(), 2);
+                       EXPECT_FALSE(Control<QWidget>(d, D::kFirstAfterPitOut)->isHidden());
+                       EXPECT_TRUE(Control<QWidget>(d, D::kPitCounter)->isHidden());
+                       Type(d, D::kDistance, "31680");
+                       Type(d, D::kName, "Bridge");
+                       Control<QComboBox>(d, D::kFirstAfterPitOut)->setCurrentIndex(1);
+                       Control<QComboBox>(d, D::kSendToFeed)->setCurrentIndex(0);
+                       SaveScreenshot(*d, "timeline_dialog_edit");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    // A new pit lap counter beside pit start/finish 0x401 and 0x402 is 0x403; OK waits for both names.
+    EXPECT_EQ(Edit("timeline new 1",
+                   [](CZTLDialog* d) {
+                       auto* ok = Control<QWidget>(d, IDOK);
+                       EXPECT_FALSE(ok->isEnabled());
+                       EXPECT_EQ(Control<QComboBox>(d, D::kType)->count(), 4);
+                       EXPECT_TRUE(Control<QWidget>(d, D::kFirstAfterPitOut)->isHidden());
+                       EXPECT_FALSE(Control<QWidget>(d, D::kPitCounter)->isHidden());
+                       Type(d, D::kName, "Pit line");
+                       EXPECT_FALSE(ok->isEnabled());
+                       Type(d, D::kShortName, "PL");
+                       EXPECT_TRUE(ok->isEnabled());
+                       Type(d, D::kDistance, "12x");
+                       Control<QComboBox>(d, D::kType)->setCurrentIndex(1);
+                       Control<QComboBox>(d, D::kPitCounter)->setCurrentIndex(1);
+                       SaveScreenshot(*d, "timeline_dialog_new_pit");
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                   }),
+              "closed 1");
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "timeline A01 Bridge/A01 flags 20 order 1 distance 0.5")) << ::testing::PrintToString(held);
+    // In pits, lap counter and pit counter; "12x" reads as its digits, 12 inches. The server
+    // places the order.
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& line) {
+        return line.starts_with("timeline 403 Pit line/PL flags 87 order ") &&
+               line.ends_with(" distance " + Number(12.0 / 63360));
+    })) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackEditorsServerTest, SectionsTakeTheirLengthFromTheTimelinesAndTheirTimeoutInSeconds)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.3 A02:1:2:0.5 A03:1:3:0.7 A04:1:4:0.9 A05:1:5:1.2",
+                      "timeline A05 TA05/A05 flags 1 order 5 distance 1.2"));
+    ASSERT_TRUE(Until("section 1 101 A01 0.123456 3", "section 1 S1/S1 flags 3 101-A01 length 0.123456 timeout none"));
+    const auto reloads = [] { return SClientConsole::Count("track 0 - ctx 0 0"); };
+    const int linked = reloads();
+    using D = CSectionDialog;
+    // Shown in centimetres; OK without touching the length keeps what is shown.
+    EXPECT_EQ(Edit("section dialog 1 edit",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kLength)->text(), "12346");
+                       EXPECT_EQ(Control<QLabel>(d, D::kUnit)->text(), "centimeters");
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kTimeout)->text(), "0");
+                       EXPECT_EQ(Control<QComboBox>(d, D::kShow)->currentIndex(), 1);
+                       EXPECT_EQ(Control<QComboBox>(d, D::kEntry)->currentText(), "T101   (101)");
+                       EXPECT_EQ(Control<QComboBox>(d, D::kExit)->currentText(), "TA01   (A01)");
+                       Control<QComboBox>(d, D::kShow)->setCurrentIndex(0);
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    ASSERT_TRUE(Until("mark", "section 1 S1/S1 flags 1 101-A01 length 0.12346 timeout none"));
+    // Speed to time changed no time-and-speed column: the views stay. Time to time and speed does.
+    EXPECT_EQ(reloads(), linked);
+    EXPECT_EQ(Edit("section dialog 1 edit",
+                   [](CZTLDialog* d) {
+                       Control<QComboBox>(d, D::kShow)->setCurrentIndex(2);
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    EXPECT_TRUE(m_console->WaitCount("track 0 - ctx 0 0", linked + 1));
+    ASSERT_TRUE(Until("mark", "section 1 S1/S1 flags 11 101-A01 length 0.12346 timeout none"));
+    EXPECT_EQ(reloads(), linked + 1);
+
+    // A new section: no entry is refused with the message; the entry at order 5 and the exit at
+    // order 1 run over the line, 2.0 - 0.9 = 1.1 km; the same timeline twice leaves the length.
+    EXPECT_EQ(Edit("section dialog 2 new",
+                   [this](CZTLDialog* d) {
+                       auto* ok = Control<QWidget>(d, IDOK);
+                       EXPECT_FALSE(ok->isEnabled());
+                       EXPECT_EQ(Control<QComboBox>(d, D::kEntry)->currentIndex(), -1);
+                       EXPECT_EQ(Control<QComboBox>(d, D::kEntry)->count(), 6);
+                       Type(d, D::kName, "Back straight");
+                       Type(d, D::kShortName, "BS");
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                       EXPECT_TRUE(d->isVisible());
+                       EXPECT_EQ(m_shown, std::vector<std::string>{"Timeline Error: You must select an entry "
+                                                                   "timeline from the entry timeline box."});
+                       Control<QComboBox>(d, D::kEntry)->setCurrentIndex(5);
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                       EXPECT_EQ(m_shown.size(), 2u);
+                       Control<QComboBox>(d, D::kExit)->setCurrentIndex(1);
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kLength)->text(), "110000");
+                       Control<QComboBox>(d, D::kExit)->setCurrentIndex(5);
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kLength)->text(), "110000");
+                       Control<QComboBox>(d, D::kExit)->setCurrentIndex(1);
+                       Type(d, D::kTimeout, "3000");
+                       EXPECT_EQ(Control<QSpinBox>(d, D::kTimeoutSpin)->value(), 1000);
+                       Control<QComboBox>(d, D::kBestLap)->setCurrentIndex(1);
+                       SaveScreenshot(*d, "section_dialog_new");
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                   }),
+              "closed 1");
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"));
+    // A time-out of 0 is none, and shows as 0 again.
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kTimeout)->text(), "3000");
+                       Type(d, D::kTimeout, "0");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout none"));
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kTimeout)->text(), "0");
+                       Type(d, D::kTimeout, "3000");
+                       SaveScreenshot(*d, "section_dialog_edit");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "section 1 S1/S1 flags 11 101-A01 length 0.12346 timeout none"))
+        << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackEditorsServerTest, TheSectionListFollowsTheServersSectionsAndItsMenuEditsThem)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.3", "timeline A01 TA01/A01 flags 1 order 1 distance 0.3"));
+    ASSERT_TRUE(Until("section 1 101 A01 0.25 3", "section 1 S1/S1 flags 3 101-A01 length 0.25 timeout none"));
+    ASSERT_TRUE(Until("section 7 A01 101 1.75 5", "section 7 S7/S7 flags 5 A01-101 length 1.75 timeout none"));
+    std::vector<std::string> seen;
+    const auto rows = [this, &seen](const std::vector<std::string>& expected) {
+        return WaitUntil(
+                   [&] {
+                       const size_t before = TheJournal().Entries().size();
+                       m_console->Command("list rows");
+                       m_console->kernel.WaitFor("rows " + std::to_string(expected.size()),
+                                                 std::chrono::milliseconds(200));
+                       seen.clear();
+                       const auto entries = TheJournal().Entries();
+                       for (size_t i = before; i < entries.size(); ++i)
+                           if (entries[i].starts_with("row "))
+                               seen.push_back(entries[i].substr(4));
+                       return seen == expected;
+                   },
+                   kProgramWait) ||
+               (ADD_FAILURE() << ::testing::PrintToString(seen), false);
+    };
+    m_console->Command("list");
+    // In the server's order: a new section goes first.
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "S1|S1|T101|TA01|25000|-|Yes||2"}));
+    // Add takes one above the largest unique id; the new section comes back into the list.
+    EXPECT_EQ(Edit("list 34000 -1",
+                   [](CZTLDialog* d) {
+                       Type(d, CSectionDialog::kName, "Pit lane");
+                       Type(d, CSectionDialog::kShortName, "PL");
+                       Type(d, CSectionDialog::kTimeout, "90");
+                       Control<QComboBox>(d, CSectionDialog::kEntry)->setCurrentIndex(0);
+                       Control<QComboBox>(d, CSectionDialog::kExit)->setCurrentIndex(0);
+                       Control<QComboBox>(d, CSectionDialog::kPitInOut)->setCurrentIndex(1);
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "listed list 34000 -1");
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "PL|Pit lane|T101|T101|0|90|-|Pit in/out|2",
+                      "S1|S1|T101|TA01|25000|-|Yes||3"}));
+    // Delete goes at once, without a question.
+    m_console->Command("list 34002 2");
+    ASSERT_TRUE(rows({"S7|S7|TA01|T101|175000|-|-|Best lap|1", "PL|Pit lane|T101|T101|0|90|-|Pit in/out|2"}));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("section "); }),
+              2)
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "section 8 Pit lane/PL flags 9 101-101 length 0 timeout 90000000"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+}
+
+}  // namespace
+}  // namespace ravelo::test
