@@ -9,6 +9,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/PassingList.h"
+#include "framework/data/PointsScheme.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
@@ -17,7 +18,6 @@
 #include "server/ClientList.h"
 #include "server/results/LapRow.h"
 #include "server/results/PassingQueue.h"
-#include "server/results/PointsSchemeLite.h"
 #include "server/results/ResultRow.h"
 #include "server/results/SectionResult.h"
 
@@ -271,8 +271,8 @@ void CResultTable::LoadPointsSchemes()
 {
     m_pointsSchemes.clear();
     for (const auto& [key, block] : GetNamedBlocks()) {
-        auto scheme = std::make_unique<CPointsSchemeLite>();
-        Expected<void> loaded = scheme->Load(std::string(block.begin(), block.end()) + "\r");
+        auto scheme = std::make_unique<CPointsScheme>();
+        Expected<void> loaded = scheme->Load("", std::string(block.begin(), block.end()) + "\r");
         if (!loaded) {
             if (m_module != nullptr)
                 m_module->WriteLog("resultmanager",
