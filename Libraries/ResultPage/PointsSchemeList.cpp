@@ -78,16 +78,15 @@ void CPointsSchemeList::OnFile(uint32_t requestId, const std::vector<char>& cont
 
 void CPointsSchemeList::OnFileStored(uint32_t requestId, bool ok, const std::string& text)
 {
-    auto requested = m_requested.find(requestId);
-    if (requested == m_requested.end())
-        return;
-    const std::string path = requested->second;
-    m_requested.erase(requested);
-    if (!ok && m_pCallback != nullptr)
-        m_pCallback->OnSchemeFileRefused(path, false, text);
+    OnFileAnswered(requestId, false, ok, text);
 }
 
 void CPointsSchemeList::OnFileDeleted(uint32_t requestId, bool ok, const std::string& text)
+{
+    OnFileAnswered(requestId, true, ok, text);
+}
+
+void CPointsSchemeList::OnFileAnswered(uint32_t requestId, bool deleting, bool ok, const std::string& text)
 {
     auto requested = m_requested.find(requestId);
     if (requested == m_requested.end())
@@ -95,7 +94,7 @@ void CPointsSchemeList::OnFileDeleted(uint32_t requestId, bool ok, const std::st
     const std::string path = requested->second;
     m_requested.erase(requested);
     if (!ok && m_pCallback != nullptr)
-        m_pCallback->OnSchemeFileRefused(path, true, text);
+        m_pCallback->OnSchemeFileRefused(path, deleting, text);
 }
 
 CPointsScheme* CPointsSchemeList::CreateScheme(const std::string& name)

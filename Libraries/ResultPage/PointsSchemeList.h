@@ -50,6 +50,9 @@ public:
     void OnFileDeleted(uint32_t requestId, bool ok, const std::string& text) override;
 
 private:
+    // A store's or deletion's answer: a refusal goes to the callback.
+    void OnFileAnswered(uint32_t requestId, bool deleting, bool ok, const std::string& text);
+
     CWFComm* m_pFiles;
     CPointsCallback* m_pCallback;
     int m_lastRequest = -1;
