@@ -273,13 +273,16 @@ void CResultTable::LoadPointsSchemes()
     for (const auto& [key, block] : GetNamedBlocks()) {
         auto scheme = std::make_unique<CPointsScheme>();
         Expected<void> loaded = scheme->Load("", std::string(block.begin(), block.end()) + "\r");
+        // A scheme cut short by an invalid position serves with what was read, as on the console.
+        const bool partial = !loaded && loaded.error().text == "Invalid position";
         if (!loaded) {
             if (m_module != nullptr)
                 m_module->WriteLog("resultmanager",
-                                   FormatText("Points scheme '%s' of run 0x%X not loaded: %s", key.c_str(), m_id,
-                                              loaded.error().text.c_str()),
+                                   FormatText("Points scheme '%s' of run 0x%X %s: %s", key.c_str(), m_id,
+                                              partial ? "read in part" : "not loaded", loaded.error().text.c_str()),
                                    10, m_id);
-            continue;
+            if (!partial)
+                continue;
         }
         m_pointsSchemes[key] = std::move(scheme);
     }

@@ -717,10 +717,14 @@ TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
     const auto block = [](const std::string& text) { return std::vector<char>(text.begin(), text.end()); };
     m_table->SetNamedBlocks(
         {{"", block("<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>")},
-         {"broken", block("no xml")}});
+         {"broken", block("no xml")},
+         {"cut", block("<POINTS><POS pos=\"1\" points=\"9\"/><POS pos=\"0\" points=\"1\"/></POINTS>")}});
     m_table->LoadPointsSchemes();
-    EXPECT_EQ(m_table->GetPointsSchemes().size(), 1u);
+    // The cut scheme keeps its first position, as the console reads it.
+    ASSERT_EQ(m_table->GetPointsSchemes().size(), 2u);
+    EXPECT_EQ(m_table->GetPointsSchemes().at("cut")->GetPositionPoints(), std::vector<double>{9});
     EXPECT_TRUE(m_sent.HasLogText("broken"));
+    EXPECT_TRUE(m_sent.HasLogText("read in part"));
     Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
     Clear();
     Add({Make(1, kSF, kStart + 61 * kSecond)});
