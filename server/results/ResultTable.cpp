@@ -9,6 +9,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/PassingList.h"
+#include "framework/data/PointsScheme.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
@@ -17,7 +18,6 @@
 #include "server/ClientList.h"
 #include "server/results/LapRow.h"
 #include "server/results/PassingQueue.h"
-#include "server/results/PointsSchemeLite.h"
 #include "server/results/ResultRow.h"
 #include "server/results/SectionResult.h"
 
@@ -271,15 +271,18 @@ void CResultTable::LoadPointsSchemes()
 {
     m_pointsSchemes.clear();
     for (const auto& [key, block] : GetNamedBlocks()) {
-        auto scheme = std::make_unique<CPointsSchemeLite>();
-        Expected<void> loaded = scheme->Load(std::string(block.begin(), block.end()) + "\r");
+        auto scheme = std::make_unique<CPointsScheme>();
+        Expected<void> loaded = scheme->Load("", std::string(block.begin(), block.end()) + "\r");
+        // A scheme cut short by an invalid position serves with what was read, as on the console.
+        const bool partial = !loaded && loaded.error().text == "Invalid position";
         if (!loaded) {
             if (m_module != nullptr)
                 m_module->WriteLog("resultmanager",
-                                   FormatText("Points scheme '%s' of run 0x%X not loaded: %s", key.c_str(), m_id,
-                                              loaded.error().text.c_str()),
+                                   FormatText("Points scheme '%s' of run 0x%X %s: %s", key.c_str(), m_id,
+                                              partial ? "read in part" : "not loaded", loaded.error().text.c_str()),
                                    10, m_id);
-            continue;
+            if (!partial)
+                continue;
         }
         m_pointsSchemes[key] = std::move(scheme);
     }

@@ -25,7 +25,7 @@ class CData;
 class CLapRow;
 class CMessage;
 class CPassingQueue;
-class CPointsSchemeLite;
+class CPointsScheme;
 class CResultRow;
 class CTheMatrix;
 class CTrack;
@@ -147,7 +147,7 @@ public:
     void ApplyCorrectionPositions();
     void UpdateClassification();
     void AssignPoints();
-    void AssignSchemePoints(const std::string& key, const CPointsSchemeLite& scheme);
+    void AssignSchemePoints(const std::string& key, const CPointsScheme& scheme);
 
     // --- Flags and the automatic finish --------------------------------------------
     CLapRow* AddFlag(CBasePassing* flag);
@@ -236,10 +236,7 @@ public:
     const std::map<uint32_t, std::unique_ptr<CUnrelatedTx>>& GetUnrelated() const { return m_unrelated; }
     const std::vector<std::unique_ptr<CNewLeader>>& GetNewLeaders() const { return m_newLeaders; }
     const std::vector<BaseSectionResult*>& GetBestSections() const { return m_bestSections; }
-    const std::map<std::string, std::unique_ptr<CPointsSchemeLite>>& GetPointsSchemes() const
-    {
-        return m_pointsSchemes;
-    }
+    const std::map<std::string, std::unique_ptr<CPointsScheme>>& GetPointsSchemes() const { return m_pointsSchemes; }
     CPassingQueue* GetPassingQueue() const { return m_queue.get(); }
     bool IsIntermediatesMode() const { return m_intermediatesMode; }
 
@@ -330,7 +327,7 @@ private:
     uint8_t m_finishState = 0;
     uint16_t m_lapsToFinish = 0;
     int m_autoFinishAdded = 0;
-    std::map<std::string, std::unique_ptr<CPointsSchemeLite>> m_pointsSchemes;
+    std::map<std::string, std::unique_ptr<CPointsScheme>> m_pointsSchemes;
     // Per competitor, what the calculation reads of it ("points" aside): a change of "points"
     // alone needs no recalculation.
     std::map<uint32_t, std::string> m_competitorSnapshots;

@@ -10,12 +10,12 @@
 #include "framework/data/Data.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/ModifyCompetitor.h"
+#include "framework/data/PointsScheme.h"
 #include "framework/data/Timeline.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/Utf.h"
-#include "server/results/PointsSchemeLite.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 
@@ -646,7 +646,7 @@ void CResultTable::AssignPoints()
         AssignSchemePoints(key, *scheme);
 }
 
-void CResultTable::AssignSchemePoints(const std::string& key, const CPointsSchemeLite& scheme)
+void CResultTable::AssignSchemePoints(const std::string& key, const CPointsScheme& scheme)
 {
     RowList& list = IsRace() ? m_list0 : m_list1;
     std::vector<std::string> names;

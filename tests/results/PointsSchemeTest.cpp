@@ -1,6 +1,6 @@
 // Points schemes read from their XML text (fixtures in points/, checked with xmllint).
 
-#include "server/results/PointsSchemeLite.h"
+#include "framework/data/PointsScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ TEST(PointsSchemeTest, PointsByPositionStatusAndClassification)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " position " + std::to_string(c.position) + " status " +
                      std::to_string(c.status) + " classified " + std::to_string(c.classified));
-        CPointsSchemeLite scheme;
-        (void)scheme.Load(Text(c.file));
+        CPointsScheme scheme;
+        (void)scheme.Load("", Text(c.file));
         EXPECT_DOUBLE_EQ(scheme.GetPoints(c.position, c.status, c.classifiedCount, c.classified), c.points);
     }
 }
@@ -103,8 +103,8 @@ TEST(PointsSchemeTest, LoadSaysWhyReadingStopped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPointsSchemeLite scheme;
-        Expected<void> loaded = scheme.Load(c.text);
+        CPointsScheme scheme;
+        Expected<void> loaded = scheme.Load("", c.text);
         if (c.error == nullptr) {
             EXPECT_TRUE(loaded.has_value());
         } else {
@@ -127,8 +127,8 @@ TEST(PointsSchemeTest, GeneratedKindsTakeTheTranslatedLabel)
         const char* name;
     } cases[] = {{"table.xml", "Club"}, {"ascending.xml", "Ascending"}, {"descending.xml", "Descending"}};
     for (const auto& c : cases) {
-        CPointsSchemeLite scheme;
-        (void)scheme.Load(Text(c.file));
+        CPointsScheme scheme;
+        (void)scheme.Load("", Text(c.file));
         EXPECT_EQ(scheme.GetName(), c.name) << c.file;
     }
     g_pLanguages = nullptr;
@@ -139,8 +139,8 @@ TEST(PointsSchemeTest, DecimalsReadWithAPointUnderACommaLocale)
     CommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma could be set";
-    CPointsSchemeLite scheme;
-    ASSERT_TRUE(scheme.Load(Text("categories.xml")).has_value());
+    CPointsScheme scheme;
+    ASSERT_TRUE(scheme.Load("", Text("categories.xml")).has_value());
     EXPECT_DOUBLE_EQ(scheme.GetPoints(1, 0, 10, 1), 2.5);
     EXPECT_DOUBLE_EQ(scheme.GetPoints(2, 0, 10, 1), 1.25);
     EXPECT_DOUBLE_EQ(scheme.GetPoints(3, 0, 10, 0), 1.5);

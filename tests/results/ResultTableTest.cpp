@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/DataMessages.h"
+#include "framework/data/PointsScheme.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
@@ -715,10 +717,14 @@ TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
     const auto block = [](const std::string& text) { return std::vector<char>(text.begin(), text.end()); };
     m_table->SetNamedBlocks(
         {{"", block("<POINTS name=\"p\"><POS pos=\"1\" points=\"25\"/><POS pos=\"2\" points=\"18\"/></POINTS>")},
-         {"broken", block("no xml")}});
+         {"broken", block("no xml")},
+         {"cut", block("<POINTS><POS pos=\"1\" points=\"9\"/><POS pos=\"0\" points=\"1\"/></POINTS>")}});
     m_table->LoadPointsSchemes();
-    EXPECT_EQ(m_table->GetPointsSchemes().size(), 1u);
+    // The cut scheme keeps its first position, as the console reads it.
+    ASSERT_EQ(m_table->GetPointsSchemes().size(), 2u);
+    EXPECT_EQ(m_table->GetPointsSchemes().at("cut")->GetPositionPoints(), std::vector<double>{9});
     EXPECT_TRUE(m_sent.HasLogText("broken"));
+    EXPECT_TRUE(m_sent.HasLogText("read in part"));
     Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
     Clear();
     Add({Make(1, kSF, kStart + 61 * kSecond)});
@@ -738,6 +744,42 @@ TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
     for (int step = 0; step < 5; ++step)
         m_table->Recalculate();
     EXPECT_FALSE(m_sent.HasLogText("Recalculate forced"));
+}
+
+// A block written by a console under a comma locale: the live points are what the console's own
+// reading of the same text gives.
+TEST_F(ResultTableTest, LivePointsReadACommaAsTheConsolesSchemeDoes)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    const std::string text =
+        "<POINTS name=\"p\"><POS pos=\"1\" points=\"12,5\"/><POS pos=\"2\" points=\"7,25\"/></POINTS>";
+    m_table->SetNamedBlocks({{"", std::vector<char>(text.begin(), text.end())}});
+    m_table->LoadPointsSchemes();
+    CPointsScheme console;
+    ASSERT_TRUE(console.Load("Points\\p.xml", text).has_value());
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
+    Clear();
+    Add({Make(1, kSF, kStart + 61 * kSecond), Make(2, kSF, kStart + 62 * kSecond)});
+    std::map<uint32_t, double> points;
+    for (CMessage* m : SentToDataManager()) {
+        if (m->GetType() != COMPETITOR_MODIFY)
+            continue;
+        m->Rewind();
+        uint32_t owner = 0, count = 0;
+        m->Read(owner).Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = 0;
+            m->Read(id);
+            CBaseCompetitor c;
+            c.Serialize(*m, true);
+            points[id] = c.m_points;
+        }
+    }
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[1], 12.5);
+    EXPECT_DOUBLE_EQ(points[1], console.GetPoints(1, 0, 2, true));
+    EXPECT_DOUBLE_EQ(points[2], console.GetPoints(2, 0, 2, true));
 }
 
 TEST_F(ResultTableTest, CorrectionPositionsApplyAfterTheRunStopped)
