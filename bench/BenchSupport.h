@@ -91,8 +91,9 @@ public:
 
     SFigure& Figure(const std::string& name, const std::string& unit, EBetter better, const std::string& baselineName)
     {
+        // One figure may stand beside several baselines.
         for (SFigure& f : m_figures) {
-            if (f.name == name)
+            if (f.name == name && f.baselineName == baselineName)
                 return f;
         }
         m_figures.push_back(SFigure{name, unit, better, baselineName, {}, {}});

@@ -3,7 +3,9 @@
 //   one hop (a module's send to the other module's handler, through the
 //   kernel thread) and ping-pong of 2 and 8 modules, also with the message
 //   trace on  -  beside a bare hand-off between two threads (spin-then-block;
-//   plain blocking shown too);
+//   plain blocking shown too) and a bare relay of two hand-offs (the kernel
+//   hop's own shape: spin-then-block, and plain blocking, which a hop on a
+//   busy machine must not fall behind);
 //   streaming from 1 and 4 source modules to as many sinks, with credits
 //   -  beside a bare many-producer queue with as many producers;
 //   paced traffic at 10 k msgs/s from outside into a module: CPU per message
@@ -248,6 +250,49 @@ SHops BareHandOffs(bool spin, uint64_t hops)
                  static_cast<double>(latencies.size()) / seconds};
 }
 
+// As the kernel carries a hop: two threads pass a turn back and forth through a third, a relay,
+// as two modules do through the kernel thread; each hop (two hand-offs) has its latency kept.
+SHops BareRelay(bool spin, uint64_t hops)
+{
+    CBareHandOff toRelay(spin);
+    CBareHandOff toA(spin);
+    CBareHandOff toB(spin);
+    std::atomic<int64_t> sentAt{0};
+    std::vector<int64_t> intoB;
+    std::vector<int64_t> intoA;
+    intoB.reserve(hops / 2);
+    intoA.reserve(hops / 2);
+    const int64_t start = NowNs();
+    std::thread relay([&] {
+        for (uint64_t i = 0; i < hops / 2; ++i) {
+            toRelay.Take();
+            toB.Give();
+            toRelay.Take();
+            toA.Give();
+        }
+    });
+    std::thread b([&] {
+        for (uint64_t i = 0; i < hops / 2; ++i) {
+            toB.Take();
+            intoB.push_back(NowNs() - sentAt.load(std::memory_order_relaxed));
+            sentAt.store(NowNs(), std::memory_order_relaxed);
+            toRelay.Give();
+        }
+    });
+    for (uint64_t i = 0; i < hops / 2; ++i) {
+        sentAt.store(NowNs(), std::memory_order_relaxed);
+        toRelay.Give();
+        toA.Take();
+        intoA.push_back(NowNs() - sentAt.load(std::memory_order_relaxed));
+    }
+    relay.join();
+    b.join();
+    const double seconds = static_cast<double>(NowNs() - start) / 1e9;
+    intoB.insert(intoB.end(), intoA.begin(), intoA.end());
+    return SHops{PercentileMicros(intoB, 0.50), PercentileMicros(intoB, 0.99),
+                 static_cast<double>(intoB.size()) / seconds};
+}
+
 // Messages per second from the sources to the sinks.
 double Streaming(CKernelRig& rig, int pairs)
 {
@@ -356,6 +401,8 @@ void HopFigures(CReport& report, CKernelRig& rig)
 {
     const SHops spin = BareHandOffs(true, kPingPongMessages);
     const SHops blocking = BareHandOffs(false, kPingPongMessages);
+    const SHops relaySpin = BareRelay(true, kPingPongMessages);
+    const SHops relayBlocking = BareRelay(false, kPingPongMessages / 8);
     const SHops two = PingPong(rig, 2, false);
     const SHops eight = PingPong(rig, 8, false);
     const SHops traced = PingPong(rig, 2, true);
@@ -363,8 +410,15 @@ void HopFigures(CReport& report, CKernelRig& rig)
                spin.p50);
     report.Add("one kernel hop p50", "us", EBetter::kLower, "bare spin-then-block p50", two.p50, spin.p50);
     report.Add("one kernel hop p99", "us", EBetter::kLower, "bare spin-then-block p99", two.p99, spin.p99);
+    report.Add("one kernel hop p50", "us", EBetter::kLower, "bare spin-then-block relay p50", two.p50, relaySpin.p50);
+    report.Add("one kernel hop p50", "us", EBetter::kLower, "bare plain-blocking relay p50", two.p50,
+               relayBlocking.p50);
+    report.Add("one kernel hop p99", "us", EBetter::kLower, "bare plain-blocking relay p99", two.p99,
+               relayBlocking.p99);
     report.Add("ping-pong, 2 modules", "msgs/s", EBetter::kHigher, "bare spin-then-block hops/s", two.perSecond,
                spin.perSecond);
+    report.Add("ping-pong, 2 modules", "msgs/s", EBetter::kHigher, "bare plain-blocking relay hops/s", two.perSecond,
+               relayBlocking.perSecond);
     report.Add("ping-pong, 8 modules", "msgs/s", EBetter::kHigher, "bare spin-then-block hops/s", eight.perSecond,
                spin.perSecond);
     report.Add("ping-pong, 8 modules p99", "us", EBetter::kLower, "bare spin-then-block p99", eight.p99, spin.p99);

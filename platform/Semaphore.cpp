@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/CpuLoad.h"
+
 namespace ravelo::platform {
 
 namespace {
@@ -20,6 +22,8 @@ constexpr uint32_t kFirstSpinNs = 2000;
 constexpr uint32_t kMaximumSpinNs = static_cast<uint32_t>(CSemaphore::kMaximumSpin.count());
 // Pauses between two looks at the clock while spinning.
 constexpr int kPausesPerClockRead = 4;
+// Two looks at the clock this far apart mean the spinning thread lost its processor.
+constexpr int64_t kPreemptedGapNs = 50000;
 
 void CpuRelax()
 {
@@ -139,7 +143,10 @@ bool CSemaphore::WaitUntil(const Clock::time_point* deadline)
     if (TryTake())
         return true;
     const Clock::time_point start = Clock::now();
-    return Spin(start, deadline) || Sleep(start, deadline);
+    // With more runnable threads than processors a spin takes the processor the releasing
+    // thread needs: plain blocking then, and the budget is left as the spins had it.
+    const bool spins = !IsCpuOversubscribed(Nanoseconds(start));
+    return (spins && Spin(start, deadline)) || Sleep(start, deadline, spins);
 }
 
 bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline)
@@ -150,6 +157,8 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
     Clock::time_point end = start + std::chrono::nanoseconds(budget);
     if (deadline != nullptr)
         end = std::min(end, *deadline);
+    int64_t lookedNs = Nanoseconds(start);
+    const CCpuSpin spinning;
     for (;;) {
         for (int i = 0; i < kPausesPerClockRead; ++i) {
             CpuRelax();
@@ -161,12 +170,19 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
                 return true;
             }
         }
-        if (Clock::now() >= end)
+        const Clock::time_point now = Clock::now();
+        const int64_t nowNs = Nanoseconds(now);
+        if (nowNs - lookedNs > kPreemptedGapNs) {
+            NotePreemptedSpin(nowNs);
+            return false;
+        }
+        lookedNs = nowNs;
+        if (now >= end)
             return false;
     }
 }
 
-bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadline)
+bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadline, bool adapt)
 {
     m_sleepers.fetch_add(1, std::memory_order_seq_cst);
     bool took = false;
@@ -186,7 +202,8 @@ bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadlin
     if (!took) {
         t_lastWait = SLastWait{nowNs, 0};
         const auto tooLong = kMaximumSpin + std::chrono::nanoseconds(1);
-        AdaptSpin(false, tooLong, tooLong);
+        if (adapt)
+            AdaptSpin(false, tooLong, tooLong);
         return false;
     }
     // The release that woke this thread says when the count came; without
@@ -197,7 +214,8 @@ bool CSemaphore::Sleep(Clock::time_point start, const Clock::time_point* deadlin
     const int64_t needed = woken ? wokenAt - startNs : nowNs - startNs;
     const int64_t ownLate = woken ? nowNs - wokenAt : 0;
     const int64_t late = EndWait(nowNs, needed, ownLate);
-    AdaptSpin(false, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed - late));
+    if (adapt)
+        AdaptSpin(false, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed - late));
     return true;
 }
 

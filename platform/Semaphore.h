@@ -15,7 +15,8 @@ namespace ravelo::platform {
 // the kernel only when a thread sleeps. The spin adapts to how soon counts
 // arrive (AdaptSpin), so a semaphore that is released at a slow pace costs
 // next to no spinning, one that is released within microseconds is handed
-// over without a sleep.
+// over without a sleep. While the machine has more runnable threads than
+// processors (CpuLoad) waiters do not spin at all.
 class CSemaphore {
 public:
     // The longest spin of a waiter.
@@ -45,8 +46,9 @@ private:
     // is used up (false).
     bool Spin(Clock::time_point start, const Clock::time_point* deadline);
     // Sleeps until a count is taken (true) or the deadline passes (false);
-    // no deadline sleeps as long as it takes.
-    bool Sleep(Clock::time_point start, const Clock::time_point* deadline);
+    // no deadline sleeps as long as it takes. adapt: the wait tells the spin
+    // budget how long a spin would have needed.
+    bool Sleep(Clock::time_point start, const Clock::time_point* deadline, bool adapt);
     bool WaitUntil(const Clock::time_point* deadline);
     // Notes the end of a wait that took needed nanoseconds (ownLate of them
     // the waiter's own wake-up) for the releases that follow; returns the

@@ -4,6 +4,7 @@
 // on this computer (a link from one of this computer's addresses whose hello
 // names this computer), a peer that proved the remote password, or any other.
 
+#include <algorithm>
 #include <string>
 
 #include "framework/kernel/KernelHooks.h"
@@ -185,6 +186,12 @@ void CKernelThread::HotKeyCommand(CMessage& msg)
 
 void CKernelThread::ForgetLink(const CSocketPair& link)
 {
+    // What it holds goes out before it closes, and the link leaves the wake list before it goes.
+    const auto waking = std::find(m_linksToWake.begin(), m_linksToWake.end(), &link);
+    if (waking != m_linksToWake.end()) {
+        (*waking)->WakeHeld();
+        m_linksToWake.erase(waking);
+    }
     m_hotKeyRefusalsLogged.erase(link.GetReference());
     // The peer's hot keys end with its link, as its timers do.
     if (m_keyboardHook != nullptr)

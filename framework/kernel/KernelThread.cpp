@@ -283,6 +283,7 @@ std::optional<std::string> CKernelThread::StartServices()
 
 void CKernelThread::OnStop()
 {
+    WakeLinks();
     DebugPrint("\r\n\r\n   Stopping services...\r\n");
     DebugPrint("   --------------------\r\n");
     // Timer service, discovery, then the keyboard hook (console) or the
@@ -317,6 +318,29 @@ void CKernelThread::PrintTrace(const CMessage& msg)
 }
 
 void CKernelThread::HandleMessage(CMessage* message)
+{
+    HandleOne(message);
+    if (!m_linksToWake.empty() && (m_heldForLinks >= kMaxHeldForLinks || !HasQueued()))
+        WakeLinks();
+}
+
+void CKernelThread::DeliverToLink(CSocketPair& link, CMessage* msg)
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    if (link.PushHeld(msg))
+        m_linksToWake.push_back(&link);
+    ++m_heldForLinks;
+}
+
+void CKernelThread::WakeLinks()
+{
+    for (CSocketPair* link : m_linksToWake)
+        link->WakeHeld();
+    m_linksToWake.clear();
+    m_heldForLinks = 0;
+}
+
+void CKernelThread::HandleOne(CMessage* message)
 {
     std::unique_ptr<CMessage> msg(message);
     RAVELO_CHECK_THREAD(m_handlingThread);

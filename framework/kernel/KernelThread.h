@@ -108,6 +108,11 @@ public:
     // (timer registrations, hot keys) ends with it. Kernel thread, or the host thread
     // once the kernel thread has ended.
     void ForgetLink(const CSocketPair& link);
+    // Queues msg on a link for the process it goes to; the link's send thread is woken once the
+    // kernel has routed what it has queued (or kMaxHeldForLinks messages), not once per message.
+    // Kernel thread.
+    void DeliverToLink(CSocketPair& link, CMessage* msg);
+    static constexpr uint32_t kMaxHeldForLinks = 64;
 
     // Timer registrations one linked program may hold in this kernel.
     static constexpr size_t kMaxLinkTimers = 64;
@@ -261,6 +266,11 @@ private:
     // History requests sent on to the log server whose modules wait, by
     // module id: the log server that was asked.
     std::map<uint16_t, SLogServer> m_forwardedHistory;
+    // Wakes the links DeliverToLink held messages for.
+    void WakeLinks();
+    void HandleOne(CMessage* message);
+    std::vector<CSocketPair*> m_linksToWake;
+    uint32_t m_heldForLinks = 0;
     // Outgoing links whose hellos are not yet exchanged, by reference.
     std::map<uint32_t, std::unique_ptr<CSocketPair>> m_pendingLinks;
     // The timer registrations each link's peer holds, by link reference:

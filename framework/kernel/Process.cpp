@@ -93,7 +93,10 @@ void CProcess::Deliver(CMessage* msg)
     if (m_link != nullptr) {
         // The link sends and deletes it; a closed link keeps it until it is
         // deleted itself.
-        m_link->Push(msg);
+        if (m_kernel != nullptr)
+            m_kernel->DeliverToLink(*m_link, msg);
+        else
+            m_link->Push(msg);
         return;
     }
     if (!m_local) {

@@ -611,11 +611,27 @@ void CSocketPair::PostClose()
 
 void CSocketPair::Push(CMessage* msg)
 {
+    if (Admit(msg))
+        CZTLMessageQueue::Push(msg);
+}
+
+bool CSocketPair::PushHeld(CMessage* msg)
+{
+    if (!Admit(msg))
+        return false;
+    PushQuiet(msg);
+    return m_heldSignals++ == 0;
+}
+
+void CSocketPair::WakeHeld() { Signal(std::exchange(m_heldSignals, 0)); }
+
+bool CSocketPair::Admit(CMessage* msg)
+{
     if (msg == nullptr)
-        return;
+        return false;
     if (m_sendGivenUp.load()) {
         delete msg;
-        return;
+        return false;
     }
     const uint64_t size = QueuedSize(*msg);
     const uint64_t queued = m_queuedBytes.fetch_add(size) + size;
@@ -631,11 +647,11 @@ void CSocketPair::Push(CMessage* msg)
             GiveUpSending("sendqueuefull", "Send queue over its limit, link given up:");
         else
             GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
-        return;
+        return false;
     }
     if (overBudget)
         GiveUpLinksOverShare(limits);
-    CZTLMessageQueue::Push(msg);
+    return true;
 }
 
 void CSocketPair::ReturnQueued(uint64_t bytes)

@@ -183,6 +183,11 @@ public:
     // the other links over their share, the largest first. A link given up
     // drops what it is pushed.
     void Push(CMessage* msg) override;
+    // As Push, but the send thread is not woken yet: WakeHeld wakes it once for everything held
+    // since, so that a batch the kernel routes goes out in one wake and one write. True when
+    // this is the first message held since the last WakeHeld. Kernel thread only.
+    bool PushHeld(CMessage* msg);
+    void WakeHeld();
     // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
     // follows. Nothing when closing has begun already.
     void Close(bool notify);
@@ -294,6 +299,8 @@ private:
     static uint64_t SendShare(const SLinkLimits& limits);
     // Bytes of sent or dropped messages, deleted by now, off the counts.
     void ReturnQueued(uint64_t bytes);
+    // The budget's checks of Push: false when msg is null or was dropped (and deleted).
+    bool Admit(CMessage* msg);
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_closing{false};
@@ -330,6 +337,8 @@ private:
     // until the message is deleted.
     std::atomic<uint64_t> m_queuedBytes{0};
     std::atomic<bool> m_sendGivenUp{false};
+    // Messages PushHeld queued without their signals; kernel thread only.
+    uint32_t m_heldSignals = 0;
     // Received messages of this link that still live in the program.
     std::shared_ptr<SLinkBacklog> m_backlog;
     // Receive thread only.

@@ -1,6 +1,7 @@
 #include "framework/kernel/ZTLMessageQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "framework/kernel/Message.h"
@@ -40,25 +41,45 @@ void CZTLMessageQueue::PushAll(std::vector<CMessage*>& messages)
     if (messages.empty()) {
         return;
     }
-    const auto n = static_cast<uint32_t>(std::min<size_t>(messages.size(), kMaximumCount));
     const size_t total = messages.size();
-    std::shared_ptr<const Notifier> notifier;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_messages.insert(m_messages.end(), messages.begin(), messages.end());
-        notifier = m_notifier;
     }
     messages.clear();
-    if (!m_count.Release(n)) {
+    Signal(static_cast<uint32_t>(std::min<size_t>(total, UINT32_MAX)));
+}
+
+void CZTLMessageQueue::PushQuiet(CMessage* msg)
+{
+    if (msg == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_messages.push_back(msg);
+}
+
+void CZTLMessageQueue::Signal(uint32_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    uint32_t given = std::min(n, kMaximumCount);
+    if (!m_count.Release(given)) {
         // Refused as a whole near the maximum: the signals that fit one by one, the rest passed
         // on by the consumer as it drains, as for single pushes.
-        uint32_t given = 0;
+        given = 0;
         while (given < n && m_count.Release()) {
             ++given;
         }
-        m_missedSignals.fetch_add(static_cast<uint32_t>(total - given), std::memory_order_relaxed);
-    } else if (total > n) {
-        m_missedSignals.fetch_add(static_cast<uint32_t>(total - n), std::memory_order_relaxed);
+    }
+    if (given < n) {
+        m_missedSignals.fetch_add(n - given, std::memory_order_relaxed);
+    }
+    std::shared_ptr<const Notifier> notifier;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        notifier = m_notifier;
     }
     if (notifier && *notifier) {
         try {

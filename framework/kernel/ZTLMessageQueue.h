@@ -61,6 +61,13 @@ protected:
     // Wakes the consumer once without queuing anything: the Pop with wait
     // that takes this signal returns null unless a message is pending.
     void WakeConsumer();
+    // Appends without a signal: Signal(n) later gives the signals of n such
+    // messages, with one wake. A consumer that pops meanwhile takes them as
+    // well; the later signals then give a Pop with wait nothing (null).
+    void PushQuiet(CMessage* msg);
+    void Signal(uint32_t n);
+    // Whether a message waits; only the consumer calls it.
+    bool HasQueued() { return HasPending(); }
 
 private:
     using Notifier = std::function<void()>;

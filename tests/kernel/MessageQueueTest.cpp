@@ -378,5 +378,61 @@ TEST(MessageQueueThreads, BatchesArriveWholeAndInOrderAlsoPastTheMaximumCount)
     }
 }
 
+// A queue whose producer holds back the signals, as the kernel does for its links.
+class CHeldQueue : public CZTLMessageQueue {
+public:
+    using CZTLMessageQueue::PushQuiet;
+    using CZTLMessageQueue::Signal;
+};
+
+// Quiet pushes leave a blocked consumer asleep until their one signal, which then hands it all of
+// them in order; a consumer that took them early (a pop without wait) gets nothing made up from
+// the late signal.
+TEST(MessageQueueThreads, QuietPushesWakeTheConsumerOnlyAtTheirSignal)
+{
+    CHeldQueue queue;
+    std::atomic<bool> woken{false};
+    std::vector<uint32_t> order;
+    std::thread consumer([&] {
+        std::unique_ptr<CMessage> first(queue.Pop(true));
+        woken = true;
+        for (std::unique_ptr<CMessage> msg = std::move(first); msg != nullptr; msg.reset(queue.TryPop())) {
+            uint32_t producer = 0;
+            uint32_t sequence = 0;
+            msg->Read(producer).Read(sequence);
+            order.push_back(sequence);
+        }
+    });
+    for (uint32_t i = 0; i < 3; ++i)
+        queue.PushQuiet(Numbered(0, i));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(woken.load()) << "woken without a signal";
+    queue.Signal(3);
+    consumer.join();
+    EXPECT_EQ(order, (std::vector<uint32_t>{0, 1, 2}));
+
+    queue.PushQuiet(Numbered(0, 3));
+    queue.Push(Numbered(0, 4));
+    std::unique_ptr<CMessage> a(queue.Pop(true));
+    EXPECT_EQ(queue.TryPop(), nullptr) << "a quiet message handed out before its signal";
+    std::unique_ptr<CMessage> b(queue.Pop(false));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    queue.Signal(1);
+    EXPECT_EQ(queue.Pop(true), nullptr);
+    EXPECT_EQ(queue.TryPop(), nullptr);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST(MessageQueueThreads, OneSignalForMoreQuietPushesThanTheMaximumCountReachesThemAll)
+{
+    constexpr uint32_t kTotal = CZTLMessageQueue::kMaximumCount + 20;
+    CHeldQueue queue;
+    for (uint32_t i = 0; i < kTotal; ++i)
+        queue.PushQuiet(Numbered(0, i));
+    queue.Signal(kTotal);
+    EXPECT_TRUE(BlockingPopsReachAll(queue, kTotal));
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -1,0 +1,113 @@
+#include "platform/CpuLoad.h"
+
+#include <atomic>
+#include <charconv>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/SystemInfo.h"
+
+namespace ravelo::platform {
+
+CCpuLoadGauge::CCpuLoadGauge(uint32_t processors) : m_processors(processors == 0 ? 1 : processors) {}
+
+bool CCpuLoadGauge::Sample(uint32_t runnable)
+{
+    // A quarter of each new sample: one busy moment does not stop the spins, a few do.
+    const uint32_t sample16 = runnable > 0xFFFFFFu ? 0xFFFFFFFu : runnable * 16;
+    m_smoothed16 = m_smoothed16 - m_smoothed16 / 4 + sample16 / 4;
+    const uint32_t limit16 = m_processors * 16;
+    if (m_smoothed16 > limit16)
+        m_over = true;
+    else if (m_smoothed16 < limit16)
+        m_over = false;
+    return m_over;
+}
+
+uint32_t ParseRunnable(std::string_view loadavg)
+{
+    // Three averages, then "running/total".
+    size_t at = 0;
+    for (int field = 0; field < 3; ++field) {
+        at = loadavg.find(' ', at);
+        if (at == std::string_view::npos)
+            return 0;
+        ++at;
+    }
+    const std::string_view rest = loadavg.substr(at);
+    uint32_t runnable = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), runnable);
+    if (error != std::errc() || end == rest.data() + rest.size() || *end != '/')
+        return 0;
+    return runnable;
+}
+
+namespace {
+
+// What waiters read is in atomics, without a lock; the gauge itself is touched only by the thread
+// holding the sampling turn.
+struct SProcessGauge {
+    std::atomic<int64_t> nextSampleNs{0};
+    std::atomic<bool> sampling{false};
+    std::atomic<bool> over{false};
+    std::atomic<int64_t> preemptedUntilNs{0};
+    std::atomic<int> file{-2};  // -2 not opened yet, -1 unreadable
+    // Threads of this process spinning now: they run only because they spin, so a blocked wait
+    // would not count them.
+    std::atomic<uint32_t> spinners{0};
+    CCpuLoadGauge gauge{ProcessorCount()};
+};
+
+SProcessGauge& Gauge()
+{
+    static SProcessGauge g;
+    return g;
+}
+
+void TakeSample(SProcessGauge& g)
+{
+    int fd = g.file.load(std::memory_order_relaxed);
+    if (fd == -2) {
+        fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+        g.file.store(fd < 0 ? -1 : fd, std::memory_order_relaxed);
+    }
+    if (fd < 0)
+        return;
+    char text[128];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return;
+    const uint32_t runnable = ParseRunnable(std::string_view(text, static_cast<size_t>(n)));
+    if (runnable == 0)
+        return;
+    const uint32_t spinners = g.spinners.load(std::memory_order_relaxed);
+    g.over.store(g.gauge.Sample(runnable > spinners ? runnable - spinners : 1), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool IsCpuOversubscribed(int64_t nowNs)
+{
+    SProcessGauge& g = Gauge();
+    if (nowNs >= g.nextSampleNs.load(std::memory_order_relaxed) && !g.sampling.load(std::memory_order_relaxed) &&
+        !g.sampling.exchange(true, std::memory_order_acquire)) {
+        if (nowNs >= g.nextSampleNs.load(std::memory_order_relaxed)) {
+            g.nextSampleNs.store(nowNs + CCpuLoadGauge::kSampleIntervalNs, std::memory_order_relaxed);
+            TakeSample(g);
+        }
+        g.sampling.store(false, std::memory_order_release);
+    }
+    return g.over.load(std::memory_order_relaxed) || nowNs < g.preemptedUntilNs.load(std::memory_order_relaxed);
+}
+
+CCpuSpin::CCpuSpin() { Gauge().spinners.fetch_add(1, std::memory_order_relaxed); }
+
+CCpuSpin::~CCpuSpin() { Gauge().spinners.fetch_sub(1, std::memory_order_relaxed); }
+
+void NotePreemptedSpin(int64_t nowNs)
+{
+    Gauge().preemptedUntilNs.store(nowNs + CCpuLoadGauge::kPreemptedHoldNs, std::memory_order_relaxed);
+}
+
+}  // namespace ravelo::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ravelo::platform {
+
+// Whether the machine has more runnable threads than processors just now. A waiter that spins
+// then takes a processor from the very thread it waits for, so waits block instead.
+//
+// The runnable count of /proc/loadavg (less this process's own spinning threads) is sampled at
+// most every kSampleInterval, by whichever caller finds the sample stale, and smoothed over a few
+// samples. A spin that was interrupted
+// for long (the processor given to another thread) counts as oversubscribed for a while too:
+// it also covers a process confined to fewer processors than the machine has.
+class CCpuLoadGauge {
+public:
+    static constexpr int64_t kSampleIntervalNs = 10'000'000;
+    static constexpr int64_t kPreemptedHoldNs = 50'000'000;
+
+    explicit CCpuLoadGauge(uint32_t processors);
+
+    // Takes one runnable count; true while the smoothed count is above the processors (it turns
+    // off only once it is below them, so that a count at the limit does not flip).
+    bool Sample(uint32_t runnable);
+
+private:
+    const uint32_t m_processors;
+    uint32_t m_smoothed16 = 0;  // runnable threads, in sixteenths
+    bool m_over = false;
+};
+
+// The runnable count of a /proc/loadavg text ("0.52 0.58 0.59 3/512 12345" gives 3); 0 when the
+// text is not of that form.
+uint32_t ParseRunnable(std::string_view loadavg);
+
+// The process-wide gauge, sampled as described above; nowNs is the steady clock. Any thread.
+bool IsCpuOversubscribed(int64_t nowNs);
+// A spin lost its processor for long; any thread.
+void NotePreemptedSpin(int64_t nowNs);
+
+// Held while a thread spins, so that the gauge does not count the spinners it would stop.
+class CCpuSpin {
+public:
+    CCpuSpin();
+    ~CCpuSpin();
+    CCpuSpin(const CCpuSpin&) = delete;
+    CCpuSpin& operator=(const CCpuSpin&) = delete;
+};
+
+}  // namespace ravelo::platform
