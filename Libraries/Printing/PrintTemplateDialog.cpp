@@ -26,6 +26,7 @@
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/views/ConversionHelper.h"
 #include "framework/views/RMComm.h"
 
 namespace ravelo {
@@ -57,6 +58,13 @@ void BuildTemplateDialog(CZTLDialog& d)
     auto* templates = new QButtonGroup(&d);
     int row = 0;
     for (const D::STemplateChoice& choice : D::TemplateChoices()) {
+        if (choice.id == D::kDriverLaptimes) {
+            // The driver-id reports under their own label.
+            row += row % 2;
+            choices->addWidget(DialogControl<CZTLStatic>(d, D::kDriverIdLabel, "lgLabel_DriverID_Reports"), row / 2, 0,
+                               1, 2);
+            row += 2;
+        }
         auto* radio = DialogControl<QRadioButton>(d, choice.id, choice.caption);
         templates->addButton(radio);
         choices->addWidget(radio, row / 2, row % 2);
@@ -277,9 +285,9 @@ bool CPrintTemplateDialog::OnInitDialog()
     for (const STemplateChoice& choice : TemplateChoices())
         GetDlgItem(choice.id)->setVisible(m_runMode);
     GetDlgItem(kTemplateGroup)->setVisible(m_runMode);
-    // Driver-id reports need the driver-id transponder usage, which this console does not run.
-    for (int driverId : {kDriverLaptimes, kDriverResult})
-        GetDlgItem(driverId)->setVisible(false);
+    const bool driverIds = m_runMode && IsDriverIdMode(m_rmComm);
+    for (int driverId : {kDriverIdLabel, kDriverLaptimes, kDriverResult})
+        GetDlgItem(driverId)->setVisible(driverIds);
     if (!m_runMode)
         SetSelectionFromParameters();
     GetDlgItem(kSortByClass)->setVisible(m_runMode);

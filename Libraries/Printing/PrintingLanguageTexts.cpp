@@ -53,6 +53,7 @@ constexpr LanguageText kPrintingTexts[] = {
     {"lgButton_Laps_of_Competitors_Reduced", "Laps of competitors, reduced"},
     {"lgButton_Laps_of_Competitors_Driver", "Laps of competitors by driver"},
     {"lgButton_Driver_Result", "Driver result"},
+    {"lgLabel_DriverID_Reports", "Driver ID reports"},
     {"lgLabel_Page_Controls", "Pages"},
     {"lgLabel_Edit_Template", "Edit template"},
     {"lgLabel_Style", "Style"},

@@ -360,16 +360,15 @@ TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLater
 }
 
 // The scheduled print-out every five lead laps goes through the console's print preview to the
-// printer: here a PDF printer, whose file pdftotext reads. The data folder's "HourlyResults.pmt"
-// is the installed race template, copied.
+// printer: here a PDF printer, whose file pdftotext reads, with the "HourlyResults.pmt" a new data
+// folder gets.
 TEST_F(ConsolePagesProgramTest, ScheduledPrintOutsReachThePrinterThroughThePrintPreview)
 {
     std::string output;
     if (RunCommand("command -v pdftotext", output) != 0)
         GTEST_SKIP() << "poppler-utils missing";
     const std::string folder = m_env.DataFolder() + "Print/A4/";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "RaceReduced.pmt"); }, kProgramWait));
-    std::filesystem::copy_file(folder + "RaceReduced.pmt", folder + "HourlyResults.pmt");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "HourlyResults.pmt"); }, kProgramWait));
     const std::string pdf = m_env.root + "/hourly.pdf";
     auto console = StartConsole(
         "timing-print",
@@ -387,21 +386,22 @@ TEST_F(ConsolePagesProgramTest, ScheduledPrintOutsReachThePrinterThroughThePrint
     EXPECT_EQ(Starting(lines, "tpprinted"), (std::vector<std::string>{" 0", " 0 5"})) << all;
     ASSERT_TRUE(std::filesystem::exists(pdf)) << all << console->Err();
     ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", output), 0) << output;
-    EXPECT_NE(output.find("Race results"), std::string::npos) << output;
+    EXPECT_NE(output.find("Results by lead lap"), std::string::npos) << output;
     std::string shot;
     RunCommand(
         "pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + ScreenshotFolder() + "/TimingScheduledPrintOut' 2>&1",
         shot);
-    // Both competitors' lines, position then number, the leader first.
-    const std::regex row("^\\s*([0-9]+)\\s+([0-9]+)\\b");
+    // Both competitors' lines, position, number (no names) and laps, the leader first: the
+    // standing when the leader completed lap 5, not the one at the end.
+    const std::regex row("^\\s*([0-9]+)\\s+([0-9]+)\\s+([0-9]+)\\b");
     std::vector<std::string> numbers;
     std::istringstream text(output);
     for (std::string line; std::getline(text, line);) {
         std::smatch match;
         if (std::regex_search(line, match, row))
-            numbers.push_back(match[2].str());
+            numbers.push_back(match[2].str() + ":" + match[3].str());
     }
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << output;
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1:5", "2:2"})) << output;
 }
 
 // A race lap under its class's track record is asked in the console; Yes stores the record and

@@ -36,6 +36,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/WFComm.h"
+#include "framework/views/ConversionHelper.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
@@ -70,8 +71,11 @@ public:
 };
 
 // The console: the race set-up commands, "results" (the race's results view opened), "order"
-// ("order <rows> <numbers in view order>"), "dialog" (the print template dialog for the race,
-// run modally; notes "dialog <run mode> <template>") and "job <template> <printer>" (a job
+// ("order <rows> <numbers in view order>"), "usage <mode>" (the transponder usage setting, which
+// the server sends back), "mode" (notes "mode <setting>"),
+// "dialog [<radio> [<screenshot>]]" (the print template dialog for the race, run modally, the
+// radio clicked; notes "dialog <run mode> <template>", "driverid <label, radios shown>" and
+// "chosen <template>") and "job <template> <printer>" (a job
 // straight to the preview: as PDF without a printer name).
 class PrintConsole : public FileRaceModule {
 public:
@@ -117,9 +121,31 @@ private:
             for (const auto& [position, number] : byPosition)
                 numbers += number + ",";
             Note("order " + std::to_string(byPosition.size()) + " " + numbers);
+        } else if (verb == "usage") {
+            int mode = 0;
+            in >> mode;
+            SetTransponderUsageMode(m_comm.get(), mode);
+        } else if (verb == "mode") {
+            Note("mode " + std::to_string(GetTransponderUsageMode(m_comm.get())));
         } else if (verb == "dialog") {
-            WhenOpen<CPrintTemplateDialog>([this](CPrintTemplateDialog* dialog) {
+            int choice = 0;
+            std::string shot;
+            in >> choice >> shot;
+            WhenOpen<CPrintTemplateDialog>([this, choice, shot](CPrintTemplateDialog* dialog) {
                 Note("dialog " + std::to_string(dialog->IsRunMode() ? 1 : 0) + " " + dialog->GetTemplateName());
+                std::string shown = "driverid";
+                for (int id : {CPrintTemplateDialog::kDriverIdLabel, CPrintTemplateDialog::kDriverLaptimes,
+                               CPrintTemplateDialog::kDriverResult})
+                    shown += dialog->GetDlgItem(id)->isVisible() ? " 1" : " 0";
+                Note(shown);
+                if (choice != 0) {
+                    QWidget* radio = dialog->GetDlgItem(choice);
+                    // On its indicator: the cell is wider than the caption.
+                    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+                    Note("chosen " + dialog->GetTemplateName());
+                }
+                if (!shot.empty())
+                    SaveScreenshot(*dialog, shot);
                 QTest::mouseClick(dialog->GetDlgItem(CPrintTemplateDialog::kSaveAsPdf), Qt::LeftButton);
             });
             CPrintTemplateDialog dialog(Preview());
@@ -374,6 +400,41 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
             return s.find("Printer_Not_Found") != std::string::npos || s.find("not found") != std::string::npos;
         });
     })) << JournalText();
+}
+
+// The driver-id reports are offered for a race only while the event's transponders are used as
+// driver ids; the driver result chosen prints its own template.
+TEST_F(PrintEndToEndTest, DriverIdReportsAreOfferedOnlyForDriverIdUsageAndPrintTheirTemplate)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/A4/QualifyReducedEx.pmt"));
+    TempFolder out("e2edriver");
+    const std::string automatic = out.Path() + "/automatic.pdf";
+    AnswerPdf(out.Path() + "/automatic");
+    TheJournal().Clear();
+    console->Command("dialog");
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(automatic); })) << JournalText();
+    EXPECT_EQ(Noted("driverid"), "driverid 0 0 0");
+
+    ASSERT_TRUE(Step("usage 2", "done usage 2"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            console->Command("mode");
+            return console->kernel.WaitFor("mode 2", 1s);
+        },
+        kProgramWait))
+        << JournalText();
+    const std::string driver = out.Path() + "/driver.pdf";
+    AnswerPdf(out.Path() + "/driver");
+    TheJournal().Clear();
+    console->Command("dialog " + std::to_string(CPrintTemplateDialog::kDriverResult) + " printing_driver_id_reports");
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(driver); })) << JournalText();
+    EXPECT_EQ(Noted("dialog "), "dialog 1 RaceReduced.pmt");
+    EXPECT_EQ(Noted("driverid"), "driverid 1 1 1");
+    EXPECT_EQ(Noted("chosen "), "chosen QualifyReducedEx.pmt");
+    EXPECT_NE(PageText(driver, 1).find("Driver result"), std::string::npos) << PageText(driver, 1);
+    EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 // The advanced report of the race through the console's report engine: the designer shows the

@@ -1,6 +1,7 @@
 // Writes the print templates the server installs for a new data folder: the race, qualifying,
 // lap-time and customisable ones, each a title text and a result table that makes as many
-// pages as its rows need. Run by the build; the folder to write into is the one argument.
+// pages as its rows need, and the timing page's scheduled print-out, the standing at the lead lap
+// its job names. Run by the build; the folder to write into is the one argument.
 
 #include <cstdio>
 #include <string>
@@ -29,6 +30,7 @@ struct STemplate {
     bool landscape;
     const std::vector<SColumn>* columns;
     bool reduced;
+    const char* view = "lgView_Results";
 };
 
 const STemplate kTemplates[] = {
@@ -45,11 +47,15 @@ const STemplate kTemplates[] = {
     {"Laptimes.pmt", "Lap times", false, &kQualifyColumns, false},
     {"LaptimesReduced.pmt", "Lap times", false, &kQualifyColumns, true},
     {"LaptimesEx.pmt", "Lap times by driver", false, &kQualifyColumns, false},
+    // The job's "LeadLap" parameter reaches the view when the table opens it.
+    {"HourlyResults.pmt", "Results by lead lap", false, &kRaceColumns, true, "lgView_ResultsOfLap"},
 };
 
 std::vector<uint8_t> MakeTemplate(const STemplate& t)
 {
-    return MakeDefaultTemplate({t.title, t.landscape, *t.columns, t.reduced});
+    SDefaultTemplate defaults{t.title, t.landscape, *t.columns, t.reduced};
+    defaults.viewName = t.view;
+    return MakeDefaultTemplate(defaults);
 }
 
 }  // namespace
