@@ -58,11 +58,12 @@ void BuildTemplateDialog(CZTLDialog& d)
     auto* templates = new QButtonGroup(&d);
     int row = 0;
     for (const D::STemplateChoice& choice : D::TemplateChoices()) {
-        if (choice.id == D::kDriverLaptimes) {
-            // The driver-id reports under their own label.
+        // Each kind of report under its own label, on a row of its own.
+        const auto section = std::find_if(std::begin(D::kSectionLabels), std::end(D::kSectionLabels),
+                                          [&choice](const auto& s) { return s.firstChoice == choice.id; });
+        if (section != std::end(D::kSectionLabels)) {
             row += row % 2;
-            choices->addWidget(DialogControl<CZTLStatic>(d, D::kDriverIdLabel, "lgLabel_DriverID_Reports"), row / 2, 0,
-                               1, 2);
+            choices->addWidget(DialogControl<CZTLStatic>(d, section->id, section->key), row / 2, 0, 1, 2);
             row += 2;
         }
         auto* radio = DialogControl<QRadioButton>(d, choice.id, choice.caption);
@@ -284,6 +285,8 @@ bool CPrintTemplateDialog::OnInitDialog()
     m_runMode = run != nullptr && m_templateName.empty();
     for (const STemplateChoice& choice : TemplateChoices())
         GetDlgItem(choice.id)->setVisible(m_runMode);
+    for (const SSectionLabel& section : kSectionLabels)
+        GetDlgItem(section.id)->setVisible(m_runMode);
     GetDlgItem(kTemplateGroup)->setVisible(m_runMode);
     const bool driverIds = m_runMode && IsDriverIdMode(m_rmComm);
     for (int driverId : {kDriverIdLabel, kDriverLaptimes, kDriverResult})

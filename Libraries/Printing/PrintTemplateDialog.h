@@ -47,6 +47,17 @@ public:
     static constexpr int kDriverLaptimes = 11226;
     static constexpr int kDriverResult = 11232;
     static constexpr int kDriverIdLabel = 11210;
+    // The template group's section labels, each above the first choice of its kind.
+    struct SSectionLabel {
+        int id;
+        const char* key;
+        int firstChoice;
+    };
+    static constexpr SSectionLabel kSectionLabels[] = {{11223, "lgLabel_Race_Results", 11235},
+                                                       {11222, "lgLabel_Qualify_Results", 11233},
+                                                       {11215, "lgLabel_Lapchart", 11224},
+                                                       {11213, "lgLabel_Laps_of_Competitor", 11227},
+                                                       {kDriverIdLabel, "lgLabel_DriverID_Reports", kDriverLaptimes}};
     static constexpr int kMaximumCopies = 99;
 
     struct STemplateChoice {

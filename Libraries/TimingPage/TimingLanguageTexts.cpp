@@ -37,7 +37,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgLabel_Back_to_Last_Completed_Lap", "Back to Last Completed Lap"},
     {"lgLabel_Race_up_to_Yellow", "Race up to the Yellow"},
     {"lgLabel_Current_Track_Order", "Current Track Order"},
-    {"lgLabel_Race_Results", "Race Results"},
     {"lgLabel_No_Lineup_Method_Selected", "No Lineup Method Selected"},
     {"lgLabel_No_Lineup_Scheme_Selected", "No Lineup Scheme  Selected"},
     {"lgLabel_Make_Lineup_For_Lap", "Make Lineup for Lap"},

@@ -46,6 +46,7 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgLabel_Timing", "Rezoze"},
     {"lgLabel_Timelines", "Timelines"},
     {"lgLabel_Options", "Options"},
+    {"lgLabel_Race_Results", "Race Results"},
 };
 
 }  // namespace

@@ -74,7 +74,7 @@ public:
 // ("order <rows> <numbers in view order>"), "usage <mode>" (the transponder usage setting, which
 // the server sends back), "mode" (notes "mode <setting>"),
 // "dialog [<radio> [<screenshot>]]" (the print template dialog for the race, run modally, the
-// radio clicked; notes "dialog <run mode> <template>", "driverid <label, radios shown>" and
+// radio clicked; notes "dialog <run mode> <template>", "driverid <label, radios shown>", "sections <section labels shown>" and
 // "chosen <template>") and "job <template> <printer>" (a job
 // straight to the preview: as PDF without a printer name).
 class PrintConsole : public FileRaceModule {
@@ -138,6 +138,10 @@ private:
                                CPrintTemplateDialog::kDriverResult})
                     shown += dialog->GetDlgItem(id)->isVisible() ? " 1" : " 0";
                 Note(shown);
+                std::string sections = "sections";
+                for (const auto& section : CPrintTemplateDialog::kSectionLabels)
+                    sections += dialog->GetDlgItem(section.id)->isVisible() ? " 1" : " 0";
+                Note(sections);
                 if (choice != 0) {
                     QWidget* radio = dialog->GetDlgItem(choice);
                     // On its indicator: the cell is wider than the caption.
@@ -416,6 +420,8 @@ TEST_F(PrintEndToEndTest, DriverIdReportsAreOfferedOnlyForDriverIdUsageAndPrintT
     console->Command("dialog");
     ASSERT_TRUE(Pump([&] { return std::filesystem::exists(automatic); })) << JournalText();
     EXPECT_EQ(Noted("driverid"), "driverid 0 0 0");
+    // The other kinds keep their labels; the driver-id label follows the usage.
+    EXPECT_EQ(Noted("sections"), "sections 1 1 1 1 0");
 
     ASSERT_TRUE(Step("usage 2", "done usage 2"));
     ASSERT_TRUE(WaitUntil(
@@ -432,6 +438,7 @@ TEST_F(PrintEndToEndTest, DriverIdReportsAreOfferedOnlyForDriverIdUsageAndPrintT
     ASSERT_TRUE(Pump([&] { return std::filesystem::exists(driver); })) << JournalText();
     EXPECT_EQ(Noted("dialog "), "dialog 1 RaceReduced.pmt");
     EXPECT_EQ(Noted("driverid"), "driverid 1 1 1");
+    EXPECT_EQ(Noted("sections"), "sections 1 1 1 1 1");
     EXPECT_EQ(Noted("chosen "), "chosen QualifyReducedEx.pmt");
     EXPECT_NE(PageText(driver, 1).find("Driver result"), std::string::npos) << PageText(driver, 1);
     EXPECT_TRUE(shown.empty()) << shown.front();

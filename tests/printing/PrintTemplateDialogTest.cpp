@@ -118,6 +118,8 @@ TEST(PrintTemplateDialogTest, CopiesUpTo99AndTheSelectionOfTheCallerGoToTheJob)
         // No run of that id: the caller's template, All and Selection from the parameters.
         EXPECT_FALSE(d.dialog.IsRunMode());
         EXPECT_TRUE(d.dialog.GetDlgItem(CPrintTemplateDialog::kRaceReduced)->isHidden());
+        for (const auto& section : CPrintTemplateDialog::kSectionLabels)
+            EXPECT_TRUE(d.dialog.GetDlgItem(section.id)->isHidden()) << section.key;
         const bool filtered = *c.filter != '\0';
         EXPECT_EQ(d.dialog.GetDlgItem<QRadioButton>(CPrintTemplateDialog::kSelection)->isChecked(), filtered);
         EXPECT_EQ(d.dialog.GetDlgItem(CPrintTemplateDialog::kSelection)->isEnabled(), filtered);
