@@ -74,9 +74,9 @@ public:
 // ("order <rows> <numbers in view order>"), "usage <mode>" (the transponder usage setting, which
 // the server sends back), "mode" (notes "mode <setting>"),
 // "dialog [<radio> [<screenshot>]]" (the print template dialog for the race, run modally, the
-// radio clicked; notes "dialog <run mode> <template>", "driverid <label, radios shown>", "sections <section labels shown>" and
-// "chosen <template>") and "job <template> <printer>" (a job
-// straight to the preview: as PDF without a printer name).
+// radio clicked; notes "dialog <run mode> <template>", "driverid <label, radios shown>",
+// "sections <section labels shown>" and "chosen <template>") and "job <template> <printer>" (a
+// job straight to the preview: as PDF without a printer name).
 class PrintConsole : public FileRaceModule {
 public:
     CPrintPreview* Preview()
