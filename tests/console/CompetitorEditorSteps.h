@@ -6,6 +6,11 @@
 //   comp OWNER NO REG TX [FIRST [CLASS]]  a competitor of OWNER (REG, TX "-" for none; TX "1001,1002")
 //   comppoints OWNER NO POINTS CORR its points and points correction
 //   translation NUMBER TEXT         a transponder translation
+//   fields KIND TEXT...             the field definitions of KIND made TEXT... at the data manager,
+//                                   as the console's field setup does (3: the competitors' fields)
+//   changesets OWNER [N]            "changesets OWNER <n>": the change sets seen since "hold OWNER",
+//                                   once there are N
+//   cdadd OWNER NO                  "cdadd OWNER NO <additional 1>|...|<additional 8>" once held
 //   compdel OWNER NO                delete it, as another console does
 //   cdrun R NO | cdevent OWNER NO | cdnew OWNER CLASS | cdnewrun R CLASS    queue an entry
 //   cdshow                          run the editor over the queue (the next steps act in it)
@@ -64,8 +69,10 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseField.h"
 #include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
+#include "framework/data/DataMessages.h"
 #include "framework/data/Event.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyTxTranslation.h"
@@ -86,6 +93,7 @@ public:
         } else if (a[0] == "hold") {
             const uint32_t owner = Owner(a[1]);
             auto holder = std::make_unique<SHolder>();
+            holder->m_owner = owner;
             if ((owner & CRMComm::kRunBit) != 0)
                 holder->AttachSubject(Data().GetRun(owner));
             else
@@ -121,6 +129,55 @@ public:
             t->m_text = a[2];
             m_comm->Commit(0, 0);
             m_script.WaitFor([this, text = a[2]] { return m_comm->FindTxTranslation(text) != nullptr; });
+        } else if (a[0] == "fields") {
+            // The data manager takes its messages in order: the deletions from the end, then the
+            // additions.
+            const uint32_t kind = static_cast<uint32_t>(std::stoul(a[1]));
+            for (int index = Data().GetFieldCount(kind) - 1; index >= 0; --index) {
+                std::unique_ptr<CMessage> message = Data().CreateMessage(FIELD_DELETE);
+                message->Write(kind);
+                message->Write(static_cast<uint32_t>(index));
+                Data().SendMessage(std::move(message));
+            }
+            std::vector<std::string> texts(a.begin() + 2, a.end());
+            for (const std::string& text : texts) {
+                CBaseField field;
+                field.m_firstText = text;
+                std::unique_ptr<CMessage> message = Data().CreateMessage(FIELD_ADD);
+                message->Write(kind);
+                field.Serialize(*message, false);
+                Data().SendMessage(std::move(message));
+            }
+            m_script.WaitFor([this, kind, texts] {
+                if (Data().GetFieldCount(kind) != static_cast<int>(texts.size()))
+                    return false;
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    const CBaseField* field = Data().GetField(kind, static_cast<unsigned>(i));
+                    if (field == nullptr || field->m_firstText != texts[i])
+                        return false;
+                }
+                return true;
+            });
+        } else if (a[0] == "changesets") {
+            const SHolder* holder = Holder(Owner(a[1]));
+            m_script.WaitFor([holder, name = a[1], n = a.size() > 2 ? std::stoi(a[2]) : 0] {
+                if (holder->m_changeSets < n)
+                    return false;
+                ScriptJournal("changesets " + name + " " + std::to_string(holder->m_changeSets));
+                return true;
+            });
+        } else if (a[0] == "cdadd") {
+            const uint32_t owner = Owner(a[1]);
+            m_script.WaitFor([this, owner, name = a[1], number = a[2]] {
+                const CBaseCompetitor* c = Find(owner, number);
+                if (c == nullptr)
+                    return false;
+                std::string line = "cdadd " + name + " " + number + " ";
+                for (int i = 0; i < CBaseCompetitor::kAdditionalFields; ++i)
+                    line += (i == 0 ? "" : "|") + c->GetAdditionalField(i);
+                ScriptJournal(line);
+                return true;
+            });
         } else if (a[0] == "cddrivers") {
             QTimer::singleShot(0, [] { Editor()->GetDlgItem<QPushButton>(CCarDriverDialog::kEditDrivers)->click(); });
             m_script.WaitFor([] { return Drivers() != nullptr && Drivers()->isVisible(); });
@@ -438,7 +495,24 @@ public:
     }
 
 private:
-    struct SHolder : CCompetitorsObserver {};
+    // Counts the change notifications its owner's competitors send: one per change set the server
+    // broadcasts, so one per commit of another console.
+    struct SHolder : CCompetitorsObserver {
+        void Update(int action, CCompetitorsSubject*, int, int) override
+        {
+            if (action == 2 || action == 3)
+                ++m_changeSets;
+        }
+        uint32_t m_owner = 0;
+        int m_changeSets = 0;
+    };
+    SHolder* Holder(uint32_t owner)
+    {
+        for (const auto& h : m_holders)
+            if (h->m_owner == owner)
+                return h.get();
+        return nullptr;
+    }
 
     CData& Data() { return *m_comm->GetData(); }
     uint32_t Owner(const std::string& name)

@@ -1880,6 +1880,32 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
         << gotAll;
 }
 
+// Two competitor field definitions made at the server label the editor's first two additional
+// fields; the other six keep their own labels and stay enabled, and what is typed in the first is
+// saved. A second console reads it back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorLabelsItsAdditionalFieldsFromTwoDefinitions)
+{
+    const std::string script = "fields 3 Team Sponsor;wait 500;" + std::string(kEditorSetup) +
+                               "comp R2 7 REG7 1007;cdrun R2 7;cdshow;cdlabels;cdshot competitor_editor_fields;"
+                               "cdset 11012 Alpha;cdcheck 11055 0;cdcheck 11056 0;cdok;"
+                               "wait 300;shutdown";
+    auto console = StartConsole("editor-fields", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-fields"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> labels = Starting(JournalLines("editor-fields"), "cdlabels ");
+    ASSERT_EQ(labels.size(), 1u) << all;
+    std::string expected = " add1=Team:,1 add2=Sponsor:,1";
+    for (int i = 3; i <= 8; ++i)
+        expected += " add" + std::to_string(i) + "=Additional_" + std::to_string(i) + ":,1";
+    EXPECT_NE(labels[0].find(expected), std::string::npos) << labels[0];
+
+    auto second = StartConsole("editor-fields-read", std::string(kEditorReadBack) + "cdadd R2 7;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_EQ(Starting(JournalLines("editor-fields-read"), "cdadd R2 7 Alpha|").size(), 1u)
+        << ReadWholeFile(Journal("editor-fields-read"));
+}
+
 // Penalties through the server: the list shows each correction in its form and leaves out a
 // competitor with a comment only; its add menu is in number order; deleting two selected rows
 // clears their corrections. The editor shows a competitor's result against its corrections and
@@ -1947,6 +1973,40 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     ASSERT_EQ(dumped.size(), 1u) << all;
     EXPECT_EQ(dumped[0].find("pos=0 "), 0u + dumped[0].find("pos=")) << dumped[0];
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
+}
+
+// The total-time dialog penalises three competitors in one commit, also with a penalty of 0, and
+// deleting three selected rows clears them in one commit: a console watching the run sees one
+// change set for each.
+TEST_F(ConsolePagesProgramTest, PenaltiesForSeveralCompetitorsReachAnotherConsoleAsOneCommit)
+{
+    std::string setup = kEditorSetup;
+    for (const char* number : {"1", "2", "3"})
+        setup += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
+    auto first = StartConsole("penalty-commits-setup", setup + "wait 300;shutdown");
+    EXPECT_EQ(first->WaitExit(kProgramWait), 0) << first->Err();
+
+    // A console of its own runtime folder: two consoles of one user keep each other out.
+    auto watcher = StartConsole("penalty-commits-watch",
+                                std::string(kEditorReadBack) +
+                                    "changesets R2;changesets R2 3;wait 700;changesets R2;"
+                                    "pdump R2 1;pdump R2 3;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_RUNTIME_DIR", m_env.root + "/watcher-run"}});
+    ASSERT_TRUE(WaitJournal("penalty-commits-watch", "changesets R2 0"))
+        << ReadWholeFile(Journal("penalty-commits-watch"));
+    auto console = StartConsole("penalty-commits", std::string(kEditorReadBack) +
+                                                       "regdialogs;ptotal R2 5000000 1 2 3;wait 300;ptotal R2 0 1 2 3;"
+                                                       "wait 300;pshow R2;pselect 1 2 3;pcmd 34001;pclose;"
+                                                       "wait 300;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_EQ(watcher->WaitExit(kProgramWait), 0) << watcher->Err();
+    const std::string all = ReadWholeFile(Journal("penalty-commits-watch"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("penalty-commits-watch"), "changesets R2 "),
+              (std::vector<std::string>{"0", "3", "3"}))
+        << all;
+    EXPECT_TRUE(Has(JournalLines("penalty-commits-watch"), "pdump R2 3 laps=0 pos=0 points=0 total=0 best=0 comment="))
+        << all;
 }
 
 // "Modify" on the penalties list opens the editor once per selected competitor, in list order, each
