@@ -1,0 +1,22 @@
+#pragma once
+// A group box framing controls that stay direct children of their dialog, where the dialog finds
+// them by id: the box and the controls' layout share one cell of the dialog's grid.
+
+#include <QGridLayout>
+#include <QGroupBox>
+
+#include "console/controls/ZTLDialog.h"
+
+namespace ravelo {
+
+inline void FramedGroup(CZTLDialog& dialog, QGridLayout& grid, int row, int id, const char* text, QLayout* inner)
+{
+    auto* group = DialogControl<QGroupBox>(dialog, id, text);
+    if (id == 0)
+        group->setObjectName(QString());
+    grid.addWidget(group, row, 0);
+    inner->setContentsMargins(12, 24, 12, 10);
+    grid.addLayout(inner, row, 0);
+}
+
+}  // namespace ravelo
