@@ -119,8 +119,10 @@ bool CPointSchemesDialog::OnInitDialog()
         list->DeleteColumn(0);
     list->InsertColumnUTF8(0, TranslateKey("lgHeader_Name").c_str(), LVCFMT_LEFT, 120, 0);
     const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Before the first show the list has its least size only.
+    const int client = std::max(list->viewport()->width(), list->minimumWidth() - 2 * list->frameWidth());
     list->InsertColumnUTF8(1, TranslateKey("lgHeader_Points").c_str(), LVCFMT_LEFT,
-                           std::max(60, list->viewport()->width() - scrollBar - 120), 1);
+                           std::max(60, client - scrollBar - 120), 1);
     list->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT |
                            LVS_EX_HEADERDRAGDROP);
     setCursor(Qt::WaitCursor);
@@ -167,6 +169,9 @@ void CPointSchemesDialog::FillList()
     if (list == nullptr)
         return;
     list->SetItemCount(static_cast<int>(m_shown.size()));
+    // The rows hold other schemes now: no selection stays on a row.
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        list->SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
     const auto found = std::find(m_shown.begin(), m_shown.end(), m_pSelected);
     if (m_pSelected != nullptr && found != m_shown.end()) {
         const int index = static_cast<int>(found - m_shown.begin());
