@@ -2,6 +2,7 @@
 
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
@@ -14,6 +15,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ResultMonitorLanguageTable());
     RegisterTimingPage();
     RegisterRegistrationDialogs();
+    RegisterPointsDialogs();
 }
 
 }  // namespace ravelo

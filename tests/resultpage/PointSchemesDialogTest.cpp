@@ -12,9 +12,11 @@
 
 #include "Libraries/ResultPage/PointsSchemeList.h"
 #include "Libraries/ResultPage/dialogs/PointSchemesDialog.h"
+#include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsEditDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8ListCtrl.h"
+#include "console/shell/DialogLib.h"
 #include "framework/data/PointsScheme.h"
 #include "platform/MessageBox.h"
 #include "tests/support/QtTestApp.h"
@@ -192,6 +194,25 @@ TEST(PointSchemesDialogTest, ChoosingWantsASelectionAndADoubleClickChooses)
     again.dialog.SetContext(nullptr, &again.list, chosen);
     again.Open();
     EXPECT_EQ(again.List().GetNextSelectedItem(-1), 1);
+}
+
+TEST(PointSchemesDialogTest, TheCommandLibraryOpensTheListToManageTheSchemesItAsksFor)
+{
+    Messages messages(IDOK);
+    QtTestApp();
+    RegisterPointsDialogs();
+    CWFComm files(nullptr);
+    CDialogLib library(nullptr, nullptr, &files, nullptr, nullptr);
+    bool seen = false;
+    WhenOpen<CPointSchemesDialog>([&seen](CPointSchemesDialog* dialog) {
+        seen = true;
+        EXPECT_EQ(dialog->m_bManage, 1);
+        EXPECT_EQ(dialog->GetDlgItem<CUTF8ListCtrl>(CPointSchemesDialog::kList)->GetItemCount(), 0)
+            << "no file module: no schemes";
+        dialog->OnCancel();
+    });
+    library.ShowPointSchemes();
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+
+#include "Libraries/ResultPage/PointsSchemeList.h"
+#include "Libraries/ResultPage/dialogs/PointSchemesDialog.h"
+#include "console/shell/DialogLib.h"
+
+namespace ravelo {
+
+void RegisterPointsDialogs()
+{
+    // A factory registered before the console starts (a scripted console) stays.
+    if (HasDialogFactory(EDialogKind::kPointSchemes))
+        return;
+    RegisterDialogFactory(EDialogKind::kPointSchemes, [](CDialogLib& lib, const SDialogRequest&) {
+        CPointSchemesDialog dialog;
+        // The list lives for this run only; its files arrive while the dialog is open.
+        CPointsSchemeList list(lib.GetWFComm(), &dialog);
+        list.RequestList();
+        dialog.SetContext(lib.GetRMComm(), &list, nullptr);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+}
+
+}  // namespace ravelo
