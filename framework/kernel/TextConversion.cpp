@@ -506,17 +506,6 @@ char* FormatDoubleShort(char* buffer16, double value)
     return CopyToBuffer(buffer16, 16, "0", 1);
 }
 
-bool IsNumericText(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if ((c < '0' || c > '9') && c != '.' && c != ',')
-            return false;
-    }
-    return true;
-}
-
 double ParseDouble(const char* text)
 {
     if (text == nullptr)

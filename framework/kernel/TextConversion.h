@@ -106,9 +106,6 @@ std::string SplitFirstToken(std::string& source, const std::string& separator, b
 char* FormatDouble(char* buffer, size_t size, double value);
 // The same into 16 characters, except that anything within +-0.0001 gives "0".
 char* FormatDoubleShort(char* buffer16, double value);
-// Not empty, and every character a digit, '.' or ',' (a number as an operator types one, without
-// sign or exponent, with either decimal separator).
-bool IsNumericText(std::string_view text);
 // The decimal number at the start of text (after white space; also "inf",
 // "nan"); 0 when there is none. Out of range gives +-HUGE_VAL or 0.
 double ParseDouble(const char* text);

@@ -229,7 +229,8 @@ bool CPointsEditDialog::OnEndLabelEdit(int item, const QString* text)
 {
     if (text == nullptr)
         return false;
-    if (!IsNumericText(text->toStdString())) {
+    const std::u16string typed = text->toStdU16String();
+    if (IsNumberText(typed.c_str(), typed.size(), 0, true) == 0) {
         Utf8MessageBox(this, TranslateKey("lgMsgGeneral_Please_Enter_Only_Numbers"),
                        TranslateKey("lgTitle_Enter_Numbers_Only"), MB_OK | MB_ICONINFORMATION);
         return false;
