@@ -203,28 +203,24 @@ void CPointSchemesDialog::OnSchemeFileRefused(const std::string& fileName, bool 
                    MB_OK | MB_ICONWARNING);
 }
 
-void CPointSchemesDialog::OnNew()
+void CPointSchemesDialog::RunEditor(CPointsScheme* scheme)
 {
     CPointsEditDialog editor(this);
     editor.SetContext(m_pComm, m_pList);
+    editor.SetScheme(scheme);
     if (editor.DoModal() != IDOK)
         return;
     m_pSelected = editor.GetScheme();
     FillList();
 }
 
+void CPointSchemesDialog::OnNew() { RunEditor(nullptr); }
+
 void CPointSchemesDialog::OnEdit()
 {
     const int item = SelectedItem();
-    if (item < 0)
-        return;
-    CPointsEditDialog editor(this);
-    editor.SetContext(m_pComm, m_pList);
-    editor.SetScheme(m_shown[item]);
-    if (editor.DoModal() != IDOK)
-        return;
-    m_pSelected = editor.GetScheme();
-    FillList();
+    if (item >= 0)
+        RunEditor(m_shown[item]);
 }
 
 void CPointSchemesDialog::OnDelete()

@@ -53,6 +53,8 @@ public:
 
 private:
     void FillList();
+    // The editor on a scheme, none for a new one; on OK its scheme is selected.
+    void RunEditor(CPointsScheme* scheme);
     int SelectedItem() const;
     CSchemeListCtrl* List() const;
 
