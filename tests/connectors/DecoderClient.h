@@ -11,7 +11,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "server/connectors/DecoderRecords.h"
-#include "tests/data/StoreTestObjects.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 
@@ -39,7 +39,7 @@ inline std::unique_ptr<ScriptPeer> StartDecoderClient(const ServerEnvironment& e
 // A message of the client to module 3.
 inline void SendToModule3(ScriptPeer& client, uint16_t type, const CTTBuffer& payload)
 {
-    client.Send("56 send " + std::to_string(type) + " " + HexBytes(payload.GetData(), payload.GetLength()));
+    client.Send("56 send " + std::to_string(type) + " " + Hex(BytesOf(payload)));
 }
 
 // The client registers with module 3 and asks it to link to the N6 server at host as the master.
