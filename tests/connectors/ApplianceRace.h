@@ -4,13 +4,17 @@
 // by a kernel-link client) and a console of this process linked to the server with a race of
 // kBenchCompetitors set up, its green flag given and its passings followed (bench/ServerBenchSupport.h's
 // latency module). Lap(l) has the appliance send every competitor's crossing l as live passings.
-// Needs RAVELO_BINARY_DIR, LINK_PEER_PATH and QueltoSDK's test support.
+// With the stand-in, module 3 is tests/server/DecoderStandIn.h's instead and the same passings
+// come as one 80 each: what the appliance's road is measured against.
+// Needs RAVELO_BINARY_DIR, LINK_PEER_PATH, DM_PEER_PATH and QueltoSDK's test support.
 
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/ServerBenchSupport.h"
 #include "framework/data/BaseTimeline.h"
@@ -20,6 +24,8 @@
 #include "server/connectors/DecoderRecords.h"
 #include "tests/connectors/DecoderClient.h"
 #include "tests/sdk/support/TestAppliance.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 
@@ -35,6 +41,9 @@ protected:
         if (line.rfind("lap ", 0) == 0) {
             for (int c = 1; c <= bench::kBenchCompetitors; ++c)
                 Sending(bench::NowNs(), {c}, 1);
+            Note("done " + line);
+        } else if (line.rfind("crossing ", 0) == 0) {
+            Sending(bench::NowNs(), {std::stoi(line.substr(9))}, 1);
             Note("done " + line);
         } else if (line.rfind("green ", 0) == 0) {
             GiveGreenFlag(std::stoll(line.substr(6)));
@@ -56,7 +65,8 @@ public:
     static constexpr int64_t kLapUs = 300000000;
     static constexpr int64_t kGapUs = 1000000;  // between competitors on a lap
 
-    CApplianceRace() : m_console(bench::kBenchModule, bench::MakeModule<ApplianceRaceModule>)
+    explicit CApplianceRace(bool standIn = false)
+        : m_standIn(standIn), m_console(bench::kBenchModule, bench::MakeModule<ApplianceRaceModule>)
     {
         m_ready = Start();
         if (!m_ready)
@@ -69,6 +79,7 @@ public:
     int Stop()
     {
         m_client.reset();
+        m_decoder.reset();
         if (m_server == nullptr || m_stopped)
             return -1;
         m_stopped = true;
@@ -90,21 +101,43 @@ public:
         return m_console.kernel.Host().RunUntil(done, timeout);
     }
     // Every competitor's crossing of lap l (0: the first after the green flag), 300 s a lap and
-    // the competitors 1 s apart, sent by the appliance as live passings in batches of ten.
+    // the competitors 1 s apart.
     bool Lap(int l)
     {
         if (!Step("lap " + std::to_string(l), "done lap " + std::to_string(l)))
             return false;
-        std::string json = R"({"cmd": "hm_live", "kind": "passing", "batch": 10, "items": [)";
-        for (int c = 1; c <= bench::kBenchCompetitors; ++c) {
-            json += std::string(c == 1 ? "" : ", ") + "{\"id\": " + std::to_string(++m_lastId) +
-                    ", \"systemsetupid\": 5, \"loopid\": 1, \"transponderid\": " +
-                    std::to_string(kFirstTransponder - 1 + static_cast<uint32_t>(c)) +
-                    ", \"utctime\": " + std::to_string(m_base + l * kLapUs + c * kGapUs) +
-                    ", \"flags\": 0, \"strength\": 100, \"hits\": 5}";
+        std::vector<std::pair<uint32_t, int64_t>> passings;
+        for (int c = 1; c <= bench::kBenchCompetitors; ++c)
+            passings.push_back({TransponderOf(c), CrossingTime(c, l)});
+        return Send(passings);
+    }
+    // Competitor c's crossing of lap l alone.
+    bool Crossing(int c, int l)
+    {
+        return Step("crossing " + std::to_string(c), "done crossing " + std::to_string(c)) &&
+               Send({{TransponderOf(c), CrossingTime(c, l)}});
+    }
+    // Passings (transponder, UTC time) of loop 1: from the appliance as live passings in batches
+    // of ten, or from the stand-in as one 80 each.
+    bool Send(const std::vector<std::pair<uint32_t, int64_t>>& passings)
+    {
+        if (m_standIn) {
+            for (const auto& passing : passings)
+                if (!m_decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " +
+                                     records::DecoderPassingsHex({passing}, m_lastId++)))
+                    return false;
+            return true;
         }
+        std::string json = R"({"cmd": "hm_live", "kind": "passing", "batch": 10, "items": [)";
+        for (size_t i = 0; i < passings.size(); ++i)
+            json += std::string(i == 0 ? "" : ", ") + "{\"id\": " + std::to_string(++m_lastId) +
+                    ", \"systemsetupid\": 5, \"loopid\": 1, \"transponderid\": " + std::to_string(passings[i].first) +
+                    ", \"utctime\": " + std::to_string(passings[i].second) +
+                    ", \"flags\": 0, \"strength\": 100, \"hits\": 5}";
         return m_appliance.Post(json + "]}") && m_appliance.WaitNamed("hm_live_sent").has_value();
     }
+    static uint32_t TransponderOf(int c) { return kFirstTransponder - 1 + static_cast<uint32_t>(c); }
+    int64_t CrossingTime(int c, int l) const { return m_base + l * kLapUs + c * kGapUs; }
     // Once every crossing sent has come back from the result manager.
     bool WaitRelayed()
     {
@@ -115,6 +148,37 @@ public:
 
 private:
     bool Start()
+    {
+        if (m_standIn) {
+            EnableKorConnection(m_environment);
+            if (!StartServer() || (m_decoder = StartDecoderStandIn(m_environment.kernelPort)) == nullptr)
+                return false;
+        } else if (!StartWithAppliance()) {
+            return false;
+        }
+        // The race an hour ago, in the window the appliance's passings lie in; the zone byte of
+        // every passing is 0, so its time of day is its UTC time.
+        m_base =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count() -
+            3600000000LL;
+        return SetUpRace(m_console, m_environment.kernelPort) && Step("follow", "done follow") &&
+               Step("green " + std::to_string(m_base - 10 * kGapUs), "done green") &&
+               WaitFor([&] { return Module().m_relayedAll.load() >= 1; });
+    }
+
+    bool StartServer()
+    {
+        // The debugger output dropped, as on a machine without a debugger.
+        m_server = std::make_unique<ChildProgram>(
+            m_environment, ServerProgram(), "server", std::vector<std::string>{},
+            std::map<std::string, std::string>{{"TZ", "UTC0"},
+                                               {"QUELTO_CA_FILE", m_certificates.CaFile()},
+                                               {"RAVELO_COMPUTER_ID", "0x0000123456789ABC"},
+                                               {"RAVELO_DEBUG_LOG", ""}});
+        return m_server->WaitOut("Discovery port");
+    }
+    bool StartWithAppliance()
     {
         if (!m_appliance.Started() ||
             !m_appliance.Command(std::string(R"({"cmd": "config", "accounts": {"operator": {"password": "Race-Pw1",)"
@@ -131,14 +195,7 @@ private:
         std::filesystem::create_directories(m_environment.DataFolder() + "Config");
         WriteWholeFile(m_environment.DataFolder() + "Config/Server.xml",
                        "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
-        // The debugger output dropped, as on a machine without a debugger.
-        m_server = std::make_unique<ChildProgram>(
-            m_environment, ServerProgram(), "server", std::vector<std::string>{},
-            std::map<std::string, std::string>{{"TZ", "UTC0"},
-                                               {"QUELTO_CA_FILE", m_certificates.CaFile()},
-                                               {"RAVELO_COMPUTER_ID", "0x0000123456789ABC"},
-                                               {"RAVELO_DEBUG_LOG", ""}});
-        if (!m_server->WaitOut("Discovery port") || (m_client = StartDecoderClient(m_environment)) == nullptr ||
+        if (!StartServer() || (m_client = StartDecoderClient(m_environment)) == nullptr ||
             m_client->WaitLine("MODULE3 UP", kProgramWait).empty())
             return false;
         // Module 3 linked to the appliance, its decoder the lap counter.
@@ -163,22 +220,16 @@ private:
         SendToModule3(*m_client, DM_DECODER_MODIFY, modify);
         if (m_client->WaitLine("got " + std::to_string(DM_DECODER_MODIFY) + " ", kProgramWait).empty())
             return false;
-        // The race an hour ago, in the window the appliance's passings lie in; the zone byte of
-        // every passing is 0, so its time of day is its UTC time.
-        m_base =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count() -
-            3600000000LL;
-        return SetUpRace(m_console, m_environment.kernelPort) && Step("follow", "done follow") &&
-               Step("green " + std::to_string(m_base - 10 * kGapUs), "done green") &&
-               WaitFor([&] { return Module().m_relayedAll.load() >= 1; });
+        return true;
     }
 
+    bool m_standIn;
     TestCertificates m_certificates;
     TestAppliance m_appliance{m_certificates};
     ServerEnvironment m_environment;
     std::unique_ptr<ChildProgram> m_server;
     std::unique_ptr<ScriptPeer> m_client;
+    std::unique_ptr<PeerProcess> m_decoder;
     SClientConsole m_console;
     int64_t m_base = 0;
     uint32_t m_lastId = 100000;
