@@ -199,18 +199,7 @@ private:
             m_client->WaitLine("MODULE3 UP", kProgramWait).empty())
             return false;
         // Module 3 linked to the appliance, its decoder the lap counter.
-        CTTBuffer registration(4);
-        registration.Write(DM_CLIENT_PROTOCOL);
-        SendToModule3(*m_client, DM_REGISTER, registration);
-        SConnectRequest request;
-        request.hostName = "appliance";
-        request.hostAddress = "127.0.0.1:" + std::to_string(m_appliance.Port());
-        request.userName = "operator";
-        request.password = "Race-Pw1";
-        request.requestMaster = 1;
-        CTTBuffer connect(64);
-        request.Write(connect);
-        SendToModule3(*m_client, DM_APPLIANCE_CONNECT, connect);
+        ConnectAppliance(*m_client, m_appliance.Port(), "operator", "Race-Pw1");
         if (m_client->WaitLine("got " + std::to_string(DM_DECODER_ADD) + " ", kProgramWait).empty())
             return false;
         CDMDecoder settings(1);

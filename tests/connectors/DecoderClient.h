@@ -60,4 +60,24 @@ inline void ConnectN6Link(ScriptPeer& client, const std::string& host, const std
     SendToModule3(client, DM_APPLIANCE_CONNECT, connect);
 }
 
+// The client registers with module 3 and asks it to connect to the appliance on the loopback port
+// as the master.
+inline void ConnectAppliance(ScriptPeer& client, uint16_t port, const std::string& user, const std::string& password,
+                             uint32_t allowChanges = 0)
+{
+    CTTBuffer registration(4);
+    registration.Write(DM_CLIENT_PROTOCOL);
+    SendToModule3(client, DM_REGISTER, registration);
+    SConnectRequest request;
+    request.hostName = "appliance";
+    request.hostAddress = "127.0.0.1:" + std::to_string(port);
+    request.userName = user;
+    request.password = password;
+    request.requestMaster = 1;
+    request.allowN6ServerChanges = allowChanges;
+    CTTBuffer connect(64);
+    request.Write(connect);
+    SendToModule3(client, DM_APPLIANCE_CONNECT, connect);
+}
+
 }  // namespace ravelo::test
