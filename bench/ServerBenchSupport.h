@@ -307,6 +307,9 @@ protected:
                    : 0;
     }
 
+    // The views "views" opened, the results view first.
+    const std::vector<CTTView*>& Views() const { return m_views; }
+
     uint32_t m_race = 0;
 
 private:

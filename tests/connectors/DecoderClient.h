@@ -11,7 +11,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "server/connectors/DecoderRecords.h"
-#include "tests/data/StoreTestObjects.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 
@@ -39,7 +39,7 @@ inline std::unique_ptr<ScriptPeer> StartDecoderClient(const ServerEnvironment& e
 // A message of the client to module 3.
 inline void SendToModule3(ScriptPeer& client, uint16_t type, const CTTBuffer& payload)
 {
-    client.Send("56 send " + std::to_string(type) + " " + HexBytes(payload.GetData(), payload.GetLength()));
+    client.Send("56 send " + std::to_string(type) + " " + Hex(BytesOf(payload)));
 }
 
 // The client registers with module 3 and asks it to link to the N6 server at host as the master.
@@ -55,6 +55,26 @@ inline void ConnectN6Link(ScriptPeer& client, const std::string& host, const std
     request.userName = user;
     request.password = password;
     request.requestMaster = 1;
+    CTTBuffer connect(64);
+    request.Write(connect);
+    SendToModule3(client, DM_APPLIANCE_CONNECT, connect);
+}
+
+// The client registers with module 3 and asks it to connect to the appliance on the loopback port
+// as the master.
+inline void ConnectAppliance(ScriptPeer& client, uint16_t port, const std::string& user, const std::string& password,
+                             uint32_t allowChanges = 0)
+{
+    CTTBuffer registration(4);
+    registration.Write(DM_CLIENT_PROTOCOL);
+    SendToModule3(client, DM_REGISTER, registration);
+    SConnectRequest request;
+    request.hostName = "appliance";
+    request.hostAddress = "127.0.0.1:" + std::to_string(port);
+    request.userName = user;
+    request.password = password;
+    request.requestMaster = 1;
+    request.allowN6ServerChanges = allowChanges;
     CTTBuffer connect(64);
     request.Write(connect);
     SendToModule3(client, DM_APPLIANCE_CONNECT, connect);

@@ -2626,19 +2626,7 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
     std::unique_ptr<ScriptPeer> client = StartDecoderClient(m_env);
     ASSERT_NE(client, nullptr);
     ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
-    CTTBuffer registration(4);
-    registration.Write(DM_CLIENT_PROTOCOL);
-    SendToModule3(*client, DM_REGISTER, registration);
-    SConnectRequest request;
-    request.hostName = "appliance";
-    request.hostAddress = "127.0.0.1:" + std::to_string(appliance.Port());
-    request.userName = "operator";
-    request.password = "pw";
-    request.requestMaster = 1;
-    request.allowN6ServerChanges = 1;
-    CTTBuffer connect(64);
-    request.Write(connect);
-    SendToModule3(*client, DM_APPLIANCE_CONNECT, connect);
+    ConnectAppliance(*client, appliance.Port(), "operator", "pw", 1);
     const std::string streaming = "got " + std::to_string(DM_CONNECTION_STATE) + " 05000000";
     ASSERT_FALSE(client->WaitLine(streaming, kProgramWait).empty());
 
