@@ -154,7 +154,8 @@ TEST_F(PointsSchemeListTest, FilesArriveAsSchemesAndTheLastOneCompletesTheList)
     AnswerFile(4, std::string("<POINTS name=\"Z\xfcrich\"><POS pos=\"1\" points=\"3\"/></POINTS>"));
     Answer(5, 18, [](CMessage& m) { m.Write(0u).WriteText("Cannot find file"); });
     EXPECT_EQ(callback.loaded, 0);
-    AnswerFile(6, std::string("<POINTS name=\"Zed\"><POS pos=\"1\" points=\"4\"/></POINTS>\0junk", 64));
+    static const char withZero[] = "<POINTS name=\"Zed\"><POS pos=\"1\" points=\"4\"/></POINTS>\0junk";
+    AnswerFile(6, std::string(withZero, sizeof withZero - 1));
     EXPECT_EQ(callback.loaded, 1);
 
     std::vector<std::string> order;
