@@ -656,9 +656,16 @@ TEST_F(TrackEditorsServerTest, TheTimelinesPaneReordersByDragAndChecksTheRolesAt
                        m_console->kernel.WaitFor("pane rows done", std::chrono::milliseconds(200));
                        seen.clear();
                        const auto entries = TheJournal().Entries();
-                       for (size_t i = before; i < entries.size(); ++i)
-                           if (entries[i].starts_with("pane row ") || entries[i].starts_with("pane mark "))
+                       // One listing: an earlier one that came late is left out.
+                       for (size_t i = before; i < entries.size(); ++i) {
+                           if (entries[i] == "pane rows done") {
+                               if (!seen.empty() && seen.back().starts_with("mark "))
+                                   break;
+                               seen.clear();
+                           } else if (entries[i].starts_with("pane row ") || entries[i].starts_with("pane mark ")) {
                                seen.push_back(entries[i].substr(5));
+                           }
+                       }
                        return seen == expected;
                    },
                    kProgramWait) ||
