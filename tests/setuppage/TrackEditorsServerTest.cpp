@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/SetupPage/DMTimelinesDialog.h"
 #include "Libraries/SetupPage/SectionDialog.h"
 #include "Libraries/SetupPage/SectionListCtrl.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
+#include "Libraries/SetupPage/TimelineListCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/ZTLButton.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
@@ -76,6 +79,38 @@ public:
             list.OnSectionRemoved(section);
     }
     CSectionListCtrl list;
+};
+
+// The timelines pane on the track as the track setup dialog hosts it: the store's timeline changes
+// forwarded, the pane's calls to its host noted ("pane selection", "pane status <track> <code>").
+class TimelinesPaneHost : public CTimelinesObserver {
+public:
+    TimelinesPaneHost(CData& data, CTrack& track)
+    {
+        pane.SetContext(&data, {[] { Note("pane selection"); },
+                                [](uint32_t id, uint8_t status) {
+                                    Note("pane status " + std::to_string(id) + " " + std::to_string(status));
+                                }});
+        pane.Create();
+        pane.resize(460, 420);
+        pane.show();
+        pane.SetTrack(&track);
+        track.CTimelinesSubject::AddObserver(this);
+    }
+    void Update(int action, CBaseTimeline* timeline, int, int, CTimelinesSubject*) override
+    {
+        if (action == 1)
+            pane.OnTimelineAdded(timeline);
+        else if (action == 2)
+            pane.OnTimelineChanged(timeline);
+        else if (action == 3)
+            pane.OnTimelineRemoved(timeline);
+    }
+    CTimelineListCtrl& List(const std::string& which)
+    {
+        return which == "pit" ? *pane.GetPitList() : *pane.GetTrackList();
+    }
+    CDMTimelinesDialog pane;
 };
 
 // Commands: those of the race set-up; "miles" / "km" (the track's unit and length, 7); "lines
@@ -171,10 +206,14 @@ private:
                 SaveScreenshot(m_list->list, "section_list");
             } else {
                 m_list->list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-                WhenOpen<CZTLDialog>(g_answer);
+                // Only add and edit open an editor: an answer left waiting would take a later one.
+                if (what == "34000" || what == "34001")
+                    WhenOpen<CZTLDialog>(g_answer);
                 m_list->list.OnCommand(static_cast<unsigned>(std::stoul(what)));
                 Note("listed " + line);
             }
+        } else if (verb == "pane") {
+            RunPane(in, *track);
         } else if (verb == "report") {
             Note("report begins");
             for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
@@ -190,6 +229,69 @@ private:
             Note("done " + line);
         }
     }
+    // "pane" makes the pane; "pane rows" notes both lists ("<list> <short>|<order>|<position>") and
+    // the track's order mark; "pane drag <from list> <row> <over list> <row>"; "pane apply" waits
+    // for the blinking button and clicks it; "pane <command> <list> <row>" runs a menu command.
+    void RunPane(std::istringstream& in, CTrack& track)
+    {
+        // The console's GUI loop runs between kernel events: the pane's queued calls land first.
+        QCoreApplication::processEvents();
+        std::string what;
+        in >> what;
+        if (what.empty()) {
+            m_pane = std::make_unique<TimelinesPaneHost>(Data(), track);
+            Note("pane made");
+        } else if (what == "rows") {
+            for (const std::string which : {"track", "pit"}) {
+                CTimelineListCtrl& list = m_pane->List(which);
+                for (int r = 0; r < static_cast<int>(list.GetTimelines().size()); ++r)
+                    Note("pane row " + which + " " + list.GetCellText(r, 0) + "|" + list.GetCellText(r, 3) + "|" +
+                         list.GetCellText(r, 4) + "|" +
+                         std::to_string(CTimelineListCtrl::GetImageIndex(*list.GetTimelineAt(r))));
+            }
+            Note("pane mark " + std::to_string(track.m_intermediatePositions));
+            SaveScreenshot(m_pane->pane, "timelines_pane");
+            Note("pane rows done");
+        } else if (what == "drag") {
+            std::string from;
+            std::string over;
+            int row = 0;
+            int to = 0;
+            in >> from >> row >> over >> to;
+            CTimelineListCtrl& source = m_pane->List(from);
+            CTimelineListCtrl& target = m_pane->List(over);
+            source.OnBeginDrag(row);
+            const QPoint screen = target.viewport()->mapToGlobal(target.GetItemRect(to).center());
+            const int moved = target.OnDragOver(&source, screen.x(), screen.y());
+            const QCursor* cursor = QApplication::overrideCursor();
+            Note("pane dragged " + std::to_string(moved) + " cursor " +
+                 std::to_string(cursor != nullptr ? cursor->shape() : -1));
+            target.OnDrop(&source);
+            RestoreCursor();
+        } else if (what == "apply") {
+            CZTLButton* apply = m_pane->pane.GetApplyButton();
+            const COLORREF before = apply->GetColor(2);
+            const bool shown =
+                QTest::qWaitFor([&] { return apply->isVisible() && apply->GetColor(2) != before; }, 5000);
+            Note("pane apply " + std::to_string(shown) + " blinking " + std::to_string(m_pane->pane.IsBlinking()));
+            QTest::mouseClick(apply, Qt::LeftButton);
+            Note("pane applied hidden " + std::to_string(apply->isHidden()) + " blinking " +
+                 std::to_string(m_pane->pane.IsBlinking()));
+        } else {
+            std::string which;
+            int row = -1;
+            in >> which >> row;
+            CTimelineListCtrl& list = m_pane->List(which);
+            list.SelectAll(false);
+            if (row >= 0)
+                list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            if (what == "34000" || what == "34001" || what == "34002")
+                WhenOpen<CZTLDialog>(g_answer);
+            list.OnCommand(static_cast<unsigned>(std::stoul(what)));
+            Note("listed pane " + what);
+        }
+    }
+    std::unique_ptr<TimelinesPaneHost> m_pane;
     std::unique_ptr<SectionListHost> m_list;
     static std::string Hex(uint32_t value)
     {
@@ -279,7 +381,14 @@ protected:
     bool Step(const std::string& command, const std::string& note)
     {
         m_console->Command(command);
-        return m_console->kernel.WaitFor(note);
+        if (m_console->kernel.WaitFor(note))
+            return true;
+        const auto entries = TheJournal().Entries();
+        std::string tail;
+        for (size_t i = entries.size() > 8 ? entries.size() - 8 : 0; i < entries.size(); ++i)
+            tail += "\n  " + entries[i];
+        ADD_FAILURE() << "after " << command << ":" << tail;
+        return false;
     }
     // Runs the command and waits for the line in the console's report.
     bool Until(const std::string& command, const std::string& line)
@@ -527,6 +636,111 @@ TEST_F(TrackEditorsServerTest, TheSectionListFollowsTheServersSectionsAndItsMenu
     EXPECT_TRUE(Has(held, "section 8 Pit lane/PL flags 9 101-101 length 0 timeout 90000000"))
         << ::testing::PrintToString(held);
     EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+}
+
+TEST_F(TrackEditorsServerTest, TheTimelinesPaneReordersByDragAndChecksTheRolesAtTheServer)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    // Track: start/finish, A01, A02 (LastBeforePitIn), A03 (FirstAfterPitOut); pits: PitIn, the
+    // pit lap counter, PitOut.
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.3 A02:41:2:0.6 A03:21:3:0.9 401:C:4:0 403:7:5:0 402:14:6:0",
+                      "timeline 402 T402/402 flags 14 order 6 distance 0"));
+    ASSERT_TRUE(Until("section 1 A01 A02 0.3 1", "section 1 S1/S1 flags 1 A01-A02 length 0.3 timeout none"));
+    ASSERT_TRUE(Until("section 2 A02 A03 0.3 1", "section 2 S2/S2 flags 1 A02-A03 length 0.3 timeout none"));
+    std::vector<std::string> seen;
+    const auto rows = [this, &seen](const std::vector<std::string>& expected) {
+        return WaitUntil(
+                   [&] {
+                       const size_t before = TheJournal().Entries().size();
+                       m_console->Command("pane rows");
+                       m_console->kernel.WaitFor("pane rows done", std::chrono::milliseconds(200));
+                       seen.clear();
+                       const auto entries = TheJournal().Entries();
+                       // One listing: an earlier one that came late is left out.
+                       for (size_t i = before; i < entries.size(); ++i) {
+                           if (entries[i] == "pane rows done") {
+                               if (!seen.empty() && seen.back().starts_with("mark "))
+                                   break;
+                               seen.clear();
+                           } else if (entries[i].starts_with("pane row ") || entries[i].starts_with("pane mark ")) {
+                               seen.push_back(entries[i].substr(5));
+                           }
+                       }
+                       return seen == expected;
+                   },
+                   kProgramWait) ||
+               (ADD_FAILURE() << ::testing::PrintToString(seen), false);
+    };
+    // The host hears the status once the GUI loop has run.
+    const auto heard = [this](const std::string& status) {
+        return WaitUntil(
+            [&] {
+                m_console->Command("pane rows");
+                m_console->kernel.WaitFor("pane rows done", std::chrono::milliseconds(200));
+                return SClientConsole::Count("pane status 1 " + status) == 1;
+            },
+            kProgramWait);
+    };
+    ASSERT_TRUE(Step("pane", "pane made"));
+    // Shown as stored: orders, no lap positions yet, the pictures by role.
+    ASSERT_TRUE(rows({"row track 101|1|--|0", "row track A01|2|--|6", "row track A02|3|--|3", "row track A03|4|--|2",
+                      "row pit 401|5|--|4", "row pit 403|6|--|0", "row pit 402|7|--|5", "mark 0"}));
+
+    // A row dragged over the other list changes nothing and shows the no-drop cursor; within its
+    // own list it moves and Apply blinks until pressed.
+    ASSERT_TRUE(Step("pane drag track 1 pit 0", "pane dragged 0 cursor " + std::to_string(Qt::ForbiddenCursor)));
+    ASSERT_TRUE(Step("pane drag track 1 track 3", "pane dragged 1 cursor -1"));
+    ASSERT_TRUE(Step("pane apply", "pane applied hidden 1 blinking 0"));
+    EXPECT_EQ(SClientConsole::Count("pane apply 1 blinking 1"), 1);
+    // The check passes: every timeline renumbered as displayed, lap positions with PitIn and PitOut
+    // after the LastBeforePitIn (the pit counter beside start/finish), the track marked ordered,
+    // and the host hears nothing (the status stays 0).
+    ASSERT_TRUE(rows({"row track 101|1|0|0", "row track A02|2|1|3", "row track A03|3|4|2", "row track A01|4|5|6",
+                      "row pit 401|5|2|4", "row pit 403|6|0|0", "row pit 402|7|3|5", "mark 1"}));
+    EXPECT_EQ(SClientConsole::Count("pane status 1 9"), 0);
+
+    // A second PitIn from the menu breaks the check: 1149 reaches the host, the track is marked
+    // not ordered, the orders are still written and the lap positions cleared.
+    ASSERT_TRUE(Step("pane 34009 pit 2", "listed pane 34009"));
+    ASSERT_TRUE(heard("9"));
+    ASSERT_TRUE(rows({"row track 101|1|--|0", "row track A02|2|--|3", "row track A03|3|--|2", "row track A01|4|--|6",
+                      "row pit 401|5|--|4", "row pit 403|6|--|0", "row pit 402|7|--|4", "mark 0"}));
+    ASSERT_TRUE(Step("pane 34009 pit 2", "listed pane 34009"));
+    ASSERT_TRUE(heard("0"));
+
+    // Deleting A02, the exit of S1 and the entry of S2: once the server confirms, one question per
+    // section in the track's order (the server puts the newer S2 first). Yes deletes S2; No opens
+    // the editor on S1.
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return asked.size() == 3 ? IDNO : IDYES;
+    });
+    std::string edited;
+    g_answer = [&edited](CZTLDialog* d) {
+        edited = Control<QLineEdit>(d, CSectionDialog::kName)->text().toStdString();
+        d->OnCancel();
+    };
+    ASSERT_TRUE(Step("pane 34002 track 1", "listed pane 34002"));
+    ASSERT_TRUE(m_console->kernel.Host().RunUntil([&] { return !edited.empty(); }, kProgramWait))
+        << ::testing::PrintToString(asked);
+    const std::string question =
+        "Delete Section: A timeline was deleted that is used in a section. Select yes to to delete the section or no "
+        "to edit the section.";
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"Delete Timeline: Are you sure you want to delete TA02?", question, question}));
+    EXPECT_EQ(edited, "S1");
+    // The check after the removal misses the LastBeforePitIn.
+    ASSERT_TRUE(heard("5"));
+    ASSERT_TRUE(rows({"row track 101|1|--|0", "row track A03|2|--|2", "row track A01|3|--|6", "row pit 401|4|--|4",
+                      "row pit 403|5|--|0", "row pit 402|6|--|5", "mark 0"}));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const std::string& l) {
+        return l.starts_with("timeline A02 ") || l.starts_with("section 2 ");
+    })) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "timeline A01 TA01/A01 flags 1 order 2 distance 0.3")) << ::testing::PrintToString(held);
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("section 1 "); }))
+        << ::testing::PrintToString(held);
 }
 
 }  // namespace
