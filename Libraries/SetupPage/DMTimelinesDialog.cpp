@@ -37,13 +37,6 @@ void BuildTemplate(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CDMTimelinesDialog::kTemplateId, BuildTemplate), true);
 
-std::string Replace(std::string text, const std::string& value)
-{
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
-
 std::vector<const CBaseTimeline*> Displayed(const CTimelineListCtrl& list)
 {
     return {list.GetTimelines().begin(), list.GetTimelines().end()};
@@ -162,9 +155,9 @@ void CDMTimelinesDialog::OnTimelineRemoved(CBaseTimeline* timeline)
     CTimelineListCtrl* list = ListOf(*timeline);
     list->Remove(timeline);
     for (CBaseSection* section : list->TakePendingSections()) {
-        const int answer = platform::ShowMessageBox(
-            this, Replace(SetupPageText("lgMsgGeneral_Delete_Section"), section->m_name),
-            SetupPageText("lgTitle_Delete_Section"), MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING);
+        const int answer = platform::ShowMessageBox(this, SetupPageText("lgMsgGeneral_Delete_Section", section->m_name),
+                                                    SetupPageText("lgTitle_Delete_Section"),
+                                                    MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING);
         if (m_pTrack == nullptr || m_pData == nullptr)
             break;
         if (answer == IDYES) {

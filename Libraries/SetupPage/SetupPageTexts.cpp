@@ -104,4 +104,12 @@ std::string SetupPageText(const char* key)
     return text;
 }
 
+std::string SetupPageText(const char* key, const std::string& value)
+{
+    std::string text = SetupPageText(key);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 }  // namespace ravelo

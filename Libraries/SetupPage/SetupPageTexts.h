@@ -11,5 +11,7 @@ LanguageTable SetupPageLanguageTable();
 // The text of a key: the loaded language, else the registered tables, else this table; the key
 // itself when none has it.
 std::string SetupPageText(const char* key);
+// A text with its first "%s" replaced by value.
+std::string SetupPageText(const char* key, const std::string& value);
 
 }  // namespace ravelo

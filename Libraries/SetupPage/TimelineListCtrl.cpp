@@ -64,13 +64,6 @@ QImage RowPictures()
     return band;
 }
 
-std::string Replace(std::string text, const std::string& value)
-{
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
-
 }  // namespace
 
 CTimelineListCtrl::CTimelineListCtrl(QWidget* parent) : CZTLListCtrl(parent)
@@ -270,9 +263,9 @@ void CTimelineListCtrl::OnCommand(unsigned command)
     case kDeleteTimeline: {
         if (selected == nullptr)
             return;
-        const int answer = MessageBoxUTF8(
-            Replace(SetupPageText("lgMsgGeneral_Delete_Timeline"), selected->m_name).c_str(),
-            SetupPageText("lgTitle_Delete_Timeline").c_str(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+        const int answer = MessageBoxUTF8(SetupPageText("lgMsgGeneral_Delete_Timeline", selected->m_name).c_str(),
+                                          SetupPageText("lgTitle_Delete_Timeline").c_str(),
+                                          MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
         if (answer != IDYES)
             return;
         for (CBaseSection* s = m_pTrack->GetFirstSection(); s != nullptr; s = m_pTrack->GetNextSection())
