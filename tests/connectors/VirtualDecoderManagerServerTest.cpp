@@ -1202,6 +1202,9 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
     for (int i = 0; i < 9; ++i)
         flags.Write(uint32_t{0});
     Send(324, flags);
+    // The settings reply comes after 324 is applied: the removal must not overtake it.
+    Send(325);
+    EXPECT_EQ(Got(325), HexOf(flags));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "ioterminal", "op": 3, "items": [{"id": 1,
         "systemsetupid": 5, "name": "Flags", "description": "Flag panel"}]})"));
     EXPECT_EQ(Got(DM_IO_TERMINAL_DELETE), HexOf(terminal));
