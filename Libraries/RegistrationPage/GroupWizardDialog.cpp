@@ -31,6 +31,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/RMComm.h"
 
@@ -434,11 +435,7 @@ std::string CGroupRunPage::GetTitle() { return RunPageText("lgLabel_Group_Run");
 
 std::string CGroupRunPage::GetSubtitle()
 {
-    std::string text = RunPageText("lgLabel_Group_Run_Special_Name");
-    const auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, Item().m_name);
-    return text;
+    return FillPlaceholder(RunPageText("lgLabel_Group_Run_Special_Name"), Item().m_name);
 }
 
 // --- Finish page -----------------------------------------------------------------------------

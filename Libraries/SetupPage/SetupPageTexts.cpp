@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/data/DataLanguageTexts.h"
+#include "framework/kernel/LanguageTable.h"
 
 namespace ravelo {
 
@@ -106,10 +107,7 @@ std::string SetupPageText(const char* key)
 
 std::string SetupPageText(const char* key, const std::string& value)
 {
-    std::string text = SetupPageText(key);
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
+    return FillPlaceholder(SetupPageText(key), value);
 }
 
 }  // namespace ravelo

@@ -13,6 +13,7 @@ void RegisterConsoleProgram()
 {
     RegisterLanguageTable(WidgetsLanguageTable());
     RegisterLanguageTable(ResultMonitorLanguageTable());
+    RegisterLanguageTable(PointsLanguageTable());
     RegisterTimingPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();

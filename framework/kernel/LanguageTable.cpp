@@ -87,4 +87,11 @@ const char* FindBuiltInLanguageText(std::string_view key)
     return nullptr;
 }
 
+std::string FillPlaceholder(std::string text, const std::string& value)
+{
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 }  // namespace ravelo

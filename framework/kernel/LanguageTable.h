@@ -62,4 +62,7 @@ std::vector<DuplicateLanguageKey> FindDuplicateLanguageKeys(const std::vector<La
 // has it. For code that runs without a CLanguages (tests, early start).
 const char* FindBuiltInLanguageText(std::string_view key);
 
+// A translated text with its first "%s" replaced by value (texts name one thing they show).
+std::string FillPlaceholder(std::string text, const std::string& value);
+
 }  // namespace ravelo

@@ -10,6 +10,7 @@
 #include "Libraries/DecoderPage/widgets/QRVImages.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMRecords.h"
@@ -184,11 +185,7 @@ std::string DecoderWidgetText(const char* key)
 
 std::string DecoderWidgetText(const char* key, const std::string& fill)
 {
-    std::string text = DecoderWidgetText(key);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, fill);
-    return text;
+    return FillPlaceholder(DecoderWidgetText(key), fill);
 }
 
 bool CompareDecoders(const CDMDecoder& a, const CDMDecoder& b, int key, bool ascending, const CBaseTrack* track)

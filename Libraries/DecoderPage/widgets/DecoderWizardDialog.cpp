@@ -16,6 +16,7 @@
 #include "console/resources/Resources.h"
 #include "console/widgets/RMCommImages.h"
 #include "framework/data/BaseTimeline.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DecoderLanguageTexts.h"
 
@@ -382,11 +383,8 @@ void CDecoderGeneralPage::Activate(bool active)
     GetDlgItem(kWarningIcon)->setVisible(linkDown);
     const CBaseTimeline* timeline = m_connection->GetTimeline();
     std::string text = DecoderWidgetText("lgLabel_Select_Device_For_Timeline");
-    for (const std::string& fill : {m_connection->GetDeviceLabel(), timeline != nullptr ? timeline->GetName() : ""}) {
-        const size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, fill);
-    }
+    for (const std::string& fill : {m_connection->GetDeviceLabel(), timeline != nullptr ? timeline->GetName() : ""})
+        text = FillPlaceholder(text, fill);
     GetDlgItem<CZTLStatic>(kInstruction)->setText(Text(text));
     if (m_connection->GetChosenId() >= 0)
         GetDecoders()->SelectItemById(m_connection->GetChosenId());

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "framework/kernel/LanguageTable.h"
+
 namespace ravelo {
 
 // The console's command library opens the list of points schemes through these.
 void RegisterPointsDialogs();
+// The points dialogs' English texts.
+LanguageTable PointsLanguageTable();
 
 }  // namespace ravelo

@@ -1,0 +1,43 @@
+#include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+
+namespace ravelo {
+
+namespace {
+
+// The English texts of the points dialogs, behind the language files.
+constexpr LanguageText kPointsTexts[] = {
+    {"lgButton_Edit", "Edit..."},
+    {"lgButton_New", "New..."},
+    {"lgCombo_BasedOnPosition", "Based on position"},
+    {"lgCombo_FixedPoints", "Fixed points"},
+    {"lgCombo_NoPoints", "No points"},
+    {"lgLabel_DNF:", "DNF:"},
+    {"lgLabel_DNS:", "DNS:"},
+    {"lgLabel_DQ:", "DQ:"},
+    {"lgLabel_NotClassified:", "Not classified:"},
+    {"lgLabel_Other", "Other results"},
+    {"lgLabel_Point_Schemes", "Points schemes"},
+    {"lgLabel_Points_Data", "Points per position"},
+    {"lgLabel_Points_Edit_Note", "Click a row to change its points; Delete removes a row."},
+    {"lgLabel_Points_Scheme_Name", "Name of the points scheme"},
+    {"lgMsgGeneral_Delete_Selected_Points_Scheme", "Do you want to delete the selected points scheme?"},
+    {"lgMsgGeneral_Please_Enter_Only_Numbers", "Please enter numbers only."},
+    {"lgMsgGeneral_Please_Select_Points_Scheme", "Please select a points scheme."},
+    {"lgMsgGeneral_Please_Specify_Scheme_Name", "Please enter a name for the points scheme."},
+    {"lgMsgGeneral_Scheme_Exists_Specify_Other_Name",
+     "A points scheme of this name exists. Please enter another name."},
+    {"lgMsgWarning_Failed_to_Write_File", "The file could not be written:"},
+    {"lgTitle_Delete_Points_Scheme", "Delete points scheme"},
+    {"lgTitle_Edit_Points", "Edit points scheme"},
+    {"lgTitle_Enter_Numbers_Only", "Numbers only"},
+    {"lgTitle_Scheme_Name_Already_Exists", "Name already in use"},
+    {"lgTitle_Select_Scheme", "Points schemes"},
+    {"lgTitle_Select_Scheme_Dialog", "Select a points scheme"},
+    {"lgTitle_Specify_Scheme_Name", "Name missing"},
+};
+
+}  // namespace
+
+LanguageTable PointsLanguageTable() { return MakeLanguageTable("points", kPointsTexts); }
+
+}  // namespace ravelo
