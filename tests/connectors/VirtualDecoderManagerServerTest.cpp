@@ -1135,6 +1135,85 @@ std::string HexText(const std::string& text)
     return HexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// A manual decoder that is a lap counter: its loop goes into the first track solution's slot of
+// its channel, and channel 0 counts through the first I/O terminal (made when there is none),
+// which the device is connected with; a lap counter of 0 touches neither.
+TEST_F(VirtualDecoderManagerServerTest, ALapCounterTakesItsTrackSolutionSlotAndChannelZeroAnIOTerminal)
+{
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"},
+        {"cmd": "tm_start"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "tm_tables", "tables": {"tracksolution": [{"id": 7, "systemsetupid": 5,
+        "name": "Main"}]}})"));
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    struct SCase {
+        const char* address;
+        const char* shortName;
+        uint32_t channel;
+        uint32_t lapCounter;
+        int slot;              // of the track solution's lap counters; -1 none touched
+        const char* terminal;  // the connect's terminal, in hex
+    };
+    // The appliance numbers the new loops from 1000; the first channel-0 counter makes terminal 0,
+    // the second renames it.
+    const SCase cases[] = {
+        {"10.0.0.79", "None", 0, 0, -1, "ffffffff"},
+        {"10.0.0.77", "Lap0", 0, 1, 0, "00000000"},
+        {"10.0.0.78", "Lap1", 1, 2, 1, "ffffffff"},
+        {"10.0.0.80", "Lap2", 0, 3, 0, "00000000"},
+    };
+    uint32_t loopId = 1000;
+    uint32_t slots[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // the solution's lap counters
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.shortName);
+        CTTBuffer create(64);
+        create.Write(0xFFFFFFFFu).WriteText(c.address).WriteText(c.shortName).WriteText("Lap counter");
+        create.Write(c.channel).Write(uint8_t{0}).Write(c.lapCounter);
+        Send(DM_DECODER_CONNECT, create);
+        std::vector<Json::Value> commits;
+        std::vector<std::pair<uint32_t, std::string>> terminals;
+        std::optional<std::string> connect;
+        // The connect goes out before the changes are committed; the last case waits for nothing
+        // more than the connect, so a stray change of the first one shows at the next.
+        const auto done = appliance.WaitEvent(
+            [&](const Json::Value& v, const std::string&) {
+                const std::string event = v["event"].asString();
+                if (event == "tm_commit")
+                    commits.push_back(v);
+                else if (event == "frame" && (v["id"].asUInt() == 0x30023 || v["id"].asUInt() == 0x30024))
+                    terminals.push_back({v["id"].asUInt(), v["body"].asString()});
+                else if (event == "frame" && v["id"].asUInt() == 0x3004E)
+                    connect = v["body"].asString();
+                return connect.has_value() && commits.size() == (c.slot < 0 ? 0u : 1u) &&
+                       terminals.size() == (c.slot == 0 ? 1u : 0u);
+            },
+            kProgramWait);
+        ASSERT_TRUE(done.has_value()) << commits.size() << " track solution commits, " << terminals.size()
+                                      << " terminal changes";
+        EXPECT_EQ(connect->substr(8, 8), U32Hex(loopId)) << *connect;
+        EXPECT_EQ(connect->substr(16, 8), c.terminal) << *connect;
+        if (c.slot >= 0) {
+            const Json::Value& solution = commits.front()["items"][0];
+            EXPECT_EQ(solution["id"].asUInt(), 7u) << JsonText(commits.front());
+            slots[c.slot] = loopId;
+            std::string bytes;
+            for (uint32_t slot : slots)
+                for (int shift = 0; shift < 32; shift += 8)
+                    bytes += (bytes.empty() ? "" : ",") + std::to_string((slot >> shift) & 0xFF);
+            EXPECT_EQ(JsonText(solution["lapcounters"]), "[" + bytes + "]") << JsonText(solution);
+        }
+        if (c.slot == 0) {
+            const auto& [frame, body] = terminals.front();
+            EXPECT_EQ(frame, loopId == 1001 ? 0x30023u : 0x30024u) << "inserted first, then updated";
+            EXPECT_EQ(body.substr(0, 8), U32Hex(1)) << "one terminal: " << body;
+            const std::string name = c.shortName;
+            for (const std::string& text : {name, name + " I/O terminal"})
+                EXPECT_NE(body.find(HexText(text) + "00"), std::string::npos) << text << " " << body;
+        }
+        ++loopId;
+    }
+}
+
 // The appliance's own data through module 3: its I/O terminals (one with a negative id left out and
 // logged), transponders that do not suit the sport (93), transponder translations both ways on the
 // master (a slave answers 320 = 0), the competitor list, and a competitor of the event exported
