@@ -22,6 +22,7 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgTitle_Export_Error", "Export Error"},
     {"lgMsgGeneral_Unable_to_open_exported_file", "Unable to open the exported file."},
     {"lgTitle_Open_Export_File_Error", "Open Export File Error"},
+    {"lgLabel_New_Merge", "New merge"},
 };
 
 }  // namespace

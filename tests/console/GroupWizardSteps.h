@@ -19,6 +19,11 @@
 //                                   <name>/<date time>/<started>|.. competitors <no>/<tx>/<drivers>|.." per group
 //   cgtimed | cgbare SRC DST        the copy timed: Next into the wizard's finish page until every copy
 //                                   arrived, or the same change sets by a bare client ("cgbench <how> us <n>")
+//   cgmerge NAME GROUP ITEM..       a points merge NAME of GROUP over runs or merges by name (ITEM
+//                                   "R1" or "R1:A" for class A only), summed by number, committed
+//                                   through the merge definition; waits until it arrives
+//   cgmerges E                      one "cgmerge <group> <merge> <run>.<its event>/<filter>[,<class>..]|..
+//                                   <method> <kind>" per merge of E's groups, read through the definition
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
@@ -46,11 +51,13 @@
 
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
+#include "Libraries/Wizards/MergeDefinition.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
@@ -209,6 +216,49 @@ public:
                 ScriptJournal(line + (runs.empty() ? "-" : runs) + " competitors " +
                               (competitors.empty() ? "-" : competitors));
             }
+        } else if (a[0] == "cgmerge") {
+            CMergeDefinition definition;
+            definition.SetComm(m_comm);
+            definition.Load(CMergeDefinition::kNoId, Event(a[2]));
+            definition.SetName(a[1]);
+            definition.SetType(CMergeDefinition::kTypePoints);
+            definition.SetMethod(CMergeDefinition::kMethodSum);
+            definition.SetDuplicate(3);
+            for (size_t n = 3; n < a.size(); ++n) {
+                const size_t colon = a[n].find(':');
+                const std::string name = a[n].substr(0, colon);
+                CMergeSelectedItem* item = definition.AddItem(RunOrMerge(name));
+                if (colon != std::string::npos) {
+                    item->m_filter = CMergeSelectedItem::kFilterClass;
+                    item->m_values = {a[n].substr(colon + 1)};
+                }
+            }
+            definition.Commit(0, 0);
+            m_script.WaitFor([this, name = a[1]] { return RunOrMerge(name) != 0; });
+        } else if (a[0] == "cgmerges") {
+            const uint32_t target = Event(a[1]);
+            for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge()) {
+                CBaseEvent* group = m_comm->GetEvent(m->m_eventId);
+                if (group == nullptr || group->m_parentId != target || m->IsDeleted())
+                    continue;
+                CMergeDefinition definition;
+                definition.SetComm(m_comm);
+                definition.Load(m->m_id, CMergeDefinition::kNoId);
+                std::string items;
+                for (int i = 0; i < definition.GetItemCount(); ++i) {
+                    const CMergeSelectedItem& item = *definition.GetItemAt(i);
+                    CBaseRun* run = m_comm->GetRun(item.m_id);
+                    CBaseEvent* runGroup = run != nullptr ? m_comm->GetEvent(run->m_eventId) : nullptr;
+                    CBaseEvent* event = runGroup != nullptr ? m_comm->GetEvent(runGroup->m_parentId) : nullptr;
+                    items += (i == 0 ? "" : "|") + (run != nullptr ? run->GetName() : std::string("?")) + "." +
+                             (event != nullptr ? event->GetName() : std::string("?")) + "/" +
+                             std::to_string(item.m_filter);
+                    for (const std::string& value : item.m_values)
+                        items += "," + value;
+                }
+                ScriptJournal("cgmerge " + group->GetName() + " " + m->GetName() + " " + items + " " +
+                              definition.GetMethods().at(definition.m_method) + " " + std::to_string(m->m_kind));
+            }
         } else if (a[0] == "cgtimed") {
             // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
             auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());
@@ -339,6 +389,17 @@ private:
         for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
             if (e->GetName() == name && !e->IsDeleted())
                 return e->m_id;
+        return 0;
+    }
+
+    uint32_t RunOrMerge(const std::string& name)
+    {
+        for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+            if (r->GetName() == name && !r->IsDeleted())
+                return r->m_id;
+        for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge())
+            if (m->GetName() == name && !m->IsDeleted())
+                return m->m_id;
         return 0;
     }
 
