@@ -2424,6 +2424,51 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
     EXPECT_EQ(Starting(JournalLines("copy-group-read"), "cgmerge "), merges) << gotAll;
 }
 
+// The quick merge wizard through the server: a new merge starts as "New merge" with the first type;
+// a click on a group ticks its runs and unticks its merges, a click on a run toggles it alone; OK
+// stays disabled without a name or a ticked run; "Least points" over two runs is committed as a
+// points merge summed by class and number with the calculate request, the server calculates it over
+// its three sources, and a second console reads the stored definition. Cancel creates nothing.
+TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
+{
+    const std::string script =
+        "track T;timelines T;event E T;event G1 T E;event G2 T E;run R1 G1 race;run R2 G1 race;run R3 G2;"
+        "merge Old G1;"
+        "follow R1;competitors R1 3;follow R2;competitors R2 3;"
+        "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
+        "mwname -;mwstate;mwname Total;mwtype 3;mwclick R2;mwstate;gwshot merge_quick;gwnext;"
+        "mwcalc Total;"
+        "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
+    auto console = StartConsole("merge-quick", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("merge-quick"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("merge-quick");
+    const std::vector<std::string> expected = {
+        "0 name New merge type Best lap time tree E[]|G1[R1,R2,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2*,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
+        "0 name  type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
+        "1 name Total type Least points tree E[]|G1*[R1*,R2*,Old*]|G2[R3]",
+        "1 name Dropped type Best lap time tree E[]|G1[R1,R2,Old,Total]|G2[R3*]",
+    };
+    EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
+    EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+
+    auto second = StartConsole("merge-quick-read", "mwxml Total;mwxml Dropped;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> read = JournalLines("merge-quick-read");
+    // Calculated by the server over the three sources: the request (2) answered with the calculated
+    // mark (4).
+    EXPECT_TRUE(
+        Has(read,
+            "mwxml Total kind 3 flags 4 live 0 sources R1,R2,Old <MERGE><RESULTS id=\"R1\"/><RESULTS id=\"R2\"/>"
+            "<RESULTS id=\"Old\"/><COLLECTOR descending=\"0\" sameforall=\"0\" tiesolvertype=\"0\" "
+            "duplicate=\"noclass\" method=\"sum\"/></MERGE>"))
+        << ReadWholeFile(Journal("merge-quick-read"));
+    EXPECT_TRUE(Has(read, "mwxml Dropped none"));
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps

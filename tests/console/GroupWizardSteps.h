@@ -24,11 +24,20 @@
 //                                   through the merge definition; waits until it arrives
 //   cgmerges E                      one "cgmerge <group> <merge> <run>.<its event>/<filter>[,<class>..]|..
 //                                   <method> <kind>" per merge of E's groups, read through the definition
+//   mwquick E                       the quick merge wizard for a new merge of E through the dialog
+//                                   library ("mw closed" once it ends); the gw steps for its buttons
+//   mwname TEXT|- | mwtype N | mwclick ITEM   the name, the merge type's entry, a click on a tree item
+//   mwstate                         "mw next <0|1> name <n> type <entry> tree <event>[<item>*,..]|.." (* ticked)
+//   mwcalc M                        until the server has calculated merge M (its calculated mark)
+//   mwxml M                         "mwxml M kind <k> flags <f> live <l> sources <names> <text>" with ids as
+//                                   names, or "mwxml M none"
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +61,7 @@
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/Wizards/MergeDefinition.h"
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
@@ -259,6 +269,86 @@ public:
                 ScriptJournal("cgmerge " + group->GetName() + " " + m->GetName() + " " + items + " " +
                               definition.GetMethods().at(definition.m_method) + " " + std::to_string(m->m_kind));
             }
+        } else if (a[0] == "mwquick") {
+            RegisterWizardDialogs();
+            const uint32_t event = Event(a[1]);
+            QTimer::singleShot(0, [event] {
+                CDialogLib::Instance()->NewMerge(static_cast<int>(event), 1);
+                ScriptJournal("mw closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "mwname") {
+            auto* name = Wizard()->GetCurrentPage()->GetDlgItem<QLineEdit>(CMergeEasyPage::kNameId);
+            name->clear();
+            name->insert(a[1] == "-" ? QString() : QString::fromStdString(a[1]));
+        } else if (a[0] == "mwtype") {
+            Wizard()
+                ->GetCurrentPage()
+                ->GetDlgItem<QComboBox>(CMergeEasyPage::kTypeId)
+                ->setCurrentIndex(std::stoi(a[1]));
+        } else if (a[0] == "mwclick") {
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeEasyPage::kTreeId);
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QString::fromStdString(a[1]), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                Q_EMIT tree->itemClicked(found.front(), 0);
+        } else if (a[0] == "mwstate") {
+            CZTLWizardDialog* wizard = Wizard();
+            wizard->UpdateButtons();
+            CZTLWizardPageCallback* page = wizard->GetCurrentPage();
+            auto* tree = page->GetDlgItem<QTreeWidget>(CMergeEasyPage::kTreeId);
+            std::string items;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* top = tree->topLevelItem(i);
+                const auto text = [](QTreeWidgetItem* item) {
+                    return item->text(0).toStdString() + (item->checkState(0) == Qt::Checked ? "*" : "");
+                };
+                items += (i == 0 ? "" : "|") + text(top) + "[";
+                for (int c = 0; c < top->childCount(); ++c)
+                    items += (c == 0 ? "" : ",") + text(top->child(c));
+                items += "]";
+            }
+            ScriptJournal(
+                "mw next " +
+                std::string(wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") +
+                " name " + page->GetDlgItem<QLineEdit>(CMergeEasyPage::kNameId)->text().toStdString() + " type " +
+                page->GetDlgItem<QComboBox>(CMergeEasyPage::kTypeId)->currentText().toStdString() + " tree " + items);
+        } else if (a[0] == "mwcalc") {
+            m_script.WaitFor([this, name = a[1]] {
+                CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(name));
+                return merge != nullptr && (merge->m_flags & CMergeDefinition::kFlagCalculated) != 0;
+            });
+        } else if (a[0] == "mwxml") {
+            CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(a[1]));
+            if (merge == nullptr) {
+                ScriptJournal("mwxml " + a[1] + " none");
+                return true;
+            }
+            std::string text = merge->GetParameterString("XML");
+            std::erase(text, '\r');
+            std::erase(text, '\n');
+            const auto named = [&text](uint32_t id, const std::string& name) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "\"%X\"", id);
+                for (size_t at = text.find(hex); at != std::string::npos; at = text.find(hex))
+                    text.replace(at, std::strlen(hex), "\"" + name + "\"");
+            };
+            for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                named(r->m_id, r->GetName());
+            for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge())
+                named(m->m_id, m->GetName());
+            // The sources the server's calculation combined.
+            std::string sources;
+            for (uint32_t id : merge->m_runIds) {
+                CBaseRun* run = m_comm->GetRun(id);
+                CBaseMerge* source = m_comm->GetMerge(id);
+                sources += (sources.empty() ? "" : ",") + (run != nullptr      ? run->GetName()
+                                                           : source != nullptr ? source->GetName()
+                                                                               : "?");
+            }
+            ScriptJournal("mwxml " + a[1] + " kind " + std::to_string(merge->m_kind) + " flags " +
+                          std::to_string(merge->m_flags) + " live " + std::to_string(merge->m_option) + " sources " +
+                          (sources.empty() ? "-" : sources) + " " + text);
         } else if (a[0] == "cgtimed") {
             // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
             auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());
