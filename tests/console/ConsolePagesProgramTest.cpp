@@ -2428,7 +2428,8 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
 // a click on a group ticks its runs and unticks its merges, a click on a run toggles it alone; OK
 // stays disabled without a name or a ticked run; "Least points" over two runs is committed as a
 // points merge summed by class and number with the calculate request, the server calculates it over
-// its three sources, and a second console reads the stored definition. Cancel creates nothing.
+// its three sources into one row per competitor, and a second console reads the stored definition.
+// Cancel creates nothing.
 TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
 {
     const std::string script =
@@ -2437,7 +2438,7 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "follow R1;competitors R1 3;follow R2;competitors R2 3;"
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
         "mwname -;mwstate;mwname Total;mwtype 3;mwclick R2;mwstate;gwshot merge_quick;gwnext;"
-        "mwcalc Total;"
+        "mwcalc Total;mwrows Total 3;"
         "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
     auto console = StartConsole("merge-quick", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -2454,6 +2455,8 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
     };
     EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+    // The merged result: one row per competitor of the two runs, combined by number.
+    EXPECT_TRUE(Has(lines, "mwrows 3")) << all;
 
     auto second = StartConsole("merge-quick-read", "mwxml Total;mwxml Dropped;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();

@@ -29,6 +29,7 @@
 //   mwname TEXT|- | mwtype N | mwclick ITEM   the name, the merge type's entry, a click on a tree item
 //   mwstate                         "mw next <0|1> name <n> type <entry> tree <event>[<item>*,..]|.." (* ticked)
 //   mwcalc M                        until the server has calculated merge M (its calculated mark)
+//   mwrows M N                      merge M's rows held until there are N: "mwrows <n>"
 //   mwxml M                         "mwxml M kind <k> flags <f> live <l> sources <names> <text>" with ids as
 //                                   names, or "mwxml M none"
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
@@ -69,6 +70,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/Merge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
@@ -318,6 +320,19 @@ public:
                 CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(name));
                 return merge != nullptr && (merge->m_flags & CMergeDefinition::kFlagCalculated) != 0;
             });
+        } else if (a[0] == "mwrows") {
+            // The merge's rows, held like a list that shows them.
+            auto* merge = dynamic_cast<CMerge*>(m_comm->GetMerge(RunOrMerge(a[1])));
+            m_rowHolders.push_back(std::make_unique<SRowHolder>());
+            if (merge != nullptr)
+                m_rowHolders.back()->AttachSubject(merge);
+            const int wanted = std::stoi(a[2]);
+            m_script.WaitFor([merge, wanted] {
+                if (merge == nullptr || merge->GetRowCount() < wanted)
+                    return false;
+                ScriptJournal("mwrows " + std::to_string(merge->GetRowCount()));
+                return true;
+            });
         } else if (a[0] == "mwxml") {
             CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(a[1]));
             if (merge == nullptr) {
@@ -494,10 +509,12 @@ private:
     }
 
     struct SHolder : CCompetitorsObserver {};
+    struct SRowHolder : CMergeRowsObserver {};
 
     CScriptSteps& m_script;
     CRMComm*& m_comm;
     std::vector<std::unique_ptr<SHolder>> m_holders;
+    std::vector<std::unique_ptr<SRowHolder>> m_rowHolders;
 };
 
 }  // namespace ravelo::test
