@@ -2,7 +2,8 @@
 // test appliance and a console program on the kernel link: subscription, connect, the connection
 // record without the password, the appliance's loops as decoders with extra records and status,
 // the decoder list with the setup's time zone, a configured decoder that survives a restart, and
-// the appliance's passings reaching the clients and "Passings.data".
+// the appliance's passings reaching the clients and "Passings.data", the SDK's own lines of the
+// connect path, and a refused login told again by the supervision tick.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -540,6 +541,68 @@ TEST_F(VirtualDecoderManagerServerTest, DropsDisconnectsAndRefusedLogins)
     StopServer();
     EXPECT_EQ(Everything().find(kPassword), std::string::npos);
     EXPECT_EQ(printed.find(kPasswordHex), std::string::npos);
+}
+
+// The texts, each found after the one before it in the text; the first missing one, or empty.
+std::string FirstOutOfOrder(const std::string& text, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& wanted : texts) {
+        at = text.find(wanted, at);
+        if (at == std::string::npos)
+            return wanted;
+        at += wanted.size();
+    }
+    return {};
+}
+
+// The SDK's lines on stderr show the connect path step by step. A refused login leaves the
+// appliance's link open, so the SDK skips the next connect and reports no state at all: only the
+// supervision tick tells the clients 4 again, and only once.
+TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefusedLoginIsToldAgainOnce)
+{
+    StopServer();
+    StartServer({{"RAVELO_DEBUG", "stderr"}, {"RAVELO_DEBUG_LOG", ""}});
+    Subscribe();
+    Connect(kPassword);
+    States({1, 3, 5});
+    Send(DM_APPLIANCE_DISCONNECT);
+    States({8});
+    Connect("wrong");
+    States({1, 3, 4});
+
+    Connect("wrong");
+    // The tick's broadcast is the next state the clients get (no 1 or 3 before it); the tick
+    // after it adds none.
+    const std::string stateLine = "got " + std::to_string(DM_CONNECTION_STATE) + " ";
+    const std::chrono::milliseconds tick(CVirtualDecoderManager::kTimerMs);
+    EXPECT_EQ(client->WaitLine(stateLine, 3 * tick), stateLine + U32Hex(4)) << Seen();
+    EXPECT_EQ(client->WaitLine(stateLine, tick + std::chrono::seconds(1)), "");
+
+    const std::string err = server->Err();
+    const std::string connect = "[SDK] Connect(operator, 127.0.0.1:" + std::to_string(appliance.Port()) + ") called [";
+    EXPECT_EQ(
+        FirstOutOfOrder(
+            err,
+            {// The library is set up before the server starts.
+             "[SDK] QueltoSDK.dll Initializing...", "successfully started",
+             // 294 with the right login.
+             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
+             "[SDK] EDS-connection established [", "[SDK] connection-state: streaming",
+             "User successfully authenticated", "Now streaming data",
+             // 295.
+             "[SDK] Disconnect() called [", "[SDK] connection-state: disconnect forced",
+             // 294 with a wrong password.
+             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
+             "[SDK] connection-state: authentication failed", "User authentication failed",
+             // 294 once more: skipped while the link is open.
+             connect, "called, but there's already a connection in progress. Skipping..."}),
+        "")
+        << err;
+    const size_t skipped = err.rfind("Skipping...");
+    ASSERT_NE(skipped, std::string::npos);
+    EXPECT_EQ(err.find("connection-state:", skipped), std::string::npos) << err.substr(skipped);
+    EXPECT_EQ(err.find(kPassword), std::string::npos);
 }
 
 TEST_F(VirtualDecoderManagerServerTest, AnOlderPlainPasswordIsSealedAtTheNextSave)
