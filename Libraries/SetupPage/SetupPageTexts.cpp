@@ -88,6 +88,13 @@ constexpr LanguageText kTexts[] = {
     {"lgTitle_Delete_Section", "Delete Section"},
     {"lgobsLabel_Timeline_LapCounter_Warning", "The first timeline on the track is not a Start/Finish timeline."},
     {"lgMsgGeneral_Section_Ids_Used", "All 255 section ids are in use. Delete a section before adding one."},
+    {"lgTitle_Open_Track_Configuration", "Open Track Configuration"},
+    {"lgLabel_Track_Configuration_Files", "Track Configuration Files"},
+    {"lgMsgGeneral_Track_File_Not_Loaded",
+     "The track configuration file could not be loaded, nothing was changed:\n%s"},
+    {"lgMsgGeneral_Track_File_No_Layout", "it is not a track layout file"},
+    {"lgMsgGeneral_Track_File_Not_A_File", "it is not a file"},
+    {"lgMsgGeneral_Track_File_Too_Large", "it is too large for a track layout file"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
 #include "Libraries/SetupPage/TimelineListCtrl.h"
+#include "Libraries/SetupPage/TrackConfigurationItem.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -33,12 +36,16 @@
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/Package.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
+#include "tests/setuppage/TrackListHosts.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/Xmllint.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 
@@ -59,71 +66,109 @@ std::string Number(double value)
     return text;
 }
 
-// The section list on the track, told of the store's section changes as its host tells it.
-class SectionListHost : public CSectionsObserver {
-public:
-    SectionListHost(CData& data, CTrack& track)
-    {
-        list.SetContext(&data);
-        list.SetTrack(&track);
-        list.resize(900, 140);
-        track.CSectionsSubject::AddObserver(this);
-    }
-    void Update(int action, CBaseSection* section, int, int, CSectionsSubject*) override
-    {
-        if (action == 1)
-            list.OnSectionAdded(section);
-        else if (action == 2)
-            list.OnSectionChanged(section);
-        else if (action == 3)
-            list.OnSectionRemoved(section);
-    }
-    CSectionListCtrl list;
-};
-
-// The timelines pane on the track as the track setup dialog hosts it: the store's timeline changes
-// forwarded, the pane's calls to its host noted ("pane selection", "pane status <track> <code>").
-class TimelinesPaneHost : public CTimelinesObserver {
-public:
-    TimelinesPaneHost(CData& data, CTrack& track)
-    {
-        pane.SetContext(&data, {[] { Note("pane selection"); },
-                                [](uint32_t id, uint8_t status) {
-                                    Note("pane status " + std::to_string(id) + " " + std::to_string(status));
-                                }});
-        pane.Create();
-        pane.resize(460, 420);
-        pane.show();
-        pane.SetTrack(&track);
-        track.CTimelinesSubject::AddObserver(this);
-    }
-    void Update(int action, CBaseTimeline* timeline, int, int, CTimelinesSubject*) override
-    {
-        if (action == 1)
-            pane.OnTimelineAdded(timeline);
-        else if (action == 2)
-            pane.OnTimelineChanged(timeline);
-        else if (action == 3)
-            pane.OnTimelineRemoved(timeline);
-    }
-    CTimelineListCtrl& List(const std::string& which)
-    {
-        return which == "pit" ? *pane.GetPitList() : *pane.GetTrackList();
-    }
-    CDMTimelinesDialog pane;
-};
-
 // Commands: those of the race set-up; "miles" / "km" (the track's unit and length, 7); "lines
 // <id>:<flags>:<order>:<distance> ..." (new timelines, 8); "section <unique id> <entry> <exit>
 // <length> <flags>" (9); "timeline <id | new> <in pits>" and "section dialog <unique id>
 // <new | edit>" (the editor run modally with g_answer; notes "closed <result>"); "report" (notes
 // every timeline and section of the track); any other is noted as "done <command>".
-class EditorModule : public RaceSetupModule {
+class EditorModule : public RaceSetupModule, public CTrackConfigurationCallback {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
+            m_files.HandleMessage(*msg);
+            return nullptr;
+        }
+        return RaceSetupModule::HandleMessage(msg);
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
+        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
+    // The layout list, each "<file>:<timelines>" in the item's order, and the selected one.
+    void OnConfigurationChanged() override
+    {
+        std::string line = "layouts";
+        for (const auto& layout : m_item->GetLayouts())
+            line += " " + layout->GetFile() + ":" + std::to_string(layout->GetTimelineCount());
+        Note(line);
+        NoteSelected();
+    }
+
 private:
+    void NoteSelected()
+    {
+        const CTrackDefinition* selected = m_item->GetSelectedLayout();
+        Note("selected " +
+             (selected != nullptr ? selected->GetFile() + ":" + std::to_string(selected->GetTimelineCount())
+                                  : std::string("none")) +
+             " direction " + std::to_string(m_item->GetDirection()));
+    }
+    // "item new | edit [edit only]" makes an item for a new track "Oval" or for Sim, asking for
+    // the layouts; "item file <name>" one without a file client that creates the track of the name
+    // from a file; "item direction <n>", "item select <file>", "item settings <separation>
+    // <timeout>" (applied), "item commit", "item affects"; "item save <path>" writes the selected
+    // layout.
+    void RunItem(std::istringstream& in)
+    {
+        std::string what;
+        in >> what;
+        if (what == "new" || what == "edit") {
+            std::string only;
+            in >> only;
+            m_item = std::make_unique<CTrackConfigurationItem>();
+            if (what == "edit")
+                m_item->SetTrackId(static_cast<int32_t>(Track()->m_id));
+            m_item->SetEditOnly(only == "only");
+            m_item->m_name = what == "new" ? "Oval" : "Sim";
+            m_item->AddCallback(this);
+            m_item->Initialize(&m_files, &Data(), "");
+        } else if (what == "file") {
+            m_item = std::make_unique<CTrackConfigurationItem>();
+            m_item->SetEditOnly(true);
+            m_item->Initialize(nullptr, &Data(), "");
+            in >> m_item->m_name;
+            m_item->CreateTrackFromFile();
+        } else if (what == "direction") {
+            int direction = 0;
+            in >> direction;
+            m_item->SetDirection(direction);
+            NoteSelected();
+        } else if (what == "select") {
+            std::string file;
+            in >> file;
+            m_item->SelectLayout(m_item->FindLayout(file));
+            NoteSelected();
+        } else if (what == "settings") {
+            in >> m_item->m_photocellSeparation >> m_item->m_photocellTimeout;
+            m_item->ApplySettings();
+        } else if (what == "commit") {
+            m_item->Commit();
+        } else if (what == "affects") {
+            Note("affects " + std::to_string(m_item->LayoutChangeAffectsResults()));
+        } else if (what == "save") {
+            std::string path;
+            in >> path;
+            Note("saved " + std::to_string(m_item->GetSelectedLayout()->Save(path)));
+        }
+        Note("item done " + what);
+    }
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line))
             return;
+        if (line.starts_with("item ")) {
+            std::istringstream in(line.substr(5));
+            RunItem(in);
+            return;
+        }
+        if (line.starts_with("named ")) {
+            Data().NewTrack(nullptr)->m_name = line.substr(6);
+            Data().Commit(0, 0);
+            Note("done " + line);
+            return;
+        }
         CTrack* track = Track();
         std::istringstream in(line);
         std::string verb;
@@ -224,6 +269,11 @@ private:
                      Hex(s->m_flags) + " " + Hex(s->m_entryTimelineId) + "-" + Hex(s->m_exitTimelineId) + " length " +
                      Number(s->m_length) + " timeout " +
                      (s->m_stopTimeout == S::kNoTime ? std::string("none") : std::to_string(s->m_stopTimeout)));
+            for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+                Note("held " + t->m_name + " flags " + Hex(t->m_flags) + " separation " +
+                     std::to_string(t->m_photocellSeparation) + " timeout " + std::to_string(t->m_photocellTimeout) +
+                     " layout " + t->m_layoutFile + " picture " + t->m_pictureFile + " timelines " +
+                     std::to_string(t->GetTimelineCount()) + " sections " + std::to_string(t->GetSectionCount()));
             Note("report ends");
         } else {
             Note("done " + line);
@@ -293,6 +343,8 @@ private:
     }
     std::unique_ptr<TimelinesPaneHost> m_pane;
     std::unique_ptr<SectionListHost> m_list;
+    CWFComm m_files{this};
+    std::unique_ptr<CTrackConfigurationItem> m_item;
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -316,7 +368,8 @@ std::vector<std::string> LastReport()
         } else if (entry == "report ends" && in) {
             lines = current;
             in = false;
-        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section "))) {
+        } else if (in &&
+                   (entry.starts_with("timeline ") || entry.starts_with("section ") || entry.starts_with("held "))) {
             current.push_back(entry);
         }
     }
@@ -740,6 +793,216 @@ TEST_F(TrackEditorsServerTest, TheTimelinesPaneReordersByDragAndChecksTheRolesAt
     })) << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "timeline A01 TA01/A01 flags 1 order 2 distance 0.3")) << ::testing::PrintToString(held);
     EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("section 1 "); }))
+        << ::testing::PrintToString(held);
+}
+
+// --- Layouts of the server's "Tracks/" folder configured onto tracks ---------------------------
+
+// A layout file: start/finish 0x101 and count - 1 intermediates 0xA01..., a section between each
+// pair in order.
+std::string LayoutXml(const std::string& name, const std::string& direction, int count)
+{
+    std::string xml = "<tracklayout name=\"" + name + "\"" +
+                      (direction.empty() ? std::string() : " direction=\"" + direction + "\"") + " picturefilename=\"" +
+                      name + ".png\">\n  <timelines>\n";
+    const auto kind = [](int i) {
+        return i == 0 ? std::string("type=\"1\" index=\"1\"") : "type=\"10\" index=\"" + std::to_string(i) + "\"";
+    };
+    for (int i = 0; i < count; ++i)
+        xml += "    <timeline " + kind(i) + " name=\"L" + std::to_string(i) + "\" shortname=\"L" + std::to_string(i) +
+               "\" lapcounter=\"" + (i == 0 ? "1" : "0") + "\"/>\n";
+    xml += "  </timelines>\n  <sections>\n";
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::string entry = kind(i);
+        const std::string exit = kind(i + 1);
+        xml += "    <section entry" + entry.substr(0, entry.find(' ')) + " entry" + entry.substr(entry.find(' ') + 1) +
+               " exit" + exit.substr(0, exit.find(' ')) + " exit" + exit.substr(exit.find(' ') + 1) + " name=\"Z" +
+               std::to_string(i) + "\" shortname=\"Z" + std::to_string(i) + "\"/>\n";
+    }
+    return xml + "  </sections>\n</tracklayout>\n";
+}
+
+// Files that are no layout, each named for what is wrong with it.
+std::vector<std::pair<std::string, std::string>> BadLayoutFiles()
+{
+    const std::string good =
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml");
+    return {
+        {"truncated.xml", good.substr(0, good.find("<timeline type=\"10\"") + 40)},
+        {"wrongroot.xml",
+         "<trackdefinition><timelines><timeline type=\"1\" index=\"1\"/></timelines></trackdefinition>"},
+        {"notutf8.xml",
+         "<tracklayout name=\"\xFF\xFE\"><timelines><timeline type=\"1\" index=\"1\"/></timelines></tracklayout>"},
+        {"huge.xml",
+         "<tracklayout name=\"Huge\"><timelines><timeline type=\"1\" index=\"1\"/></timelines></tracklayout><!--" +
+             std::string(50u << 20, 'x') + "-->"},
+    };
+}
+
+class TrackLayoutsServerTest : public TrackEditorsServerTest {
+protected:
+    void SetUp() override
+    {
+        TrackEditorsServerTest::SetUp();
+        m_tracks = m_environment.DataFolder() + "Tracks/";
+        std::filesystem::create_directories(m_tracks + "folder.xml");
+    }
+    void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(m_tracks + name, bytes); }
+    std::string m_tracks;
+};
+
+TEST_F(TrackLayoutsServerTest, TheReadableLayoutsAreListedByDirectionAndANewTrackTakesTheChosenOne)
+{
+    Put("defaultsetup.xml",
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("CCW_oval.xml", LayoutXml("Oval", "counterclockwise", 3));
+    Put("road.xml", LayoutXml("Road", "", 2));
+    Put("notes.txt", LayoutXml("Notes", "", 2));
+    for (const auto& [name, bytes] : BadLayoutFiles())
+        Put(name, bytes);
+
+    // Fewer timelines first, then by name; the files that are no layout are left out and the
+    // default layout is chosen for a new track.
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor(
+        "layouts Tracks\\oval.xml:2 Tracks\\road.xml:2 Tracks\\CCW_oval.xml:3 Tracks\\defaultsetup.xml:4"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\defaultsetup.xml:4 direction 1"));
+    // The other direction is the "ccw_" file beside it, whatever its letter case; a layout
+    // without one stays, with the direction noted.
+    struct Turn {
+        const char* command;
+        const char* selected;
+    };
+    for (const Turn& turn :
+         {Turn{"item select Tracks\\oval.xml", "selected Tracks\\oval.xml:2 direction 1"},
+          Turn{"item direction 2", "selected Tracks\\CCW_oval.xml:3 direction 2"},
+          Turn{"item direction 1", "selected Tracks\\oval.xml:2 direction 1"},
+          Turn{"item select Tracks\\road.xml", "selected Tracks\\road.xml:2 direction 1"},
+          Turn{"item direction 2", "selected Tracks\\road.xml:2 direction 2"},
+          Turn{"item select Tracks\\defaultsetup.xml", "selected Tracks\\defaultsetup.xml:4 direction 1"}})
+        EXPECT_TRUE(Step(turn.command, turn.selected));
+
+    // A track of another name announced first is not taken for the new one.
+    ASSERT_TRUE(Step("named Other", "done named Other"));
+    ASSERT_TRUE(Step("item commit", "item done commit"));
+    ASSERT_TRUE(Until("mark",
+                      "held Oval flags 0 separation 20 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                      "Tracks\\oval.png timelines 4 sections 3"));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held,
+                    "held Oval flags 0 separation 20 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                    "Tracks\\oval.png timelines 4 sections 3"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "held Other flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+}
+
+TEST_F(TrackLayoutsServerTest, AnEmptyFolderCompletesAtOnceWithNothingChosen)
+{
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected none direction 0"));
+}
+
+TEST_F(TrackLayoutsServerTest, AnExistingTracksOwnLayoutWinsAndItsPhotocellSettingsAreClamped)
+{
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("defaultsetup.xml", LayoutXml("Default", "", 4));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    // Sim has no layout yet: its own, empty, is chosen.
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected :0 direction 0"));
+    ASSERT_TRUE(Step("item select Tracks\\oval.xml", "selected Tracks\\oval.xml:2 direction 1"));
+    ASSERT_TRUE(Step("item commit", "item done commit"));
+    ASSERT_TRUE(Until("mark",
+                      "held Sim flags 0 separation 20 timeout 0 layout Tracks\\oval.xml picture "
+                      "Tracks\\Oval.png timelines 2 sections 1"));
+    // A timeline added since: the track's own layout is chosen over its file's.
+    ASSERT_TRUE(Until("lines A05:1:2:0.5", "timeline A05 TA05/A05 flags 1 order 2 distance 0.5"));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\oval.xml:2 Tracks\\oval.xml:3 Tracks\\defaultsetup.xml:4"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\oval.xml:3 direction 0"));
+    // Written by the layout code, a well-formed file that the list takes as a layout.
+    const std::string saved = m_tracks + "saved.xml";
+    ASSERT_TRUE(Step("item save " + saved, "saved 0"));
+    if (HaveXmllint()) {
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(saved, messages)) << messages;
+    }
+
+    // Edit only: the photocell settings clamped by the track, the layout left as it is.
+    struct Setting {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Setting& s :
+         {Setting{"100 150", "separation 100 timeout 400"}, Setting{"100 0", "separation 100 timeout 0"},
+          Setting{"5 300", "separation 20 timeout 400"}, Setting{"700 500", "separation 700 timeout 700"}}) {
+        ASSERT_TRUE(Step("item edit only", "item done edit"));
+        EXPECT_TRUE(Until(std::string("item settings ") + s.typed,
+                          std::string("held Sim flags 0 ") + s.stored +
+                              " layout Tracks\\oval.xml picture Tracks\\Oval.png timelines 3 sections 1"))
+            << s.typed;
+    }
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\oval.xml:2 Tracks\\saved.xml:3 Tracks\\defaultsetup.xml:4"));
+}
+
+TEST_F(TrackLayoutsServerTest, ATrackFromAFileTakesOnlyALayoutTheOperatorChose)
+{
+    // The file dialog is the console's own, on its computer's data folder.
+    const std::string local = g_pPackage->GetFolder(CPackage::kFolderSharedData) + "Tracks/";
+    std::filesystem::create_directories(local);
+    std::vector<std::pair<std::string, std::string>> files = BadLayoutFiles();
+    for (const auto& [name, bytes] : files)
+        WriteWholeFile(local + name, bytes);
+    WriteWholeFile(local + "defaultsetup.xml",
+                   ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+
+    // Cancelled, or a file that is no layout (said so, with its name): the new track is deleted
+    // and holds nothing.
+    files.insert(files.begin(), {"", ""});
+    int k = 0;
+    for (const auto& [name, bytes] : files) {
+        const std::string track = "File" + std::to_string(++k);
+        m_shown.clear();
+        const std::string path = local + name;
+        WhenOpen<QFileDialog>([&, path](QFileDialog* dialog) {
+            if (name.empty()) {
+                SaveScreenshot(*dialog, "track_file_dialog");
+                dialog->reject();
+            } else {
+                ChooseFile(dialog, path);
+            }
+        });
+        EXPECT_TRUE(Until("item file " + track,
+                          "held " + track + " flags 1 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+            << name;
+        if (name.empty()) {
+            EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+        } else {
+            ASSERT_EQ(m_shown.size(), 1u) << name;
+            EXPECT_TRUE(m_shown[0].starts_with(
+                "Open Track Configuration: The track configuration file could not be "
+                "loaded, nothing was changed:\n" +
+                path + ": " +
+                (name == "huge.xml" ? "it is too large for a track layout file" : "it is not a track layout file")))
+                << m_shown[0];
+        }
+    }
+    // A layout: the track takes its timelines, sections and fields, and the layout file's name in
+    // the data folder.
+    // A track of another name announced first is not taken for the new one.
+    ASSERT_TRUE(Step("named Other", "done named Other"));
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, local + "defaultsetup.xml"); });
+    const std::string made =
+        "held Oval Speedway flags 2 separation 20 timeout 0 layout Tracks\\defaultsetup.xml "
+        "picture Tracks\\oval.png timelines 4 sections 3";
+    ASSERT_TRUE(Until("item file FileGood", made));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, made)) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "held Other flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
         << ::testing::PrintToString(held);
 }
 
