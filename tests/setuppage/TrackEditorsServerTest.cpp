@@ -30,6 +30,7 @@
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
@@ -161,6 +162,11 @@ private:
         if (line.starts_with("item ")) {
             std::istringstream in(line.substr(5));
             RunItem(in);
+            return;
+        }
+        if (line == "finished" && Race() != nullptr) {
+            Data().ModifyRun(Race())->m_flags |= CBaseRun::kFlagHasResults;
+            Data().Commit(10, 0);
             return;
         }
         if (line.starts_with("named ")) {
@@ -442,6 +448,13 @@ protected:
             tail += "\n  " + entries[i];
         ADD_FAILURE() << "after " << command << ":" << tail;
         return false;
+    }
+    // Runs the command and waits for one more of the note than there was before.
+    bool Again(const std::string& command, const std::string& note)
+    {
+        const int before = SClientConsole::Count(note);
+        m_console->Command(command);
+        return m_console->WaitCount(note, before + 1) || (ADD_FAILURE() << command << ": no " << note, false);
     }
     // Runs the command and waits for the line in the console's report.
     bool Until(const std::string& command, const std::string& line)
@@ -881,7 +894,7 @@ TEST_F(TrackLayoutsServerTest, TheReadableLayoutsAreListedByDirectionAndANewTrac
           Turn{"item select Tracks\\road.xml", "selected Tracks\\road.xml:2 direction 1"},
           Turn{"item direction 2", "selected Tracks\\road.xml:2 direction 2"},
           Turn{"item select Tracks\\defaultsetup.xml", "selected Tracks\\defaultsetup.xml:4 direction 1"}})
-        EXPECT_TRUE(Step(turn.command, turn.selected));
+        EXPECT_TRUE(Again(turn.command, turn.selected));
 
     // A track of another name announced first is not taken for the new one.
     ASSERT_TRUE(Step("named Other", "done named Other"));
@@ -939,7 +952,7 @@ TEST_F(TrackLayoutsServerTest, AnExistingTracksOwnLayoutWinsAndItsPhotocellSetti
     for (const Setting& s :
          {Setting{"100 150", "separation 100 timeout 400"}, Setting{"100 0", "separation 100 timeout 0"},
           Setting{"5 300", "separation 20 timeout 400"}, Setting{"700 500", "separation 700 timeout 700"}}) {
-        ASSERT_TRUE(Step("item edit only", "item done edit"));
+        ASSERT_TRUE(Again("item edit only", "item done edit"));
         EXPECT_TRUE(Until(std::string("item settings ") + s.typed,
                           std::string("held Sim flags 0 ") + s.stored +
                               " layout Tracks\\oval.xml picture Tracks\\Oval.png timelines 3 sections 1"))
@@ -947,6 +960,29 @@ TEST_F(TrackLayoutsServerTest, AnExistingTracksOwnLayoutWinsAndItsPhotocellSetti
     }
     ASSERT_TRUE(Step("item new", "item done new"));
     ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\oval.xml:2 Tracks\\saved.xml:3 Tracks\\defaultsetup.xml:4"));
+
+    // A layout that drops timelines matters only once a run on the track has results.
+    ASSERT_TRUE(Step("event", "event 1 Sim ctx 3 0"));
+    ASSERT_TRUE(Step("run", "run 1 Race active 0 ctx 4 0"));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\oval.xml:3 direction 0"));
+    struct Change {
+        const char* select;
+        const char* before;
+        const char* after;
+    };
+    const Change changes[] = {{"item select Tracks\\oval.xml", "affects 0", "affects 1"},
+                              {"item select Tracks\\saved.xml", "affects 0", "affects 0"},
+                              {"item select Tracks\\defaultsetup.xml", "affects 0", "affects 1"}};
+    for (const Change& c : changes) {
+        ASSERT_TRUE(Again(c.select, "item done select"));
+        EXPECT_TRUE(Again("item affects", c.before)) << c.select;
+    }
+    ASSERT_TRUE(Step("finished", "run 2 Race active 0 ctx 10 0"));
+    for (const Change& c : changes) {
+        ASSERT_TRUE(Again(c.select, "item done select"));
+        EXPECT_TRUE(Again("item affects", c.after)) << c.select;
+    }
 }
 
 TEST_F(TrackLayoutsServerTest, ATrackFromAFileTakesOnlyALayoutTheOperatorChose)
