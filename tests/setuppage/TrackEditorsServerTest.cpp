@@ -4,12 +4,17 @@
 // when a section's time-and-speed choice changes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +31,7 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
 #include "Libraries/SetupPage/TimelineListCtrl.h"
+#include "Libraries/SetupPage/TimelineWizardDialog.h"
 #include "Libraries/SetupPage/TrackConfigurationItem.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
@@ -59,6 +65,11 @@ using S = CBaseSection;
 
 // What the test does in the next editor once it is open.
 std::function<void(CZTLDialog*)> g_answer;
+// Hands the console's kernel notifications to its modules while a wizard waits for the server (a
+// console's window loop does so between its events).
+std::function<void()> g_pump;
+// The console module's file client, for a test that waits until its answers are in.
+CWFComm* g_files = nullptr;
 
 std::string Number(double value)
 {
@@ -159,6 +170,22 @@ private:
     {
         if (RunSetupCommand(line))
             return;
+        if (line.starts_with("wizard ")) {
+            // "wizard new | edit | edit only": the track wizard for a new track or for Sim, answered
+            // by g_answer; notes "wizard closed <result> track <id of the item's track>".
+            const bool edit = line.starts_with("wizard edit");
+            CTimelineWizardDialog wizard(&m_files, &Data(), line == "wizard edit only",
+                                         edit ? static_cast<int32_t>(Track()->m_id) : CTrackConfigurationItem::kNone,
+                                         CTrackConfigurationItem::kNone);
+            QTimer pump;
+            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
+            pump.start(5);
+            g_files = &m_files;
+            WhenOpen<CZTLDialog>(g_answer);
+            const int result = wizard.DoModal();
+            Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
         if (line.starts_with("item ")) {
             std::istringstream in(line.substr(5));
             RunItem(in);
@@ -266,6 +293,12 @@ private:
         } else if (verb == "pane") {
             RunPane(in, *track);
         } else if (verb == "report") {
+            // "report [<track name>]": Sim's children, or those of the track of the name.
+            std::string name;
+            std::getline(in >> std::ws, name);
+            for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr && !name.empty(); t = Data().GetNextTrack())
+                if (t->m_name == name)
+                    track = dynamic_cast<CTrack*>(t);
             Note("report begins");
             for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
                 Note("timeline " + Hex(t->m_id) + " " + t->m_name + "/" + t->m_shortName + " flags " + Hex(t->m_flags) +
@@ -457,12 +490,12 @@ protected:
         return m_console->WaitCount(note, before + 1) || (ADD_FAILURE() << command << ": no " << note, false);
     }
     // Runs the command and waits for the line in the console's report.
-    bool Until(const std::string& command, const std::string& line)
+    bool Until(const std::string& command, const std::string& line, const std::string& report = "report")
     {
         m_console->Command(command);
         return WaitUntil(
                    [&] {
-                       m_console->Command("report");
+                       m_console->Command(report);
                        m_console->kernel.WaitFor("report ends", std::chrono::milliseconds(200));
                        return Has(LastReport(), line);
                    },
@@ -488,7 +521,7 @@ protected:
         return closed;
     }
     // What a console linking now reads of the track.
-    std::vector<std::string> ReadBack()
+    std::vector<std::string> ReadBack(const std::string& report = "report")
     {
         m_console.reset();
         TheJournal().Clear();
@@ -496,7 +529,7 @@ protected:
         reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
         if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
             return {"no link"};
-        reader.Command("report");
+        reader.Command(report);
         if (!reader.kernel.WaitFor("report ends"))
             return {"no report"};
         return LastReport();
@@ -1040,6 +1073,188 @@ TEST_F(TrackLayoutsServerTest, ATrackFromAFileTakesOnlyALayoutTheOperatorChose)
     EXPECT_TRUE(Has(held, made)) << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "held Other flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
         << ::testing::PrintToString(held);
+}
+
+// --- The track wizard -------------------------------------------------------------------------
+
+class TrackWizardServerTest : public TrackLayoutsServerTest {
+protected:
+    void SetUp() override
+    {
+        TrackLayoutsServerTest::SetUp();
+        g_pump = [this] { m_console->kernel.Host().Drain(); };
+    }
+    void TearDown() override
+    {
+        g_pump = nullptr;
+        TrackLayoutsServerTest::TearDown();
+    }
+    // Runs the wizard with the answer; its "wizard closed ..." note.
+    std::string Run(const std::string& command, std::function<void(CZTLWizardDialog*)> answer)
+    {
+        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CZTLWizardDialog*>(d)); };
+        const size_t before = TheJournal().Entries().size();
+        m_console->Command(command);
+        std::string closed;
+        m_console->kernel.Host().RunUntil(
+            [&] {
+                const auto entries = TheJournal().Entries();
+                for (size_t i = before; i < entries.size(); ++i)
+                    if (entries[i].starts_with("wizard closed "))
+                        closed = entries[i];
+                return !closed.empty();
+            },
+            kProgramWait);
+        return closed;
+    }
+};
+
+template <typename W = QWidget>
+W* PageControl(CZTLWizardDialog* w, int id)
+{
+    W* control = w->GetCurrentPage()->GetDlgItem<W>(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Next(CZTLWizardDialog* w) { QTest::mouseClick(w->GetDlgItem(CZTLWizardDialog::ID_NEXT), Qt::LeftButton); }
+
+std::vector<std::string> ComboRows(QComboBox* list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back((list->currentIndex() == i ? "*" : "") + list->itemText(i).toStdString());
+    return rows;
+}
+
+TEST_F(TrackWizardServerTest, ANewTrackIsSetUpPageByPageFromALayout)
+{
+    Put("defaultsetup.xml",
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("CCW_oval.xml", LayoutXml("Oval", "counterclockwise", 3));
+    Put("nosections.xml", LayoutXml("No sections", "", 1));
+    QImage picture(480, 240, QImage::Format_RGB32);
+    picture.fill(QColor(80, 160, 80));
+    {
+        QPainter painter(&picture);
+        painter.setPen(QPen(QColor(90, 90, 100), 28));
+        painter.drawEllipse(40, 30, 400, 180);
+    }
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_tracks + "oval.png")));
+    using TP = CTimelineTrackPage;
+    using LP = CTimelineGeneralPage;
+    using SP = CTimelineSectionPage;
+    std::vector<std::string> pages;
+    const std::string result = Run("wizard new", [&](CZTLWizardDialog* w) {
+        const auto page = [&] { return std::string(typeid(*w->GetCurrentPage()).name()); };
+        // Details: a new track's defaults; photocells off disables their fields.
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kName)->text(), "New Track");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kSeparation)->text(), "100");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kTimeout)->text(), "2000");
+        EXPECT_FALSE(PageControl<QCheckBox>(w, TP::kUsePhotocells)->isChecked());
+        EXPECT_FALSE(PageControl(w, TP::kTimeout)->isEnabled());
+        EXPECT_TRUE(PageControl(w, TP::kDirection)->isHidden());
+        PageControl<QLineEdit>(w, TP::kName)->clear();
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
+        QTest::keyClicks(PageControl<QLineEdit>(w, TP::kName), "Wizard Oval");
+        PageControl<QLineEdit>(w, TP::kLength)->setText("1.5");
+        PageControl<QComboBox>(w, TP::kUnit)->setCurrentIndex(1);
+        // The layouts have arrived: the default one is clockwise.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageControl<QCheckBox>(w, TP::kDirection)->isChecked(); }, 5000));
+        SaveScreenshot(*w, "track_wizard_details");
+        Next(w);
+
+        // Layout: clockwise and either-way layouts under their timeline counts.
+        auto* list = PageControl<QComboBox>(w, LP::kList);
+        EXPECT_EQ(ComboRows(list), (std::vector<std::string>{"1 Timeline", "No sections", "2 Timelines", "Oval",
+                                                             "4 Timelines", "*Oval Speedway"}));
+        // The preview: the layout's picture with a marker per timeline.
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
+        QCoreApplication::processEvents();
+        SaveScreenshot(*w, "track_wizard_layout");
+        // A group row is no choice: the selection snaps back.
+        list->setCurrentIndex(2);
+        Q_EMIT list->activated(2);
+        EXPECT_EQ(list->currentIndex(), 5);
+        auto* direction = PageControl<QPushButton>(w, LP::kDirectionButton);
+        QTest::mouseClick(direction, Qt::LeftButton);
+        EXPECT_EQ(direction->text(), "Show Clockwise Tracks");
+        EXPECT_EQ(ComboRows(list), (std::vector<std::string>{"1 Timeline", "*No sections", "3 Timelines", "Oval"}));
+        QTest::mouseClick(direction, Qt::LeftButton);
+        // Without sections the sections page is passed over, forward and back.
+        list->setCurrentIndex(1);
+        Q_EMIT list->activated(1);
+        Next(w);
+        pages.push_back(page());
+        QTest::mouseClick(w->GetDlgItem(CZTLWizardDialog::ID_BACK), Qt::LeftButton);
+        pages.push_back(page());
+        list->setCurrentIndex(5);
+        Q_EMIT list->activated(5);
+        Next(w);
+        pages.push_back(page());
+
+        // Sections: a speed display needs a length.
+        QTreeWidget* rows = static_cast<SP*>(w->GetCurrentPage())->List();
+        EXPECT_EQ(rows->topLevelItemCount(), 3);
+        EXPECT_EQ(PageControl<QLabel>(w, SP::kUnit)->text(), "Miles");
+        rows->setCurrentItem(rows->topLevelItem(1));
+        EXPECT_EQ(PageControl<QLineEdit>(w, SP::kName)->text(), "Sector 2");
+        PageControl<QComboBox>(w, SP::kDisplay)->setCurrentIndex(1);
+        SaveScreenshot(*w, "track_wizard_sections");
+        Next(w);
+        EXPECT_EQ(m_shown, std::vector<std::string>{"Length Required: Specify the length of section Sector 2 to "
+                                                    "display its speed."});
+        QTest::keyClicks(PageControl<QLineEdit>(w, SP::kLength), "\b\b\b\b\b\b\b0.8");
+        Next(w);
+        pages.push_back(page());
+        SaveScreenshot(*w, "track_wizard_apply");
+        EXPECT_EQ(PageControl<QTreeWidget>(w, CTimelineFinishPage::kTimelines)->topLevelItemCount(), 4);
+        EXPECT_EQ(PageControl<QTreeWidget>(w, CTimelineFinishPage::kSections)->topLevelItemCount(), 3);
+        // Next creates the track; the last page closes the wizard once the server has it.
+        Next(w);
+        pages.push_back(page());
+        SaveScreenshot(*w, "track_wizard_create");
+    });
+    EXPECT_TRUE(result.starts_with("wizard closed 1 track ")) << result;
+    EXPECT_NE(result, "wizard closed 1 track -1");
+    const auto name = [](const char* page) { return std::string(page); };
+    EXPECT_EQ(pages, (std::vector<std::string>{typeid(CTimelineFinishPage).name(), typeid(LP).name(), typeid(SP).name(),
+                                               typeid(CTimelineFinishPage).name(), typeid(CTimelineCreatePage).name()}))
+        << name("pages");
+    const std::vector<std::string> held = ReadBack("report Wizard Oval");
+    EXPECT_TRUE(Has(held,
+                    "held Wizard Oval flags 2 separation 100 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                    "Tracks\\oval.png timelines 4 sections 3"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& l) {
+        return l.starts_with("section ") && l.find(" Sector 2/S2 flags 7 ") != std::string::npos &&
+               l.find(" length 0.8 ") != std::string::npos;
+    })) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackWizardServerTest, TheEditOnlyWizardIsOnePageThatAppliesAtOnce)
+{
+    using TP = CTimelineTrackPage;
+    ASSERT_TRUE(Step("item edit only", "item done edit"));
+    ASSERT_TRUE(Until("item settings 150 3000",
+                      "held Sim flags 0 separation 150 timeout 3000 layout  picture  "
+                      "timelines 0 sections 0"));
+    const std::string closed = Run("wizard edit only", [](CZTLWizardDialog* w) {
+        EXPECT_EQ(w->GetPageCount(), 1);
+        EXPECT_EQ(static_cast<QPushButton*>(w->GetDlgItem(CZTLWizardDialog::ID_NEXT))->text(), "OK");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kName)->text(), "Sim");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kTimeout)->text(), "3000");
+        EXPECT_TRUE(PageControl<QCheckBox>(w, TP::kUsePhotocells)->isChecked());
+        PageControl<QLineEdit>(w, TP::kVenue)->setText("Zolder");
+        // Unchecked photocells store no time-out, whatever the edit shows.
+        PageControl<QCheckBox>(w, TP::kUsePhotocells)->setChecked(false);
+        EXPECT_FALSE(PageControl(w, TP::kSeparation)->isEnabled());
+        SaveScreenshot(*w, "track_wizard_edit_only");
+        Next(w);
+    });
+    EXPECT_TRUE(closed.starts_with("wizard closed 1 track ")) << closed;
+    ASSERT_TRUE(Until("mark", "held Sim flags 0 separation 150 timeout 0 layout  picture  timelines 0 sections 0"));
 }
 
 }  // namespace
