@@ -4,6 +4,7 @@
 // when a section's time-and-speed choice changes.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -31,8 +32,10 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
 #include "Libraries/SetupPage/TimelineListCtrl.h"
+#include "Libraries/SetupPage/TimelineOrderChecker.h"
 #include "Libraries/SetupPage/TimelineWizardDialog.h"
 #include "Libraries/SetupPage/TrackConfigurationItem.h"
+#include "Libraries/SetupPage/TrackSetupDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -47,6 +50,7 @@
 #include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
 #include "tests/setuppage/TrackListHosts.h"
+#include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -184,6 +188,17 @@ private:
             WhenOpen<CZTLDialog>(g_answer);
             const int result = wizard.DoModal();
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line == "setup") {
+            // The track setup dialog on Sim, answered by g_answer; notes "setup closed <result>".
+            CTrackSetupDialog dialog(&Data(), &m_files, Track());
+            QTimer pump;
+            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
+            pump.start(5);
+            g_files = &m_files;
+            WhenOpen<CZTLDialog>(g_answer);
+            Note("setup closed " + std::to_string(dialog.DoModal()));
             return;
         }
         if (line.starts_with("item ")) {
@@ -1255,6 +1270,146 @@ TEST_F(TrackWizardServerTest, TheEditOnlyWizardIsOnePageThatAppliesAtOnce)
     });
     EXPECT_TRUE(closed.starts_with("wizard closed 1 track ")) << closed;
     ASSERT_TRUE(Until("mark", "held Sim flags 0 separation 150 timeout 0 layout  picture  timelines 0 sections 0"));
+}
+
+// --- The track setup dialog -------------------------------------------------------------------
+
+TEST(TrackPictureTest, PicturesAreStoredAtMost400PixelsHighAndLayoutsSavedAsXml)
+{
+    QtTestApp();
+    struct Size {
+        QSize given;
+        QSize stored;
+    };
+    for (const Size& s : {Size{{1200, 900}, {533, 400}}, Size{{300, 200}, {300, 200}}, Size{{50, 1000}, {20, 400}}}) {
+        QImage image(s.given, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_EQ(ResampleTrackPicture(image).size(), s.stored) << s.given.width();
+    }
+    EXPECT_TRUE(TrackPictureBmp(QByteArray("no picture")).isEmpty());
+    struct Path {
+        const char* chosen;
+        const char* saved;
+    };
+    for (const Path& p : {Path{"/x/mytrack", "/x/mytrack.xml"}, Path{"/x/mytrack.XML", "/x/mytrack.XML.xml"},
+                          Path{"/x/mytrack.xml", "/x/mytrack.xml"}, Path{"/x/my.xml.bak", "/x/my.xml.bak"}})
+        EXPECT_EQ(LayoutSavePath(p.chosen), p.saved);
+}
+
+class TrackSetupServerTest : public TrackWizardServerTest {
+protected:
+    std::string Setup(std::function<void(CTrackSetupDialog*)> answer)
+    {
+        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CTrackSetupDialog*>(d)); };
+        const size_t before = TheJournal().Entries().size();
+        m_console->Command("setup");
+        std::string closed;
+        m_console->kernel.Host().RunUntil(
+            [&] {
+                const auto entries = TheJournal().Entries();
+                for (size_t i = before; i < entries.size(); ++i)
+                    if (entries[i].starts_with("setup closed "))
+                        closed = entries[i];
+                return !closed.empty();
+            },
+            kProgramWait);
+        return closed;
+    }
+};
+
+TEST_F(TrackSetupServerTest, APictureReachesTheServerAsBmpAndTheLayoutIsSavedFromTheTrack)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(
+        Until("lines 101:3:0:0 A01:1:1:0.5 401:C:2:0 402:14:3:0", "timeline 402 T402/402 flags 14 order 3 distance 0"));
+    // A 1200 x 900 photo, red on the left and blue on the right.
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    {
+        QPainter painter(&photo);
+        painter.fillRect(600, 0, 600, 900, QColor(40, 60, 200));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPG", 95));
+    const std::string saved = m_tracks + "mytrack";
+    std::string status;
+    int lastStatus = -1;
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        EXPECT_GE(d->minimumWidth(), 800);
+        EXPECT_GE(d->minimumHeight(), 600);
+        EXPECT_EQ(d->GetDlgItem<QLabel>(CTrackSetupDialog::kTitle)->text(), "Advanced setup for Sim");
+        EXPECT_EQ(d->GetDlgItem<QLabel>(CTrackSetupDialog::kSubtitle)->text(), "Length: 2.00000 Kilometers");
+        EXPECT_TRUE(d->SendPicture(jpeg));
+        // The overview follows the track's new picture once the server has both.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return g_files->GetPendingCount() == 0 && std::filesystem::exists(m_tracks + "background1.bmp"); },
+            5000));
+        // A timeline deleted through the task bar (asked first): the order check's status after the
+        // removal reaches the status line.
+        CTimelineListCtrl* list = d->GetPane()->GetTrackList();
+        list->SelectAll(false);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        d->OnCommand(CTrackSetupDialog::kDeleteTrackTimeline);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !d->GetDlgItem<QLabel>(CTrackSetupDialog::kStatus)->text().isEmpty(); }, 5000));
+        status = d->GetDlgItem<QLabel>(CTrackSetupDialog::kStatus)->text().toStdString();
+        lastStatus = d->GetPane()->GetLastStatus();
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 2000));
+        QCoreApplication::processEvents();
+        SaveScreenshot(*d, "track_setup_dialog");
+        // Saved to a name without ".xml": the extension is added.
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, saved); });
+        d->OnCommand(CTrackSetupDialog::kSaveLayout);
+        d->OnOK();
+    });
+    EXPECT_EQ(closed, "setup closed 1");
+    EXPECT_NE(lastStatus, 0);
+    EXPECT_EQ(status, GetReorderStatusText(static_cast<ReorderStatus>(lastStatus)));
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), "Delete Timeline: Are you sure you want to delete TA01?") !=
+                asked.end())
+        << ::testing::PrintToString(asked);
+    // Read by an independent reader and by ImageMagick: 533 x 400, red at the left, blue at the right.
+    const std::string bmp = m_tracks + "background1.bmp";
+    std::string probe;
+    EXPECT_EQ(
+        RunCommand("python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/bmp_probe.py '" + bmp + "' 100 200",
+                   probe),
+        0);
+    EXPECT_TRUE(probe.starts_with("BM 533 400 ")) << probe;
+    const auto near = [](const std::string& line, int r, int g, int b) {
+        int pr = 0;
+        int pg = 0;
+        int pb = 0;
+        std::sscanf(line.substr(line.rfind(' ') + 1).c_str(), "%d,%d,%d", &pr, &pg, &pb);
+        return std::abs(pr - r) < 24 && std::abs(pg - g) < 24 && std::abs(pb - b) < 24;
+    };
+    EXPECT_TRUE(near(probe, 200, 40, 40)) << probe;
+    EXPECT_EQ(
+        RunCommand("python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/bmp_probe.py '" + bmp + "' 450 200",
+                   probe),
+        0);
+    EXPECT_TRUE(near(probe, 40, 60, 200)) << probe;
+    std::string identified;
+    if (RunCommand("identify -format '%m %wx%h' '" + bmp + "' 2>&1", identified) == 0) {
+        EXPECT_EQ(identified.substr(0, 3) + identified.substr(identified.find(' ')), "BMP 533x400") << identified;
+    }
+    ASSERT_TRUE(Until("mark",
+                      "held Sim flags 0 separation 20 timeout 0 layout  picture Tracks\\background1.bmp "
+                      "timelines 3 sections 0"));
+    std::string messages;
+    if (HaveXmllint()) {
+        EXPECT_TRUE(XmllintAccepts(saved + ".xml", messages)) << messages;
+    }
+    CTrackDefinition back("Tracks\\mytrack.xml");
+    ASSERT_TRUE(back.Load(saved + ".xml"));
+    EXPECT_EQ(back.GetTimelineCount(), 3);
 }
 
 }  // namespace
