@@ -288,7 +288,8 @@ void CTrackSetupDialog::RefreshHeader()
 
 void CTrackSetupDialog::OnOrderStatus(uint32_t trackId, uint8_t status)
 {
-    GetDlgItem<QLabel>(kStatus)->setText(QString::fromStdString(GetReorderStatusText(static_cast<ReorderStatus>(status))));
+    GetDlgItem<QLabel>(kStatus)->setText(
+        QString::fromStdString(GetReorderStatusText(static_cast<ReorderStatus>(status))));
     DebugPrint("CTrackSetupDialog::OnTimelinesReorderStatus() --> TrackId: %d, Status: %d \r\n",
                static_cast<int>(trackId), static_cast<int>(status));
 }

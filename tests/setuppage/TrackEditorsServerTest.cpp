@@ -4,6 +4,7 @@
 // when a section's time-and-speed choice changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,9 @@
 #include "Libraries/SetupPage/TimelineOrderChecker.h"
 #include "Libraries/SetupPage/TimelineWizardDialog.h"
 #include "Libraries/SetupPage/TrackConfigurationItem.h"
+#include "Libraries/SetupPage/TrackListCtrl.h"
 #include "Libraries/SetupPage/TrackSetupDialog.h"
+#include "Libraries/SetupPage/TracksDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -188,6 +191,17 @@ private:
             WhenOpen<CZTLDialog>(g_answer);
             const int result = wizard.DoModal();
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line == "manager") {
+            // The track manager, answered by g_answer; notes "manager closed <result>".
+            CTracksDialog dialog(&Data(), &m_files);
+            QTimer pump;
+            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
+            pump.start(5);
+            g_files = &m_files;
+            WhenOpen<CZTLDialog>(g_answer);
+            Note("manager closed " + std::to_string(dialog.DoModal()));
             return;
         }
         if (line == "setup") {
@@ -1410,6 +1424,137 @@ TEST_F(TrackSetupServerTest, APictureReachesTheServerAsBmpAndTheLayoutIsSavedFro
     CTrackDefinition back("Tracks\\mytrack.xml");
     ASSERT_TRUE(back.Load(saved + ".xml"));
     EXPECT_EQ(back.GetTimelineCount(), 3);
+}
+
+// --- The track manager ------------------------------------------------------------------------
+
+class TrackManagerServerTest : public TrackSetupServerTest {
+protected:
+    std::string Manage(std::function<void(CTracksDialog*)> answer)
+    {
+        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CTracksDialog*>(d)); };
+        const size_t before = TheJournal().Entries().size();
+        m_console->Command("manager");
+        std::string closed;
+        m_console->kernel.Host().RunUntil(
+            [&] {
+                const auto entries = TheJournal().Entries();
+                for (size_t i = before; i < entries.size(); ++i)
+                    if (entries[i].starts_with("manager closed "))
+                        closed = entries[i];
+                return !closed.empty();
+            },
+            kProgramWait);
+        return closed;
+    }
+    // Edits Sim on a working copy: the setup dialog deletes the copy's second timeline when asked to,
+    // then closes with the button given.
+    bool EditSim(CTracksDialog* d, bool dropOne, int button, std::vector<std::string>& rows)
+    {
+        auto closed = std::make_shared<bool>(false);
+        CTrackListCtrl* list = d->GetList();
+        for (int r = 0; r < list->GetTrackCount(); ++r)
+            rows.push_back(list->GetCellText(r, 0) + "|" + list->GetCellText(r, 2) + "|" + list->GetCellText(r, 7));
+        // The operator clicks the row: Edit comes on.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(0).center());
+        EXPECT_TRUE(d->GetDlgItem(CTracksDialog::kEdit)->isEnabled());
+        WhenOpen<CTrackSetupDialog>([dropOne, button, closed](CTrackSetupDialog* setup) {
+            // The copy holds the source's timelines, in their stored order.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 3; }, 5000));
+            if (dropOne) {
+                setup->GetPane()->GetTrackList()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                setup->OnCommand(CTrackSetupDialog::kDeleteTrackTimeline);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 2; }, 5000));
+            }
+            *closed = true;
+            if (button == IDOK)
+                setup->OnOK();
+            else
+                setup->OnCancel();
+        });
+        QTest::mouseClick(d->GetDlgItem(CTracksDialog::kEdit), Qt::LeftButton);
+        // Done once the setup dialog has closed and the copy is written back or dropped.
+        return QTest::qWaitFor([&] { return *closed && QApplication::activeModalWidget() == d; }, 10000);
+    }
+};
+
+TEST_F(TrackManagerServerTest, ATrackIsEditedOnAWorkingCopyThatIsWrittenBackOrDropped)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    // Stored in the order B, A, C.
+    ASSERT_TRUE(
+        Until("lines A02:1:0:0.2 A01:1:1:0.1 A03:1:2:0.3", "timeline A03 TA03/A03 flags 1 order 2 distance 0.3"));
+    ASSERT_TRUE(Until("section 4 A02 A01 0.1 1", "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none"));
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    // Cancel: the copy goes, the source keeps everything.
+    std::vector<std::string> rows;
+    bool shown = false;
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  SaveScreenshot(*d, "track_manager");
+                  shown = EditSim(d, true, IDCANCEL, rows);
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rows, std::vector<std::string>{"Sim|2.000|"});
+    ASSERT_TRUE(Until("mark", "held Sim flags 5 separation 20 timeout 0 layout  picture  timelines 2 sections 1"));
+    EXPECT_TRUE(Has(LastReport(), "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 3 sections 1"));
+
+    // OK: the source keeps its id and takes the copy's timelines (one dropped) and its section.
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  rows.clear();
+                  EXPECT_TRUE(EditSim(d, true, IDOK, rows));
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_EQ(rows, std::vector<std::string>{"Sim|2.000|"});
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 2 sections 1"))
+        << ::testing::PrintToString(held);
+    EXPECT_EQ(
+        std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim flags 5"); }),
+        2)
+        << ::testing::PrintToString(held);
+    EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const std::string& l) {
+        return l.starts_with("timeline A03 ");
+    })) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none")) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)
+{
+    ASSERT_TRUE(Step("event", "event 1 Sim ctx 3 0"));
+    ASSERT_TRUE(Step("run", "run 1 Race active 0 ctx 4 0"));
+    ASSERT_TRUE(Step("start", "run 2 Race active 1 ctx 5 0"));
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  d->GetList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                  d->OnEdit();
+                  d->OnDelete();
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Edit Track: It is not possible to change the track configuration while there is an active "
+                         "run on the track. Stop the run to change the track configuration.",
+                         "Delete Track: Delete Sim? Warning: This will also delete all Events on this Track!",
+                         "Unable to Delete Track: Unable to delete this track. Note: Make sure there is no running "
+                         "run on this track."}));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+        << ::testing::PrintToString(held);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim "); }),
+              1);
 }
 
 }  // namespace
