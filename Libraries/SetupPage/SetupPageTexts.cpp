@@ -183,6 +183,10 @@ constexpr LanguageText kTexts[] = {
     {"lgobsLabel_IsActive", "Active"},
     {"lgLabel_Yes", "Yes"},
     {"lgLabel_No", "No"},
+    {"lgMsgGeneral_Records_File_Too_Large", "it is too large for a track records file"},
+    {"lgMsgGeneral_Records_File_Empty", "it is empty"},
+    {"lgMsgGeneral_Records_File_Not_Utf8", "it is not UTF-8 text"},
+    {"lgMsgGeneral_Records_File_Foreign", "it is not a track records file"},
 };
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "Libraries/SetupPage/TimelineWizardDialog.h"
 #include "Libraries/SetupPage/TrackConfigurationItem.h"
 #include "Libraries/SetupPage/TrackListCtrl.h"
+#include "Libraries/SetupPage/TrackRecords.h"
 #include "Libraries/SetupPage/TrackSetupDialog.h"
 #include "Libraries/SetupPage/TracksDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -48,6 +49,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
+#include "framework/data/ModifyTrackRecord.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/Package.h"
 #include "framework/views/FrameworkLanguageTables.h"
@@ -173,6 +175,50 @@ private:
         }
         Note("item done " + what);
     }
+    // "record <class> <seconds>" adds a record to Sim; "records rename <from> <to>", "records zero
+    // <class>", "records twice <class> <seconds>" edit the working list loaded from Sim, then apply it.
+    void RunRecords(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string verb;
+        std::string what;
+        in >> verb;
+        if (verb == "record") {
+            double seconds = 0;
+            CModifyTrackRecord* r = Track()->NewTrackRecord();
+            in >> r->m_class >> seconds;
+            r->m_lapTime = static_cast<int64_t>(seconds * 1e6 + 0.5);
+            r->m_date = 0;
+            Data().Commit(11, 0);
+            return;
+        }
+        CTrackRecords records;
+        records.SetContext(&Data(), Track()->m_id);
+        records.Load();
+        in >> what;
+        std::string name;
+        in >> name;
+        for (int i = 0; i < records.GetCount(); ++i) {
+            STrackRecordEntry* r = records.GetAt(i);
+            if (r->m_class != name)
+                continue;
+            if (what == "rename")
+                in >> r->m_class;
+            else if (what == "zero")
+                r->m_lapTime = 0;
+        }
+        if (what == "twice") {
+            double seconds = 0;
+            in >> seconds;
+            for (int k = 0; k < 2; ++k) {
+                STrackRecordEntry* r = records.AddNew(0);
+                r->m_class = name;
+                r->m_lapTime = static_cast<int64_t>((seconds + k) * 1e6);
+            }
+        }
+        records.Apply();
+        Note("done " + line);
+    }
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line))
@@ -191,6 +237,10 @@ private:
             WhenOpen<CZTLDialog>(g_answer);
             const int result = wizard.DoModal();
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line.starts_with("record ") || line.starts_with("records ")) {
+            RunRecords(line);
             return;
         }
         if (line == "manager") {
@@ -332,6 +382,8 @@ private:
                      Hex(s->m_flags) + " " + Hex(s->m_entryTimelineId) + "-" + Hex(s->m_exitTimelineId) + " length " +
                      Number(s->m_length) + " timeout " +
                      (s->m_stopTimeout == S::kNoTime ? std::string("none") : std::to_string(s->m_stopTimeout)));
+            for (CBaseTrackRecord* r = track->GetFirstTrackRecord(); r != nullptr; r = track->GetNextTrackRecord())
+                Note("record " + r->m_class + " " + CTrackRecords::FormatLapTime(r->m_lapTime));
             for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
                 Note("held " + t->m_name + " flags " + Hex(t->m_flags) + " separation " +
                      std::to_string(t->m_photocellSeparation) + " timeout " + std::to_string(t->m_photocellTimeout) +
@@ -431,8 +483,8 @@ std::vector<std::string> LastReport()
         } else if (entry == "report ends" && in) {
             lines = current;
             in = false;
-        } else if (in &&
-                   (entry.starts_with("timeline ") || entry.starts_with("section ") || entry.starts_with("held "))) {
+        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section ") ||
+                          entry.starts_with("held ") || entry.starts_with("record "))) {
             current.push_back(entry);
         }
     }
@@ -1544,6 +1596,33 @@ TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)
         << ::testing::PrintToString(held);
     EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim "); }),
               1);
+}
+
+// --- Track records -------------------------------------------------------------------------------
+
+TEST_F(TrackEditorsServerTest, TheWorkingRecordsReplaceTheTracksByClass)
+{
+    ASSERT_TRUE(Until("record A 83.4", "record A 0:01:23.4"));
+    ASSERT_TRUE(Until("record C 70", "record C 0:01:10.0"));
+    // A renamed class: A goes, B comes with A's time.
+    ASSERT_TRUE(Until("records rename A B", "record B 0:01:23.4"));
+    EXPECT_FALSE(Has(LastReport(), "record A 0:01:23.4"));
+    // A record left at 0 is dropped, and the track's record of its class deleted.
+    ASSERT_TRUE(Until("records zero C", "record B 0:01:23.4"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_console->Command("report");
+            m_console->kernel.WaitFor("report ends", std::chrono::milliseconds(200));
+            return !Has(LastReport(), "record C 0:01:10.0");
+        },
+        kProgramWait));
+    // Two working records of a new class: two records of it.
+    ASSERT_TRUE(Until("records twice D 50", "record D 0:00:51.0"));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("record "); }), 3)
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record D 0:00:50.0")) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record B 0:01:23.4")) << ::testing::PrintToString(held);
 }
 
 }  // namespace
