@@ -55,24 +55,11 @@ std::string BigLayout()
 // Commands: "item <name>" (the item reads "Tracks\\big.xml" and commits it onto a new track of
 // the name; the pane and the section list follow that track once it arrives), "plain <name>" (a
 // new track of the name gets the layout through ApplyToTrack once it arrives).
-class BenchModule : public RaceSetupModule, public CTrackConfigurationCallback, public CTracksObserver {
+class BenchModule : public FileRaceModule, public CTrackConfigurationCallback, public CTracksObserver {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
-            m_files.HandleMessage(*msg);
-            return nullptr;
-        }
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-    }
     void OnInitialize() override
     {
-        RaceSetupModule::OnInitialize();
+        FileRaceModule::OnInitialize();
         Data().CTracksSubject::AddObserver(this);
     }
     void OnConfigurationChanged() override
@@ -95,6 +82,13 @@ public:
         m_track = added;
     }
 
+    // Forgets the last round's track before the next command is sent (the module runs on this
+    // thread, between the kernel's events).
+    void Reset()
+    {
+        m_track = nullptr;
+        m_hosts.reset();
+    }
     // Once everything shows: the nanoseconds since the start.
     int64_t Done() const
     {
@@ -115,8 +109,6 @@ private:
     };
     void Run(const std::string& line) override
     {
-        m_track = nullptr;
-        m_hosts.reset();
         m_plain = line.starts_with("plain ");
         m_name = line.substr(line.find(' ') + 1);
         if (m_plain) {
@@ -132,7 +124,6 @@ private:
         }
     }
 
-    CWFComm m_files{this};
     std::unique_ptr<CTrackConfigurationItem> m_item;
     std::unique_ptr<Hosts> m_hosts;
     CTrackDefinition m_layout{"Tracks\\big.xml"};
@@ -178,6 +169,7 @@ int main(int argc, char** argv)
     std::vector<double> plain;
     for (int round = 0; round < kRounds; ++round) {
         for (const char* how : {"item", "plain"}) {
+            g_module->Reset();
             console.Command(std::string(how) + " " + how + std::to_string(round));
             int64_t ns = 0;
             if (!console.kernel.Host().RunUntil([&] { return (ns = g_module->Done()) > 0; }, 60s)) {

@@ -92,21 +92,8 @@ std::string Number(double value)
 // <length> <flags>" (9); "timeline <id | new> <in pits>" and "section dialog <unique id>
 // <new | edit>" (the editor run modally with g_answer; notes "closed <result>"); "report" (notes
 // every timeline and section of the track); any other is noted as "done <command>".
-class EditorModule : public RaceSetupModule, public CTrackConfigurationCallback {
+class EditorModule : public FileRaceModule, public CTrackConfigurationCallback {
 public:
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() != kCommand && msg->GetSourceModule() == CWFComm::kFileServerModule) {
-            m_files.HandleMessage(*msg);
-            return nullptr;
-        }
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        m_files.OnModuleChanged(moduleId, kernelId, computerId, active != 0);
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-    }
     // The layout list, each "<file>:<timelines>" in the item's order, and the selected one.
     void OnConfigurationChanged() override
     {
@@ -175,6 +162,16 @@ private:
         }
         Note("item done " + what);
     }
+    // Runs the dialog modally with g_answer, the kernel's notifications handed on meanwhile.
+    int RunModal(CZTLDialog& dialog)
+    {
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
+        pump.start(5);
+        g_files = &m_files;
+        WhenOpen<CZTLDialog>(g_answer);
+        return dialog.DoModal();
+    }
     // "record <class> <seconds>" adds a record to Sim; "records rename <from> <to>", "records zero
     // <class>", "records twice <class> <seconds>" edit the working list loaded from Sim, then apply it.
     void RunRecords(const std::string& line)
@@ -230,12 +227,7 @@ private:
             CTimelineWizardDialog wizard(&m_files, &Data(), line == "wizard edit only",
                                          edit ? static_cast<int32_t>(Track()->m_id) : CTrackConfigurationItem::kNone,
                                          CTrackConfigurationItem::kNone);
-            QTimer pump;
-            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
-            pump.start(5);
-            g_files = &m_files;
-            WhenOpen<CZTLDialog>(g_answer);
-            const int result = wizard.DoModal();
+            const int result = RunModal(wizard);
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
             return;
         }
@@ -246,23 +238,13 @@ private:
         if (line == "manager") {
             // The track manager, answered by g_answer; notes "manager closed <result>".
             CTracksDialog dialog(&Data(), &m_files);
-            QTimer pump;
-            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
-            pump.start(5);
-            g_files = &m_files;
-            WhenOpen<CZTLDialog>(g_answer);
-            Note("manager closed " + std::to_string(dialog.DoModal()));
+            Note("manager closed " + std::to_string(RunModal(dialog)));
             return;
         }
         if (line == "setup") {
             // The track setup dialog on Sim, answered by g_answer; notes "setup closed <result>".
             CTrackSetupDialog dialog(&Data(), &m_files, Track());
-            QTimer pump;
-            QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
-            pump.start(5);
-            g_files = &m_files;
-            WhenOpen<CZTLDialog>(g_answer);
-            Note("setup closed " + std::to_string(dialog.DoModal()));
+            Note("setup closed " + std::to_string(RunModal(dialog)));
             return;
         }
         if (line.starts_with("item ")) {
@@ -458,7 +440,6 @@ private:
     }
     std::unique_ptr<TimelinesPaneHost> m_pane;
     std::unique_ptr<SectionListHost> m_list;
-    CWFComm m_files{this};
     std::unique_ptr<CTrackConfigurationItem> m_item;
     static std::string Hex(uint32_t value)
     {
@@ -1159,10 +1140,11 @@ protected:
         g_pump = nullptr;
         TrackLayoutsServerTest::TearDown();
     }
-    // Runs the wizard with the answer; its "wizard closed ..." note.
-    std::string Run(const std::string& command, std::function<void(CZTLWizardDialog*)> answer)
+    // Runs the modal window of the command with the answer; its "<word> closed ..." note.
+    template <typename D>
+    std::string Modal(const std::string& command, const std::string& word, std::function<void(D*)> answer)
     {
-        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CZTLWizardDialog*>(d)); };
+        g_answer = [answer](CZTLDialog* d) { answer(static_cast<D*>(d)); };
         const size_t before = TheJournal().Entries().size();
         m_console->Command(command);
         std::string closed;
@@ -1170,12 +1152,16 @@ protected:
             [&] {
                 const auto entries = TheJournal().Entries();
                 for (size_t i = before; i < entries.size(); ++i)
-                    if (entries[i].starts_with("wizard closed "))
+                    if (entries[i].starts_with(word + " closed "))
                         closed = entries[i];
                 return !closed.empty();
             },
             kProgramWait);
         return closed;
+    }
+    std::string Run(const std::string& command, std::function<void(CZTLWizardDialog*)> answer)
+    {
+        return Modal<CZTLWizardDialog>(command, "wizard", std::move(answer));
     }
 };
 
@@ -1355,20 +1341,7 @@ class TrackSetupServerTest : public TrackWizardServerTest {
 protected:
     std::string Setup(std::function<void(CTrackSetupDialog*)> answer)
     {
-        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CTrackSetupDialog*>(d)); };
-        const size_t before = TheJournal().Entries().size();
-        m_console->Command("setup");
-        std::string closed;
-        m_console->kernel.Host().RunUntil(
-            [&] {
-                const auto entries = TheJournal().Entries();
-                for (size_t i = before; i < entries.size(); ++i)
-                    if (entries[i].starts_with("setup closed "))
-                        closed = entries[i];
-                return !closed.empty();
-            },
-            kProgramWait);
-        return closed;
+        return Modal<CTrackSetupDialog>("setup", "setup", std::move(answer));
     }
 };
 
@@ -1473,20 +1446,7 @@ class TrackManagerServerTest : public TrackSetupServerTest {
 protected:
     std::string Manage(std::function<void(CTracksDialog*)> answer)
     {
-        g_answer = [answer](CZTLDialog* d) { answer(static_cast<CTracksDialog*>(d)); };
-        const size_t before = TheJournal().Entries().size();
-        m_console->Command("manager");
-        std::string closed;
-        m_console->kernel.Host().RunUntil(
-            [&] {
-                const auto entries = TheJournal().Entries();
-                for (size_t i = before; i < entries.size(); ++i)
-                    if (entries[i].starts_with("manager closed "))
-                        closed = entries[i];
-                return !closed.empty();
-            },
-            kProgramWait);
-        return closed;
+        return Modal<CTracksDialog>("manager", "manager", std::move(answer));
     }
     // Edits Sim on a working copy: the setup dialog deletes the copy's second timeline when asked to,
     // then closes with the button given.

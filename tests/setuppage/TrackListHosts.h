@@ -12,6 +12,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/Subjects.h"
 #include "framework/data/Track.h"
+#include "tests/printing/PrintServerSupport.h"
 #include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
