@@ -38,10 +38,12 @@
 #include "Libraries/SetupPage/TrackConfigurationItem.h"
 #include "Libraries/SetupPage/TrackListCtrl.h"
 #include "Libraries/SetupPage/TrackRecords.h"
+#include "Libraries/SetupPage/TrackRecordsDialog.h"
 #include "Libraries/SetupPage/TrackSetupDialog.h"
 #include "Libraries/SetupPage/TracksDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
@@ -229,6 +231,12 @@ private:
                                          CTrackConfigurationItem::kNone);
             const int result = RunModal(wizard);
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line == "records dialog") {
+            CTrackRecordsDialog dialog;
+            dialog.SetDataClient(&Data(), Track()->m_id);
+            Note("records closed " + std::to_string(RunModal(dialog)));
             return;
         }
         if (line.starts_with("record ") || line.starts_with("records ")) {
@@ -1583,6 +1591,36 @@ TEST_F(TrackEditorsServerTest, TheWorkingRecordsReplaceTheTracksByClass)
         << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "record D 0:00:50.0")) << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "record B 0:01:23.4")) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackManagerServerTest, TheRecordsDialogEditsAWorkingListThatCloseApplies)
+{
+    ASSERT_TRUE(Until("record A 83.4", "record A 0:01:23.4"));
+    const std::string latin1 = m_environment.root + "/records-latin1.xml";
+    WriteWholeFile(latin1, "<TRACKRECORDS><RECORD class=\"J\xFCrgen\" laptime=\"0:01:00.0\"/></TRACKRECORDS>");
+    using D = CTrackRecordsDialog;
+    const std::string closed = Modal<D>("records dialog", "records", [&](D* d) {
+        ASSERT_EQ(d->List()->topLevelItemCount(), 1);
+        EXPECT_EQ(d->List()->topLevelItem(0)->text(0), "1:23.4");
+        EXPECT_FALSE(d->GetDlgItem(D::kClass)->isEnabled());
+        // A refused file says why and leaves the list.
+        d->Import(latin1);
+        ASSERT_EQ(m_shown.size(), 1u);
+        EXPECT_TRUE(m_shown[0].find("it is not UTF-8 text") != std::string::npos) << m_shown[0];
+        EXPECT_EQ(d->List()->topLevelItemCount(), 1);
+        // A new record: its class and lap time typed in.
+        d->OnCommand(D::kNew);
+        EXPECT_TRUE(d->GetDlgItem(D::kClass)->isEnabled());
+        d->GetDlgItem<CZTLDateTimeCtrl>(D::kLapTime)->SetTime(61500000);
+        d->GetDlgItem<QComboBox>(D::kClass)->setEditText("Karts");
+        EXPECT_EQ(d->List()->topLevelItem(1)->text(0), "1:01.5");
+        SaveScreenshot(*d, "track_records_dialog");
+        d->OnOK();
+    });
+    EXPECT_EQ(closed, "records closed 1");
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "record A 0:01:23.4")) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record Karts 0:01:01.5")) << ::testing::PrintToString(held);
 }
 
 }  // namespace
