@@ -47,7 +47,10 @@ int CFileDialog::DoModal()
         if (index < filters.size())
             dialog.selectNameFilter(filters[index]);
     }
-    if (!m_fileName.empty())
+    // A folder (ending in "/") is where the dialog opens, not a name to take.
+    if (!m_fileName.empty() && m_fileName.back() == '/')
+        dialog.setDirectory(Utf8ToQString(m_fileName));
+    else if (!m_fileName.empty())
         dialog.selectFile(Utf8ToQString(m_fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;

@@ -1064,6 +1064,27 @@ def setup_art(art):
         return (255, 255, 255, 0)
     write_png(os.path.join(art, "png13678.png"), 48, 48, pixel)
 
+    # The track wizard's header (13554): the oval under a blue sky, 48 x 48.
+    def wizard(x, y):
+        colour = pixel(x, y)
+        return colour if colour[3] else (120, 170, 230, 255)
+    write_png(os.path.join(art, "png13554.png"), 48, 48, wizard)
+
+    # The wizard's timeline pictures (13677), magenta transparent: a lap counter's chequered flag,
+    # then a pit timeline's "P" sign.
+    def timeline_pictures(x, y):
+        i, x = x // 16, x % 16
+        if i == 0 and 3 <= x <= 12 and 3 <= y <= 10:
+            return (20, 20, 20, 255) if ((x - 3) // 2 + (y - 3) // 2) % 2 else (250, 250, 250, 255)
+        if i == 0 and x == 3 and y <= 14:
+            return (90, 60, 30, 255)
+        if i == 1 and 2 <= x <= 13 and 2 <= y <= 13:
+            stem = 5 <= x <= 6 and 4 <= y <= 11
+            bowl = 7 <= x <= 10 and (y in (4, 8) or (x == 10 and 4 <= y <= 8))
+            return (255, 255, 255, 255) if stem or bowl else (30, 90, 200, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp13677.png"), 32, 16, timeline_pictures)
+
 
 if __name__ == "__main__":
     main()

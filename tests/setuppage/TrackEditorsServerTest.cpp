@@ -4,14 +4,23 @@
 // when a section's time-and-speed choice changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -24,21 +33,37 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/SetupPage/TimelineDialog.h"
 #include "Libraries/SetupPage/TimelineListCtrl.h"
+#include "Libraries/SetupPage/TimelineOrderChecker.h"
+#include "Libraries/SetupPage/TimelineWizardDialog.h"
+#include "Libraries/SetupPage/TrackConfigurationItem.h"
+#include "Libraries/SetupPage/TrackListCtrl.h"
+#include "Libraries/SetupPage/TrackRecords.h"
+#include "Libraries/SetupPage/TrackRecordsDialog.h"
+#include "Libraries/SetupPage/TrackSetupDialog.h"
+#include "Libraries/SetupPage/TracksDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
+#include "framework/data/ModifyTrackRecord.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/Package.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
+#include "tests/setuppage/TrackListHosts.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/Xmllint.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 
@@ -51,6 +76,11 @@ using S = CBaseSection;
 
 // What the test does in the next editor once it is open.
 std::function<void(CZTLDialog*)> g_answer;
+// Hands the console's kernel notifications to its modules while a wizard waits for the server (a
+// console's window loop does so between its events).
+std::function<void()> g_pump;
+// The console module's file client, for a test that waits until its answers are in.
+CWFComm* g_files = nullptr;
 
 std::string Number(double value)
 {
@@ -59,71 +89,183 @@ std::string Number(double value)
     return text;
 }
 
-// The section list on the track, told of the store's section changes as its host tells it.
-class SectionListHost : public CSectionsObserver {
-public:
-    SectionListHost(CData& data, CTrack& track)
-    {
-        list.SetContext(&data);
-        list.SetTrack(&track);
-        list.resize(900, 140);
-        track.CSectionsSubject::AddObserver(this);
-    }
-    void Update(int action, CBaseSection* section, int, int, CSectionsSubject*) override
-    {
-        if (action == 1)
-            list.OnSectionAdded(section);
-        else if (action == 2)
-            list.OnSectionChanged(section);
-        else if (action == 3)
-            list.OnSectionRemoved(section);
-    }
-    CSectionListCtrl list;
-};
-
-// The timelines pane on the track as the track setup dialog hosts it: the store's timeline changes
-// forwarded, the pane's calls to its host noted ("pane selection", "pane status <track> <code>").
-class TimelinesPaneHost : public CTimelinesObserver {
-public:
-    TimelinesPaneHost(CData& data, CTrack& track)
-    {
-        pane.SetContext(&data, {[] { Note("pane selection"); },
-                                [](uint32_t id, uint8_t status) {
-                                    Note("pane status " + std::to_string(id) + " " + std::to_string(status));
-                                }});
-        pane.Create();
-        pane.resize(460, 420);
-        pane.show();
-        pane.SetTrack(&track);
-        track.CTimelinesSubject::AddObserver(this);
-    }
-    void Update(int action, CBaseTimeline* timeline, int, int, CTimelinesSubject*) override
-    {
-        if (action == 1)
-            pane.OnTimelineAdded(timeline);
-        else if (action == 2)
-            pane.OnTimelineChanged(timeline);
-        else if (action == 3)
-            pane.OnTimelineRemoved(timeline);
-    }
-    CTimelineListCtrl& List(const std::string& which)
-    {
-        return which == "pit" ? *pane.GetPitList() : *pane.GetTrackList();
-    }
-    CDMTimelinesDialog pane;
-};
-
 // Commands: those of the race set-up; "miles" / "km" (the track's unit and length, 7); "lines
 // <id>:<flags>:<order>:<distance> ..." (new timelines, 8); "section <unique id> <entry> <exit>
 // <length> <flags>" (9); "timeline <id | new> <in pits>" and "section dialog <unique id>
 // <new | edit>" (the editor run modally with g_answer; notes "closed <result>"); "report" (notes
 // every timeline and section of the track); any other is noted as "done <command>".
-class EditorModule : public RaceSetupModule {
+class EditorModule : public FileRaceModule, public CTrackConfigurationCallback {
+public:
+    // The layout list, each "<file>:<timelines>" in the item's order, and the selected one.
+    void OnConfigurationChanged() override
+    {
+        std::string line = "layouts";
+        for (const auto& layout : m_item->GetLayouts())
+            line += " " + layout->GetFile() + ":" + std::to_string(layout->GetTimelineCount());
+        Note(line);
+        NoteSelected();
+    }
+
 private:
+    void NoteSelected()
+    {
+        const CTrackDefinition* selected = m_item->GetSelectedLayout();
+        Note("selected " +
+             (selected != nullptr ? selected->GetFile() + ":" + std::to_string(selected->GetTimelineCount())
+                                  : std::string("none")) +
+             " direction " + std::to_string(m_item->GetDirection()));
+    }
+    // "item new | edit [edit only]" makes an item for a new track "Oval" or for Sim, asking for
+    // the layouts; "item file <name>" one without a file client that creates the track of the name
+    // from a file; "item direction <n>", "item select <file>", "item settings <separation>
+    // <timeout>" (applied), "item commit", "item affects"; "item save <path>" writes the selected
+    // layout.
+    void RunItem(std::istringstream& in)
+    {
+        std::string what;
+        in >> what;
+        if (what == "new" || what == "edit") {
+            std::string only;
+            in >> only;
+            m_item = std::make_unique<CTrackConfigurationItem>();
+            if (what == "edit")
+                m_item->SetTrackId(static_cast<int32_t>(Track()->m_id));
+            m_item->SetEditOnly(only == "only");
+            m_item->m_name = what == "new" ? "Oval" : "Sim";
+            m_item->AddCallback(this);
+            m_item->Initialize(&m_files, &Data(), "");
+        } else if (what == "file") {
+            m_item = std::make_unique<CTrackConfigurationItem>();
+            m_item->SetEditOnly(true);
+            m_item->Initialize(nullptr, &Data(), "");
+            in >> m_item->m_name;
+            m_item->CreateTrackFromFile();
+        } else if (what == "direction") {
+            int direction = 0;
+            in >> direction;
+            m_item->SetDirection(direction);
+            NoteSelected();
+        } else if (what == "select") {
+            std::string file;
+            in >> file;
+            m_item->SelectLayout(m_item->FindLayout(file));
+            NoteSelected();
+        } else if (what == "settings") {
+            in >> m_item->m_photocellSeparation >> m_item->m_photocellTimeout;
+            m_item->ApplySettings();
+        } else if (what == "commit") {
+            m_item->Commit();
+        } else if (what == "affects") {
+            Note("affects " + std::to_string(m_item->LayoutChangeAffectsResults()));
+        } else if (what == "save") {
+            std::string path;
+            in >> path;
+            Note("saved " + std::to_string(m_item->GetSelectedLayout()->Save(path)));
+        }
+        Note("item done " + what);
+    }
+    // Runs the dialog modally with g_answer, the kernel's notifications handed on meanwhile.
+    int RunModal(CZTLDialog& dialog)
+    {
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [] { g_pump(); });
+        pump.start(5);
+        g_files = &m_files;
+        WhenOpen<CZTLDialog>(g_answer);
+        return dialog.DoModal();
+    }
+    // "record <class> <seconds>" adds a record to Sim; "records rename <from> <to>", "records zero
+    // <class>", "records twice <class> <seconds>" edit the working list loaded from Sim, then apply it.
+    void RunRecords(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string verb;
+        std::string what;
+        in >> verb;
+        if (verb == "record") {
+            double seconds = 0;
+            CModifyTrackRecord* r = Track()->NewTrackRecord();
+            in >> r->m_class >> seconds;
+            r->m_lapTime = static_cast<int64_t>(seconds * 1e6 + 0.5);
+            r->m_date = 0;
+            Data().Commit(11, 0);
+            return;
+        }
+        CTrackRecords records;
+        records.SetContext(&Data(), Track()->m_id);
+        records.Load();
+        in >> what;
+        std::string name;
+        in >> name;
+        for (int i = 0; i < records.GetCount(); ++i) {
+            STrackRecordEntry* r = records.GetAt(i);
+            if (r->m_class != name)
+                continue;
+            if (what == "rename")
+                in >> r->m_class;
+            else if (what == "zero")
+                r->m_lapTime = 0;
+        }
+        if (what == "twice") {
+            double seconds = 0;
+            in >> seconds;
+            for (int k = 0; k < 2; ++k) {
+                STrackRecordEntry* r = records.AddNew(0);
+                r->m_class = name;
+                r->m_lapTime = static_cast<int64_t>((seconds + k) * 1e6);
+            }
+        }
+        records.Apply();
+        Note("done " + line);
+    }
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line))
             return;
+        if (line.starts_with("wizard ")) {
+            // "wizard new | edit | edit only": the track wizard for a new track or for Sim, answered
+            // by g_answer; notes "wizard closed <result> track <id of the item's track>".
+            const bool edit = line.starts_with("wizard edit");
+            CTimelineWizardDialog wizard(&m_files, &Data(), line == "wizard edit only",
+                                         edit ? static_cast<int32_t>(Track()->m_id) : CTrackConfigurationItem::kNone,
+                                         CTrackConfigurationItem::kNone);
+            const int result = RunModal(wizard);
+            Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line == "records dialog") {
+            CTrackRecordsDialog dialog;
+            dialog.SetDataClient(&Data(), Track()->m_id);
+            Note("records closed " + std::to_string(RunModal(dialog)));
+            return;
+        }
+        if (line.starts_with("record ") || line.starts_with("records ")) {
+            RunRecords(line);
+            return;
+        }
+        if (line == "manager") {
+            // The track manager, answered by g_answer; notes "manager closed <result>".
+            CTracksDialog dialog(&Data(), &m_files);
+            Note("manager closed " + std::to_string(RunModal(dialog)));
+            return;
+        }
+        if (line == "setup") {
+            // The track setup dialog on Sim, answered by g_answer; notes "setup closed <result>".
+            CTrackSetupDialog dialog(&Data(), &m_files, Track());
+            Note("setup closed " + std::to_string(RunModal(dialog)));
+            return;
+        }
+        if (line.starts_with("item ")) {
+            std::istringstream in(line.substr(5));
+            RunItem(in);
+            return;
+        }
+        if (line.starts_with("named ")) {
+            Data().NewTrack(nullptr)->m_name = line.substr(6);
+            Data().Commit(0, 0);
+            Note("done " + line);
+            return;
+        }
         CTrack* track = Track();
         std::istringstream in(line);
         std::string verb;
@@ -215,6 +357,12 @@ private:
         } else if (verb == "pane") {
             RunPane(in, *track);
         } else if (verb == "report") {
+            // "report [<track name>]": Sim's children, or those of the track of the name.
+            std::string name;
+            std::getline(in >> std::ws, name);
+            for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr && !name.empty(); t = Data().GetNextTrack())
+                if (t->m_name == name)
+                    track = dynamic_cast<CTrack*>(t);
             Note("report begins");
             for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
                 Note("timeline " + Hex(t->m_id) + " " + t->m_name + "/" + t->m_shortName + " flags " + Hex(t->m_flags) +
@@ -224,6 +372,13 @@ private:
                      Hex(s->m_flags) + " " + Hex(s->m_entryTimelineId) + "-" + Hex(s->m_exitTimelineId) + " length " +
                      Number(s->m_length) + " timeout " +
                      (s->m_stopTimeout == S::kNoTime ? std::string("none") : std::to_string(s->m_stopTimeout)));
+            for (CBaseTrackRecord* r = track->GetFirstTrackRecord(); r != nullptr; r = track->GetNextTrackRecord())
+                Note("record " + r->m_class + " " + CTrackRecords::FormatLapTime(r->m_lapTime));
+            for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+                Note("held " + t->m_name + " flags " + Hex(t->m_flags) + " separation " +
+                     std::to_string(t->m_photocellSeparation) + " timeout " + std::to_string(t->m_photocellTimeout) +
+                     " layout " + t->m_layoutFile + " picture " + t->m_pictureFile + " timelines " +
+                     std::to_string(t->GetTimelineCount()) + " sections " + std::to_string(t->GetSectionCount()));
             Note("report ends");
         } else {
             Note("done " + line);
@@ -293,6 +448,7 @@ private:
     }
     std::unique_ptr<TimelinesPaneHost> m_pane;
     std::unique_ptr<SectionListHost> m_list;
+    std::unique_ptr<CTrackConfigurationItem> m_item;
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -316,7 +472,8 @@ std::vector<std::string> LastReport()
         } else if (entry == "report ends" && in) {
             lines = current;
             in = false;
-        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section "))) {
+        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section ") ||
+                          entry.starts_with("held ") || entry.starts_with("record "))) {
             current.push_back(entry);
         }
     }
@@ -390,13 +547,20 @@ protected:
         ADD_FAILURE() << "after " << command << ":" << tail;
         return false;
     }
+    // Runs the command and waits for one more of the note than there was before.
+    bool Again(const std::string& command, const std::string& note)
+    {
+        const int before = SClientConsole::Count(note);
+        m_console->Command(command);
+        return m_console->WaitCount(note, before + 1) || (ADD_FAILURE() << command << ": no " << note, false);
+    }
     // Runs the command and waits for the line in the console's report.
-    bool Until(const std::string& command, const std::string& line)
+    bool Until(const std::string& command, const std::string& line, const std::string& report = "report")
     {
         m_console->Command(command);
         return WaitUntil(
                    [&] {
-                       m_console->Command("report");
+                       m_console->Command(report);
                        m_console->kernel.WaitFor("report ends", std::chrono::milliseconds(200));
                        return Has(LastReport(), line);
                    },
@@ -422,7 +586,7 @@ protected:
         return closed;
     }
     // What a console linking now reads of the track.
-    std::vector<std::string> ReadBack()
+    std::vector<std::string> ReadBack(const std::string& report = "report")
     {
         m_console.reset();
         TheJournal().Clear();
@@ -430,7 +594,7 @@ protected:
         reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
         if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
             return {"no link"};
-        reader.Command("report");
+        reader.Command(report);
         if (!reader.kernel.WaitFor("report ends"))
             return {"no report"};
         return LastReport();
@@ -741,6 +905,722 @@ TEST_F(TrackEditorsServerTest, TheTimelinesPaneReordersByDragAndChecksTheRolesAt
     EXPECT_TRUE(Has(held, "timeline A01 TA01/A01 flags 1 order 2 distance 0.3")) << ::testing::PrintToString(held);
     EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("section 1 "); }))
         << ::testing::PrintToString(held);
+}
+
+// --- Layouts of the server's "Tracks/" folder configured onto tracks ---------------------------
+
+// A layout file: start/finish 0x101 and count - 1 intermediates 0xA01..., a section between each
+// pair in order.
+std::string LayoutXml(const std::string& name, const std::string& direction, int count)
+{
+    std::string xml = "<tracklayout name=\"" + name + "\"" +
+                      (direction.empty() ? std::string() : " direction=\"" + direction + "\"") + " picturefilename=\"" +
+                      name + ".png\">\n  <timelines>\n";
+    const auto kind = [](int i) {
+        return i == 0 ? std::string("type=\"1\" index=\"1\"") : "type=\"10\" index=\"" + std::to_string(i) + "\"";
+    };
+    for (int i = 0; i < count; ++i)
+        xml += "    <timeline " + kind(i) + " name=\"L" + std::to_string(i) + "\" shortname=\"L" + std::to_string(i) +
+               "\" lapcounter=\"" + (i == 0 ? "1" : "0") + "\"/>\n";
+    xml += "  </timelines>\n  <sections>\n";
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::string entry = kind(i);
+        const std::string exit = kind(i + 1);
+        xml += "    <section entry" + entry.substr(0, entry.find(' ')) + " entry" + entry.substr(entry.find(' ') + 1) +
+               " exit" + exit.substr(0, exit.find(' ')) + " exit" + exit.substr(exit.find(' ') + 1) + " name=\"Z" +
+               std::to_string(i) + "\" shortname=\"Z" + std::to_string(i) + "\"/>\n";
+    }
+    return xml + "  </sections>\n</tracklayout>\n";
+}
+
+// Files that are no layout, each named for what is wrong with it.
+std::vector<std::pair<std::string, std::string>> BadLayoutFiles()
+{
+    const std::string good =
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml");
+    return {
+        {"truncated.xml", good.substr(0, good.find("<timeline type=\"10\"") + 40)},
+        {"wrongroot.xml",
+         "<trackdefinition><timelines><timeline type=\"1\" index=\"1\"/></timelines></trackdefinition>"},
+        {"notutf8.xml",
+         "<tracklayout name=\"\xFF\xFE\"><timelines><timeline type=\"1\" index=\"1\"/></timelines></tracklayout>"},
+        {"huge.xml",
+         "<tracklayout name=\"Huge\"><timelines><timeline type=\"1\" index=\"1\"/></timelines></tracklayout><!--" +
+             std::string(50u << 20, 'x') + "-->"},
+    };
+}
+
+class TrackLayoutsServerTest : public TrackEditorsServerTest {
+protected:
+    void SetUp() override
+    {
+        TrackEditorsServerTest::SetUp();
+        m_tracks = m_environment.DataFolder() + "Tracks/";
+        std::filesystem::create_directories(m_tracks + "folder.xml");
+    }
+    void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(m_tracks + name, bytes); }
+    std::string m_tracks;
+};
+
+TEST_F(TrackLayoutsServerTest, TheReadableLayoutsAreListedByDirectionAndANewTrackTakesTheChosenOne)
+{
+    Put("defaultsetup.xml",
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("CCW_oval.xml", LayoutXml("Oval", "counterclockwise", 3));
+    Put("road.xml", LayoutXml("Road", "", 2));
+    Put("notes.txt", LayoutXml("Notes", "", 2));
+    for (const auto& [name, bytes] : BadLayoutFiles())
+        Put(name, bytes);
+
+    // Fewer timelines first, then by name; the files that are no layout are left out and the
+    // default layout is chosen for a new track.
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor(
+        "layouts Tracks\\oval.xml:2 Tracks\\road.xml:2 Tracks\\CCW_oval.xml:3 Tracks\\defaultsetup.xml:4"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\defaultsetup.xml:4 direction 1"));
+    // The other direction is the "ccw_" file beside it, whatever its letter case; a layout
+    // without one stays, with the direction noted.
+    struct Turn {
+        const char* command;
+        const char* selected;
+    };
+    for (const Turn& turn :
+         {Turn{"item select Tracks\\oval.xml", "selected Tracks\\oval.xml:2 direction 1"},
+          Turn{"item direction 2", "selected Tracks\\CCW_oval.xml:3 direction 2"},
+          Turn{"item direction 1", "selected Tracks\\oval.xml:2 direction 1"},
+          Turn{"item select Tracks\\road.xml", "selected Tracks\\road.xml:2 direction 1"},
+          Turn{"item direction 2", "selected Tracks\\road.xml:2 direction 2"},
+          Turn{"item select Tracks\\defaultsetup.xml", "selected Tracks\\defaultsetup.xml:4 direction 1"}})
+        EXPECT_TRUE(Again(turn.command, turn.selected));
+
+    // A track of another name announced first is not taken for the new one.
+    ASSERT_TRUE(Step("named Other", "done named Other"));
+    ASSERT_TRUE(Step("item commit", "item done commit"));
+    ASSERT_TRUE(Until("mark",
+                      "held Oval flags 0 separation 20 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                      "Tracks\\oval.png timelines 4 sections 3"));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held,
+                    "held Oval flags 0 separation 20 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                    "Tracks\\oval.png timelines 4 sections 3"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "held Other flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+}
+
+TEST_F(TrackLayoutsServerTest, AnEmptyFolderCompletesAtOnceWithNothingChosen)
+{
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected none direction 0"));
+}
+
+TEST_F(TrackLayoutsServerTest, AnExistingTracksOwnLayoutWinsAndItsPhotocellSettingsAreClamped)
+{
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("defaultsetup.xml", LayoutXml("Default", "", 4));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    // Sim has no layout yet: its own, empty, is chosen.
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected :0 direction 0"));
+    ASSERT_TRUE(Step("item select Tracks\\oval.xml", "selected Tracks\\oval.xml:2 direction 1"));
+    ASSERT_TRUE(Step("item commit", "item done commit"));
+    ASSERT_TRUE(Until("mark",
+                      "held Sim flags 0 separation 20 timeout 0 layout Tracks\\oval.xml picture "
+                      "Tracks\\Oval.png timelines 2 sections 1"));
+    // A timeline added since: the track's own layout is chosen over its file's.
+    ASSERT_TRUE(Until("lines A05:1:2:0.5", "timeline A05 TA05/A05 flags 1 order 2 distance 0.5"));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\oval.xml:2 Tracks\\oval.xml:3 Tracks\\defaultsetup.xml:4"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\oval.xml:3 direction 0"));
+    // Written by the layout code, a well-formed file that the list takes as a layout.
+    const std::string saved = m_tracks + "saved.xml";
+    ASSERT_TRUE(Step("item save " + saved, "saved 0"));
+    if (HaveXmllint()) {
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(saved, messages)) << messages;
+    }
+
+    // Edit only: the photocell settings clamped by the track, the layout left as it is.
+    struct Setting {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Setting& s :
+         {Setting{"100 150", "separation 100 timeout 400"}, Setting{"100 0", "separation 100 timeout 0"},
+          Setting{"5 300", "separation 20 timeout 400"}, Setting{"700 500", "separation 700 timeout 700"}}) {
+        ASSERT_TRUE(Again("item edit only", "item done edit"));
+        EXPECT_TRUE(Until(std::string("item settings ") + s.typed,
+                          std::string("held Sim flags 0 ") + s.stored +
+                              " layout Tracks\\oval.xml picture Tracks\\Oval.png timelines 3 sections 1"))
+            << s.typed;
+    }
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\oval.xml:2 Tracks\\saved.xml:3 Tracks\\defaultsetup.xml:4"));
+
+    // A layout that drops timelines matters only once a run on the track has results: none has.
+    ASSERT_TRUE(Step("event", "event 1 Sim ctx 3 0"));
+    ASSERT_TRUE(Step("run", "run 1 Race active 0 ctx 4 0"));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\oval.xml:3 direction 0"));
+    struct Change {
+        const char* select;
+        const char* affects;
+    };
+    const Change changes[] = {{"item select Tracks\\oval.xml", "affects 0"},
+                              {"item select Tracks\\saved.xml", "affects 0"},
+                              {"item select Tracks\\defaultsetup.xml", "affects 0"}};
+    for (const Change& c : changes) {
+        ASSERT_TRUE(Again(c.select, "item done select"));
+        EXPECT_TRUE(Again("item affects", c.affects)) << c.select;
+    }
+}
+
+TEST_F(TrackLayoutsServerTest, ATrackFromAFileTakesOnlyALayoutTheOperatorChose)
+{
+    // The file dialog is the console's own, on its computer's data folder.
+    const std::string local = g_pPackage->GetFolder(CPackage::kFolderSharedData) + "Tracks/";
+    std::filesystem::create_directories(local);
+    std::vector<std::pair<std::string, std::string>> files = BadLayoutFiles();
+    for (const auto& [name, bytes] : files)
+        WriteWholeFile(local + name, bytes);
+    WriteWholeFile(local + "defaultsetup.xml",
+                   ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+
+    // Cancelled, or a file that is no layout (said so, with its name): the new track is deleted
+    // and holds nothing.
+    files.insert(files.begin(), {"", ""});
+    int k = 0;
+    for (const auto& [name, bytes] : files) {
+        const std::string track = "File" + std::to_string(++k);
+        m_shown.clear();
+        const std::string path = local + name;
+        WhenOpen<QFileDialog>([&, path](QFileDialog* dialog) {
+            if (name.empty()) {
+                SaveScreenshot(*dialog, "track_file_dialog");
+                dialog->reject();
+            } else {
+                ChooseFile(dialog, path);
+            }
+        });
+        EXPECT_TRUE(Until("item file " + track,
+                          "held " + track + " flags 1 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+            << name;
+        if (name.empty()) {
+            EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+        } else {
+            ASSERT_EQ(m_shown.size(), 1u) << name;
+            EXPECT_TRUE(m_shown[0].starts_with(
+                "Open Track Configuration: The track configuration file could not be "
+                "loaded, nothing was changed:\n" +
+                path + ": " +
+                (name == "huge.xml" ? "it is too large for a track layout file" : "it is not a track layout file")))
+                << m_shown[0];
+        }
+    }
+    // A layout: the track takes its timelines, sections and fields, and the layout file's name in
+    // the data folder.
+    // A track of another name announced first is not taken for the new one.
+    ASSERT_TRUE(Step("named Other", "done named Other"));
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, local + "defaultsetup.xml"); });
+    const std::string made =
+        "held Oval Speedway flags 2 separation 20 timeout 0 layout Tracks\\defaultsetup.xml "
+        "picture Tracks\\oval.png timelines 4 sections 3";
+    ASSERT_TRUE(Until("item file FileGood", made));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, made)) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "held Other flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+        << ::testing::PrintToString(held);
+}
+
+// --- The track wizard -------------------------------------------------------------------------
+
+class TrackWizardServerTest : public TrackLayoutsServerTest {
+protected:
+    void SetUp() override
+    {
+        TrackLayoutsServerTest::SetUp();
+        g_pump = [this] { m_console->kernel.Host().Drain(); };
+    }
+    void TearDown() override
+    {
+        g_pump = nullptr;
+        TrackLayoutsServerTest::TearDown();
+    }
+    // Runs the modal window of the command with the answer; its "<word> closed ..." note.
+    template <typename D>
+    std::string Modal(const std::string& command, const std::string& word, std::function<void(D*)> answer)
+    {
+        g_answer = [answer](CZTLDialog* d) { answer(static_cast<D*>(d)); };
+        const size_t before = TheJournal().Entries().size();
+        m_console->Command(command);
+        std::string closed;
+        m_console->kernel.Host().RunUntil(
+            [&] {
+                const auto entries = TheJournal().Entries();
+                for (size_t i = before; i < entries.size(); ++i)
+                    if (entries[i].starts_with(word + " closed "))
+                        closed = entries[i];
+                return !closed.empty();
+            },
+            kProgramWait);
+        return closed;
+    }
+    std::string Run(const std::string& command, std::function<void(CZTLWizardDialog*)> answer)
+    {
+        return Modal<CZTLWizardDialog>(command, "wizard", std::move(answer));
+    }
+};
+
+template <typename W = QWidget>
+W* PageControl(CZTLWizardDialog* w, int id)
+{
+    W* control = w->GetCurrentPage()->GetDlgItem<W>(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Next(CZTLWizardDialog* w) { QTest::mouseClick(w->GetDlgItem(CZTLWizardDialog::ID_NEXT), Qt::LeftButton); }
+
+std::vector<std::string> ComboRows(QComboBox* list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back((list->currentIndex() == i ? "*" : "") + list->itemText(i).toStdString());
+    return rows;
+}
+
+TEST_F(TrackWizardServerTest, ANewTrackIsSetUpPageByPageFromALayout)
+{
+    Put("defaultsetup.xml",
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+    Put("oval.xml", LayoutXml("Oval", "clockwise", 2));
+    Put("CCW_oval.xml", LayoutXml("Oval", "counterclockwise", 3));
+    Put("nosections.xml", LayoutXml("No sections", "", 1));
+    QImage picture(480, 240, QImage::Format_RGB32);
+    picture.fill(QColor(80, 160, 80));
+    {
+        QPainter painter(&picture);
+        painter.setPen(QPen(QColor(90, 90, 100), 28));
+        painter.drawEllipse(40, 30, 400, 180);
+    }
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_tracks + "oval.png")));
+    using TP = CTimelineTrackPage;
+    using LP = CTimelineGeneralPage;
+    using SP = CTimelineSectionPage;
+    std::vector<std::string> pages;
+    const std::string result = Run("wizard new", [&](CZTLWizardDialog* w) {
+        const auto page = [&] { return std::string(typeid(*w->GetCurrentPage()).name()); };
+        // Details: a new track's defaults; photocells off disables their fields.
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kName)->text(), "New Track");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kSeparation)->text(), "100");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kTimeout)->text(), "2000");
+        EXPECT_FALSE(PageControl<QCheckBox>(w, TP::kUsePhotocells)->isChecked());
+        EXPECT_FALSE(PageControl(w, TP::kTimeout)->isEnabled());
+        EXPECT_TRUE(PageControl(w, TP::kDirection)->isHidden());
+        PageControl<QLineEdit>(w, TP::kName)->clear();
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
+        QTest::keyClicks(PageControl<QLineEdit>(w, TP::kName), "Wizard Oval");
+        PageControl<QLineEdit>(w, TP::kLength)->setText("1.5");
+        PageControl<QComboBox>(w, TP::kUnit)->setCurrentIndex(1);
+        // The layouts have arrived: the default one is clockwise.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageControl<QCheckBox>(w, TP::kDirection)->isChecked(); }, 5000));
+        SaveScreenshot(*w, "track_wizard_details");
+        Next(w);
+
+        // Layout: clockwise and either-way layouts under their timeline counts.
+        auto* list = PageControl<QComboBox>(w, LP::kList);
+        EXPECT_EQ(ComboRows(list), (std::vector<std::string>{"1 Timeline", "No sections", "2 Timelines", "Oval",
+                                                             "4 Timelines", "*Oval Speedway"}));
+        // The preview: the layout's picture with a marker per timeline.
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
+        QCoreApplication::processEvents();
+        SaveScreenshot(*w, "track_wizard_layout");
+        // A group row is no choice: the selection snaps back.
+        list->setCurrentIndex(2);
+        Q_EMIT list->activated(2);
+        EXPECT_EQ(list->currentIndex(), 5);
+        auto* direction = PageControl<QPushButton>(w, LP::kDirectionButton);
+        QTest::mouseClick(direction, Qt::LeftButton);
+        EXPECT_EQ(direction->text(), "Show Clockwise Tracks");
+        EXPECT_EQ(ComboRows(list), (std::vector<std::string>{"1 Timeline", "*No sections", "3 Timelines", "Oval"}));
+        QTest::mouseClick(direction, Qt::LeftButton);
+        // Without sections the sections page is passed over, forward and back.
+        list->setCurrentIndex(1);
+        Q_EMIT list->activated(1);
+        Next(w);
+        pages.push_back(page());
+        QTest::mouseClick(w->GetDlgItem(CZTLWizardDialog::ID_BACK), Qt::LeftButton);
+        pages.push_back(page());
+        list->setCurrentIndex(5);
+        Q_EMIT list->activated(5);
+        Next(w);
+        pages.push_back(page());
+
+        // Sections: a speed display needs a length.
+        QTreeWidget* rows = static_cast<SP*>(w->GetCurrentPage())->List();
+        EXPECT_EQ(rows->topLevelItemCount(), 3);
+        EXPECT_EQ(PageControl<QLabel>(w, SP::kUnit)->text(), "Miles");
+        rows->setCurrentItem(rows->topLevelItem(1));
+        EXPECT_EQ(PageControl<QLineEdit>(w, SP::kName)->text(), "Sector 2");
+        PageControl<QComboBox>(w, SP::kDisplay)->setCurrentIndex(1);
+        SaveScreenshot(*w, "track_wizard_sections");
+        Next(w);
+        EXPECT_EQ(m_shown, std::vector<std::string>{"Length Required: Specify the length of section Sector 2 to "
+                                                    "display its speed."});
+        QTest::keyClicks(PageControl<QLineEdit>(w, SP::kLength), "\b\b\b\b\b\b\b0.8");
+        Next(w);
+        pages.push_back(page());
+        SaveScreenshot(*w, "track_wizard_apply");
+        EXPECT_EQ(PageControl<QTreeWidget>(w, CTimelineFinishPage::kTimelines)->topLevelItemCount(), 4);
+        EXPECT_EQ(PageControl<QTreeWidget>(w, CTimelineFinishPage::kSections)->topLevelItemCount(), 3);
+        // Next creates the track; the last page closes the wizard once the server has it.
+        Next(w);
+        pages.push_back(page());
+        SaveScreenshot(*w, "track_wizard_create");
+    });
+    EXPECT_TRUE(result.starts_with("wizard closed 1 track ")) << result;
+    EXPECT_NE(result, "wizard closed 1 track -1");
+    const auto name = [](const char* page) { return std::string(page); };
+    EXPECT_EQ(pages, (std::vector<std::string>{typeid(CTimelineFinishPage).name(), typeid(LP).name(), typeid(SP).name(),
+                                               typeid(CTimelineFinishPage).name(), typeid(CTimelineCreatePage).name()}))
+        << name("pages");
+    const std::vector<std::string> held = ReadBack("report Wizard Oval");
+    EXPECT_TRUE(Has(held,
+                    "held Wizard Oval flags 2 separation 100 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                    "Tracks\\oval.png timelines 4 sections 3"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& l) {
+        return l.starts_with("section ") && l.find(" Sector 2/S2 flags 7 ") != std::string::npos &&
+               l.find(" length 0.8 ") != std::string::npos;
+    })) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackWizardServerTest, TheEditOnlyWizardIsOnePageThatAppliesAtOnce)
+{
+    using TP = CTimelineTrackPage;
+    ASSERT_TRUE(Step("item edit only", "item done edit"));
+    ASSERT_TRUE(Until("item settings 150 3000",
+                      "held Sim flags 0 separation 150 timeout 3000 layout  picture  "
+                      "timelines 0 sections 0"));
+    const std::string closed = Run("wizard edit only", [](CZTLWizardDialog* w) {
+        EXPECT_EQ(w->GetPageCount(), 1);
+        EXPECT_EQ(static_cast<QPushButton*>(w->GetDlgItem(CZTLWizardDialog::ID_NEXT))->text(), "OK");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kName)->text(), "Sim");
+        EXPECT_EQ(PageControl<QLineEdit>(w, TP::kTimeout)->text(), "3000");
+        EXPECT_TRUE(PageControl<QCheckBox>(w, TP::kUsePhotocells)->isChecked());
+        PageControl<QLineEdit>(w, TP::kVenue)->setText("Zolder");
+        // Unchecked photocells store no time-out, whatever the edit shows.
+        PageControl<QCheckBox>(w, TP::kUsePhotocells)->setChecked(false);
+        EXPECT_FALSE(PageControl(w, TP::kSeparation)->isEnabled());
+        SaveScreenshot(*w, "track_wizard_edit_only");
+        Next(w);
+    });
+    EXPECT_TRUE(closed.starts_with("wizard closed 1 track ")) << closed;
+    ASSERT_TRUE(Until("mark", "held Sim flags 0 separation 150 timeout 0 layout  picture  timelines 0 sections 0"));
+}
+
+// --- The track setup dialog -------------------------------------------------------------------
+
+TEST(TrackPictureTest, PicturesAreStoredAtMost400PixelsHighAndLayoutsSavedAsXml)
+{
+    QtTestApp();
+    struct Size {
+        QSize given;
+        QSize stored;
+    };
+    for (const Size& s : {Size{{1200, 900}, {533, 400}}, Size{{300, 200}, {300, 200}}, Size{{50, 1000}, {20, 400}}}) {
+        QImage image(s.given, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_EQ(ResampleTrackPicture(image).size(), s.stored) << s.given.width();
+    }
+    EXPECT_TRUE(TrackPictureBmp(QByteArray("no picture")).isEmpty());
+    struct Path {
+        const char* chosen;
+        const char* saved;
+    };
+    for (const Path& p : {Path{"/x/mytrack", "/x/mytrack.xml"}, Path{"/x/mytrack.XML", "/x/mytrack.XML.xml"},
+                          Path{"/x/mytrack.xml", "/x/mytrack.xml"}, Path{"/x/my.xml.bak", "/x/my.xml.bak"}})
+        EXPECT_EQ(LayoutSavePath(p.chosen), p.saved);
+}
+
+class TrackSetupServerTest : public TrackWizardServerTest {
+protected:
+    std::string Setup(std::function<void(CTrackSetupDialog*)> answer)
+    {
+        return Modal<CTrackSetupDialog>("setup", "setup", std::move(answer));
+    }
+};
+
+TEST_F(TrackSetupServerTest, APictureReachesTheServerAsBmpAndTheLayoutIsSavedFromTheTrack)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(
+        Until("lines 101:3:0:0 A01:1:1:0.5 401:C:2:0 402:14:3:0", "timeline 402 T402/402 flags 14 order 3 distance 0"));
+    // A 1200 x 900 photo, red on the left and blue on the right.
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    {
+        QPainter painter(&photo);
+        painter.fillRect(600, 0, 600, 900, QColor(40, 60, 200));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPG", 95));
+    const std::string saved = m_tracks + "mytrack";
+    std::string status;
+    int lastStatus = -1;
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        EXPECT_GE(d->minimumWidth(), 800);
+        EXPECT_GE(d->minimumHeight(), 600);
+        EXPECT_EQ(d->GetDlgItem<QLabel>(CTrackSetupDialog::kTitle)->text(), "Advanced setup for Sim");
+        EXPECT_EQ(d->GetDlgItem<QLabel>(CTrackSetupDialog::kSubtitle)->text(), "Length: 2.00000 Kilometers");
+        EXPECT_TRUE(d->SendPicture(jpeg));
+        // The overview follows the track's new picture once the server has both.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return g_files->GetPendingCount() == 0 && std::filesystem::exists(m_tracks + "background1.bmp"); },
+            5000));
+        // A timeline deleted through the task bar (asked first): the order check's status after the
+        // removal reaches the status line.
+        CTimelineListCtrl* list = d->GetPane()->GetTrackList();
+        list->SelectAll(false);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        d->OnCommand(CTrackSetupDialog::kDeleteTrackTimeline);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !d->GetDlgItem<QLabel>(CTrackSetupDialog::kStatus)->text().isEmpty(); }, 5000));
+        status = d->GetDlgItem<QLabel>(CTrackSetupDialog::kStatus)->text().toStdString();
+        lastStatus = d->GetPane()->GetLastStatus();
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 2000));
+        QCoreApplication::processEvents();
+        SaveScreenshot(*d, "track_setup_dialog");
+        // Saved to a name without ".xml": the extension is added.
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, saved); });
+        d->OnCommand(CTrackSetupDialog::kSaveLayout);
+        d->OnOK();
+    });
+    EXPECT_EQ(closed, "setup closed 1");
+    EXPECT_NE(lastStatus, 0);
+    EXPECT_EQ(status, GetReorderStatusText(static_cast<ReorderStatus>(lastStatus)));
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), "Delete Timeline: Are you sure you want to delete TA01?") !=
+                asked.end())
+        << ::testing::PrintToString(asked);
+    // Read by an independent reader and by ImageMagick: 533 x 400, red at the left, blue at the right.
+    const std::string bmp = m_tracks + "background1.bmp";
+    std::string probe;
+    EXPECT_EQ(
+        RunCommand("python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/bmp_probe.py '" + bmp + "' 100 200",
+                   probe),
+        0);
+    EXPECT_TRUE(probe.starts_with("BM 533 400 ")) << probe;
+    const auto near = [](const std::string& line, int r, int g, int b) {
+        int pr = 0;
+        int pg = 0;
+        int pb = 0;
+        std::sscanf(line.substr(line.rfind(' ') + 1).c_str(), "%d,%d,%d", &pr, &pg, &pb);
+        return std::abs(pr - r) < 24 && std::abs(pg - g) < 24 && std::abs(pb - b) < 24;
+    };
+    EXPECT_TRUE(near(probe, 200, 40, 40)) << probe;
+    EXPECT_EQ(
+        RunCommand("python3 " + std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/bmp_probe.py '" + bmp + "' 450 200",
+                   probe),
+        0);
+    EXPECT_TRUE(near(probe, 40, 60, 200)) << probe;
+    std::string identified;
+    if (RunCommand("identify -format '%m %wx%h' '" + bmp + "' 2>&1", identified) == 0) {
+        EXPECT_EQ(identified.substr(0, 3) + identified.substr(identified.find(' ')), "BMP 533x400") << identified;
+    }
+    ASSERT_TRUE(Until("mark",
+                      "held Sim flags 0 separation 20 timeout 0 layout  picture Tracks\\background1.bmp "
+                      "timelines 3 sections 0"));
+    std::string messages;
+    if (HaveXmllint()) {
+        EXPECT_TRUE(XmllintAccepts(saved + ".xml", messages)) << messages;
+    }
+    CTrackDefinition back("Tracks\\mytrack.xml");
+    ASSERT_TRUE(back.Load(saved + ".xml"));
+    EXPECT_EQ(back.GetTimelineCount(), 3);
+}
+
+// --- The track manager ------------------------------------------------------------------------
+
+class TrackManagerServerTest : public TrackSetupServerTest {
+protected:
+    std::string Manage(std::function<void(CTracksDialog*)> answer)
+    {
+        return Modal<CTracksDialog>("manager", "manager", std::move(answer));
+    }
+    // Edits Sim on a working copy: the setup dialog deletes the copy's second timeline when asked to,
+    // then closes with the button given.
+    bool EditSim(CTracksDialog* d, bool dropOne, int button, std::vector<std::string>& rows)
+    {
+        auto closed = std::make_shared<bool>(false);
+        CTrackListCtrl* list = d->GetList();
+        for (int r = 0; r < list->GetTrackCount(); ++r)
+            rows.push_back(list->GetCellText(r, 0) + "|" + list->GetCellText(r, 2) + "|" + list->GetCellText(r, 7));
+        // The operator clicks the row: Edit comes on.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(0).center());
+        EXPECT_TRUE(d->GetDlgItem(CTracksDialog::kEdit)->isEnabled());
+        WhenOpen<CTrackSetupDialog>([dropOne, button, closed](CTrackSetupDialog* setup) {
+            // The copy holds the source's timelines, in their stored order.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 3; }, 5000));
+            if (dropOne) {
+                setup->GetPane()->GetTrackList()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                setup->OnCommand(CTrackSetupDialog::kDeleteTrackTimeline);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 2; }, 5000));
+            }
+            *closed = true;
+            if (button == IDOK)
+                setup->OnOK();
+            else
+                setup->OnCancel();
+        });
+        QTest::mouseClick(d->GetDlgItem(CTracksDialog::kEdit), Qt::LeftButton);
+        // Done once the setup dialog has closed and the copy is written back or dropped.
+        return QTest::qWaitFor([&] { return *closed && QApplication::activeModalWidget() == d; }, 10000);
+    }
+};
+
+TEST_F(TrackManagerServerTest, ATrackIsEditedOnAWorkingCopyThatIsWrittenBackOrDropped)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    // Stored in the order B, A, C.
+    ASSERT_TRUE(
+        Until("lines A02:1:0:0.2 A01:1:1:0.1 A03:1:2:0.3", "timeline A03 TA03/A03 flags 1 order 2 distance 0.3"));
+    ASSERT_TRUE(Until("section 4 A02 A01 0.1 1", "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none"));
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    // Cancel: the copy goes, the source keeps everything.
+    std::vector<std::string> rows;
+    bool shown = false;
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  SaveScreenshot(*d, "track_manager");
+                  shown = EditSim(d, true, IDCANCEL, rows);
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rows, std::vector<std::string>{"Sim|2.000|"});
+    ASSERT_TRUE(Until("mark", "held Sim flags 5 separation 20 timeout 0 layout  picture  timelines 2 sections 1"));
+    EXPECT_TRUE(Has(LastReport(), "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 3 sections 1"));
+
+    // OK: the source keeps its id and takes the copy's timelines (one dropped) and its section.
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  rows.clear();
+                  EXPECT_TRUE(EditSim(d, true, IDOK, rows));
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_EQ(rows, std::vector<std::string>{"Sim|2.000|"});
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 2 sections 1"))
+        << ::testing::PrintToString(held);
+    EXPECT_EQ(
+        std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim flags 5"); }),
+        2)
+        << ::testing::PrintToString(held);
+    EXPECT_FALSE(std::any_of(held.begin(), held.end(), [](const std::string& l) {
+        return l.starts_with("timeline A03 ");
+    })) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none")) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)
+{
+    ASSERT_TRUE(Step("event", "event 1 Sim ctx 3 0"));
+    ASSERT_TRUE(Step("run", "run 1 Race active 0 ctx 4 0"));
+    ASSERT_TRUE(Step("start", "run 2 Race active 1 ctx 5 0"));
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return IDYES;
+    });
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  d->GetList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                  d->OnEdit();
+                  d->OnDelete();
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Edit Track: It is not possible to change the track configuration while there is an active "
+                         "run on the track. Stop the run to change the track configuration.",
+                         "Delete Track: Delete Sim? Warning: This will also delete all Events on this Track!",
+                         "Unable to Delete Track: Unable to delete this track. Note: Make sure there is no running "
+                         "run on this track."}));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 0 sections 0"))
+        << ::testing::PrintToString(held);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim "); }),
+              1);
+}
+
+// --- Track records -------------------------------------------------------------------------------
+
+TEST_F(TrackEditorsServerTest, TheWorkingRecordsReplaceTheTracksByClass)
+{
+    ASSERT_TRUE(Until("record A 83.4", "record A 0:01:23.4"));
+    ASSERT_TRUE(Until("record C 70", "record C 0:01:10.0"));
+    // A renamed class: A goes, B comes with A's time.
+    ASSERT_TRUE(Until("records rename A B", "record B 0:01:23.4"));
+    EXPECT_FALSE(Has(LastReport(), "record A 0:01:23.4"));
+    // A record left at 0 is dropped, and the track's record of its class deleted.
+    ASSERT_TRUE(Until("records zero C", "record B 0:01:23.4"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_console->Command("report");
+            m_console->kernel.WaitFor("report ends", std::chrono::milliseconds(200));
+            return !Has(LastReport(), "record C 0:01:10.0");
+        },
+        kProgramWait));
+    // Two working records of a new class: two records of it.
+    ASSERT_TRUE(Until("records twice D 50", "record D 0:00:51.0"));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("record "); }), 3)
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record D 0:00:50.0")) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record B 0:01:23.4")) << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackManagerServerTest, TheRecordsDialogEditsAWorkingListThatCloseApplies)
+{
+    ASSERT_TRUE(Until("record A 83.4", "record A 0:01:23.4"));
+    const std::string latin1 = m_environment.root + "/records-latin1.xml";
+    WriteWholeFile(latin1, "<TRACKRECORDS><RECORD class=\"J\xFCrgen\" laptime=\"0:01:00.0\"/></TRACKRECORDS>");
+    using D = CTrackRecordsDialog;
+    const std::string closed = Modal<D>("records dialog", "records", [&](D* d) {
+        ASSERT_EQ(d->List()->topLevelItemCount(), 1);
+        EXPECT_EQ(d->List()->topLevelItem(0)->text(0), "1:23.4");
+        EXPECT_FALSE(d->GetDlgItem(D::kClass)->isEnabled());
+        // A refused file says why and leaves the list.
+        d->Import(latin1);
+        ASSERT_EQ(m_shown.size(), 1u);
+        EXPECT_TRUE(m_shown[0].find("it is not UTF-8 text") != std::string::npos) << m_shown[0];
+        EXPECT_EQ(d->List()->topLevelItemCount(), 1);
+        // A new record: its class and lap time typed in.
+        d->OnCommand(D::kNew);
+        EXPECT_TRUE(d->GetDlgItem(D::kClass)->isEnabled());
+        d->GetDlgItem<CZTLDateTimeCtrl>(D::kLapTime)->SetTime(61500000);
+        d->GetDlgItem<QComboBox>(D::kClass)->setEditText("Karts");
+        EXPECT_EQ(d->List()->topLevelItem(1)->text(0), "1:01.5");
+        SaveScreenshot(*d, "track_records_dialog");
+        d->OnOK();
+    });
+    EXPECT_EQ(closed, "records closed 1");
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, "record A 0:01:23.4")) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "record Karts 0:01:01.5")) << ::testing::PrintToString(held);
 }
 
 }  // namespace
