@@ -3,6 +3,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
@@ -17,6 +18,7 @@ void RegisterConsoleProgram()
     RegisterTimingPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
+    RegisterSettingsDialogs();
 }
 
 }  // namespace ravelo
