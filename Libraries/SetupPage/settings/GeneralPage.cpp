@@ -31,7 +31,7 @@ void BuildGeneral(CZTLDialog& d)
         const std::string label = "lgHeader_Additional_" + std::to_string(i + 1) + ":";
         grid->addWidget(DialogControl<CUTF8Static>(d, 11410 + i, label.c_str()), i + 2, 1);
         auto* edit = DialogControl<QLineEdit>(d, CGeneralPage::kFirstEditId + i);
-        edit->setMinimumWidth(220);
+        edit->setMinimumWidth(170);
         grid->addWidget(edit, i + 2, 2);
         auto* check = DialogControl<QCheckBox>(d, CGeneralPage::kFirstCheckId + i);
         check->hide();
