@@ -4,21 +4,28 @@
 // the pages' refusals.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 
 #include "Libraries/SetupPage/settings/GeneralPage.h"
 #include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
 #include "Libraries/SetupPage/settings/IOEventsPage.h"
+#include "Libraries/SetupPage/settings/NotificationsDialog.h"
 #include "Libraries/SetupPage/settings/RunDefaultsPage.h"
 #include "Libraries/SetupPage/settings/TransponderSettingsPage.h"
 #include "Libraries/SetupPage/settings/WarningLevelsPage.h"
 #include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLTasksControl.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMNotificationListCtrl.h"
+#include "framework/data/BaseNotification.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
 
@@ -270,6 +277,74 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
                     }),
         IDOK);
     EXPECT_EQ(ReadBack({"param TransponderUsageModeKey"}), std::vector<std::string>{"TransponderUsageModeKey=2"});
+}
+
+// The notifications dialog on the server's notifications: a click marks the selected ones seen,
+// the menu marks only seen ones unseen and deletes; each change reaches the server.
+TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
+{
+    CData* data = WriterComm()->GetData();
+    for (const char* text : {"Loop 1 lost", "Decoder 2 back"}) {
+        CModifyNotification* n = data->NewNotification(nullptr);
+        n->m_text = text;
+        n->m_dateTime = static_cast<uint32_t>(std::time(nullptr));
+    }
+    data->Commit(0, 0);
+    const auto flags = [&](int index) {
+        int i = 0;
+        for (CBaseNotification* n = data->GetFirstNotification(); n != nullptr; n = data->GetNextNotification(), ++i)
+            if (i == index)
+                return static_cast<int>(n->m_flags);
+        return -1;
+    };
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil([&] { return flags(1) == 0; }, kProgramWait));
+    std::vector<std::string> menus;
+    unsigned choose = 0;
+    CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
+        std::string items;
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+            items +=
+                menu.GetItem(i)->m_pszText.toStdString() + ((menu.GetItem(i)->m_nFlags & MF_GRAYED) ? "(grey) " : " ");
+        menus.push_back(items);
+        return choose;
+    };
+    using N = CNotificationsDialog;
+    N dialog(nullptr, WriterComm());
+    const auto wait = [&](int index, int value) {
+        return QTest::qWaitFor([&] { return flags(index) == value; }, 5000);
+    };
+    EXPECT_EQ(
+        RunModal<N>(dialog,
+                    [&](N* d) {
+                        auto* list = d->GetList();
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetItemCount() == 2; }, 5000));
+                        SaveScreenshot(*d, "notifications_dialog");
+                        // Nothing selected: delete greyed, no mark-unseen.
+                        QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &none);
+                        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(0).center());
+                        EXPECT_TRUE(wait(0, CBaseNotification::kFlagSeen));
+                        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+                        choose = N::kMarkUnseenCommand;
+                        QContextMenuEvent both(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &both);
+                        EXPECT_TRUE(wait(0, 0));
+                        EXPECT_EQ(flags(1), 0);
+                        for (int row = 0; row < 2; ++row)
+                            list->SetItemState(row, row == 1 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                        choose = N::kDeleteCommand;
+                        QContextMenuEvent one(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &one);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return flags(1) != 0 || list->GetItemCount() == 1; }, 5000));
+                        d->OnCancel();
+                    }),
+        IDCANCEL);
+    CDialogLib::PopupMenuHandler() = nullptr;
+    ASSERT_GE(menus.size(), 2u);
+    EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
+    EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
 }
 
 }  // namespace

@@ -26,18 +26,22 @@ void BuildNotifications(CZTLDialog& d)
     d.setWindowTitle("lgobsTitle_Notifications");
     d.setMinimumSize(480, 300);
     auto* column = new QVBoxLayout(&d);
-    column->setContentsMargins(0, 0, 10, 5);
+    column->setContentsMargins(0, 0, 0, 5);
     column->addLayout(HeaderBand(d, CNotificationsDialog::kPictureId, CNotificationsDialog::kTitleId,
                                  "lgobsTitle_Notifications", 16295, ""));
     auto* list = DialogControl<CRMNotificationListCtrl>(d, CNotificationsDialog::kListId);
     list->setMinimumSize(460, 160);
     auto* body = new QVBoxLayout();
-    body->setContentsMargins(10, 10, 0, 10);
+    body->setContentsMargins(10, 10, 10, 10);
     body->addWidget(list, 1);
     column->addLayout(body, 1);
     auto* close = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Close");
     QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    column->addWidget(close, 0, Qt::AlignRight);
+    auto* bottom = new QHBoxLayout();
+    bottom->setContentsMargins(0, 0, 10, 0);
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+    column->addLayout(bottom);
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CNotificationsDialog::kTemplateId, BuildNotifications), true);
