@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -33,10 +35,14 @@ std::string Read(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Chooses the file through Browse, as the operator does.
+// Chooses the file through Browse, as the operator does; replacing a file is confirmed.
 void Browse(D* dialog, const std::string& path)
 {
-    WhenOpen<QFileDialog>([path](QFileDialog* files) { ChooseFile(files, path); });
+    WhenOpen<QFileDialog>([path](QFileDialog* files) {
+        if (std::filesystem::exists(path))
+            WhenOpen<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        ChooseFile(files, path);
+    });
     QTest::mouseClick(dialog->GetDlgItem<QWidget>(D::kBrowseId), Qt::LeftButton);
 }
 
@@ -145,6 +151,29 @@ TEST_F(DataManagementServerTest, ALegacyFilePassesTheCodePagePageAndANameWithout
                               d->OnCancel();
                           }),
               IDCANCEL);
+}
+
+// An archiver that fails half-way: the wizard says so and ends, and the previous archive stays as
+// it was byte for byte.
+TEST_F(DataManagementServerTest, AFailedBackupShowsTheFailureAndKeepsThePreviousArchive)
+{
+    const std::string archive = m_environment.root + "/outside/kept.qvk";
+    Write(archive, "the previous archive");
+    AppProfile().WriteProfileInt("General", "LastBackup", 0);
+    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry,
+                                    std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/failing_archiver.py");
+    D backup(nullptr, WriterComm(), D::EMode::kBackup);
+    EXPECT_EQ(RunModal<D>(backup,
+                          [&](D* d) {
+                              Browse(d, archive);
+                              Next(d);
+                          }),
+              IDCANCEL);
+    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
+    EXPECT_EQ(Read(archive), "the previous archive");
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_NE(m_shown[0].find("The archiver failed (exit code 2)"), std::string::npos) << m_shown[0];
+    EXPECT_EQ(AppProfile().GetProfileInt("General", "LastBackup", -1), 0);
 }
 
 }  // namespace
