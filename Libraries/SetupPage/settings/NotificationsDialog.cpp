@@ -71,7 +71,8 @@ bool CNotificationsDialog::OnInitDialog()
     return true;
 }
 
-int CNotificationsDialog::MarkSelected(bool seen)
+int CNotificationsDialog::ChangeSelected(const std::function<bool(const CBaseNotification&)>& wanted,
+                                         const std::function<void(CModifyNotification&)>& change)
 {
     if (m_comm == nullptr)
         return 0;
@@ -81,11 +82,9 @@ int CNotificationsDialog::MarkSelected(bool seen)
     for (int row = list->GetNextSelectedItem(-1); row >= 0; row = list->GetNextSelectedItem(row)) {
         const int id = list->GetRowKey(row);
         const CBaseNotification* n = id >= 0 ? data->GetNotification(static_cast<unsigned>(id)) : nullptr;
-        if (n == nullptr || n->IsSeen() == seen)
+        if (n == nullptr || !wanted(*n))
             continue;
-        CModifyNotification* copy = data->ModifyNotification(n);
-        copy->m_flags = static_cast<uint8_t>(seen ? copy->m_flags | CBaseNotification::kFlagSeen
-                                                  : copy->m_flags & ~CBaseNotification::kFlagSeen);
+        change(*data->ModifyNotification(n));
         ++copies;
     }
     if (copies > 0)
@@ -93,24 +92,19 @@ int CNotificationsDialog::MarkSelected(bool seen)
     return copies;
 }
 
+int CNotificationsDialog::MarkSelected(bool seen)
+{
+    return ChangeSelected([seen](const CBaseNotification& n) { return n.IsSeen() != seen; },
+                          [seen](CModifyNotification& copy) {
+                              copy.m_flags = static_cast<uint8_t>(seen ? copy.m_flags | CBaseNotification::kFlagSeen
+                                                                       : copy.m_flags & ~CBaseNotification::kFlagSeen);
+                          });
+}
+
 int CNotificationsDialog::DeleteSelected()
 {
-    if (m_comm == nullptr)
-        return 0;
-    CData* data = m_comm->GetData();
-    auto* list = GetList();
-    int copies = 0;
-    for (int row = list->GetNextSelectedItem(-1); row >= 0; row = list->GetNextSelectedItem(row)) {
-        const int id = list->GetRowKey(row);
-        const CBaseNotification* n = id >= 0 ? data->GetNotification(static_cast<unsigned>(id)) : nullptr;
-        if (n == nullptr)
-            continue;
-        data->ModifyNotification(n)->m_flags |= CBaseNotification::kFlagDeleted;
-        ++copies;
-    }
-    if (copies > 0)
-        data->Commit(0, 0);
-    return copies;
+    return ChangeSelected([](const CBaseNotification&) { return true; },
+                          [](CModifyNotification& copy) { copy.m_flags |= CBaseNotification::kFlagDeleted; });
 }
 
 void CNotificationsDialog::BuildMenu(CZTLMenu& menu)

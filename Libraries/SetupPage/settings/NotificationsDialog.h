@@ -3,11 +3,15 @@
 // marks seen ones unseen or deletes the selected ones; each change goes out at once as change
 // copies and a commit. GUI thread only.
 
+#include <functional>
+
 #include "console/controls/ZTLDialog.h"
 
 namespace ravelo {
 
 class CBaseModule;
+class CBaseNotification;
+class CModifyNotification;
 class CRMComm;
 class CRMNotificationListCtrl;
 class CZTLMenu;
@@ -36,6 +40,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Change copies of the selected notifications that are wanted, then one commit.
+    int ChangeSelected(const std::function<bool(const CBaseNotification&)>& wanted,
+                       const std::function<void(CModifyNotification&)>& change);
+
     CBaseModule* m_module;
     CRMComm* m_comm;
 };
