@@ -147,7 +147,7 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
                                                "set_best_in_pit",
                                                "set_dnf_on_stop",
                                                "update_position_on_intermediates"};
-    EXPECT_TRUE(Heard(first, "update_position_on_intermediates"));
+    EXPECT_TRUE(HeardAll(first, expected));
     std::vector<std::string> heard = HeardSince(first);
     heard.erase(std::remove(heard.begin(), heard.end(), "ClassifiedText"), heard.end());
     EXPECT_EQ(heard, expected);
@@ -166,7 +166,7 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
                           }),
               IDOK);
     const std::vector<std::string> off = {"Enable Oval", "Lineup Method", "Lineup Scheme"};
-    EXPECT_TRUE(Heard(second, "Lineup Scheme")) << ::testing::PrintToString(TheJournal().Entries());
+    EXPECT_TRUE(HeardAll(second, off)) << ::testing::PrintToString(TheJournal().Entries());
     // "Enable Sandbagging" was 0 and stays 0, the time is kept: neither is sent.
     EXPECT_EQ(HeardSince(second), off);
     // What a console of another computer then reads; the port box takes digits only, the

@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -191,6 +192,18 @@ protected:
                 keys.push_back(entries[i].substr(prefix.size()));
         std::sort(keys.begin(), keys.end());
         return keys;
+    }
+    // Lets the writer take in what the server sent until every key has been heard.
+    bool HeardAll(size_t first, const std::vector<std::string>& expected)
+    {
+        return m_writer->kernel.Host().RunUntil(
+            [&] {
+                const auto keys = HeardSince(first);
+                return std::all_of(expected.begin(), expected.end(), [&](const std::string& key) {
+                    return std::find(keys.begin(), keys.end(), key) != keys.end();
+                });
+            },
+            kProgramWait);
     }
     // Lets the writer take in what the server sent until the key has been heard.
     bool Heard(size_t first, const std::string& key)

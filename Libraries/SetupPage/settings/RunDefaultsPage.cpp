@@ -50,7 +50,11 @@ void BuildRunDefaults(CZTLDialog& d)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->verticalHeader()->hide();
-    list->setMinimumSize(320, 220);
+    // The column names are internal; the rows speak for themselves.
+    list->horizontalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(22);
+    list->setShowGrid(false);
+    list->setMinimumSize(320, 8 * 22 + 6);
     grid->addWidget(list, 1, 1, 1, 2);
     grid->addWidget(DialogControl<QPushButton>(d, CRunDefaultsPage::kEditId, "lgButton_Edit"), 2, 2, Qt::AlignRight);
     grid->addWidget(DialogControl<CUTF8Static>(d, 11372, "lgLabel_Qualification_Requirements_Print:"), 3, 1, 1, 2);
