@@ -5,6 +5,7 @@
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
 
@@ -19,6 +20,7 @@ void RegisterConsoleProgram()
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
+    RegisterWizardDialogs();
 }
 
 }  // namespace ravelo
